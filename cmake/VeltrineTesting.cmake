@@ -1,0 +1,31 @@
+# veltrine_add_tests(<name> SOURCES <files...> LIBS <targets...> [DISPLAY])
+# One GoogleTest executable per area; every test case becomes a CTest test so
+# that ctest -j spreads them over the cores. DISPLAY marks suites that need an
+# X display (the test command runs everything under xvfb-run).
+include(GoogleTest)
+find_package(GTest REQUIRED)
+function(veltrine_add_tests name)
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(_env "")
+  if(T_DISPLAY)
+    set(_env "ASAN_OPTIONS=detect_leaks=0")   # Mesa's own allocations are never freed
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES TIMEOUT 120 LABELS ${name} ENVIRONMENT "${_env}")
+endfunction()
+
+# veltrine_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+function(veltrine_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  set_property(GLOBAL APPEND PROPERTY VELTRINE_BENCHMARKS ${name})
+endfunction()
