@@ -1,0 +1,274 @@
+// Connection set-up, the per-frame step and the socket environment. The
+// frames themselves are handled in CClientSocketFraming.cpp.
+#include "net/CClientSocket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "net/CNetStream.h"
+#include "script/LuaEngine.h"
+
+namespace {
+
+int g_socketEnvironmentCount = 0;
+
+bool isDottedAddress(const char* host) {
+    for (const char* c = host; *c; ++c)
+        if (!((*c >= '0' && *c <= '9') || *c == '.')) return false;
+    return true;
+}
+
+// The first IPv4 address of `name` in dotted form; empty when unknown.
+std::string resolveHost(const char* name) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return {};
+    char dotted[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, dotted,
+              sizeof dotted);
+    freeaddrinfo(found);
+    return dotted;
+}
+
+bool wouldBlock(int error) { return error == EWOULDBLOCK || error == EAGAIN || error == EINTR; }
+
+// Sets the flag for the duration of a scope.
+struct StepScope {
+    explicit StepScope(bool& flag) : flag(flag) { flag = true; }
+    ~StepScope() { flag = false; }
+    bool& flag;
+};
+
+}  // namespace
+
+int initSocketEnvironment() {
+    // BSD sockets need no start-up; the count is kept for the callers.
+    ++g_socketEnvironmentCount;
+    return 1;
+}
+
+void releaseSocketEnvironment() { --g_socketEnvironmentCount; }
+
+int socketEnvironmentCount() { return g_socketEnvironmentCount; }
+
+uint32_t CClientSocket::frameKeyFromEnvironment() {
+    const char* text = std::getenv("VELTRINE_FRAME_KEY");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long key = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0' || key > UINT32_MAX || text[0] == '-') {
+        std::fprintf(stderr, "VELTRINE_FRAME_KEY is not a 32-bit number: %s; using 0\n", text);
+        return 0;
+    }
+    return static_cast<uint32_t>(key);
+}
+
+CClientSocket::CClientSocket() {
+    m_receiveBlock = static_cast<unsigned char*>(std::calloc(m_receiveCapacity, 1));
+    m_inflateBlock = static_cast<unsigned char*>(std::calloc(m_inflateCapacity, 1));
+    if (!m_receiveBlock) m_receiveCapacity = 0;
+    if (!m_inflateBlock) m_inflateCapacity = 0;
+    m_zlibReady = inflateInit(&m_zlib) == Z_OK;
+    m_stream = new CNetStream();
+    CNetStream::registerConnectionStream(m_stream);
+    m_frameKey = frameKeyFromEnvironment();
+    m_stack = LuaEngine::instance()->luaStack();
+}
+
+CClientSocket::~CClientSocket() {
+    releaseHandlers();
+    closeSocket();
+    m_stream->detachData();
+    delete m_stream;
+    std::free(m_receiveBlock);
+    std::free(m_inflateBlock);
+    if (m_zlibReady) inflateEnd(&m_zlib);
+}
+
+void CClientSocket::releaseHandlers() {
+    // Ids a connection drops are released, so replaced handlers do not pile
+    // up in the function table.
+    for (int* id : {&m_onConnected, &m_onTimeout, &m_onClosed, &m_onMessage}) {
+        if (*id > 0 && m_stack) m_stack->releaseHandler(*id);
+        *id = NoHandler;
+    }
+}
+
+void CClientSocket::closeSocket() {
+    if (m_socket >= 0) ::close(m_socket);
+    m_socket = -1;
+    m_pending = 0;
+    ++m_generation;
+}
+
+void CClientSocket::reset() {
+    releaseHandlers();
+    closeSocket();
+    m_port = 0;
+    m_address = 0;
+    m_timeout = 20;
+    if (m_receiveBlock) std::memset(m_receiveBlock, 0, std::min<uint32_t>(ReceiveSize, m_receiveCapacity));
+    m_state = ConnectionState::Failed;
+    m_queue.clear();
+    m_headSent = 0;
+    // Every connection numbers its packets from 0.
+    m_sequence = 0;
+}
+
+int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
+                           int onTimeout, int onClosed, int onMessage) {
+    reset();
+    m_onConnected = onConnected;
+    m_onTimeout = onTimeout;
+    m_onClosed = onClosed;
+    m_onMessage = onMessage;
+
+    std::string text = host ? host : "";
+    if (!isDottedAddress(text.c_str())) text = resolveHost(text.c_str());
+    const in_addr_t address = inet_addr(text.c_str());
+    m_port = port;
+    m_timeout = timeoutSeconds;
+    m_address = address;
+    if (text.empty() || text.size() > 15 || address == INADDR_NONE) {
+        m_state = ConnectionState::Failed;
+        m_sequence = 0;
+        return -1;
+    }
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (m_socket < 0 || fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK) != 0) {
+        m_state = ConnectionState::Failed;
+        m_sequence = 0;
+        return -1;
+    }
+    m_state = ConnectionState::Connecting;
+    waitConnected();
+    return 1;
+}
+
+void CClientSocket::waitConnected() {
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(m_port);
+    peer.sin_addr.s_addr = m_address;
+    auto fail = [this](ConnectionState state) {
+        m_state = state;
+        m_sequence = 0;
+    };
+    if (::connect(m_socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+        if (errno != EINPROGRESS) return fail(ConnectionState::Failed);
+        // A negative wait is an error, as it is for select; never wait forever.
+        if (m_timeout < 0) return fail(ConnectionState::Failed);
+        const int waitMs = m_timeout > INT_MAX / 1000 ? INT_MAX : m_timeout * 1000;
+        pollfd watch{m_socket, POLLOUT, 0};
+        int ready;
+        do {
+            ready = poll(&watch, 1, waitMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready < 0) return fail(ConnectionState::Failed);
+        if (ready == 0) return fail(ConnectionState::TimedOut);
+        int error = 0;
+        socklen_t length = sizeof error;
+        if ((watch.revents & (POLLERR | POLLHUP)) ||
+            getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            return fail(ConnectionState::Failed);
+    }
+    // No SO_LINGER: with a linger time, close() would block the main thread
+    // while the peer is slow to take the last bytes; a plain close still
+    // delivers them in the background.
+    const int receiveSize = ReceiveSize, sendSize = SendSize;
+    setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
+    setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
+    m_state = ConnectionState::ConnectedPending;
+}
+
+void CClientSocket::checkAlive() {
+    switch (m_state) {
+    case ConnectionState::Connecting:
+    case ConnectionState::TimedOut:
+        return;
+    case ConnectionState::Closed:
+        m_sequence = 0;
+        return;
+    default:
+        break;
+    }
+    if (m_socket < 0 || m_state == ConnectionState::Failed) {
+        m_state = ConnectionState::Failed;
+        m_sequence = 0;
+        return;
+    }
+    char byte;
+    const ssize_t peeked = recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked == 0 || (peeked < 0 && !wouldBlock(errno)))
+        m_state = ConnectionState::Failed;
+    else
+        m_state = ConnectionState::Open;
+}
+
+int CClientSocket::close() {
+    releaseHandlers();
+    const bool wasOpen = m_socket >= 0;
+    closeSocket();
+    return wasOpen ? 0 : -1;
+}
+
+void CClientSocket::callStatusHandler(int functionId) {
+    if (!m_stack || functionId == NoHandler) return;
+    m_stack->callHandler(functionId, 0);
+    m_stack->resetStack();
+}
+
+void CClientSocket::process() {
+    // A handler that steps its own socket again gets nothing: the outer step
+    // is still running.
+    if (m_inStep) return;
+    StepScope scope(m_inStep);
+    const uint32_t generation = m_generation;
+
+    if (m_state == ConnectionState::ConnectedPending) {
+        m_state = ConnectionState::Open;
+        callStatusHandler(m_onConnected);
+        if (generation != m_generation) return;
+    }
+    receive();
+    if (generation != m_generation) return;
+    checkAlive();
+
+    switch (m_state) {
+    case ConnectionState::Open:
+        sendOne();
+        break;
+    case ConnectionState::Closed:
+        m_sequence = 0;
+        break;
+    case ConnectionState::TimedOut:
+    case ConnectionState::Failed: {
+        // Report, then close, unless the handler has already connected
+        // again or closed: the connection it made is left as it is.
+        const int handler = m_state == ConnectionState::TimedOut ? m_onTimeout : m_onClosed;
+        m_sequence = 0;
+        m_state = ConnectionState::Closed;
+        callStatusHandler(handler);
+        if (generation == m_generation) close();
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,132 @@
+// The connection to the game server: one non-blocking IPv4 TCP socket,
+// driven by a per-frame step that the scripts call, reporting to four Lua
+// handlers (connected, timed out, closed, message).
+//
+// Client frames: length word L (payload + 4), check word (sequence XOR L XOR
+// the frame key), payload. Server frames: word W (bit 31: compressed, low
+// bits: N, the bytes that follow), then N bytes; a compressed frame holds a
+// plain 4-byte leading word and a zlib stream.
+//
+// Frames split over several reads are reassembled; a frame announcing more
+// than MaxFrameSize bytes fails the connection. A send the socket takes only
+// partly resumes where it stopped. Handlers may reconnect or close the
+// socket: the running step notices and leaves the new connection alone.
+#pragma once
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+class CNetStream;
+class LuaStack;
+
+enum class ConnectionState : int {
+    Connecting = 1,
+    ConnectedPending = -102,
+    Open = 0,
+    Failed = -1,
+    TimedOut = -2,
+    Closed = -100,
+};
+
+// The process-wide socket environment: a start/clean-up counter kept for the
+// scripts and the shell. 1 on start.
+int initSocketEnvironment();
+void releaseSocketEnvironment();
+int socketEnvironmentCount();
+
+class CClientSocket {
+public:
+    static constexpr int NoHandler = -1;
+    static constexpr uint32_t MaxFrameSize = 16u << 20;
+    static constexpr int ReceiveSize = 65536;
+    static constexpr int InflateCapacity = 131072;
+    static constexpr int SendSize = 65536;
+
+    CClientSocket();
+    ~CClientSocket();
+    CClientSocket(const CClientSocket&) = delete;
+    CClientSocket& operator=(const CClientSocket&) = delete;
+
+    // 1 when an attempt was made (its outcome is reported by the next
+    // steps), -1 when it cannot start (reported through onClosed). Blocks up
+    // to `timeoutSeconds` for the connection.
+    int connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
+                int onTimeout, int onClosed, int onMessage);
+    // One step: report a new connection, receive once, probe, send once or
+    // report the end of the connection.
+    void process();
+    // 0 when an open socket was closed, -1 otherwise. No handler follows.
+    int close();
+
+    // Queues a copy of the stream's bytes as one frame; -1 for null/empty.
+    int sendStream(const CNetStream* stream);
+    int enqueuePacket(int length, const void* payload);
+    // Sends (the rest of) the first queued frame: 1 done or nothing to send,
+    // -1 when the socket took less.
+    int sendOne();
+    // One read, then every complete frame in hand is delivered; a partial
+    // frame is kept for the next read. -1 when not open or the read failed.
+    int receive();
+
+    ConnectionState state() const { return m_state; }
+    uint32_t sequence() const { return m_sequence; }
+    size_t queuedPackets() const { return m_queue.size(); }
+    CNetStream* messageStream() const { return m_stream; }
+    uint32_t inflateCapacity() const { return m_inflateCapacity; }
+
+    // The frame key: VELTRINE_FRAME_KEY (decimal or 0x hex), 0 by default.
+    static uint32_t frameKeyFromEnvironment();
+
+private:
+    struct SendPacket {
+        uint32_t length;
+        std::unique_ptr<unsigned char[]> data;
+    };
+
+    void reset();
+    void waitConnected();
+    void checkAlive();
+    void closeSocket();
+    void releaseHandlers();
+    void callStatusHandler(int functionId);
+    // Walks the complete frames at the head of the receive block; returns
+    // the bytes consumed, or -1 when the connection failed or changed.
+    long walkFrames(uint32_t available);
+    void inflateFrame(const unsigned char* frame, uint32_t n);
+    void deliver(const unsigned char* message, uint32_t capacity, uint32_t length);
+    bool growReceiveBlock(uint32_t need);
+    bool growInflateBlock();
+
+    int m_onConnected = NoHandler;
+    int m_onTimeout = NoHandler;
+    int m_onClosed = NoHandler;
+    int m_onMessage = NoHandler;
+    int m_socket = -1;
+    uint32_t m_address = 0;
+    uint16_t m_port = 0;
+    int m_timeout = 20;
+    ConnectionState m_state = ConnectionState::Failed;
+
+    unsigned char* m_receiveBlock = nullptr;
+    uint32_t m_receiveCapacity = ReceiveSize;
+    uint32_t m_pending = 0;          // bytes of an incomplete frame at offset 0
+    unsigned char* m_inflateBlock = nullptr;
+    uint32_t m_inflateCapacity = InflateCapacity;
+    z_stream m_zlib{};
+    bool m_zlibReady = false;
+
+    CNetStream* m_stream = nullptr;
+    std::deque<SendPacket> m_queue;
+    uint32_t m_headSent = 0;         // bytes of the first packet already sent
+    uint32_t m_sequence = 0;
+    uint32_t m_frameKey = 0;
+
+    // Bumped whenever the connection is reset or closed, so a step that has
+    // called a handler knows whether it still owns the connection it had.
+    uint32_t m_generation = 0;
+    bool m_inStep = false;
+    LuaStack* m_stack = nullptr;
+};
