@@ -1,0 +1,460 @@
+#include "engine/2d/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/actions/Action.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/base/Touch.h"
+
+namespace veng {
+
+namespace {
+unsigned int s_globalOrderOfArrival = 0;
+unsigned int s_visitCounter = 0;
+const char* const kUpdateKey = "__veng_node_update";
+}  // namespace
+
+Node* Node::create() {
+    auto* node = new Node();
+    if (!node->init()) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+Node::Node() {
+    Director* director = Director::getInstance();
+    _scheduler = director->getScheduler();
+    _scheduler->retain();
+    _actionManager = director->getActionManager();
+    _actionManager->retain();
+    _eventDispatcher = director->getEventDispatcher();
+    _eventDispatcher->retain();
+}
+
+Node::~Node() {
+    safeRelease(_userObject);
+    for (Node* child : _children) child->_parent = nullptr;
+    _children.clear();
+    _actionManager->removeAllActionsFromTarget(this);
+    _scheduler->unscheduleAllForTarget(this);
+    _eventDispatcher->removeEventListenersForTarget(this);
+    _actionManager->release();
+    _scheduler->release();
+    _eventDispatcher->release();
+}
+
+std::string Node::getDescription() const {
+    return "<Node | Tag = " + std::to_string(_tag) + ">";
+}
+
+// ---- tree ----
+
+void Node::addChild(Node* child) {
+    if (child) addChild(child, child->getLocalZOrder(), child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (child) addChild(child, localZOrder, child->_name);
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) {
+    if (!child) return;
+    addChild(child, localZOrder, child->_name);
+    if (child->_parent == this) child->setTag(tag);
+}
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!child || child == this) return;
+    if (child->_parent) {
+        log("Node::addChild: the child already has a parent");
+        return;
+    }
+    for (Node* n = this; n; n = n->_parent)
+        if (n == child) {
+            log("Node::addChild: a node cannot be added below itself");
+            return;
+        }
+    insertChild(child, localZOrder);
+    child->setName(name);
+    if (_running) {
+        child->onEnter();
+        child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Node::insertChild(Node* child, int z) {
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_localZOrder = z;
+    child->_orderOfArrival = ++s_globalOrderOfArrival;
+    child->setParent(this);
+}
+
+Node* Node::getChildByTag(int tag) const {
+    if (tag == INVALID_TAG) return nullptr;
+    for (Node* child : _children)
+        if (child->_tag == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (Node* child : _children)
+        if (child->_name == name) return child;
+    return nullptr;
+}
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    ssize_t index = _children.getIndex(child);
+    if (index >= 0) detachChild(child, index, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // Work on a copy: exit handlers may change the tree.
+    Vector<Node*> children = _children;
+    for (Node* child : children) {
+        if (child->_parent != this) continue;
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) child->cleanup();
+        child->setParent(nullptr);
+    }
+    _children.clear();
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool cleanup) {
+    child->retain();   // keep it alive through its exit handlers
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (cleanup) child->cleanup();
+    child->setParent(nullptr);
+    index = _children.getIndex(child);   // handlers may have moved it
+    if (index >= 0) _children.erase(index);
+    child->release();
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child || child->_parent != this) return;
+    _reorderChildDirty = true;
+    child->_orderOfArrival = ++s_globalOrderOfArrival;
+    child->_localZOrder = localZOrder;
+}
+
+void Node::sortAllChildren() {
+    if (!_reorderChildDirty) return;
+    auto& data = const_cast<std::vector<Node*>&>(_children.data());
+    std::stable_sort(data.begin(), data.end(), [](Node* a, Node* b) {
+        return a->_localZOrder < b->_localZOrder ||
+               (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
+    });
+    _reorderChildDirty = false;
+}
+
+void Node::setLocalZOrder(int localZOrder) {
+    if (_localZOrder == localZOrder) return;
+    if (_parent) _parent->reorderChild(this, localZOrder);
+    else _localZOrder = localZOrder;
+}
+
+void Node::setUserObject(Ref* userObject) {
+    if (userObject == _userObject) return;
+    if (userObject) userObject->retain();
+    safeRelease(_userObject);
+    _userObject = userObject;
+}
+
+// ---- transform ----
+
+void Node::setPosition(const Vec2& position) {
+    _position = position;
+    _transformDirty = true;
+}
+
+void Node::getPosition(float* x, float* y) const {
+    if (x) *x = _position.x;
+    if (y) *y = _position.y;
+}
+
+void Node::setAnchorPoint(const Vec2& anchorPoint) {
+    _anchorPoint = anchorPoint;
+    _anchorPointInPoints = Vec2(_contentSize.width * anchorPoint.x, _contentSize.height * anchorPoint.y);
+    _transformDirty = true;
+}
+
+void Node::setContentSize(const Size& contentSize) {
+    _contentSize = contentSize;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    _transformDirty = true;
+}
+
+void Node::setOpacity(uint8_t opacity) {
+    _realOpacity = opacity;
+    uint8_t parentOpacity = (_parent && _parent->_cascadeOpacityEnabled) ? _parent->_displayedOpacity : 255;
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
+    if (_cascadeOpacityEnabled)
+        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    const float kDegToRad = 0.017453292519943295f;
+    float x = _position.x, y = _position.y;
+    // Ignoring the anchor for position: the position names the bottom-left
+    // corner; the anchor is still the centre of rotation and scale.
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    // Rotation is clockwise in degrees, as the engine's scripts expect.
+    float radians = -_rotation * kDegToRad;
+    float c = std::cos(radians), s = std::sin(radians);
+    AffineTransform t{c * _scaleX, s * _scaleX, -s * _scaleY, c * _scaleY, x, y};
+    if (_skewX != 0 || _skewY != 0) {
+        AffineTransform skew{1, std::tan(_skewY * kDegToRad), std::tan(_skewX * kDegToRad), 1, 0, 0};
+        t = AffineTransformConcat(skew, t);
+    }
+    // Move the anchor to the origin first.
+    AffineTransform toAnchor{1, 0, 0, 1, -_anchorPointInPoints.x, -_anchorPointInPoints.y};
+    return AffineTransformConcat(toAnchor, t);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const {
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = _parent; p; p = p->_parent) t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    return t;
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return PointApplyAffineTransform(worldPoint, getWorldToNodeAffineTransform());
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return PointApplyAffineTransform(nodePoint, getNodeToWorldAffineTransform());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - _anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    return touch ? convertToNodeSpace(touch->getLocation()) : Vec2::ZERO;
+}
+
+Rect Node::getBoundingBox() const {
+    return RectApplyAffineTransform(Rect(0, 0, _contentSize.width, _contentSize.height),
+                                    getNodeToParentAffineTransform());
+}
+
+// ---- life ----
+
+void Node::sendNodeEvent(int action) {
+    int code = action;
+    ObjectEventData data{this, &code};
+    ScriptEventRecord record{SCRIPT_EVENT_NODE, &data};
+    ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+}
+
+void Node::onEnter() {
+    _running = true;
+    // Copy: an enter handler may change the children.
+    Vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this) child->onEnter();
+    resume();
+    sendNodeEvent(NODE_ON_ENTER);
+}
+
+void Node::onEnterTransitionDidFinish() {
+    Vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this) child->onEnterTransitionDidFinish();
+    sendNodeEvent(NODE_ON_ENTER_TRANSITION_DID_FINISH);
+}
+
+void Node::onExitTransitionDidStart() {
+    Vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this) child->onExitTransitionDidStart();
+    sendNodeEvent(NODE_ON_EXIT_TRANSITION_DID_START);
+}
+
+void Node::onExit() {
+    pause();
+    _running = false;
+    Vector<Node*> children = _children;
+    for (Node* child : children)
+        if (child->_parent == this) child->onExit();
+    sendNodeEvent(NODE_ON_EXIT);
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    _eventDispatcher->removeEventListenersForTarget(this);
+    sendNodeEvent(NODE_ON_CLEANUP);
+    Vector<Node*> children = _children;
+    for (Node* child : children) child->cleanup();
+}
+
+// ---- drawing ----
+
+void Node::visit() {
+    if (!_visible) return;
+    sortAllChildren();
+    size_t i = 0;
+    const auto& children = _children.data();
+    // Children below zero first, then this node, then the rest.
+    for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visit();
+    _visitOrder = ++s_visitCounter;
+    draw();
+    for (; i < children.size(); ++i) children[i]->visit();
+}
+
+// ---- actions ----
+
+Action* Node::runAction(Action* action) {
+    if (!action) return nullptr;
+    _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (tag != Action::INVALID_TAG) _actionManager->removeActionByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) {
+    return tag == Action::INVALID_TAG ? nullptr : _actionManager->getActionByTag(tag, this);
+}
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager->getNumberOfRunningActionsInTarget(this);
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (!actionManager || actionManager == _actionManager) return;
+    _actionManager->removeAllActionsFromTarget(this);
+    actionManager->retain();
+    _actionManager->release();
+    _actionManager = actionManager;
+}
+
+// ---- scheduling ----
+
+void Node::scheduleUpdate() {
+    _scheduler->schedule([this](float dt) { update(dt); }, this, 0.0f, !_running, kUpdateKey);
+}
+
+void Node::unscheduleUpdate() {
+    _scheduler->unschedule(kUpdateKey, this);
+}
+
+void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
+    _scheduler->schedule(callback, this, interval, !_running, key);
+}
+
+void Node::unschedule(const std::string& key) {
+    _scheduler->unschedule(key, this);
+}
+
+void Node::unscheduleAllCallbacks() {
+    _scheduler->unscheduleAllForTarget(this);
+}
+
+void Node::resume() {
+    _scheduler->resumeTarget(this);
+    _actionManager->resumeTarget(this);
+}
+
+void Node::pause() {
+    _scheduler->pauseTarget(this);
+    _actionManager->pauseTarget(this);
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (!scheduler || scheduler == _scheduler) return;
+    _scheduler->unscheduleAllForTarget(this);
+    scheduler->retain();
+    _scheduler->release();
+    _scheduler = scheduler;
+}
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (!dispatcher || dispatcher == _eventDispatcher) return;
+    _eventDispatcher->removeEventListenersForTarget(this);
+    dispatcher->retain();
+    _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
+}
+
+// ---- scene ----
+
+Scene::Scene() {
+    _ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
+Scene* Scene::create() {
+    auto* scene = new Scene();
+    scene->setContentSize(Director::getInstance()->getWinSize());
+    scene->autorelease();
+    return scene;
+}
+
+Scene* Scene::createWithSize(const Size& size) {
+    auto* scene = new Scene();
+    scene->setContentSize(size);
+    scene->autorelease();
+    return scene;
+}
+
+std::string Scene::getDescription() const {
+    return "<Scene | tag = " + std::to_string(_tag) + ">";
+}
+
+}  // namespace veng

@@ -1,0 +1,307 @@
+// The node tree, and the scene at its root.
+//
+// A node keeps its transform state, its children (retained, ordered by local
+// z then by arrival), its tag and name, and reports enter/exit/cleanup to the
+// script engine as node events. Drawing is left to subclasses: the stand-in
+// draws nothing by default.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/2d/Component.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/base/Vector.h"
+#include "engine/math/MathTypes.h"
+
+namespace veng {
+
+class Action;
+class ActionManager;
+class EventDispatcher;
+class GLProgram;
+class GLProgramState;
+class Renderer;
+class Scene;
+class Scheduler;
+class Touch;
+
+class Node : public Ref {
+public:
+    static const int INVALID_TAG = -1;
+
+    // Public so that scripts' "new" can make a node, as the engine's does.
+    Node();
+    static Node* create();
+    virtual bool init() { return true; }
+    virtual std::string getDescription() const;
+
+    // Tree. Null children are ignored; a child that has a parent already is
+    // refused (logged) rather than shared.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual ssize_t getChildrenCount() const { return _children.size(); }
+    virtual void setParent(Node* parent) { _parent = parent; }
+    virtual Node* getParent() const { return _parent; }
+    virtual void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+
+    // Identity.
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual const std::string& getName() const { return _name; }
+    virtual void setName(const std::string& name) { _name = name; }
+    virtual void* getUserData() { return _userData; }
+    virtual void setUserData(void* userData) { _userData = userData; }
+    // Retained.
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual void setUserObject(Ref* userObject);
+
+    // Transform state.
+    virtual void setLocalZOrder(int localZOrder);
+    virtual int getLocalZOrder() const { return _localZOrder; }
+    virtual void setGlobalZOrder(float globalZOrder) { _globalZOrder = globalZOrder; }
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+    virtual void setPosition(const Vec2& position);
+    virtual void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x) { setPosition(Vec2(x, _position.y)); }
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPositionZ(float z) { _positionZ = z; }
+    virtual float getPositionZ() const { return _positionZ; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setScale(float scale) { _scaleX = _scaleY = scale; _transformDirty = true; }
+    virtual void setScale(float scaleX, float scaleY) { _scaleX = scaleX; _scaleY = scaleY; _transformDirty = true; }
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScaleX(float scaleX) { _scaleX = scaleX; _transformDirty = true; }
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY) { _scaleY = scaleY; _transformDirty = true; }
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setRotation(float degrees) { _rotation = degrees; _transformDirty = true; }
+    virtual float getRotation() const { return _rotation; }
+    virtual void setSkewX(float skewX) { _skewX = skewX; _transformDirty = true; }
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY) { _skewY = skewY; _transformDirty = true; }
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; _transformDirty = true; }
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+    virtual void setVisible(bool visible) { _visible = visible; }
+    virtual bool isVisible() const { return _visible; }
+
+    // Colour and opacity (stored as bytes: 300 reads back as 44).
+    virtual void setOpacity(uint8_t opacity);
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setColor(const Color3B& color) { _realColor = color; _displayedColor = color; }
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setCascadeOpacityEnabled(bool enabled) { _cascadeOpacityEnabled = enabled; }
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeColorEnabled(bool enabled) { _cascadeColorEnabled = enabled; }
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+
+    // Space conversion (2-D: anchor, position, scale, rotation, skew).
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(class Touch* touch) const;
+    virtual Rect getBoundingBox() const;
+
+    // Life in the running scene.
+    virtual bool isRunning() const { return _running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    virtual void cleanup();
+
+    // Drawing: visit draws this node and its visible children in z order.
+    virtual void visit();
+    // The engine's form with a renderer, the parent's transform and flags.
+    // The stand-in has no renderer: it visits as visit() does.
+    virtual void visit(Renderer* /*renderer*/, const Mat4& /*parentTransform*/, uint32_t /*parentFlags*/) {
+        Node::visit();
+    }
+    virtual void draw() {}
+
+    // Actions (through the director's action manager).
+    virtual Action* runAction(Action* action);
+    virtual void stopAllActions();
+    virtual void stopAction(Action* action);
+    virtual void stopActionByTag(int tag);
+    virtual Action* getActionByTag(int tag);
+    virtual ssize_t getNumberOfRunningActions() const;
+    virtual ActionManager* getActionManager() const { return _actionManager; }
+    virtual void setActionManager(ActionManager* actionManager);
+
+    // Scheduling (through the director's scheduler).
+    virtual void scheduleUpdate();
+    virtual void unscheduleUpdate();
+    virtual void update(float /*delta*/) {}
+    virtual void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
+    virtual void unschedule(const std::string& key);
+    virtual void unscheduleAllCallbacks();
+    virtual void resume();
+    virtual void pause();
+    virtual Scheduler* getScheduler() const { return _scheduler; }
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+
+    // The position of this node in the last drawing order (for event order).
+    unsigned int getOrderOfArrival() const { return _orderOfArrival; }
+    unsigned int getVisitOrder() const { return _visitOrder; }
+
+    // What the scripts reach besides the tree and transform above: kept as
+    // set, with the engine's defaults.
+    void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual void setRotationSkewX(float degrees) { _rotationSkewX = degrees; _transformDirty = true; }
+    virtual float getRotationSkewX() const { return _rotationSkewX; }
+    virtual void setRotationSkewY(float degrees) { _rotationSkewY = degrees; _transformDirty = true; }
+    virtual float getRotationSkewY() const { return _rotationSkewY; }
+    virtual void setScaleZ(float scaleZ) { _scaleZ = scaleZ; }
+    virtual float getScaleZ() const { return _scaleZ; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual void setRotation3D(const Vec3& rotation) { _rotation3D = rotation; }
+    virtual Vec3 getRotation3D() const { return _rotation3D; }
+    virtual void setNormalizedPosition(const Vec2& position) { _normalizedPosition = position; }
+    virtual const Vec2& getNormalizedPosition() const { return _normalizedPosition; }
+    virtual void setOpacityModifyRGB(bool value) { _opacityModifyRGB = value; }
+    virtual bool isOpacityModifyRGB() const { return _opacityModifyRGB; }
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    virtual unsigned short getCameraMask() const { return _cameraMask; }
+    void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
+    virtual void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = static_cast<unsigned int>(orderOfArrival); }
+    virtual void updateTransform() {}
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+    // The scene this node is in, or null.
+    virtual Scene* getScene() const;
+    virtual bool isScheduled(const std::string& key) const;
+    virtual void stopAllActionsByTag(int tag);
+    virtual void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    virtual void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    virtual void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        _onEnterTransitionDidFinishCallback = callback;
+    }
+    virtual void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        _onExitTransitionDidStartCallback = callback;
+    }
+    // Components by name, each retained; see ComponentContainer.
+    virtual bool addComponent(Component* component) { return _components.add(component); }
+    virtual Component* getComponent(const std::string& name) { return _components.get(name); }
+    virtual bool removeComponent(const std::string& name) { return _components.remove(name); }
+    virtual bool removeComponent(Component* component) { return _components.remove(component); }
+    virtual void removeAllComponents() { _components.removeAll(); }
+    // Shader state is not drawn with here: the pointers are kept, not retained.
+    virtual GLProgram* getGLProgram() const { return _glProgram; }
+    virtual void setGLProgram(GLProgram* program) { _glProgram = program; }
+    virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
+    virtual void setGLProgramState(GLProgramState* state) { _glProgramState = state; }
+    // The renderer form of drawing; the stand-in draws as draw() does.
+    virtual void draw(Renderer* renderer, const Mat4& transform, unsigned int flags);
+
+    ~Node() override;
+
+protected:
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, ssize_t index, bool cleanup);
+    // Reports a node event (enter, exit, ...) to the script engine.
+    void sendNodeEvent(int action);
+
+    Node* _parent = nullptr;
+    Vector<Node*> _children;
+    bool _reorderChildDirty = false;
+    int _localZOrder = 0;
+    float _globalZOrder = 0;
+    unsigned int _orderOfArrival = 0;
+    unsigned int _visitOrder = 0;
+    int _tag = INVALID_TAG;
+    std::string _name;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
+
+    Vec2 _position;
+    float _positionZ = 0;
+    Vec2 _anchorPoint;
+    Vec2 _anchorPointInPoints;
+    Size _contentSize;
+    float _scaleX = 1, _scaleY = 1;
+    float _rotation = 0;
+    float _skewX = 0, _skewY = 0;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _transformDirty = true;
+    bool _visible = true;
+
+    uint8_t _realOpacity = 255;
+    uint8_t _displayedOpacity = 255;
+    Color3B _realColor = Color3B::WHITE;
+    Color3B _displayedColor = Color3B::WHITE;
+    bool _cascadeOpacityEnabled = false;
+    bool _cascadeColorEnabled = false;
+
+    bool _running = false;
+    Scheduler* _scheduler = nullptr;           // retained
+    ActionManager* _actionManager = nullptr;   // retained
+    EventDispatcher* _eventDispatcher = nullptr;   // retained
+
+    float _rotationSkewX = 0, _rotationSkewY = 0;
+    float _scaleZ = 1;
+    Vec3 _rotation3D;
+    Vec2 _normalizedPosition;
+    bool _opacityModifyRGB = false;
+    unsigned short _cameraMask = 1;
+    bool _customTransform = false;
+    mutable Mat4 _transform;
+    mutable Mat4 _inverse;
+    std::function<void()> _onEnterCallback, _onExitCallback;
+    std::function<void()> _onEnterTransitionDidFinishCallback, _onExitTransitionDidStartCallback;
+    GLProgram* _glProgram = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    ComponentContainer _components{this};
+};
+
+class Scene : public Node {
+public:
+    static Scene* create();
+    static Scene* createWithSize(const Size& size);
+    std::string getDescription() const override;
+
+protected:
+    Scene();
+};
+
+}  // namespace veng

@@ -1,0 +1,223 @@
+#include "engine/actions/Action.h"
+
+#include <algorithm>
+
+#include "engine/2d/Node.h"
+
+namespace veng {
+
+// ---- Action ----
+
+std::string Action::description() const {
+    return "<Action | Tag = " + std::to_string(_tag) + ">";
+}
+
+void Action::startWithTarget(Node* target) {
+    _originalTarget = _target = target;
+}
+
+void Action::stop() {
+    _target = nullptr;
+}
+
+// ---- ActionInterval ----
+
+bool ActionInterval::initWithDuration(float duration) {
+    _duration = duration > 0 ? duration : 0;
+    _elapsed = 0;
+    _firstTick = true;
+    _done = false;
+    return true;
+}
+
+bool ActionInterval::isDone() const {
+    return _done;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    _elapsed = 0;
+    _firstTick = true;
+    _done = false;
+}
+
+void ActionInterval::step(float dt) {
+    if (_firstTick) {
+        _firstTick = false;
+        _elapsed = 0;
+    } else {
+        _elapsed += dt;
+    }
+    float t = _duration > 0 ? std::min(1.0f, std::max(0.0f, _elapsed / _duration)) : 1.0f;
+    _done = _elapsed >= _duration;
+    update(t);
+}
+
+// ---- ActionInstant ----
+
+void ActionInstant::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    _done = false;
+}
+
+void ActionInstant::step(float /*dt*/) {
+    _done = true;
+    update(1.0f);
+}
+
+// ---- CallFunc ----
+
+CallFunc* CallFunc::create(const std::function<void()>& func) {
+    auto* action = new CallFunc();
+    action->_function = func;
+    action->autorelease();
+    return action;
+}
+
+void CallFunc::update(float /*t*/) {
+    execute();
+}
+
+void CallFunc::execute() {
+    if (_function) {
+        std::function<void()> fn = _function;   // the function may free this action
+        fn();
+    }
+}
+
+CallFunc* CallFunc::clone() const {
+    return create(_function);
+}
+
+CallFunc* CallFunc::reverse() const {
+    return clone();
+}
+
+// ---- DelayTime ----
+
+DelayTime* DelayTime::create(float duration) {
+    auto* action = new DelayTime();
+    action->initWithDuration(duration);
+    action->autorelease();
+    return action;
+}
+
+DelayTime* DelayTime::clone() const {
+    return create(_duration);
+}
+
+DelayTime* DelayTime::reverse() const {
+    return create(_duration);
+}
+
+// ---- Sequence ----
+
+Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
+    auto* seq = new Sequence();
+    seq->init(actions);
+    seq->autorelease();
+    return seq;
+}
+
+Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    Vector<FiniteTimeAction*> actions;
+    actions.pushBack(one);   // null ones are skipped by pushBack
+    actions.pushBack(two);
+    return create(actions);
+}
+
+bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
+    _actions = actions;
+    float total = 0;
+    for (FiniteTimeAction* a : _actions) total += a->getDuration();
+    return initWithDuration(total);
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _current = -1;
+    _currentStart = 0;
+}
+
+void Sequence::stop() {
+    if (_current >= 0 && _current < _actions.size()) _actions.at(_current)->stop();
+    ActionInterval::stop();
+}
+
+void Sequence::update(float t) {
+    if (_actions.empty()) return;
+    const float now = t * _duration;
+    while (_current < _actions.size()) {
+        if (_current < 0) {
+            _current = 0;
+            _currentStart = 0;
+            _actions.at(0)->startWithTarget(_target);
+        }
+        FiniteTimeAction* action = _actions.at(_current);
+        float d = action->getDuration();
+        float local = d > 0 ? (now - _currentStart) / d : 1.0f;
+        if (local < 1.0f && t < 1.0f) {
+            action->update(std::max(0.0f, local));
+            return;
+        }
+        action->update(1.0f);
+        action->stop();
+        _currentStart += d;
+        ++_current;
+        if (_current < _actions.size()) _actions.at(_current)->startWithTarget(_target);
+    }
+}
+
+Sequence* Sequence::clone() const {
+    Vector<FiniteTimeAction*> copies;
+    for (FiniteTimeAction* a : _actions) copies.pushBack(a->clone());
+    return create(copies);
+}
+
+Sequence* Sequence::reverse() const {
+    Vector<FiniteTimeAction*> reversed;
+    for (ssize_t i = _actions.size() - 1; i >= 0; --i) reversed.pushBack(_actions.at(i)->reverse());
+    return create(reversed);
+}
+
+// ---- RepeatForever ----
+
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    if (!action) return nullptr;
+    auto* repeat = new RepeatForever();
+    repeat->_innerAction = action;
+    action->retain();
+    repeat->autorelease();
+    return repeat;
+}
+
+RepeatForever::~RepeatForever() {
+    safeRelease(_innerAction);
+}
+
+void RepeatForever::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _innerAction->startWithTarget(target);
+}
+
+void RepeatForever::step(float dt) {
+    _innerAction->step(dt);
+    if (_innerAction->isDone()) _innerAction->startWithTarget(_target);
+}
+
+void RepeatForever::stop() {
+    _innerAction->stop();
+    ActionInterval::stop();
+}
+
+RepeatForever* RepeatForever::clone() const {
+    ActionInterval* inner = _innerAction->clone();
+    return inner ? create(inner) : nullptr;
+}
+
+RepeatForever* RepeatForever::reverse() const {
+    ActionInterval* inner = _innerAction->reverse();
+    return inner ? create(inner) : nullptr;
+}
+
+}  // namespace veng

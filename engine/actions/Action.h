@@ -1,0 +1,168 @@
+// Actions: timed changes of a node, stepped each frame by the ActionManager.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Vector.h"
+
+namespace veng {
+
+class Node;
+
+class Action : public Ref {
+public:
+    static const int INVALID_TAG = -1;
+
+    virtual std::string description() const;
+    virtual Action* clone() const { return nullptr; }
+    virtual Action* reverse() const { return nullptr; }
+    virtual bool isDone() const { return true; }
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    virtual void step(float /*dt*/) {}
+    // t runs from 0 to 1 over the action's duration.
+    virtual void update(float /*t*/) {}
+
+    Node* getTarget() const { return _target; }
+    void setTarget(Node* target) { _target = target; }
+    Node* getOriginalTarget() const { return _originalTarget; }
+    void setOriginalTarget(Node* target) { _originalTarget = target; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+    unsigned int getFlags() const { return _flags; }
+    void setFlags(unsigned int flags) { _flags = flags; }
+
+protected:
+    Action() = default;
+
+    Node* _originalTarget = nullptr;
+    Node* _target = nullptr;
+    int _tag = INVALID_TAG;
+    unsigned int _flags = 0;
+};
+
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
+
+protected:
+    FiniteTimeAction() = default;
+    float _duration = 0;
+};
+
+class ActionInterval : public FiniteTimeAction {
+public:
+    float getElapsed() const { return _elapsed; }
+    bool initWithDuration(float duration);
+    // Scales what an action does per step; kept for the actions that use it.
+    float getAmplitudeRate() const { return _amplitudeRate; }
+    void setAmplitudeRate(float amplitudeRate) { _amplitudeRate = amplitudeRate; }
+    bool isDone() const override;
+    void step(float dt) override;
+    void startWithTarget(Node* target) override;
+    ActionInterval* clone() const override { return nullptr; }
+    ActionInterval* reverse() const override { return nullptr; }
+
+protected:
+    ActionInterval() = default;
+
+    float _amplitudeRate = 1.0f;
+    float _elapsed = 0;
+    bool _firstTick = true;
+    bool _done = false;
+};
+
+class ActionInstant : public FiniteTimeAction {
+public:
+    bool isDone() const override { return _done; }
+    void step(float dt) override;
+    void startWithTarget(Node* target) override;
+    ActionInstant* clone() const override { return nullptr; }
+    ActionInstant* reverse() const override { return nullptr; }
+
+protected:
+    ActionInstant() = default;
+    bool _done = false;
+};
+
+// Runs a function once.
+class CallFunc : public ActionInstant {
+public:
+    CallFunc() = default;
+    ~CallFunc() override { safeRelease(_selectorTarget); }
+    static CallFunc* create(const std::function<void()>& func);
+    // The object the call is made for (retained); null when none.
+    Ref* getTargetCallback() { return _selectorTarget; }
+    void setTargetCallback(Ref* target) {
+        if (target == _selectorTarget)
+            return;
+        if (target)
+            target->retain();
+        safeRelease(_selectorTarget);
+        _selectorTarget = target;
+    }
+    void update(float t) override;
+    CallFunc* clone() const override;
+    CallFunc* reverse() const override;
+    virtual void execute();
+
+protected:
+    std::function<void()> _function;
+    Ref* _selectorTarget = nullptr;
+};
+
+// Waits for its duration.
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float duration);
+    DelayTime* clone() const override;
+    DelayTime* reverse() const override;
+
+protected:
+    DelayTime() = default;
+};
+
+// Runs its actions one after another. Null actions are skipped.
+class Sequence : public ActionInterval {
+public:
+    static Sequence* create(const Vector<FiniteTimeAction*>& actions);
+    static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Sequence* clone() const override;
+    Sequence* reverse() const override;
+
+protected:
+    Sequence() = default;
+    bool init(const Vector<FiniteTimeAction*>& actions);
+
+    Vector<FiniteTimeAction*> _actions;
+    ssize_t _current = -1;
+    float _currentStart = 0;   // elapsed time when the current action started
+};
+
+// Repeats an interval action until stopped.
+class RepeatForever : public ActionInterval {
+public:
+    static RepeatForever* create(ActionInterval* action);
+    bool isDone() const override { return false; }
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    void stop() override;
+    RepeatForever* clone() const override;
+    RepeatForever* reverse() const override;
+    ActionInterval* getInnerAction() const { return _innerAction; }
+    ~RepeatForever() override;
+
+protected:
+    RepeatForever() = default;
+    ActionInterval* _innerAction = nullptr;
+};
+
+}  // namespace veng

@@ -1,0 +1,364 @@
+#include "engine/base/Director.h"
+
+#include "engine/2d/Node.h"
+#include "engine/actions/ActionManager.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/GLView.h"
+
+namespace veng {
+
+namespace {
+Director* s_director = nullptr;
+}
+
+Director* Director::getInstance() {
+    if (!s_director) {
+        s_director = new Director();
+        s_director->init();
+    }
+    return s_director;
+}
+
+void Director::destroyInstance() {
+    if (!s_director) return;
+    Director* director = s_director;
+    director->purgeDirector();
+    s_director = nullptr;
+    director->release();
+}
+
+Director::Director() = default;
+
+Director::~Director() {
+    safeRelease(_runningScene);
+    _scenesStack.clear();
+    safeRelease(_notificationNode);
+    safeRelease(_openGLView);
+    safeRelease(_actionManager);
+    safeRelease(_eventDispatcher);
+    safeRelease(_scheduler);
+}
+
+bool Director::init() {
+    if (!_scheduler) _scheduler = new Scheduler();
+    if (!_actionManager) _actionManager = new ActionManager();
+    if (!_eventDispatcher) _eventDispatcher = new EventDispatcher();
+    resetMatrixStack();
+    _lastUpdate = std::chrono::steady_clock::now();
+    return true;
+}
+
+// ---- scenes ----
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    if (_runningScene || _nextScene) {
+        log("Director::runWithScene: a scene is already running");
+        return;
+    }
+    pushScene(scene);
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) return;
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!_runningScene && !_nextScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    _sendCleanupToScene = true;
+    _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    if (_scenesStack.empty()) return;
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        end();
+        return;
+    }
+    _sendCleanupToScene = true;
+    _nextScene = _scenesStack.back();
+}
+
+void Director::popToSceneStackLevel(int level) {
+    if (level <= 0) {
+        end();
+        return;
+    }
+    if (level >= _scenesStack.size()) return;
+    while (_scenesStack.size() > level) {
+        Scene* top = _scenesStack.back();
+        if (top != _runningScene && top->isRunning()) {
+            top->onExit();
+            top->cleanup();
+        }
+        _scenesStack.popBack();
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (node == _notificationNode) return;
+    if (_notificationNode) {
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    safeRelease(_notificationNode);
+    _notificationNode = node;
+    if (node) {
+        node->retain();
+        node->onEnter();
+        node->onEnterTransitionDidFinish();
+    }
+}
+
+void Director::setNextScene() {
+    Scene* next = _nextScene;
+    _nextScene = nullptr;
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = next;
+    if (next) {
+        next->retain();
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
+    }
+}
+
+// ---- main loop ----
+
+void Director::mainLoop() {
+    if (_purgeInNextLoop) {
+        _purgeInNextLoop = false;
+        purgeDirector();
+    } else if (_restartRequested) {
+        _restartRequested = false;
+        _scenesStack.clear();
+        _nextScene = nullptr;
+        if (_runningScene) {
+            _runningScene->onExit();
+            _runningScene->cleanup();
+            safeRelease(_runningScene);
+        }
+    } else if (!_invalid) {
+        drawScene();
+    } else {
+        // Posted work from other threads still arrives while not animating.
+        _scheduler->runFunctionsPostedToEngineThread();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    if (!_paused) {
+        _scheduler->update(_deltaTime);
+        _actionManager->update(_deltaTime);
+    } else {
+        _scheduler->runFunctionsPostedToEngineThread();
+    }
+
+    if (_openGLView) _openGLView->pollEvents();
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    if (_runningScene) _runningScene->visit();
+    if (_notificationNode) _notificationNode->visit();
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    ++_totalFrames;
+    if (_openGLView) _openGLView->swapBuffers();
+}
+
+void Director::calculateDeltaTime() {
+    auto now = std::chrono::steady_clock::now();
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = std::chrono::duration<float>(now - _lastUpdate).count();
+        if (_deltaTime < 0) _deltaTime = 0;
+    }
+    _lastUpdate = now;
+    if (_deltaTime > 0) {
+        _secondsPerFrame = _deltaTime;
+        _frameRate = 1.0f / _deltaTime;
+    }
+}
+
+void Director::end() {
+    _purgeInNextLoop = true;
+}
+
+void Director::purgeDirector() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        safeRelease(_runningScene);
+    }
+    _nextScene = nullptr;
+    _scenesStack.clear();
+    setNotificationNode(nullptr);
+    stopAnimation();
+    if (_openGLView) _openGLView->end();
+    _ended = true;
+}
+
+void Director::pause() {
+    _paused = true;
+}
+
+void Director::resume() {
+    _paused = false;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::startAnimation() {
+    _invalid = false;
+    _nextDeltaTimeZero = true;
+    _lastUpdate = std::chrono::steady_clock::now();
+}
+
+void Director::stopAnimation() {
+    _invalid = true;
+}
+
+void Director::setAnimationInterval(double interval) {
+    if (interval > 0) _animationInterval = interval;
+}
+
+// ---- services ----
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (!scheduler || scheduler == _scheduler) return;
+    scheduler->retain();
+    safeRelease(_scheduler);
+    _scheduler = scheduler;
+}
+
+void Director::setActionManager(ActionManager* actionManager) {
+    if (!actionManager || actionManager == _actionManager) return;
+    actionManager->retain();
+    safeRelease(_actionManager);
+    _actionManager = actionManager;
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (!dispatcher || dispatcher == _eventDispatcher) return;
+    dispatcher->retain();
+    safeRelease(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+void Director::setOpenGLView(GLView* view) {
+    if (view == _openGLView) return;
+    if (view) view->retain();
+    safeRelease(_openGLView);
+    _openGLView = view;
+}
+
+// ---- sizes and coordinates ----
+
+const Size& Director::getWinSize() const {
+    if (_openGLView) {
+        const Size& design = _openGLView->getDesignResolutionSize();
+        _winSizeInPoints = (design.width > 0 && design.height > 0) ? design : _openGLView->getFrameSize();
+    }
+    return _winSizeInPoints;
+}
+
+Size Director::getWinSizeInPixels() const {
+    return getWinSize() * _contentScaleFactor;
+}
+
+Size Director::getVisibleSize() const {
+    return _openGLView ? _openGLView->getVisibleSize() : getWinSize();
+}
+
+Vec2 Director::getVisibleOrigin() const {
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor > 0) _contentScaleFactor = scaleFactor;
+}
+
+float Director::getZEye() const {
+    return getWinSize().height / 1.154700538379252f;   // height / (2 * tan(30 degrees))
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const {
+    return Vec2(point.x, getWinSize().height - point.y);
+}
+
+Vec2 Director::convertToUI(const Vec2& point) const {
+    return Vec2(point.x, getWinSize().height - point.y);
+}
+
+// ---- matrix stacks ----
+
+std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW: return &_modelViewStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION: return &_projectionStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE: return &_textureStack;
+    }
+    return nullptr;   // a value from a script outside the enumeration
+}
+
+const std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) const {
+    return const_cast<Director*>(this)->stackFor(type);
+}
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+    if (auto* s = stackFor(type)) s->push_back(s->back());
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type) {
+    auto* s = stackFor(type);
+    if (s && s->size() > 1) s->pop_back();   // the bottom matrix always stays
+}
+
+void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) {
+    if (auto* s = stackFor(type)) s->back().setIdentity();
+}
+
+void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    if (auto* s = stackFor(type)) s->back() = mat;
+}
+
+void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    if (auto* s = stackFor(type)) s->back() *= mat;
+}
+
+const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
+    const auto* s = stackFor(type);
+    return s ? s->back() : Mat4::IDENTITY;
+}
+
+void Director::resetMatrixStack() {
+    for (auto* s : {&_modelViewStack, &_projectionStack, &_textureStack}) {
+        s->clear();
+        s->emplace_back();
+    }
+}
+
+}  // namespace veng

@@ -1,0 +1,175 @@
+// Runs the scene stack and the main loop.
+//
+// mainLoop() is one frame: posted work and timers (Scheduler), actions,
+// window events (GLView::pollEvents feeds the EventDispatcher), scene
+// switch, visit of the running scene, buffer swap, then the autorelease pool
+// is drained. Tests drive frames by calling mainLoop() directly.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/base/Vector.h"
+#include "engine/math/MathTypes.h"
+
+namespace veng {
+
+class ActionManager;
+class Console;
+class EventDispatcher;
+class GLView;
+class Node;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+enum class MATRIX_STACK_TYPE : int {
+    MATRIX_STACK_MODELVIEW = 0,
+    MATRIX_STACK_PROJECTION = 1,
+    MATRIX_STACK_TEXTURE = 2,
+};
+
+class Director : public Ref {
+public:
+    enum class Projection : int { _2D = 0, _3D = 1, CUSTOM = 2, DEFAULT = _3D };
+
+    static Director* getInstance();
+    // Ends the director now (tests use it to start from a clean one).
+    static void destroyInstance();
+
+    bool init();
+
+    // Scenes. Null scenes are ignored.
+    void runWithScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    void popToRootScene() { popToSceneStackLevel(1); }
+    void popToSceneStackLevel(int level);
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    Node* getNotificationNode() const { return _notificationNode; }
+    void setNotificationNode(Node* node);
+
+    // One frame.
+    void mainLoop();
+    void drawScene();
+    // Ends the loop at the next frame: scenes are cleared and the view ended.
+    void end();
+    bool isEnded() const { return _ended; }
+    void restart() { _restartRequested = true; }
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+    void startAnimation();
+    void stopAnimation();
+    bool isAnimating() const { return !_invalid; }
+    void setAnimationInterval(double interval);
+    double getAnimationInterval() const { return _animationInterval; }
+    float getDeltaTime() const { return _deltaTime; }
+    bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
+    void setNextDeltaTimeZero(bool zero) { _nextDeltaTimeZero = zero; }
+    unsigned int getTotalFrames() const { return _totalFrames; }
+    float getFrameRate() const { return _frameRate; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+
+    // Services (never null once init has run; setters ignore null).
+    Scheduler* getScheduler() const { return _scheduler; }
+    void setScheduler(Scheduler* scheduler);
+    ActionManager* getActionManager() const { return _actionManager; }
+    void setActionManager(ActionManager* actionManager);
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    void setEventDispatcher(EventDispatcher* dispatcher);
+    TextureCache* getTextureCache() const { return nullptr; }
+    Console* getConsole() const { return nullptr; }
+
+    // The view (retained).
+    GLView* getOpenGLView() const { return _openGLView; }
+    void setOpenGLView(GLView* view);
+
+    // Sizes in design units.
+    const Size& getWinSize() const;
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+    float getZEye() const;
+
+    // View coordinates (origin top left) to GL coordinates (origin bottom left).
+    Vec2 convertToGL(const Vec2& point) const;
+    Vec2 convertToUI(const Vec2& point) const;
+
+    // State kept for the bindings.
+    void setProjection(Projection projection) { _projection = projection; }
+    Projection getProjection() const { return _projection; }
+    void setViewport() {}
+    void setGLDefaultValues() {}
+    void setDefaultValues() {}
+    void setAlphaBlending(bool on) { _alphaBlending = on; }
+    void setDepthTest(bool on) { _depthTest = on; }
+    void setClearColor(const Color4F& color) { _clearColor = color; }
+    const Color4F& getClearColor() const { return _clearColor; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool display) { _displayStats = display; }
+    void purgeCachedData() {}
+
+    // Matrix stacks.
+    void pushMatrix(MATRIX_STACK_TYPE type);
+    void popMatrix(MATRIX_STACK_TYPE type);
+    void loadIdentityMatrix(MATRIX_STACK_TYPE type);
+    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
+    const Mat4& getMatrix(MATRIX_STACK_TYPE type) const;
+    void resetMatrixStack();
+
+    ~Director() override;
+
+private:
+    Director();
+    void setNextScene();
+    void purgeDirector();
+    void calculateDeltaTime();
+    std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
+    const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    GLView* _openGLView = nullptr;
+
+    Scene* _runningScene = nullptr;   // retained
+    Scene* _nextScene = nullptr;      // not retained: it is in _scenesStack
+    Vector<Scene*> _scenesStack;
+    bool _sendCleanupToScene = false;
+    Node* _notificationNode = nullptr;
+
+    double _animationInterval = 1.0 / 60;
+    bool _invalid = false;
+    bool _paused = false;
+    bool _ended = false;
+    bool _purgeInNextLoop = false;
+    bool _restartRequested = false;
+    bool _nextDeltaTimeZero = true;
+    float _deltaTime = 0;
+    unsigned int _totalFrames = 0;
+    float _frameRate = 0;
+    float _secondsPerFrame = 0;
+    std::chrono::steady_clock::time_point _lastUpdate;
+
+    mutable Size _winSizeInPoints;   // refreshed from the view on each read
+    float _contentScaleFactor = 1.0f;
+    Projection _projection = Projection::DEFAULT;
+    bool _alphaBlending = true;
+    bool _depthTest = false;
+    bool _displayStats = false;
+    Color4F _clearColor{0, 0, 0, 1};
+
+    std::vector<Mat4> _modelViewStack;
+    std::vector<Mat4> _projectionStack;
+    std::vector<Mat4> _textureStack;
+};
+
+}  // namespace veng

@@ -1,0 +1,263 @@
+#include "engine/base/EventDispatcher.h"
+
+#include <algorithm>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Log.h"
+#include "engine/base/Touch.h"
+
+namespace veng {
+
+namespace {
+
+const std::string kAccelerationListenerID = "__veng_acceleration";
+
+bool isDescendantOrSelf(Node* node, Node* ancestor) {
+    for (Node* n = node; n; n = n->getParent())
+        if (n == ancestor) return true;
+    return false;
+}
+
+void releaseAll(std::vector<EventListener*>& listeners) {
+    for (EventListener* l : listeners) l->release();
+    listeners.clear();
+}
+
+}  // namespace
+
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() {
+    removeAllEventListeners();
+}
+
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
+    if (!listener || !node || listener->isRegistered()) return;
+    listener->setAssociatedNode(node);
+    listener->setFixedPriority(0);
+    listener->setRegistered(true);
+    listener->retain();
+    _listeners.push_back(listener);
+}
+
+void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
+    if (!listener || listener->isRegistered()) return;
+    if (fixedPriority == 0) {
+        log("EventDispatcher: fixed priority 0 is reserved for scene-graph listeners");
+        return;
+    }
+    listener->setAssociatedNode(nullptr);
+    listener->setFixedPriority(fixedPriority);
+    listener->setRegistered(true);
+    listener->retain();
+    _listeners.push_back(listener);
+}
+
+EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
+                                                             const std::function<void(EventCustom*)>& callback) {
+    EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
+    addEventListenerWithFixedPriority(listener, 1);
+    return listener;
+}
+
+void EventDispatcher::removeEventListener(EventListener* listener) {
+    if (!listener) return;
+    auto it = std::find(_listeners.begin(), _listeners.end(), listener);
+    if (it == _listeners.end()) return;
+    _listeners.erase(it);
+    listener->setRegistered(false);
+    listener->setAssociatedNode(nullptr);
+    listener->release();
+}
+
+void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
+    std::vector<EventListener*> doomed;
+    for (EventListener* l : _listeners)
+        if (l->getType() == type) doomed.push_back(l);
+    for (EventListener* l : doomed) removeEventListener(l);
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
+    if (!target) return;
+    std::vector<EventListener*> doomed;
+    for (EventListener* l : _listeners) {
+        Node* node = l->getAssociatedNode();
+        if (node && (node == target || (recursive && isDescendantOrSelf(node, target)))) doomed.push_back(l);
+    }
+    for (EventListener* l : doomed) removeEventListener(l);
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& customEventName) {
+    std::vector<EventListener*> doomed;
+    for (EventListener* l : _listeners)
+        if (l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == customEventName)
+            doomed.push_back(l);
+    for (EventListener* l : doomed) removeEventListener(l);
+}
+
+void EventDispatcher::removeAllEventListeners() {
+    std::vector<EventListener*> doomed = _listeners;
+    for (EventListener* l : doomed) removeEventListener(l);
+}
+
+void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
+    for (EventListener* l : _listeners) {
+        Node* node = l->getAssociatedNode();
+        if (node && (node == target || (recursive && isDescendantOrSelf(node, target)))) l->setPaused(true);
+    }
+}
+
+void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
+    for (EventListener* l : _listeners) {
+        Node* node = l->getAssociatedNode();
+        if (node && (node == target || (recursive && isDescendantOrSelf(node, target)))) l->setPaused(false);
+    }
+}
+
+void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
+    if (!listener || listener->getAssociatedNode() || fixedPriority == 0) return;
+    listener->setFixedPriority(fixedPriority);
+}
+
+bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
+    for (EventListener* l : _listeners)
+        if (l->getListenerID() == listenerID) return true;
+    return false;
+}
+
+bool EventDispatcher::isCallable(EventListener* listener) {
+    if (!listener->isRegistered() || !listener->isEnabled() || listener->isPaused()) return false;
+    Node* node = listener->getAssociatedNode();
+    return !node || node->isRunning();
+}
+
+void EventDispatcher::collect(const std::string& listenerID, std::vector<EventListener*>& out) {
+    std::vector<EventListener*> before, graph, after;
+    for (EventListener* l : _listeners) {
+        if (l->getListenerID() != listenerID || !l->checkAvailable()) continue;
+        if (l->getAssociatedNode()) graph.push_back(l);
+        else if (l->getFixedPriority() < 0) before.push_back(l);
+        else after.push_back(l);
+    }
+    auto byPriority = [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); };
+    std::stable_sort(before.begin(), before.end(), byPriority);
+    std::stable_sort(after.begin(), after.end(), byPriority);
+    // Topmost first: the node drawn last in the previous frame.
+    std::stable_sort(graph.begin(), graph.end(), [](EventListener* a, EventListener* b) {
+        return a->getAssociatedNode()->getVisitOrder() > b->getAssociatedNode()->getVisitOrder();
+    });
+    for (auto* list : {&before, &graph, &after})
+        for (EventListener* l : *list) {
+            l->retain();   // kept alive for the pass even if removed meanwhile
+            out.push_back(l);
+        }
+}
+
+void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) {
+    event->setCurrentTarget(listener->getAssociatedNode());
+    listener->onEvent(event);
+}
+
+void EventDispatcher::dispatchEvent(Event* event) {
+    if (!event || !_isEnabled) return;
+    event->retain();
+    ++_dispatchDepth;
+    if (event->getType() == Event::Type::TOUCH) {
+        dispatchTouchEvent(static_cast<EventTouch*>(event));
+    } else {
+        std::string listenerID;
+        switch (event->getType()) {
+            case Event::Type::KEYBOARD: listenerID = EventListenerKeyboard::LISTENER_ID; break;
+            case Event::Type::MOUSE: listenerID = EventListenerMouse::LISTENER_ID; break;
+            case Event::Type::ACCELERATION: listenerID = kAccelerationListenerID; break;
+            case Event::Type::CUSTOM: listenerID = static_cast<EventCustom*>(event)->getEventName(); break;
+            default: break;
+        }
+        if (!listenerID.empty()) {
+            std::vector<EventListener*> listeners;
+            collect(listenerID, listeners);
+            for (EventListener* l : listeners) {
+                if (event->isStopped()) break;
+                if (isCallable(l)) dispatchToListener(l, event);
+            }
+            releaseAll(listeners);
+        }
+    }
+    event->setCurrentTarget(nullptr);
+    --_dispatchDepth;
+    event->release();
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
+    EventCustom event(eventName);
+    event.setUserData(optionalUserData);
+    dispatchEvent(&event);
+}
+
+void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
+    std::vector<Touch*> remaining = event->getTouches();
+    remaining.erase(std::remove(remaining.begin(), remaining.end(), nullptr), remaining.end());
+    if (remaining.empty()) return;
+    const EventTouch::EventCode code = event->getEventCode();
+
+    std::vector<EventListener*> oneByOne;
+    collect(EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
+    for (auto touchIt = remaining.begin(); touchIt != remaining.end();) {
+        Touch* touch = *touchIt;
+        bool swallowed = false;
+        for (EventListener* base : oneByOne) {
+            if (event->isStopped()) break;
+            auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+            if (!isCallable(l)) continue;
+            event->setCurrentTarget(l->getAssociatedNode());
+            auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
+            bool handled = false;
+            if (code == EventTouch::EventCode::BEGAN) {
+                if (l->onTouchBegan && l->onTouchBegan(touch, event)) {
+                    if (l->isRegistered()) l->_claimedTouches.push_back(touch);
+                    handled = true;
+                }
+            } else if (claimed != l->_claimedTouches.end()) {
+                handled = true;
+                if (code == EventTouch::EventCode::MOVED) {
+                    if (l->onTouchMoved) l->onTouchMoved(touch, event);
+                } else {
+                    // Remove the claim first: the callback may re-enter.
+                    l->_claimedTouches.erase(claimed);
+                    if (code == EventTouch::EventCode::ENDED) {
+                        if (l->onTouchEnded) l->onTouchEnded(touch, event);
+                    } else if (l->onTouchCancelled) {
+                        l->onTouchCancelled(touch, event);
+                    }
+                }
+            }
+            if (handled && l->isSwallowTouches()) {
+                swallowed = true;
+                break;
+            }
+        }
+        touchIt = swallowed ? remaining.erase(touchIt) : touchIt + 1;
+    }
+    releaseAll(oneByOne);
+    if (remaining.empty() || event->isStopped()) return;
+
+    std::vector<EventListener*> allAtOnce;
+    collect(EventListenerTouchAllAtOnce::LISTENER_ID, allAtOnce);
+    for (EventListener* base : allAtOnce) {
+        if (event->isStopped()) break;
+        auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
+        if (!isCallable(l)) continue;
+        event->setCurrentTarget(l->getAssociatedNode());
+        switch (code) {
+            case EventTouch::EventCode::BEGAN: if (l->onTouchesBegan) l->onTouchesBegan(remaining, event); break;
+            case EventTouch::EventCode::MOVED: if (l->onTouchesMoved) l->onTouchesMoved(remaining, event); break;
+            case EventTouch::EventCode::ENDED: if (l->onTouchesEnded) l->onTouchesEnded(remaining, event); break;
+            case EventTouch::EventCode::CANCELLED:
+                if (l->onTouchesCancelled) l->onTouchesCancelled(remaining, event);
+                break;
+        }
+    }
+    releaseAll(allAtOnce);
+}
+
+}  // namespace veng

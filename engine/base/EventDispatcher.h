@@ -1,0 +1,68 @@
+// Delivers events to listeners.
+//
+// Order for one listener ID: fixed-priority listeners below 0 (lowest
+// first), then scene-graph listeners from the topmost node down (the
+// reverse of drawing order), then fixed-priority listeners above 0. A
+// listener that stops propagation ends the delivery. Listeners may be added
+// or removed from inside a callback: additions take part from the next
+// event, removals at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Event.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/Ref.h"
+
+namespace veng {
+
+class Node;
+
+class EventDispatcher : public Ref {
+public:
+    EventDispatcher();
+    ~EventDispatcher() override;
+
+    // The listener is retained; registering one twice, or a null one, is
+    // ignored. A null node is ignored too.
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    // Priority 0 is reserved for scene-graph listeners and is refused.
+    void addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority);
+    EventListenerCustom* addCustomEventListener(const std::string& eventName,
+                                                const std::function<void(EventCustom*)>& callback);
+
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForType(EventListener::Type type);
+    void removeEventListenersForTarget(Node* target, bool recursive = false);
+    void removeCustomEventListeners(const std::string& customEventName);
+    void removeAllEventListeners();
+
+    void pauseEventListenersForTarget(Node* target, bool recursive = false);
+    void resumeEventListenersForTarget(Node* target, bool recursive = false);
+    void setPriority(EventListener* listener, int fixedPriority);
+
+    void setEnabled(bool isEnabled) { _isEnabled = isEnabled; }
+    bool isEnabled() const { return _isEnabled; }
+
+    // Null events are ignored.
+    void dispatchEvent(Event* event);
+    void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
+    bool hasEventListener(const std::string& listenerID) const;
+    size_t listenerCount() const { return _listeners.size(); }
+
+private:
+    // The ordered listeners for one ID, each retained for the pass.
+    void collect(const std::string& listenerID, std::vector<EventListener*>& out);
+    static bool isCallable(EventListener* listener);
+    void dispatchTouchEvent(EventTouch* event);
+    void dispatchToListener(EventListener* listener, Event* event);
+
+    std::vector<EventListener*> _listeners;   // retained, in registration order
+    bool _isEnabled = true;
+    int _dispatchDepth = 0;
+};
+
+}  // namespace veng

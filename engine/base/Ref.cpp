@@ -1,0 +1,115 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/base/Log.h"
+#include "engine/base/ScriptSupport.h"
+
+namespace veng {
+
+namespace {
+// Objects may be made on worker threads (downloads), so ids are atomic.
+std::atomic<unsigned int> s_lastObjectId{0};
+}  // namespace
+
+Ref::Ref() : _ID(++s_lastObjectId), _luaID(0), _referenceCount(1) {}
+
+Ref::Ref(const Ref&) : Ref() {}
+
+Ref::~Ref() {
+    // Every object is reported, also one Lua never saw: the script side
+    // decides what it holds for it.
+    ScriptEngineManager::getInstance()->getScriptEngine()->forgetObject(this);
+}
+
+void Ref::retain() {
+    ++_referenceCount;
+}
+
+void Ref::release() {
+    if (_referenceCount == 0) {
+        log("Ref::release: object %u released with no reference left", _ID);
+        return;
+    }
+    if (--_referenceCount == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+    PoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+AutoreleasePool::AutoreleasePool() {
+    _managedObjects.reserve(150);
+}
+
+AutoreleasePool::~AutoreleasePool() {
+    clear();
+}
+
+void AutoreleasePool::addObject(Ref* object) {
+    if (object) _managedObjects.push_back(object);
+}
+
+void AutoreleasePool::clear() {
+    if (_isClearing) return;   // a release inside the drain: its objects wait for the next one
+    _isClearing = true;
+    // Objects autoreleased while draining land in _managedObjects again and
+    // are kept for the next drain.
+    _draining.swap(_managedObjects);
+    for (Ref* obj : _draining) obj->release();
+    _draining.clear();
+    _isClearing = false;
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+    return std::find(_managedObjects.begin(), _managedObjects.end(), object) != _managedObjects.end();
+}
+
+namespace {
+PoolManager* s_poolManager = nullptr;
+}
+
+PoolManager* PoolManager::getInstance() {
+    if (!s_poolManager) s_poolManager = new PoolManager();
+    return s_poolManager;
+}
+
+void PoolManager::destroyInstance() {
+    delete s_poolManager;
+    s_poolManager = nullptr;
+}
+
+PoolManager::PoolManager() : _defaultPool(new AutoreleasePool()) {
+    _releasePoolStack.push_back(_defaultPool);
+}
+
+PoolManager::~PoolManager() {
+    while (!_releasePoolStack.empty()) {
+        AutoreleasePool* pool = _releasePoolStack.back();
+        _releasePoolStack.pop_back();
+        delete pool;
+    }
+}
+
+AutoreleasePool* PoolManager::getCurrentPool() const {
+    return _releasePoolStack.back();
+}
+
+bool PoolManager::isObjectInPools(const Ref* object) const {
+    for (const AutoreleasePool* pool : _releasePoolStack)
+        if (pool->contains(object)) return true;
+    return false;
+}
+
+void PoolManager::push(AutoreleasePool* pool) {
+    if (pool) _releasePoolStack.push_back(pool);
+}
+
+void PoolManager::pop() {
+    // The default pool stays: autorelease always has somewhere to go.
+    if (_releasePoolStack.size() > 1) _releasePoolStack.pop_back();
+}
+
+}  // namespace veng

@@ -1,0 +1,83 @@
+// Reference counting for every engine object.
+//
+// Objects start with a count of one. autorelease() hands that reference to the
+// current pool, which the Director drains once per frame. When the count
+// reaches zero the object tells the installed script engine (forgetObject)
+// before it is destroyed, so Lua can cut its userdata loose.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+#include <vector>
+
+namespace veng {
+
+class Ref {
+public:
+    void retain();
+    void release();
+    Ref* autorelease();
+    unsigned int getReferenceCount() const { return _referenceCount; }
+
+    virtual ~Ref();
+
+    // Unique per object for the life of the process; never 0.
+    unsigned int _ID;
+    // 0 until the script host first pushes the object, then a copy of _ID.
+    int _luaID;
+
+protected:
+    Ref();
+    Ref(const Ref& other);             // a copy is a new object: new id, count 1
+    Ref& operator=(const Ref&) { return *this; }
+
+private:
+    unsigned int _referenceCount;
+};
+
+// Holds autoreleased objects until clear() releases each of them once.
+class AutoreleasePool {
+public:
+    AutoreleasePool();
+    ~AutoreleasePool();
+
+    void addObject(Ref* object);
+    void clear();
+    bool contains(const Ref* object) const;
+    size_t size() const { return _managedObjects.size(); }
+
+private:
+    std::vector<Ref*> _managedObjects;
+    std::vector<Ref*> _draining;       // reused between drains: no allocation per frame
+    bool _isClearing = false;
+};
+
+// The stack of pools; autorelease() goes to the top one. There is always one.
+class PoolManager {
+public:
+    static PoolManager* getInstance();
+    static void destroyInstance();
+
+    AutoreleasePool* getCurrentPool() const;
+    bool isObjectInPools(const Ref* object) const;
+
+    void push(AutoreleasePool* pool);
+    void pop();
+
+private:
+    PoolManager();
+    ~PoolManager();
+    std::vector<AutoreleasePool*> _releasePoolStack;
+    AutoreleasePool* _defaultPool;
+};
+
+// Releases and nulls a pointer; safe on null.
+template <typename T>
+inline void safeRelease(T*& p) {
+    if (p) {
+        p->release();
+        p = nullptr;
+    }
+}
+
+}  // namespace veng

@@ -1,0 +1,106 @@
+// Timed callbacks, script tick entries, and work posted from other threads.
+//
+// All callbacks run on the main thread inside update(). Entries may be added
+// or removed from inside a callback; removals take effect at once (the entry
+// is not called again) and the storage is reclaimed after the pass.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace veng {
+
+using SchedulerFunc = std::function<void(float)>;
+
+class Scheduler : public Ref {
+public:
+    // Repeat count meaning "until unscheduled".
+    static constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
+
+    Scheduler();
+    ~Scheduler() override;
+
+    float getTimeScale() const { return _timeScale; }
+    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+
+    // One frame: runs work posted from other threads (in posting order), then
+    // every due callback, with dt scaled by the time scale.
+    void update(float dt);
+
+    // Calls callback every interval seconds (0: every frame), repeat+1 times
+    // after delay, for (target, key). Scheduling the same pair again only
+    // changes its interval. An empty callback, null target or empty key is
+    // ignored.
+    void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
+                  float delay, bool paused, const std::string& key);
+    void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
+                  const std::string& key) {
+        schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
+    }
+    void unschedule(const std::string& key, void* target);
+    void unscheduleAllForTarget(void* target);
+    void unscheduleAll();
+    bool isScheduled(const std::string& key, void* target) const;
+
+    void pauseTarget(void* target);
+    void resumeTarget(void* target);
+    bool isTargetPaused(void* target) const;
+
+    // Calls the Lua function (function id) through the script engine's
+    // deliverTick every interval seconds. Answers the entry id (never 0), or
+    // 0 when the function id is 0.
+    unsigned int scheduleScriptFunc(unsigned int handler, float interval, bool paused);
+    void unscheduleScriptEntry(unsigned int scheduleScriptEntryID);
+
+    // Thread-safe. Runs fn on the main thread at the start of the next
+    // update(), in posting order. An empty function is ignored.
+    void performFunctionInEngineThread(std::function<void()> fn);
+    // Drops posted work that has not run yet.
+    void removeAllFunctionsToBePerformedInEngineThread();
+    // Runs the posted work now (update() does this first; the Director calls
+    // it alone while paused, so posted work never waits on a pause).
+    void runFunctionsPostedToEngineThread();
+
+private:
+    struct Timer {
+        SchedulerFunc callback;
+        void* target = nullptr;
+        std::string key;
+        unsigned int scriptEntryId = 0;   // non-zero for script entries
+        unsigned int scriptHandler = 0;
+        float interval = 0;
+        float elapsed = -1;               // -1: first tick pending
+        float delay = 0;
+        unsigned int repeat = REPEAT_FOREVER;
+        unsigned int timesExecuted = 0;
+        bool paused = false;
+        bool removed = false;
+    };
+
+    // Advances one timer; answers false when the timer is finished.
+    bool tick(Timer& timer, float dt);
+    void fire(Timer& timer, float elapsed);
+    void compact();
+    Timer* findTimer(void* target, const std::string& key);
+    const Timer* findTimer(void* target, const std::string& key) const;
+
+    float _timeScale = 1.0f;
+    std::vector<Timer> _timers;
+    std::vector<Timer> _added;           // added during update(); joined after the pass
+    std::vector<void*> _pausedTargets;
+    bool _updating = false;
+    bool _needsCompact = false;
+    unsigned int _nextScriptEntryId = 0;
+
+    std::mutex _postedMutex;
+    std::vector<std::function<void()>> _posted;
+    std::vector<std::function<void()>> _running;   // reused: no allocation per frame
+};
+
+}  // namespace veng

@@ -1,0 +1,90 @@
+#include "engine/deprecated/Array.h"
+
+#include <cstdarg>
+#include <random>
+
+namespace veng {
+
+__Array* __Array::create() {
+    auto* a = new __Array();
+    a->autorelease();
+    return a;
+}
+
+__Array* __Array::create(Ref* object, ...) {
+    __Array* a = create();
+    va_list args;
+    va_start(args, object);
+    for (Ref* o = object; o; o = va_arg(args, Ref*)) a->addObject(o);
+    va_end(args);
+    return a;
+}
+
+__Array* __Array::createWithObject(Ref* object) {
+    __Array* a = create();
+    a->addObject(object);
+    return a;
+}
+
+__Array* __Array::createWithArray(__Array* other) {
+    __Array* a = create();
+    a->addObjectsFromArray(other);
+    return a;
+}
+
+__Array* __Array::createWithCapacity(ssize_t capacity) {
+    __Array* a = create();
+    a->data.reserve(capacity);
+    return a;
+}
+
+__Array* __Array::createWithContentsOfFile(const std::string& /*filename*/) {
+    return create();
+}
+
+Ref* __Array::getRandomObject() const {
+    if (data.empty()) return nullptr;
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    std::uniform_int_distribution<ssize_t> pick(0, data.size() - 1);
+    return data.at(pick(rng));
+}
+
+bool __Array::isEqualToArray(__Array* other) const {
+    return other && data.equals(other->data);
+}
+
+void __Array::addObjectsFromArray(__Array* other) {
+    if (!other || other == this) {
+        if (other == this) data.pushBack(Vector<Ref*>(data));   // a copy: appending to itself
+        return;
+    }
+    data.pushBack(other->data);
+}
+
+void __Array::removeLastObject(bool /*releaseObj*/) {
+    data.popBack();
+}
+
+void __Array::removeObject(Ref* object, bool /*releaseObj*/) {
+    data.eraseObject(object);
+}
+
+void __Array::removeObjectAtIndex(ssize_t index, bool /*releaseObj*/) {
+    data.erase(index);
+}
+
+void __Array::removeObjectsInArray(__Array* other) {
+    if (!other) return;
+    Vector<Ref*> doomed = other->data;   // other may be this array
+    for (Ref* o : doomed) data.eraseObject(o);
+}
+
+void __Array::exchangeObject(Ref* object1, Ref* object2) {
+    data.swap(data.getIndex(object1), data.getIndex(object2));
+}
+
+void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool /*releaseObject*/) {
+    data.replace(index, object);
+}
+
+}  // namespace veng

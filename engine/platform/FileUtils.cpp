@@ -1,0 +1,256 @@
+#include "engine/platform/FileUtils.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace veng {
+
+namespace {
+
+FileUtils* s_fileUtils = nullptr;
+std::mutex s_instanceMutex;
+
+std::string withTrailingSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return path;
+}
+
+std::string currentDirectory() {
+    std::string buffer(4096, '\0');
+    while (!::getcwd(&buffer[0], buffer.size())) {
+        if (errno != ERANGE) return "/";
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
+// "./a/b" and "a//b" name the same file as "a/b".
+std::string normaliseRelative(const std::string& name) {
+    std::string out;
+    out.reserve(name.size());
+    size_t i = 0;
+    while (name.compare(i, 2, "./") == 0) i += 2;
+    for (; i < name.size(); ++i) {
+        if (name[i] == '/' && !out.empty() && out.back() == '/') continue;
+        out.push_back(name[i]);
+    }
+    return out;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    if (!s_fileUtils) s_fileUtils = new FileUtils();
+    return s_fileUtils;
+}
+
+void FileUtils::destroyInstance() {
+    std::lock_guard<std::mutex> lock(s_instanceMutex);
+    delete s_fileUtils;
+    s_fileUtils = nullptr;
+}
+
+FileUtils::FileUtils() {
+    const char* env = std::getenv("VELTRINE_WORKDIR");
+    std::string dir = (env && *env) ? env : currentDirectory();
+    if (dir[0] != '/') dir = withTrailingSlash(currentDirectory()) + dir;
+    // Resolve symlinks and "..": callers compare and append to it.
+    if (char* real = ::realpath(dir.c_str(), nullptr)) {
+        dir = real;
+        std::free(real);
+    }
+    _workDirectory = withTrailingSlash(dir);
+}
+
+FileUtils::~FileUtils() = default;
+
+std::string FileUtils::getWorkDirectory() const {
+    return _workDirectory;   // fixed at construction: no lock needed
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (path.empty()) return;
+    std::string full = withTrailingSlash(isAbsolutePath(path) ? path : _workDirectory + normaliseRelative(path));
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (std::find(_searchPaths.begin(), _searchPaths.end(), full) != _searchPaths.end()) return;
+    if (front) _searchPaths.insert(_searchPaths.begin(), full);
+    else _searchPaths.push_back(full);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _searchPaths.clear();
+    }
+    for (const std::string& p : paths) addSearchPath(p);
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _searchPaths;
+}
+
+const FilePackage* FileUtils::packageForLocked(const std::string& fullPath, std::string* entry) const {
+    for (auto it = _packages.rbegin(); it != _packages.rend(); ++it) {   // newest first
+        const std::string& base = it->baseDir;
+        if (fullPath.size() > base.size() && fullPath.compare(0, base.size(), base) == 0) {
+            std::string rest = normaliseRelative(fullPath.substr(base.size()));
+            if (it->package->hasFile(rest)) {
+                if (entry) *entry = rest;
+                return it->package.get();
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string FileUtils::resolveLocked(const std::string& filename) const {
+    if (filename.empty()) return "";
+    if (isAbsolutePath(filename)) {
+        if (isRegularFile(filename) || packageForLocked(filename, nullptr)) return filename;
+        return "";
+    }
+    std::string relative = normaliseRelative(filename);
+    for (const std::string& dir : _searchPaths) {
+        std::string candidate = dir + relative;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    std::string inWorkDir = _workDirectory + relative;
+    if (isRegularFile(inWorkDir)) return inWorkDir;
+    for (const std::string& dir : _searchPaths)
+        if (packageForLocked(dir + relative, nullptr)) return dir + relative;
+    if (packageForLocked(inWorkDir, nullptr)) return inWorkDir;
+    for (auto it = _packages.rbegin(); it != _packages.rend(); ++it)
+        if (it->package->hasFile(relative)) return it->baseDir + relative;
+    return "";
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return resolveLocked(filename);
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty();
+}
+
+bool FileUtils::isDirectoryExist(const std::string& dirPath) const {
+    if (dirPath.empty()) return false;
+    std::string path = isAbsolutePath(dirPath) ? dirPath : _workDirectory + normaliseRelative(dirPath);
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+long FileUtils::getFileSize(const std::string& filename) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::string path = resolveLocked(filename);
+    if (path.empty()) return -1;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return static_cast<long>(st.st_size);
+    return static_cast<long>(readLocked(filename).getSize());
+}
+
+Data FileUtils::readLocked(const std::string& filename) const {
+    Data data;
+    std::string path = resolveLocked(filename);
+    if (path.empty()) return data;
+    if (isRegularFile(path)) {
+        FILE* fp = std::fopen(path.c_str(), "rb");
+        if (!fp) return data;
+        struct stat st;
+        if (::fstat(fileno(fp), &st) == 0 && st.st_size > 0) {
+            size_t size = static_cast<size_t>(st.st_size);
+            auto* buffer = static_cast<unsigned char*>(std::malloc(size));
+            if (buffer) {
+                size_t got = std::fread(buffer, 1, size, fp);
+                data.fastSet(buffer, static_cast<ssize_t>(got));   // a short read keeps what was read
+            }
+        }
+        std::fclose(fp);
+        return data;
+    }
+    std::string entry;
+    if (const FilePackage* package = packageForLocked(path, &entry)) data = package->readFile(entry);
+    return data;
+}
+
+Data FileUtils::getDataFromFile(const std::string& filename) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return readLocked(filename);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    Data data = getDataFromFile(filename);
+    if (data.isNull()) return "";
+    return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+}
+
+bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
+    if (fullPath.empty()) return false;
+    FILE* fp = std::fopen(fullPath.c_str(), "wb");
+    if (!fp) return false;
+    size_t size = static_cast<size_t>(data.isNull() ? 0 : data.getSize());
+    bool ok = size == 0 || std::fwrite(data.getBytes(), 1, size, fp) == size;
+    ok = (std::fclose(fp) == 0) && ok;
+    return ok;
+}
+
+bool FileUtils::writeStringToFile(const std::string& text, const std::string& fullPath) const {
+    Data data;
+    data.copy(reinterpret_cast<const unsigned char*>(text.data()), static_cast<ssize_t>(text.size()));
+    return writeDataToFile(data, fullPath);
+}
+
+bool FileUtils::createDirectory(const std::string& dirPath) const {
+    if (dirPath.empty()) return false;
+    std::string path = isAbsolutePath(dirPath) ? dirPath : _workDirectory + normaliseRelative(dirPath);
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos == path.size() || path[pos] == '/') {
+            std::string part = path.substr(0, pos);
+            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return isDirectoryExist(path);
+}
+
+bool FileUtils::removeFile(const std::string& fullPath) const {
+    return !fullPath.empty() && ::unlink(fullPath.c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {
+    return !oldFullPath.empty() && !newFullPath.empty() &&
+           std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
+}
+
+void FileUtils::addPackage(const std::string& baseDir, std::shared_ptr<const FilePackage> package) {
+    if (!package || baseDir.empty()) return;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _packages.push_back({withTrailingSlash(baseDir), std::move(package)});
+}
+
+void FileUtils::removePackage(const FilePackage* package) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _packages.erase(std::remove_if(_packages.begin(), _packages.end(),
+                                   [package](const MountedPackage& m) { return m.package.get() == package; }),
+                    _packages.end());
+}
+
+void FileUtils::removeAllPackages() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _packages.clear();
+}
+
+}  // namespace veng

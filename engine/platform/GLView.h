@@ -1,0 +1,133 @@
+// The view the director draws into: frame size, design resolution, viewport,
+// and the path by which pointer and key input reaches the EventDispatcher.
+//
+// Input path (kept simple on purpose): the window layer calls handleMouse*
+// and handleKey with window coordinates (origin top left, in frame pixels).
+// The left button is the one touch (id 0): press = touch began, move while
+// pressed = touch moved, release = touch ended. Every button, move and wheel
+// also gives an EventMouse, and keys an EventKeyboard. Tests and headless
+// runs call the same functions.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/math/MathTypes.h"
+
+struct GLFWwindow;
+
+namespace veng {
+
+class Touch;
+
+struct GLContextAttrs {
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+    int alphaBits = 8;
+    int depthBits = 24;
+    int stencilBits = 8;
+};
+
+enum class ResolutionPolicy : int {
+    EXACT_FIT = 0,
+    NO_BORDER = 1,
+    SHOW_ALL = 2,
+    FIXED_HEIGHT = 3,
+    FIXED_WIDTH = 4,
+    UNKNOWN = 5,
+};
+
+class GLView : public Ref {
+public:
+    ~GLView() override;
+
+    static void setGLContextAttrs(GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+    // Window life. The base class has no window.
+    virtual void end() { _ended = true; }
+    virtual bool isOpenGLReady() { return false; }
+    virtual void swapBuffers() {}
+    virtual void pollEvents() {}
+    virtual bool windowShouldClose() { return _ended; }
+    virtual void setIMEKeyboardState(bool open) { _imeOpen = open; }
+    virtual void setCursorVisible(bool visible) { _cursorVisible = visible; }
+    virtual bool isRetinaDisplay() const { return false; }
+    virtual int getRetinaFactor() const { return 1; }
+    virtual bool setContentScaleFactor(float scaleFactor);
+    virtual float getContentScaleFactor() const { return _contentScaleFactor; }
+    virtual void setFrameZoomFactor(float zoomFactor);
+    virtual float getFrameZoomFactor() const { return _frameZoomFactor; }
+    // The GLFW window, or null (headless or no window).
+    virtual GLFWwindow* getWindow() const { return nullptr; }
+
+    // Sizes.
+    virtual const Size& getFrameSize() const { return _screenSize; }
+    virtual void setFrameSize(float width, float height);
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    void setDesignResolutionSize(float width, float height, int policy) {
+        setDesignResolutionSize(width, height, static_cast<ResolutionPolicy>(policy));
+    }
+    virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
+    ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
+    virtual Size getVisibleSize() const;
+    virtual Vec2 getVisibleOrigin() const;
+    virtual Rect getVisibleRect() const;
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+
+    // Viewport and scissor (kept; applied with GL when a context exists).
+    virtual void setViewPortInPoints(float x, float y, float w, float h);
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled() { return _scissorEnabled; }
+    virtual Rect getScissorRect() const { return _scissorRect; }
+    const Rect& getViewPortRect() const { return _viewPortRect; }
+
+    void setViewName(const std::string& name) { _viewName = name; }
+    const std::string& getViewName() const { return _viewName; }
+
+    // The touches now down (at most one: the left mouse button).
+    std::vector<Touch*> getAllTouches() const;
+
+    // Input, in window coordinates (see the comment at the top).
+    void handleMouseButton(int button, bool pressed, float windowX, float windowY);
+    void handleMouseMove(float windowX, float windowY);
+    void handleMouseScroll(float dx, float dy);
+    void handleKey(int keyCode, bool pressed);
+    // Drops a touch in progress (window lost focus, view ended).
+    void cancelTouches();
+
+    // Window coordinates to view coordinates (design units, origin top left).
+    Vec2 windowToView(float windowX, float windowY) const;
+
+protected:
+    GLView();
+    void updateDesignResolutionSize();
+
+    std::string _viewName;
+    Size _screenSize;
+    Size _designResolutionSize;
+    Rect _viewPortRect;
+    Rect _scissorRect;
+    bool _scissorEnabled = false;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _frameZoomFactor = 1.0f;
+    float _contentScaleFactor = 1.0f;
+    ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNKNOWN;
+    bool _ended = false;
+    bool _imeOpen = false;
+    bool _cursorVisible = true;
+
+private:
+    Touch* _touch = nullptr;      // the one touch, alive while the button is down
+    bool _leftDown = false;
+    Vec2 _cursorInView;
+    int _mouseButtonsDown = 0;    // bit per button
+
+    static GLContextAttrs s_contextAttrs;
+};
+
+}  // namespace veng

@@ -1,0 +1,362 @@
+#include "engine/platform/GLViewImpl.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/platform/Application.h"
+
+namespace veng {
+
+namespace {
+
+int s_liveWindows = 0;
+bool s_glfwReady = false;
+
+bool ensureGlfw() {
+    if (s_glfwReady) return true;
+    glfwSetErrorCallback([](int code, const char* text) { log("GLFW error %d: %s", code, text ? text : ""); });
+    s_glfwReady = glfwInit() == GLFW_TRUE;
+    return s_glfwReady;
+}
+
+const int kCursorShapes[6] = {GLFW_ARROW_CURSOR,     GLFW_IBEAM_CURSOR,   GLFW_HAND_CURSOR,
+                              GLFW_CROSSHAIR_CURSOR, GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR};
+
+}  // namespace
+
+bool GLViewImpl::windowingAvailable() {
+    const char* headless = std::getenv("VELTRINE_HEADLESS");
+    if (headless && std::strcmp(headless, "1") == 0) return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+GLViewImpl::GLViewImpl() = default;
+
+GLViewImpl* GLViewImpl::create(const std::string& viewName) {
+    return createWithRect(viewName, Rect(0, 0, 960, 640), 1.0f);
+}
+
+GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, Rect rect, float frameZoomFactor) {
+    auto* view = new GLViewImpl();
+    view->initWithRect(viewName, rect, frameZoomFactor, false);
+    view->autorelease();
+    return view;
+}
+
+GLViewImpl* GLViewImpl::createWithFullScreen(const std::string& viewName) {
+    auto* view = new GLViewImpl();
+    view->initWithRect(viewName, Rect(0, 0, 960, 640), 1.0f, true);
+    view->autorelease();
+    return view;
+}
+
+bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, float frameZoomFactor,
+                              bool fullScreen) {
+    setViewName(viewName);
+    _frameZoomFactor = frameZoomFactor > 0 ? frameZoomFactor : 1.0f;
+    setFrameSize(rect.size.width, rect.size.height);   // window is still null: sizes only
+
+    if (!windowingAvailable() || !ensureGlfw()) return true;   // headless: same API, no window
+
+    const GLContextAttrs attrs = getGLContextAttrs();
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_RED_BITS, attrs.redBits);
+    glfwWindowHint(GLFW_GREEN_BITS, attrs.greenBits);
+    glfwWindowHint(GLFW_BLUE_BITS, attrs.blueBits);
+    glfwWindowHint(GLFW_ALPHA_BITS, attrs.alphaBits);
+    glfwWindowHint(GLFW_DEPTH_BITS, attrs.depthBits);
+    glfwWindowHint(GLFW_STENCIL_BITS, attrs.stencilBits);
+
+    int width = static_cast<int>(_screenSize.width * _frameZoomFactor);
+    int height = static_cast<int>(_screenSize.height * _frameZoomFactor);
+    GLFWmonitor* monitor = nullptr;
+    if (fullScreen) {
+        monitor = glfwGetPrimaryMonitor();
+        if (const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr) {
+            width = mode->width;
+            height = mode->height;
+            _screenSize = Size(static_cast<float>(width), static_cast<float>(height));
+        }
+    }
+    if (width <= 0 || height <= 0) {
+        width = 1;
+        height = 1;
+    }
+    _window = glfwCreateWindow(width, height, viewName.c_str(), monitor, nullptr);
+    if (!_window) {
+        log("GLViewImpl: no window could be created; running without one");
+        return true;
+    }
+    ++s_liveWindows;
+    if (!fullScreen) glfwSetWindowPos(_window, static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y));
+    glfwMakeContextCurrent(_window);
+    glewExperimental = GL_TRUE;
+    GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK)
+        log("GLViewImpl: GLEW: %s", reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+
+    glfwSetWindowUserPointer(_window, this);
+    glfwSetMouseButtonCallback(_window, onMouseButton);
+    glfwSetCursorPosCallback(_window, onCursorPos);
+    glfwSetCursorEnterCallback(_window, onCursorEnter);
+    glfwSetScrollCallback(_window, onScroll);
+    glfwSetKeyCallback(_window, onKey);
+    glfwSetCharCallback(_window, onChar);
+    glfwSetWindowFocusCallback(_window, onFocus);
+    glfwSetWindowIconifyCallback(_window, onIconify);
+    glfwSetWindowPosCallback(_window, onWindowPos);
+    glfwSetWindowSizeCallback(_window, onWindowSize);
+    glfwSetWindowCloseCallback(_window, onWindowClose);
+    return true;
+}
+
+GLViewImpl::~GLViewImpl() {
+    for (GLFWcursor*& cursor : _cursors) {
+        if (cursor) glfwDestroyCursor(cursor);
+        cursor = nullptr;
+    }
+    if (_window) {
+        glfwSetWindowUserPointer(_window, nullptr);
+        glfwDestroyWindow(_window);
+        _window = nullptr;
+        if (--s_liveWindows == 0 && s_glfwReady) {
+            glfwTerminate();
+            s_glfwReady = false;
+        }
+    }
+}
+
+void GLViewImpl::end() {
+    GLView::end();
+    cancelTouches();
+    if (_window) glfwSetWindowShouldClose(_window, GLFW_TRUE);
+}
+
+void GLViewImpl::swapBuffers() {
+    if (_window) glfwSwapBuffers(_window);
+}
+
+void GLViewImpl::pollEvents() {
+    if (_window) glfwPollEvents();
+}
+
+bool GLViewImpl::windowShouldClose() {
+    if (_ended) return true;
+    return _window && glfwWindowShouldClose(_window);
+}
+
+void GLViewImpl::setCursorVisible(bool visible) {
+    GLView::setCursorVisible(visible);
+    if (_window) glfwSetInputMode(_window, GLFW_CURSOR, visible ? GLFW_CURSOR_NORMAL : GLFW_CURSOR_HIDDEN);
+}
+
+void GLViewImpl::setFrameSize(float width, float height) {
+    GLView::setFrameSize(width, height);
+    if (_window) {
+        int w = static_cast<int>(_screenSize.width * _frameZoomFactor);
+        int h = static_cast<int>(_screenSize.height * _frameZoomFactor);
+        if (w > 0 && h > 0) glfwSetWindowSize(_window, w, h);
+    }
+}
+
+void GLViewImpl::setFrameZoomFactor(float zoomFactor) {
+    GLView::setFrameZoomFactor(zoomFactor);
+    setFrameSize(_screenSize.width, _screenSize.height);
+}
+
+void GLViewImpl::setViewPortInPoints(float x, float y, float w, float h) {
+    GLView::setViewPortInPoints(x, y, w, h);
+    if (_window)
+        glViewport(static_cast<GLint>(_viewPortRect.origin.x * _frameZoomFactor),
+                   static_cast<GLint>(_viewPortRect.origin.y * _frameZoomFactor),
+                   static_cast<GLsizei>(_viewPortRect.size.width * _frameZoomFactor),
+                   static_cast<GLsizei>(_viewPortRect.size.height * _frameZoomFactor));
+}
+
+void GLViewImpl::setScissorInPoints(float x, float y, float w, float h) {
+    GLView::setScissorInPoints(x, y, w, h);
+    if (_window)
+        glScissor(static_cast<GLint>((x * _scaleX + _viewPortRect.origin.x) * _frameZoomFactor),
+                  static_cast<GLint>((y * _scaleY + _viewPortRect.origin.y) * _frameZoomFactor),
+                  static_cast<GLsizei>(w * _scaleX * _frameZoomFactor),
+                  static_cast<GLsizei>(h * _scaleY * _frameZoomFactor));
+}
+
+void GLViewImpl::setStanderCursor(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(sizeof(_cursors) / sizeof(_cursors[0]))) kind = CURSOR_ARROW;
+    _cursorKind = kind;
+    if (!_window) return;
+    if (!_cursors[kind]) _cursors[kind] = glfwCreateStandardCursor(kCursorShapes[kind]);
+    glfwSetCursor(_window, _cursors[kind]);   // null (creation failed) is the default arrow
+}
+
+Vec2 GLViewImpl::getWindowPosition() const {
+    if (!_window) return Vec2::ZERO;
+    int x = 0, y = 0;
+    glfwGetWindowPos(_window, &x, &y);
+    return Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+// ---- raw window events ----
+
+GLViewImpl* GLViewImpl::fromWindow(GLFWwindow* window) {
+    return static_cast<GLViewImpl*>(glfwGetWindowUserPointer(window));
+}
+
+void GLViewImpl::deliver(const NativeEvent& event) {
+    if (_nativeEventHook) {
+        // Copy: the hook may replace itself.
+        NativeEventHook hook = _nativeEventHook;
+        if (hook(event)) {
+            if (event.type == NativeEvent::Type::Close && _window && !_ended)
+                glfwSetWindowShouldClose(_window, GLFW_FALSE);
+            return;
+        }
+    }
+    switch (event.type) {
+        case NativeEvent::Type::MouseButton:
+            handleMouseButton(event.button, event.action == GLFW_PRESS, static_cast<float>(event.x),
+                              static_cast<float>(event.y));
+            break;
+        case NativeEvent::Type::CursorMove:
+            handleMouseMove(static_cast<float>(event.x), static_cast<float>(event.y));
+            break;
+        case NativeEvent::Type::Scroll:
+            handleMouseScroll(static_cast<float>(event.x), static_cast<float>(event.y));
+            break;
+        case NativeEvent::Type::Key:
+            handleKey(event.key, event.action != GLFW_RELEASE);
+            break;
+        case NativeEvent::Type::Focus:
+            if (!event.flag) cancelTouches();
+            break;
+        case NativeEvent::Type::Iconify:
+            // Minimised is "in the background" for the application.
+            if (Application* app = Application::getInstance()) {
+                if (event.flag) app->applicationDidEnterBackground();
+                else app->applicationWillEnterForeground();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GLViewImpl::onMouseButton(GLFWwindow* window, int button, int action, int mods) {
+    GLViewImpl* view = fromWindow(window);
+    if (!view) return;
+    NativeEvent e;
+    e.type = NativeEvent::Type::MouseButton;
+    e.button = button;
+    e.action = action;
+    e.mods = mods;
+    e.x = view->_cursorX;
+    e.y = view->_cursorY;
+    view->deliver(e);
+}
+
+void GLViewImpl::onCursorPos(GLFWwindow* window, double x, double y) {
+    GLViewImpl* view = fromWindow(window);
+    if (!view) return;
+    view->_cursorX = x;
+    view->_cursorY = y;
+    NativeEvent e;
+    e.type = NativeEvent::Type::CursorMove;
+    e.x = x;
+    e.y = y;
+    view->deliver(e);
+}
+
+void GLViewImpl::onCursorEnter(GLFWwindow* window, int entered) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::CursorEnter;
+        e.flag = entered;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onScroll(GLFWwindow* window, double x, double y) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Scroll;
+        e.x = x;
+        e.y = y;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Key;
+        e.key = key;
+        e.scancode = scancode;
+        e.action = action;
+        e.mods = mods;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onChar(GLFWwindow* window, unsigned int codepoint) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Char;
+        e.codepoint = codepoint;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onFocus(GLFWwindow* window, int focused) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Focus;
+        e.flag = focused;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onIconify(GLFWwindow* window, int iconified) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Iconify;
+        e.flag = iconified;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onWindowPos(GLFWwindow* window, int x, int y) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Move;
+        e.x = x;
+        e.y = y;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onWindowSize(GLFWwindow* window, int width, int height) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Resize;
+        e.width = width;
+        e.height = height;
+        view->deliver(e);
+    }
+}
+
+void GLViewImpl::onWindowClose(GLFWwindow* window) {
+    if (GLViewImpl* view = fromWindow(window)) {
+        NativeEvent e;
+        e.type = NativeEvent::Type::Close;
+        view->deliver(e);
+    }
+}
+
+}  // namespace veng

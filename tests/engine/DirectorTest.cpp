@@ -1,0 +1,174 @@
+#include "EngineTestSupport.h"
+
+using namespace veng;
+using veng_test::EngineTest;
+
+using DirectorTest = EngineTest;
+
+namespace {
+
+// Counts node events reported for one node, in order.
+std::vector<int> eventsFor(const veng_test::RecordingScriptEngine& engine, const Ref* node) {
+    std::vector<int> out;
+    for (const auto& [id, action] : engine.nodeEvents)
+        if (id == node->_ID) out.push_back(action);
+    return out;
+}
+
+class CountingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        ++launches;
+        Director* director = Director::getInstance();
+        director->setAnimationInterval(1.0 / 1000);
+        director->getScheduler()->schedule(
+            [this, director](float) {
+                if (++frames == 3) director->end();
+            },
+            this, 0.0f, false, "count");
+        return true;
+    }
+    int launches = 0;
+    int frames = 0;
+};
+
+class FailingApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override { return false; }
+};
+
+}  // namespace
+
+TEST_F(DirectorTest, SceneStackReportsEnterExitAndCleanup) {
+    Director* director = Director::getInstance();
+    Scene* first = Scene::create();
+    Node* child = Node::create();
+    first->addChild(child);
+    director->runWithScene(first);
+    EXPECT_EQ(director->getRunningScene(), nullptr);   // switches at the next frame
+    director->mainLoop();
+    EXPECT_EQ(director->getRunningScene(), first);
+    EXPECT_TRUE(child->isRunning());
+    EXPECT_EQ(eventsFor(engine, child), std::vector<int>({NODE_ON_ENTER, NODE_ON_ENTER_TRANSITION_DID_FINISH}));
+
+    Scene* second = Scene::create();
+    first->retain();
+    director->pushScene(second);
+    director->mainLoop();
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_FALSE(child->isRunning());
+
+    director->popScene();
+    director->mainLoop();
+    EXPECT_EQ(director->getRunningScene(), first);
+
+    Scene* third = Scene::create();   // second was freed when popped
+    director->replaceScene(third);
+    director->mainLoop();
+    EXPECT_EQ(director->getRunningScene(), third);
+    EXPECT_EQ(eventsFor(engine, child).back(), NODE_ON_CLEANUP);   // replaced: cleaned up
+    first->release();
+
+    director->runWithScene(nullptr);
+    director->pushScene(nullptr);
+    director->replaceScene(nullptr);
+}
+
+TEST_F(DirectorTest, EndStopsTheLoopAtTheNextFrame) {
+    Director* director = Director::getInstance();
+    director->runWithScene(Scene::create());
+    director->mainLoop();
+    director->end();
+    EXPECT_FALSE(director->isEnded());
+    director->mainLoop();
+    EXPECT_TRUE(director->isEnded());
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+}
+
+TEST_F(DirectorTest, ApplicationRunLaunchesOnceAndReturnsAfterEnd) {
+    CountingApp app;
+    EXPECT_EQ(Application::getInstance(), &app);
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.launches, 1);
+    EXPECT_EQ(app.frames, 3);
+    EXPECT_TRUE(Director::getInstance()->isEnded());
+}
+
+TEST_F(DirectorTest, ApplicationRunReturnsWhenTheWindowCloses) {
+    CountingApp app;
+    GLViewImpl* view = GLViewImpl::createWithRect("test", Rect(0, 0, 96, 54), 1.0f);
+    Director::getInstance()->setOpenGLView(view);
+    view->end();   // as a closed window
+    EXPECT_EQ(app.run(), 0);
+    EXPECT_EQ(app.launches, 1);
+    EXPECT_EQ(app.frames, 0);
+}
+
+TEST_F(DirectorTest, FailedLaunchRunsNoFrame) {
+    FailingApp app;
+    EXPECT_EQ(app.run(), 1);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), 0u);
+}
+
+TEST_F(DirectorTest, ActionsAreSteppedEachFrame) {
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->mainLoop();
+
+    std::vector<int> calls;
+    Vector<FiniteTimeAction*> steps;
+    steps.pushBack(CallFunc::create([&] { calls.push_back(1); }));
+    steps.pushBack(DelayTime::create(0.0f));
+    steps.pushBack(CallFunc::create([&] { calls.push_back(2); }));
+    scene->runAction(Sequence::create(steps));
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 1);
+    director->mainLoop();
+    director->mainLoop();
+    EXPECT_EQ(calls, std::vector<int>({1, 2}));
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+
+    // An action that stops every action of its node from inside its step.
+    scene->runAction(CallFunc::create([scene] { scene->stopAllActions(); }));
+    director->mainLoop();
+    EXPECT_EQ(scene->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(scene->runAction(nullptr), nullptr);
+}
+
+TEST_F(DirectorTest, NodeTreeGuardsBadInput) {
+    Node* parent = Node::create();
+    Node* child = Node::create();
+    parent->addChild(child, 1, 5);
+    EXPECT_EQ(parent->getChildByTag(5), child);
+    Node* other = Node::create();
+    other->addChild(child);       // already has a parent: refused
+    EXPECT_EQ(child->getParent(), parent);
+    child->addChild(parent);      // a cycle: refused
+    EXPECT_EQ(parent->getParent(), nullptr);
+    parent->addChild(nullptr);
+    parent->removeChild(nullptr);
+    parent->removeChildByTag(99);
+    parent->addChild(parent);
+    EXPECT_EQ(parent->getChildrenCount(), 1);
+    child->setOpacity(static_cast<uint8_t>(300));
+    EXPECT_EQ(child->getOpacity(), 44);
+}
+
+TEST_F(DirectorTest, ConvertToGLFlipsTheYAxisOfTheDesignSize) {
+    GLViewImpl* view = GLViewImpl::createWithRect("test", Rect(0, 0, 960, 540), 1.0f);
+    view->setDesignResolutionSize(960, 540, ResolutionPolicy::SHOW_ALL);
+    Director::getInstance()->setOpenGLView(view);
+    EXPECT_EQ(Director::getInstance()->getWinSize(), Size(960, 540));
+    EXPECT_EQ(Director::getInstance()->convertToGL(Vec2(10, 20)), Vec2(10, 520));
+    EXPECT_EQ(Director::getInstance()->convertToUI(Vec2(10, 520)), Vec2(10, 20));
+}
+
+TEST_F(DirectorTest, MenuItemTapIsReportedToTheScriptEngine) {
+    int called = 0;
+    MenuItem* item = MenuItem::create([&](Ref*) { ++called; });
+    item->activate();
+    item->setEnabled(false);
+    item->activate();
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(engine.menuTaps, std::vector<unsigned int>({item->_ID}));
+}

@@ -1,0 +1,151 @@
+#include "EngineTestSupport.h"
+
+using namespace veng;
+using veng_test::EngineTest;
+
+namespace {
+
+// A running scene with a headless view whose frame equals its design size.
+class EventDispatcherTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        director = Director::getInstance();
+        view = GLViewImpl::createWithRect("events", Rect(0, 0, 960, 540), 1.0f);
+        view->setDesignResolutionSize(960, 540, ResolutionPolicy::EXACT_FIT);
+        director->setOpenGLView(view);
+        scene = Scene::create();
+        director->runWithScene(scene);
+        director->mainLoop();
+        dispatcher = director->getEventDispatcher();
+    }
+
+    Node* addNode() {
+        Node* node = Node::create();
+        scene->addChild(node);
+        return node;
+    }
+
+    Director* director = nullptr;
+    GLViewImpl* view = nullptr;
+    Scene* scene = nullptr;
+    EventDispatcher* dispatcher = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EventDispatcherTest, MousePressMoveReleaseReachTouchAndMouseListeners) {
+    std::vector<std::string> seen;
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [&](Touch* t, Event*) {
+        seen.push_back("began " + std::to_string(int(t->getLocation().x)) + "," + std::to_string(int(t->getLocation().y)));
+        return true;
+    };
+    touch->onTouchMoved = [&](Touch* t, Event*) { seen.push_back("moved " + std::to_string(int(t->getLocationInView().x))); };
+    touch->onTouchEnded = [&](Touch*, Event*) { seen.push_back("ended"); };
+    dispatcher->addEventListenerWithSceneGraphPriority(touch, addNode());
+
+    auto* mouse = EventListenerMouse::create();
+    mouse->onMouseDown = [&](EventMouse* e) { seen.push_back("down " + std::to_string(e->getMouseButton())); };
+    mouse->onMouseUp = [&](EventMouse*) { seen.push_back("up"); };
+    mouse->onMouseScroll = [&](EventMouse* e) { seen.push_back("scroll " + std::to_string(int(e->getScrollY()))); };
+    dispatcher->addEventListenerWithFixedPriority(mouse, 1);
+
+    view->handleMouseButton(EventMouse::BUTTON_LEFT, true, 100, 40);
+    EXPECT_EQ(view->getAllTouches().size(), 1u);
+    view->handleMouseMove(120, 40);
+    view->handleMouseButton(EventMouse::BUTTON_LEFT, false, 120, 40);
+    view->handleMouseScroll(0, -2);
+    EXPECT_TRUE(view->getAllTouches().empty());
+
+    EXPECT_EQ(seen, std::vector<std::string>({"began 100,500", "down 0", "moved 120", "ended", "up", "scroll -2"}));
+}
+
+TEST_F(EventDispatcherTest, TopmostNodeFirstAndSwallowingStopsTheRest) {
+    std::vector<std::string> seen;
+    auto make = [&](const std::string& name, bool swallow) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(swallow);
+        l->onTouchBegan = [&seen, name](Touch*, Event*) {
+            seen.push_back(name);
+            return true;
+        };
+        return l;
+    };
+    Node* below = addNode();
+    Node* above = addNode();   // added later: drawn later, so on top
+    dispatcher->addEventListenerWithSceneGraphPriority(make("below", false), below);
+    dispatcher->addEventListenerWithSceneGraphPriority(make("above", false), above);
+    dispatcher->addEventListenerWithFixedPriority(make("first", false), -1);
+    director->mainLoop();   // a frame records drawing order
+
+    view->handleMouseButton(0, true, 1, 1);
+    view->handleMouseButton(0, false, 1, 1);
+    EXPECT_EQ(seen, std::vector<std::string>({"first", "above", "below"}));
+
+    seen.clear();
+    dispatcher->addEventListenerWithFixedPriority(make("swallower", true), -2);
+    view->handleMouseButton(0, true, 1, 1);
+    view->handleMouseButton(0, false, 1, 1);
+    EXPECT_EQ(seen, std::vector<std::string>({"swallower"}));
+}
+
+TEST_F(EventDispatcherTest, ListenerMayRemoveItselfAndOthersWhileCalled) {
+    int calls = 0;
+    auto* second = EventListenerCustom::create("ping", [&](EventCustom*) { ++calls; });
+    EventListenerCustom* first = nullptr;
+    first = dispatcher->addCustomEventListener("ping", [&](EventCustom*) {
+        ++calls;
+        dispatcher->removeEventListener(first);
+        dispatcher->removeEventListener(second);
+    });
+    dispatcher->addEventListenerWithFixedPriority(second, 2);
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(calls, 1);
+    dispatcher->dispatchCustomEvent("ping");
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(dispatcher->hasEventListener("ping"));
+}
+
+TEST_F(EventDispatcherTest, ListenersOfNodesNotRunningOrRemovedAreNotCalled) {
+    int calls = 0;
+    Node* node = addNode();
+    auto* l = EventListenerKeyboard::create();
+    l->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { ++calls; };
+    dispatcher->addEventListenerWithSceneGraphPriority(l, node);
+    view->handleKey(65, true);
+    EXPECT_EQ(calls, 1);
+    node->removeFromParent();   // cleanup drops its listeners
+    view->handleKey(65, true);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(dispatcher->listenerCount(), 0u);
+}
+
+TEST_F(EventDispatcherTest, BadInputIsIgnored) {
+    dispatcher->dispatchEvent(nullptr);
+    dispatcher->addEventListenerWithSceneGraphPriority(nullptr, scene);
+    dispatcher->addEventListenerWithSceneGraphPriority(EventListenerMouse::create(), nullptr);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerMouse::create(), 0);   // reserved
+    dispatcher->removeEventListener(nullptr);
+    dispatcher->removeEventListenersForTarget(nullptr);
+    EXPECT_EQ(dispatcher->listenerCount(), 0u);
+    auto* empty = EventListenerTouchOneByOne::create();   // no onTouchBegan
+    dispatcher->addEventListenerWithFixedPriority(empty, 1);
+    view->handleMouseButton(0, true, 5, 5);
+    view->handleMouseButton(0, false, 5, 5);
+    view->cancelTouches();
+}
+
+TEST_F(EventDispatcherTest, RemovingTheNodeDuringItsTouchIsSafe) {
+    Node* node = addNode();
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [node](Touch*, Event*) {
+        node->removeFromParent();
+        return true;
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(l, node);
+    view->handleMouseButton(0, true, 5, 5);
+    view->handleMouseMove(6, 6);
+    view->handleMouseButton(0, false, 6, 6);
+    director->mainLoop();
+}

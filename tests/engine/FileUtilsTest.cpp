@@ -1,0 +1,103 @@
+#include "EngineTestSupport.h"
+
+#include <cstdlib>
+
+using namespace veng;
+using veng_test::EngineTest;
+using veng_test::TempDir;
+
+namespace {
+
+class FileUtilsTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        FileUtils::destroyInstance();
+        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
+        files = FileUtils::getInstance();
+    }
+    void TearDown() override {
+        ::unsetenv("VELTRINE_WORKDIR");
+        EngineTest::TearDown();
+    }
+
+    TempDir work;
+    FileUtils* files = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FileUtilsTest, WorkDirectoryComesFromTheEnvironmentAndEndsInSlash) {
+    EXPECT_EQ(files->getWorkDirectory(), work.path());
+    EXPECT_EQ(files->getWorkDirectory().back(), '/');
+    // Stable for the life of the instance even if the environment changes.
+    ::setenv("VELTRINE_WORKDIR", "/", 1);
+    EXPECT_EQ(files->getWorkDirectory(), work.path());
+}
+
+TEST_F(FileUtilsTest, WorkDirectoryDefaultsToTheCurrentDirectory) {
+    ::unsetenv("VELTRINE_WORKDIR");
+    FileUtils::destroyInstance();
+    char* cwd = ::getcwd(nullptr, 0);
+    char* real = ::realpath(cwd, nullptr);
+    std::string expected = std::string(real) + (std::string(real) == "/" ? "" : "/");
+    EXPECT_EQ(FileUtils::getInstance()->getWorkDirectory(), expected);
+    std::free(cwd);
+    std::free(real);
+}
+
+TEST_F(FileUtilsTest, ResolvesAndReadsRealFiles) {
+    std::string full = work.write("platform/main.lua", "print('hi')");
+    EXPECT_TRUE(files->isFileExist("platform/main.lua"));
+    EXPECT_EQ(files->fullPathForFilename("platform/main.lua"), full);
+    EXPECT_EQ(files->fullPathForFilename("./platform/main.lua"), full);
+    EXPECT_EQ(files->fullPathForFilename(full), full);
+    EXPECT_EQ(files->getStringFromFile("platform/main.lua"), "print('hi')");
+    Data data = files->getDataFromFile(full);
+    ASSERT_FALSE(data.isNull());
+    EXPECT_EQ(data.getSize(), 11);
+    EXPECT_EQ(files->getFileSize("platform/main.lua"), 11);
+}
+
+TEST_F(FileUtilsTest, MissingEmptyAndDirectoryNamesGiveNoData) {
+    work.write("empty.txt", "");
+    work.mkdir("adir");
+    struct Case {
+        const char* name;
+        bool exists;
+    } cases[] = {{"missing.lua", false}, {"", false}, {"adir", false}, {"empty.txt", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(files->isFileExist(c.name), c.exists);
+        EXPECT_TRUE(files->getDataFromFile(c.name).isNull());
+        EXPECT_EQ(files->getStringFromFile(c.name), "");
+    }
+    EXPECT_EQ(files->fullPathForFilename("missing.lua"), "");
+    EXPECT_TRUE(files->isDirectoryExist("adir"));
+}
+
+TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderBeforeTheWorkDirectory) {
+    work.write("a.txt", "root");
+    work.write("first/a.txt", "first");
+    work.write("second/a.txt", "second");
+    work.write("second/b.txt", "only second");
+    files->addSearchPath("second");
+    files->addSearchPath("first", true);
+    EXPECT_EQ(files->getSearchPaths(), std::vector<std::string>({work.path() + "first/", work.path() + "second/"}));
+    EXPECT_EQ(files->getStringFromFile("a.txt"), "first");
+    EXPECT_EQ(files->getStringFromFile("b.txt"), "only second");
+    files->setSearchPaths({});
+    EXPECT_EQ(files->getStringFromFile("a.txt"), "root");
+}
+
+TEST_F(FileUtilsTest, WritesCreatesAndRemoves) {
+    ASSERT_TRUE(files->createDirectory(work.path() + "x/y/z"));
+    std::string target = work.path() + "x/y/z/out.bin";
+    ASSERT_TRUE(files->writeStringToFile(std::string("a\0b", 3), target));
+    Data back = files->getDataFromFile(target);
+    ASSERT_EQ(back.getSize(), 3);
+    EXPECT_EQ(back.getBytes()[1], 0);
+    EXPECT_TRUE(files->removeFile(target));
+    EXPECT_FALSE(files->isFileExist(target));
+    EXPECT_FALSE(files->writeStringToFile("x", work.path() + "no/such/dir/file"));
+}

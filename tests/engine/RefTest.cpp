@@ -1,0 +1,104 @@
+#include "EngineTestSupport.h"
+
+using namespace veng;
+using veng_test::EngineTest;
+
+namespace {
+
+class Thing : public Ref {
+public:
+    Thing() = default;
+};
+
+}  // namespace
+
+using RefTest = EngineTest;
+
+TEST_F(RefTest, IdsAreUniqueAndLuaIdStartsAtZero) {
+    auto* a = new Thing();
+    auto* b = new Thing();
+    EXPECT_NE(a->_ID, 0u);
+    EXPECT_NE(a->_ID, b->_ID);
+    EXPECT_EQ(a->_luaID, 0);
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    a->release();
+    b->release();
+}
+
+TEST_F(RefTest, ObjectFreedByPoolIsReportedOnceAtTheFrameEnd) {
+    // One object Lua never saw, one it did (the host copies _ID into _luaID).
+    auto* unseen = new Thing();
+    auto* seen = new Thing();
+    seen->_luaID = static_cast<int>(seen->_ID);
+    const unsigned int unseenId = unseen->_ID, seenId = seen->_ID;
+    unseen->autorelease();
+    seen->autorelease();
+
+    EXPECT_EQ(engine.forgotten.count(unseenId), 0u);
+    Director::getInstance()->mainLoop();
+
+    EXPECT_EQ(engine.forgotten[unseenId], 1);
+    EXPECT_EQ(engine.forgotten[seenId], 1);
+    // Nothing is reported again on later frames.
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(engine.forgotten[unseenId], 1);
+    EXPECT_EQ(engine.forgotten[seenId], 1);
+}
+
+TEST_F(RefTest, RetainedObjectSurvivesTheDrain) {
+    auto* thing = new Thing();
+    thing->autorelease();
+    thing->retain();
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(engine.forgotten.count(thing->_ID), 0u);
+    EXPECT_EQ(thing->getReferenceCount(), 1u);
+    const unsigned int id = thing->_ID;
+    thing->release();
+    EXPECT_EQ(engine.forgotten[id], 1);
+}
+
+TEST_F(RefTest, ObjectAutoreleasedDuringDrainWaitsForTheNextFrame) {
+    // An object whose destructor autoreleases another must not lose it.
+    struct Parent : Ref {
+        Thing* child = nullptr;
+        ~Parent() override { child->autorelease(); }
+    };
+    auto* parent = new Parent();
+    parent->child = new Thing();
+    const unsigned int childId = parent->child->_ID;
+    parent->autorelease();
+
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(engine.forgotten.count(childId), 0u);
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(engine.forgotten[childId], 1);
+}
+
+TEST_F(RefTest, WithoutAScriptEngineDestructionIsSilent) {
+    ScriptEngineManager::getInstance()->removeScriptEngine();
+    EXPECT_FALSE(ScriptEngineManager::getInstance()->hasScriptEngine());
+    ASSERT_NE(ScriptEngineManager::getInstance()->getScriptEngine(), nullptr);
+    auto* thing = new Thing();
+    thing->release();
+    EXPECT_TRUE(engine.forgotten.empty());
+}
+
+TEST_F(RefTest, CopyIsANewObject) {
+    Thing a;
+    Thing b(a);
+    EXPECT_NE(a._ID, b._ID);
+    EXPECT_EQ(b.getReferenceCount(), 1u);
+}
+
+TEST_F(RefTest, ProtocolDefaultsDoNothing) {
+    ScriptEngineProtocol inert;
+    EXPECT_EQ(inert.scriptLanguage(), kScriptTypeNone);
+    EXPECT_EQ(inert.duplicateHandler(3), -1);
+    EXPECT_EQ(inert.runString("x"), 0);
+    EXPECT_FALSE(inert.raiseScriptAssert(nullptr));
+    EXPECT_EQ(inert.dispatchScriptEvent(nullptr), 0);
+    EXPECT_EQ(inert.dispatchHandlerEvent(HANDLER_TOUCH_BEGAN, nullptr), 0);
+    EXPECT_EQ(inert.dispatchHandlerEventWithResults(HANDLER_CELL_SIZE, nullptr, 2, nullptr), 0);
+    inert.setCalledFromScript(true);
+    EXPECT_TRUE(inert.isCalledFromScript());
+}

@@ -1,0 +1,133 @@
+#include "EngineTestSupport.h"
+
+#include <atomic>
+#include <map>
+
+using namespace veng;
+using veng_test::EngineTest;
+
+using SchedulerTest = EngineTest;
+
+TEST_F(SchedulerTest, WorkFromFourThreadsArrivesOnTheMainThreadInPerThreadOrderAtTheNextFrame) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    constexpr int kThreads = 4, kPerThread = 500;
+
+    std::vector<std::pair<int, int>> arrived;   // (thread, sequence), touched on the main thread only
+    std::atomic<int> offMainThread{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+        posters.emplace_back([&, t] {
+            while (!go) std::this_thread::yield();
+            for (int i = 0; i < kPerThread; ++i)
+                scheduler->performFunctionInEngineThread([&, t, i] {
+                    if (std::this_thread::get_id() != mainThread) ++offMainThread;
+                    arrived.emplace_back(t, i);
+                });
+        });
+    }
+    go = true;
+    for (auto& p : posters) p.join();
+
+    EXPECT_TRUE(arrived.empty()) << "posted work must wait for the frame";
+    Director::getInstance()->mainLoop();
+
+    ASSERT_EQ(arrived.size(), static_cast<size_t>(kThreads * kPerThread));
+    EXPECT_EQ(offMainThread.load(), 0);
+    std::map<int, int> next;
+    for (const auto& [thread, seq] : arrived) {
+        EXPECT_EQ(seq, next[thread]) << "thread " << thread << " out of order";
+        next[thread] = seq + 1;
+    }
+}
+
+TEST_F(SchedulerTest, WorkPostedWhileRunningWaitsForTheFollowingFrame) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    std::vector<int> order;
+    scheduler->performFunctionInEngineThread([&] {
+        order.push_back(1);
+        scheduler->performFunctionInEngineThread([&] { order.push_back(2); });
+    });
+    scheduler->performFunctionInEngineThread(nullptr);   // ignored
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(order, std::vector<int>({1}));
+    Director::getInstance()->mainLoop();
+    EXPECT_EQ(order, std::vector<int>({1, 2}));
+}
+
+TEST_F(SchedulerTest, PostedWorkRunsWhileTheDirectorIsPaused) {
+    Director* director = Director::getInstance();
+    director->pause();
+    bool ran = false;
+    director->getScheduler()->performFunctionInEngineThread([&] { ran = true; });
+    director->mainLoop();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(SchedulerTest, ScriptEntryTicksThroughTheScriptEngineUntilUnscheduled) {
+    Scheduler scheduler;
+    unsigned int entry = scheduler.scheduleScriptFunc(7, 0.0f, false);
+    EXPECT_NE(entry, 0u);
+    EXPECT_EQ(scheduler.scheduleScriptFunc(0, 0.0f, false), 0u);
+
+    scheduler.update(0.016f);   // the first pass only arms the entry
+    scheduler.update(0.016f);
+    scheduler.update(0.016f);
+    EXPECT_EQ(engine.ticks, std::vector<int>({7, 7}));
+    EXPECT_EQ(engine.tickThread, std::this_thread::get_id());
+
+    scheduler.unscheduleScriptEntry(entry);
+    scheduler.update(0.016f);
+    EXPECT_EQ(engine.ticks.size(), 2u);
+    scheduler.unscheduleScriptEntry(entry);   // twice: harmless
+    scheduler.unscheduleScriptEntry(12345);   // unknown: harmless
+}
+
+TEST_F(SchedulerTest, PausedScriptEntryDoesNotTick) {
+    Scheduler scheduler;
+    scheduler.scheduleScriptFunc(3, 0.0f, true);
+    for (int i = 0; i < 3; ++i) scheduler.update(0.1f);
+    EXPECT_TRUE(engine.ticks.empty());
+}
+
+TEST_F(SchedulerTest, IntervalRepeatAndDelayAreHonoured) {
+    Scheduler scheduler;
+    int target = 0;
+    std::vector<float> calls;
+    scheduler.schedule([&](float dt) { calls.push_back(dt); }, &target, 0.5f, 1, 0.0f, false, "k");
+    EXPECT_TRUE(scheduler.isScheduled("k", &target));
+    scheduler.update(0.0f);                       // arms
+    for (int i = 0; i < 10; ++i) scheduler.update(0.25f);
+    EXPECT_EQ(calls.size(), 2u);                  // repeat 1: runs twice, then goes
+    EXPECT_FALSE(scheduler.isScheduled("k", &target));
+}
+
+TEST_F(SchedulerTest, CallbackMayUnscheduleItselfAndScheduleAnother) {
+    Scheduler scheduler;
+    int target = 0;
+    int first = 0, second = 0;
+    scheduler.schedule(
+        [&](float) {
+            ++first;
+            scheduler.unschedule("first", &target);
+            scheduler.schedule([&](float) { ++second; }, &target, 0.0f, false, "second");
+        },
+        &target, 0.0f, false, "first");
+    for (int i = 0; i < 5; ++i) scheduler.update(0.1f);
+    EXPECT_EQ(first, 1);
+    // "second" is added in frame 2, armed in frame 3, and runs in frames 4 and 5.
+    EXPECT_EQ(second, 2);
+}
+
+TEST_F(SchedulerTest, BadArgumentsAreIgnored) {
+    Scheduler scheduler;
+    int target = 0;
+    scheduler.schedule(nullptr, &target, 0.0f, false, "k");
+    scheduler.schedule([](float) {}, nullptr, 0.0f, false, "k");
+    scheduler.schedule([](float) {}, &target, 0.0f, false, "");
+    EXPECT_FALSE(scheduler.isScheduled("k", &target));
+    scheduler.unschedule("missing", &target);
+    scheduler.unscheduleAllForTarget(nullptr);
+    scheduler.update(0.1f);
+}
