@@ -1,0 +1,37 @@
+// The registration entries of the engine modules.
+//
+// LuaStack::openState calls the first group on every new state, in the order
+// listed; the launch opens the second group after installing the script
+// engine, in the order listed. Every entry takes the Lua state and leaves its
+// stack as it found it; callers ignore the results.
+#pragma once
+
+struct lua_State;
+
+// Called by LuaStack::openState, in this order (the handler registry's class
+// and the module loader follow them).
+int lua_veng_define_classes(lua_State* L);               // core module "cc"
+int lua_veng_gl_define_classes(lua_State* L);            // cc.GLNode, "DrawPrimitives", "gl"
+int lua_veng_add_manual(lua_State* L);                   // hand-written core methods
+int lua_veng_utils_add_manual(lua_State* L);             // cc.utils
+int lua_veng_math_add_manual(lua_State* L);              // mat4_* / vec3_cross globals
+int lua_veng_experimental_define_classes(lua_State* L);  // "ccexp" TMX classes
+int lua_veng_experimental_add_manual(lua_State* L);
+int lua_veng_GLNode_add_methods(lua_State* L);
+int lua_veng_physics_define_classes(lua_State* L);       // 2D physics
+int lua_veng_physics_add_manual(lua_State* L);
+int lua_veng_deprecated_define_classes(lua_State* L);    // compatibility globals
+int lua_veng_deprecated_add_manual(lua_State* L);
+
+// Opened by the launch, in this order.
+int lua_veng_simpleaudio_open(lua_State* L);
+int lua_veng_network_open(lua_State* L);
+int lua_veng_builder_open(lua_State* L);
+int lua_veng_studio_open(lua_State* L);
+int lua_veng_ui_open(lua_State* L);
+int lua_veng_extension_open(lua_State* L);
+int lua_veng_spine_open(lua_State* L);
+int lua_veng_3d_open(lua_State* L);
+int lua_veng_audioengine_open(lua_State* L);
+int lua_veng_physics3d_open(lua_State* L);
+int lua_veng_navmesh_open(lua_State* L);

@@ -1,0 +1,66 @@
+// The script engine that the engine library drives: one instance, created on
+// first use, installed with ScriptEngineManager::setScriptEngine by the
+// launch. Most operations forward to the engine's LuaStack and then empty the
+// Lua stack; the event deliveries find the Lua function for an object and
+// kind in ScriptHandlerMgr, push the event's arguments and call it.
+#pragma once
+
+#include "engine/base/ScriptSupport.h"
+#include "script/LuaStack.h"
+
+class LuaEngine : public veng::ScriptEngineProtocol {
+public:
+    // The single engine; the first call builds it with its stack and state.
+    static LuaEngine* instance();
+    // Destroys the single engine (and so its state) when there is one, after
+    // uninstalling it from ScriptEngineManager if it is the installed one.
+    static void destroyInstance();
+    // The engine when it has been created, else null; never creates one.
+    static LuaEngine* existingInstance();
+
+    LuaStack* luaStack() const { return _stack; }
+
+    // Virtual operations, in the order of the virtual table.
+    ~LuaEngine() override;
+    int scriptLanguage() override;
+    void forgetObject(veng::Ref* object) override;
+    void releaseHandler(int functionId) override;
+    int duplicateHandler(int functionId) override;
+    int runString(const char* code) override;
+    int runFile(const char* fileName) override;
+    int callGlobal(const char* globalName) override;
+    int dispatchScriptEvent(veng::ScriptEventRecord* record) override;
+    bool raiseScriptAssert(const char* text) override;
+    bool forwardConfig(int configType, const char* text) override;
+    void appendModulePath(const char* directory) override;
+    void insertModuleLoader(veng::ScriptModuleLoader loader) override;
+    int reloadModule(const char* moduleName) override;
+    int deliverNotification(veng::__NotificationCenter* centre, const char* name) override;
+    int deliverTick(int functionId, float elapsed, veng::Ref* unused) override;
+    int deliverNamedEvent(int functionId, const char* name, veng::Ref* object,
+                          const char* luaClassName) override;
+    int dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data,
+                                        int resultCount,
+                                        const veng::ScriptResultCallback& callback) override;
+    int dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventData* data) override;
+
+private:
+    LuaEngine() = default;
+
+    int deliverNodeEvent(const veng::ScriptEventRecord& record);
+    int deliverMenuTap(const veng::ScriptEventRecord& record);
+    int deliverCallFunc(const veng::ScriptEventRecord& record);
+    int deliverSchedule(const veng::ScriptEventRecord& record);
+    int deliverTouch(const veng::ScriptEventRecord& record);
+    int deliverTouches(const veng::ScriptEventRecord& record);
+    int deliverKeypad(const veng::ScriptEventRecord& record);
+    int deliverAccelerometer(const veng::ScriptEventRecord& record);
+    int deliverControl(const veng::ScriptEventRecord& record);
+    int deliverNamed(const veng::ScriptEventRecord& record);
+    int deliverArmature(int functionId, const veng::ArmatureEventData& data);
+
+    // Pushes the already-pushed arguments to the function, empties the stack.
+    int callAndReset(int functionId, int argCount);
+
+    LuaStack* _stack = nullptr;
+};

@@ -1,0 +1,82 @@
+#include "script/LuaModuleLoader.h"
+
+#include <string>
+
+#include <lua.hpp>
+
+#include "engine/platform/FileUtils.h"
+#include "script/LuaEngine.h"
+
+namespace {
+
+// The module name without a script extension, with '.' turned into '/'.
+std::string modulePathOf(const char* moduleName) {
+    static const std::string bytecodeExtension = luaBytecodeExtension;
+    static const std::string sourceExtension = luaSourceExtension;
+    std::string name = moduleName;
+    size_t cut = name.rfind(bytecodeExtension);
+    if (cut != std::string::npos)
+        name.resize(cut);
+    else if (name.size() >= sourceExtension.size() &&
+             name.compare(name.size() - sourceExtension.size(), std::string::npos, sourceExtension) == 0)
+        name.resize(name.size() - sourceExtension.size());
+    for (char& c : name)
+        if (c == '.')
+            c = '/';
+    return name;
+}
+
+std::string packagePath(lua_State* L) {
+    std::string path;
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "path");
+        if (const char* text = lua_tostring(L, -1))
+            path = text;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return path;
+}
+
+}  // namespace
+
+int lua_module_loader(lua_State* L) {
+    const std::string name = modulePathOf(luaL_checkstring(L, 1));
+    const std::string path = packagePath(L);
+    auto* files = veng::FileUtils::getInstance();
+
+    std::string chosen;
+    size_t begin = 0;
+    for (bool first = true; first || begin < path.size(); first = false) {
+        size_t end = path.find(';', begin);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string prefix = path.substr(begin, end - begin);
+        if (prefix.compare(0, 2, "./") == 0)
+            prefix.erase(0, 2);
+        size_t mark = prefix.find("?.lua");
+        if (mark != std::string::npos)
+            prefix.resize(mark);
+        for (const char* extension : {luaBytecodeExtension, luaSourceExtension}) {
+            std::string candidate = prefix + name + extension;
+            if (files->isFileExist(candidate)) {
+                chosen = std::move(candidate);
+                break;
+            }
+        }
+        if (!chosen.empty() || end >= path.size())
+            break;
+        begin = end + 1;
+    }
+    if (chosen.empty())
+        return 0;
+
+    // An existing file that gives no data ends the search.
+    veng::Data data = files->getDataFromFile(chosen);
+    if (data.isNull())
+        return 0;
+    LuaEngine::instance()->luaStack()->loadChunk(L, reinterpret_cast<const char*>(data.getBytes()),
+                                                 static_cast<size_t>(data.getSize()), chosen.c_str());
+    return 1;
+}

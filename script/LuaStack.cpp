@@ -1,0 +1,536 @@
+#include "script/LuaStack.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bindings/lua_module_entries.h"
+#include "engine/base/Log.h"
+#include "engine/deprecated/Array.h"
+#include "engine/deprecated/Numbers.h"
+#include "engine/deprecated/String.h"
+#include "engine/platform/FileUtils.h"
+#include "script/LuaModuleLoader.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/LuaTypeNames.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/Xxtea.h"
+#include "script/tolua_fix.h"
+
+const char* const luaSourceExtension = ".lua";
+const char* const luaBytecodeExtension = ".luac";
+
+namespace {
+
+const char kTracebackGlobal[] = "__G__TRACKBACK__";
+
+// The text print and release_print build from their arguments.
+std::string printText(lua_State* L) {
+    std::string text;
+    int count = lua_gettop(L);
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            text += '\t';
+        switch (lua_type(L, i)) {
+            case LUA_TTABLE: text += "table"; break;
+            case LUA_TNIL: text += "nil"; break;
+            case LUA_TBOOLEAN: text += lua_toboolean(L, i) ? "true" : "false"; break;
+            case LUA_TFUNCTION: text += "function"; break;
+            case LUA_TLIGHTUSERDATA: text += "lightuserdata"; break;
+            case LUA_TTHREAD: text += "thread"; break;
+            case LUA_TNUMBER:
+            case LUA_TSTRING: {
+                size_t length = 0;
+                const char* s = lua_tolstring(L, i, &length);
+                text.append(s, length);
+                break;
+            }
+            default: text += lua_typename(L, lua_type(L, i)); break;
+        }
+    }
+    return text;
+}
+
+// Lua's print writes nothing in this client.
+int script_print(lua_State* /*L*/) {
+    return 0;
+}
+
+int script_release_print(lua_State* L) {
+    veng::log("[LUA-print] %s", printText(L).c_str());
+    return 0;
+}
+
+// The integer a protected call answers for its single result.
+int resultAsInteger(lua_State* L, int index) {
+    if (lua_isnumber(L, index))
+        return luaconv::to_int32(lua_tonumber(L, index));
+    if (lua_isboolean(L, index))
+        return lua_toboolean(L, index) ? 1 : 0;
+    return 0;
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+    size_t n = std::strlen(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+LuaStack* LuaStack::newStack() {
+    auto* stack = new LuaStack();
+    stack->openState();
+    stack->autorelease();
+    return stack;
+}
+
+bool LuaStack::openState() {
+    _state = luaL_newstate();
+    luaL_openlibs(_state);
+    toluafix_open_maps(_state);
+    // tolua++'s opener with the host's additions, ahead of any registration
+    // (the registrations' own tolua_open calls then find it done).
+    toluafix_open_tolua(_state);
+
+    static const luaL_Reg printFunctions[] = {
+        {"print", script_print},
+        {"release_print", script_release_print},
+        {nullptr, nullptr},
+    };
+    luaL_register(_state, "_G", printFunctions);
+    lua_pop(_state, 1);
+
+    luaTypeByRttiName.clear();
+    lua_veng_define_classes(_state);
+    lua_veng_gl_define_classes(_state);
+    lua_veng_add_manual(_state);
+    lua_veng_utils_add_manual(_state);
+    lua_veng_math_add_manual(_state);
+    lua_veng_experimental_define_classes(_state);
+    lua_veng_experimental_add_manual(_state);
+    lua_veng_GLNode_add_methods(_state);
+    lua_veng_physics_define_classes(_state);
+    lua_veng_physics_add_manual(_state);
+    lua_veng_deprecated_define_classes(_state);
+    lua_veng_deprecated_add_manual(_state);
+    lua_veng_ScriptHandlerMgr_define_class(_state);
+    insertModuleLoader(lua_module_loader);
+    return true;
+}
+
+int LuaStack::loadChunk(lua_State* L, const char* bytes, size_t length, const char* chunkName) {
+    if (_cipherEnabled && bytes && length >= static_cast<size_t>(_signLength) &&
+        std::memcmp(bytes, _sign, static_cast<size_t>(_signLength)) == 0) {
+        size_t plainLength = 0;
+        unsigned char* plain =
+            xxtea_decode_buffer(reinterpret_cast<const unsigned char*>(bytes) + _signLength,
+                                length - static_cast<size_t>(_signLength), _key,
+                                static_cast<size_t>(_keyLength), &plainLength);
+        int status = luaL_loadbuffer(L, plain ? reinterpret_cast<const char*>(plain) : "",
+                                     plainLength, chunkName);
+        std::free(plain);
+        return status;
+    }
+    return luaL_loadbuffer(L, bytes ? bytes : "", bytes ? length : 0, chunkName);
+}
+
+LuaStack::~LuaStack() {
+    // Null the state first: objects whose destructors run while it closes
+    // report to the engine, which must then leave the state alone.
+    lua_State* state = _state;
+    _state = nullptr;
+    if (state)
+        lua_close(state);
+    clearChunkCipher();
+}
+
+void LuaStack::appendModulePath(const char* directory) {
+    if (!directory)
+        return;
+    lua_getglobal(_state, "package");
+    if (lua_istable(_state, -1)) {
+        lua_getfield(_state, -1, "path");
+        const char* oldPath = lua_tostring(_state, -1);
+        lua_pushfstring(_state, "%s;%s/?.lua", oldPath ? oldPath : "", directory);
+        lua_setfield(_state, -3, "path");
+        lua_pop(_state, 1);
+    }
+    lua_pop(_state, 1);
+}
+
+void LuaStack::insertModuleLoader(lua_CFunction loader) {
+    if (!loader)
+        return;
+    lua_getglobal(_state, "package");
+    if (lua_istable(_state, -1)) {
+        lua_getfield(_state, -1, "loaders");
+        if (lua_istable(_state, -1)) {
+            int count = static_cast<int>(lua_objlen(_state, -1));
+            for (int i = count + 1; i >= 3; --i) {
+                lua_rawgeti(_state, -1, i - 1);
+                lua_rawseti(_state, -2, i);
+            }
+            lua_pushcfunction(_state, loader);
+            lua_rawseti(_state, -2, 2);
+        }
+        lua_pop(_state, 1);
+    }
+    lua_pop(_state, 1);
+}
+
+int LuaStack::reloadModule(const char* moduleName) {
+    if (!moduleName || !*moduleName)
+        return 1;
+    lua_getglobal(_state, "package");
+    if (lua_istable(_state, -1)) {
+        lua_getfield(_state, -1, "loaded");
+        if (lua_istable(_state, -1)) {
+            lua_getfield(_state, -1, moduleName);
+            bool loaded = !lua_isnil(_state, -1);
+            lua_pop(_state, 1);
+            if (loaded) {
+                lua_pushnil(_state);
+                lua_setfield(_state, -2, moduleName);
+            }
+        }
+        lua_pop(_state, 1);
+    }
+    lua_pop(_state, 1);
+    // The name travels as an argument, never spliced into source text, so a
+    // name holding quotes cannot change what runs.
+    if (luaL_loadstring(_state, "require((...))") != 0) {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    lua_pushstring(_state, moduleName);
+    return callFunction(1);
+}
+
+int LuaStack::forgetObject(veng::Ref* object) {
+    if (!object || !_state)
+        return -1;
+    return toluafix_remove_ref_object(_state, object->_luaID);
+}
+
+void LuaStack::releaseHandler(int functionId) {
+    toluafix_release_function(_state, functionId);
+}
+
+int LuaStack::duplicateHandler(int functionId) {
+    if (!putHandler(functionId))
+        return -1;
+    return toluafix_store_function(_state, lua_gettop(_state), 0);
+}
+
+int LuaStack::runString(const char* code) {
+    luaL_loadstring(_state, code ? code : "");
+    return callFunction(0);
+}
+
+int LuaStack::runFile(const char* fileName) {
+    if (!fileName)
+        return 0;
+    std::string name = fileName;
+    size_t cut = name.rfind(luaBytecodeExtension);
+    if (cut != std::string::npos)
+        name.resize(cut);
+    else if (endsWith(name, luaSourceExtension))
+        name.resize(name.size() - std::strlen(luaSourceExtension));
+
+    auto* files = veng::FileUtils::getInstance();
+    std::string chosen = name + luaSourceExtension;
+    if (!files->isFileExist(chosen)) {
+        chosen = name + luaBytecodeExtension;
+        if (!files->isFileExist(chosen))
+            chosen = name;
+    }
+    std::string fullPath = files->fullPathForFilename(chosen);
+    if (fullPath.empty())
+        return 0;
+    veng::Data data = files->getDataFromFile(fullPath);
+    if (data.isNull())
+        return 0;
+    if (loadChunk(_state, reinterpret_cast<const char*>(data.getBytes()),
+                  static_cast<size_t>(data.getSize()), fullPath.c_str()) != 0) {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return callFunction(0);
+}
+
+int LuaStack::callGlobal(const char* globalName) {
+    lua_getglobal(_state, globalName ? globalName : "");
+    if (!lua_isfunction(_state, -1)) {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    return callFunction(0);
+}
+
+void LuaStack::resetStack() {
+    lua_settop(_state, 0);
+}
+
+void LuaStack::putInt(int32_t value) {
+    lua_pushinteger(_state, value);
+}
+
+void LuaStack::putFloat(float value) {
+    lua_pushnumber(_state, static_cast<double>(value));
+}
+
+void LuaStack::putLong(int32_t value) {
+    lua_pushnumber(_state, static_cast<double>(value));
+}
+
+void LuaStack::putBool(bool value) {
+    lua_pushboolean(_state, value);
+}
+
+void LuaStack::putBytes(const char* bytes, size_t length) {
+    lua_pushlstring(_state, bytes ? bytes : "", bytes ? length : 0);
+}
+
+void LuaStack::putText(const char* text) {
+    if (text)
+        lua_pushstring(_state, text);
+    else
+        lua_pushnil(_state);
+}
+
+void LuaStack::putNil() {
+    lua_pushnil(_state);
+}
+
+int LuaStack::putObject(veng::Ref* object, const char* luaTypeName) {
+    if (!object)
+        return toluafix_push_ref_object(_state, 0, nullptr, nullptr, luaTypeName);
+    return toluafix_push_ref_object(_state, static_cast<int>(object->_ID), &object->_luaID, object,
+                                    luaTypeName);
+}
+
+void LuaStack::putValue(const ScriptValue& value) {
+    switch (value.type()) {
+        case SCRIPT_VALUE_INT: putInt(value.intValue()); break;
+        case SCRIPT_VALUE_FLOAT: putFloat(value.floatValue()); break;
+        case SCRIPT_VALUE_BOOL: putBool(value.boolValue()); break;
+        case SCRIPT_VALUE_STRING: putText(value.stringValue()->c_str()); break;
+        case SCRIPT_VALUE_DICT: putValueDict(*value.dictValue()); break;
+        case SCRIPT_VALUE_ARRAY: putValueArray(*value.arrayValue()); break;
+        case SCRIPT_VALUE_OBJECT:
+            putObject(value.objectValue(), value.luaType() ? value.luaType()->c_str() : nullptr);
+            break;
+        default: break;
+    }
+}
+
+void LuaStack::putValueDict(const ScriptValueDict& dict) {
+    lua_createtable(_state, 0, static_cast<int>(dict.size()));
+    for (const auto& entry : dict) {
+        lua_pushlstring(_state, entry.first.data(), entry.first.size());
+        int before = lua_gettop(_state);
+        putValue(entry.second);
+        if (lua_gettop(_state) == before)   // a value that pushes nothing leaves no entry
+            lua_pop(_state, 1);
+        else
+            lua_rawset(_state, -3);
+    }
+}
+
+void LuaStack::putValueArray(const ScriptValueArray& array) {
+    lua_createtable(_state, static_cast<int>(array.size()), 0);
+    int index = 1;
+    for (const ScriptValue& element : array) {
+        int before = lua_gettop(_state);
+        putValue(element);
+        if (lua_gettop(_state) != before)
+            lua_rawseti(_state, -2, index);
+        ++index;
+    }
+}
+
+bool LuaStack::putHandler(int functionId) {
+    toluafix_push_function(_state, functionId);
+    if (!lua_isfunction(_state, -1)) {
+        lua_pop(_state, 1);
+        return false;
+    }
+    return true;
+}
+
+int LuaStack::clampArgCount(int argCount, int below) const {
+    // A count beyond what lies on the stack would move values from outside
+    // it; the callers' arguments can only be what is there.
+    int available = lua_gettop(_state) - below;
+    if (argCount > available)
+        argCount = available;
+    return argCount < 0 ? 0 : argCount;
+}
+
+int LuaStack::pushMessageHandler(int argCount) {
+    lua_getglobal(_state, kTracebackGlobal);
+    if (!lua_isfunction(_state, -1)) {
+        lua_pop(_state, 1);
+        return 0;
+    }
+    lua_insert(_state, -(argCount + 2));
+    return lua_gettop(_state) - argCount - 1;
+}
+
+int LuaStack::protectedCall(int argCount, int resultCount, int handlerIndex) {
+    ++_callDepth;
+    int status = lua_pcall(_state, argCount, resultCount, handlerIndex);
+    --_callDepth;
+    return status;
+}
+
+int LuaStack::callFunction(int argCount) {
+    argCount = clampArgCount(argCount, 1);
+    if (!lua_isfunction(_state, -(argCount + 1))) {
+        lua_pop(_state, argCount + 1);
+        return 0;
+    }
+    int handler = pushMessageHandler(argCount);
+    if (protectedCall(argCount, 1, handler) != 0) {
+        lua_pop(_state, 1);
+        if (handler)
+            lua_remove(_state, handler);
+        return 0;
+    }
+    int result = resultAsInteger(_state, -1);
+    lua_pop(_state, 1);
+    if (handler)
+        lua_remove(_state, handler);
+    return result;
+}
+
+int LuaStack::callHandler(int functionId, int argCount) {
+    int result = 0;
+    argCount = clampArgCount(argCount, 0);
+    if (putHandler(functionId)) {
+        if (argCount > 0)
+            lua_insert(_state, -(argCount + 1));
+        result = callFunction(argCount);
+    }
+    lua_settop(_state, 0);
+    return result;
+}
+
+int LuaStack::callWithResults(int functionId, int argCount, int resultCount,
+                              const LuaResultCallback& callback) {
+    argCount = clampArgCount(argCount, 0);
+    if (resultCount < 0)
+        resultCount = 0;
+    if (!putHandler(functionId))
+        return 1;
+    if (argCount > 0)
+        lua_insert(_state, -(argCount + 1));
+    int handler = pushMessageHandler(argCount);
+    if (protectedCall(argCount, resultCount, handler) != 0) {
+        lua_pop(_state, 1);
+        if (handler)
+            lua_remove(_state, handler);
+        return 0;
+    }
+    if (resultCount > 0 && callback)
+        callback(_state, resultCount);
+    if (handler)
+        lua_remove(_state, handler);
+    return 1;
+}
+
+int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount,
+                                 veng::__Array* results) {
+    argCount = clampArgCount(argCount, 0);
+    // The arguments are consumed in every case: restoring the top taken
+    // with them still on it would refill their slots with nils.
+    int base = lua_gettop(_state) - argCount;
+    if (base < 0)
+        base = 0;
+    if (!putHandler(functionId)) {
+        lua_settop(_state, base);
+        return 1;
+    }
+    if (argCount > 0)
+        lua_insert(_state, -(argCount + 1));
+    int handler = pushMessageHandler(argCount);
+    int wanted = resultCount > 0 ? resultCount : 0;
+    if (protectedCall(argCount, wanted, handler) != 0) {
+        lua_settop(_state, base);
+        return 0;
+    }
+    if (wanted == 0) {
+        lua_settop(_state, base);
+        return 0;
+    }
+    for (int i = 0; i < wanted; ++i) {
+        appendResult(results);
+        lua_pop(_state, 1);
+    }
+    lua_settop(_state, base);
+    return 1;
+}
+
+bool LuaStack::raiseScriptAssert(const char* text) {
+    if (_callDepth == 0)
+        return false;
+    luaL_error(_state, "ASSERT FAILED ON LUA EXECUTE: %s", text ? text : "unknown");
+    return true;
+}
+
+void LuaStack::setChunkCipher(const unsigned char* key, int keyLength, const unsigned char* sign,
+                              int signLength) {
+    clearChunkCipher();
+    if (!key || keyLength <= 0 || !sign || signLength <= 0) {
+        _cipherEnabled = false;
+        return;
+    }
+    _key = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(keyLength)));
+    std::memcpy(_key, key, static_cast<size_t>(keyLength));
+    _keyLength = keyLength;
+    _sign = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(signLength)));
+    std::memcpy(_sign, sign, static_cast<size_t>(signLength));
+    _signLength = signLength;
+    _cipherEnabled = true;
+}
+
+void LuaStack::clearChunkCipher() {
+    // Without a sign nothing can be recognised as enciphered.
+    _cipherEnabled = false;
+    std::free(_key);
+    _key = nullptr;
+    _keyLength = 0;
+    std::free(_sign);
+    _sign = nullptr;
+    _signLength = 0;
+}
+
+void LuaStack::appendResult(veng::__Array* results) {
+    if (!results)
+        return;
+    switch (lua_type(_state, -1)) {
+        case LUA_TBOOLEAN: results->addObject(veng::__Bool::create(lua_toboolean(_state, -1) != 0)); break;
+        case LUA_TNUMBER: results->addObject(veng::__Double::create(lua_tonumber(_state, -1))); break;
+        case LUA_TSTRING: {
+            size_t length = 0;
+            const char* text = lua_tolstring(_state, -1, &length);
+            results->addObject(veng::__String::create(std::string(text, length)));
+            break;
+        }
+        default: {
+            // Only a live engine object goes in: nil, tables, dead objects and
+            // userdata of other kinds would be null or foreign pointers.
+            // tolua++'s test needs an absolute index, and leaves values behind
+            // when it answers no for a userdata of a foreign kind.
+            int top = lua_gettop(_state);
+            tolua_Error err;
+            bool isObject = lua_isuserdata(_state, top) && tolua_isusertype(_state, top, "cc.Ref", 0, &err);
+            lua_settop(_state, top);
+            if (isObject) {
+                if (auto* object = static_cast<veng::Ref*>(tolua_tousertype(_state, top, nullptr)))
+                    results->addObject(object);
+            }
+            break;
+        }
+    }
+}

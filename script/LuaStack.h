@@ -1,0 +1,106 @@
+// LuaStack owns the one Lua state and every primitive used to talk to it:
+// creating and filling the state, pushing values, protected calls with the
+// "__G__TRACKBACK__" message handler and a call-depth count, running strings,
+// files and globals, and the chunk cipher (script key and sign).
+//
+// Calling a Lua handler from native code:
+//     auto* stack = LuaEngine::instance()->luaStack();
+//     stack->putInt(1); stack->putText("x");
+//     stack->callHandler(functionId, 2);      // the stack is empty afterwards
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include <lua.hpp>
+
+#include "engine/base/Ref.h"
+#include "engine/base/ScriptSupport.h"
+#include "script/ScriptValue.h"
+
+namespace veng {
+class __Array;
+}
+
+// Called with the state and the result count while the results lie on top of
+// the stack; it pops them itself.
+using LuaResultCallback = veng::ScriptResultCallback;
+
+// The script file extensions (runFile and the module loader).
+extern const char* const luaSourceExtension;     // ".lua"
+extern const char* const luaBytecodeExtension;   // ".luac"
+
+class LuaStack : public veng::Ref {
+public:
+    // A new stack with its state opened and filled, autoreleased.
+    static LuaStack* newStack();
+
+    // Creates the state, opens the libraries and reference maps, defines
+    // print/release_print and runs the registration entries in order.
+    bool openState();
+    lua_State* luaState() const { return _state; }
+
+    // Compiles one chunk into `L` (0 and the function pushed, or the status
+    // and the message pushed), deciphering it first when it carries the sign.
+    int loadChunk(lua_State* L, const char* bytes, size_t length, const char* chunkName);
+
+    int callDepth() const { return _callDepth; }
+    bool cipherEnabled() const { return _cipherEnabled; }
+
+    // Virtual operations, in the order of the virtual table.
+    ~LuaStack() override;
+    virtual void appendModulePath(const char* directory);
+    virtual void insertModuleLoader(lua_CFunction loader);
+    virtual int reloadModule(const char* moduleName);
+    virtual int forgetObject(veng::Ref* object);
+    virtual void releaseHandler(int functionId);
+    virtual int duplicateHandler(int functionId);
+    virtual int runString(const char* code);
+    virtual int runFile(const char* fileName);
+    virtual int callGlobal(const char* globalName);
+    virtual void resetStack();
+    virtual void putInt(int32_t value);
+    virtual void putFloat(float value);
+    virtual void putLong(int32_t value);
+    virtual void putBool(bool value);
+    virtual void putBytes(const char* bytes, size_t length);
+    virtual void putText(const char* text);
+    virtual void putNil();
+    virtual int putObject(veng::Ref* object, const char* luaTypeName);
+    virtual void putValue(const ScriptValue& value);
+    virtual void putValueDict(const ScriptValueDict& dict);
+    virtual void putValueArray(const ScriptValueArray& array);
+    virtual bool putHandler(int functionId);
+    virtual int callWithResults(int functionId, int argCount, int resultCount,
+                                const LuaResultCallback& callback);
+    virtual int callFunction(int argCount);
+    virtual int callHandler(int functionId, int argCount);
+    virtual int callHandlerCollect(int functionId, int argCount, int resultCount,
+                                   veng::__Array* results);
+    virtual bool raiseScriptAssert(const char* text);
+    virtual void setChunkCipher(const unsigned char* key, int keyLength, const unsigned char* sign,
+                                int signLength);
+    virtual void clearChunkCipher();
+
+protected:
+    LuaStack() = default;
+
+private:
+    // Pushes the message handler below the function that lies `argCount`
+    // slots under the top; returns its index, or 0 when there is none.
+    int pushMessageHandler(int argCount);
+    // `argCount` limited to the values above the lowest `below` slots.
+    int clampArgCount(int argCount, int below) const;
+    int protectedCall(int argCount, int resultCount, int handlerIndex);
+    // Appends the value on top of the stack to `results` as an engine value.
+    void appendResult(veng::__Array* results);
+
+    lua_State* _state = nullptr;
+    int32_t _callDepth = 0;
+    bool _cipherEnabled = false;
+    unsigned char* _key = nullptr;
+    int32_t _keyLength = 0;
+    unsigned char* _sign = nullptr;
+    int32_t _signLength = 0;
+};

@@ -1,0 +1,128 @@
+#include "script/ScriptValue.h"
+
+#include <utility>
+
+#include "engine/base/Ref.h"
+
+ScriptValue::ScriptValue(ScriptValue&& other) noexcept
+    : _value(other._value), _type(other._type), _luaType(other._luaType) {
+    other._value = Word{};
+    other._type = SCRIPT_VALUE_INT;
+    other._luaType = nullptr;
+}
+
+ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
+    if (this != &other)
+        copy(other);
+    return *this;
+}
+
+ScriptValue& ScriptValue::operator=(ScriptValue&& other) noexcept {
+    if (this != &other) {
+        clear();
+        _value = other._value;
+        _type = other._type;
+        _luaType = other._luaType;
+        other._value = Word{};
+        other._type = SCRIPT_VALUE_INT;
+        other._luaType = nullptr;
+    }
+    return *this;
+}
+
+ScriptValue ScriptValue::makeInt(int32_t value) {
+    ScriptValue v;
+    v._value.i = value;
+    return v;
+}
+
+ScriptValue ScriptValue::makeFloat(float value) {
+    ScriptValue v;
+    v._type = SCRIPT_VALUE_FLOAT;
+    v._value.f = value;
+    return v;
+}
+
+ScriptValue ScriptValue::makeBool(bool value) {
+    ScriptValue v;
+    v._type = SCRIPT_VALUE_BOOL;
+    v._value.b = value;
+    return v;
+}
+
+ScriptValue ScriptValue::makeString(const std::string& text) {
+    ScriptValue v;
+    v._type = SCRIPT_VALUE_STRING;
+    v._value.s = new std::string(text);
+    return v;
+}
+
+ScriptValue ScriptValue::makeString(const char* text) {
+    return makeString(std::string(text ? text : ""));
+}
+
+ScriptValue ScriptValue::makeDict(const ScriptValueDict& dict) {
+    ScriptValue v;
+    v._type = SCRIPT_VALUE_DICT;
+    v._value.d = new ScriptValueDict(dict);
+    return v;
+}
+
+ScriptValue ScriptValue::makeArray(const ScriptValueArray& array) {
+    ScriptValue v;
+    v._type = SCRIPT_VALUE_ARRAY;
+    v._value.a = new ScriptValueArray(array);
+    return v;
+}
+
+ScriptValue ScriptValue::makeObject(veng::Ref* object, const std::string& luaType) {
+    ScriptValue v;
+    v._type = SCRIPT_VALUE_OBJECT;
+    v._value.o = object;
+    if (object)
+        object->retain();
+    v._luaType = new std::string(luaType);
+    return v;
+}
+
+ScriptValue ScriptValue::makeObject(veng::Ref* object, const char* luaType) {
+    return makeObject(object, std::string(luaType ? luaType : ""));
+}
+
+void ScriptValue::copy(const ScriptValue& other) {
+    if (this == &other)
+        return;
+    // Build the copy before releasing: `other` may live inside this value.
+    ScriptValue fresh;
+    fresh._type = other._type;
+    switch (other._type) {
+        case SCRIPT_VALUE_STRING: fresh._value.s = new std::string(*other._value.s); break;
+        case SCRIPT_VALUE_DICT: fresh._value.d = new ScriptValueDict(*other._value.d); break;
+        case SCRIPT_VALUE_ARRAY: fresh._value.a = new ScriptValueArray(*other._value.a); break;
+        case SCRIPT_VALUE_OBJECT:
+            fresh._value.o = other._value.o;
+            if (fresh._value.o)
+                fresh._value.o->retain();
+            fresh._luaType = new std::string(other._luaType ? *other._luaType : std::string());
+            break;
+        default: fresh._value = other._value; break;
+    }
+    *this = std::move(fresh);
+}
+
+void ScriptValue::clear() {
+    switch (_type) {
+        case SCRIPT_VALUE_STRING: delete _value.s; break;
+        case SCRIPT_VALUE_DICT: delete _value.d; break;
+        case SCRIPT_VALUE_ARRAY: delete _value.a; break;
+        case SCRIPT_VALUE_OBJECT:
+            if (_value.o)
+                _value.o->release();
+            break;
+        default: break;
+    }
+    delete _luaType;
+    _luaType = nullptr;
+    _value = Word{};
+    _type = SCRIPT_VALUE_INT;
+}

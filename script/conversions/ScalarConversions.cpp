@@ -1,0 +1,119 @@
+#include "script/conversions/ScalarConversions.h"
+
+#include "script/conversions/LuaSlots.h"
+#include "script/conversions/NumberNarrowing.h"
+
+namespace {
+
+// The shared first step of every number reader: the slot as a double.
+inline bool slot_number(lua_State* L, int lo, double* n)
+{
+    if (luaconv::absolute_slot(L, lo) == 0) return false;
+    int isnum = 0;
+    *n = lua_tonumberx(L, lo, &isnum);
+    return isnum != 0;
+}
+
+} // namespace
+
+bool read_bool_from_lua(lua_State* L, int lo, bool* outValue, const char*)
+{
+    if (!L || !outValue || luaconv::absolute_slot(L, lo) == 0) return false;
+    const int type = lua_type(L, lo);
+    if (type == LUA_TNIL) {
+        *outValue = false;
+        return true;
+    }
+    if (type != LUA_TBOOLEAN) return false;
+    *outValue = lua_toboolean(L, lo) != 0;
+    return true;
+}
+
+bool read_number_from_lua(lua_State* L, int lo, double* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = n;
+    return true;
+}
+
+bool read_int32_from_lua(lua_State* L, int lo, std::int32_t* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_int32(n);
+    return true;
+}
+
+bool read_long_from_lua(lua_State* L, int lo, long* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_int32(n);
+    return true;
+}
+
+bool read_ssize_from_lua(lua_State* L, int lo, ssize_t* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_int32(n);
+    return true;
+}
+
+bool read_uint_from_lua(lua_State* L, int lo, std::uint32_t* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_uint32(n);
+    return true;
+}
+
+bool read_ulong_from_lua(lua_State* L, int lo, unsigned long* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_uint32(n);
+    return true;
+}
+
+bool read_ushort_from_lua(lua_State* L, int lo, std::uint16_t* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_uint16(n);
+    return true;
+}
+
+bool read_ubyte_from_lua(lua_State* L, int lo, std::uint16_t* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_uint8(n);
+    return true;
+}
+
+bool read_ubyte_from_lua(lua_State* L, int lo, std::uint8_t* outValue, const char*)
+{
+    double n;
+    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
+    *outValue = luaconv::to_uint8(n);
+    return true;
+}
+
+bool read_string_from_lua(lua_State* L, int lo, std::string* outValue, const char*)
+{
+    if (!L || !outValue || luaconv::absolute_slot(L, lo) == 0) return false;
+    switch (lua_type(L, lo)) {
+    case LUA_TNIL:
+        outValue->clear();
+        return true;
+    case LUA_TSTRING:
+    case LUA_TNUMBER:
+        // lua_tostring turns a number into its text in place.
+        outValue->assign(lua_tostring(L, lo));
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,377 @@
+#include "script/tolua_fix.h"
+
+#include <cstdio>
+
+#include "engine/base/Ref.h"
+#include "script/LuaTypeNames.h"
+
+namespace {
+
+const char kPtrMapping[] = "toluafix_refid_ptr_mapping";
+const char kTypeMapping[] = "toluafix_refid_type_mapping";
+const char kFunctionMapping[] = "toluafix_refid_function_mapping";
+const char kValueRoot[] = "tolua_value_root";
+const char kBox[] = "tolua_ubox";
+const char kSuper[] = "tolua_super";
+
+// Lua 5.1 has no lua_absindex.
+int lua_absindex_compat(lua_State* L, int index) {
+    return (index > 0 || index <= LUA_REGISTRYINDEX) ? index : lua_gettop(L) + index + 1;
+}
+
+// Shared by every state of the process; only grows, so ids are never reused.
+int g_lastFunctionId = 0;
+
+void pushRegistryTable(lua_State* L, const char* key) {
+    lua_pushstring(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+}
+
+void createRegistryTable(lua_State* L, const char* key) {
+    lua_pushstring(L, key);
+    lua_newtable(L);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Pushes the root table, creating it when a state was opened by plain
+// tolua_open without the script host's additions.
+void pushValueRoot(lua_State* L) {
+    pushRegistryTable(L, kValueRoot);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushstring(L, kValueRoot);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+}
+
+// With a class metatable (or nil) on top, pushes the box table the class's
+// userdata live in: the metatable's own, else tolua++'s global one.
+void pushBoxTable(lua_State* L) {
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, kBox);
+        lua_rawget(L, -2);
+        if (!lua_isnil(L, -1))
+            return;
+        lua_pop(L, 1);
+    }
+    pushRegistryTable(L, kBox);
+}
+
+// True when the class `typeName` is listed among the bases of the metatable
+// at `mtIndex` (tolua++ keeps tolua_super[metatable] = {base = true, ...}).
+bool isListedBase(lua_State* L, int mtIndex, const char* typeName) {
+    mtIndex = lua_absindex_compat(L, mtIndex);
+    pushRegistryTable(L, kSuper);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushvalue(L, mtIndex);
+    lua_rawget(L, -2);
+    bool listed = false;
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, typeName);
+        lua_rawget(L, -2);
+        listed = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 2);
+    return listed;
+}
+
+// True when the object id has a pointer in the ptr mapping.
+bool isRecorded(lua_State* L, int luaId) {
+    pushRegistryTable(L, kPtrMapping);
+    lua_rawgeti(L, -1, luaId);
+    bool recorded = !lua_isnil(L, -1);
+    lua_pop(L, 2);
+    return recorded;
+}
+
+}  // namespace
+
+void toluafix_open_maps(lua_State* L) {
+    createRegistryTable(L, kPtrMapping);
+    createRegistryTable(L, kTypeMapping);
+    createRegistryTable(L, kFunctionMapping);
+}
+
+void toluafix_open_tolua(lua_State* L) {
+    tolua_open(L);
+    pushRegistryTable(L, kValueRoot);
+    bool opened = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (opened)
+        return;
+    createRegistryTable(L, kValueRoot);
+
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        static const luaL_Reg additions[] = {
+            {"isnull", tolua_fn_isnull},
+            {"getcfunction", tolua_fn_getcfunction},
+            {"iskindof", tolua_fn_iskindof},
+        };
+        for (const luaL_Reg& fn : additions) {
+            lua_pushstring(L, fn.name);
+            lua_pushcfunction(L, fn.func);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* object,
+                             const char* typeName) {
+    if (!object || !luaId) {
+        lua_pushnil(L);
+        return -1;
+    }
+    const char* luaType = lookup_lua_type_name(object, typeName);
+    if (!luaType) {
+        lua_pushnil(L);
+        return -1;
+    }
+    if (*luaId == 0 || !isRecorded(L, *luaId)) {
+        // The second test covers an object that outlived an earlier state:
+        // without its entry here its death could never reach its userdata.
+        if (*luaId == 0)
+            *luaId = objectId;
+        objectId = *luaId;
+        pushRegistryTable(L, kPtrMapping);
+        lua_pushlightuserdata(L, object);
+        lua_rawseti(L, -2, objectId);
+        lua_pop(L, 1);
+
+        pushRegistryTable(L, kTypeMapping);
+        lua_pushstring(L, luaType);
+        lua_rawseti(L, -2, objectId);
+        lua_pop(L, 1);
+    }
+    tolua_push_usertype_rooted(L, object, luaType);
+    return lua_isnil(L, -1) ? -1 : 0;
+}
+
+int toluafix_remove_ref_object(lua_State* L, int luaId) {
+    if (luaId == 0)
+        return -1;
+
+    pushRegistryTable(L, kPtrMapping);
+    lua_rawgeti(L, -1, luaId);
+    void* ptr = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (!ptr) {
+        lua_pop(L, 1);
+        return -2;
+    }
+    lua_pushnil(L);
+    lua_rawseti(L, -2, luaId);
+    lua_pop(L, 1);
+
+    pushRegistryTable(L, kTypeMapping);
+    lua_rawgeti(L, -1, luaId);
+    if (!lua_isstring(L, -1)) {
+        lua_pop(L, 2);
+        std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", luaId, ptr);
+        return -1;
+    }
+    lua_pushnil(L);
+    lua_rawseti(L, -3, luaId);
+    // stack: typeMapping typeName
+    luaL_getmetatable(L, lua_tostring(L, -1));   // typeMapping typeName mt
+    pushBoxTable(L);                              // ... mt box
+    lua_replace(L, -4);                           // box typeName mt
+    lua_pop(L, 2);                                // box
+
+    tolua_root_remove(L, ptr);
+
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);                            // box ud
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 2);
+        return -3;
+    }
+    // Drop any peer table and cut the userdata loose from the dying object.
+    lua_pushvalue(L, TOLUA_NOPEER);
+    lua_setfenv(L, -2);
+    if (void** block = static_cast<void**>(lua_touserdata(L, -1)))
+        *block = nullptr;
+    lua_pop(L, 1);
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return 0;
+}
+
+int toluafix_store_function(lua_State* L, int index, int /*unused*/) {
+    if (!lua_isfunction(L, index))
+        return 0;
+    index = lua_absindex_compat(L, index);
+    int id = ++g_lastFunctionId;
+    pushRegistryTable(L, kFunctionMapping);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, -2, id);
+    lua_pop(L, 1);
+    return id;
+}
+
+void toluafix_push_function(lua_State* L, int functionId) {
+    pushRegistryTable(L, kFunctionMapping);
+    if (lua_istable(L, -1))
+        lua_rawgeti(L, -1, functionId);
+    else
+        lua_pushnil(L);
+    lua_remove(L, -2);
+}
+
+void toluafix_release_function(lua_State* L, int functionId) {
+    pushRegistryTable(L, kFunctionMapping);
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        lua_rawseti(L, -2, functionId);
+    }
+    lua_pop(L, 1);
+}
+
+int toluafix_check_function(lua_State* L, int index, const char* /*typeName*/, int /*def*/,
+                            tolua_Error* err) {
+    int top = lua_gettop(L);
+    bool inStack = index > 0 ? index <= top : (index < 0 && -index <= top);
+    if (inStack && lua_isfunction(L, index))
+        return 1;
+    if (err) {
+        err->index = index;
+        err->array = 0;
+        err->type = "[not function]";
+    }
+    return 0;
+}
+
+int toluafix_last_function_id() {
+    return g_lastFunctionId;
+}
+
+void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int rooted) {
+    if (!value) {
+        lua_pushnil(L);
+        return;
+    }
+    luaL_getmetatable(L, typeName);               // mt
+    if (lua_isnil(L, -1)) {
+        // Not a registered class: nil keeps "one value pushed" true for the
+        // binding that returns it, instead of handing back a stray value.
+        return;
+    }
+    pushBoxTable(L);                              // mt box
+    lua_pushlightuserdata(L, value);
+    lua_rawget(L, -2);                            // mt box ud|nil
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
+        lua_pushlightuserdata(L, value);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);                        // box[value] = ud
+        lua_pushvalue(L, -3);
+        lua_setmetatable(L, -2);
+        lua_pushvalue(L, TOLUA_NOPEER);
+        lua_setfenv(L, -2);
+    } else {
+        lua_getmetatable(L, -1);                  // mt box ud udmt
+        bool keepPresent = isListedBase(L, -1, typeName);
+        lua_pop(L, 1);
+        if (keepPresent) {
+            // Already known as a class derived from the one asked for: the
+            // userdata keeps its more specialised class and its rooting.
+            lua_replace(L, -3);
+            lua_pop(L, 1);
+            return;
+        }
+        lua_pushvalue(L, -3);
+        lua_setmetatable(L, -2);
+    }
+    lua_replace(L, -3);                           // ud box
+    lua_pop(L, 1);                                // ud
+    if (rooted) {
+        lua_pushvalue(L, -1);
+        tolua_root_add(L, value);
+    }
+}
+
+void tolua_root_add(lua_State* L, void* ptr) {
+    pushValueRoot(L);                             // v root
+    lua_pushlightuserdata(L, ptr);
+    lua_pushvalue(L, -3);
+    lua_rawset(L, -3);
+    lua_pop(L, 2);
+}
+
+void tolua_root_remove(lua_State* L, void* ptr) {
+    pushRegistryTable(L, kValueRoot);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+}
+
+int tolua_fn_isnull(lua_State* L) {
+    bool isNull = true;
+    if (lua_gettop(L) > 0) {
+        switch (lua_type(L, -1)) {
+            case LUA_TUSERDATA: {
+                // Only a block large enough to hold a pointer is read; other
+                // full userdata (files, sockets) are live values.
+                void** block = static_cast<void**>(lua_touserdata(L, -1));
+                isNull = lua_objlen(L, -1) >= sizeof(void*) ? *block == nullptr : false;
+                break;
+            }
+            case LUA_TLIGHTUSERDATA:
+                // Never read through an arbitrary address: only the address counts.
+                isNull = lua_touserdata(L, -1) == nullptr;
+                break;
+            default:
+                break;
+        }
+    }
+    lua_pushboolean(L, isNull);
+    return 1;
+}
+
+int tolua_fn_getcfunction(lua_State* L) {
+    if (!lua_isstring(L, 2))
+        return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
+    if (!lua_getmetatable(L, 1))
+        return luaL_error(L, "Invalid argument #1 to getcfunction: class or object expected.");
+    for (;;) {                                    // mt
+        lua_pushstring(L, ".backup");
+        lua_rawget(L, -2);                        // mt backup
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, -2);                  // mt backup value
+            if (!lua_isnil(L, -1))
+                return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);                            // mt
+        if (!lua_getmetatable(L, -1))
+            return 0;
+        lua_remove(L, -2);
+    }
+}
+
+int tolua_fn_iskindof(lua_State* L) {
+    const char* typeName = luaL_checkstring(L, 2);
+    if (!lua_getmetatable(L, 1))
+        return luaL_error(L, "Invalid argument #1 to iskindof: class or object expected.");
+    lua_pop(L, 1);
+    tolua_Error err;
+    int top = lua_gettop(L);
+    int isKind = tolua_isusertype(L, 1, typeName, 0, &err);
+    lua_settop(L, top);   // a "no" from tolua++ can leave values behind
+    lua_pushboolean(L, isKind);
+    return 1;
+}

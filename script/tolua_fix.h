@@ -1,0 +1,79 @@
+// Integer identities between Lua and native code, built on tolua++.
+//
+// Function ids: a Lua function stored in the registry table
+// "toluafix_refid_function_mapping" under a positive id. Ids come from one
+// process-wide counter starting at 1 and are never reused; 0 means none.
+//
+// Object ids: an engine object pushed to Lua is recorded under its object id
+// in "toluafix_refid_ptr_mapping" (native pointer) and
+// "toluafix_refid_type_mapping" (Lua class). Its userdata is kept alive by
+// "tolua_value_root" until the engine reports the object gone; then the
+// userdata's pointer is set to null, so tolua.isnull answers true.
+#pragma once
+
+#include <tolua++.h>
+
+namespace veng {
+class Ref;
+}
+
+// Creates the three "toluafix_" registry tables, each empty.
+void toluafix_open_maps(lua_State* L);
+
+// Runs tolua++'s opener and adds what the script host builds on top of it:
+// the registry table "tolua_value_root" and tolua.isnull, tolua.getcfunction
+// and tolua.iskindof. Safe to call more than once.
+void toluafix_open_tolua(lua_State* L);
+
+// Pushes `object` under its most derived registered Lua class (`typeName` as
+// the default) and returns 0; pushes nil and returns -1 when the object or
+// `luaId` is null, or when the class is not registered. The first push copies
+// `objectId` into *luaId and records the object in the maps (also for an
+// unregistered class). The object is not retained. Exactly one value is
+// pushed in every case.
+int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* object,
+                             const char* typeName);
+
+// Forgets the object recorded under `luaId`: 0 done; -1 id 0 or no class
+// recorded; -2 no entry; -3 never boxed.
+int toluafix_remove_ref_object(lua_State* L, int luaId);
+
+// Stores the function at `index` under a new function id and returns it; 0
+// when the value is not a function. The value stays on the stack.
+int toluafix_store_function(lua_State* L, int index, int unused = 0);
+// The name the bindings use for the same thing.
+inline int toluafix_ref_function(lua_State* L, int index, int unused = 0) {
+    return toluafix_store_function(L, index, unused);
+}
+
+// Pushes the value stored under `functionId` (nil when none).
+void toluafix_push_function(lua_State* L, int functionId);
+// Forgets the function stored under `functionId`.
+void toluafix_release_function(lua_State* L, int functionId);
+
+// 1 when `index` lies within the stack and holds a function; otherwise 0 with
+// `err` naming the index and the type text "[not function]".
+int toluafix_check_function(lua_State* L, int index, const char* typeName, int def,
+                            tolua_Error* err);
+
+// tolua++'s usertype push; with `rooted` set the userdata is also kept in
+// "tolua_value_root". A null pointer or an unknown class pushes nil.
+void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int rooted);
+inline void tolua_push_usertype_rooted(lua_State* L, void* value, const char* typeName) {
+    tolua_push_usertype_ex(L, value, typeName, 1);
+}
+
+// Stores the value on top of the stack in "tolua_value_root" under `ptr` and
+// pops it.
+void tolua_root_add(lua_State* L, void* ptr);
+// Drops `ptr` from "tolua_value_root".
+void tolua_root_remove(lua_State* L, void* ptr);
+
+// The last function id handed out (0 before the first).
+int toluafix_last_function_id();
+
+// The tolua additions, exposed for registration code that builds its own
+// tolua table.
+int tolua_fn_isnull(lua_State* L);
+int tolua_fn_getcfunction(lua_State* L);
+int tolua_fn_iskindof(lua_State* L);

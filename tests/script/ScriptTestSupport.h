@@ -1,0 +1,91 @@
+// Shared helpers of the script host's tests: a fixture over the real engine
+// state that checks the Lua stack is balanced, Lua snippets run with their
+// error text, test objects and a unique temporary directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+#include "script/tolua_fix.h"
+
+namespace script_test {
+
+// A plain engine object; each test class is its own native type.
+class TestObject : public veng::Ref {
+public:
+    TestObject() = default;
+};
+
+// Creates a fresh directory under the system's temporary directory and
+// removes it after.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "veltrine-script-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        path_ = made ? made : "";
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& path() const { return path_; }
+    // Writes `bytes` to path()/relative, creating parent directories.
+    std::string write(const std::string& relative, const std::string& bytes) const {
+        std::filesystem::path full = std::filesystem::path(path_) / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream out(full, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return full.string();
+    }
+
+private:
+    std::string path_;
+};
+
+class LuaHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine = LuaEngine::instance();
+        stack = engine->luaStack();
+        L = stack->luaState();
+        ASSERT_EQ(lua_gettop(L), 0);
+    }
+    void TearDown() override { EXPECT_EQ(lua_gettop(L), 0) << "the Lua stack is not balanced"; }
+
+    // Runs a Lua chunk in the engine's state; "" on success, else the error.
+    // The stack is left as found.
+    std::string run(const std::string& code) {
+        int top = lua_gettop(L);
+        std::string error;
+        if (luaL_loadbuffer(L, code.data(), code.size(), "=snippet") != 0 ||
+            lua_pcall(L, 0, 0, 0) != 0) {
+            const char* message = lua_tostring(L, -1);
+            error = message ? message : "(error without message)";
+        }
+        lua_settop(L, top);
+        return error;
+    }
+
+    // Pushes the global `name` and returns its function id.
+    int storeGlobalFunction(const char* name) {
+        lua_getglobal(L, name);
+        int id = toluafix_store_function(L, -1, 0);
+        lua_pop(L, 1);
+        return id;
+    }
+
+    LuaEngine* engine = nullptr;
+    LuaStack* stack = nullptr;
+    lua_State* L = nullptr;
+};
+
+}  // namespace script_test
