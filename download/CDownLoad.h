@@ -1,0 +1,126 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "download/DownloadTask.h"
+#include "engine/base/Ref.h"
+
+class LuaStack;
+typedef void CURLM;
+namespace veng {
+class Scheduler;
+}
+
+// The client's download service: one worker thread runs queued tasks one at a
+// time, in submission order (fetch a URL into a file under the work directory,
+// then maybe unpack an update archive or run mark actions). Every result is
+// posted to the main thread and handed to the Lua handler of its kind there.
+//
+// Threads: everything public runs on the main thread; the worker runs
+// workerLoop and all it calls. pendingMutex and runningMutex each guard their
+// queue with the records in it; when both are held, pendingMutex comes first,
+// and sleepMutex comes before either.
+class CDownLoad : public veng::Ref {
+public:
+    static CDownLoad* getInstance();
+    // Stops the service at exit: cancels every task, aborts a running transfer
+    // at once, joins the worker and frees the service. Nothing when absent.
+    static void destroyInstance();
+
+    // 0 queued; -1 when url, file or dir is null. Null mark/name/extra read as "".
+    int sumbitTask(const char* url, const char* file, const char* dir, int32_t type,
+                   const char* mark, const char* name, const char* extra);
+    int terminateAllTask();
+    int terminateCurrentTask();
+    int terminateTask(const char* name);
+    // 1 stored (an earlier handler of the kind is released); -1 for an id of
+    // -1 or a kind outside 0..4.
+    int registerCallFunc(int32_t kind, int32_t functionId);
+
+    // Deliveries on the main thread, in the order the worker posted them.
+    void notifyError(int32_t code);
+    void notifyProgress();
+    void notifyDownloaded();
+    void notifyProcessed();
+    void notifyCompleted();
+
+    // Records whose final notification has not been delivered yet.
+    size_t runningTaskCount();
+
+    // Test seam: called on the worker after each extracted chunk is written.
+    static void setExtractionChunkHook(std::function<void()> hook);
+
+    ~CDownLoad() override;
+
+private:
+    CDownLoad();
+
+    void startWorker();
+    void workerLoop();
+    bool takeNextTask(DownloadTask& task);
+    void sleepUntilWoken();
+    void wakeTransfer();
+
+    // One task (transfer and completion action), on the worker.
+    bool runTask(DownloadTask& task);
+    bool downloadFile(const std::string& target, const DownloadTask& task);
+    static int onTransferProgress(void* service, int64_t expected, int64_t received, int64_t, int64_t);
+    bool isTransferCancelled();
+    void storeProgress(double expected, double received);
+    bool isCurrentTaskCancelled();
+
+    // Completion actions, on the worker.
+    bool processTask(const std::string& target, const DownloadTask& task);
+    bool extractArchive(const std::string& archive, const DownloadTask& task);
+    bool runMarkActions(const std::string& target, const DownloadTask& task);
+    int startProcess(const std::string& path);
+
+    // The service deliveries may reach (main thread only).
+    static CDownLoad* liveInstance();
+
+    // Posting to the main thread: the delivery is dropped if the service is
+    // gone (or replaced) by the time the main thread runs it.
+    void post(void (*deliver)(CDownLoad*, int32_t), int32_t code = 0);
+    void postToMainThread(std::function<void()> work);
+    void postError(int32_t code);
+    // Copies the oldest running record; error and completed also remove it.
+    bool takeOldestRecord(DownloadTask& record, bool remove);
+    void callHandler(int32_t functionId, int argCount);
+
+    std::atomic<bool> stopRequested{false};
+    std::mutex pendingMutex;
+    std::deque<DownloadTask> pendingTasks;
+    std::mutex runningMutex;
+    std::deque<DownloadTask> runningTasks;
+    std::mutex sleepMutex;
+    std::condition_variable wakeUp;
+    std::unique_ptr<std::thread> workerThread;
+    std::unique_ptr<unsigned char[]> unzipBuffer;
+
+    // Progress throttle (worker only), in milliseconds of a monotonic clock.
+    int64_t progressInterval = 500;
+    int64_t progressElapsed = 0;
+    int64_t progressLastClock = 0;
+    bool progressPostedThisTransfer = false;
+
+    // The running transfer, so a cancellation can wake it from its wait.
+    std::mutex transferMutex;
+    CURLM* activeTransfer = nullptr;
+
+    int32_t handlers[DownloadNotificationCount] = {-1, -1, -1, -1, -1};
+    LuaStack* luaStack = nullptr;
+    // The main thread's scheduler, taken (and retained) on the main thread so
+    // the worker never has to reach for the Director itself.
+    veng::Scheduler* mainScheduler = nullptr;
+    uint64_t generation = 0;
+
+    static constexpr size_t unzipBufferSize = 8192;
+};

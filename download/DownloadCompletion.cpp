@@ -1,0 +1,195 @@
+// What follows a good transfer: unpacking an update archive, or the mark
+// actions that start a downloaded program and close the client.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "download/CDownLoad.h"
+#include "download/DownloadPaths.h"
+#include "engine/base/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/base/ZipUtils.h"
+#include "platform/Process.h"
+
+namespace {
+const size_t entryNameCapacity = 512;  // names of up to 511 bytes
+
+std::function<void()>& extractionChunkHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Reads the current entry's name; false when it cannot be read or is no
+// usable name (empty, too long for the buffer, or with an embedded zero).
+bool readEntryName(veng::unzFile archive, char (&name)[entryNameCapacity]) {
+    std::memset(name, 0, sizeof name);
+    veng::unz_file_info info;
+    if (veng::unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return false;
+    return info.size_filename > 0 && info.size_filename < entryNameCapacity &&
+           std::strlen(name) == info.size_filename;
+}
+
+// Walks every entry once before anything is written, so an archive with a
+// name that would land outside the extraction directory writes nothing at all.
+bool allEntryNamesStayInside(veng::unzFile archive, unsigned long entryCount) {
+    char name[entryNameCapacity];
+    for (unsigned long i = 0; i < entryCount; ++i) {
+        if (!readEntryName(archive, name) || !download::staysInside(download::withForwardSlashes(name)))
+            return false;
+        if (i + 1 < entryCount && veng::unzGoToNextFile(archive) != UNZ_OK) return false;
+    }
+    return true;
+}
+// True for a zip archive with no entries: only its end record (and comment).
+// The zip reader refuses to open one, yet it is a valid, empty update.
+bool isEmptyZipArchive(const std::string& path) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    unsigned char record[22];
+    const bool whole = fread(record, 1, sizeof record, file) == sizeof record;
+    fseek(file, 0, SEEK_END);
+    const long size = ftell(file);
+    fclose(file);
+    auto word = [&](int at) { return unsigned(record[at]) | unsigned(record[at + 1]) << 8; };
+    return whole && std::memcmp(record, "PK\x05\x06", 4) == 0 && word(8) == 0 && word(10) == 0 &&
+           size == long(sizeof record) + long(word(20));
+}
+}  // namespace
+
+void CDownLoad::setExtractionChunkHook(std::function<void()> hook) { extractionChunkHook() = std::move(hook); }
+
+bool CDownLoad::processTask(const std::string& target, const DownloadTask& task) {
+    if (isCurrentTaskCancelled()) return false;
+    switch (task.type) {
+    case 0: return task.mark == "ucp" ? extractArchive(target, task) : true;
+    case 2: return runMarkActions(target, task);
+    default: return true;
+    }
+}
+
+bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTask& task) {
+    if (isCurrentTaskCancelled()) return false;
+    const std::string dir = download::withForwardSlashes(task.dir);
+    if (!download::staysInside(dir)) {
+        postError(DownloadErrorLocalFile);
+        return false;
+    }
+    const std::string extractionDir = veng::FileUtils::getInstance()->getWorkDirectory() + dir;
+
+    veng::unzFile archive = veng::unzOpen(archivePath.c_str());
+    if (!archive) {
+        if (isEmptyZipArchive(archivePath)) return !isCurrentTaskCancelled();
+        postError(DownloadErrorArchive);
+        return false;
+    }
+    veng::unz_global_info global;
+    if (veng::unzGetGlobalInfo(archive, &global) != UNZ_OK || !allEntryNamesStayInside(archive, global.number_entry) ||
+        (global.number_entry > 0 && veng::unzGoToFirstFile(archive) != UNZ_OK)) {
+        veng::unzClose(archive);
+        postError(DownloadErrorArchive);
+        return false;
+    }
+    // Every failure below closes the archive and posts its code (a
+    // cancellation has been posted by the test that saw it).
+    auto fail = [&](int32_t code) {
+        veng::unzClose(archive);
+        if (code) postError(code);
+        return false;
+    };
+
+    unsigned char* chunk = unzipBuffer.get();
+    std::memset(chunk, 0, unzipBufferSize);
+    if (isCurrentTaskCancelled()) return fail(0);
+
+    char name[entryNameCapacity];
+    for (unsigned long i = 0; i < global.number_entry; ++i) {
+        if (!readEntryName(archive, name)) return fail(DownloadErrorArchive);
+        if (isCurrentTaskCancelled()) return fail(0);
+        const std::string entryPath = extractionDir + download::withForwardSlashes(name);
+        if (download::makeDirectories(entryPath) == -1) return fail(DownloadErrorLocalFile);
+        if (isCurrentTaskCancelled()) return fail(0);
+
+        const bool directoryEntry = entryPath.back() == '/';
+        if (!directoryEntry) {
+            if (veng::unzOpenCurrentFile(archive) != UNZ_OK) return fail(DownloadErrorArchive);
+            if (isCurrentTaskCancelled()) {
+                veng::unzCloseCurrentFile(archive);
+                return fail(0);
+            }
+            // A symbolic-link entry is written as the plain file it stores, and
+            // an existing link at the path is never followed.
+            FILE* out = download::openForWritingNoFollow(entryPath);
+            if (!out) {
+                veng::unzCloseCurrentFile(archive);
+                return fail(DownloadErrorLocalFile);
+            }
+            auto dropEntry = [&](int32_t code) {
+                veng::unzCloseCurrentFile(archive);
+                fclose(out);
+                unlink(entryPath.c_str());
+                return fail(code);
+            };
+            for (;;) {
+                const int read = veng::unzReadCurrentFile(archive, chunk, unsigned(unzipBufferSize));
+                if (read < 0) return dropEntry(DownloadErrorArchive);
+                if (isCurrentTaskCancelled()) return dropEntry(0);
+                if (read == 0) break;
+                if (fwrite(chunk, 1, size_t(read), out) != size_t(read)) return dropEntry(DownloadErrorLocalFile);
+                if (extractionChunkHook()) extractionChunkHook()();
+            }
+            // A checksum mismatch means the entry's data is corrupt: it is not kept.
+            if (veng::unzCloseCurrentFile(archive) != UNZ_OK) {
+                fclose(out);
+                unlink(entryPath.c_str());
+                return fail(DownloadErrorArchive);
+            }
+            if (fclose(out) != 0) {
+                unlink(entryPath.c_str());
+                return fail(DownloadErrorLocalFile);
+            }
+        }
+        if (i + 1 < global.number_entry && veng::unzGoToNextFile(archive) != UNZ_OK)
+            return fail(DownloadErrorArchive);
+    }
+    veng::unzClose(archive);
+    return true;
+}
+
+bool CDownLoad::runMarkActions(const std::string& target, const DownloadTask& task) {
+    std::vector<std::string> parts;
+    download::splitString(task.mark, '|', parts);
+    // An empty mark has nothing to do; the task still completes.
+    for (const std::string& part : parts)
+        if (part == "exe") startProcess(target);
+    for (const std::string& part : parts) {
+        if (part != "shd") continue;
+        // The close runs on the main thread, queued ahead of this task's
+        // processed and completed notifications. The worker does not wait for
+        // it, so a stop at exit during an update can never deadlock.
+        postToMainThread([] {
+            veng::Director* director = veng::Director::getInstance();
+            if (director->getOpenGLView()) director->end();
+        });
+        break;
+    }
+    return true;
+}
+
+int CDownLoad::startProcess(const std::string& path) {
+    // Only a program fetched into the work directory is ever started.
+    int error = EACCES;
+    if (download::resolvesInside(path, veng::FileUtils::getInstance()->getWorkDirectory())) {
+        // The fetched file arrives without execute permission; grant it where it may be read.
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            chmod(path.c_str(), info.st_mode | ((info.st_mode & 0444) >> 2));
+        if (platform::startDetachedProcess(path, &error) == 1) return 1;
+    }
+    printf("create process failed! err code = %d\n", error);
+    fflush(stdout);
+    return -1;
+}

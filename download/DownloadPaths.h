@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Path and text helpers of the download service. Everything here runs on the
+// download worker; none of it touches the service's state.
+namespace download {
+
+// Backslashes become forward slashes: scripts may write either separator.
+std::string withForwardSlashes(std::string path);
+
+// True when `relative` (already with forward slashes) stays below the
+// directory it is appended to: it is not absolute and has no ".." segment.
+bool staysInside(const std::string& relative);
+
+// Creates every missing directory of `path` up to its last separator; the part
+// after it names a file and is not created. 1 on success, -1 on an empty path
+// or a failure.
+int makeDirectories(const std::string& path);
+
+// Appends the parts of `text` split at `delimiter`: empty parts between two
+// delimiters (or before the first) count, a trailing delimiter adds none.
+void splitString(const std::string& text, char delimiter, std::vector<std::string>& parts);
+
+// Opens a new, unique file next to `target` for writing, so the target itself
+// is replaced only once the new content is complete. On success returns the
+// open file and sets `tempPath`; null (errno set) otherwise.
+FILE* openTemporaryBeside(const std::string& target, std::string& tempPath);
+
+// Opens `path` for writing, created or truncated, without following a
+// symbolic link at its last component. Null (errno set) on failure.
+FILE* openForWritingNoFollow(const std::string& path);
+
+// True when `path` resolves (symbolic links included) to a place inside
+// `directory`.
+bool resolvesInside(const std::string& path, const std::string& directory);
+
+}  // namespace download

@@ -1,0 +1,245 @@
+// Completion actions: update archives, starting a downloaded program and
+// closing the client, with real zip files served over loopback HTTP.
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "DownloadTestSupport.h"
+#include "download/CDownLoad.h"
+#include "engine/base/Director.h"
+#include "engine/platform/GLViewImpl.h"
+
+using namespace std::chrono;
+using dltest::fileExists;
+using dltest::listFiles;
+using dltest::readFile;
+using dltest::ZipEntry;
+
+namespace {
+
+const char* const staging = "tmp_update/tmp_download_file.zip";
+
+class DownloadCompletion : public dltest::DownloadFixture {
+protected:
+    // Serves `entries` as a zip and runs one update task extracting into `dir`.
+    void runUpdate(const std::vector<ZipEntry>& entries, const std::string& dir = "game/") {
+        dltest::writeZip(servedDir() + "update.zip", entries);
+        ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", dir, 0, "ucp", "up"), 0);
+        ASSERT_TRUE(pumpUntilFinished(1));
+    }
+    const std::vector<std::string> succeeded{"downloaded update.zip up", "processed update.zip ucp up",
+                                             "completed update.zip up"};
+};
+
+TEST_F(DownloadCompletion, UpdateArchiveUnpacksByteExact) {
+    const std::string big = dltest::patternBytes(100000);
+    runUpdate({{"a/", ""}, {"a/b.txt", "hello"}, {"c/d/e.bin", big}, {"top.txt", ""}, {"x\\y.txt", "back"}});
+    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(listFiles(workDir() + "game/"), (std::vector<std::string>{"a/b.txt", "c/d/e.bin", "top.txt", "x/y.txt"}));
+    EXPECT_EQ(readFile(workDir() + "game/a/b.txt"), "hello");
+    EXPECT_EQ(readFile(workDir() + "game/c/d/e.bin"), big);
+    EXPECT_EQ(readFile(workDir() + "game/x/y.txt"), "back");
+    EXPECT_TRUE(fileExists(workDir() + staging));  // the staging file stays
+}
+
+TEST_F(DownloadCompletion, EmptyDirUnpacksStraightIntoTheWorkDirectory) {
+    runUpdate({{"root.txt", "r"}}, "");
+    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(readFile(workDir() + "root.txt"), "r");
+}
+
+TEST_F(DownloadCompletion, EmptyArchiveCompletes) {
+    runUpdate({});
+    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
+}
+
+TEST_F(DownloadCompletion, UnreadableArchivesFailWithCodeThree) {
+    dltest::writeZip(servedDir() + "good.zip", {{"a.txt", "first"}, {"b.bin", dltest::patternBytes(50000)}});
+    const std::string good = readFile(servedDir() + "good.zip");
+    std::string corrupt = good;
+    corrupt[30 + 5 + 2] ^= 0x55;  // inside the compressed data of "a.txt"
+    const struct {
+        const char* label;
+        std::string content;
+    } cases[] = {
+        {"not a zip", "this is not a zip archive"},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"corrupt entry data", corrupt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        lua("events = {}");
+        dltest::writeFile(servedDir() + "update.zip", c.content);
+        ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
+        ASSERT_TRUE(pumpUntilFinished(1));
+        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+        EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});  // the staging file stays
+    }
+}
+
+TEST_F(DownloadCompletion, EntriesLeavingTheTargetFailBeforeAnythingIsWritten) {
+    const char* const escapes[] = {"../x", "/x", "a/../../x", "a\\..\\..\\x", "a/.."};
+    for (const char* name : escapes) {
+        SCOPED_TRACE(name);
+        lua("events = {}");
+        runUpdate({{"first.txt", "ok"}, {name, "escaped"}});
+        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+        EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
+        EXPECT_FALSE(fileExists(workDir() + "../x"));
+        EXPECT_FALSE(fileExists("/x"));
+    }
+}
+
+TEST_F(DownloadCompletion, UpdateDirLeavingTheWorkDirectoryFailsWithCodeTwo) {
+    runUpdate({{"f.txt", "x"}}, "../");
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
+}
+
+TEST_F(DownloadCompletion, SymbolicLinksAreWrittenAsPlainFilesAndNeverFollowed) {
+    dltest::TempDir outside;
+    dltest::writeFile(outside.path() + "victim", "untouched");
+    ASSERT_EQ(mkdir((workDir() + "game").c_str(), 0777), 0);
+    ASSERT_EQ(symlink((outside.path() + "victim").c_str(), (workDir() + "game/planted").c_str()), 0);
+
+    runUpdate({{"link", outside.path() + "victim", true}});
+    EXPECT_EQ(events(), succeeded);
+    struct stat info;
+    ASSERT_EQ(lstat((workDir() + "game/link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(readFile(workDir() + "game/link"), outside.path() + "victim");
+
+    lua("events = {}");
+    runUpdate({{"planted", "overwritten"}});
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
+}
+
+TEST_F(DownloadCompletion, CancellingDuringALargeEntryStopsWithinOneChunk) {
+    // Chunk 1 is all of "first.txt"; chunk 2 is the first of "large.bin".
+    std::atomic<int> chunksWritten{0};
+    CDownLoad::setExtractionChunkHook([&] {
+        if (++chunksWritten == 2) CDownLoad::getInstance()->terminateCurrentTask();
+    });
+    runUpdate({{"first.txt", "kept"}, {"large.bin", dltest::patternBytes(8192 * 100)}});
+    CDownLoad::setExtractionChunkHook(nullptr);
+    EXPECT_EQ(chunksWritten.load(), 2);  // the next chunk read is never written
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
+    EXPECT_EQ(readFile(workDir() + "game/first.txt"), "kept");
+    EXPECT_FALSE(fileExists(workDir() + "game/large.bin"));
+}
+
+TEST_F(DownloadCompletion, AFailedWriteFailsWithCodeTwoAndRemovesThePartialFile) {
+    // Files may not grow past 64 KiB for this test: the archive fits, its entry does not.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    runUpdate({{"huge.bin", std::string(1 << 20, 'z')}});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_FALSE(fileExists(workDir() + "game/huge.bin"));
+}
+
+// A program that appends a line to a marker file beside itself.
+const char* const markerProgram = "#!/bin/sh\necho ran >> \"$0.marker\"\n";
+
+bool waitForLines(const std::string& path, size_t lines, milliseconds limit) {
+    const auto end = steady_clock::now() + limit;
+    while (steady_clock::now() < end) {
+        const std::string text = readFile(path);
+        if (size_t(std::count(text.begin(), text.end(), '\n')) >= lines) return true;
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+}
+
+TEST_F(DownloadCompletion, ExeStartsTheDownloadedProgramOncePerPart) {
+    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "bin/", 2, "exe|exe", "run"), 0);
+    ASSERT_TRUE(pumpUntilFinished(1));
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh run", "processed tool.sh exe|exe run",
+                                                  "completed tool.sh run"}));
+    EXPECT_TRUE(waitForLines(workDir() + "bin/tool.sh.marker", 2, seconds(10)));
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_EQ(readFile(workDir() + "bin/tool.sh.marker"), "ran\nran\n");
+}
+
+TEST_F(DownloadCompletion, MarksThatAreNoActionStillComplete) {
+    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    const char* const marks[] = {"", "|", "EXE", "exe ", "run", "shd"};  // no view: "shd" has nothing to close
+    for (const char* mark : marks) {
+        SCOPED_TRACE(mark);
+        lua("events = {}");
+        ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "", 2, mark, "t"), 0);
+        ASSERT_TRUE(pumpUntilFinished(1));
+        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh t",
+                                                      std::string("processed tool.sh ") + mark + " t",
+                                                      "completed tool.sh t"}));
+    }
+    EXPECT_FALSE(veng::Director::getInstance()->isEnded());
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_FALSE(fileExists(workDir() + "tool.sh.marker"));
+}
+
+TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
+    // A directory of the work directory that leads elsewhere: files fetched
+    // through it are no longer inside the work directory and never started.
+    dltest::TempDir elsewhere;
+    ASSERT_EQ(symlink(elsewhere.path().c_str(), (workDir() + "elsewhere").c_str()), 0);
+    dltest::writeFile(servedDir() + "notes.txt", "no program here\n");
+    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    const struct {
+        const char* file;
+        const char* dir;
+        int code;
+    } cases[] = {
+        {"notes.txt", "", 8},            // ENOEXEC: not a program
+        {"tool.sh", "elsewhere/", 13},   // EACCES: outside the work directory
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        lua("events = {}");
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(submit(server().url(std::string("/file/") + c.file), c.file, c.dir, 2, "exe", "t"), 0);
+        ASSERT_TRUE(pumpUntilFinished(1));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("create process failed! err code = " + std::to_string(c.code) + "\n"), std::string::npos)
+            << out;
+        const std::string file = c.file;
+        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded " + file + " t", "processed " + file + " exe t",
+                                                      "completed " + file + " t"}));
+    }
+    std::this_thread::sleep_for(milliseconds(200));
+    EXPECT_FALSE(fileExists(elsewhere.path() + "tool.sh.marker"));
+}
+
+TEST_F(DownloadCompletion, ShdClosesTheViewOnTheMainThreadThenTheClientStops) {
+    setenv("VELTRINE_HEADLESS", "1", 1);
+    veng::GLViewImpl* view = veng::GLViewImpl::create("download test");
+    ASSERT_NE(view, nullptr);
+    veng::Director::getInstance()->setOpenGLView(view);
+    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+
+    ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "", 2, "shd|exe", "up"), 0);
+    // The close is queued ahead of processed and completed; the Director ends the frame after.
+    ASSERT_TRUE(pumpUntil([&] { return finishedCount() == 1 && veng::Director::getInstance()->isEnded(); }));
+    EXPECT_TRUE(view->windowShouldClose());
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh up", "processed tool.sh shd|exe up",
+                                                  "completed tool.sh up"}));
+    EXPECT_TRUE(waitForLines(workDir() + "tool.sh.marker", 1, seconds(10)));  // "exe" ran first
+    const auto start = steady_clock::now();
+    CDownLoad::destroyInstance();
+    EXPECT_LT(steady_clock::now() - start, seconds(1));
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include "DownloadTestSupport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <zip.h>
+
+#include "bindings/app/lua_CDownLoad.h"
+#include "download/CDownLoad.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/FileUtils.h"
+#include "script/LuaEngine.h"
+
+namespace fs = std::filesystem;
+
+namespace dltest {
+
+void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+    fs::create_directories(fs::path(path).parent_path());
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    ASSERT_NE(zip, nullptr);
+    for (const ZipEntry& entry : entries) {
+        zip_fileinfo info{};
+        const bool directory = !entry.name.empty() && entry.name.back() == '/';
+        info.external_fa = (entry.symlink ? 0120777u : directory ? 040755u : 0100644u) << 16;
+        const uLong madeByUnix = (3u << 8) | 20u;
+        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                       nullptr, 0, madeByUnix, 0),
+                  ZIP_OK);
+        if (!entry.content.empty()) {
+            ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())), ZIP_OK);
+        }
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+    }
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+namespace {
+// Every handler records "<kind> <arg> <arg> ..." into the global `events`.
+const char* const recorderPrelude = R"(
+dl = CDownLoad:getInstance()
+events = {}
+local function recorder(kind)
+    return function(...)
+        local line = { kind }
+        for i = 1, select("#", ...) do line[#line + 1] = tostring((select(i, ...))) end
+        events[#events + 1] = table.concat(line, " ")
+    end
+end
+for kind, name in ipairs({ "error", "progress", "downloaded", "processed", "completed" }) do
+    assert(dl:registerCallFunc(kind - 1, recorder(name)) == 1)
+end
+)";
+}  // namespace
+
+void DownloadFixture::SetUp() {
+    setenv("VELTRINE_WORKDIR", _work.path().c_str(), 1);
+    veng::FileUtils::destroyInstance();
+    ASSERT_EQ(veng::FileUtils::getInstance()->getWorkDirectory(), _work.path());
+    _server = new HttpTestServer(_served.path());
+    lua_CDownLoad_define_classes(L());
+    lua(recorderPrelude);
+}
+
+void DownloadFixture::TearDown() {
+    CDownLoad::destroyInstance();
+    veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
+    delete _server;
+    _server = nullptr;
+    LuaEngine::destroyInstance();
+    veng::FileUtils::destroyInstance();
+}
+
+lua_State* DownloadFixture::L() const { return LuaEngine::instance()->luaStack()->luaState(); }
+
+void DownloadFixture::lua(const std::string& code) {
+    lua_State* state = L();
+    if (luaL_loadstring(state, code.c_str()) != 0 || lua_pcall(state, 0, 0, 0) != 0) {
+        ADD_FAILURE() << "Lua error: " << lua_tostring(state, -1);
+        lua_pop(state, 1);
+    }
+    EXPECT_EQ(lua_gettop(state), 0);
+}
+
+int DownloadFixture::submit(const std::string& url, const std::string& file, const std::string& dir, int type,
+                            const std::string& mark, const std::string& name, const std::string& extra) {
+    lua_State* state = L();
+    lua_getglobal(state, "dl");
+    lua_getfield(state, -1, "sumbitTask");
+    lua_insert(state, -2);
+    for (const std::string* text : {&url, &file, &dir}) lua_pushlstring(state, text->data(), text->size());
+    lua_pushnumber(state, type);
+    for (const std::string* text : {&mark, &name, &extra}) lua_pushlstring(state, text->data(), text->size());
+    if (lua_pcall(state, 8, 1, 0) != 0) {
+        ADD_FAILURE() << "sumbitTask: " << lua_tostring(state, -1);
+        lua_pop(state, 1);
+        return -99;
+    }
+    const int result = int(lua_tonumber(state, -1));
+    lua_pop(state, 1);
+    return result;
+}
+
+std::vector<std::string> DownloadFixture::events() const {
+    lua_State* state = L();
+    std::vector<std::string> lines;
+    lua_getglobal(state, "events");
+    for (int i = 1; lua_istable(state, -1); ++i) {
+        lua_rawgeti(state, -1, i);
+        if (lua_isnil(state, -1)) {
+            lua_pop(state, 1);
+            break;
+        }
+        lines.emplace_back(lua_tostring(state, -1));
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return lines;
+}
+
+std::vector<std::string> DownloadFixture::eventsWithoutProgress() const {
+    std::vector<std::string> lines = events();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.rfind("progress ", 0) == 0; }),
+                lines.end());
+    return lines;
+}
+
+size_t DownloadFixture::finishedCount() const {
+    size_t count = 0;
+    for (const std::string& line : events())
+        if (line.rfind("error ", 0) == 0 || line.rfind("completed ", 0) == 0) ++count;
+    return count;
+}
+
+bool DownloadFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        veng::Director::getInstance()->mainLoop();
+        if (lua_gettop(L()) != 0) {
+            ADD_FAILURE() << "Lua stack holds " << lua_gettop(L()) << " values after a frame";
+            lua_settop(L(), 0);
+        }
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool DownloadFixture::pumpUntilFinished(size_t count, std::chrono::milliseconds limit) {
+    return pumpUntil([&] { return finishedCount() >= count; }, limit);
+}
+
+}  // namespace dltest
