@@ -1,0 +1,27 @@
+#pragma once
+// The client's application class: the engine calls it once to launch the
+// scripts, and when the client goes to the background and comes back.
+#include "engine/platform/Application.h"
+
+class AppDelegate : public veng::Application {
+public:
+    AppDelegate() = default;
+    ~AppDelegate() override;
+
+    // Frame interval, script engine, engine modules, script key, the client's
+    // own Lua classes, "extern.pkg", then "platform/main.lua". False exactly
+    // when the start script returns a non-zero number or true.
+    bool launch();
+    void enterBackground();
+    void enterForeground();
+    void initContextAttributes();
+
+    // The engine's names for the same hooks.
+    bool applicationDidFinishLaunching() override { return launch(); }
+    void applicationDidEnterBackground() override { enterBackground(); }
+    void applicationWillEnterForeground() override { enterForeground(); }
+    void initGLContextAttrs() override { initContextAttributes(); }
+
+    // The script key: VELTRINE_SCRIPT_KEY, else the client's built-in one.
+    static std::string scriptKey();
+};

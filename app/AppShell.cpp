@@ -1,0 +1,212 @@
+#include "app/AppShell.h"
+
+#include "app/AppDelegate.h"
+#include "app/CGamePackge.h"
+#include "app/WindModule.h"
+#include "download/CDownLoad.h"
+#include "engine/veng.h"
+#include "net/IClientSocket.h"
+#include "platform/NativeWindow.h"
+#include "platform/WindowMessages.h"
+
+#include <GLFW/glfw3.h>
+
+#include <atomic>
+
+using namespace platform::win32;
+
+namespace {
+constexpr const char* kViewName = "GAME ENGINE";
+constexpr const char* kWindowTitle = "Veltrine游戏中心";
+constexpr float kWidth = 960, kHeight = 540;
+
+std::atomic<bool> stopRequested{false};
+}  // namespace
+
+AppShell* AppShell::getInstance() {
+    static AppShell* shell = new AppShell();  // lives until the process ends
+    return shell;
+}
+
+platform::KeyboardState& AppShell::keyboardState() {
+    static platform::KeyboardState state;
+    return state;
+}
+
+void AppShell::requestStop() {
+    stopRequested = true;
+    if (veng::Application* app = veng::Application::getInstance()) app->requestStop();
+}
+
+void AppShell::run() {
+    openWindow();
+    if (!stopRequested) veng::Application::getInstance()->run();
+}
+
+void AppShell::openWindow() {
+    // Common controls need no initialisation here; the socket layer does.
+    IClientSocket::InitSockEnv();
+
+    delegate_ = new AppDelegate();  // becomes Application::getInstance()
+
+    veng::GLContextAttrs attrs{8, 8, 8, 8, 24, 8};
+    veng::GLView::setGLContextAttrs(attrs);
+
+    view_ = veng::GLViewImpl::createWithRect(kViewName, veng::Rect(-1000, -1000, kWidth, kHeight), 1.0f);
+    window_ = view_->getWindow();
+    platform::setWindowTitle(window_, kWindowTitle);
+    veng::Director::getInstance()->setOpenGLView(view_);
+
+    // The first use of WindModule builds the script engine and its state.
+    WindModule* module = WindModule::getInstance();
+    module->setGLView(view_);
+    module->setMode(1);
+    module->delTitle(1);
+    module->centerWnd();
+
+    view_->setDesignResolutionSize(kWidth, kHeight, 0);
+    view_->setNativeEventHook([this](const veng::NativeEvent& event) { return onNativeEvent(event); });
+}
+
+int AppShell::shutdown() {
+    if (shutDown_) return 0;
+    shutDown_ = true;
+    if (view_) view_->setNativeEventHook(nullptr);
+
+    IClientSocket::UninitSockEnv();
+    CGamePackge::destroyInstance();
+    WindModule::destroyInstance();
+    veng::CPackgeMgr::DestroyInstance();
+    CDownLoad::destroyInstance();
+    return 0;
+}
+
+bool AppShell::cursorPos(int& x, int& y) const {
+    return cursorSource_ ? cursorSource_(x, y) : platform::getCursorPos(window_, x, y);
+}
+
+void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+    WindModule* module = WindModule::getInstance();
+    if (message == WM_LBUTTONDOWN) {
+        // A drag starts only on a press strictly inside the strip along the
+        // top of a caption-less window in windowed mode.
+        const int x = platform::signedLowWord(lParam);
+        const int y = platform::signedHighWord(lParam);
+        platform::WindowRect client;
+        const bool inStrip = platform::getClientRect(window_, client) && x > client.left &&
+                             x < client.right && y > client.top && y < client.top + module->getVitureTitleH();
+        dragging_ = false;
+        if (module->isTitle() == 0 && module->getWndModule() == 1 && inStrip) {
+            // X grabs the pointer while a button is held: no capture call needed.
+            platform::WindowRect outer;
+            cursorPos(dragStartCursorX_, dragStartCursorY_);
+            platform::getWindowRect(window_, outer);
+            dragStartLeft_ = outer.left;
+            dragStartTop_ = outer.top;
+            dragging_ = true;
+        }
+    } else if (message == WM_MOUSEMOVE) {
+        if (dragging_) {
+            int cx = 0, cy = 0;
+            cursorPos(cx, cy);
+            if (wParam == MK_LBUTTON)
+                platform::setWindowPos(window_, HWND_TOP, cx - dragStartCursorX_ + dragStartLeft_,
+                                       cy - dragStartCursorY_ + dragStartTop_, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        }
+    } else if (message == WM_LBUTTONUP) {
+        dragging_ = false;
+    }
+    module->dispatchWindowMessage(static_cast<std::int32_t>(message), static_cast<std::int32_t>(wParam),
+                                  static_cast<std::int32_t>(lParam));
+}
+
+std::int32_t AppShell::windowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+    preprocessMessage(message, wParam, lParam);
+    return defaultWindowProc(message, wParam, lParam);
+}
+
+std::int32_t AppShell::defaultWindowProc(std::uint32_t message, std::uint32_t, std::uint32_t) {
+    // Messages sent by scripts: the engine's window acts on a close request;
+    // everything else it already learns from the window itself.
+    if (message == WM_CLOSE) veng::Director::getInstance()->end();
+    return 0;
+}
+
+bool AppShell::onNativeEvent(const veng::NativeEvent& event) {
+    using Type = veng::NativeEvent::Type;
+    platform::KeyboardState& keys = keyboardState();
+    auto buttonFlags = [&keys](int mods) {
+        return platform::mouseKeyFlags(mods, keys.state(VK_LBUTTON) < 0, keys.state(VK_RBUTTON) < 0,
+                                       keys.state(VK_MBUTTON) < 0);
+    };
+    auto heldMods = [&keys]() {
+        int mods = 0;
+        if (keys.state(VK_SHIFT) < 0) mods |= GLFW_MOD_SHIFT;
+        if (keys.state(VK_CONTROL) < 0) mods |= GLFW_MOD_CONTROL;
+        return mods;
+    };
+
+    platform::WindowMessage msg;
+    switch (event.type) {
+    case Type::MouseButton:
+        keys.noteMouseButton(event.button, event.action);
+        if (platform::mouseButtonMessage(event.button, event.action, event.x, event.y, buttonFlags(event.mods), msg))
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::CursorMove:
+        msg = platform::mouseMoveMessage(event.x, event.y, buttonFlags(heldMods()));
+        preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::Scroll: {
+        int sx = 0, sy = 0;
+        platform::getCursorPos(window_, sx, sy);
+        if (event.y != 0) {
+            msg = platform::mouseWheelMessage(event.y, false, buttonFlags(heldMods()), sx, sy);
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        }
+        if (event.x != 0) {
+            msg = platform::mouseWheelMessage(event.x, true, buttonFlags(heldMods()), sx, sy);
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        }
+        break;
+    }
+    case Type::Key:
+        keys.noteKey(event.key, event.action);
+        if (platform::keyMessage(event.key, event.scancode, event.action, event.mods, msg))
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::Char: {
+        platform::WindowMessage chars[2];
+        const int count = platform::charMessages(event.codepoint, chars);
+        for (int i = 0; i < count; ++i) preprocessMessage(chars[i].message, chars[i].wParam, chars[i].lParam);
+        break;
+    }
+    case Type::Focus:
+        if (!event.flag) keys.clear();  // releases are not reported to an unfocused window
+        msg = platform::focusMessage(event.flag != 0);
+        preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::Iconify: {
+        platform::WindowRect client;
+        platform::getClientRect(window_, client);
+        msg = platform::sizeMessage(event.flag ? SIZE_MINIMIZED : SIZE_RESTORED, client.width(), client.height());
+        preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    }
+    case Type::Move:
+        msg = platform::moveMessage(static_cast<int>(event.x), static_cast<int>(event.y));
+        preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::Resize:
+        msg = platform::sizeMessage(SIZE_RESTORED, event.width, event.height);
+        preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::Close:
+        msg = platform::closeMessage();
+        preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        break;
+    case Type::CursorEnter:
+        break;  // no window message of its own
+    }
+    return false;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The client's shell around the engine's main loop: opens the one caption-less
+// 960x540 window, runs the loop, and tears the services down in a fixed
+// order when the loop ends. It also owns the window procedure, which lets the
+// user drag the window by a strip along its top edge and hands every window
+// message to the scripts before the engine's own handling sees it.
+#include <cstdint>
+#include <functional>
+
+#include "platform/KeyboardState.h"
+
+namespace veng {
+class GLViewImpl;
+struct NativeEvent;
+}
+class AppDelegate;
+struct GLFWwindow;
+
+class AppShell {
+public:
+    static AppShell* getInstance();
+
+    // Opens the window and runs the main loop; returns when the client ends.
+    void run();
+    // Asks the main loop to end (any thread): the loop stops at its next
+    // frame, or does not start when asked before it runs.
+    static void requestStop();
+
+    // Everything run() does before the main loop: the delegate, the GL view
+    // and its window, WindModule set-up, the window procedure.
+    void openWindow();
+    // Stops the services in their order; runs once, later calls return 0 at once.
+    int shutdown();
+
+    GLFWwindow* window() const { return window_; }
+    AppDelegate* delegate() const { return delegate_; }
+
+    // The window procedure for one message: the drag strip, the scripts'
+    // handler, then the engine's own handling, whose result it returns.
+    std::int32_t windowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    // The first part of windowProc, for messages the engine handles itself
+    // afterwards (the native events of the window).
+    void preprocessMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    // Turns one raw window event into window messages and preprocesses them;
+    // never consumes the event.
+    bool onNativeEvent(const veng::NativeEvent& event);
+
+    // Key and mouse-button state as the window procedure has seen it.
+    static platform::KeyboardState& keyboardState();
+
+    bool isDragging() const { return dragging_; }
+    // Where the window procedure reads the cursor's screen position; empty
+    // restores the real pointer. Tests use it so that parallel runs on one X
+    // server do not share the pointer.
+    using CursorSource = std::function<bool(int& x, int& y)>;
+    void setCursorSource(CursorSource source) { cursorSource_ = std::move(source); }
+
+private:
+    AppShell() = default;
+    std::int32_t defaultWindowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+    bool cursorPos(int& x, int& y) const;
+
+    GLFWwindow* window_ = nullptr;
+    AppDelegate* delegate_ = nullptr;
+    veng::GLViewImpl* view_ = nullptr;
+    bool shutDown_ = false;
+    CursorSource cursorSource_;
+
+    bool dragging_ = false;
+    int dragStartCursorX_ = 0, dragStartCursorY_ = 0;
+    int dragStartLeft_ = 0, dragStartTop_ = 0;
+};

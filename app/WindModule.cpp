@@ -1,0 +1,260 @@
+#include "app/WindModule.h"
+
+#include "app/AppShell.h"
+#include "engine/veng.h"
+#include "platform/Clipboard.h"
+#include "platform/NativeWindow.h"
+#include "platform/Screen.h"
+#include "platform/WindowMessages.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+
+using namespace platform::win32;
+
+namespace {
+
+WindModule* instance = nullptr;
+LuaStack* forwardStack = nullptr;
+
+constexpr std::uint32_t WS_CAPTION_BITS = 0x00C00000;
+constexpr int kDefaultFlashCount = 6;
+constexpr int kFlashIntervalMs = 800;
+
+struct ScreenOverride {
+    int width = 0, height = 0, workWidth = 0, workHeight = 0;
+} screenOverride;
+
+platform::ScreenMetrics screenMetrics() {
+    platform::ScreenMetrics m;
+    if (screenOverride.width > 0 && screenOverride.height > 0) {
+        m.width = screenOverride.width;
+        m.height = screenOverride.height;
+        m.workWidth = screenOverride.workWidth > 0 ? screenOverride.workWidth : m.width;
+        m.workHeight = screenOverride.workHeight > 0 ? screenOverride.workHeight : m.height;
+        return m;
+    }
+    platform::primaryScreenMetrics(m);  // zeros when no screen is known
+    return m;
+}
+
+}  // namespace
+
+WindModule* WindModule::getInstance() {
+    if (!instance) instance = new WindModule();
+    return instance;
+}
+
+WindModule* WindModule::peekInstance() { return instance; }
+
+void WindModule::destroyInstance() {
+    if (!instance) return;
+    WindModule* module = instance;
+    module->glView_ = nullptr;
+    instance = nullptr;
+    module->clipboardText_.clear();
+    delete module;
+}
+
+WindModule::WindModule() {
+    // The first use builds the script engine, its stack and the Lua state.
+    forwardStack = LuaEngine::instance()->luaStack();
+}
+
+LuaStack* WindModule::scriptStack() { return forwardStack; }
+
+void WindModule::overrideScreenSize(int width, int height, int workWidth, int workHeight) {
+    screenOverride = {width, height, workWidth, workHeight};
+}
+
+void WindModule::setGLView(veng::GLView* view) {
+    if (view) glView_ = view;
+}
+
+GLFWwindow* WindModule::nativeWindow() const { return glView_ ? glView_->getWindow() : nullptr; }
+
+int WindModule::delTitle(int n) {
+    if (!glView_) return -1;
+    GLFWwindow* window = nativeWindow();
+    platform::showWindow(window, SW_HIDE);
+    platform::WindowRect rect;
+    const bool removing = n == 1;
+    // Removing keeps the client size; restoring keeps the outer size.
+    const bool haveRect = removing ? platform::getClientRect(window, rect) : platform::getWindowRect(window, rect);
+    if (haveRect) glView_->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
+    platform::setCaption(window, !removing);
+    if (haveRect)
+        platform::setWindowPos(window, insertAfter_, 0, 0, rect.width(), rect.height(),
+                               SWP_NOMOVE | SWP_FRAMECHANGED);
+    platform::showWindow(window, SW_SHOW);
+    hasTitle_ = removing ? 0 : 1;
+    return 1;
+}
+
+int WindModule::centerWnd() {
+    if (!glView_) return -1;
+    GLFWwindow* window = nativeWindow();
+    platform::WindowRect rect;
+    if (!platform::getWindowRect(window, rect)) return 0;
+    const platform::ScreenMetrics screen = screenMetrics();
+    const int x = (screen.width - rect.width()) / 2;
+    int y = (screen.height - rect.height()) / 2;
+    if (mode_ == 1) {
+        // A windowed client sits a little above the centre, never off the top.
+        y -= 30;
+        if (y <= 0) y = 5;
+    }
+    return platform::setWindowPos(window, insertAfter_, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+int WindModule::dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+    if (handler_ == -1 || !forwardStack) return -1;
+    forwardStack->putInt(message);
+    forwardStack->putInt(wParam);
+    forwardStack->putInt(lParam);
+    forwardStack->callHandler(handler_, 3);
+    return 1;
+}
+
+int WindModule::setWndModule(int mode) {
+    GLFWwindow* window = nativeWindow();
+    if (!glView_ || !window) return -1;
+    if (mode == 1) {
+        if (mode_ == 1) return 1;
+        mode_ = 1;
+        platform::showWindow(window, SW_HIDE);
+        platform::WindowRect rect;
+        platform::getWindowRect(window, rect);
+        glView_->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
+        platform::setCaption(window, hasTitle_ == 1);
+        platform::setWindowPos(window, insertAfter_, 0, 0, rect.width(), rect.height(),
+                               SWP_NOMOVE | SWP_FRAMECHANGED);
+        platform::showWindow(window, SW_SHOW);
+        platform::setWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+        return 0;
+    }
+    if (mode == 2) {
+        if (mode_ == 2) return 1;
+        mode_ = 2;
+        const platform::ScreenMetrics screen = screenMetrics();
+        platform::showWindow(window, SW_HIDE);
+        // One pixel taller than the screen, as the client has always done.
+        glView_->setFrameSize(static_cast<float>(screen.width), static_cast<float>(screen.height + 1));
+        platform::setCaption(window, false);
+        platform::setWindowPos(window, HWND_TOPMOST, 0, 0, screen.width, screen.height + 1, SWP_FRAMECHANGED);
+        platform::showWindow(window, SW_SHOW);
+        return 0;
+    }
+    return -1;
+}
+
+int WindModule::setWndPos(int insertAfterCode, int x, int y, int cx, int cy, std::uint32_t flagsCode) {
+    if (!glView_) return -1;
+    switch (insertAfterCode) {
+    case 1: insertAfter_ = HWND_TOPMOST; break;
+    case 2: insertAfter_ = HWND_TOP; break;
+    case 3: insertAfter_ = HWND_BOTTOM; break;
+    case 4: insertAfter_ = HWND_NOTOPMOST; break;
+    default: break;
+    }
+    switch (flagsCode) {
+    case 1: posFlags_ = SWP_NOMOVE; break;
+    case 2: posFlags_ = SWP_NOSIZE; break;
+    case 3: posFlags_ = SWP_NOSIZE | SWP_NOMOVE; break;
+    case 4: posFlags_ = SWP_HIDEWINDOW; break;
+    case 5: posFlags_ = SWP_SHOWWINDOW; break;
+    default: break;
+    }
+    glView_->setFrameSize(static_cast<float>(cx), static_cast<float>(cy));
+    return platform::setWindowPos(nativeWindow(), insertAfter_, x, y, cx, cy, posFlags_);
+}
+
+int WindModule::size(int width, int height, int flag) {
+    if (!glView_) return -1;
+    GLFWwindow* window = nativeWindow();
+    const platform::ScreenMetrics screen = screenMetrics();
+    const int x = (screen.width - width) / 2;
+    const int y = (screen.height - height) / 2;
+    const std::uint32_t flags = flag == 1 ? SWP_HIDEWINDOW : (SWP_HIDEWINDOW | SWP_NOMOVE);
+    const bool wasMinimised = platform::isIconic(window);
+    if (wasMinimised) platform::showWindow(window, SW_RESTORE);
+    glView_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    platform::setWindowPos(window, insertAfter_, x, y, width, height, flags);
+    platform::showWindow(window, SW_SHOW);
+    if (wasMinimised) flash(window, kDefaultFlashCount);
+    return 1;
+}
+
+int WindModule::position(int x, int y) {
+    if (!glView_) return -1;
+    return platform::setWindowPos(nativeWindow(), insertAfter_, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+int WindModule::flash(GLFWwindow* window, int count) {
+    // The count and interval are those of the task-bar flash; the window
+    // system decides how the attention request looks.
+    lastFlashCount_ = count;
+    lastFlashInterval_ = kFlashIntervalMs;
+    return platform::flashWindow(window);
+}
+
+int WindModule::flashWindow(int count) {
+    GLFWwindow* window = nativeWindow();
+    if (!glView_ || !window) return -1;
+    return flash(window, count < 1 ? kDefaultFlashCount : count);
+}
+
+int WindModule::showWindow(int code) {
+    if (!glView_) return -1;
+    int command = SW_SHOW;
+    switch (code) {
+    case 2: command = SW_HIDE; break;
+    case 3: command = SW_MINIMIZE; break;
+    case 4: command = SW_RESTORE; break;
+    case 5: command = SW_MAXIMIZE; break;
+    default: break;
+    }
+    return platform::showWindow(nativeWindow(), command);
+}
+
+int WindModule::isWindowMinix() {
+    if (!glView_) return 0;
+    return platform::isIconic(nativeWindow()) ? 1 : 0;
+}
+
+int WindModule::regWndPro(int functionId) {
+    if (handler_ != -1 && handler_ != functionId && forwardStack) forwardStack->releaseHandler(handler_);
+    handler_ = functionId;
+    return 1;
+}
+
+int WindModule::getScreenH() const { return screenMetrics().height; }
+int WindModule::getScreenW() const { return screenMetrics().width; }
+int WindModule::getScreenHNotitle() const { return screenMetrics().workHeight; }
+int WindModule::getScreenWNotitle() const { return screenMetrics().workWidth; }
+
+const std::string& WindModule::getTextFromClipboard() {
+    clipboardText_.clear();
+    clipboardText_ = platform::readClipboardText(nativeWindow());
+    return clipboardText_;
+}
+
+int WindModule::setTextFromClipboard(const std::string& text) {
+    GLFWwindow* window = nativeWindow();
+    if (!window) return -1;
+    return platform::writeClipboardText(window, text) ? 1 : -1;
+}
+
+std::int16_t WindModule::getKeyState(std::uint32_t virtualKey) const {
+    return AppShell::keyboardState().state(static_cast<int>(virtualKey));
+}
+
+int WindModule::isCtrlDown(std::uint32_t /*wParam*/, std::uint32_t lParam) const {
+    // Any state bit of Ctrl counts (down or toggled), as the client has always
+    // read it; a message with the context (Alt) bit set is not a Ctrl chord.
+    return (getKeyState(static_cast<std::uint32_t>(VK_CONTROL)) != 0 && !(lParam & KF_ALTDOWN)) ? 1 : 0;
+}
+
+std::int32_t WindModule::sendWindowMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+    if (!glView_) return -1;
+    return AppShell::getInstance()->windowProc(message, wParam, lParam);
+}

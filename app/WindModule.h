@@ -1,0 +1,94 @@
+#pragma once
+// Control of the client's one window for the shell and the scripts: windowed
+// or full-screen mode, caption, position, size, z-order, showing, flashing,
+// screen size, clipboard, key state, and the Lua function that receives every
+// window message. Every operation works on the GL view's native window,
+// asked for each time; without a view it answers -1 and touches nothing.
+// Without a native window (headless) the window calls fail as they would on
+// a destroyed window: 0, "" or -1 as each operation reports failures.
+#include <cstdint>
+#include <string>
+
+namespace veng {
+class GLView;
+}
+class LuaStack;
+struct GLFWwindow;
+
+class WindModule {
+public:
+    static WindModule* getInstance();
+    static void destroyInstance();
+    // The existing instance, or null; never creates one.
+    static WindModule* peekInstance();
+
+    // Shell operations.
+    void setGLView(veng::GLView* view);
+    veng::GLView* getGLView() const { return glView_; }
+    void setMode(int mode) { mode_ = mode; }
+    int getWndModule() const { return mode_; }
+    int isTitle() const { return hasTitle_; }
+    int getVitureTitleH() const { return vitureTitleH_; }
+    int delTitle(int n);
+    int centerWnd();
+    // 1 when a Lua handler was called, -1 when none is registered.
+    int dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam);
+
+    // Script operations.
+    int setWndModule(int mode);
+    int setWndPos(int insertAfterCode, int x, int y, int cx, int cy, std::uint32_t flagsCode);
+    int size(int width, int height, int flag);
+    int position(int x, int y);
+    int flashWindow(int count);
+    int showWindow(int code);
+    int isWindowMinix();
+    void setVitureTitleH(int height) { vitureTitleH_ = height; }
+    // Stores the Lua function id; a replaced id is released.
+    int regWndPro(int functionId);
+    int getHandler() const { return handler_; }
+
+    static std::uint32_t highWord(std::uint32_t x) { return x >> 16; }
+    static std::uint32_t lowerWord(std::uint32_t x) { return x & 0xFFFFu; }
+    static std::uint32_t highByte(std::uint32_t x) { return x >> 8; }
+    static std::uint32_t lowerByte(std::uint32_t x) { return x & 0xFFu; }
+
+    int getScreenH() const;
+    int getScreenW() const;
+    int getScreenHNotitle() const;
+    int getScreenWNotitle() const;
+
+    const std::string& getTextFromClipboard();
+    int setTextFromClipboard(const std::string& text);
+    std::int16_t getKeyState(std::uint32_t virtualKey) const;
+    int isCtrlDown(std::uint32_t wParam, std::uint32_t lParam) const;
+    std::int32_t sendWindowMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+
+    // State the shell and the tests read.
+    std::intptr_t getInsertAfter() const { return insertAfter_; }
+    std::uint32_t getPosFlags() const { return posFlags_; }
+    int lastFlashCount() const { return lastFlashCount_; }
+    int lastFlashInterval() const { return lastFlashInterval_; }
+
+    // Replaces the screen size (and its work area) that centring, resizing and
+    // full screen use; 0, 0 returns to the real screen.
+    static void overrideScreenSize(int width, int height, int workWidth, int workHeight);
+
+    // The process-wide stack that window messages are forwarded through.
+    static LuaStack* scriptStack();
+
+private:
+    WindModule();
+    GLFWwindow* nativeWindow() const;
+    int flash(GLFWwindow* window, int count);
+
+    int mode_ = 1;
+    veng::GLView* glView_ = nullptr;
+    int hasTitle_ = 1;
+    int handler_ = -1;
+    std::intptr_t insertAfter_ = 0;    // HWND_TOP
+    std::uint32_t posFlags_ = 0x40;    // SWP_SHOWWINDOW
+    int vitureTitleH_ = 25;
+    std::string clipboardText_;
+    int lastFlashCount_ = 0;
+    int lastFlashInterval_ = 0;
+};

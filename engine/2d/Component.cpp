@@ -1,0 +1,62 @@
+#include "engine/2d/Component.h"
+
+#include <algorithm>
+
+namespace veng {
+
+Component* Component::create() {
+    auto* component = new Component();
+    component->init();
+    component->autorelease();
+    return component;
+}
+
+bool ComponentContainer::add(Component* component) {
+    if (!component || component->getName().empty() || get(component->getName()))
+        return false;
+    component->retain();
+    _components.push_back(component);
+    component->setOwner(_owner);
+    component->onAdd();
+    return true;
+}
+
+Component* ComponentContainer::get(const std::string& name) const {
+    for (Component* c : _components)
+        if (c->getName() == name)
+            return c;
+    return nullptr;
+}
+
+bool ComponentContainer::remove(const std::string& name) { return remove(get(name)); }
+
+bool ComponentContainer::remove(Component* component) {
+    auto it = std::find(_components.begin(), _components.end(), component);
+    if (!component || it == _components.end())
+        return false;
+    _components.erase(it);
+    detach(component);
+    return true;
+}
+
+void ComponentContainer::removeAll() {
+    std::vector<Component*> leaving;
+    leaving.swap(_components);
+    for (Component* c : leaving)
+        detach(c);
+}
+
+void ComponentContainer::update(float delta) {
+    const std::vector<Component*> current = _components;  // a component may remove itself
+    for (Component* c : current)
+        if (c->isEnabled())
+            c->update(delta);
+}
+
+void ComponentContainer::detach(Component* component) {
+    component->onRemove();
+    component->setOwner(nullptr);
+    component->release();
+}
+
+}  // namespace veng

@@ -1,0 +1,63 @@
+// A named, switchable part of a node: the node owns it by name and calls it
+// when it is added, removed and updated.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace veng {
+
+class Node;
+
+class Component : public Ref {
+public:
+    Component() = default;
+    static Component* create();
+
+    virtual bool init() { return true; }
+    virtual void onAdd() {}
+    virtual void onRemove() {}
+    virtual void update(float /*delta*/) {}
+
+    virtual bool isEnabled() const { return _enabled; }
+    virtual void setEnabled(bool enabled) { _enabled = enabled; }
+    const std::string& getName() const { return _name; }
+    void setName(const std::string& name) { _name = name; }
+    // The owner is not retained: the node clears it when it lets go.
+    Node* getOwner() const { return _owner; }
+    void setOwner(Node* owner) { _owner = owner; }
+
+protected:
+    Node* _owner = nullptr;
+    std::string _name;
+    bool _enabled = true;
+};
+
+// The components of one node, in the order they were added, each retained.
+// Letting go of a component (or of all, when the node goes) clears its
+// owner, so no component points at a node that is gone.
+class ComponentContainer {
+public:
+    explicit ComponentContainer(Node* owner) : _owner(owner) {}
+    ComponentContainer(const ComponentContainer&) = delete;
+    ComponentContainer& operator=(const ComponentContainer&) = delete;
+    ~ComponentContainer() { removeAll(); }
+
+    // False for null, a component without a name or a name already used.
+    bool add(Component* component);
+    Component* get(const std::string& name) const;
+    bool remove(const std::string& name);
+    bool remove(Component* component);
+    void removeAll();
+    void update(float delta);
+
+private:
+    void detach(Component* component);
+
+    Node* _owner;
+    std::vector<Component*> _components;
+};
+
+}  // namespace veng

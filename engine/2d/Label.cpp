@@ -1,0 +1,187 @@
+#include "engine/2d/Label.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/base/Data.h"
+#include "engine/platform/FileUtils.h"
+
+namespace veng {
+
+namespace {
+
+// The first four bytes of a TrueType, OpenType, Apple TrueType or font
+// collection file.
+bool hasFontSignature(const Data& data)
+{
+    if (data.isNull() || data.getSize() < 4)
+        return false;
+    const unsigned char* b = data.getBytes();
+    static const unsigned char kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
+    return std::memcmp(b, kTrueType, 4) == 0 || std::memcmp(b, "OTTO", 4) == 0 ||
+           std::memcmp(b, "true", 4) == 0 || std::memcmp(b, "ttcf", 4) == 0;
+}
+
+}  // namespace
+
+Label::Label(FontAtlas*, TextHAlignment hAlignment, TextVAlignment vAlignment, bool, bool)
+    : _hAlignment(hAlignment), _vAlignment(vAlignment)
+{
+    _anchorPoint = Vec2(0.5f, 0.5f);
+    updateContent();
+}
+
+Label::~Label() = default;
+
+Label* Label::create()
+{
+    auto* label = new (std::nothrow) Label();
+    if (!label)
+        return nullptr;
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
+    if (!label)
+        return nullptr;
+    label->setSystemFontName(font);
+    label->setSystemFontSize(fontSize);
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
+                            int maxLineWidth)
+{
+    auto* label = new (std::nothrow) Label(nullptr, hAlignment);
+    if (!label)
+        return nullptr;
+    if (!label->setTTFConfig(ttfConfig)) {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(static_cast<float>(std::max(maxLineWidth, 0)), 0);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+std::string Label::getDescription() const
+{
+    return "<Label | Tag = " + std::to_string(_tag) + ", Label = '" + _text + "'>";
+}
+
+bool Label::setTTFConfig(const TTFConfig& ttfConfig)
+{
+    if (!(ttfConfig.fontSize > 0) || ttfConfig.fontFilePath.empty())
+        return false;
+    FileUtils* files = FileUtils::getInstance();
+    if (!hasFontSignature(files->getDataFromFile(ttfConfig.fontFilePath)))
+        return false;
+    _ttfConfig = ttfConfig;
+    _usesTTF = true;
+    if (ttfConfig.outlineSize > 0) {
+        _currentEffect = LabelEffect::OUTLINE;
+        _outlineSize = ttfConfig.outlineSize;
+    }
+    updateContent();
+    return true;
+}
+
+void Label::setSystemFontName(const std::string& fontName)
+{
+    _systemFontName = fontName;
+    _usesTTF = false;
+    updateContent();
+}
+
+void Label::setSystemFontSize(float fontSize)
+{
+    _systemFontSize = fontSize;
+    _usesTTF = false;
+    updateContent();
+}
+
+float Label::getRenderingFontSize() const
+{
+    return _usesTTF ? _ttfConfig.fontSize : _systemFontSize;
+}
+
+void Label::setString(const std::string& text)
+{
+    _text = text;
+    updateContent();
+}
+
+void Label::setDimensions(float width, float height)
+{
+    _dimensions = Size(width, height);
+    updateContent();
+}
+
+void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    _hAlignment = hAlignment;
+    _vAlignment = vAlignment;
+}
+
+void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
+{
+    _currentEffect = LabelEffect::OUTLINE;
+    _effectColor = outlineColor;
+    if (outlineSize >= 0)
+        _outlineSize = outlineSize;
+}
+
+void Label::enableShadow(const Color4B& shadowColor, const Size&, int)
+{
+    _currentEffect = LabelEffect::SHADOW;
+    _effectColor = shadowColor;
+}
+
+void Label::disableEffect()
+{
+    _currentEffect = LabelEffect::NORMAL;
+    _outlineSize = 0;
+}
+
+void Label::disableEffect(LabelEffect effect)
+{
+    if (effect == LabelEffect::ALL || effect == _currentEffect)
+        disableEffect();
+}
+
+void Label::updateContent()
+{
+    // A negative or NaN size measures as nothing rather than as a negative width.
+    const float fontSize = std::max(getRenderingFontSize(), 0.0f);
+    size_t widestLine = 0;
+    size_t lineBytes = 0;
+    size_t lines = 1;
+    for (char c : _text) {
+        if (c == '\n') {
+            widestLine = std::max(widestLine, lineBytes);
+            lineBytes = 0;
+            ++lines;
+        } else {
+            ++lineBytes;
+        }
+    }
+    widestLine = std::max(widestLine, lineBytes);
+    Size size(static_cast<float>(widestLine) * fontSize * kByteWidthPerFontSize,
+              static_cast<float>(lines) * fontSize * kLineHeightPerFontSize);
+    if (_dimensions.width > 0)
+        size.width = _dimensions.width;
+    if (_dimensions.height > 0)
+        size.height = _dimensions.height;
+    Node::setContentSize(size);
+}
+
+}  // namespace veng

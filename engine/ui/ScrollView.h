@@ -1,0 +1,112 @@
+// A clipping layout whose inner container scrolls. Children added to the
+// scroll view go into the inner container, placed in its coordinates; the
+// container's position is the scroll offset.
+//
+// Vertically the container's y runs from (view height - container height),
+// its top shown, to 0, its bottom shown; the vertical percent runs from 0
+// (top) to 100 (bottom). Horizontally x runs from 0 (left shown) to
+// (view width - container width) (right shown), percent 0 to 100.
+//
+// Scrolls (scrollTo*) move the container over the given time, stepped by
+// update() each frame; jumps (jumpTo*) move it at once. Inertia and bounce
+// are kept as settings: the stand-in does not drag.
+#pragma once
+
+#include "engine/ui/Layout.h"
+
+namespace veng {
+namespace ui {
+
+class ScrollView : public Layout {
+public:
+    enum class Direction : int { NONE = 0, VERTICAL = 1, HORIZONTAL = 2, BOTH = 3 };
+
+    static ScrollView* create();
+    ~ScrollView() override;
+    bool init() override;
+    std::string getDescription() const override;
+    void onEnter() override;
+    void onExit() override;
+    void update(float delta) override;
+
+    virtual void setDirection(Direction direction) { _direction = direction; }
+    Direction getDirection() const { return _direction; }
+    // Null only for a scroll view that was never initialised.
+    Layout* getInnerContainer() const { return _innerContainer; }
+    // Never smaller than the view; the position is kept within its range.
+    void setInnerContainerSize(const Size& size);
+    const Size& getInnerContainerSize() const;
+    void setInertiaScrollEnabled(bool enabled) { _inertiaScrollEnabled = enabled; }
+    bool isInertiaScrollEnabled() const { return _inertiaScrollEnabled; }
+    void setBounceEnabled(bool enabled) { _bounceEnabled = enabled; }
+    bool isBounceEnabled() const { return _bounceEnabled; }
+
+    void jumpToTop();
+    void jumpToBottom();
+    void jumpToLeft();
+    void jumpToRight();
+    void jumpToTopLeft();
+    void jumpToTopRight();
+    void jumpToBottomLeft();
+    void jumpToBottomRight();
+    void jumpToPercentVertical(float percent);
+    void jumpToPercentHorizontal(float percent);
+    void jumpToPercentBothDirection(const Vec2& percent);
+
+    void scrollToTop(float time, bool attenuated);
+    void scrollToBottom(float time, bool attenuated);
+    void scrollToLeft(float time, bool attenuated);
+    void scrollToRight(float time, bool attenuated);
+    void scrollToTopLeft(float time, bool attenuated);
+    void scrollToTopRight(float time, bool attenuated);
+    void scrollToBottomLeft(float time, bool attenuated);
+    void scrollToBottomRight(float time, bool attenuated);
+    void scrollToPercentVertical(float percent, float time, bool attenuated);
+    void scrollToPercentHorizontal(float percent, float time, bool attenuated);
+    void scrollToPercentBothDirection(const Vec2& percent, float time, bool attenuated);
+
+    bool isAutoScrolling() const { return _autoScrolling; }
+    // Where the running (or last) scroll ends, as the container's position.
+    const Vec2& getAutoScrollDestination() const { return _autoScrollDestination; }
+
+    // Child operations reach the inner container.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
+    void addChild(Node* child, int localZOrder, int tag) override;
+    void addChild(Node* child, int localZOrder, const std::string& name) override;
+    Node* getChildByTag(int tag) const override;
+    Node* getChildByName(const std::string& name) const override;
+    Vector<Node*>& getChildren() override;
+    const Vector<Node*>& getChildren() const override;
+    ssize_t getChildrenCount() const override;
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+
+protected:
+    ScrollView();
+    void onSizeChanged() override;
+
+private:
+    float minContainerY() const;
+    float minContainerX() const;
+    Vec2 clampToRange(const Vec2& position) const;
+    Vec2 percentPosition(const Vec2& percent) const;
+    void moveContainer(const Vec2& position);
+    void startAutoScroll(const Vec2& destination, float time, bool attenuated);
+
+    Layout* _innerContainer = nullptr;   // a child of this view
+    Direction _direction = Direction::VERTICAL;
+    bool _inertiaScrollEnabled = true;
+    bool _bounceEnabled = false;
+
+    bool _autoScrolling = false;
+    bool _autoScrollAttenuated = false;
+    float _autoScrollDuration = 0;
+    float _autoScrollElapsed = 0;
+    Vec2 _autoScrollStart;
+    Vec2 _autoScrollDestination;
+    Vector<Node*> _noChildren;   // what a view without a container reports
+};
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,261 @@
+// The real `veltrine` executable, started as a user would start it:
+// VELTRINE_HEADLESS=1 VELTRINE_WORKDIR=<dir> veltrine, each run with its own
+// work directory and lock directory.
+#include "AppTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kBinary = std::string(VELTRINE_BINARY_DIR) + "/veltrine";
+
+class ClientProcess {
+public:
+    // Starts the client on `workDir` with its lock in `lockDir`; output goes to
+    // files in the work directory.
+    ClientProcess(const std::string& workDir, const std::string& lockDir, const std::string& name = "run") {
+        outPath_ = workDir + name + ".out";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("VELTRINE_", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0) env.push_back(entry);
+        }
+        // The client never frees its script engine, so what Lua owns when the
+        // process ends is not given back: no leak report for that.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") +
+                      "detect_leaks=0");
+        env.push_back("VELTRINE_HEADLESS=1");
+        env.push_back("VELTRINE_WORKDIR=" + workDir);
+        env.push_back("VELTRINE_LOCK_DIR=" + lockDir);
+        std::vector<char*> envp;
+        for (std::string& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+        std::string path = kBinary;
+        char* argv[] = {path.data(), nullptr};
+        const int rc = posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) pid_ = -1;
+    }
+    ~ClientProcess() {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool started() const { return pid_ > 0; }
+
+    // Waits up to `limit` for the exit; false when still running.
+    bool waitExit(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!exited_) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                exited_ = true;
+                status_ = status;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+    bool exitedNormally() const { return exited_ && WIFEXITED(status_); }
+    int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    // Sends `sig` once the client has blocked its termination signals (a
+    // signal before that would kill the process before main runs).
+    void signal(int sig) {
+        const auto end = std::chrono::steady_clock::now() + 60s;
+        while (!terminationSignalsBlocked() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(10ms);
+        ::kill(pid_, sig);
+    }
+    std::string output() const { return apptest::readFile(outPath_); }
+
+private:
+    bool terminationSignalsBlocked() const {
+        const std::string status = apptest::readFile("/proc/" + std::to_string(pid_) + "/status");
+        const size_t at = status.find("SigBlk:");
+        if (at == std::string::npos) return false;
+        const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+        const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+        return (mask & wanted) == wanted;
+    }
+
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = 0;
+    std::string outPath_;
+};
+
+// Waits for `path` while the client runs; false when it ends first or time runs out.
+bool waitForFile(ClientProcess& client, const std::string& path, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() >= end || client.waitExit(0ms)) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+void writeMain(const apptest::TempDir& dir, const std::string& code) {
+    apptest::writeFile(dir.file("platform/main.lua"), code);
+}
+
+}  // namespace
+
+TEST(ClientProcessTest, StartScriptSeesTheClientAndEndsTheProcessWithItsStatus) {
+    ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary;
+    apptest::TempDir work, lock;
+    apptest::writeFile(work.file("records/.keep"), "");
+    apptest::writeZip(work.file("extern.pkg"), "pkgmod.lua", "return 'from extern.pkg'");
+    writeMain(work, R"LUA(
+local out = {}
+local function note(k, v) out[#out + 1] = k .. "=" .. tostring(v) end
+for _, n in ipairs({"WindModule", "CNetStream", "IClientSocket", "CLong", "CBitop",
+                    "CGamePackge", "CFileTools", "CDownLoad", "CTools"}) do
+  note(n, type(_G[n]))
+end
+note("ccui.RichTextUI", type(ccui and ccui.RichTextUI))
+note("ccui.LabelContain", type(ccui and ccui.LabelContain))
+-- "extern.pkg" was loaded before this script ran.
+note("package", select(2, pcall(require, "pkgmod")))
+-- The shell set the window module up before the launch ran this script.
+local w = WindModule:getInstance()
+note("mode", w:getWndModule())
+note("title", w:isTitle())
+-- Data file and bit operations work from the start script.
+local f = CFileTools:new_local()
+f:open("records/r.dat", true) f:writeInt(CBitop:bitxor(5, 3)) f:close()
+f:open("records/r.dat", false)
+note("data", f:readInt())
+local file = io.open(CFileTools:getWorkDir() .. "records/classes.txt", "w")
+file:write(table.concat(out, "\n"), "\n")
+file:close()
+release_print("start script done")
+os.exit(37)
+)LUA");
+    ClientProcess client(work.path(), lock.path());
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.waitExit(60s)) << client.output();
+    EXPECT_TRUE(client.exitedNormally());
+    EXPECT_EQ(client.exitCode(), 37) << client.output();
+    EXPECT_NE(client.output().find("[LUA-print] start script done"), std::string::npos) << client.output();
+    EXPECT_EQ(apptest::readFile(work.file("records/classes.txt")),
+              "WindModule=table\nCNetStream=table\nIClientSocket=table\nCLong=table\nCBitop=table\n"
+              "CGamePackge=table\nCFileTools=table\nCDownLoad=table\nCTools=table\nccui.RichTextUI=table\n"
+              "ccui.LabelContain=table\npackage=from extern.pkg\nmode=1\ntitle=0\ndata=6\n");
+}
+
+TEST(ClientProcessTest, SecondInstanceIsRefusedAndSigtermShutsDownCleanly) {
+    apptest::TempDir work, lock;
+    writeMain(work, "local f = io.open(CFileTools:getWorkDir() .. 'ready', 'w') f:write('1') f:close()");
+    ClientProcess first(work.path(), lock.path(), "first");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(waitForFile(first, work.file("ready"), 60s)) << first.output();
+
+    ClientProcess second(work.path(), lock.path(), "second");
+    ASSERT_TRUE(second.waitExit(60s));
+    EXPECT_TRUE(second.exitedNormally());
+    EXPECT_EQ(second.exitCode(), 0);
+    const std::string refused = second.output();
+    EXPECT_NE(refused.find("游戏大厅已经启动！"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("提示"), std::string::npos) << refused;
+
+    EXPECT_FALSE(first.waitExit(0ms)) << "the first instance runs on";
+    first.signal(SIGTERM);
+    ASSERT_TRUE(first.waitExit(60s));
+    EXPECT_TRUE(first.exitedNormally()) << "ended by the orderly path, not by the signal";
+    EXPECT_EQ(first.exitCode(), 0);
+
+    // With the first gone, the lock is free again.
+    std::filesystem::remove(work.file("ready"));
+    ClientProcess third(work.path(), lock.path(), "third");
+    ASSERT_TRUE(waitForFile(third, work.file("ready"), 60s)) << third.output();
+    third.signal(SIGINT);
+    ASSERT_TRUE(third.waitExit(60s));
+    EXPECT_EQ(third.exitCode(), 0);
+}
+
+TEST(ClientProcessTest, OnlyAStartScriptReturningNonZeroOrTrueFailsTheLaunch) {
+    struct Case {
+        const char* what;
+        const char* script;  // null: no start script at all
+        bool launchFails;
+    } cases[] = {
+        {"returns 1", "return 1", true},
+        {"returns true", "return true", true},
+        {"returns '2'", "return '2'", true},
+        {"returns nothing", "local x = 1", false},
+        {"returns 0", "return 0", false},
+        {"returns false", "return false", false},
+        {"raises an error", "error('boom')", false},
+        {"does not compile", "this is not lua", false},
+        {"is missing", nullptr, false},
+    };
+    std::vector<std::unique_ptr<apptest::TempDir>> dirs;
+    std::vector<std::unique_ptr<ClientProcess>> clients;
+    for (const Case& c : cases) {
+        dirs.push_back(std::make_unique<apptest::TempDir>());
+        if (c.script) writeMain(*dirs.back(), c.script);
+        dirs.push_back(std::make_unique<apptest::TempDir>());
+        clients.push_back(std::make_unique<ClientProcess>(dirs[dirs.size() - 2]->path(), dirs.back()->path()));
+    }
+    // A failed launch ends the client at once (through the shutdown, status
+    // 0); a successful one keeps the main loop running until it is told to stop.
+    for (size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        if (cases[i].launchFails) {
+            ASSERT_TRUE(clients[i]->waitExit(60s)) << clients[i]->output();
+            EXPECT_EQ(clients[i]->exitCode(), 0);
+        }
+    }
+    std::this_thread::sleep_for(1s);
+    for (size_t i = 0; i < clients.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        if (cases[i].launchFails) continue;
+        EXPECT_FALSE(clients[i]->waitExit(0ms)) << clients[i]->output();
+        clients[i]->signal(SIGTERM);
+        ASSERT_TRUE(clients[i]->waitExit(60s));
+        EXPECT_EQ(clients[i]->exitCode(), 0);
+    }
+}
+
+TEST(ClientProcessTest, DemoRunsToItsEnd) {
+    apptest::TempDir work, lock;
+    std::filesystem::copy(std::string(VELTRINE_SOURCE_DIR) + "/demo", work.path(),
+                          std::filesystem::copy_options::recursive);
+    ClientProcess client(work.path(), lock.path());
+    ASSERT_TRUE(client.waitExit(60s)) << client.output();
+    EXPECT_EQ(client.exitCode(), 0) << client.output();
+    const std::string out = client.output();
+    EXPECT_NE(out.find("[LUA-print] demo:"), std::string::npos) << out;
+    EXPECT_NE(out.find("[LUA-print] demo: bitand(0xF0F0, 0x0FF0) = 240"), std::string::npos) << out;
+    EXPECT_NE(out.find("[LUA-print] demo: data file save/demo.dat: this is run 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("[LUA-print] demo: done"), std::string::npos) << out;
+    // Where the engine's scheduler is bound, the demo ends after its fourth tick.
+    if (out.find("demo: tick") != std::string::npos) {
+        EXPECT_NE(out.find("[LUA-print] demo: tick 4"), std::string::npos) << out;
+    }
+    EXPECT_EQ(apptest::readBytes(work.file("save/demo.dat")).size(), 4u + 4u + 20u);
+}

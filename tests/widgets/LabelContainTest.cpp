@@ -1,0 +1,255 @@
+// The hyperlink label container: its wrapped lines (built on the first
+// visit), their looks, hover over all lines, the press and the click that
+// reaches Lua once, with events injected through the director's dispatcher.
+#include "WidgetTestSupport.h"
+
+#include "engine/2d/Layer.h"
+#include "engine/ui/Layout.h"
+#include "engine/base/EventListener.h"
+#include "script/tolua_fix.h"
+#include "widgets/LabelContain.h"
+#include "widgets/LinkLabelEx.h"
+
+using veng::Color4B;
+using veng::Node;
+using veng::Size;
+using veng::Vec2;
+
+namespace {
+
+const Color4B kInk(10, 20, 30, 255);
+const Color4B kLink(0, 0, 200, 255);
+const Color4B kHover(200, 0, 0, 255);
+const Color4B kPress(0, 200, 0, 255);
+
+class LabelContainTest : public WidgetTest {
+protected:
+    // A container at `position` of the scene; font size 20: 10 per byte,
+    // lines 20 high.
+    LabelContain* makeContain(const std::string& text, float ownWidth, bool changeLine, uint8_t thickness,
+                              const Vec2& position = Vec2(200, 300), Node* parent = nullptr)
+    {
+        LabelContain* contain = LabelContain::create(text.c_str(), kInk, "Arial", 20.0f);
+        contain->setContentSize(Size(ownWidth, 0));
+        contain->setChangeLineEnabled(changeLine);
+        contain->enableLinkLine(kLink, thickness, kHover, kPress);
+        contain->setPosition(position);
+        (parent ? parent : scene)->addChild(contain);
+        director->mainLoop();   // the first visit builds the lines
+        return contain;
+    }
+
+    std::vector<std::string> lineTexts(LabelContain* contain)
+    {
+        std::vector<std::string> texts;
+        for (LinkLabelEx* label : contain->getLineLabels())
+            texts.push_back(label->getString());
+        return texts;
+    }
+
+    void expectLook(LabelContain* contain, const Color4B& text, const Color4B& line)
+    {
+        for (LinkLabelEx* label : contain->getLineLabels()) {
+            EXPECT_EQ(label->getTextColor(), text);
+            ASSERT_NE(label->getUnderline(), nullptr);
+            EXPECT_EQ(label->getUnderline()->getColor4B(), line);
+        }
+    }
+
+    int storeLuaClickHandler()
+    {
+        runLua("clicks = {} function onLink(data) clicks[#clicks + 1] = data end");
+        lua_getglobal(L, "onLink");
+        const int id = toluafix_store_function(L, -1, 0);
+        lua_pop(L, 1);
+        return id;
+    }
+
+    int clickCount()
+    {
+        lua_getglobal(L, "clicks");
+        const int count = static_cast<int>(lua_objlen(L, -1));
+        lua_pop(L, 1);
+        return count;
+    }
+};
+
+TEST_F(LabelContainTest, BuildsItsLinesOnTheFirstVisit)
+{
+    const std::string han = "\xE4\xB8\xAD";
+    struct Case {
+        const char* what;
+        std::string text;
+        float ownWidth;
+        bool changeLine;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"change-line off keeps one line however wide", "abc", 10, false, {"abc"}},
+        // The fractions in single precision: 30 x 0.33333331 stays below 10, 12 x 0.8333333 rounds to 10.
+        {"40 bytes 400 wide in 100: 10, then the rest wrapped again", std::string(40, 'a'), 100, true,
+         {std::string(10, 'a'), std::string(9, 'a'), std::string(9, 'a'), std::string(10, 'a'), "aa"}},
+        {"3-byte characters split only between characters", han + han + han + han, 50, true,
+         {han, han, han, han}},
+        {"no own width places one character per line", "abc", 0, true, {"a", "b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LabelContain* contain = LabelContain::create(c.text.c_str(), kInk, "Arial", 20.0f);
+        contain->setContentSize(Size(c.ownWidth, 0));
+        contain->setChangeLineEnabled(c.changeLine);
+        scene->addChild(contain);
+        EXPECT_TRUE(contain->getLineLabels().empty());
+        director->mainLoop();
+        EXPECT_EQ(lineTexts(contain), c.lines);
+        EXPECT_FALSE(contain->isLayoutPending());
+        EXPECT_EQ(contain->getContentSize(), Size::ZERO);   // the node's own size is untouched
+    }
+}
+
+TEST_F(LabelContainTest, StacksLinesAndUnderlinesBelowItsOrigin)
+{
+    // 15 characters of 10 in an own width of 100: 9 then 6.
+    LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
+    const auto& lines = contain->getLineLabels();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(lines[1]->getPosition(), Vec2(0, -22));
+    EXPECT_EQ(lines[0]->getAnchorPoint(), Vec2(0, 1));
+    EXPECT_EQ(lines[0]->getUnderline()->getPosition(), Vec2(0, -20));
+    EXPECT_EQ(lines[1]->getUnderline()->getPosition(), Vec2(0, -42));
+    EXPECT_EQ(lines[1]->getUnderline()->getContentSize(), Size(60, 2));
+    EXPECT_EQ(lines[0]->getUnderline()->getParent(), contain);
+    EXPECT_EQ(contain->getOwnSize(), Size(90, 44));
+    expectLook(contain, kInk, kLink);
+    EXPECT_EQ(lines[0]->getOpacity(), 255);
+
+    const Size withoutLink = makeContain("abc", 10, false, 0)->getOwnSize();
+    EXPECT_EQ(withoutLink, Size(30, 20));
+}
+
+TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce)
+{
+    // Lines: x 200..290, y 280..300 and y 258..278.
+    LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
+    contain->addClickEvent(storeLuaClickHandler());
+    contain->setBoindingData("room:7");
+
+    moveMouseTo(Vec2(210, 290));
+    expectLook(contain, kHover, kHover);
+    EXPECT_EQ(cursorKind(), 2);
+    moveMouseTo(Vec2(210, 100));
+    expectLook(contain, kInk, kLink);
+    EXPECT_EQ(cursorKind(), 0);
+
+    veng::EventListenerTouchOneByOne* fallback = veng::EventListenerTouchOneByOne::create();
+    int unclaimed = 0;
+    fallback->onTouchBegan = [&unclaimed](veng::Touch*, veng::Event*) { return ++unclaimed, false; };
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(fallback, 1);
+
+    touch(Vec2(600, 500), Vec2(600, 500));   // outside every line: not claimed
+    EXPECT_EQ(unclaimed, 1);
+    EXPECT_EQ(clickCount(), 0);
+
+    beginTouch(Vec2(205, 265));               // the second line
+    expectLook(contain, kPress, kPress);
+    EXPECT_EQ(unclaimed, 1);
+    endTouch(Vec2(600, 500));                  // released anywhere: one click
+    EXPECT_EQ(clickCount(), 1);
+    runLua("lastClick = clicks[1]");
+    EXPECT_EQ(luaGlobalString("lastClick"), "room:7");
+    expectLook(contain, kInk, kLink);          // the release move ran the hover test
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    contain->addClickEvent(0);                 // no handler: no Lua call, the move still runs
+    beginTouch(Vec2(205, 265));
+    endTouch(Vec2(210, 290));
+    EXPECT_EQ(clickCount(), 1);
+    expectLook(contain, kHover, kHover);
+    director->getEventDispatcher()->removeEventListener(fallback);
+}
+
+TEST_F(LabelContainTest, VisibilityAndClippingDecideTheHit)
+{
+    struct Case { const char* what; bool selfVisible, parentVisible, clipped; bool hit; };
+    const Case cases[] = {
+        {"visible", true, true, false, true},
+        {"the container itself invisible still hits", false, true, false, true},
+        {"an invisible ancestor", true, false, false, false},
+        {"outside a clipping layout's area", true, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* layout = veng::ui::Layout::create();
+        layout->setContentSize(Size(100, 100));
+        layout->setPosition(Vec2(150, 150));
+        layout->setClippingEnabled(c.clipped);
+        layout->setVisible(c.parentVisible);
+        scene->addChild(layout);
+        // Placed at the top of the layout: its first line lies above it (y 250..270).
+        LabelContain* contain = makeContain("link", 100, false, 2, Vec2(10, 120), layout);
+        contain->setVisible(c.selfVisible);
+        moveMouseTo(Vec2(170, 260));
+        EXPECT_EQ(contain->isHovered(), c.hit);
+        EXPECT_EQ(cursorKind(), c.hit ? 2 : 0);
+        moveMouseTo(Vec2(0, 0));
+        layout->removeFromParent();
+        director->mainLoop();
+    }
+}
+
+TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce)
+{
+    veng::EventDispatcher* dispatcher = director->getEventDispatcher();
+    const size_t before = dispatcher->listenerCount();
+    LabelContain* plain = makeContain("plain", 100, false, 0);
+    EXPECT_EQ(dispatcher->listenerCount(), before);
+    EXPECT_EQ(plain->getLineLabels()[0]->getUnderline(), nullptr);
+
+    LabelContain* link = makeContain("link", 100, false, 2);
+    EXPECT_EQ(dispatcher->listenerCount(), before + 2);
+    link->enableLinkLine(kLink, 3, kHover, kPress);   // the first pair is given up
+    EXPECT_EQ(dispatcher->listenerCount(), before + 2);
+    link->enableLinkLine(kLink, 0, kHover, kPress);   // thickness 0 keeps them
+    EXPECT_EQ(dispatcher->listenerCount(), before + 2);
+    link->removeFromParent();
+    director->mainLoop();
+    EXPECT_EQ(dispatcher->listenerCount(), before);
+}
+
+TEST(LinkLabelEx, LooksRecolourTextAndUnderline)
+{
+    LinkLabelEx* label = LinkLabelEx::create("abcdefghijkl", "Arial", 20.0f, Size::ZERO,
+                                             veng::TextHAlignment::LEFT, veng::TextVAlignment::TOP);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getLinkColor(), Color4B::WHITE);
+    label->enableUnderline(kLink, 0, kHover, kPress);
+    EXPECT_EQ(label->getUnderline(), nullptr);
+    EXPECT_EQ(label->getHoverColor(), kHover);
+
+    label->enableUnderline(kLink, 3, kHover, kPress);
+    ASSERT_NE(label->getUnderline(), nullptr);
+    EXPECT_EQ(label->getUnderline()->getContentSize(), Size(120, 3));
+    EXPECT_EQ(label->getUnderline()->getColor4B(), kLink);
+
+    label->setNormalColor(kInk);
+    struct Step { const char* what; int look; Color4B text, line; };
+    const Step steps[] = {
+        {"hovered", 1, kHover, kHover}, {"normal", 0, kInk, kLink},
+        {"pressed", 2, kPress, kPress}, {"normal again", 0, kInk, kLink},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.look == 2)
+            label->showPressed();
+        else
+            label->setHighlighted(s.look == 1);
+        EXPECT_EQ(label->getTextColor(), s.text);
+        EXPECT_EQ(label->getUnderline()->getColor4B(), s.line);
+    }
+    label->setString("ab");   // the next look follows the new width
+    label->setHighlighted(true);
+    EXPECT_EQ(label->getUnderline()->getContentSize(), Size(20, 3));
+}
+
+} // namespace

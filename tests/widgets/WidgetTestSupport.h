@@ -1,0 +1,142 @@
+#pragma once
+// A running scene in a headless 960x540 view, the Lua engine installed with
+// the widget classes registered, and pointer input injected through the
+// director's event dispatcher.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Director.h"
+#include "engine/base/Event.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/base/Touch.h"
+#include "engine/platform/GLViewImpl.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+
+class WidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("VELTRINE_HEADLESS", "1", 1);
+        engine = LuaEngine::instance();
+        veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->luaStack()->luaState();
+
+        director = veng::Director::getInstance();
+        view = veng::GLViewImpl::createWithRect("widgets", veng::Rect(0, 0, 960, 540));
+        ASSERT_NE(view, nullptr);
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::SHOW_ALL);
+        scene = veng::Scene::create();
+        scene->retain();
+        director->runWithScene(scene);
+        director->mainLoop();   // the scene enters and runs
+        ASSERT_TRUE(scene->isRunning());
+    }
+
+    void TearDown() override
+    {
+        veng::safeRelease(scene);
+        veng::Director::destroyInstance();
+    }
+
+    float winHeight() const { return director->getWinSize().height; }
+
+    // A mouse move whose hit-test point (the GL conversion of the event's
+    // location) is `world`.
+    void moveMouseTo(const veng::Vec2& world)
+    {
+        veng::EventMouse event(veng::EventMouse::MouseEventType::MOUSE_MOVE);
+        event.setCursorPosition(world.x, world.y);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+
+    void scrollWheel(const veng::Vec2& world, float amountY)
+    {
+        veng::EventMouse event(veng::EventMouse::MouseEventType::MOUSE_SCROLL);
+        event.setCursorPosition(world.x, world.y);
+        event.setScrollData(0, amountY);
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+
+    // One touch that begins at `from` and ends at `to` (world coordinates).
+    void touch(const veng::Vec2& from, const veng::Vec2& to)
+    {
+        beginTouch(from);
+        endTouch(to);
+    }
+
+    void beginTouch(const veng::Vec2& world)
+    {
+        activeTouch = new veng::Touch();
+        activeTouch->setTouchInfo(0, world.x, winHeight() - world.y);
+        dispatchTouch(veng::EventTouch::EventCode::BEGAN);
+    }
+
+    void endTouch(const veng::Vec2& world)
+    {
+        activeTouch->setTouchInfo(0, world.x, winHeight() - world.y);
+        dispatchTouch(veng::EventTouch::EventCode::ENDED);
+        veng::safeRelease(activeTouch);
+    }
+
+    int cursorKind() const { return view->getStanderCursor(); }
+
+    // Runs Lua source; fails the test with the error text when it fails.
+    void runLua(const std::string& code)
+    {
+        const int top = lua_gettop(L);
+        if (luaL_dostring(L, code.c_str()) != 0) {
+            ADD_FAILURE() << lua_tostring(L, -1);
+        }
+        lua_settop(L, top);
+    }
+
+    // The error message of a Lua snippet that must fail ("" when it passed).
+    std::string luaError(const std::string& code)
+    {
+        const int top = lua_gettop(L);
+        std::string message;
+        if (luaL_dostring(L, code.c_str()) != 0)
+            message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, top);
+        return message;
+    }
+
+    std::string luaGlobalString(const char* name)
+    {
+        lua_getglobal(L, name);
+        std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
+        lua_pop(L, 1);
+        return value;
+    }
+
+    double luaGlobalNumber(const char* name)
+    {
+        lua_getglobal(L, name);
+        double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+    veng::Director* director = nullptr;
+    veng::GLViewImpl* view = nullptr;
+    veng::Scene* scene = nullptr;
+    veng::Touch* activeTouch = nullptr;
+
+private:
+    void dispatchTouch(veng::EventTouch::EventCode code)
+    {
+        veng::EventTouch event;
+        event.setEventCode(code);
+        event.setTouches({activeTouch});
+        director->getEventDispatcher()->dispatchEvent(&event);
+    }
+};

@@ -1,0 +1,238 @@
+#include "widgets/LabelContain.h"
+
+#include "engine/2d/Layer.h"
+#include "engine/base/Director.h"
+
+#include "widgets/LinkHandler.h"
+#include "widgets/LinkHitTest.h"
+#include "widgets/LinkLabelEx.h"
+#include "widgets/Utf8Text.h"
+
+#include <new>
+
+using namespace veng;
+
+LabelContain* LabelContain::create(const char* text, const Color4B& textColor, const char* font, float fontSize)
+{
+    auto* contain = new (std::nothrow) LabelContain();
+    if (!contain)
+        return nullptr;
+    if (!contain->init(text, textColor, font, fontSize)) {
+        delete contain;
+        return nullptr;
+    }
+    contain->autorelease();
+    return contain;
+}
+
+bool LabelContain::init(const char* text, const Color4B& textColor, const char* font, float fontSize)
+{
+    if (!Node::init())
+        return false;
+    _text = text ? text : "";
+    _textColor = textColor;
+    _font = font ? font : "";
+    _fontSize = fontSize;
+    return true;
+}
+
+LabelContain::~LabelContain()
+{
+    _lineLabels.clear();
+    removeListeners();
+    _dispatcher = nullptr;
+    releaseLuaHandler(_clickHandler);
+    _clickHandler = 0;
+}
+
+void LabelContain::removeListeners()
+{
+    if (_dispatcher) {
+        if (_touchListener)
+            _dispatcher->removeEventListener(_touchListener);
+        if (_mouseListener)
+            _dispatcher->removeEventListener(_mouseListener);
+    }
+    safeRelease(_touchListener);
+    safeRelease(_mouseListener);
+}
+
+void LabelContain::setContentSize(const Size& size)
+{
+    _ownSize = size;
+    _remainingWidth = size.width;
+}
+
+void LabelContain::addClickEvent(int handler)
+{
+    if (handler != _clickHandler)
+        releaseLuaHandler(_clickHandler);
+    _clickHandler = handler;
+}
+
+void LabelContain::visit()
+{
+    visit(nullptr, Mat4::IDENTITY, 0);
+}
+
+void LabelContain::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    Node::visit(renderer, parentTransform, parentFlags);
+    if (_layoutPending) {
+        _lineLabels.clear();
+        layoutLines();
+        _layoutPending = false;
+    }
+}
+
+void LabelContain::layoutLines()
+{
+    appendText(_text);
+    float y = 0.0f;
+    float totalHeight = 0.0f;
+    float widest = 0.0f;
+    for (LinkLabelEx* label : _lineLabels) {
+        const Size size = label->getContentSize();
+        label->setPosition(Vec2(0.0f, y));
+        label->setAnchorPoint(Vec2(0.0f, 1.0f));
+        addChild(label);
+        y -= size.height;
+        totalHeight += size.height;
+        if (size.width > widest)
+            widest = size.width;
+        if (LayerColor* underline = label->getUnderline()) {
+            addChild(underline);
+            underline->setPosition(Vec2(0.0f, y));
+            y -= static_cast<float>(_thickness);
+            totalHeight += static_cast<float>(_thickness);
+        }
+    }
+    setContentSize(Size(widest, totalHeight));
+}
+
+LinkLabelEx* LabelContain::createLineLabel(const std::string& part)
+{
+    LinkLabelEx* label = LinkLabelEx::create(part, _font, _fontSize, Size::ZERO,
+                                             TextHAlignment::LEFT, TextVAlignment::TOP);
+    if (label && _thickness != 0)
+        label->enableUnderline(_linkColor, _thickness, _hoverColor, _pressColor);
+    return label;
+}
+
+void LabelContain::appendLine(LinkLabelEx* label)
+{
+    label->setNormalColor(_textColor);
+    label->setOpacity(255);
+    _lineLabels.push_back(label);
+}
+
+void LabelContain::appendText(const std::string& wholeText)
+{
+    std::string part = wholeText;
+    bool freshLine = _lineLabels.empty();
+    for (;;) {
+        LinkLabelEx* label = createLineLabel(part);
+        if (!label)
+            return;   // the font is unusable: nothing more can be measured
+        const float width = label->getContentSize().width;
+        _remainingWidth -= width;
+        if (!(_remainingWidth < 0.0f) || !_changeLine) {
+            appendLine(label);
+            return;
+        }
+
+        const float ratio = -_remainingWidth / width;
+        const int count = utf8CharCount(part);
+        int fit = utf8FitCount(part, 1.0f - ratio);
+        // A fresh line keeps at least one character, or a part wider than any
+        // line would be moved on without end.
+        if (fit == 0 && count > 0 && freshLine)
+            fit = 1;
+        const std::string head = utf8Substr(part, 0, fit);
+        std::string tail = utf8Substr(part, static_cast<unsigned>(fit), count - fit);
+        if (fit > 0) {
+            if (LinkLabelEx* headLabel = createLineLabel(head))
+                appendLine(headLabel);
+        }
+        _remainingWidth = _ownSize.width;
+        if (tail.empty())
+            return;
+        part = std::move(tail);
+        freshLine = true;
+    }
+}
+
+void LabelContain::enableLinkLine(const Color4B& linkColor, uint8_t thickness,
+                                  const Color4B& hoverColor, const Color4B& pressColor)
+{
+    _linkColor = linkColor;
+    _thickness = thickness;
+    _hoverColor = hoverColor;
+    _pressColor = pressColor;
+    if (thickness == 0)
+        return;
+
+    // A second call gives up the listeners of the first instead of leaking them.
+    removeListeners();
+    _dispatcher = Director::getInstance()->getEventDispatcher();
+
+    _touchListener = EventListenerTouchOneByOne::create();
+    _touchListener->retain();
+    _touchListener->setSwallowTouches(true);
+    _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    _dispatcher->addEventListenerWithFixedPriority(_touchListener, -1);
+
+    _mouseListener = EventListenerMouse::create();
+    _mouseListener->retain();
+    _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
+    _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, this);
+}
+
+bool LabelContain::isLineHit(LinkLabelEx* label, const Vec2& worldPoint)
+{
+    return isPointInNode(label, worldPoint) && isInClippingAncestorsOf(label, worldPoint) &&
+           areAncestorsVisibleOf(this);
+}
+
+void LabelContain::onMouseMove(Event* event)
+{
+    auto* mouse = static_cast<EventMouse*>(event);
+    const Vec2 point = Director::getInstance()->convertToGL(mouse->getLocation());
+    bool hit = false;
+    for (LinkLabelEx* label : _lineLabels) {
+        if (isLineHit(label, point))
+            hit = true;
+    }
+    for (LinkLabelEx* label : _lineLabels)
+        label->setHighlighted(hit);
+    if (hit != _hovered) {
+        _hovered = hit;
+        setLinkCursor(hit ? LINK_CURSOR_HAND : LINK_CURSOR_NORMAL);
+    }
+}
+
+bool LabelContain::onTouchBegan(Touch* touch, Event*)
+{
+    const Vec2 point = touch->getLocation();
+    for (LinkLabelEx* label : _lineLabels) {
+        if (isLineHit(label, point)) {
+            for (LinkLabelEx* line : _lineLabels)
+                line->showPressed();
+            return true;
+        }
+    }
+    return false;
+}
+
+void LabelContain::onTouchEnded(Touch* touch, Event*)
+{
+    // The Lua handler may remove and destroy this container.
+    ScopedRetain<LabelContain> keepSelf(this);
+    EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
+    const Vec2 location = touch->getLocation();
+    move.setCursorPosition(location.x, location.y);
+    if (_dispatcher)
+        _dispatcher->dispatchEvent(&move);
+    callLuaClickHandler(_clickHandler, _bindingData);
+}

@@ -1,0 +1,65 @@
+#include "widgets/LinkHandler.h"
+
+#include "engine/2d/Label.h"
+#include "engine/base/Director.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLViewImpl.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+
+namespace {
+
+// Truncation toward zero; sizes beyond the int range (or NaN) give 0, which
+// the engine treats as an unusable font.
+int truncateFontSize(float size)
+{
+    if (!(size > -2147483648.0f && size < 2147483648.0f))
+        return 0;
+    return static_cast<int>(size);
+}
+
+} // namespace
+
+void callLuaClickHandler(int handler, const std::string& bindingData)
+{
+    if (handler == 0)
+        return;
+    LuaStack* stack = LuaEngine::instance()->luaStack();
+    stack->putBytes(bindingData.data(), bindingData.size());
+    stack->callHandler(handler, 1);
+}
+
+void releaseLuaHandler(int handler)
+{
+    if (handler == 0)
+        return;
+    // Through the installed engine: when none is installed (the script host
+    // is gone at exit) there is no Lua state left to release anything in.
+    if (auto* engine = veng::ScriptEngineManager::getInstance()->getScriptEngine())
+        engine->releaseHandler(handler);
+}
+
+void setLinkCursor(int kind)
+{
+    auto* view = dynamic_cast<veng::GLViewImpl*>(veng::Director::getInstance()->getOpenGLView());
+    if (view)
+        view->setStanderCursor(kind);
+}
+
+bool setLinkLabelFont(veng::Label* label, const std::string& font, float fontSize)
+{
+    if (veng::FileUtils::getInstance()->isFileExist(font)) {
+        veng::TTFConfig config;
+        config.fontFilePath = font;
+        config.fontSize = truncateFontSize(fontSize);
+        config.glyphs = veng::GlyphCollection::DYNAMIC;
+        config.customGlyphs = nullptr;
+        config.distanceFieldEnabled = false;
+        config.outlineSize = 0;
+        return label->setTTFConfig(config);
+    }
+    label->setSystemFontName(font);
+    label->setSystemFontSize(fontSize);
+    return true;
+}

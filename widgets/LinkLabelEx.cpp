@@ -1,0 +1,75 @@
+#include "widgets/LinkLabelEx.h"
+
+#include "widgets/LinkHandler.h"
+
+#include <new>
+
+using namespace veng;
+
+LinkLabelEx::LinkLabelEx(TextHAlignment hAlignment, TextVAlignment vAlignment)
+    : Label(nullptr, hAlignment, vAlignment, false, false)
+{
+}
+
+LinkLabelEx::~LinkLabelEx()
+{
+    safeRelease(_underline);
+}
+
+LinkLabelEx* LinkLabelEx::create(const std::string& text, const std::string& font, float fontSize,
+                                 const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    auto* label = new (std::nothrow) LinkLabelEx(hAlignment, vAlignment);
+    if (!label)
+        return nullptr;
+    if (!setLinkLabelFont(label, font, fontSize)) {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+void LinkLabelEx::enableUnderline(const Color4B& linkColor, uint8_t thickness,
+                                  const Color4B& hoverColor, const Color4B& pressColor)
+{
+    _linkColor = linkColor;
+    _thickness = thickness;
+    _hoverColor = hoverColor;
+    _pressColor = pressColor;
+    if (thickness == 0 || _underline)
+        return;
+    _underline = LayerColor::create(linkColor);
+    _underline->setContentSize(Size(getContentSize().width, static_cast<float>(thickness)));
+    // Held so the pointer stays valid even when the layer never becomes a
+    // child (the measuring label of an overflowing part).
+    _underline->retain();
+}
+
+void LinkLabelEx::setNormalColor(const Color4B& color)
+{
+    setTextColor(color);
+    _normalColor = color;
+}
+
+void LinkLabelEx::showLook(const Color4B& textColor, const Color4B& lineColor)
+{
+    setTextColor(textColor);
+    if (_underline)
+        _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_thickness));
+}
+
+void LinkLabelEx::setHighlighted(bool highlighted)
+{
+    if (highlighted)
+        showLook(_hoverColor, _hoverColor);
+    else
+        showLook(_normalColor, _linkColor);
+}
+
+void LinkLabelEx::showPressed()
+{
+    showLook(_pressColor, _pressColor);
+}

@@ -1,0 +1,177 @@
+#include "widgets/LinkLable.h"
+
+#include "engine/base/Director.h"
+
+#include "widgets/LinkHandler.h"
+#include "widgets/LinkHitTest.h"
+#include "widgets/RichItem.h"
+
+#include <new>
+#include <vector>
+
+using namespace veng;
+
+LinkLable::LinkLable(TextHAlignment hAlignment, TextVAlignment vAlignment)
+    : Label(nullptr, hAlignment, vAlignment, false, false)
+{
+}
+
+LinkLable* LinkLable::create(const std::string& text, const std::string& font, float fontSize,
+                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
+{
+    auto* label = new (std::nothrow) LinkLable(hAlignment, vAlignment);
+    if (!label)
+        return nullptr;
+    if (!setLinkLabelFont(label, font, fontSize)) {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+LinkLable::~LinkLable()
+{
+    removeListeners();
+    _dispatcher = nullptr;
+    if (_ownerItem)
+        _ownerItem->removeLabel(this);
+    safeRelease(_underline);
+    _ownerItem = nullptr;
+}
+
+void LinkLable::removeListeners()
+{
+    if (_dispatcher) {
+        if (_touchListener)
+            _dispatcher->removeEventListener(_touchListener);
+        if (_mouseListener)
+            _dispatcher->removeEventListener(_mouseListener);
+    }
+    safeRelease(_touchListener);
+    safeRelease(_mouseListener);
+}
+
+void LinkLable::enableLinkLine(const Color4B& linkColor, uint8_t thickness,
+                               const Color4B& hoverColor, const Color4B& pressColor)
+{
+    _linkColor = linkColor;
+    _thickness = thickness;
+    _hoverColor = hoverColor;
+    _pressColor = pressColor;
+    if (thickness == 0)
+        return;
+
+    // A second call gives up what the first one installed instead of leaking it.
+    removeListeners();
+    _dispatcher = Director::getInstance()->getEventDispatcher();
+
+    _touchListener = EventListenerTouchOneByOne::create();
+    _touchListener->retain();
+    _touchListener->setSwallowTouches(true);
+    _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
+    _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+    _dispatcher->addEventListenerWithFixedPriority(_touchListener, -1);
+
+    _mouseListener = EventListenerMouse::create();
+    _mouseListener->retain();
+    _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
+    _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, this);
+
+    safeRelease(_underline);
+    _underline = LayerColor::create(linkColor);
+    _underline->setContentSize(Size(getContentSize().width, static_cast<float>(thickness)));
+    _underline->retain();
+}
+
+bool LinkLable::isInClippingAncestors(const Vec2& point)
+{
+    return isInClippingAncestorsOf(this, point);
+}
+
+bool LinkLable::areAncestorsVisible(Node* node)
+{
+    return node && areAncestorsVisibleOf(node);
+}
+
+bool LinkLable::hitTest(const Vec2& worldPoint)
+{
+    return isPointInNode(this, worldPoint) && isInClippingAncestors(worldPoint) && areAncestorsVisible(this);
+}
+
+void LinkLable::showLook(Look look, const Color4B& itemColor)
+{
+    Color4B textColor = itemColor;
+    Color4B lineColor = _linkColor;
+    if (look == Look::Hovered) {
+        textColor = lineColor = _hoverColor;
+    } else if (look == Look::Pressed) {
+        textColor = lineColor = _pressColor;
+    }
+    setTextColor(textColor);
+    // A label without an underline (its link never enabled) recolours its text only.
+    if (_underline)
+        _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_thickness));
+}
+
+void LinkLable::applyLook(Look look)
+{
+    // Over a copy: a look never changes the list, but the labels in it are
+    // each other's business, not this loop's.
+    const std::vector<LinkLable*> labels = _ownerItem->getLabels();
+    for (LinkLable* label : labels)
+        label->showLook(look, _ownerItem->_color);
+}
+
+void LinkLable::onMouseMove(Event* event)
+{
+    auto* mouse = static_cast<EventMouse*>(event);
+    const Vec2 point = Director::getInstance()->convertToGL(mouse->getLocation());
+    // The measuring label has no owner item: it is never a hit.
+    if (_ownerItem && hitTest(point)) {
+        _hovered = true;
+        applyLook(Look::Hovered);
+        setLinkCursor(LINK_CURSOR_HAND);
+    } else if (_hovered) {
+        if (_ownerItem)
+            applyLook(Look::Normal);
+        _hovered = false;
+        setLinkCursor(LINK_CURSOR_NORMAL);
+    }
+}
+
+bool LinkLable::onTouchBegan(Touch* touch, Event*)
+{
+    if (!_ownerItem || !hitTest(touch->getLocation()))
+        return false;
+    applyLook(Look::Pressed);
+    return true;
+}
+
+void LinkLable::onTouchEnded(Touch* touch, Event*)
+{
+    if (!_delegate)
+        return;
+    // The delegate or the Lua handler may clear the view, which would destroy
+    // this label and its item mid-call.
+    ScopedRetain<LinkLable> keepSelf(this);
+    ScopedRetain<RichItemText> keepItem(_ownerItem);
+
+    _delegate->labelClicked(this);
+    if (!_ownerItem)
+        return;
+
+    // The release is shown to every mouse listener as a move, so the looks
+    // and the cursor follow where the pointer really is.
+    EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
+    const Vec2 location = touch->getLocation();
+    move.setCursorPosition(location.x, location.y);
+    const std::vector<LinkLable*> labels = _ownerItem->getLabels();
+    for (LinkLable* label : labels) {
+        if (label->_dispatcher)
+            label->_dispatcher->dispatchEvent(&move);
+    }
+    _ownerItem->callItemClick();
+}

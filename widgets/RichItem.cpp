@@ -1,0 +1,126 @@
+#include "widgets/RichItem.h"
+
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+#include "widgets/LinkHandler.h"
+
+#include <algorithm>
+#include <new>
+
+RichItem::~RichItem() = default;
+
+void RichItem::removeLabel(LinkLable* label)
+{
+    auto found = std::find(_labels.begin(), _labels.end(), label);
+    if (found != _labels.end())
+        _labels.erase(found);
+}
+
+RichItemText* RichItemText::create(int tag, const veng::Color4B& color, uint8_t opacity,
+                                   const char* text, const char* font, float fontSize)
+{
+    auto* item = new (std::nothrow) RichItemText();
+    if (!item)
+        return nullptr;
+    if (!item->init(tag, color, opacity, text, font, fontSize)) {
+        delete item;
+        return nullptr;
+    }
+    item->autorelease();
+    return item;
+}
+
+RichItemText::~RichItemText()
+{
+    releaseLuaHandler(_clickHandler);
+}
+
+bool RichItemText::init(int tag, const veng::Color4B& color, uint8_t opacity,
+                        const char* text, const char* font, float fontSize)
+{
+    _tag = tag;
+    _color = color;
+    _opacity = opacity;
+    _text = text ? text : "";
+    _font = font ? font : "";
+    _fontSize = fontSize;
+    _thickness = 0;
+    return true;
+}
+
+void RichItemText::enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness,
+                                  const veng::Color4B& hoverColor, const veng::Color4B& pressColor)
+{
+    _linkColor = linkColor;
+    _thickness = thickness;
+    _hoverColor = hoverColor;
+    _pressColor = pressColor;
+}
+
+void RichItemText::enableOutLine(const veng::Color4B& color, uint8_t size)
+{
+    _outlineColor = color;
+    _outlineSize = size;
+}
+
+void RichItemText::addEvent(int handler)
+{
+    if (handler != _clickHandler)
+        releaseLuaHandler(_clickHandler);
+    _clickHandler = handler;
+}
+
+void RichItemText::setBoindingData(const char* data)
+{
+    _bindingData = data ? data : "";
+}
+
+void RichItemText::callItemClick()
+{
+    callLuaClickHandler(_clickHandler, _bindingData);
+}
+
+RichItemNewLine* RichItemNewLine::create(int tag)
+{
+    auto* item = new (std::nothrow) RichItemNewLine();
+    if (!item)
+        return nullptr;
+    item->_tag = tag;
+    item->_color = veng::Color4B(0, 0, 0, 255);
+    item->_opacity = 0;
+    item->autorelease();
+    return item;
+}
+
+RichItemImage* RichItemImage::create(int tag, const veng::Color4B& color, uint8_t opacity, const char* file)
+{
+    auto* item = new (std::nothrow) RichItemImage();
+    if (!item)
+        return nullptr;
+    item->_tag = tag;
+    item->_color = color;
+    item->_opacity = opacity;
+    item->_file = file ? file : "";
+    item->autorelease();
+    return item;
+}
+
+RichItemCustom* RichItemCustom::create(int tag, const veng::Color4B& color, uint8_t opacity, veng::Node* node)
+{
+    auto* item = new (std::nothrow) RichItemCustom();
+    if (!item)
+        return nullptr;
+    item->_tag = tag;
+    item->_color = color;
+    item->_opacity = opacity;
+    item->_customNode = node;
+    if (node)
+        node->retain();
+    item->autorelease();
+    return item;
+}
+
+RichItemCustom::~RichItemCustom()
+{
+    veng::safeRelease(_customNode);
+}
