@@ -5,45 +5,18 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/base/Ref.h"
+#include "engine/base/RetainedObjects.h"
 
 namespace veng {
 
 template <class K, class V>
-class Map {
+class Map : public detail::RetainedObjects<std::unordered_map<K, V>> {
+    using Base = detail::RetainedObjects<std::unordered_map<K, V>>;
+    using Base::_data;
+
 public:
-    using iterator = typename std::unordered_map<K, V>::iterator;
-    using const_iterator = typename std::unordered_map<K, V>::const_iterator;
-
-    Map() = default;
-    Map(const Map& other) : _data(other._data) { retainAll(); }
-    Map(Map&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Map() { clear(); }
-
-    Map& operator=(const Map& other) {
-        if (this != &other) {
-            clear();
-            _data = other._data;
-            retainAll();
-        }
-        return *this;
-    }
-    Map& operator=(Map&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
-        return *this;
-    }
-
-    iterator begin() { return _data.begin(); }
-    const_iterator begin() const { return _data.begin(); }
-    iterator end() { return _data.end(); }
-    const_iterator end() const { return _data.end(); }
-
-    ssize_t size() const { return static_cast<ssize_t>(_data.size()); }
-    bool empty() const { return _data.empty(); }
+    using typename Base::const_iterator;
+    using typename Base::iterator;
 
     std::vector<K> keys() const {
         std::vector<K> result;
@@ -96,18 +69,6 @@ public:
         old->release();
         return next;
     }
-    void clear() {
-        std::unordered_map<K, V> old;
-        old.swap(_data);
-        for (auto& kv : old) kv.second->release();
-    }
-
-private:
-    void retainAll() {
-        for (auto& kv : _data) kv.second->retain();
-    }
-
-    std::unordered_map<K, V> _data;
 };
 
 }  // namespace veng

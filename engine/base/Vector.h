@@ -8,53 +8,30 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/base/Ref.h"
+#include "engine/base/RetainedObjects.h"
 
 namespace veng {
 
 template <class T>
-class Vector {
+class Vector : public detail::RetainedObjects<std::vector<T>> {
+    using Base = detail::RetainedObjects<std::vector<T>>;
+    using Base::_data;
+
 public:
-    using iterator = typename std::vector<T>::iterator;
-    using const_iterator = typename std::vector<T>::const_iterator;
+    using typename Base::const_iterator;
+    using typename Base::iterator;
+    using Base::size;
 
     Vector() = default;
     explicit Vector(ssize_t capacity) { reserve(capacity); }
     Vector(std::initializer_list<T> list) {
         for (T obj : list) pushBack(obj);
     }
-    Vector(const Vector& other) : _data(other._data) { retainAll(); }
-    Vector(Vector&& other) noexcept : _data(std::move(other._data)) { other._data.clear(); }
-    ~Vector() { clear(); }
-
-    Vector& operator=(const Vector& other) {
-        if (this != &other) {
-            clear();
-            _data = other._data;
-            retainAll();
-        }
-        return *this;
-    }
-    Vector& operator=(Vector&& other) noexcept {
-        if (this != &other) {
-            clear();
-            _data = std::move(other._data);
-            other._data.clear();
-        }
-        return *this;
-    }
-
-    iterator begin() { return _data.begin(); }
-    const_iterator begin() const { return _data.begin(); }
-    iterator end() { return _data.end(); }
-    const_iterator end() const { return _data.end(); }
 
     void reserve(ssize_t n) {
         if (n > 0) _data.reserve(static_cast<size_t>(n));
     }
     ssize_t capacity() const { return static_cast<ssize_t>(_data.capacity()); }
-    ssize_t size() const { return static_cast<ssize_t>(_data.size()); }
-    bool empty() const { return _data.empty(); }
 
     ssize_t getIndex(T object) const {
         auto it = std::find(_data.begin(), _data.end(), object);
@@ -109,12 +86,6 @@ public:
         if (!inRange(index)) return _data.end();
         return erase(_data.begin() + index);
     }
-    void clear() {
-        // Detach first: a release may destroy an object that touches this vector.
-        std::vector<T> old;
-        old.swap(_data);
-        for (T obj : old) obj->release();
-    }
     void swap(ssize_t index1, ssize_t index2) {
         if (inRange(index1) && inRange(index2)) std::swap(_data[index1], _data[index2]);
     }
@@ -131,11 +102,6 @@ public:
 
 private:
     bool inRange(ssize_t index) const { return index >= 0 && index < size(); }
-    void retainAll() {
-        for (T obj : _data) obj->retain();
-    }
-
-    std::vector<T> _data;
 };
 
 }  // namespace veng

@@ -1,0 +1,189 @@
+// Argument readers of the binding frame, one per engine parameter type.
+//
+// Arg<P> keeps the value read for an engine parameter of type P for the
+// length of the engine call: read() fills it from a stack slot and says
+// whether the slot fits, get() hands it to the engine in the form P takes.
+// The rules per type (what nil gives, how numbers narrow) are those of the
+// conversions; these wrappers only pick the conversion for each type.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <tolua++.h>
+
+#include "bindings/runtime/LuaClass.h"
+#include "engine/base/Types.h"
+#include "engine/base/Vector.h"
+#include "engine/math/MathTypes.h"
+#include "script/conversions/LuaConversions.h"
+
+namespace binding {
+
+// The engine parameter type without reference and top-level const, except
+// that pointers keep what they point to (const Node* reads as Node*).
+template <class P>
+using ParamValue = std::remove_cv_t<std::remove_reference_t<P>>;
+
+template <class V, class Enable = void>
+struct ArgOf;
+
+template <class P>
+using Arg = ArgOf<ParamValue<P>>;
+
+// A reader that stores the converted value as it is.
+template <class V, class Stored, bool (*Read)(lua_State*, int, Stored*, const char*)>
+struct DirectArg {
+    V value{};
+    bool read(lua_State* L, int index, const char* name) {
+        Stored stored{};
+        if (!Read(L, index, &stored, name))
+            return false;
+        value = static_cast<V>(stored);
+        return true;
+    }
+    V& get() { return value; }
+};
+
+template <>
+struct ArgOf<bool> : DirectArg<bool, bool, read_bool_from_lua> {};
+template <>
+struct ArgOf<double> : DirectArg<double, double, read_number_from_lua> {};
+template <>
+struct ArgOf<std::uint32_t> : DirectArg<std::uint32_t, std::uint32_t, read_uint_from_lua> {};
+template <>
+struct ArgOf<long> : DirectArg<long, ssize_t, read_ssize_from_lua> {};
+template <>
+struct ArgOf<unsigned long> : DirectArg<unsigned long, unsigned long, read_ulong_from_lua> {};
+template <>
+struct ArgOf<std::uint8_t> : DirectArg<std::uint8_t, std::uint8_t, read_ubyte_from_lua> {};
+template <>
+struct ArgOf<std::uint16_t> : DirectArg<std::uint16_t, std::uint16_t, read_ushort_from_lua> {};
+
+template <>
+struct ArgOf<float> {
+    float value = 0;
+    bool read(lua_State* L, int index, const char* name) {
+        double d = 0;
+        if (!read_number_from_lua(L, index, &d, name))
+            return false;
+        value = luaconv::to_float(d);
+        return true;
+    }
+    float get() { return value; }
+};
+
+// int and every narrower signed integer and enumeration: the 32-bit rule,
+// then the low bits that fit.
+template <class V>
+struct ArgOf<V, std::enable_if_t<std::is_enum<V>::value ||
+                                 (std::is_integral<V>::value && std::is_signed<V>::value &&
+                                  sizeof(V) <= sizeof(std::int32_t))>> {
+    V value{};
+    bool read(lua_State* L, int index, const char* name) {
+        std::int32_t i = 0;
+        if (!read_int32_from_lua(L, index, &i, name))
+            return false;
+        if constexpr (std::is_enum<V>::value)
+            value = static_cast<V>(i);
+        else
+            value = static_cast<V>(static_cast<std::make_unsigned_t<V>>(static_cast<std::uint32_t>(i)));
+        return true;
+    }
+    V get() { return value; }
+};
+
+template <>
+struct ArgOf<std::string> {
+    std::string value;
+    bool read(lua_State* L, int index, const char* name) { return read_string_from_lua(L, index, &value, name); }
+    std::string& get() { return value; }
+};
+
+// A C text parameter gets the text read, alive for the call.
+template <>
+struct ArgOf<const char*> {
+    std::string value;
+    bool read(lua_State* L, int index, const char* name) { return read_string_from_lua(L, index, &value, name); }
+    const char* get() { return value.c_str(); }
+};
+
+// No Lua value converts to an untyped pointer: such a list never fits.
+template <>
+struct ArgOf<void*> {
+    bool read(lua_State*, int, const char*) { return false; }
+    void* get() { return nullptr; }
+};
+
+// Callbacks are counted but not read: the engine gets an empty function, so
+// its callback is cleared or left unset. Lua functions reach the engine only
+// through the hand-written bindings.
+template <class R, class... A>
+struct ArgOf<std::function<R(A...)>> {
+    bool read(lua_State*, int, const char*) { return true; }
+    std::function<R(A...)> get() { return {}; }
+};
+
+// An object of the parameter's Lua class or a class derived from it; nil is
+// a null pointer. Engine objects keep Ref as their primary base, so the
+// pointer tolua++ holds is the object's own address.
+template <class T>
+struct ArgOf<T*, std::enable_if_t<!std::is_void<std::remove_cv_t<T>>::value &&
+                                  !std::is_same<std::remove_cv_t<T>, char>::value>> {
+    T* value = nullptr;
+    bool read(lua_State* L, int index, const char*) {
+        using Class = std::remove_cv_t<T>;
+        if (!check_lua_usertype(L, index, LuaClass<Class>::name, 0))
+            return false;
+        value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
+        return true;
+    }
+    T* get() { return value; }
+};
+
+// An array of objects, each retained by the vector for the call; items that
+// are not objects of the element class are skipped.
+template <class T>
+struct ArgOf<veng::Vector<T*>> {
+    veng::Vector<T*> value;
+    bool read(lua_State* L, int index, const char* name) {
+        return read_ref_vector_from_lua<T>(L, index, &value, name);
+    }
+    veng::Vector<T*>& get() { return value; }
+};
+
+// The value structures read from tables.
+#define BINDING_TABLE_ARG(Type, reader)                                                      \
+    template <>                                                                              \
+    struct ArgOf<Type> {                                                                     \
+        Type value{};                                                                        \
+        bool read(lua_State* L, int index, const char* name) { return reader(L, index, &value, name); } \
+        Type& get() { return value; }                                                        \
+    }
+
+BINDING_TABLE_ARG(veng::Vec2, read_vec2_from_lua);
+BINDING_TABLE_ARG(veng::Vec3, read_vec3_from_lua);
+BINDING_TABLE_ARG(veng::Vec4, read_vec4_from_lua);
+BINDING_TABLE_ARG(veng::Quaternion, read_quaternion_from_lua);
+BINDING_TABLE_ARG(veng::Size, read_size_from_lua);
+BINDING_TABLE_ARG(veng::Rect, read_rect_from_lua);
+BINDING_TABLE_ARG(veng::Color3B, read_color3b_from_lua);
+BINDING_TABLE_ARG(veng::Color4B, read_color4b_from_lua);
+BINDING_TABLE_ARG(veng::Color4F, read_color4f_from_lua);
+BINDING_TABLE_ARG(veng::Mat4, read_mat4_from_lua);
+BINDING_TABLE_ARG(veng::BlendFunc, read_blend_func_from_lua);
+BINDING_TABLE_ARG(veng::AffineTransform, read_affine_transform_from_lua);
+BINDING_TABLE_ARG(veng::TTFConfig, read_ttf_config_from_lua);
+BINDING_TABLE_ARG(veng::FontDefinition, read_font_definition_from_lua);
+BINDING_TABLE_ARG(veng::Value, read_value_from_lua);
+BINDING_TABLE_ARG(veng::ValueMap, read_value_map_from_lua);
+BINDING_TABLE_ARG(veng::ValueVector, read_value_vector_from_lua);
+BINDING_TABLE_ARG(veng::ValueMapIntKey, read_int_key_map_from_lua);
+BINDING_TABLE_ARG(std::vector<std::string>, read_string_vector_from_lua);
+BINDING_TABLE_ARG(std::vector<float>, read_float_vector_from_lua);
+BINDING_TABLE_ARG(std::vector<int>, read_int_vector_from_lua);
+
+}  // namespace binding

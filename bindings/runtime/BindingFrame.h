@@ -1,0 +1,199 @@
+// The frame every generated binding shares.
+//
+// A binding is a lua_CFunction of a few lines:
+//
+//     int lua_veng_Node_addChild(lua_State* L)
+//     {
+//         static constexpr binding::Binding b{"cc.Node:addChild", "lua_veng_Node_addChild",
+//                                             binding::Form::Method, false, 3};
+//         return binding::method<veng::Node>(L, b, [](binding::Call& c, veng::Node* self) {
+//             return c.list<veng::Node*, int>([&](auto&& a0, auto&& a1) { return self->addChild(a0, a1); })
+//                 || c.list<veng::Node*>([&](auto&& a0) { return self->addChild(a0); });
+//         });
+//     }
+//
+// Each c.list<P...> is one argument list: it is skipped unless the Lua call
+// has exactly that many arguments; otherwise its readers run and, when they
+// all succeed, the engine function is called and its result pushed. A
+// binding of one engine function runs every reader of its list and reports
+// invalid arguments when one failed; a binding of several tries the next list
+// silently and reports the wrong count when none fitted.
+//
+// Errors are raised only after the body has returned: the values read and
+// the engine's result are destroyed by then, so no C++ object is alive while
+// Lua unwinds.
+#pragma once
+
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "bindings/runtime/ArgumentReaders.h"
+#include "bindings/runtime/LuaClass.h"
+#include "bindings/runtime/ResultPushers.h"
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+namespace binding {
+
+// How the binding is called; decides the wrong-count message's ending.
+enum class Form : unsigned char {
+    New,               // cc.X:new(...)
+    Method,            // obj:m(...), argument 1 is self
+    Static,            // cc.X:m(...), one engine function
+    StaticOverloaded,  // cc.X:m(...), several engine functions
+};
+
+// What a binding says about itself in its messages.
+struct Binding {
+    const char* luaName;     // "cc.Node:addChild", for the wrong-count message and the readers
+    const char* nativeName;  // "lua_veng_Node_addChild", for the invalid-arguments message
+    Form form;
+    bool oneFunction;        // one engine function: read everything, then report invalid arguments
+    int expected;            // the count the wrong-count message names
+};
+
+// Raise a Lua error; none returns.
+[[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
+[[noreturn]] void raise_invalid_arguments(lua_State* L, const Binding& b);
+[[noreturn]] void raise_invalid_self(lua_State* L, const Binding& b);
+
+// The native pointer of argument 1 when it is a live object of `luaClass` or
+// of a class derived from it; null otherwise. The stack is left as found.
+void* self_pointer(lua_State* L, const char* luaClass);
+
+// The metatables a binding of one class has accepted as self: its own and
+// the last derived one seen. They stay valid while no class is declared
+// anew; every declaration moves `generation` on, so a cache from another
+// (or an earlier) state is never trusted.
+struct SelfCache {
+    unsigned generation = 0;
+    const void* exact = nullptr;
+    const void* derived = nullptr;
+};
+extern unsigned declaration_generation;
+
+void* self_pointer_cached(lua_State* L, const char* luaClass, SelfCache& cache);
+
+template <class T>
+inline SelfCache self_cache{};
+
+// Fast path of the self test: one metatable comparison in the common case.
+template <class T>
+inline T* self_of(lua_State* L) {
+    SelfCache& cache = self_cache<T>;
+    if (cache.generation == declaration_generation && lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        const void* mt = lua_topointer(L, -1);
+        lua_pop(L, 1);
+        if (mt == cache.exact || mt == cache.derived)
+            return *static_cast<T**>(lua_touserdata(L, 1));
+    }
+    return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache));
+}
+
+class Call {
+public:
+    Call(lua_State* L, const Binding& b) : L(L), argc(lua_gettop(L) - 1), _b(b) {}
+
+    lua_State* const L;
+    const int argc;
+
+    template <class... P, class F>
+    bool list(F&& engineCall) {
+        if (argc != static_cast<int>(sizeof...(P)))
+            return false;
+        return run<P...>(engineCall, std::index_sequence_for<P...>{});
+    }
+
+    // Called by the entry templates once the body has returned.
+    int finish() {
+        switch (_outcome) {
+        case Outcome::Called:
+            return 1;
+        case Outcome::Invalid:
+            raise_invalid_arguments(L, _b);
+        case Outcome::NoList:
+            break;
+        }
+        raise_wrong_count(L, _b, argc);
+    }
+
+private:
+    enum class Outcome : unsigned char { NoList, Called, Invalid };
+
+    template <class... P, class F, std::size_t... I>
+    bool run(F& engineCall, std::index_sequence<I...>) {
+        std::tuple<Arg<P>...> args;
+        bool ok = true;
+        if (_b.oneFunction)
+            ((ok &= std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName)), ...);
+        else
+            ok = (std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName) && ...);
+        if (!ok) {
+            if (!_b.oneFunction)
+                return false;
+            _outcome = Outcome::Invalid;
+            return true;
+        }
+        using Result = decltype(engineCall(std::get<I>(args).get()...));
+        if constexpr (std::is_void<Result>::value) {
+            engineCall(std::get<I>(args).get()...);
+            lua_settop(L, 1);  // the object (or class table) is the result, so calls chain
+        } else {
+            push_result(L, engineCall(std::get<I>(args).get()...));
+        }
+        _outcome = Outcome::Called;
+        return true;
+    }
+
+    const Binding& _b;
+    Outcome _outcome = Outcome::NoList;
+};
+
+// A binding called on an object: self is tested before anything is read.
+template <class T, class Body>
+inline int method(lua_State* L, const Binding& b, Body&& body) {
+    T* self = self_of<T>(L);
+    if (!self)
+        raise_invalid_self(L, b);
+    Call c(L, b);
+    body(c, self);
+    return c.finish();
+}
+
+// A static or constructor binding: argument 1 is the class table, not read.
+template <class Body>
+inline int call(lua_State* L, const Binding& b, Body&& body) {
+    Call c(L, b);
+    body(c);
+    return c.finish();
+}
+
+// Runs the destructor of a Lua-owned object that is not reference counted.
+template <class T>
+int collect(lua_State* L) {
+    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+// Declares the Lua class inside the open module, fills its table and records
+// it in both type-name maps. Classes that are not reference counted get a
+// collector, so the objects their "new" hands to Lua are destroyed properly.
+void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
+                   lua_CFunction collector, const luaL_Reg* methods);
+
+template <class T>
+inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
+                        const luaL_Reg* methods) {
+    lua_CFunction collector = nullptr;
+    if constexpr (!std::is_base_of<veng::Ref, T>::value)
+        collector = &collect<T>;
+    declare_class(L, plainName, luaName, luaBase, collector, methods);
+    record_lua_type<T>(plainName, luaName);
+    return 1;
+}
+
+}  // namespace binding

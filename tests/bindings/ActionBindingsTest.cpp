@@ -1,0 +1,145 @@
+// The action base classes and the action manager from Lua, against the
+// stand-in's real action manager.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include "bindings/auto/core/actions_base.h"
+#include "engine/2d/Node.h"
+#include "engine/2d/Sprite.h"
+#include "tests/bindings/LuaCallTable.h"
+
+using bindings_test::LuaCase;
+
+namespace {
+
+const char* kPrelude = "local m = cc.ActionManager:new()\n";
+
+class ActionBindingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = bindings_test::openState();
+        pushGlobal(node, "node");
+        pushGlobal(node2, "node2");
+        pushGlobal(sprite, "sprite");
+    }
+
+    // The fixture's objects live until the end of the case, as globals.
+    void TearDown() override {
+        for (veng::Node* object : {node, node2, static_cast<veng::Node*>(sprite)})
+            object->release();
+        bindings_test::drainPool();
+    }
+
+    void pushGlobal(veng::Node* object, const char* name) {
+        object->retain();
+        binding::push_result(L, object);
+        lua_setglobal(L, name);
+    }
+
+    std::string run(const std::string& code) { return bindings_test::run(L, kPrelude + code); }
+
+    void expectTable(const std::vector<LuaCase>& cases) {
+        for (const LuaCase& c : cases)
+            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+    }
+
+    lua_State* L = nullptr;
+    veng::Node* node = veng::Node::create();
+    veng::Node* node2 = veng::Node::create();
+    veng::Sprite* sprite = veng::Sprite::create();
+};
+
+TEST_F(ActionBindingsTest, FollowTakesAnOptionalBoundary) {
+    expectTable({
+        {"local f = cc.Follow:create(node) return tolua.type(f), f:isBoundarySet()", "cc.Follow, false"},
+        {"local f = cc.Follow:create(node, {width = 960, height = 540}) return f:isBoundarySet()", "true"},
+        {"local f = cc.Follow:new() return f:initWithTarget(node), f:isBoundarySet()", "true, false"},
+        {"return cc.Follow:new():initWithTarget(nil)", "false"},
+        {"return err(cc.Follow.create, cc.Follow)",
+         "cc.Follow:create has wrong number of arguments: 0, was expecting 1\n "},
+        {"return err(cc.Follow.create, cc.Follow, node, {}, 1)",
+         "cc.Follow:create has wrong number of arguments: 3, was expecting 1\n "},
+        {"return err(cc.Follow.create, cc.Follow, node, 5)", "invalid arguments in function 'lua_veng_Follow_create'"},
+        {"return err(cc.Follow.new, cc.Follow, 1)", "cc.Follow:Follow has wrong number of arguments: 1, was expecting 0 \n"},
+    });
+}
+
+TEST_F(ActionBindingsTest, ActionTagsTargetsAndVoidResults) {
+    expectTable({
+        {"local a = cc.Hide:create() a:setTag(2.9) return a:getTag()", "2"},
+        {"local a = cc.Hide:create() a:setTag(3e9) return a:getTag()", "-2147483648"},
+        {"local a = cc.Hide:create() return rawequal(a:stop(), a), rawequal(a:setTarget(node), a)", "true, true"},
+        {"local a = cc.Hide:create() a:setTarget(node) return rawequal(a:getTarget(), node)", "true"},
+        {"local a = cc.Hide:create() a:setOriginalTarget(node2) return rawequal(a:getOriginalTarget(), node2)", "true"},
+        {"return cc.Hide:create():getTarget()", "nil"},
+        {"local h = cc.Hide:create() h:setDuration(2) return h:getDuration(), h:getTag(), h:isDone()", "2, -1, false"},
+        {"return err(cc.Hide.create, cc.Hide, 1)", "cc.Hide:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"return err(cc.Hide:create().setTag, cc.Hide:create())",
+         "cc.Action:setTag has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return cc.CallFunc:new():getTargetCallback()", "nil"},
+        {"local c = cc.CallFunc:new() c:setTargetCallback(node) return rawequal(c:getTargetCallback(), node)", "true"},
+        {"return tolua.type(cc.Hide:create():clone()), tolua.type(cc.FlipX:create(true):reverse())",
+         "cc.Hide, cc.FlipX"},
+        {"return tolua.type(cc.Follow:create(node):clone()), tolua.type(cc.FlipY:new():clone())",
+         "cc.Follow, cc.FlipY"},
+        {"return tolua.type(cc.ActionManager:new()), cc.Action.new, cc.ActionInstant.new", "cc.ActionManager, nil, nil"},
+    });
+}
+
+TEST_F(ActionBindingsTest, ManagerQueriesAndArguments) {
+    expectTable({
+        {"return #m:pauseAllRunningActions()", "0"},
+        {"return m:getActionByTag(7, node)", "nil"},
+        {"local a = cc.Hide:create() a:setTag(7) m:addAction(a, node, nil) "
+         "return rawequal(m:getActionByTag(7, node), a), m:getNumberOfRunningActionsInTarget(node)",
+         "true, 1"},
+        {"return err(m.addAction, m, cc.Hide:create(), node)",
+         "cc.ActionManager:addAction has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return err(m.addAction, m, node, node, false)",
+         "invalid arguments in function 'lua_veng_ActionManager_addAction'"},
+        {"return rawequal(m:resumeTargets({}), m)", "true"},
+        {"return err(m.resumeTargets, m, 42)", "invalid arguments in function 'lua_veng_ActionManager_resumeTargets'"},
+        {"return err(cc.ActionManager.new, cc.ActionManager, 1)",
+         "cc.ActionManager:ActionManager has wrong number of arguments: 1, was expecting 0 \n"},
+    });
+}
+
+TEST_F(ActionBindingsTest, ManagerStepsRealActions) {
+    EXPECT_EQ("", run("m:addAction(cc.Hide:create(), node, nil) m:update(0.016)"));
+    EXPECT_FALSE(node->isVisible());
+}
+
+TEST_F(ActionBindingsTest, PausedTargetsResumeThroughAnArrayThatSkipsOtherValues) {
+    EXPECT_EQ("2, true, true",
+              run("_G.manager = cc.ActionManager:new() manager:retain()\n"
+                  "manager:addAction(cc.Hide:create(), node, false)\n"
+                  "manager:addAction(cc.Hide:create(), node2, false)\n"
+                  "local paused = manager:pauseAllRunningActions()\n"
+                  "manager:update(0.016)\n"
+                  "return #paused, rawequal(paused[1], node), rawequal(paused[2], node2)"));
+    EXPECT_TRUE(node->isVisible());
+    EXPECT_TRUE(node2->isVisible());
+    EXPECT_EQ("", run("manager:resumeTargets({node, 42, node2}) manager:update(0.016) manager:release()"));
+    EXPECT_FALSE(node->isVisible());
+    EXPECT_FALSE(node2->isVisible());
+}
+
+TEST_F(ActionBindingsTest, FlipCreatedWithNilSetsFalse) {
+    sprite->setFlippedX(true);
+    EXPECT_EQ("", run("local f = cc.FlipX:create(nil) f:startWithTarget(sprite) f:update(1)"));
+    EXPECT_FALSE(sprite->isFlippedX());
+    EXPECT_EQ("", run("local f = cc.FlipY:create(true) f:startWithTarget(sprite) f:update(1)"));
+    EXPECT_TRUE(sprite->isFlippedY());
+}
+
+TEST_F(ActionBindingsTest, DestroyedActionRaisesTheSelfError) {
+    EXPECT_EQ("1", run("_G.action = cc.Hide:new() action:retain() return 1"));
+    bindings_test::drainPool();
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_Action_getTag', true",
+              run("action:release() return err(action.getTag, action), tolua.isnull(action)"));
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The binding frame through the probe classes: every row of the argument and
+// result tables, the three wrong-count formats, the invalid-arguments and
+// invalid-self errors, overload trial order, defaults, renames and the
+// constructors of reference-counted and Lua-owned classes.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include "bindings/runtime/BindingFrame.h"
+#include "engine/2d/MenuItem.h"
+#include "engine/2d/Node.h"
+#include "engine/testing/CallRecorder.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/generated/probe/probe.h"
+
+using bindings_test::LuaCase;
+
+namespace {
+
+// Every case starts with a fresh probe `p` and the nodes `node`, `node2`
+// and the menu item `item` (a class derived from cc.Node).
+const char* kProbePrelude = "local p = cc.Probe:new()\n";
+
+class BindingFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = bindings_test::openState();
+        pushGlobal(node, "node");
+        pushGlobal(node2, "node2");
+        pushGlobal(item, "item");
+    }
+
+    // The fixture's objects live until the end of the case, as globals.
+    void TearDown() override {
+        for (veng::Ref* object : {static_cast<veng::Ref*>(node), static_cast<veng::Ref*>(node2),
+                                  static_cast<veng::Ref*>(item)})
+            object->release();
+        bindings_test::drainPool();
+    }
+
+    template <class T>
+    void pushGlobal(T* object, const char* name) {
+        object->retain();
+        binding::push_result(L, object);
+        lua_setglobal(L, name);
+    }
+
+    std::string run(const std::string& code) { return bindings_test::run(L, kProbePrelude + code); }
+
+    void expectTable(const std::vector<LuaCase>& cases) {
+        for (const LuaCase& c : cases)
+            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+    }
+
+    lua_State* L = nullptr;
+    veng::Node* node = veng::Node::create();
+    veng::Node* node2 = veng::Node::create();
+    veng::MenuItem* item = veng::MenuItem::create();
+};
+
+TEST_F(BindingFrameTest, NumberParametersNarrowToTheirDeclaredType) {
+    expectTable({
+        {"p:setFloat(1.5) return p:getFloat()", "1.5"},
+        {"p:setFloat('2.25') return p:getFloat()", "2.25"},
+        {"p:setFloat(1e40) return p:getFloat()", "inf"},
+        {"p:setDouble(0.1) return p:getDouble()", "0.1"},
+        {"p:setInt(2.7) return p:getInt()", "2"},
+        {"p:setInt(-2.7) return p:getInt()", "-2"},
+        {"p:setInt(2147483648) return p:getInt()", "-2147483648"},
+        {"p:setInt(0/0) return p:getInt()", "-2147483648"},
+        {"p:setInt('5') return p:getInt()", "5"},
+        {"p:setShort(70000) return p:getShort()", "4464"},
+        {"p:setShort(40000) return p:getShort()", "-25536"},
+        {"p:setSChar(200) return p:getSChar()", "-56"},
+        {"p:setLanguage(1) return p:getLanguage()", "1"},
+        {"p:setUInt(-1) return p:getUInt()", "4294967295"},
+        {"p:setUInt(4294967296) return p:getUInt()", "0"},
+        {"p:setGLenum(0x303) return p:getGLenum()", "771"},
+        {"p:setSSize(-5.9) return p:getSSize()", "-5"},
+        {"p:setLong(7.9) return p:getLong()", "7"},
+        {"p:setUByte(300) return p:getUByte()", "44"},
+        {"p:setUByte(256) return p:getUByte()", "0"},
+        {"p:setUByte(-1) return p:getUByte()", "255"},
+        {"p:setUShort(70000) return p:getUShort()", "4464"},
+        {"p:setUShort(-1) return p:getUShort()", "65535"},
+    });
+}
+
+TEST_F(BindingFrameTest, NilReadsAsFalseEmptyOrNullButFailsForNumbersAndStructures) {
+    expectTable({
+        {"p:setBool(true) p:setBool(nil) return p:isBool()", "false"},
+        {"p:setText('x') p:setText(nil) return '[' .. p:getText() .. ']'", "[]"},
+        {"p:setCText('x') p:setCText(nil) return '[' .. p:getCText() .. ']'", "[]"},
+        {"p:setNode(node) p:setNode(nil) return p:getNode()", "nil"},
+        {"return err(p.setInt, p, nil)", "invalid arguments in function 'lua_veng_Probe_setInt'"},
+        {"return err(p.setFloat, p, nil)", "invalid arguments in function 'lua_veng_Probe_setFloat'"},
+        {"return err(p.setVec2, p, nil)", "invalid arguments in function 'lua_veng_Probe_setVec2'"},
+        {"return err(p.setNodes, p, nil)", "invalid arguments in function 'lua_veng_Probe_setNodes'"},
+    });
+}
+
+TEST_F(BindingFrameTest, TextBooleanAndObjectParametersAcceptOnlyTheirKinds) {
+    expectTable({
+        {"p:setText(5) return p:getText()", "5"},
+        {"p:setText('a\\0b') return #p:getText()", "1"},
+        {"p:setCText('abc') return p:getCText()", "abc"},
+        {"return p:getNullCText()", "nil"},
+        {"return err(p.setText, p, {})", "invalid arguments in function 'lua_veng_Probe_setText'"},
+        {"return err(p.setText, p, true)", "invalid arguments in function 'lua_veng_Probe_setText'"},
+        {"p:setBool(true) return p:isBool()", "true"},
+        {"return err(p.setBool, p, 1)", "invalid arguments in function 'lua_veng_Probe_setBool'"},
+        {"return err(p.setBool, p, 'true')", "invalid arguments in function 'lua_veng_Probe_setBool'"},
+        {"p:setNode(node) return rawequal(p:getNode(), node)", "true"},
+        {"p:setNode(item) return rawequal(p:getNode(), item)", "true"},
+        {"return err(p.setNode, p, p)", "invalid arguments in function 'lua_veng_Probe_setNode'"},
+        {"return err(p.setNode, p, {})", "invalid arguments in function 'lua_veng_Probe_setNode'"},
+        {"return err(p.setNode, p, 5)", "invalid arguments in function 'lua_veng_Probe_setNode'"},
+        // Classes no registration declares: only nil passes.
+        {"p:setRenderer(nil) return 'ok'", "ok"},
+        {"return err(p.setRenderer, p, node)", "invalid arguments in function 'lua_veng_Probe_setRenderer'"},
+        {"p:setVecPointer(nil) return 'ok'", "ok"},
+        {"return err(p.setVecPointer, p, {x = 1})", "invalid arguments in function 'lua_veng_Probe_setVecPointer'"},
+        // An untyped pointer reads from nothing; as a result it returns self.
+        {"return err(p.setData, p, nil)", "invalid arguments in function 'lua_veng_Probe_setData'"},
+        {"return rawequal(p:getData(), p)", "true"},
+    });
+}
+
+TEST_F(BindingFrameTest, StructuresTravelAsTablesAndComeBackFresh) {
+    expectTable({
+        {"p:setVec2({x = 1, y = 2}) local v = p:getVec2() return v.x, v.y", "1, 2"},
+        {"p:setVec2({x = 3}) local v = p:getVec2() return v.x, v.y", "3, 0"},
+        {"p:setVec2({x = 'a', y = 2}) local v = p:getVec2() return v.x, v.y", "0, 2"},
+        {"return err(p.setVec2, p, 5)", "invalid arguments in function 'lua_veng_Probe_setVec2'"},
+        {"p:setVec3({x = 1, y = 2, z = 3}) local v = p:getVec3() return v.x, v.y, v.z", "1, 2, 3"},
+        {"p:setVec4({x = 1, w = 4}) local v = p:getVec4() return v.x, v.w", "1, 4"},
+        {"p:setSize({width = 960, height = 540}) local s = p:getSize() return s.width, s.height", "960, 540"},
+        {"p:setRect({x = 1, y = 2, width = 3, height = 4}) local r = p:getRect() "
+         "return r.x, r.y, r.width, r.height",
+         "1, 2, 3, 4"},
+        {"p:setColor3B({r = 300, g = 2, b = 3}) local c = p:getColor3B() return c.r, c.g, c.b", "44, 2, 3"},
+        {"p:setColor4B({r = 1}) local c = p:getColor4B() return c.r, c.g, c.a", "1, 0, 255"},
+        {"p:setColor4F({r = 0.5}) local c = p:getColor4F() return c.r, c.a", "0.5, 0"},
+        {"local m = {} for i = 1, 16 do m[i] = i end p:setMat4(m) local r = p:getMat4() return #r, r[1], r[16]",
+         "16, 1, 16"},
+        {"return err(p.setMat4, p, {1, 2, 3})", "invalid arguments in function 'lua_veng_Probe_setMat4'"},
+        {"p:setBlendFunc({src = 1, dst = 771}) local b = p:getBlendFunc() return b.src, b.dst", "1, 771"},
+        {"p:setTransform({a = 1, b = 0, c = 0, d = 1, tx = 5, ty = 6}) local t = p:getTransform() "
+         "return t.a, t.tx, t.ty",
+         "1, 5, 6"},
+        {"local a = p:getVec2() a.x = 9 local b = p:getVec2() return rawequal(a, b), b.x", "false, 0"},
+    });
+}
+
+TEST_F(BindingFrameTest, ObjectArraysSkipOtherValuesAndComeBackWithoutHoles) {
+    expectTable({
+        {"p:setNodes({node, 42, p, item, node2}) local t = p:getNodes() "
+         "return #t, rawequal(t[1], node), rawequal(t[2], item), rawequal(t[3], node2)",
+         "3, true, true, true"},
+        {"p:setNodes({}) return #p:getNodes()", "0"},
+        {"return err(p.setNodes, p, 42)", "invalid arguments in function 'lua_veng_Probe_setNodes'"},
+    });
+}
+
+TEST_F(BindingFrameTest, ValueTreesAndTextArraysTravelAsTables) {
+    expectTable({
+        {"p:setValue('v') return p:getValue()", "v"},
+        {"p:setValueMap({a = 1, b = 'x', c = true, [5] = 'skip'}) local m = p:getValueMap() "
+         "return m.a, m.b, m.c, m[5]",
+         "1, x, true, nil"},
+        {"p:setValueVector({1, 'two', false}) local v = p:getValueVector() return #v, v[2], v[3]", "3, two, false"},
+        {"p:setIntKeyMap({['3'] = 'c'}) return p:getIntKeyMap()['3']", "c"},
+        {"p:setStrings({'a', 5, {}, 'b'}) local s = p:getStrings() return #s, s[2], s[3]", "3, 5, b"},
+        {"return err(p.setValueMap, p, 5)", "invalid arguments in function 'lua_veng_Probe_setValueMap'"},
+        {"return err(p.setStrings, p, nil)", "invalid arguments in function 'lua_veng_Probe_setStrings'"},
+    });
+}
+
+TEST_F(BindingFrameTest, WrongCountsUseTheMessageOfTheirForm) {
+    expectTable({
+        {"return err(p.setInt, p, 1, 2)", "cc.Probe:setInt has wrong number of arguments: 2, was expecting 1 \n"},
+        {"return err(p.setInt, p)", "cc.Probe:setInt has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return err(cc.Probe.new, cc.Probe, 1)",
+         "cc.Probe:Probe has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return err(cc.Probe.describe, cc.Probe)",
+         "cc.Probe:describe has wrong number of arguments: 0, was expecting 1\n "},
+        // A static called with a dot does not pass the class table.
+        {"return err(cc.Probe.create)", "cc.Probe:create has wrong number of arguments: -1, was expecting 0\n "},
+        {"return err(cc.Probe.make, cc.Probe, 1, 2, 3)",
+         "cc.Probe:make has wrong number of arguments: 3, was expecting 2"},
+        // Several lists: a fitting count with unfitting values is a wrong count.
+        {"return err(cc.Probe.make, cc.Probe, {})", "cc.Probe:make has wrong number of arguments: 1, was expecting 2"},
+        {"return err(p.place, p, node, 'a')", "cc.Probe:place has wrong number of arguments: 2, was expecting 3 \n"},
+        // The message names the last engine function in trial order.
+        {"return err(p.clearAll, p, 1, 2)", "cc.Probe:clearAll has wrong number of arguments: 2, was expecting 0 \n"},
+        // Defaults: the message names the required count.
+        {"return err(p.withDefault, p)", "cc.Probe:withDefault has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return err(p.withDefault, p, 'x', true)", "invalid arguments in function 'lua_veng_Probe_withDefault'"},
+        {"return err(cc.Probe.describe, cc.Probe, string.rep('x', 100), {})",
+         "invalid arguments in function 'lua_veng_Probe_describe'"},
+    });
+}
+
+TEST_F(BindingFrameTest, OneListBindingsRunEveryReaderBeforeRaising) {
+    EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_pair', x,y",
+              run("local seen = {}\n"
+                  "local spy = setmetatable({}, {__index = function(t, k) seen[#seen + 1] = k end})\n"
+                  "return err(p.pair, p, 'bad', spy), table.concat(seen, ',')"));
+}
+
+TEST_F(BindingFrameTest, ListsAreTriedInOrderAndDefaultsFilled) {
+    const std::vector<std::pair<const char*, const char*>> calls = {
+        {"p:place(node, 1, '5')", "Probe::place(<Node>, 1, 5)"},
+        {"p:place(node, 1, 'five')", "Probe::place(<Node>, 1, \"five\")"},
+        {"p:place(node)", "Probe::place(<Node>)"},
+        {"p:place(nil, 2)", "Probe::place(null, 2)"},
+        {"p:choose(nil)", "Probe::choose(null)"},
+        {"p:choose(5)", "Probe::choose(\"5\")"},
+        {"p:withDefault(3)", "Probe::withDefault(3, true)"},
+        {"p:withDefault(3, false)", "Probe::withDefault(3, false)"},
+        {"p:clearAll()", "Probe::clearAll()"},
+        {"p:clearAll(nil)", "Probe::clearAllWithCleanup(false)"},
+        {"cc.Probe:describe('x')", "Probe::describe(\"x\", -1)"},
+        {"cc.Probe:make('7')", "Probe::make(7)"},
+        {"cc.Probe:make(nil, 2)", "Probe::make(\"\", 2)"},
+        {"p:setCallback(function() end)", "Probe::setCallback(empty)"},
+        {"p:setCallback(42)", "Probe::setCallback(empty)"},
+    };
+    for (const auto& call : calls) {
+        veng::CallRecorder::clear();
+        EXPECT_EQ("", run(call.first)) << call.first;
+        EXPECT_EQ(call.second, veng::CallRecorder::last()) << call.first;
+    }
+}
+
+TEST_F(BindingFrameTest, ResultsChainKeepIdentityAndClass) {
+    expectTable({
+        {"return rawequal(p:setInt(1):setFloat(2), p), p:getInt()", "true, 1"},
+        {"p:setNode(node) return rawequal(p:getNode(), p:getNode())", "true"},
+        {"return tolua.type(cc.Probe:new()), cc.Probe:new():getReferenceCount()", "cc.Probe, 1"},
+        {"return tolua.type(cc.Probe:create()), cc.Probe:make(1)", "cc.Probe, nil"},
+        {"return tolua.type(cc.ProbeChild:new())", "cc.ProbeChild"},
+        {"local c = cc.ProbeChild:new() c:setInt(4) return c:getDepth(), c:getInt()", "0, 4"},
+        {"return cc.Probe:describe('x')", ""},
+        // A result whose class no registration declares pushes nothing: the
+        // call returns the object it was called on.
+        {"local h = cc.ProbeHolder:new() return rawequal(h:getAtlas(), h)", "true"},
+        {"return cc.ProbeHolder:new():getNothing()", "nil"},
+        {"return cc.ProbeHolder:new():fetch()", "42"},
+    });
+}
+
+TEST_F(BindingFrameTest, SelfMustBeALiveObjectOfTheClass) {
+    expectTable({
+        {"return err(p.getInt, nil)", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
+        {"return err(p.getInt, {})", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
+        {"return err(p.getInt, node)", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
+        {"return err(cc.ProbeChild.getDepth, p)", "invalid 'self' in function 'lua_veng_ProbeChild_getDepth'"},
+    });
+}
+
+TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
+    EXPECT_EQ("2", bindings_test::run(L, "_G.holder = cc.Probe:new() holder:retain() holder:setNode(cc.Node:new()) "
+                                         "return holder:getNode():getReferenceCount()"));
+    bindings_test::drainPool();
+    // The probe still holds the node; once the probe goes, the node goes too.
+    EXPECT_EQ("1, cc.Node, true", bindings_test::run(L, "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
+                                                 "holder:release() return count, class, tolua.isnull(n)"));
+}
+
+TEST_F(BindingFrameTest, LuaOwnedObjectsAreDestroyedByTheCollector) {
+    const int before = veng::ProbeOwned::alive;
+    EXPECT_EQ("7, cc.ProbeOwned", run("local o = cc.ProbeOwned:new() return o:getValue(), tolua.type(o)"));
+    EXPECT_EQ("", run("collectgarbage() collectgarbage()"));
+    EXPECT_EQ(before, veng::ProbeOwned::alive);
+}
+
+}  // namespace

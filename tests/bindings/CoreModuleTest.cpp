@@ -1,0 +1,58 @@
+// The core module registration: the module table, cc.Ref and both type-name
+// maps.
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include "bindings/auto/core/actions_base.h"
+#include "bindings/auto/core/events.h"
+#include "bindings/lua_module_entries.h"
+#include "script/LuaTypeNames.h"
+#include "tests/bindings/LuaCallTable.h"
+
+namespace {
+
+TEST(CoreModuleTest, RefCountsAreVisibleThroughEveryClass) {
+    lua_State* L = bindings_test::openState();
+    veng::Node* node = veng::Node::create();
+    binding::push_result(L, node);
+    lua_setglobal(L, "node");
+    EXPECT_EQ("1, 2, true, 1", bindings_test::run(L,
+        "local before = node:getReferenceCount()\n"
+        "node:retain()\n"
+        "local retained = node:getReferenceCount()\n"
+        "local same = rawequal(node:release(), node)\n"
+        "return before, retained, same, node:getReferenceCount()"));
+    EXPECT_EQ("1", bindings_test::run(L, "return cc.Hide:create():getReferenceCount()"));
+}
+
+TEST(CoreModuleTest, ClassesAreRecordedInBothTypeNameMaps) {
+    bindings_test::openState();
+    const std::vector<std::pair<const std::type_info*, const char*>> classes = {
+        {&typeid(veng::Ref), "Ref"}, {&typeid(veng::Node), "Node"},
+        {&typeid(veng::Action), "Action"}, {&typeid(veng::ActionManager), "ActionManager"},
+        {&typeid(veng::Hide), "Hide"}, {&typeid(veng::EventCustom), "EventCustom"},
+    };
+    for (const auto& c : classes) {
+        const std::string lua = std::string("cc.") + c.second;
+        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+    }
+}
+
+TEST(CoreModuleTest, RegistrationIsRepeatableAndLeavesTheStackAsFound) {
+    lua_State* L = bindings_test::openState();
+    lua_pushinteger(L, 5);  // whatever the caller has on the stack stays
+    const int top = lua_gettop(L);
+    EXPECT_EQ(1, lua_veng_define_classes(L));
+    EXPECT_EQ(top, lua_gettop(L));
+    lua_pop(L, 1);
+    EXPECT_EQ("table, table, table, table", bindings_test::run(L,
+        "return type(cc.Ref), type(cc.Node), type(cc.ActionInterval), type(cc.EventCustom)"));
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+#include "tests/bindings/LuaCallTable.h"
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+#include "engine/base/Ref.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/testing/CallRecorder.h"
+#include "script/LuaEngine.h"
+#include "tests/bindings/generated/probe/probe.h"
+
+int lua_veng_probe_define_classes(lua_State* L);
+
+namespace bindings_test {
+
+namespace {
+const char* kPrelude =
+    "local function err(f, ...)\n"
+    "  local ok, e = pcall(f, ...)\n"
+    "  if ok then return 'no error' end\n"
+    "  return e\n"
+    "end\n";
+}  // namespace
+
+lua_State* openState() {
+    LuaEngine* engine = LuaEngine::instance();
+    veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    lua_State* L = engine->luaStack()->luaState();
+    lua_veng_probe_define_classes(L);
+    veng::CallRecorder::enable(true);
+    veng::CallRecorder::clear();
+    return L;
+}
+
+std::string run(lua_State* L, const std::string& code) {
+    const int top = lua_gettop(L);
+    const std::string chunk = std::string(kPrelude) + code;
+    std::string out;
+    if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "case") != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+        out = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    } else {
+        lua_getglobal(L, "tostring");
+        for (int i = top + 1; i < lua_gettop(L); ++i) {
+            lua_pushvalue(L, -1);
+            lua_pushvalue(L, i);
+            lua_call(L, 1, 1);
+            if (!out.empty())
+                out += ", ";
+            out += lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, top);
+    EXPECT_EQ(top, lua_gettop(L));
+    return out;
+}
+
+void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); }
+
+}  // namespace bindings_test

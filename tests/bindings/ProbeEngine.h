@@ -1,0 +1,32 @@
+// Hand-written engine classes for the binding frame's tests.
+#pragma once
+
+#include "engine/base/Ref.h"
+
+namespace veng {
+
+// A class that no registration declares to Lua.
+class ProbeAtlas : public Ref {};
+
+class ProbeHolder : public Ref {
+public:
+    ProbeHolder() : _atlas(new ProbeAtlas()) {}
+    ~ProbeHolder() override { _atlas->release(); }
+    ProbeAtlas* getAtlas() { return _atlas; }
+    ProbeAtlas* getNothing() { return nullptr; }
+
+private:
+    ProbeAtlas* _atlas;
+};
+
+// Not reference counted: Lua owns what "new" makes, and its collector must
+// run the destructor.
+class ProbeOwned {
+public:
+    ProbeOwned() { ++alive; }
+    virtual ~ProbeOwned() { --alive; }
+    int getValue() const { return 7; }
+    static int alive;
+};
+
+}  // namespace veng

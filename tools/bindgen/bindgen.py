@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Generates Lua bindings from class descriptions.
+
+    bindgen.py --descriptions DIR --out-root GENERATED --prefix PATH
+               [--reference DIR --reference-prefix PATH] [--list]
+
+Every folder under DIR that holds a module.bind is a module; each other
+.bind file of the folder is a group of classes and becomes
+GENERATED/PATH/<module folder>/<group>.{h,cpp}; the module registration
+becomes GENERATED/PATH/<module folder>/module.cpp, and the Lua class of each
+engine class GENERATED/PATH/lua_class_names.h. Descriptions under the
+reference folder (generated elsewhere) are read for their classes only.
+
+Files are rewritten only when their text changes, so an unchanged group is
+not recompiled. Any inconsistency in the descriptions stops the build with
+a message naming the file and line.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from description import DescriptionError, load_tree  # noqa: E402
+from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
+from cpp_types import qualify, referenced_classes  # noqa: E402
+import emit_bindings  # noqa: E402
+
+
+def write_if_changed(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    # Written aside and renamed, so a compiler never reads half a file even if
+    # two builds run the generator at once.
+    temp = "%s.%d.tmp" % (path, os.getpid())
+    with open(temp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(temp, path)
+
+
+def outputs(modules, out_dir):
+    files = [os.path.join(out_dir, "lua_class_names.h")]
+    for module in modules:
+        mdir = os.path.join(out_dir, module.rel_dir)
+        for group in module.groups:
+            files.append(os.path.join(mdir, group.name + ".h"))
+            files.append(os.path.join(mdir, group.name + ".cpp"))
+        files.append(os.path.join(mdir, "module.cpp"))
+    return [os.path.normpath(f) for f in files]
+
+
+def assign_cpp_names(modules):
+    for module in modules:
+        for group in module.groups:
+            for cls in group.classes:
+                if cls.cpp_name is None:
+                    cls.cpp_name = "%s::%s" % (module.engine_namespace, cls.plain_name)
+
+
+def class_traits(modules, known_classes, skip=()):
+    """[(C++ class, Lua class, registered)] for every class the code names.
+
+    `known_classes` maps the C++ name of every described class (here or in
+    the reference) to its Lua class; names in `skip` already have their
+    entry in the reference's header.
+    """
+    entries, seen = [], set(skip)
+    for module in modules:
+        ns = module.engine_namespace
+        for group in module.groups:
+            for cls in group.classes:
+                if cls.cpp_name not in seen:
+                    seen.add(cls.cpp_name)
+                    entries.append((cls.cpp_name, cls.lua_name, True))
+                for method in cls.methods:
+                    types = [method.result] + [p.ctype for fn in method.functions for p in fn.params]
+                    for t in types:
+                        for name in referenced_classes(t):
+                            cpp = qualify(name, ns)
+                            if cpp in seen:
+                                continue
+                            seen.add(cpp)
+                            if cpp in known_classes:
+                                entries.append((cpp, known_classes[cpp], True))
+                            else:
+                                entries.append((cpp, "%s.%s" % (module.name, name.split("::")[-1]), False))
+    return entries
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--descriptions", required=True)
+    ap.add_argument("--out-root", required=True)
+    ap.add_argument("--prefix", required=True)
+    ap.add_argument("--reference")
+    ap.add_argument("--reference-prefix")
+    ap.add_argument("--list", action="store_true", help="print the files that would be generated")
+    args = ap.parse_args(argv)
+
+    try:
+        modules = load_tree(args.descriptions)
+        reference_modules = load_tree(args.reference) if args.reference else []
+    except DescriptionError as e:
+        print("bindgen: %s" % e, file=sys.stderr)
+        return 1
+    assign_cpp_names(reference_modules)
+    assign_cpp_names(modules)
+    out_dir = os.path.join(args.out_root, args.prefix)
+    if args.list:
+        print(";".join(outputs(modules, out_dir)))
+        return 0
+
+    reference = {}
+    for module in reference_modules:
+        for group in module.groups:
+            for cls in group.classes:
+                reference[cls.lua_name] = cls
+    try:
+        fail_on(check_modules(modules, reference))
+    except ConsistencyError as e:
+        print("bindgen: %s" % e, file=sys.stderr)
+        return 1
+
+    classes_by_lua = dict(reference)
+    for module in modules:
+        for group in module.groups:
+            for cls in group.classes:
+                classes_by_lua[cls.lua_name] = cls
+
+    traits_include = "%s/lua_class_names.h" % args.prefix
+    base_traits = "%s/lua_class_names.h" % args.reference_prefix if args.reference_prefix else None
+    known = {cls.cpp_name: cls.lua_name for cls in classes_by_lua.values()}
+    in_reference = {cpp for cpp, _, _ in class_traits(reference_modules, known)}
+    write_if_changed(os.path.join(out_dir, "lua_class_names.h"),
+                     emit_bindings.emit_traits(class_traits(modules, known, in_reference), base_traits,
+                                               args.descriptions))
+
+    for module in modules:
+        mdir = os.path.join(out_dir, module.rel_dir)
+        inc_dir = os.path.normpath(os.path.join(args.prefix, module.rel_dir))
+        headers = []
+        described = {}
+        for group in module.groups:
+            source = os.path.relpath(group.path)
+            header = "%s/%s.h" % (inc_dir, group.name)
+            headers.append(header)
+            write_if_changed(os.path.join(mdir, group.name + ".h"),
+                             emit_bindings.emit_group_header(module, group, classes_by_lua, traits_include, source))
+            write_if_changed(os.path.join(mdir, group.name + ".cpp"),
+                             emit_bindings.emit_group_source(module, group, header, source))
+            for cls in group.classes:
+                described[cls.lua_name] = cls
+        source = os.path.relpath(module.path)
+        write_if_changed(os.path.join(mdir, "module.cpp"),
+                         emit_bindings.emit_module_source(module, described, headers, source))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,0 +1,91 @@
+"""What the class tables repeat, checked before anything is generated.
+
+Every failure names the file and line and says what to change; the build
+stops on the first run that finds any.
+"""
+
+
+
+class ConsistencyError(Exception):
+    pass
+
+
+def check_method(cls, method, problems):
+    where = "%s:%d: %s:%s" % (cls.path, method.line, cls.lua_name, method.lua_name)
+    expected = method.expected_count()
+    if method.count != expected:
+        problems.append("%s: Count says %d but the argument lists expect %d "
+                        "(the required count of the last engine function in trial order)"
+                        % (where, method.count, expected))
+    engine_names = {fn.name for fn in method.functions}
+    if method.form == "static" and len(method.functions) != 1:
+        problems.append("%s: form static calls one engine function, but %d are listed: write static*"
+                        % (where, len(method.functions)))
+    if method.form == "static*" and len(method.functions) < 2:
+        problems.append("%s: form static* chooses among several engine functions, but one is listed: write static"
+                        % where)
+    if method.form == "new":
+        if method.lua_name != "new":
+            problems.append("%s: form new belongs to the Lua method \"new\"" % where)
+        if method.result not in ("new", "the new object"):
+            problems.append("%s: a constructor's result is \"new\"" % where)
+        if engine_names != {"new"}:
+            problems.append("%s: constructor lists carry no engine function name" % where)
+    elif method.result in ("new", "the new object"):
+        problems.append("%s: only form new returns the new object" % where)
+    counts = [n for _, n in method.lists()]
+    if not counts:
+        problems.append("%s: no argument list" % where)
+    if method.hand_written and method.form == "new":
+        problems.append("%s: constructors are always generated" % where)
+
+
+def check_modules(modules, reference_classes):
+    """Returns the problems found, as texts."""
+    problems = []
+    known = dict(reference_classes)      # Lua class -> Class, registered by earlier modules
+    for module in modules:
+        if module.order_count is not None and module.order_count != len(module.order):
+            problems.append("%s:%d: the order names %d classes but says %d"
+                            % (module.path, module.order_line, len(module.order), module.order_count))
+        seen = set()
+        for name in module.order:
+            if name in seen:
+                problems.append("%s:%d: %s appears twice in the order" % (module.path, module.order_line, name))
+            seen.add(name)
+        described = {}
+        for group in module.groups:
+            for cls in group.classes:
+                if cls.lua_name in described or cls.lua_name in known:
+                    problems.append("%s:%d: class %s is described twice" % (cls.path, cls.line, cls.lua_name))
+                described[cls.lua_name] = cls
+                if cls.lua_name not in seen:
+                    problems.append("%s:%d: class %s is not in the registration order of %s"
+                                    % (cls.path, cls.line, cls.lua_name, module.path))
+                names = set()
+                for method in cls.methods:
+                    if method.lua_name in names:
+                        problems.append("%s:%d: %s:%s is listed twice"
+                                        % (cls.path, method.line, cls.lua_name, method.lua_name))
+                    names.add(method.lua_name)
+                    check_method(cls, method, problems)
+        registered = set(known)
+        for name in module.order:
+            cls = described.get(name)
+            if cls is None:
+                continue
+            if cls.base and cls.base not in registered:
+                if cls.base in described:
+                    problems.append("%s:%d: %s comes before its Lua base %s in the registration order"
+                                    % (cls.path, cls.line, cls.lua_name, cls.base))
+                else:
+                    problems.append("%s:%d: the Lua base %s of %s is described nowhere"
+                                    % (cls.path, cls.line, cls.base, cls.lua_name))
+            registered.add(name)
+        known.update(described)
+    return problems
+
+
+def fail_on(problems):
+    if problems:
+        raise ConsistencyError("the descriptions disagree with themselves:\n  " + "\n  ".join(problems))

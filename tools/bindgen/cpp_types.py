@@ -1,0 +1,77 @@
+"""C++ spellings of the types written in the class tables.
+
+The tables write engine types as the engine's headers do, without their
+namespace ("const Rect&", "Vector<Node*>", "Director::Projection"); the
+generated code qualifies every engine name with the module's engine
+namespace.
+"""
+
+import re
+
+# OpenGL's typedefs, written out so generated code needs no GL header.
+GL_TYPES = {
+    "GLenum": "unsigned int", "GLuint": "unsigned int", "GLint": "int", "GLfloat": "float",
+    "GLsizei": "int", "GLboolean": "unsigned char", "GLshort": "short", "GLushort": "unsigned short",
+    "GLubyte": "unsigned char", "GLbyte": "signed char", "GLbitfield": "unsigned int",
+}
+
+SCALARS = {"void", "bool", "char", "signed", "unsigned", "short", "int", "long", "float", "double",
+           "ssize_t", "size_t", "const", "std", "true", "false", "nullptr"}
+
+IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+
+
+def qualify(text, namespace):
+    """Prefixes engine names (those starting with a capital) with the namespace."""
+    out, pos = [], 0
+    for m in IDENT.finditer(text):
+        word = m.group(0)
+        out.append(text[pos:m.start()])
+        before = text[:m.start()].rstrip()
+        if word in GL_TYPES:
+            out.append(GL_TYPES[word])
+        elif word[0].isupper() and not before.endswith("::") and not before.endswith("."):
+            out.append("%s::%s" % (namespace, word))
+        else:
+            out.append(word)
+        pos = m.end()
+    out.append(text[pos:])
+    return "".join(out)
+
+
+POINTER = re.compile(r"^(?:const\s+)?([A-Za-z_][\w:]*)\s*\*$")
+
+
+def pointee(ctype):
+    """The class name of an object pointer type ("Node*" -> "Node"), else None."""
+    m = POINTER.match(ctype.strip())
+    if not m or m.group(1) in SCALARS or m.group(1) in GL_TYPES:
+        return None
+    return m.group(1)
+
+
+VECTOR = re.compile(r"Vector\s*<\s*([A-Za-z_][\w:]*)\s*\*\s*>")
+
+
+def referenced_classes(ctype):
+    """Engine class names that a type refers to through pointers."""
+    names = []
+    p = pointee(ctype)
+    if p:
+        names.append(p)
+    names.extend(VECTOR.findall(ctype))
+    return names
+
+
+def value_type(ctype):
+    """The type a value of `ctype` is kept in: no const, no reference."""
+    t = ctype.strip()
+    if t.endswith("&"):
+        t = t[:-1].strip()
+    if t.startswith("const ") and not t.endswith("*"):
+        t = t[len("const "):].strip()
+    return t
+
+
+def is_void(ctype):
+    return ctype.strip() == "void"

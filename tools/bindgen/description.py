@@ -1,0 +1,302 @@
+"""Reading binding descriptions.
+
+A description file transcribes class tables. It holds, in any order:
+
+    # a comment (also after any line)
+    include engine/actions/Action.h      headers the generated code needs
+
+    class cc.Follow : cc.Action  [engine: hand-written]
+    | Lua method     | Form   | Argument lists, in trial order        | Result  | Count | Notes |
+    |----------------|--------|---------------------------------------|---------|-------|-------|
+    | new            | new    | ()                                    | new     | 0     |       |
+    | initWithTarget | method | (Node*, const Rect& = Rect::ZERO)     | bool    | 1     |       |
+    | removeAll      | method | removeAllChildrenWithCleanup(bool); removeAllChildren() | void | 0 | |
+
+Each row is one Lua method. Its argument lists are grouped by engine
+function: one parenthesised parameter list per engine function, separated by
+";", in trial order. A function whose name differs from the Lua method's is
+written with its name in front of the list. A parameter with "= value" has an
+engine default; the function then accepts every count from its required count
+up, tried shortest first.
+
+The module file (module.bind) of a folder names the module instead:
+
+    module cc
+    registration lua_veng_define_classes
+    native-prefix lua_veng_
+    order 258:
+        cc.Ref, cc.RenderState, ...
+
+Class options, in brackets after the class line: "engine: hand-written" (the
+engine class is written by hand in the included headers), "engine: stand-in"
+(the default: the generator declares the engine class), "not ref" (the
+engine class does not derive from Ref: objects made by "new" belong to Lua
+and are destroyed by its collector). A Notes cell containing "hand-written"
+marks a binding whose lua_CFunction is written by hand under the same name.
+"""
+
+import os
+import re
+
+
+class DescriptionError(Exception):
+    def __init__(self, path, line, message):
+        super().__init__("%s:%d: %s" % (path, line, message))
+
+
+class Param:
+    def __init__(self, ctype, default):
+        self.ctype = ctype          # as written: "const Rect&"
+        self.default = default      # as written, or None
+
+
+class EngineFunction:
+    def __init__(self, name, params):
+        self.name = name
+        self.params = params
+
+    def required(self):
+        return sum(1 for p in self.params if p.default is None)
+
+    def counts(self):
+        return range(self.required(), len(self.params) + 1)
+
+
+class Method:
+    FORMS = ("new", "method", "static", "static*")
+
+    def __init__(self, lua_name, form, functions, result, count, notes, line):
+        self.lua_name = lua_name
+        self.form = form
+        self.functions = functions
+        self.result = result
+        self.count = count
+        self.notes = notes
+        self.line = line
+        self.hand_written = "hand-written" in notes
+
+    def lists(self):
+        """(function, count) pairs in trial order."""
+        for fn in self.functions:
+            for n in fn.counts():
+                yield fn, n
+
+    def expected_count(self):
+        """The count named by the wrong-count message."""
+        return self.functions[-1].required()
+
+
+class Class:
+    def __init__(self, lua_name, base, options, path, line):
+        self.lua_name = lua_name
+        self.base = base or ""
+        self.path = path
+        self.line = line
+        self.methods = []
+        self.hand_written_engine = False
+        self.is_ref = True
+        self.cpp_name = None
+        for opt in options:
+            if opt == "engine: hand-written":
+                self.hand_written_engine = True
+            elif opt == "engine: stand-in":
+                self.hand_written_engine = False
+            elif opt == "not ref":
+                self.is_ref = False
+            elif opt.startswith("engine class:"):
+                self.cpp_name = opt.split(":", 1)[1].strip()
+            else:
+                raise DescriptionError(path, line, "unknown class option [%s]" % opt)
+
+    @property
+    def plain_name(self):
+        return self.lua_name.split(".")[-1]
+
+
+class Group:
+    """One description file: a group of classes generated into one C++ file."""
+
+    def __init__(self, path, module_dir):
+        self.path = path
+        self.name = os.path.splitext(os.path.basename(path))[0]
+        self.module_dir = module_dir
+        self.includes = []
+        self.classes = []
+
+
+class Module:
+    def __init__(self, path):
+        self.path = path
+        self.name = None
+        self.registration = None
+        self.native_prefix = "lua_veng_"
+        self.engine_namespace = "veng"
+        self.order = []
+        self.order_count = None
+        self.order_line = 0
+        self.groups = []
+
+
+def split_top(text, sep):
+    """Splits at `sep` outside (), <> and quotes."""
+    parts, depth, cur = [], 0, ""
+    for ch in text:
+        if ch in "(<":
+            depth += 1
+        elif ch in ")>":
+            depth -= 1
+        if ch == sep and depth == 0:
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += ch
+    parts.append(cur)
+    return [p.strip() for p in parts]
+
+
+FUNCTION_RE = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)?\s*\((.*)\)$", re.S)
+
+
+def parse_functions(cell, default_name, path, line):
+    functions = []
+    for text in split_top(cell, ";"):
+        m = FUNCTION_RE.match(text)
+        if not m:
+            raise DescriptionError(path, line, "argument list %r is not of the form name(T, ...) or (T, ...)" % text)
+        name = m.group(1) or default_name
+        params = []
+        inner = m.group(2).strip()
+        if inner:
+            for p in split_top(inner, ","):
+                if not p:
+                    raise DescriptionError(path, line, "empty parameter in %r" % text)
+                ctype, _, default = p.partition("=")
+                params.append(Param(ctype.strip(), default.strip() or None))
+        seen_default = False
+        for p in params:
+            if p.default is not None:
+                seen_default = True
+            elif seen_default:
+                raise DescriptionError(path, line, "%s: a parameter without default follows one with a default" % name)
+        functions.append(EngineFunction(name, params))
+    return functions
+
+
+def table_cells(line):
+    body = line.strip()
+    if not body.endswith("|"):
+        body += "|"
+    return [c.strip() for c in split_cells(body[1:-1])]
+
+
+def split_cells(body):
+    # "|" never appears inside a C++ type, so a plain split suffices.
+    return body.split("|")
+
+
+def strip_comment(line):
+    i = line.find("#")
+    return line if i < 0 else line[:i]
+
+
+CLASS_RE = re.compile(r"^class\s+([A-Za-z_][\w.]*)\s*(?::\s*([A-Za-z_][\w.]*))?\s*((?:\[[^\]]*\]\s*)*)$")
+
+
+def parse_group(path, module_dir):
+    group = Group(path, module_dir)
+    current = None
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    for number, raw in enumerate(lines, 1):
+        line = strip_comment(raw).rstrip()
+        if not line.strip():
+            continue
+        stripped = line.strip()
+        if stripped.startswith("|"):
+            if current is None:
+                raise DescriptionError(path, number, "table row outside a class")
+            cells = table_cells(stripped)
+            if cells[0] in ("Lua method",) or set(cells[0]) <= set("-: "):
+                continue
+            if len(cells) not in (5, 6):
+                raise DescriptionError(path, number, "a row has 5 or 6 cells, found %d" % len(cells))
+            lua_name, form, lists, result, count = cells[:5]
+            notes = cells[5] if len(cells) == 6 else ""
+            if form not in Method.FORMS:
+                raise DescriptionError(path, number, "form %r is none of %s" % (form, ", ".join(Method.FORMS)))
+            try:
+                count_value = int(count)
+            except ValueError:
+                raise DescriptionError(path, number, "count %r is not a number" % count)
+            functions = parse_functions(lists, lua_name, path, number)
+            current.methods.append(Method(lua_name, form, functions, result, count_value, notes, number))
+        elif stripped.startswith("include "):
+            group.includes.append(stripped.split(None, 1)[1].strip())
+        elif stripped.startswith("class "):
+            m = CLASS_RE.match(stripped)
+            if not m:
+                raise DescriptionError(path, number, "class line must read: class ns.Name [: ns.Base] [options]")
+            options = [o.strip() for o in re.findall(r"\[([^\]]*)\]", m.group(3) or "")]
+            flat = []
+            for o in options:
+                flat.extend(x.strip() for x in o.split(",") if x.strip())
+            current = Class(m.group(1), m.group(2), flat, path, number)
+            group.classes.append(current)
+        else:
+            raise DescriptionError(path, number, "unrecognised line: %s" % stripped)
+    return group
+
+
+def parse_module(path):
+    module = Module(path)
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    in_order = False
+    for number, raw in enumerate(lines, 1):
+        line = strip_comment(raw).strip()
+        if not line:
+            continue
+        if in_order and not re.match(r"^(module|registration|native-prefix|engine-namespace)\b", line):
+            module.order.extend(x.strip() for x in line.split(",") if x.strip())
+            continue
+        in_order = False
+        key, _, value = line.partition(" ")
+        value = value.strip()
+        if key == "module":
+            module.name = value
+        elif key == "registration":
+            module.registration = value
+        elif key == "native-prefix":
+            module.native_prefix = value
+        elif key == "engine-namespace":
+            module.engine_namespace = value
+        elif key == "order":
+            m = re.match(r"^(\d+)\s*:\s*(.*)$", value)
+            if not m:
+                raise DescriptionError(path, number, "order line must read: order <count>: a, b, ...")
+            module.order_count = int(m.group(1))
+            module.order_line = number
+            module.order.extend(x.strip() for x in m.group(2).split(",") if x.strip())
+            in_order = True
+        else:
+            raise DescriptionError(path, number, "unrecognised line: %s" % line)
+    if not module.name or not module.registration:
+        raise DescriptionError(path, 1, "a module file names its module and its registration function")
+    return module
+
+
+def load_tree(root):
+    """Every module folder under root: [Module] with their groups."""
+    modules = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames.sort()
+        if "module.bind" not in filenames:
+            continue
+        module = parse_module(os.path.join(dirpath, "module.bind"))
+        module.dir = dirpath
+        module.rel_dir = os.path.relpath(dirpath, root)
+        for name in sorted(filenames):
+            if name.endswith(".bind") and name != "module.bind":
+                module.groups.append(parse_group(os.path.join(dirpath, name), dirpath))
+        modules.append(module)
+    return modules
