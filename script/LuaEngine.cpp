@@ -6,6 +6,14 @@ namespace {
 
 LuaEngine* g_engine = nullptr;
 
+// What a call through the stack answered, once the stack is emptied after it
+// (the call is made before this runs, as an argument).
+template <class Result>
+Result afterReset(LuaStack* stack, Result result) {
+    stack->resetStack();
+    return result;
+}
+
 }  // namespace
 
 LuaEngine* LuaEngine::instance() {
@@ -61,33 +69,23 @@ void LuaEngine::releaseHandler(int functionId) {
 }
 
 int LuaEngine::duplicateHandler(int functionId) {
-    int id = _stack->duplicateHandler(functionId);
-    _stack->resetStack();
-    return id;
+    return afterReset(_stack, _stack->duplicateHandler(functionId));
 }
 
 int LuaEngine::runString(const char* code) {
-    int result = _stack->runString(code);
-    _stack->resetStack();
-    return result;
+    return afterReset(_stack, _stack->runString(code));
 }
 
 int LuaEngine::runFile(const char* fileName) {
-    int result = _stack->runFile(fileName);
-    _stack->resetStack();
-    return result;
+    return afterReset(_stack, _stack->runFile(fileName));
 }
 
 int LuaEngine::callGlobal(const char* globalName) {
-    int result = _stack->callGlobal(globalName);
-    _stack->resetStack();
-    return result;
+    return afterReset(_stack, _stack->callGlobal(globalName));
 }
 
 bool LuaEngine::raiseScriptAssert(const char* text) {
-    bool raised = _stack->raiseScriptAssert(text);
-    _stack->resetStack();
-    return raised;
+    return afterReset(_stack, _stack->raiseScriptAssert(text));
 }
 
 bool LuaEngine::forwardConfig(int configType, const char* text) {

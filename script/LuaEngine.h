@@ -61,6 +61,9 @@ private:
 
     // Pushes the already-pushed arguments to the function, empties the stack.
     int callAndReset(int functionId, int argCount);
+    // callAndReset with text as the one argument; nothing is pushed or called
+    // without a function or a text.
+    int callWithText(int functionId, const char* text);
 
     LuaStack* _stack = nullptr;
 };

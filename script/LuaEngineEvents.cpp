@@ -64,12 +64,100 @@ veng::Ref* asRef(void* object) {
     return static_cast<veng::Ref*>(object);
 }
 
+// What dispatchHandlerEvent's args point at, and so what it pushes, for each
+// kind it delivers; Unknown for the kinds it does not.
+enum class HandlerArgs {
+    Unknown, Nothing, TableView, TableCell, Int, Armature, Acceleration, Custom, Key, Touch, Touches, Mouse
+};
+
+HandlerArgs handlerArgs(veng::HandlerKind kind) {
+    switch (kind) {
+        case veng::HANDLER_SCROLL:
+        case veng::HANDLER_ZOOM:
+            return HandlerArgs::TableView;
+        case veng::HANDLER_CELL_TOUCHED:
+        case veng::HANDLER_CELL_HIGHLIGHT:
+        case veng::HANDLER_CELL_UNHIGHLIGHT:
+        case veng::HANDLER_CELL_WILL_RECYCLE:
+            return HandlerArgs::TableCell;
+        case veng::HANDLER_ASSETS_PROGRESS:
+        case veng::HANDLER_ASSETS_ERROR:
+            return HandlerArgs::Int;
+        case veng::HANDLER_ASSETS_SUCCESS:
+            return HandlerArgs::Nothing;
+        case veng::HANDLER_ARMATURE:
+            return HandlerArgs::Armature;
+        case veng::HANDLER_LISTENER_ACCELERATION:
+            return HandlerArgs::Acceleration;
+        case veng::HANDLER_LISTENER_CUSTOM:
+            return HandlerArgs::Custom;
+        case veng::HANDLER_KEY_PRESSED:
+        case veng::HANDLER_KEY_RELEASED:
+            return HandlerArgs::Key;
+        case veng::HANDLER_TOUCH_BEGAN:
+        case veng::HANDLER_TOUCH_MOVED:
+        case veng::HANDLER_TOUCH_ENDED:
+        case veng::HANDLER_TOUCH_CANCELLED:
+            return HandlerArgs::Touch;
+        case veng::HANDLER_TOUCHES_BEGAN:
+        case veng::HANDLER_TOUCHES_MOVED:
+        case veng::HANDLER_TOUCHES_ENDED:
+        case veng::HANDLER_TOUCHES_CANCELLED:
+            return HandlerArgs::Touches;
+        case veng::HANDLER_MOUSE_DOWN:
+        case veng::HANDLER_MOUSE_UP:
+        case veng::HANDLER_MOUSE_MOVE:
+        case veng::HANDLER_MOUSE_SCROLL:
+            return HandlerArgs::Mouse;
+        default:
+            return HandlerArgs::Unknown;
+    }
+}
+
+// Whether args hold everything the shape pushes; checked before the handler
+// lookup, so that incomplete events find nothing.
+bool argsComplete(HandlerArgs shape, void* args) {
+    switch (shape) {
+        case HandlerArgs::TableCell:
+            return static_cast<veng::TableCellEventArgs*>(args)->cell != nullptr;
+        case HandlerArgs::Armature:
+            return static_cast<veng::ArmatureEventData*>(args)->payload != nullptr;
+        case HandlerArgs::Acceleration: {
+            auto* a = static_cast<veng::AccelerationEventArgs*>(args);
+            return a->acceleration && a->event;
+        }
+        case HandlerArgs::Key:
+            return static_cast<veng::KeyboardEventArgs*>(args)->event != nullptr;
+        case HandlerArgs::Touch: {
+            auto* a = static_cast<veng::TouchEventArgs*>(args);
+            return a->touch && a->event;
+        }
+        case HandlerArgs::Touches: {
+            auto* a = static_cast<veng::TouchesEventArgs*>(args);
+            return a->event && !a->touches.empty();
+        }
+        case HandlerArgs::Mouse:
+            return static_cast<veng::MouseEventArgs*>(args)->event != nullptr;
+        case HandlerArgs::Unknown:
+            return false;
+        default:
+            return true;
+    }
+}
+
 }  // namespace
 
 int LuaEngine::callAndReset(int functionId, int argCount) {
     int result = _stack->callHandler(functionId, argCount);
     _stack->resetStack();
     return result;
+}
+
+int LuaEngine::callWithText(int functionId, const char* text) {
+    if (!text || functionId == 0)
+        return 0;
+    _stack->putText(text);
+    return callAndReset(functionId, 1);
 }
 
 int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
@@ -94,12 +182,8 @@ int LuaEngine::deliverNodeEvent(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     if (!data->object || !data->value)
         return 0;
-    const char* text = nodeActionText(*static_cast<int*>(data->value));
-    int functionId = findHandler(data->object, veng::HANDLER_NODE);
-    if (!text || functionId == 0)
-        return 0;
-    _stack->putText(text);
-    return callAndReset(functionId, 1);
+    return callWithText(findHandler(data->object, veng::HANDLER_NODE),
+                        nodeActionText(*static_cast<int*>(data->value)));
 }
 
 int LuaEngine::deliverMenuTap(const veng::ScriptEventRecord& record) {
@@ -180,12 +264,7 @@ int LuaEngine::deliverKeypad(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::KeyEventData*>(record.data);
     if (!data->node)
         return 0;
-    const char* text = keypadText(data->keyCode);
-    int functionId = findHandler(data->node, veng::HANDLER_LAYER_KEYPAD);
-    if (!text || functionId == 0)
-        return 0;
-    _stack->putText(text);
-    return callAndReset(functionId, 1);
+    return callWithText(findHandler(data->node, veng::HANDLER_LAYER_KEYPAD), keypadText(data->keyCode));
 }
 
 int LuaEngine::deliverAccelerometer(const veng::ScriptEventRecord& record) {
@@ -235,11 +314,7 @@ int LuaEngine::deliverNamed(const veng::ScriptEventRecord& record) {
 int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const char* name) {
     if (!centre || !name)
         return 0;
-    int functionId = centre->getObserverHandlerByName(name);
-    if (functionId == 0)
-        return 0;
-    _stack->putText(name);
-    return callAndReset(functionId, 1);
+    return callWithText(centre->getObserverHandlerByName(name), name);
 }
 
 int LuaEngine::deliverTick(int functionId, float elapsed, veng::Ref* /*unused*/) {
@@ -295,97 +370,34 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
         return 0;
     void* owner = data->owner;
     void* args = data->args;
-    lua_State* L = _stack->luaState();
-
-    // What each kind needs beyond owner and args; checked before the lookup.
-    switch (kind) {
-        case veng::HANDLER_CELL_TOUCHED:
-        case veng::HANDLER_CELL_HIGHLIGHT:
-        case veng::HANDLER_CELL_UNHIGHLIGHT:
-        case veng::HANDLER_CELL_WILL_RECYCLE:
-            if (!static_cast<veng::TableCellEventArgs*>(args)->cell)
-                return 0;
-            break;
-        case veng::HANDLER_ARMATURE:
-            if (!static_cast<veng::ArmatureEventData*>(args)->payload)
-                return 0;
-            break;
-        case veng::HANDLER_LISTENER_ACCELERATION: {
-            auto* a = static_cast<veng::AccelerationEventArgs*>(args);
-            if (!a->acceleration || !a->event)
-                return 0;
-            break;
-        }
-        case veng::HANDLER_KEY_PRESSED:
-        case veng::HANDLER_KEY_RELEASED:
-            if (!static_cast<veng::KeyboardEventArgs*>(args)->event)
-                return 0;
-            break;
-        case veng::HANDLER_TOUCH_BEGAN:
-        case veng::HANDLER_TOUCH_MOVED:
-        case veng::HANDLER_TOUCH_ENDED:
-        case veng::HANDLER_TOUCH_CANCELLED: {
-            auto* a = static_cast<veng::TouchEventArgs*>(args);
-            if (!a->touch || !a->event)
-                return 0;
-            break;
-        }
-        case veng::HANDLER_TOUCHES_BEGAN:
-        case veng::HANDLER_TOUCHES_MOVED:
-        case veng::HANDLER_TOUCHES_ENDED:
-        case veng::HANDLER_TOUCHES_CANCELLED: {
-            auto* a = static_cast<veng::TouchesEventArgs*>(args);
-            if (!a->event || a->touches.empty())
-                return 0;
-            break;
-        }
-        case veng::HANDLER_MOUSE_DOWN:
-        case veng::HANDLER_MOUSE_UP:
-        case veng::HANDLER_MOUSE_MOVE:
-        case veng::HANDLER_MOUSE_SCROLL:
-            if (!static_cast<veng::MouseEventArgs*>(args)->event)
-                return 0;
-            break;
-        case veng::HANDLER_SCROLL:
-        case veng::HANDLER_ZOOM:
-        case veng::HANDLER_ASSETS_PROGRESS:
-        case veng::HANDLER_ASSETS_SUCCESS:
-        case veng::HANDLER_ASSETS_ERROR:
-        case veng::HANDLER_LISTENER_CUSTOM:
-            break;
-        default:
-            return 0;
-    }
-
+    const HandlerArgs shape = handlerArgs(kind);
+    if (!argsComplete(shape, args))
+        return 0;
     int functionId = findHandler(owner, kind);
     if (functionId == 0)
         return 0;
 
+    lua_State* L = _stack->luaState();
     int argCount = 0;
-    switch (kind) {
-        case veng::HANDLER_SCROLL:
-        case veng::HANDLER_ZOOM:
+    switch (shape) {
+        case HandlerArgs::TableView:
             _stack->putObject(asRef(owner), "cc.TableView");
             argCount = 1;
             break;
-        case veng::HANDLER_CELL_TOUCHED:
-        case veng::HANDLER_CELL_HIGHLIGHT:
-        case veng::HANDLER_CELL_UNHIGHLIGHT:
-        case veng::HANDLER_CELL_WILL_RECYCLE:
+        case HandlerArgs::TableCell:
             _stack->putObject(asRef(owner), "cc.TableView");
             _stack->putObject(static_cast<veng::TableCellEventArgs*>(args)->cell, "cc.TableViewCell");
             argCount = 2;
             break;
-        case veng::HANDLER_ASSETS_PROGRESS:
-        case veng::HANDLER_ASSETS_ERROR:
+        case HandlerArgs::Int:
             _stack->putInt(*static_cast<int*>(args));
             argCount = 1;
             break;
-        case veng::HANDLER_ASSETS_SUCCESS:
+        case HandlerArgs::Nothing:
             break;
-        case veng::HANDLER_ARMATURE:
+        case HandlerArgs::Armature:
             return deliverArmature(functionId, *static_cast<veng::ArmatureEventData*>(args));
-        case veng::HANDLER_LISTENER_ACCELERATION: {
+        case HandlerArgs::Acceleration: {
             auto* a = static_cast<veng::AccelerationEventArgs*>(args);
             _stack->putObject(a->event, "cc.Event");
             lua_pushnumber(L, a->acceleration->x);
@@ -395,32 +407,25 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             argCount = 5;
             break;
         }
-        case veng::HANDLER_LISTENER_CUSTOM:
+        case HandlerArgs::Custom:
             _stack->putObject(static_cast<veng::EventCustom*>(args), "cc.EventCustom");
             argCount = 1;
             break;
-        case veng::HANDLER_KEY_PRESSED:
-        case veng::HANDLER_KEY_RELEASED: {
+        case HandlerArgs::Key: {
             auto* a = static_cast<veng::KeyboardEventArgs*>(args);
             _stack->putInt(a->keyCode);
             _stack->putObject(a->event, "cc.Event");
             argCount = 2;
             break;
         }
-        case veng::HANDLER_TOUCH_BEGAN:
-        case veng::HANDLER_TOUCH_MOVED:
-        case veng::HANDLER_TOUCH_ENDED:
-        case veng::HANDLER_TOUCH_CANCELLED: {
+        case HandlerArgs::Touch: {
             auto* a = static_cast<veng::TouchEventArgs*>(args);
             _stack->putObject(a->touch, "cc.Touch");
             _stack->putObject(a->event, "cc.Event");
             argCount = 2;
             break;
         }
-        case veng::HANDLER_TOUCHES_BEGAN:
-        case veng::HANDLER_TOUCHES_MOVED:
-        case veng::HANDLER_TOUCHES_ENDED:
-        case veng::HANDLER_TOUCHES_CANCELLED: {
+        case HandlerArgs::Touches: {
             auto* a = static_cast<veng::TouchesEventArgs*>(args);
             lua_createtable(L, static_cast<int>(a->touches.size()), 0);
             int index = 1;
@@ -434,14 +439,11 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             argCount = 2;
             break;
         }
-        case veng::HANDLER_MOUSE_DOWN:
-        case veng::HANDLER_MOUSE_UP:
-        case veng::HANDLER_MOUSE_MOVE:
-        case veng::HANDLER_MOUSE_SCROLL:
+        case HandlerArgs::Mouse:
             _stack->putObject(static_cast<veng::MouseEventArgs*>(args)->event, "cc.Event");
             argCount = 1;
             break;
-        default:
+        case HandlerArgs::Unknown:
             return 0;
     }
     return _stack->callHandler(functionId, argCount);

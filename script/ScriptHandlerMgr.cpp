@@ -1,6 +1,7 @@
 #include "script/ScriptHandlerMgr.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <tolua++.h>
 
@@ -103,6 +104,19 @@ const ScriptHandlerMgr::HandlerList* ScriptHandlerMgr::handlersOf(const void* ob
 // The Lua class "ScriptHandlerMgr".
 namespace {
 
+// The manager a method is called on; null after raising the error that names
+// the method's C function, as scripts have always been told.
+ScriptHandlerMgr* selfManager(lua_State* L, const char* cFunction) {
+    auto* manager = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
+    if (!manager) {
+        // A fixed buffer: the error unwinds past this frame.
+        char message[160];
+        std::snprintf(message, sizeof message, "invalid 'scriptHanlderMgr' in function '%s'\n", cFunction);
+        tolua_error(L, message, nullptr);
+    }
+    return manager;
+}
+
 int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertable(L, 1, "ScriptHandlerMgr", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
@@ -122,14 +136,9 @@ int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
         tolua_error(L, "#ferror in function 'registerScriptHandler'.", &err);
         return 0;
     }
-    auto* manager = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-    if (!manager) {
-        tolua_error(L,
-                    "invalid 'scriptHanlderMgr' in function "
-                    "'tolua_Veng_ScriptHandlerMgr_registerScriptHandler00'\n",
-                    nullptr);
+    auto* manager = selfManager(L, "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00");
+    if (!manager)
         return 0;
-    }
     auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
     int kind = luaconv::to_int32(tolua_tonumber(L, 4, 0));
     // No object (nil, or one already gone): storing the function would only
@@ -149,14 +158,9 @@ int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
         tolua_error(L, "#ferror in function 'unregisterScriptHandler'.", &err);
         return 0;
     }
-    auto* manager = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-    if (!manager) {
-        tolua_error(L,
-                    "invalid 'scriptHanlderMgr' in function "
-                    "'tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00'\n",
-                    nullptr);
+    auto* manager = selfManager(L, "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00");
+    if (!manager)
         return 0;
-    }
     auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
     manager->dropHandler(object, luaconv::to_int32(tolua_tonumber(L, 3, 0)));
     return 1;
@@ -169,14 +173,9 @@ int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
         tolua_error(L, "#ferror in function 'removeObjectAllHandlers'.", &err);
         return 0;
     }
-    auto* manager = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
-    if (!manager) {
-        tolua_error(L,
-                    "invalid 'scriptHanlderMgr' in function "
-                    "'tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00'\n",
-                    nullptr);
+    auto* manager = selfManager(L, "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00");
+    if (!manager)
         return 0;
-    }
     manager->dropAllHandlers(tolua_tousertype(L, 2, nullptr));
     return 1;
 }

@@ -11,6 +11,23 @@ namespace {
 // Argument 1 as the service, after the argument tests have passed.
 CDownLoad* self(lua_State* L) { return static_cast<CDownLoad*>(tolua_tousertype(L, 1, nullptr)); }
 
+// The same, null after raising selfError when there is no service.
+CDownLoad* selfOrError(lua_State* L, const char* selfError) {
+    CDownLoad* service = self(L);
+    if (!service) tolua_error(L, selfError, nullptr);
+    return service;
+}
+
+// Tests self and that nothing follows; raises the method's error otherwise.
+CDownLoad* checkSelfOnly(lua_State* L, const char* argumentError, const char* selfError) {
+    tolua_Error err;
+    if (!tolua_isusertype(L, 1, "CDownLoad", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+        tolua_error(L, argumentError, &err);
+        return nullptr;
+    }
+    return selfOrError(L, selfError);
+}
+
 int lua_CDownLoad_getInstance(lua_State* L) {
     tolua_Error err;
     if (!tolua_isusertable(L, 1, "CDownLoad", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
@@ -50,11 +67,8 @@ int lua_CDownLoad_sumbitTask(lua_State* L) {
         tolua_error(L, "#ferror in function 'sumbitTask'.", &err);
         return 0;
     }
-    CDownLoad* service = self(L);
-    if (!service) {
-        tolua_error(L, "invalid 'self' in function 'sumbitTask'", nullptr);
-        return 0;
-    }
+    CDownLoad* service = selfOrError(L, "invalid 'self' in function 'sumbitTask'");
+    if (!service) return 0;
     // A nil string reads as a null text; the service decides what that means.
     auto text = [L](int index) { return tolua_tostring(L, index, nullptr); };
     lua_pushnumber(L, service->sumbitTask(text(2), text(3), text(4), argInt32(L, 5), text(6), text(7), text(8)));
@@ -62,16 +76,9 @@ int lua_CDownLoad_sumbitTask(lua_State* L) {
 }
 
 int lua_CDownLoad_terminateCurrentTask(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, "CDownLoad", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-        tolua_error(L, "#ferror in function 'terminateCurrentTask'.", &err);
-        return 0;
-    }
-    CDownLoad* service = self(L);
-    if (!service) {
-        tolua_error(L, "invalid 'self' in function 'terminateCurrentTask'", nullptr);
-        return 0;
-    }
+    CDownLoad* service = checkSelfOnly(L, "#ferror in function 'terminateCurrentTask'.",
+                                       "invalid 'self' in function 'terminateCurrentTask'");
+    if (!service) return 0;
     lua_pushnumber(L, service->terminateCurrentTask());
     return 1;
 }
@@ -83,26 +90,16 @@ int lua_CDownLoad_terminateTask(lua_State* L) {
         tolua_error(L, "#ferror in function 'terminateTask'.", &err);
         return 0;
     }
-    CDownLoad* service = self(L);
-    if (!service) {
-        tolua_error(L, "invalid 'self' in function 'terminateTask'", nullptr);
-        return 0;
-    }
+    CDownLoad* service = selfOrError(L, "invalid 'self' in function 'terminateTask'");
+    if (!service) return 0;
     lua_pushnumber(L, service->terminateTask(tolua_tostring(L, 2, nullptr)));
     return 1;
 }
 
 int lua_CDownLoad_terminateAllTask(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertype(L, 1, "CDownLoad", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-        tolua_error(L, "#ferror in function 'terminateAllTask'.", &err);
-        return 0;
-    }
-    CDownLoad* service = self(L);
-    if (!service) {
-        tolua_error(L, "invalid 'self' in function 'terminateAllTask'", nullptr);
-        return 0;
-    }
+    CDownLoad* service = checkSelfOnly(L, "#ferror in function 'terminateAllTask'.",
+                                       "invalid 'self' in function 'terminateAllTask'");
+    if (!service) return 0;
     lua_pushnumber(L, service->terminateAllTask());
     return 1;
 }

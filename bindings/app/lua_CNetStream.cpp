@@ -43,8 +43,14 @@ bool checkClassCall(lua_State* L, const char* argumentError) {
     return false;
 }
 
-int pushCount(lua_State* L, int count) {
-    lua_pushnumber(L, count);
+// A method's one result, and the count the method returns.
+int pushNumber(lua_State* L, lua_Number value) {
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int pushText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
     return 1;
 }
 
@@ -83,130 +89,119 @@ int lua_CNetStream_writeLongT(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeLongT");
     CNetStream* self = checkCall(L, method, Argument::Number);
     if (!self) return 0;
-    return pushCount(L, self->writeLongT(CLong::truncateToInt64(lua_tonumber(L, 2))));
+    return pushNumber(L, self->writeLongT(CLong::truncateToInt64(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeInt(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeInt");
     CNetStream* self = checkCall(L, method, Argument::Number);
     if (!self) return 0;
-    return pushCount(L, self->writeInt(luaconv::to_int32(lua_tonumber(L, 2))));
+    return pushNumber(L, self->writeInt(luaconv::to_int32(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeShort(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeShort");
     CNetStream* self = checkCall(L, method, Argument::Number);
     if (!self) return 0;
-    return pushCount(L, self->writeShort(static_cast<uint16_t>(luaconv::to_int32(lua_tonumber(L, 2)))));
+    return pushNumber(L, self->writeShort(static_cast<uint16_t>(luaconv::to_int32(lua_tonumber(L, 2)))));
 }
 
 int lua_CNetStream_writeDouble(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeDouble");
     CNetStream* self = checkCall(L, method, Argument::Number);
     if (!self) return 0;
-    return pushCount(L, self->writeDouble(lua_tonumber(L, 2)));
+    return pushNumber(L, self->writeDouble(lua_tonumber(L, 2)));
 }
 
 int lua_CNetStream_writeFloat(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeFloat");
     CNetStream* self = checkCall(L, method, Argument::Number);
     if (!self) return 0;
-    return pushCount(L, self->writeFloat(luaconv::to_float(lua_tonumber(L, 2))));
+    return pushNumber(L, self->writeFloat(luaconv::to_float(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeByte(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeByte");
     CNetStream* self = checkCall(L, method, Argument::Number);
     if (!self) return 0;
-    return pushCount(L, self->writeByte(luaconv::to_int32(lua_tonumber(L, 2))));
+    return pushNumber(L, self->writeByte(luaconv::to_int32(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeString(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeString");
     CNetStream* self = checkCall(L, method, Argument::Text);
     if (!self) return 0;
-    return pushCount(L, self->writeString(tolua_tostring(L, 2, nullptr)));
+    return pushNumber(L, self->writeString(tolua_tostring(L, 2, nullptr)));
 }
 
 int lua_CNetStream_writeLong(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("writeLong");
     CNetStream* self = checkCall(L, method, Argument::Text);
     if (!self) return 0;
-    return pushCount(L, self->writeLong(tolua_tostring(L, 2, nullptr)));
+    return pushNumber(L, self->writeLong(tolua_tostring(L, 2, nullptr)));
 }
 
 int lua_CNetStream_readLongT(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readLongT");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, static_cast<lua_Number>(self->readLongT()));
-    return 1;
+    return pushNumber(L, static_cast<lua_Number>(self->readLongT()));
 }
 
 int lua_CNetStream_readLong(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readLong");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    const std::string& text = self->readLong();
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
+    return pushText(L, self->readLong());
 }
 
 int lua_CNetStream_readInt(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readInt");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, self->readInt());
-    return 1;
+    return pushNumber(L, self->readInt());
 }
 
 int lua_CNetStream_readShort(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readShort");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, static_cast<int16_t>(self->readShort()));
-    return 1;
+    return pushNumber(L, static_cast<int16_t>(self->readShort()));
 }
 
 int lua_CNetStream_readDouble(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readDouble");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, self->readDouble());
-    return 1;
+    return pushNumber(L, self->readDouble());
 }
 
 int lua_CNetStream_readFloat(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readFloat");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, self->readFloat());
-    return 1;
+    return pushNumber(L, self->readFloat());
 }
 
 int lua_CNetStream_readByte(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readByte");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, static_cast<int8_t>(self->readByte()));
-    return 1;
+    return pushNumber(L, static_cast<int8_t>(self->readByte()));
 }
 
 int lua_CNetStream_readString(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("readString");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    const std::string& text = self->readString();
-    lua_pushlstring(L, text.data(), text.size());
-    return 1;
+    return pushText(L, self->readString());
 }
 
 int lua_CNetStream_getLenth(lua_State* L) {
     static constexpr Method method = NET_STREAM_METHOD("getLenth");
     CNetStream* self = checkCall(L, method, Argument::None);
     if (!self) return 0;
-    lua_pushnumber(L, self->getLenth());
-    return 1;
+    return pushNumber(L, self->getLenth());
 }
 
 int lua_CNetStream_GetObjByPointer(lua_State* L) {

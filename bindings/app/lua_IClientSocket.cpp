@@ -19,6 +19,13 @@ bool checkClassCall(lua_State* L, const char* argumentError) {
     return false;
 }
 
+// The object a method is called on; null after raising selfError.
+IClientSocket* selfOf(lua_State* L, const char* selfError) {
+    auto* self = static_cast<IClientSocket*>(tolua_tousertype(L, 1, nullptr));
+    if (!self) tolua_error(L, selfError, nullptr);
+    return self;
+}
+
 // Tests self and that nothing follows; raises the method's error otherwise.
 IClientSocket* checkSelfOnly(lua_State* L, const char* argumentError, const char* selfError) {
     tolua_Error err;
@@ -26,9 +33,7 @@ IClientSocket* checkSelfOnly(lua_State* L, const char* argumentError, const char
         tolua_error(L, argumentError, &err);
         return nullptr;
     }
-    auto* self = static_cast<IClientSocket*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) tolua_error(L, selfError, nullptr);
-    return self;
+    return selfOf(L, selfError);
 }
 
 // Cuts Lua loose from the object and its message stream, then destroys it
@@ -87,11 +92,8 @@ int lua_IClientSocket_Connect(lua_State* L) {
         tolua_error(L, "#ferror in function 'Connect'.", &err);
         return 0;
     }
-    auto* self = static_cast<IClientSocket*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'self' in function 'Connect'", nullptr);
-        return 0;
-    }
+    IClientSocket* self = selfOf(L, "invalid 'self' in function 'Connect'");
+    if (!self) return 0;
     int ids[4];
     for (int i = 0; i < 4; ++i) ids[i] = toluafix_ref_function(L, 5 + i, 0);
     const int result = self->Connect(tolua_tostring(L, 2, nullptr), luaconv::to_uint16(lua_tonumber(L, 3)),
@@ -110,11 +112,8 @@ int lua_IClientSocket_SendStream(lua_State* L) {
         tolua_error(L, "#ferror in function 'SendStream'.", &err);
         return 0;
     }
-    auto* self = static_cast<IClientSocket*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'self' in function 'SendStream'", nullptr);
-        return 0;
-    }
+    IClientSocket* self = selfOf(L, "invalid 'self' in function 'SendStream'");
+    if (!self) return 0;
     lua_pushnumber(L, self->SendStream(static_cast<CNetStream*>(tolua_tousertype(L, 2, nullptr))));
     return 1;
 }

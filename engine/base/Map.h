@@ -18,6 +18,10 @@ public:
     using typename Base::const_iterator;
     using typename Base::iterator;
 
+    // Written out rather than defaulted: that keeps Map from being an aggregate,
+    // so Map{} constructs it instead of aggregate-initialising the base.
+    Map() {}
+
     std::vector<K> keys() const {
         std::vector<K> result;
         result.reserve(_data.size());

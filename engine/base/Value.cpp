@@ -206,6 +206,20 @@ const ValueMapIntKey& Value::asIntKeyMap() const {
 }
 
 namespace {
+void describe(const Value& v, std::ostringstream& out, int depth);
+
+// Both map kinds read the same, one "key: value" line per entry.
+template <class Map>
+void describeEntries(const Map& map, std::ostringstream& out, int depth, const std::string& indent) {
+    out << "{\n";
+    for (const auto& kv : map) {
+        out << indent << "  " << kv.first << ": ";
+        describe(kv.second, out, depth + 1);
+        out << "\n";
+    }
+    out << indent << "}";
+}
+
 void describe(const Value& v, std::ostringstream& out, int depth) {
     std::string indent(static_cast<size_t>(depth) * 2, ' ');
     switch (v.getType()) {
@@ -219,24 +233,8 @@ void describe(const Value& v, std::ostringstream& out, int depth) {
             }
             out << indent << "]";
             break;
-        case Value::Type::MAP:
-            out << "{\n";
-            for (const auto& kv : v.asValueMap()) {
-                out << indent << "  " << kv.first << ": ";
-                describe(kv.second, out, depth + 1);
-                out << "\n";
-            }
-            out << indent << "}";
-            break;
-        case Value::Type::INT_KEY_MAP:
-            out << "{\n";
-            for (const auto& kv : v.asIntKeyMap()) {
-                out << indent << "  " << kv.first << ": ";
-                describe(kv.second, out, depth + 1);
-                out << "\n";
-            }
-            out << indent << "}";
-            break;
+        case Value::Type::MAP: describeEntries(v.asValueMap(), out, depth, indent); break;
+        case Value::Type::INT_KEY_MAP: describeEntries(v.asIntKeyMap(), out, depth, indent); break;
         default: out << v.asString(); break;
     }
 }

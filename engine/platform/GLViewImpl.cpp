@@ -26,6 +26,27 @@ bool ensureGlfw() {
 const int kCursorShapes[6] = {GLFW_ARROW_CURSOR,     GLFW_IBEAM_CURSOR,   GLFW_HAND_CURSOR,
                               GLFW_CROSSHAIR_CURSOR, GLFW_HRESIZE_CURSOR, GLFW_VRESIZE_CURSOR};
 
+// Native events as the window callbacks build them: a type and the payload
+// fields that type uses (see NativeEvent), the rest left zero.
+NativeEvent nativeEvent(NativeEvent::Type type) {
+    NativeEvent e;
+    e.type = type;
+    return e;
+}
+
+NativeEvent pointEvent(NativeEvent::Type type, double x, double y) {
+    NativeEvent e = nativeEvent(type);
+    e.x = x;
+    e.y = y;
+    return e;
+}
+
+NativeEvent flagEvent(NativeEvent::Type type, int flag) {
+    NativeEvent e = nativeEvent(type);
+    e.flag = flag;
+    return e;
+}
+
 }  // namespace
 
 bool GLViewImpl::windowingAvailable() {
@@ -248,16 +269,18 @@ void GLViewImpl::deliver(const NativeEvent& event) {
     }
 }
 
+// Events of a window whose view is gone are dropped.
+void GLViewImpl::deliverTo(GLFWwindow* window, const NativeEvent& event) {
+    if (GLViewImpl* view = fromWindow(window)) view->deliver(event);
+}
+
 void GLViewImpl::onMouseButton(GLFWwindow* window, int button, int action, int mods) {
     GLViewImpl* view = fromWindow(window);
     if (!view) return;
-    NativeEvent e;
-    e.type = NativeEvent::Type::MouseButton;
+    NativeEvent e = pointEvent(NativeEvent::Type::MouseButton, view->_cursorX, view->_cursorY);
     e.button = button;
     e.action = action;
     e.mods = mods;
-    e.x = view->_cursorX;
-    e.y = view->_cursorY;
     view->deliver(e);
 }
 
@@ -266,97 +289,53 @@ void GLViewImpl::onCursorPos(GLFWwindow* window, double x, double y) {
     if (!view) return;
     view->_cursorX = x;
     view->_cursorY = y;
-    NativeEvent e;
-    e.type = NativeEvent::Type::CursorMove;
-    e.x = x;
-    e.y = y;
-    view->deliver(e);
+    view->deliver(pointEvent(NativeEvent::Type::CursorMove, x, y));
 }
 
 void GLViewImpl::onCursorEnter(GLFWwindow* window, int entered) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::CursorEnter;
-        e.flag = entered;
-        view->deliver(e);
-    }
+    deliverTo(window, flagEvent(NativeEvent::Type::CursorEnter, entered));
 }
 
 void GLViewImpl::onScroll(GLFWwindow* window, double x, double y) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Scroll;
-        e.x = x;
-        e.y = y;
-        view->deliver(e);
-    }
+    deliverTo(window, pointEvent(NativeEvent::Type::Scroll, x, y));
 }
 
 void GLViewImpl::onKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Key;
-        e.key = key;
-        e.scancode = scancode;
-        e.action = action;
-        e.mods = mods;
-        view->deliver(e);
-    }
+    NativeEvent e = nativeEvent(NativeEvent::Type::Key);
+    e.key = key;
+    e.scancode = scancode;
+    e.action = action;
+    e.mods = mods;
+    deliverTo(window, e);
 }
 
 void GLViewImpl::onChar(GLFWwindow* window, unsigned int codepoint) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Char;
-        e.codepoint = codepoint;
-        view->deliver(e);
-    }
+    NativeEvent e = nativeEvent(NativeEvent::Type::Char);
+    e.codepoint = codepoint;
+    deliverTo(window, e);
 }
 
 void GLViewImpl::onFocus(GLFWwindow* window, int focused) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Focus;
-        e.flag = focused;
-        view->deliver(e);
-    }
+    deliverTo(window, flagEvent(NativeEvent::Type::Focus, focused));
 }
 
 void GLViewImpl::onIconify(GLFWwindow* window, int iconified) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Iconify;
-        e.flag = iconified;
-        view->deliver(e);
-    }
+    deliverTo(window, flagEvent(NativeEvent::Type::Iconify, iconified));
 }
 
 void GLViewImpl::onWindowPos(GLFWwindow* window, int x, int y) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Move;
-        e.x = x;
-        e.y = y;
-        view->deliver(e);
-    }
+    deliverTo(window, pointEvent(NativeEvent::Type::Move, x, y));
 }
 
 void GLViewImpl::onWindowSize(GLFWwindow* window, int width, int height) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Resize;
-        e.width = width;
-        e.height = height;
-        view->deliver(e);
-    }
+    NativeEvent e = nativeEvent(NativeEvent::Type::Resize);
+    e.width = width;
+    e.height = height;
+    deliverTo(window, e);
 }
 
 void GLViewImpl::onWindowClose(GLFWwindow* window) {
-    if (GLViewImpl* view = fromWindow(window)) {
-        NativeEvent e;
-        e.type = NativeEvent::Type::Close;
-        view->deliver(e);
-    }
+    deliverTo(window, nativeEvent(NativeEvent::Type::Close));
 }
 
 }  // namespace veng

@@ -101,6 +101,7 @@ private:
     // Feeds the hook, then (unless consumed) the engine's input path.
     void deliver(const NativeEvent& event);
     static GLViewImpl* fromWindow(GLFWwindow* window);
+    static void deliverTo(GLFWwindow* window, const NativeEvent& event);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);
     static void onCursorPos(GLFWwindow* window, double x, double y);
     static void onCursorEnter(GLFWwindow* window, int entered);

@@ -2,17 +2,21 @@
 
 #include <memory>
 
+#include "script/conversions/MemberLists.h"
 #include "script/conversions/NumberNarrowing.h"
 #include "script/conversions/ValueConversions.h"
 
 using luaconv::Field;
+using luaconv::member;
+using luaconv::push_table;
 using luaconv::read_field;
+using luaconv::read_table;
 using luaconv::read_text_field;
+using luaconv::reader_table;
 using luaconv::set_bool;
 using luaconv::set_number;
 using luaconv::set_text;
 using luaconv::set_top;
-using luaconv::table_slot;
 using luaconv::to_float;
 using luaconv::to_int32;
 
@@ -50,11 +54,30 @@ int int_field(lua_State* L, int t, const char* key, int otherwise)
 // The empty text customGlyphs points at when a configuration has none.
 const char kNoGlyphs[] = "";
 
+// The Lua form of the flat records, in the order their fields are read and
+// set.
+constexpr auto kUniform =
+    std::make_tuple(member("location", &veng::Uniform::location), member("size", &veng::Uniform::size),
+                    member("type", &veng::Uniform::type), member("name", &veng::Uniform::name));
+constexpr auto kVertexAttrib =
+    std::make_tuple(member("index", &veng::VertexAttrib::index), member("size", &veng::VertexAttrib::size),
+                    member("type", &veng::VertexAttrib::type), member("name", &veng::VertexAttrib::name));
+constexpr auto kMeshVertexAttrib = std::make_tuple(
+    member("size", &veng::MeshVertexAttrib::size), member("type", &veng::MeshVertexAttrib::type),
+    member("vertexAttrib", &veng::MeshVertexAttrib::vertexAttrib),
+    member("attribSizeBytes", &veng::MeshVertexAttrib::attribSizeBytes));
+constexpr auto kPhysicsMaterial = std::make_tuple(member("density", &veng::PhysicsMaterial::density),
+                                                  member("restitution", &veng::PhysicsMaterial::restitution),
+                                                  member("friction", &veng::PhysicsMaterial::friction));
+constexpr auto kAnimationInfo = std::make_tuple(member("name", &veng::AnimationInfo::name),
+                                                member("startIndex", &veng::AnimationInfo::startIndex),
+                                                member("endIndex", &veng::AnimationInfo::endIndex));
+
 } // namespace
 
 bool read_font_definition_from_lua(lua_State* L, int lo, veng::FontDefinition* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
+    const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     veng::FontDefinition& def = *outValue;
     def._shadow._shadowEnabled = false;
@@ -123,7 +146,7 @@ void push_font_definition_to_lua(lua_State* L, const veng::FontDefinition& inVal
 
 bool read_ttf_config_from_lua(lua_State* L, int lo, veng::TTFConfig* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
+    const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     veng::TTFConfig& config = *outValue;
     read_text_field(L, t, "fontFilePath", &config.fontFilePath);
@@ -166,51 +189,27 @@ void push_ttf_config_to_lua(lua_State* L, const veng::TTFConfig& inValue)
 
 void push_uniform_to_lua(lua_State* L, const veng::Uniform& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "location", inValue.location);
-    set_number(L, "size", inValue.size);
-    set_number(L, "type", inValue.type);
-    set_text(L, "name", inValue.name.c_str());
+    push_table(L, inValue, kUniform);
 }
 
 void push_vertex_attrib_to_lua(lua_State* L, const veng::VertexAttrib& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "index", inValue.index);
-    set_number(L, "size", inValue.size);
-    set_number(L, "type", inValue.type);
-    set_text(L, "name", inValue.name.c_str());
+    push_table(L, inValue, kVertexAttrib);
 }
 
 void push_mesh_vertex_attrib_to_lua(lua_State* L, const veng::MeshVertexAttrib& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "size", inValue.size);
-    set_number(L, "type", inValue.type);
-    set_number(L, "vertexAttrib", inValue.vertexAttrib);
-    set_number(L, "attribSizeBytes", inValue.attribSizeBytes);
+    push_table(L, inValue, kMeshVertexAttrib);
 }
 
 bool read_physics_material_from_lua(lua_State* L, int lo, veng::PhysicsMaterial* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->density = to_float(read_field(L, t, "density").value);
-    outValue->restitution = to_float(read_field(L, t, "restitution").value);
-    outValue->friction = to_float(read_field(L, t, "friction").value);
-    return true;
+    return read_table(L, lo, outValue, kPhysicsMaterial);
 }
 
 void push_physics_material_to_lua(lua_State* L, const veng::PhysicsMaterial& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 3);
-    set_number(L, "density", inValue.density);
-    set_number(L, "restitution", inValue.restitution);
-    set_number(L, "friction", inValue.friction);
+    push_table(L, inValue, kPhysicsMaterial);
 }
 
 void push_physics_contact_data_to_lua(lua_State* L, const veng::PhysicsContactData* inValue)
@@ -234,7 +233,7 @@ void push_physics_contact_data_to_lua(lua_State* L, const veng::PhysicsContactDa
 
 bool read_animation_info_from_lua(lua_State* L, int lo, veng::AnimationInfo* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
+    const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     read_text_field(L, t, "name", &outValue->name);
     outValue->startIndex = int_field(L, t, "startIndex", 0);
@@ -244,16 +243,12 @@ bool read_animation_info_from_lua(lua_State* L, int lo, veng::AnimationInfo* out
 
 void push_animation_info_to_lua(lua_State* L, const veng::AnimationInfo& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 3);
-    set_text(L, "name", inValue.name.c_str());
-    set_number(L, "startIndex", inValue.startIndex);
-    set_number(L, "endIndex", inValue.endIndex);
+    push_table(L, inValue, kAnimationInfo);
 }
 
 bool read_navmesh_agent_param_from_lua(lua_State* L, int lo, veng::NavMeshAgentParam* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
+    const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     veng::NavMeshAgentParam& p = *outValue;
     auto number = [L, t](const char* key, double otherwise) {

@@ -14,6 +14,19 @@ inline bool slot_number(lua_State* L, int lo, double* n)
     return isnum != 0;
 }
 
+// A whole number reader: the slot's number, narrowed, into *out; nothing is
+// written when the slot holds no number.
+template <class T, class Narrow>
+inline bool read_narrowed(lua_State* L, int lo, T* out, Narrow narrow)
+{
+    double n;
+    if (!L || !out || !slot_number(L, lo, &n)) return false;
+    *out = narrow(n);
+    return true;
+}
+
+inline double as_is(double n) { return n; }
+
 } // namespace
 
 bool read_bool_from_lua(lua_State* L, int lo, bool* outValue, const char*)
@@ -31,74 +44,47 @@ bool read_bool_from_lua(lua_State* L, int lo, bool* outValue, const char*)
 
 bool read_number_from_lua(lua_State* L, int lo, double* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = n;
-    return true;
+    return read_narrowed(L, lo, outValue, as_is);
 }
 
 bool read_int32_from_lua(lua_State* L, int lo, std::int32_t* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_int32(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_int32);
 }
 
 bool read_long_from_lua(lua_State* L, int lo, long* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_int32(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_int32);
 }
 
 bool read_ssize_from_lua(lua_State* L, int lo, ssize_t* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_int32(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_int32);
 }
 
 bool read_uint_from_lua(lua_State* L, int lo, std::uint32_t* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_uint32(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_uint32);
 }
 
 bool read_ulong_from_lua(lua_State* L, int lo, unsigned long* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_uint32(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_uint32);
 }
 
 bool read_ushort_from_lua(lua_State* L, int lo, std::uint16_t* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_uint16(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_uint16);
 }
 
 bool read_ubyte_from_lua(lua_State* L, int lo, std::uint16_t* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_uint8(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_uint8);
 }
 
 bool read_ubyte_from_lua(lua_State* L, int lo, std::uint8_t* outValue, const char*)
 {
-    double n;
-    if (!L || !outValue || !slot_number(L, lo, &n)) return false;
-    *outValue = luaconv::to_uint8(n);
-    return true;
+    return read_narrowed(L, lo, outValue, luaconv::to_uint8);
 }
 
 bool read_string_from_lua(lua_State* L, int lo, std::string* outValue, const char*)

@@ -1,166 +1,132 @@
 #include "script/conversions/StructConversions.h"
 
 #include "script/conversions/LuaSlots.h"
+#include "script/conversions/MemberLists.h"
 #include "script/conversions/NumberNarrowing.h"
 
-using luaconv::field_or;
-using luaconv::read_field;
-using luaconv::set_number;
-using luaconv::table_slot;
+using luaconv::member;
+using luaconv::push_table;
+using luaconv::read_members;
+using luaconv::read_table;
+using luaconv::reader_table;
+using luaconv::set_members;
 using luaconv::to_float;
-using luaconv::to_uint32;
-using luaconv::to_uint8;
 
 namespace {
 
-inline float float_field(lua_State* L, int t, const char* key)
-{
-    return to_float(field_or(L, t, key, 0));
-}
+// The Lua form of each structure, in the order its fields are read and set.
+constexpr auto kVec2 = std::make_tuple(member("x", &veng::Vec2::x), member("y", &veng::Vec2::y));
+constexpr auto kVec3 =
+    std::make_tuple(member("x", &veng::Vec3::x), member("y", &veng::Vec3::y), member("z", &veng::Vec3::z));
+constexpr auto kVec4 = std::make_tuple(member("x", &veng::Vec4::x), member("y", &veng::Vec4::y),
+                                       member("z", &veng::Vec4::z), member("w", &veng::Vec4::w));
+constexpr auto kQuaternion = std::make_tuple(member("x", &veng::Quaternion::x), member("y", &veng::Quaternion::y),
+                                             member("z", &veng::Quaternion::z), member("w", &veng::Quaternion::w));
+constexpr auto kSize = std::make_tuple(member("width", &veng::Size::width), member("height", &veng::Size::height));
+constexpr auto kColor3B =
+    std::make_tuple(member("r", &veng::Color3B::r), member("g", &veng::Color3B::g), member("b", &veng::Color3B::b));
+constexpr auto kColor4B = std::make_tuple(member("r", &veng::Color4B::r), member("g", &veng::Color4B::g),
+                                          member("b", &veng::Color4B::b), member("a", &veng::Color4B::a, 255));
+constexpr auto kColor4F = std::make_tuple(member("r", &veng::Color4F::r), member("g", &veng::Color4F::g),
+                                          member("b", &veng::Color4F::b), member("a", &veng::Color4F::a));
+constexpr auto kBlendFunc =
+    std::make_tuple(member("src", &veng::BlendFunc::src), member("dst", &veng::BlendFunc::dst));
+constexpr auto kTexParams =
+    std::make_tuple(member("minFilter", &veng::TexParams::minFilter), member("magFilter", &veng::TexParams::magFilter),
+                    member("wrapS", &veng::TexParams::wrapS), member("wrapT", &veng::TexParams::wrapT));
+constexpr auto kAffineTransform = std::make_tuple(
+    member("a", &veng::AffineTransform::a), member("b", &veng::AffineTransform::b),
+    member("c", &veng::AffineTransform::c), member("d", &veng::AffineTransform::d),
+    member("tx", &veng::AffineTransform::tx), member("ty", &veng::AffineTransform::ty));
 
-inline unsigned char byte_field(lua_State* L, int t, const char* key, double missing = 0)
+// Reads the members in order while each is present; the first missing one
+// stops the read with the earlier ones written.
+template <class T, class... M>
+bool read_required_members(lua_State* L, int t, T& out, const std::tuple<luaconv::Member<T, M>...>& members)
 {
-    return to_uint8(field_or(L, t, key, missing));
-}
-
-inline unsigned int uint_field(lua_State* L, int t, const char* key)
-{
-    return to_uint32(field_or(L, t, key, 0));
+    return std::apply(
+        [&](const luaconv::Member<T, M>&... m) {
+            const auto read = [&](auto& field, const char* key) {
+                const luaconv::Field f = luaconv::read_field(L, t, key);
+                if (f.present) luaconv::narrow_into(field, f.value);
+                return f.present;
+            };
+            return (read(out.*m.member, m.key) && ...);
+        },
+        members);
 }
 
 } // namespace
 
 bool read_vec2_from_lua(lua_State* L, int lo, veng::Vec2* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->x = float_field(L, t, "x");
-    outValue->y = float_field(L, t, "y");
-    return true;
+    return read_table(L, lo, outValue, kVec2);
 }
 
 bool read_vec3_from_lua(lua_State* L, int lo, veng::Vec3* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->x = float_field(L, t, "x");
-    outValue->y = float_field(L, t, "y");
-    outValue->z = float_field(L, t, "z");
-    return true;
+    return read_table(L, lo, outValue, kVec3);
 }
 
 bool read_vec4_from_lua(lua_State* L, int lo, veng::Vec4* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->x = float_field(L, t, "x");
-    outValue->y = float_field(L, t, "y");
-    outValue->z = float_field(L, t, "z");
-    outValue->w = float_field(L, t, "w");
-    return true;
+    return read_table(L, lo, outValue, kVec4);
 }
 
 bool read_quaternion_from_lua(lua_State* L, int lo, veng::Quaternion* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->x = float_field(L, t, "x");
-    outValue->y = float_field(L, t, "y");
-    outValue->z = float_field(L, t, "z");
-    outValue->w = float_field(L, t, "w");
-    return true;
+    return read_table(L, lo, outValue, kQuaternion);
 }
 
 bool read_size_from_lua(lua_State* L, int lo, veng::Size* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->width = float_field(L, t, "width");
-    outValue->height = float_field(L, t, "height");
-    return true;
+    return read_table(L, lo, outValue, kSize);
 }
 
+// A rectangle's table is a point's and a size's keys side by side.
 bool read_rect_from_lua(lua_State* L, int lo, veng::Rect* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
+    const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
-    outValue->origin.x = float_field(L, t, "x");
-    outValue->origin.y = float_field(L, t, "y");
-    outValue->size.width = float_field(L, t, "width");
-    outValue->size.height = float_field(L, t, "height");
+    read_members(L, t, outValue->origin, kVec2);
+    read_members(L, t, outValue->size, kSize);
     return true;
 }
 
 bool read_color3b_from_lua(lua_State* L, int lo, veng::Color3B* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->r = byte_field(L, t, "r");
-    outValue->g = byte_field(L, t, "g");
-    outValue->b = byte_field(L, t, "b");
-    return true;
+    return read_table(L, lo, outValue, kColor3B);
 }
 
 bool read_color4b_from_lua(lua_State* L, int lo, veng::Color4B* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->r = byte_field(L, t, "r");
-    outValue->g = byte_field(L, t, "g");
-    outValue->b = byte_field(L, t, "b");
-    outValue->a = byte_field(L, t, "a", 255);
-    return true;
+    return read_table(L, lo, outValue, kColor4B);
 }
 
 bool read_color4f_from_lua(lua_State* L, int lo, veng::Color4F* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->r = float_field(L, t, "r");
-    outValue->g = float_field(L, t, "g");
-    outValue->b = float_field(L, t, "b");
-    outValue->a = float_field(L, t, "a");
-    return true;
+    return read_table(L, lo, outValue, kColor4F);
 }
 
 bool read_blend_func_from_lua(lua_State* L, int lo, veng::BlendFunc* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->src = uint_field(L, t, "src");
-    outValue->dst = uint_field(L, t, "dst");
-    return true;
+    return read_table(L, lo, outValue, kBlendFunc);
 }
 
 bool read_tex_params_from_lua(lua_State* L, int lo, veng::TexParams* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    outValue->minFilter = uint_field(L, t, "minFilter");
-    outValue->magFilter = uint_field(L, t, "magFilter");
-    outValue->wrapS = uint_field(L, t, "wrapS");
-    outValue->wrapT = uint_field(L, t, "wrapT");
-    return true;
+    return read_table(L, lo, outValue, kTexParams);
 }
 
 bool read_affine_transform_from_lua(lua_State* L, int lo, veng::AffineTransform* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
-    if (t == 0) return false;
-    static const char* const keys[] = {"a", "b", "c", "d", "tx", "ty"};
-    float* const fields[] = {&outValue->a, &outValue->b, &outValue->c,
-                             &outValue->d, &outValue->tx, &outValue->ty};
-    for (int i = 0; i < 6; ++i) {
-        const luaconv::Field f = read_field(L, t, keys[i]);
-        if (!f.present) return false;
-        *fields[i] = to_float(f.value);
-    }
-    return true;
+    const int t = reader_table(L, lo, outValue);
+    return t != 0 && read_required_members(L, t, *outValue, kAffineTransform);
 }
 
 bool read_mat4_from_lua(lua_State* L, int lo, veng::Mat4* outValue, const char*)
 {
-    const int t = (L && outValue) ? table_slot(L, lo) : 0;
+    const int t = reader_table(L, lo, outValue);
     if (t == 0 || lua_objlen(L, t) != 16) return false;
     for (int i = 0; i < 16; ++i)
         outValue->m[i] = to_float(luaconv::read_item(L, t, i + 1).value);
@@ -169,69 +135,40 @@ bool read_mat4_from_lua(lua_State* L, int lo, veng::Mat4* outValue, const char*)
 
 void push_vec2_to_lua(lua_State* L, const veng::Vec2& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 2);
-    set_number(L, "x", value.x);
-    set_number(L, "y", value.y);
+    push_table(L, value, kVec2);
 }
 
 void push_vec3_to_lua(lua_State* L, const veng::Vec3& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 3);
-    set_number(L, "x", value.x);
-    set_number(L, "y", value.y);
-    set_number(L, "z", value.z);
+    push_table(L, value, kVec3);
 }
 
 void push_vec4_to_lua(lua_State* L, const veng::Vec4& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "x", value.x);
-    set_number(L, "y", value.y);
-    set_number(L, "z", value.z);
-    set_number(L, "w", value.w);
+    push_table(L, value, kVec4);
 }
 
 void push_quaternion_to_lua(lua_State* L, const veng::Quaternion& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "x", value.x);
-    set_number(L, "y", value.y);
-    set_number(L, "z", value.z);
-    set_number(L, "w", value.w);
+    push_table(L, value, kQuaternion);
 }
 
 void push_size_to_lua(lua_State* L, const veng::Size& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 2);
-    set_number(L, "width", value.width);
-    set_number(L, "height", value.height);
+    push_table(L, value, kSize);
 }
 
 void push_rect_to_lua(lua_State* L, const veng::Rect& value)
 {
     if (!L) return;
     lua_createtable(L, 0, 4);
-    set_number(L, "x", value.origin.x);
-    set_number(L, "y", value.origin.y);
-    set_number(L, "width", value.size.width);
-    set_number(L, "height", value.size.height);
+    set_members(L, value.origin, kVec2);
+    set_members(L, value.size, kSize);
 }
 
 void push_affine_transform_to_lua(lua_State* L, const veng::AffineTransform& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 6);
-    set_number(L, "a", value.a);
-    set_number(L, "b", value.b);
-    set_number(L, "c", value.c);
-    set_number(L, "d", value.d);
-    set_number(L, "tx", value.tx);
-    set_number(L, "ty", value.ty);
+    push_table(L, value, kAffineTransform);
 }
 
 void push_mat4_to_lua(lua_State* L, const veng::Mat4& value)
@@ -246,37 +183,20 @@ void push_mat4_to_lua(lua_State* L, const veng::Mat4& value)
 
 void push_blend_func_to_lua(lua_State* L, const veng::BlendFunc& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 2);
-    set_number(L, "src", value.src);
-    set_number(L, "dst", value.dst);
+    push_table(L, value, kBlendFunc);
 }
 
 void push_color3b_to_lua(lua_State* L, const veng::Color3B& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 3);
-    set_number(L, "r", value.r);
-    set_number(L, "g", value.g);
-    set_number(L, "b", value.b);
+    push_table(L, value, kColor3B);
 }
 
 void push_color4b_to_lua(lua_State* L, const veng::Color4B& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "r", value.r);
-    set_number(L, "g", value.g);
-    set_number(L, "b", value.b);
-    set_number(L, "a", value.a);
+    push_table(L, value, kColor4B);
 }
 
 void push_color4f_to_lua(lua_State* L, const veng::Color4F& value)
 {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    set_number(L, "r", value.r);
-    set_number(L, "g", value.g);
-    set_number(L, "b", value.b);
-    set_number(L, "a", value.a);
+    push_table(L, value, kColor4F);
 }

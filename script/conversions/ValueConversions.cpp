@@ -230,13 +230,17 @@ bool value_of(lua_State* L, int idx, Value* out, TablePath& path)
     }
 }
 
-// The tree readers' shared start: the table slot, entered on the path.
-int enter_table(lua_State* L, int lo, TablePath& path)
+// The tree readers' shared frame: the table slot entered on a fresh path,
+// then read(t, path) when the stack has room for the walk.
+template <class Read>
+bool read_tree(lua_State* L, int lo, Read read)
 {
+    TablePath path;
     const int t = luaconv::table_slot(L, lo);
-    if (t == 0) return 0;
+    if (t == 0) return false;
     path.enter(lua_topointer(L, t));
-    return t;
+    if (lua_checkstack(L, 4)) read(t, path);
+    return true;
 }
 
 // The scalar-vector readers' shared loop over items 1 to #t.
@@ -253,6 +257,31 @@ bool read_items(lua_State* L, int lo, Append append)
         lua_pop(L, 1);
     }
     return true;
+}
+
+// The number-vector readers: each item that is a number or numeric text,
+// narrowed; other items are skipped.
+template <class T, class Narrow>
+bool read_number_items(lua_State* L, int lo, std::vector<T>* out, Narrow narrow)
+{
+    return read_items(L, lo, [L, out, narrow](int item) {
+        int isnum = 0;
+        const lua_Number n = lua_tonumberx(L, item, &isnum);
+        if (isnum) out->push_back(narrow(n));
+    });
+}
+
+// The list pushers' shared loop: a fresh sequence holding push(item) for
+// each item, in order.
+template <class Items, class Push>
+void push_items(lua_State* L, const Items& items, Push push)
+{
+    lua_createtable(L, static_cast<int>(items.size()), 0);
+    int i = 1;
+    for (const auto& item : items) {
+        push(item);
+        lua_rawseti(L, -2, i++);
+    }
 }
 
 } // namespace
@@ -281,35 +310,17 @@ void push_int_key_map_to_lua(lua_State* L, const ValueMapIntKey& inValue)
 
 void push_float_vector_to_lua(lua_State* L, const std::vector<float>& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, static_cast<int>(inValue.size()), 0);
-    int i = 1;
-    for (float f : inValue) {
-        lua_pushnumber(L, f);
-        lua_rawseti(L, -2, i++);
-    }
+    if (L) push_items(L, inValue, [L](float f) { lua_pushnumber(L, f); });
 }
 
 void push_string_vector_to_lua(lua_State* L, const std::vector<std::string>& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, static_cast<int>(inValue.size()), 0);
-    int i = 1;
-    for (const std::string& s : inValue) {
-        lua_pushstring(L, s.c_str());
-        lua_rawseti(L, -2, i++);
-    }
+    if (L) push_items(L, inValue, [L](const std::string& s) { lua_pushstring(L, s.c_str()); });
 }
 
 void push_vec3_vector_to_lua(lua_State* L, const std::vector<veng::Vec3>& inValue)
 {
-    if (!L) return;
-    lua_createtable(L, static_cast<int>(inValue.size()), 0);
-    int i = 1;
-    for (const veng::Vec3& v : inValue) {
-        push_vec3_to_lua(L, v);
-        lua_rawseti(L, -2, i++);
-    }
+    if (L) push_items(L, inValue, [L](const veng::Vec3& v) { push_vec3_to_lua(L, v); });
 }
 
 void push_vec2_array_to_lua(lua_State* L, const veng::Vec2* points, int count)
@@ -338,35 +349,23 @@ bool read_value_from_lua(lua_State* L, int lo, Value* outValue, const char*)
 bool read_value_vector_from_lua(lua_State* L, int lo, ValueVector* outValue, const char*)
 {
     if (!L || !outValue) return false;
-    TablePath path;
-    const int t = enter_table(L, lo, path);
-    if (t == 0) return false;
-    if (lua_checkstack(L, 4)) read_vector_items(L, t, outValue, path);
-    return true;
+    return read_tree(L, lo, [L, outValue](int t, TablePath& path) { read_vector_items(L, t, outValue, path); });
 }
 
 bool read_value_map_from_lua(lua_State* L, int lo, ValueMap* outValue, const char*)
 {
     if (!L || !outValue) return false;
-    TablePath path;
-    const int t = enter_table(L, lo, path);
-    if (t == 0) return false;
-    if (lua_checkstack(L, 4)) read_map_into(L, t, outValue, path);
-    return true;
+    return read_tree(L, lo, [L, outValue](int t, TablePath& path) { read_map_into(L, t, outValue, path); });
 }
 
 bool read_int_key_map_from_lua(lua_State* L, int lo, ValueMapIntKey* outValue, const char*)
 {
     if (!L || !outValue) return false;
-    TablePath path;
-    const int t = enter_table(L, lo, path);
-    if (t == 0) return false;
-    if (lua_checkstack(L, 4)) {
+    return read_tree(L, lo, [L, outValue](int t, TablePath& path) {
         read_map_entries(L, t, path, [outValue](const char* key, Value&& v) {
             (*outValue)[key_text_to_int(key)] = std::move(v);
         });
-    }
-    return true;
+    });
 }
 
 bool read_args_as_value_vector(lua_State* L, int argc, ValueVector* outValue)
@@ -384,21 +383,13 @@ bool read_args_as_value_vector(lua_State* L, int argc, ValueVector* outValue)
 bool read_float_vector_from_lua(lua_State* L, int lo, std::vector<float>* outValue, const char*)
 {
     if (!L || !outValue) return false;
-    return read_items(L, lo, [L, outValue](int item) {
-        int isnum = 0;
-        const lua_Number n = lua_tonumberx(L, item, &isnum);
-        if (isnum) outValue->push_back(luaconv::to_float(n));
-    });
+    return read_number_items(L, lo, outValue, luaconv::to_float);
 }
 
 bool read_int_vector_from_lua(lua_State* L, int lo, std::vector<int>* outValue, const char*)
 {
     if (!L || !outValue) return false;
-    return read_items(L, lo, [L, outValue](int item) {
-        int isnum = 0;
-        const lua_Number n = lua_tonumberx(L, item, &isnum);
-        if (isnum) outValue->push_back(luaconv::to_int32(n));
-    });
+    return read_number_items(L, lo, outValue, luaconv::to_int32);
 }
 
 bool read_string_vector_from_lua(lua_State* L, int lo, std::vector<std::string>* outValue, const char*)

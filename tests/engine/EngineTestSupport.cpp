@@ -89,4 +89,16 @@ void EngineTest::TearDown() {
     veng::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
+void WorkDirTest::SetUp() {
+    EngineTest::SetUp();
+    veng::FileUtils::destroyInstance();
+    ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
+    files = veng::FileUtils::getInstance();
+}
+
+void WorkDirTest::TearDown() {
+    ::unsetenv("VELTRINE_WORKDIR");
+    EngineTest::TearDown();
+}
+
 }  // namespace veng_test

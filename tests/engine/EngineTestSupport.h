@@ -60,4 +60,15 @@ protected:
     RecordingScriptEngine engine;
 };
 
+// EngineTest with a fresh FileUtils whose work directory is a temporary
+// directory of the test's own.
+class WorkDirTest : public EngineTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempDir work;
+    veng::FileUtils* files = nullptr;
+};
+
 }  // namespace veng_test

@@ -3,27 +3,11 @@
 #include <cstdlib>
 
 using namespace veng;
-using veng_test::EngineTest;
-using veng_test::TempDir;
+using veng_test::WorkDirTest;
 
 namespace {
 
-class FileUtilsTest : public EngineTest {
-protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        FileUtils::destroyInstance();
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        files = FileUtils::getInstance();
-    }
-    void TearDown() override {
-        ::unsetenv("VELTRINE_WORKDIR");
-        EngineTest::TearDown();
-    }
-
-    TempDir work;
-    FileUtils* files = nullptr;
-};
+class FileUtilsTest : public WorkDirTest {};
 
 }  // namespace
 

@@ -3,29 +3,19 @@
 #include <fstream>
 
 using namespace veng;
-using veng_test::EngineTest;
-using veng_test::TempDir;
+using veng_test::WorkDirTest;
 using veng_test::writeZip;
 
 namespace {
 
-class PackageTest : public EngineTest {
+class PackageTest : public WorkDirTest {
 protected:
     void SetUp() override {
-        EngineTest::SetUp();
-        FileUtils::destroyInstance();
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        files = FileUtils::getInstance();
+        WorkDirTest::SetUp();
         packages = CPackgeMgr::GetInstance();
         packages->SetDecodeBaseDir(files->getWorkDirectory());
     }
-    void TearDown() override {
-        ::unsetenv("VELTRINE_WORKDIR");
-        EngineTest::TearDown();
-    }
 
-    TempDir work;
-    FileUtils* files = nullptr;
     CPackgeMgr* packages = nullptr;
 };
 

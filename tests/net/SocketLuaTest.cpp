@@ -183,17 +183,7 @@ TEST_F(SocketLua, HandlerMayConnectAgainMidRead) {
 }
 
 TEST_F(SocketLua, ReplacedHandlersAreReleased) {
-    auto storedFunctions = [this] {
-        lua_getfield(L, LUA_REGISTRYINDEX, "toluafix_refid_function_mapping");
-        int count = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            ++count;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return count;
-    };
+    auto storedFunctions = [this] { return script_test::registryTableSize(L, "toluafix_refid_function_mapping"); };
     LoopbackServer server;
     setPort("port", server.port());
     const int before = storedFunctions();

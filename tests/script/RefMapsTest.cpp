@@ -19,23 +19,6 @@ bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Entries of a registry table (tolua_ubox holds values weakly, so collect
-// first to count only what is still referenced).
-int registryTableSize(lua_State* L, const char* key) {
-    lua_pushstring(L, key);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    int count = 0;
-    if (lua_istable(L, -1)) {
-        lua_pushnil(L);
-        while (lua_next(L, -2)) {
-            ++count;
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-    return count;
-}
-
 TEST_F(RefMapsTest, FunctionIdsCountUpAndAreNeverReused) {
     ASSERT_EQ(run("function f() return 1 end"), "");
     int before = toluafix_last_function_id();

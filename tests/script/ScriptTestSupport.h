@@ -1,6 +1,7 @@
 // Shared helpers of the script host's tests: a fixture over the real engine
 // state that checks the Lua stack is balanced, Lua snippets run with their
-// error text, test objects and a unique temporary directory.
+// error text, registry table counts, test objects and a unique temporary
+// directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -50,6 +51,23 @@ public:
 private:
     std::string path_;
 };
+
+// Entries of a registry table (tolua_ubox holds values weakly, so collect
+// first to count only what is still referenced).
+inline int registryTableSize(lua_State* L, const char* key) {
+    lua_pushstring(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int count = 0;
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++count;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return count;
+}
 
 class LuaHostTest : public ::testing::Test {
 protected:
