@@ -5,6 +5,7 @@
 #include <tolua++.h>
 
 #include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_Scheduler_manual.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ int lua_veng_gl_define_classes(lua_State* L) {
 }
 
 int lua_veng_add_manual(lua_State* L) {
-    return L ? 0 : 0;
+    if (!L)
+        return 0;
+    lua_veng_Scheduler_add_methods(L);
+    return 0;
 }
 
 int lua_veng_utils_add_manual(lua_State* L) {

@@ -35,7 +35,7 @@ say("window mode %d, caption %d, screen %dx%d", window:getWndModule(), window:is
 
 -- A scheduled tick: the engine calls it every half second.
 local headless = os.getenv("VELTRINE_HEADLESS") == "1" or (os.getenv("DISPLAY") or "") == ""
-local ticks, entry = 0, nil
+local ticks = 0
 local function tick(dt)
   ticks = ticks + 1
   say("tick %d", ticks)
@@ -45,11 +45,5 @@ local function tick(dt)
   end
 end
 
-local ok = pcall(function()
-  entry = cc.Director:getInstance():getScheduler():scheduleScriptFunc(tick, 0.5, false)
-end)
-if not ok then
-  -- The engine's Director and Scheduler bindings are not part of every build.
-  say("done (this build has no scheduler binding, so no ticks)")
-  if headless then os.exit(0) end
-end
+local entry = cc.Director:getInstance():getScheduler():scheduleScriptFunc(tick, 0.5, false)
+say("tick scheduled as entry %d", entry)

@@ -144,6 +144,10 @@ void Director::setNextScene() {
 // ---- main loop ----
 
 void Director::mainLoop() {
+    // A script may call mainLoop from inside a frame (a tick handler): the
+    // frame in progress is the only one, so the nested call does nothing.
+    if (_inMainLoop) return;
+    _inMainLoop = true;
     if (_purgeInNextLoop) {
         _purgeInNextLoop = false;
         purgeDirector();
@@ -163,17 +167,27 @@ void Director::mainLoop() {
         _scheduler->runFunctionsPostedToEngineThread();
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+    _inMainLoop = false;
 }
 
 void Director::drawScene() {
+    if (_drawingScene) return;   // called by a script from inside this frame
+    _drawingScene = true;
     calculateDeltaTime();
 
+    // Held for the frame: a script may replace either service while it runs.
+    Scheduler* scheduler = _scheduler;
+    ActionManager* actionManager = _actionManager;
+    scheduler->retain();
+    actionManager->retain();
     if (!_paused) {
-        _scheduler->update(_deltaTime);
-        _actionManager->update(_deltaTime);
+        scheduler->update(_deltaTime);
+        actionManager->update(_deltaTime);
     } else {
-        _scheduler->runFunctionsPostedToEngineThread();
+        scheduler->runFunctionsPostedToEngineThread();
     }
+    actionManager->release();
+    scheduler->release();
 
     if (_openGLView) _openGLView->pollEvents();
 
@@ -186,6 +200,7 @@ void Director::drawScene() {
 
     ++_totalFrames;
     if (_openGLView) _openGLView->swapBuffers();
+    _drawingScene = false;
 }
 
 void Director::calculateDeltaTime() {

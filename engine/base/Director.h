@@ -153,6 +153,8 @@ private:
     bool _purgeInNextLoop = false;
     bool _restartRequested = false;
     bool _nextDeltaTimeZero = true;
+    bool _inMainLoop = false;     // guards against a frame started from inside a frame
+    bool _drawingScene = false;
     float _deltaTime = 0;
     unsigned int _totalFrames = 0;
     float _frameRate = 0;

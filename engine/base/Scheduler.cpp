@@ -8,7 +8,17 @@ namespace veng {
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() = default;
+Scheduler::~Scheduler() {
+    for (auto* list : {&_timers, &_added})
+        for (const Timer& t : *list) releaseScriptHandler(t);
+}
+
+// A script entry owns its Lua function id: the id is released when the entry
+// ends, so a script that schedules and unschedules leaks no functions.
+void Scheduler::releaseScriptHandler(const Timer& timer) {
+    if (timer.scriptEntryId != 0 && timer.scriptHandler != 0)
+        ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(static_cast<int>(timer.scriptHandler));
+}
 
 void Scheduler::performFunctionInEngineThread(std::function<void()> fn) {
     if (!fn) return;
@@ -189,6 +199,9 @@ void Scheduler::update(float dt) {
 }
 
 void Scheduler::compact() {
+    for (auto* list : {&_timers, &_added})
+        for (const Timer& t : *list)
+            if (t.removed) releaseScriptHandler(t);
     _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const Timer& t) { return t.removed; }),
                   _timers.end());
     _added.erase(std::remove_if(_added.begin(), _added.end(), [](const Timer& t) { return t.removed; }),

@@ -87,6 +87,7 @@ private:
     bool tick(Timer& timer, float dt);
     void fire(Timer& timer, float elapsed);
     void compact();
+    static void releaseScriptHandler(const Timer& timer);
     Timer* findTimer(void* target, const std::string& key);
     const Timer* findTimer(void* target, const std::string& key) const;
 

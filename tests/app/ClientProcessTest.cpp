@@ -253,9 +253,9 @@ TEST(ClientProcessTest, DemoRunsToItsEnd) {
     EXPECT_NE(out.find("[LUA-print] demo: bitand(0xF0F0, 0x0FF0) = 240"), std::string::npos) << out;
     EXPECT_NE(out.find("[LUA-print] demo: data file save/demo.dat: this is run 1"), std::string::npos) << out;
     EXPECT_NE(out.find("[LUA-print] demo: done"), std::string::npos) << out;
-    // Where the engine's scheduler is bound, the demo ends after its fourth tick.
-    if (out.find("demo: tick") != std::string::npos) {
-        EXPECT_NE(out.find("[LUA-print] demo: tick 4"), std::string::npos) << out;
-    }
+    // The scheduled tick ends the demo after its fourth call.
+    EXPECT_NE(out.find("[LUA-print] demo: tick scheduled as entry"), std::string::npos) << out;
+    EXPECT_NE(out.find("[LUA-print] demo: tick 4"), std::string::npos) << out;
+    EXPECT_LT(out.find("[LUA-print] demo: tick 4"), out.find("[LUA-print] demo: done")) << out;
     EXPECT_EQ(apptest::readBytes(work.file("save/demo.dat")).size(), 4u + 4u + 20u);
 }
