@@ -13,6 +13,7 @@ const char kFunctionMapping[] = "toluafix_refid_function_mapping";
 const char kValueRoot[] = "tolua_value_root";
 const char kBox[] = "tolua_ubox";
 const char kSuper[] = "tolua_super";
+const char kPeerIndex[] = "toluafix_peer_index";
 
 // Lua 5.1 has no lua_absindex.
 int lua_absindex_compat(lua_State* L, int index) {
@@ -90,7 +91,87 @@ bool isRecorded(lua_State* L, int luaId) {
     return recorded;
 }
 
+// Copies the peer of the userdata at `index` into the peer mirror: its
+// environment, or nothing when that is tolua++'s no-peer marker.
+void mirrorPeer(lua_State* L, int index) {
+    index = lua_absindex_compat(L, index);
+    pushRegistryTable(L, kPeerIndex);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushvalue(L, index);
+    lua_getfenv(L, index);
+    if (lua_rawequal(L, -1, TOLUA_NOPEER)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+// tolua.setpeer, then the mirror brought in step with what it did. tolua++'s
+// own (the upvalue) does the work, so its checks and messages stay; it acts
+// on the second value from the top. It would hand any other value than a
+// table or nil to lua_setfenv as a table, so those are refused first.
+int setPeerMirrored(lua_State* L) {
+    const int argc = lua_gettop(L);
+    if (argc >= 2 && !lua_istable(L, argc) && !lua_isnil(L, argc) && lua_isuserdata(L, argc - 1))
+        return luaL_error(L, "Invalid argument #2 to setpeer: table expected.");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (int i = 1; i <= argc; ++i)
+        lua_pushvalue(L, i);
+    lua_call(L, argc, 0);
+    const int target = argc - 1;
+    if (target >= 1 && lua_type(L, target) == LUA_TUSERDATA)
+        mirrorPeer(L, target);
+    return 0;
+}
+
+// Gives the state the peer mirror and the tolua.setpeer that keeps it. The
+// mirror is weak both ways: an entry lives exactly as long as the userdata,
+// whose environment holds the peer too, and cycles through a peer collect.
+void openPeerIndex(lua_State* L) {
+    pushRegistryTable(L, kPeerIndex);
+    bool opened = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (opened)
+        return;
+    lua_getglobal(L, "tolua");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, "setpeer");
+    lua_rawget(L, -2);
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_pushcclosure(L, setPeerMirrored, 1);
+    lua_pushstring(L, "setpeer");
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+
+    lua_pushstring(L, kPeerIndex);
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushstring(L, "kv");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 }  // namespace
+
+bool toluafix_push_peer_index(lua_State* L) {
+    pushRegistryTable(L, kPeerIndex);
+    if (lua_istable(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
 
 void toluafix_open_maps(lua_State* L) {
     createRegistryTable(L, kPtrMapping);
@@ -100,6 +181,7 @@ void toluafix_open_maps(lua_State* L) {
 
 void toluafix_open_tolua(lua_State* L) {
     tolua_open(L);
+    openPeerIndex(L);
     pushRegistryTable(L, kValueRoot);
     bool opened = lua_istable(L, -1);
     lua_pop(L, 1);
@@ -196,6 +278,7 @@ int toluafix_remove_ref_object(lua_State* L, int luaId) {
     // Drop any peer table and cut the userdata loose from the dying object.
     lua_pushvalue(L, TOLUA_NOPEER);
     lua_setfenv(L, -2);
+    mirrorPeer(L, -1);
     if (void** block = static_cast<void**>(lua_touserdata(L, -1)))
         *block = nullptr;
     lua_pop(L, 1);

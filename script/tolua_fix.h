@@ -21,8 +21,9 @@ class Ref;
 void toluafix_open_maps(lua_State* L);
 
 // Runs tolua++'s opener and adds what the script host builds on top of it:
-// the registry table "tolua_value_root" and tolua.isnull, tolua.getcfunction
-// and tolua.iskindof. Safe to call more than once.
+// the registry table "tolua_value_root", tolua.isnull, tolua.getcfunction
+// and tolua.iskindof, and the peer mirror (toluafix_push_peer_index) with a
+// tolua.setpeer that keeps it. Safe to call more than once.
 void toluafix_open_tolua(lua_State* L);
 
 // Pushes `object` under its most derived registered Lua class (`typeName` as
@@ -68,6 +69,12 @@ inline void tolua_push_usertype_rooted(lua_State* L, void* value, const char* ty
 void tolua_root_add(lua_State* L, void* ptr);
 // Drops `ptr` from "tolua_value_root".
 void tolua_root_remove(lua_State* L, void* ptr);
+
+// Pushes the table that mirrors every object's peer (tolua.setpeer) where
+// Lua code can read it fast: peers[userdata] = peer, weak both ways, kept in
+// step by tolua.setpeer and by object removal. Returns false (pushing
+// nothing) in a state that toluafix_open_tolua did not open.
+bool toluafix_push_peer_index(lua_State* L);
 
 // The last function id handed out (0 before the first).
 int toluafix_last_function_id();

@@ -8,12 +8,16 @@
 // table; classes in this system are tolua++ classes, whose method lookup
 // goes through an __index function (objects may carry peer tables), so the
 // checked functions are measured once more in such a class.
-// After the run it prints each one's time per pair as a ratio to the others.
+// After the run it prints each one's time per pair as a ratio to the others,
+// each from its best repetition. Without options of its own it runs five
+// repetitions of each, interleaved, so a busy spell on a shared machine does
+// not fall on one kind alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include "lauxlib.h"
@@ -226,7 +230,16 @@ void printRatio(const RatioReporter& r, const char* what, const char* a, const c
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (argc == 1) {
+        args.push_back(repetitions);
+        args.push_back(interleaving);
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);  // argv ends with a null, as main's does
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTime per call pair, as a ratio:\n");

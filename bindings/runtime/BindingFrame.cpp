@@ -1,6 +1,9 @@
 #include "bindings/runtime/BindingFrame.h"
 
 #include <cstdio>
+#include <string>
+
+#include "script/tolua_fix.h"
 
 namespace binding {
 
@@ -92,11 +95,92 @@ void* self_pointer_cached(lua_State* L, const char* luaClass, SelfCache& cache) 
 
 namespace {
 
-// The __index of every declared class. It answers as tolua++'s own does
-// (the object's peer table first, then the methods of its class and its
-// bases) with fewer steps for the common case, a method name looked up on an
-// object; everything else (class tables, numeric keys, C variables) goes to
-// tolua++'s handler, kept as the upvalue.
+// The __index of every declared class, in Lua so that LuaJIT compiles the
+// method lookup into the caller's trace (a C __index stops the compiler at
+// every `obj:method()`). It answers as tolua++'s own does: the object's peer
+// first (read from the peer mirror, as Lua cannot see a userdata's
+// environment), then each class from the object's up to its last base, where
+// a method is returned and a C variable of that class (".get") is left to
+// tolua++'s handler. Everything unusual (class tables, numeric keys) goes to
+// that handler, `fallback`, as well.
+//
+// The walk up the bases is written out for the first levels: a loop inside
+// a metamethod keeps LuaJIT from compiling the caller's loop, and deeper
+// hierarchies than that are rare enough for the loop that follows.
+constexpr int kUnrolledLevels = 8;
+
+std::string index_event_factory() {
+    std::string code =
+        "local peers, fallback = ...\n"
+        "local type, rawget, getmetatable, tonumber = type, rawget, getmetatable, tonumber\n"
+        // One class: found (and what), or not found and the next class.
+        "local function step(class, obj, key)\n"
+        "  local v = rawget(class, key)\n"
+        "  if v ~= nil then return true, v end\n"
+        "  local get = rawget(class, '.get')\n"
+        "  if type(get) == 'table' and rawget(get, key) ~= nil then return true, fallback(obj, key) end\n"
+        "  return false, nil, getmetatable(class)\n"
+        "end\n"
+        "local function miss(obj, key)\n"
+        "  if tonumber(key) ~= nil then return fallback(obj, key) end\n"
+        "  return nil\n"
+        "end\n"
+        "local function walk(class, obj, key)\n"
+        "  local found, v\n"
+        "  while type(class) == 'table' do\n"
+        "    found, v, class = step(class, obj, key)\n"
+        "    if found then return v end\n"
+        "  end\n"
+        "  return miss(obj, key)\n"
+        "end\n"
+        "return function(obj, key)\n"
+        "  if type(key) ~= 'string' or type(obj) ~= 'userdata' then return fallback(obj, key) end\n"
+        "  local peer = peers[obj]\n"
+        "  if peer ~= nil then\n"
+        "    local v = peer[key]\n"
+        "    if v ~= nil then return v end\n"
+        "  end\n"
+        "  local class, found, v = getmetatable(obj)\n";
+    for (int level = 0; level < kUnrolledLevels; ++level)
+        code +=
+            "  if type(class) ~= 'table' then return miss(obj, key) end\n"
+            "  found, v, class = step(class, obj, key)\n"
+            "  if found then return v end\n";
+    code +=
+        "  return walk(class, obj, key)\n"
+        "end\n";
+    return code;
+}
+
+// Where a state keeps the compiled factory of the Lua __index.
+char index_factory_key;
+
+// Pushes a Lua __index with `fallback` (at the top, popped) as tolua++'s
+// handler; pushes nothing and returns false when the state has no peer
+// mirror (not opened by the script host) or the factory does not load.
+bool push_lua_index_event(lua_State* L) {
+    if (!toluafix_push_peer_index(L))
+        return false;                                  // fallback peers
+    lua_pushlightuserdata(L, &index_factory_key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        const std::string factory = index_event_factory();
+        if (luaL_loadbuffer(L, factory.data(), factory.size(), "=class __index") != 0) {
+            lua_pop(L, 2);
+            return false;
+        }
+        lua_pushlightuserdata(L, &index_factory_key);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }                                                  // fallback peers factory
+    lua_insert(L, -3);                                 // factory fallback peers
+    lua_insert(L, -2);                                 // factory peers fallback
+    lua_call(L, 2, 1);                                 // __index
+    return true;
+}
+
+// The same lookup in C, for states without the peer mirror.
 int index_event(lua_State* L) {
     if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
         lua_getfenv(L, 1);
@@ -134,10 +218,19 @@ void install_index_event(lua_State* L, const char* luaName) {
         lua_pop(L, 1);
         return;
     }
+    // Only tolua++'s handler is replaced: a class declared again already has
+    // ours, a Lua function.
     lua_getfield(L, -1, "__index");
     if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != index_event) {
-        lua_pushcclosure(L, index_event, 1);
-        lua_setfield(L, -2, "__index");
+        lua_pushvalue(L, -1);
+        if (push_lua_index_event(L)) {
+            lua_setfield(L, -3, "__index");
+            lua_pop(L, 1);
+        } else {
+            lua_pop(L, 1);
+            lua_pushcclosure(L, index_event, 1);
+            lua_setfield(L, -2, "__index");
+        }
     } else {
         lua_pop(L, 1);
     }

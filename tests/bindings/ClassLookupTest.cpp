@@ -1,0 +1,173 @@
+// How `obj.key` is answered on objects of declared classes: the object's
+// peer (tolua.setpeer) first, then the methods of its class and its bases,
+// C variables where a class declares them, and tolua++'s own answer for
+// class tables and numeric keys. The lookup is compiled by LuaJIT inside the
+// caller's loops, so some cases run long enough for that to happen and change
+// what they look up while they run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include "bindings/runtime/BindingFrame.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/generated/probe/probe.h"
+
+using bindings_test::LuaCase;
+
+namespace {
+
+// A hierarchy deeper than any written out level by level: cc.LookupLevel0
+// (with a method and a C variable) up to cc.LookupLevel11, known to Lua as
+// the globals level0, level1 and level11.
+constexpr int kDeepestLevel = 11;
+int g_lookupObjects[3] = {};
+
+int answer(lua_State* L) {
+    lua_pushinteger(L, 42);
+    return 1;
+}
+
+int readField(lua_State* L) {
+    lua_pushstring(L, "field value");
+    return 1;
+}
+
+void declareLookupClasses(lua_State* L) {
+    static const luaL_Reg rootMethods[] = {{"answer", answer}, {nullptr, nullptr}};
+    static const luaL_Reg noMethods[] = {{nullptr, nullptr}};
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    std::string base;
+    for (int level = 0; level <= kDeepestLevel; ++level) {
+        const std::string plain = "LookupLevel" + std::to_string(level);
+        const std::string lua = "cc." + plain;
+        binding::declare_class(L, plain.c_str(), lua.c_str(), base.c_str(), nullptr,
+                               level == 0 ? rootMethods : noMethods);
+        if (level == 0) {
+            tolua_beginmodule(L, plain.c_str());
+            tolua_variable(L, "field", readField, nullptr);
+            tolua_endmodule(L);
+        }
+        base = lua;
+    }
+    tolua_endmodule(L);
+    lua_pop(L, 1);
+}
+
+class ClassLookupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        L = bindings_test::openState();
+        declareLookupClasses(L);
+        // One object per class: tolua++ keeps one userdata per pointer.
+        int* object = g_lookupObjects;
+        for (int level : {0, 1, kDeepestLevel}) {
+            tolua_pushusertype(L, object++, ("cc.LookupLevel" + std::to_string(level)).c_str());
+            lua_setglobal(L, ("level" + std::to_string(level)).c_str());
+        }
+    }
+
+    std::string run(const std::string& code) { return bindings_test::run(L, "local p = cc.Probe:new()\n" + code); }
+
+    void expectTable(const std::vector<LuaCase>& cases) {
+        for (const LuaCase& c : cases)
+            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+    }
+
+    lua_State* L = nullptr;
+};
+
+TEST_F(ClassLookupTest, PeersAnswerFirstAndFollowTheirOwnMetatables) {
+    expectTable({
+        {"tolua.setpeer(p, {getInt = function() return 'peer' end}) return p:getInt()", "peer"},
+        {"tolua.setpeer(p, {tag = 3}) return p.tag, p:setInt(5):getInt()", "3, 5"},
+        // A Lua class extending an engine class keeps its methods behind the
+        // peer's metatable.
+        {"local cls = {hello = function(self) return 'hi ' .. self:getInt() end}\n"
+         "tolua.setpeer(p, setmetatable({}, {__index = cls})) return p:hello()",
+         "hi 0"},
+        {"local t = {} tolua.setpeer(p, t) return rawequal(tolua.getpeer(p), t)", "true"},
+        {"tolua.setpeer(p, {tag = 1}) tolua.setpeer(p, nil) return p.tag, tolua.getpeer(p)", "nil, nil"},
+        {"return tolua.getpeer(p), p.tag", "nil, nil"},
+        {"return err(tolua.setpeer, 1, {})", "Invalid argument #1 to setpeer: userdata expected."},
+        {"return err(tolua.setpeer, p, 5), tolua.getpeer(p)", "Invalid argument #2 to setpeer: table expected., nil"},
+    });
+}
+
+TEST_F(ClassLookupTest, MethodsComeFromTheClassAndItsBases) {
+    expectTable({
+        {"local c = cc.ProbeChild:new() return c:setInt(2):getInt(), c:getDepth(), c.getInt == cc.Probe.getInt",
+         "2, 0, true"},
+        {"return p.noSuchMethod, p.getDepth", "nil, nil"},
+        {"rawset(cc.Probe, 'extra', function(self) return 'added' end)\n"
+         "local r = cc.ProbeChild:new():extra() rawset(cc.Probe, 'extra', nil) return r, p.extra",
+         "added, nil"},
+        {"return level0:answer(), level1:answer(), level11:answer()",
+         "42, 42, 42"},
+        {"return level11.nothing", "nil"},
+    });
+}
+
+TEST_F(ClassLookupTest, VariablesClassTablesAndNumericKeysAnswerAsBefore) {
+    expectTable({
+        {"return level0.field, level1.field, level11.field",
+         "field value, field value, field value"},
+        {"return p[1], p['2']", "nil, nil"},
+        // Class tables answer with their own entries only, as tolua++ has it.
+        {"return type(cc.ProbeChild.new), type(cc.LookupLevel0.answer), cc.LookupLevel5.answer",
+         "function, function, nil"},
+    });
+}
+
+TEST_F(ClassLookupTest, CompiledLoopsSeePeersAndMethodsChange) {
+    expectTable({
+        // The peer arrives half-way through a loop that is compiled by then.
+        {"local s = 0\n"
+         "for i = 1, 400 do\n"
+         "  if i == 200 then tolua.setpeer(p, {getInt = function() return 1000 end}) end\n"
+         "  s = s + p:setInt(i):getInt()\n"
+         "end\n"
+         "return s",
+         "220900"},
+        {"local s = 0\n"
+         "tolua.setpeer(p, {getInt = function() return 1000 end})\n"
+         "for i = 1, 400 do\n"
+         "  if i == 200 then tolua.setpeer(p, nil) end\n"
+         "  s = s + p:setInt(i):getInt()\n"
+         "end\n"
+         "return s",
+         "259300"},
+        {"local c, s = cc.ProbeChild:new(), 0\n"
+         "for i = 1, 400 do\n"
+         "  if i == 200 then rawset(cc.ProbeChild, 'getInt', function() return 1 end) end\n"
+         "  s = s + c:setInt(i):getInt()\n"
+         "end\n"
+         "rawset(cc.ProbeChild, 'getInt', nil)\n"
+         "return s, c:getInt()",
+         "20101, 400"},
+    });
+}
+
+TEST_F(ClassLookupTest, ADestroyedObjectLosesItsPeer) {
+    EXPECT_EQ("5", bindings_test::run(L, "_G.q = cc.Probe:new() q:retain() tolua.setpeer(q, {tag = 5}) return q.tag"));
+    bindings_test::drainPool();
+    EXPECT_EQ("5, true, nil, nil, nil",
+              bindings_test::run(L, "local tag = q.tag q:release()\n"
+                                    "return tag, tolua.isnull(q), q.tag, tolua.getpeer(q), "
+                                    "debug.getregistry().toluafix_peer_index[q]"));
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_Probe_getInt'", bindings_test::run(L, "return err(q.getInt, q)"));
+}
+
+TEST_F(ClassLookupTest, AnObjectReferencedOnlyByItsOwnPeerIsCollected) {
+    const int before = veng::ProbeOwned::alive;
+    EXPECT_EQ("7", run("local o = cc.ProbeOwned:new() tolua.setpeer(o, {me = o}) return o.me:getValue()"));
+    EXPECT_EQ("", run("collectgarbage() collectgarbage()"));
+    EXPECT_EQ(before, veng::ProbeOwned::alive);
+}
+
+}  // namespace
