@@ -39,22 +39,9 @@ bool LabelContain::init(const char* text, const Color4B& textColor, const char* 
 LabelContain::~LabelContain()
 {
     _lineLabels.clear();
-    removeListeners();
-    _dispatcher = nullptr;
+    _listeners.remove();
     releaseLuaHandler(_clickHandler);
     _clickHandler = 0;
-}
-
-void LabelContain::removeListeners()
-{
-    if (_dispatcher) {
-        if (_touchListener)
-            _dispatcher->removeEventListener(_touchListener);
-        if (_mouseListener)
-            _dispatcher->removeEventListener(_mouseListener);
-    }
-    safeRelease(_touchListener);
-    safeRelease(_mouseListener);
 }
 
 void LabelContain::setContentSize(const Size& size)
@@ -103,8 +90,8 @@ void LabelContain::layoutLines()
         if (LayerColor* underline = label->getUnderline()) {
             addChild(underline);
             underline->setPosition(Vec2(0.0f, y));
-            y -= static_cast<float>(_thickness);
-            totalHeight += static_cast<float>(_thickness);
+            y -= static_cast<float>(_look.thickness);
+            totalHeight += static_cast<float>(_look.thickness);
         }
     }
     setContentSize(Size(widest, totalHeight));
@@ -114,8 +101,8 @@ LinkLabelEx* LabelContain::createLineLabel(const std::string& part)
 {
     LinkLabelEx* label = LinkLabelEx::create(part, _font, _fontSize, Size::ZERO,
                                              TextHAlignment::LEFT, TextVAlignment::TOP);
-    if (label && _thickness != 0)
-        label->enableUnderline(_linkColor, _thickness, _hoverColor, _pressColor);
+    if (label && _look.thickness != 0)
+        label->enableUnderline(_look.link, _look.thickness, _look.hover, _look.press);
     return label;
 }
 
@@ -165,28 +152,12 @@ void LabelContain::appendText(const std::string& wholeText)
 void LabelContain::enableLinkLine(const Color4B& linkColor, uint8_t thickness,
                                   const Color4B& hoverColor, const Color4B& pressColor)
 {
-    _linkColor = linkColor;
-    _thickness = thickness;
-    _hoverColor = hoverColor;
-    _pressColor = pressColor;
+    _look = LinkLook{linkColor, hoverColor, pressColor, thickness};
     if (thickness == 0)
         return;
 
     // A second call gives up the listeners of the first instead of leaking them.
-    removeListeners();
-    _dispatcher = Director::getInstance()->getEventDispatcher();
-
-    _touchListener = EventListenerTouchOneByOne::create();
-    _touchListener->retain();
-    _touchListener->setSwallowTouches(true);
-    _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-    _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-    _dispatcher->addEventListenerWithFixedPriority(_touchListener, -1);
-
-    _mouseListener = EventListenerMouse::create();
-    _mouseListener->retain();
-    _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
-    _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, this);
+    _listeners.install(this);
 }
 
 bool LabelContain::isLineHit(LinkLabelEx* label, const Vec2& worldPoint)
@@ -232,7 +203,7 @@ void LabelContain::onTouchEnded(Touch* touch, Event*)
     EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
     const Vec2 location = touch->getLocation();
     move.setCursorPosition(location.x, location.y);
-    if (_dispatcher)
-        _dispatcher->dispatchEvent(&move);
+    if (EventDispatcher* dispatcher = _listeners.dispatcher())
+        dispatcher->dispatchEvent(&move);
     callLuaClickHandler(_clickHandler, _bindingData);
 }

@@ -5,6 +5,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Touch.h"
+#include "widgets/LinkHandler.h"
 
 #include <cstdint>
 #include <string>
@@ -48,10 +49,10 @@ public:
     bool isLayoutPending() const { return _layoutPending; }
     int getClickHandler() const { return _clickHandler; }
     const std::string& getBindingData() const { return _bindingData; }
-    const veng::Color4B& getLinkColor() const { return _linkColor; }
-    const veng::Color4B& getHoverColor() const { return _hoverColor; }
-    const veng::Color4B& getPressColor() const { return _pressColor; }
-    uint8_t getThickness() const { return _thickness; }
+    const veng::Color4B& getLinkColor() const { return _look.link; }
+    const veng::Color4B& getHoverColor() const { return _look.hover; }
+    const veng::Color4B& getPressColor() const { return _look.press; }
+    uint8_t getThickness() const { return _look.thickness; }
 
 protected:
     LabelContain() = default;
@@ -62,21 +63,15 @@ private:
     LinkLabelEx* createLineLabel(const std::string& part);
     void appendLine(LinkLabelEx* label);
     bool isLineHit(LinkLabelEx* label, const veng::Vec2& worldPoint);
-    void removeListeners();
 
-    veng::EventDispatcher* _dispatcher = nullptr;
-    veng::EventListenerTouchOneByOne* _touchListener = nullptr;
-    veng::EventListenerMouse* _mouseListener = nullptr;
+    LinkListeners _listeners;
     int _clickHandler = 0;
     std::vector<LinkLabelEx*> _lineLabels;   // children of this node, top line first
     std::string _text;
     std::string _font;
     std::string _bindingData;
     veng::Color4B _textColor;
-    veng::Color4B _linkColor;
-    veng::Color4B _hoverColor;
-    veng::Color4B _pressColor;
-    uint8_t _thickness = 0;
+    LinkLook _look{veng::Color4B(), veng::Color4B(), veng::Color4B(), 0};   // no link colour until enableLinkLine
     veng::Size _ownSize;
     float _fontSize = 0.0f;
     float _remainingWidth = 0.0f;

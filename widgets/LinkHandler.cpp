@@ -8,6 +8,8 @@
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 
+#include <utility>
+
 namespace {
 
 // Truncation toward zero; sizes beyond the int range (or NaN) give 0, which
@@ -62,4 +64,37 @@ bool setLinkLabelFont(veng::Label* label, const std::string& font, float fontSiz
     label->setSystemFontName(font);
     label->setSystemFontSize(fontSize);
     return true;
+}
+
+void LinkListeners::install(veng::Node* owner, std::function<bool(veng::Touch*, veng::Event*)> touchBegan,
+                            std::function<void(veng::Touch*, veng::Event*)> touchEnded,
+                            std::function<void(veng::EventMouse*)> mouseMove)
+{
+    remove();
+    _dispatcher = veng::Director::getInstance()->getEventDispatcher();
+
+    _touchListener = veng::EventListenerTouchOneByOne::create();
+    _touchListener->retain();
+    _touchListener->setSwallowTouches(true);
+    _touchListener->onTouchBegan = std::move(touchBegan);
+    _touchListener->onTouchEnded = std::move(touchEnded);
+    _dispatcher->addEventListenerWithFixedPriority(_touchListener, -1);
+
+    _mouseListener = veng::EventListenerMouse::create();
+    _mouseListener->retain();
+    _mouseListener->onMouseMove = std::move(mouseMove);
+    _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, owner);
+}
+
+void LinkListeners::remove()
+{
+    if (_dispatcher) {
+        if (_touchListener)
+            _dispatcher->removeEventListener(_touchListener);
+        if (_mouseListener)
+            _dispatcher->removeEventListener(_mouseListener);
+    }
+    veng::safeRelease(_touchListener);
+    veng::safeRelease(_mouseListener);
+    _dispatcher = nullptr;
 }

@@ -1,9 +1,18 @@
 #pragma once
 
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/Touch.h"
+#include "engine/base/Types.h"
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace veng {
 class Label;
+class Node;
 class Ref;
 }
 
@@ -27,6 +36,67 @@ void setLinkCursor(int kind);
 // the engine rejects the file); any other name is a system font of the size
 // as given.
 bool setLinkLabelFont(veng::Label* label, const std::string& font, float fontSize);
+
+// What a hyperlink looks like: the underline colour in the normal look, the
+// colours of the hovered and pressed looks, and the underline thickness
+// (0: not a link).
+struct LinkLook {
+    veng::Color4B link = veng::Color4B::WHITE;
+    veng::Color4B hover;
+    veng::Color4B press;
+    uint8_t thickness = 0;
+};
+
+// The rest of a link label's create, given the new label (null when it could
+// not be made): its font (null and deleted when the font is unusable), its
+// dimensions and its text; autoreleased.
+template <class T>
+T* finishLinkLabel(T* label, const std::string& text, const std::string& font, float fontSize,
+                   const veng::Size& dimensions)
+{
+    if (!label)
+        return nullptr;
+    if (!setLinkLabelFont(label, font, fontSize)) {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+// The pointer listeners of a hyperlink widget: a touch listener that swallows
+// what it claims, ahead of the scene graph (fixed priority -1), and a mouse
+// listener at the owner's scene-graph priority. Both are retained until
+// removed; the owner removes them in its destructor.
+class LinkListeners {
+public:
+    // Calls the owner's onTouchBegan, onTouchEnded and onMouseMove.
+    template <class Owner>
+    void install(Owner* owner)
+    {
+        install(
+            owner, [owner](veng::Touch* touch, veng::Event* event) { return owner->onTouchBegan(touch, event); },
+            [owner](veng::Touch* touch, veng::Event* event) { owner->onTouchEnded(touch, event); },
+            [owner](veng::EventMouse* event) { owner->onMouseMove(event); });
+    }
+
+    // Gives up the listeners installed before, so a second call does not leak them.
+    void install(veng::Node* owner, std::function<bool(veng::Touch*, veng::Event*)> touchBegan,
+                 std::function<void(veng::Touch*, veng::Event*)> touchEnded,
+                 std::function<void(veng::EventMouse*)> mouseMove);
+    // Takes both listeners out of the dispatcher and forgets it.
+    void remove();
+
+    // The dispatcher they were added to; null before install and after remove.
+    veng::EventDispatcher* dispatcher() const { return _dispatcher; }
+
+private:
+    veng::EventDispatcher* _dispatcher = nullptr;
+    veng::EventListenerTouchOneByOne* _touchListener = nullptr;
+    veng::EventListenerMouse* _mouseListener = nullptr;
+};
 
 // Holds a reference for a scope: a handler that may run Lua keeps the objects
 // it still touches afterwards alive.

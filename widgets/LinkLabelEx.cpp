@@ -19,26 +19,14 @@ LinkLabelEx::~LinkLabelEx()
 LinkLabelEx* LinkLabelEx::create(const std::string& text, const std::string& font, float fontSize,
                                  const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    auto* label = new (std::nothrow) LinkLabelEx(hAlignment, vAlignment);
-    if (!label)
-        return nullptr;
-    if (!setLinkLabelFont(label, font, fontSize)) {
-        delete label;
-        return nullptr;
-    }
-    label->setDimensions(dimensions.width, dimensions.height);
-    label->setString(text);
-    label->autorelease();
-    return label;
+    return finishLinkLabel(new (std::nothrow) LinkLabelEx(hAlignment, vAlignment), text, font, fontSize,
+                           dimensions);
 }
 
 void LinkLabelEx::enableUnderline(const Color4B& linkColor, uint8_t thickness,
                                   const Color4B& hoverColor, const Color4B& pressColor)
 {
-    _linkColor = linkColor;
-    _thickness = thickness;
-    _hoverColor = hoverColor;
-    _pressColor = pressColor;
+    _look = LinkLook{linkColor, hoverColor, pressColor, thickness};
     if (thickness == 0 || _underline)
         return;
     _underline = LayerColor::create(linkColor);
@@ -58,18 +46,18 @@ void LinkLabelEx::showLook(const Color4B& textColor, const Color4B& lineColor)
 {
     setTextColor(textColor);
     if (_underline)
-        _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_thickness));
+        _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_look.thickness));
 }
 
 void LinkLabelEx::setHighlighted(bool highlighted)
 {
     if (highlighted)
-        showLook(_hoverColor, _hoverColor);
+        showLook(_look.hover, _look.hover);
     else
-        showLook(_normalColor, _linkColor);
+        showLook(_normalColor, _look.link);
 }
 
 void LinkLabelEx::showPressed()
 {
-    showLook(_pressColor, _pressColor);
+    showLook(_look.press, _look.press);
 }

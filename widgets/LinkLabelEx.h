@@ -3,6 +3,8 @@
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
 
+#include "widgets/LinkHandler.h"
+
 #include <cstdint>
 #include <string>
 
@@ -28,10 +30,10 @@ public:
     veng::LayerColor* getUnderline() const { return _underline; }
 
     const veng::Color4B& getNormalColor() const { return _normalColor; }
-    const veng::Color4B& getLinkColor() const { return _linkColor; }
-    const veng::Color4B& getHoverColor() const { return _hoverColor; }
-    const veng::Color4B& getPressColor() const { return _pressColor; }
-    uint8_t getThickness() const { return _thickness; }
+    const veng::Color4B& getLinkColor() const { return _look.link; }
+    const veng::Color4B& getHoverColor() const { return _look.hover; }
+    const veng::Color4B& getPressColor() const { return _look.press; }
+    uint8_t getThickness() const { return _look.thickness; }
 
 protected:
     LinkLabelEx(veng::TextHAlignment hAlignment, veng::TextVAlignment vAlignment);
@@ -42,8 +44,5 @@ private:
 
     veng::LayerColor* _underline = nullptr;
     veng::Color4B _normalColor;
-    veng::Color4B _linkColor = veng::Color4B::WHITE;
-    veng::Color4B _hoverColor;
-    veng::Color4B _pressColor;
-    uint8_t _thickness = 0;
+    LinkLook _look;
 };

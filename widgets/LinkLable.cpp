@@ -19,66 +19,27 @@ LinkLable::LinkLable(TextHAlignment hAlignment, TextVAlignment vAlignment)
 LinkLable* LinkLable::create(const std::string& text, const std::string& font, float fontSize,
                              const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
 {
-    auto* label = new (std::nothrow) LinkLable(hAlignment, vAlignment);
-    if (!label)
-        return nullptr;
-    if (!setLinkLabelFont(label, font, fontSize)) {
-        delete label;
-        return nullptr;
-    }
-    label->setDimensions(dimensions.width, dimensions.height);
-    label->setString(text);
-    label->autorelease();
-    return label;
+    return finishLinkLabel(new (std::nothrow) LinkLable(hAlignment, vAlignment), text, font, fontSize, dimensions);
 }
 
 LinkLable::~LinkLable()
 {
-    removeListeners();
-    _dispatcher = nullptr;
+    _listeners.remove();
     if (_ownerItem)
         _ownerItem->removeLabel(this);
     safeRelease(_underline);
     _ownerItem = nullptr;
 }
 
-void LinkLable::removeListeners()
-{
-    if (_dispatcher) {
-        if (_touchListener)
-            _dispatcher->removeEventListener(_touchListener);
-        if (_mouseListener)
-            _dispatcher->removeEventListener(_mouseListener);
-    }
-    safeRelease(_touchListener);
-    safeRelease(_mouseListener);
-}
-
 void LinkLable::enableLinkLine(const Color4B& linkColor, uint8_t thickness,
                                const Color4B& hoverColor, const Color4B& pressColor)
 {
-    _linkColor = linkColor;
-    _thickness = thickness;
-    _hoverColor = hoverColor;
-    _pressColor = pressColor;
+    _look = LinkLook{linkColor, hoverColor, pressColor, thickness};
     if (thickness == 0)
         return;
 
     // A second call gives up what the first one installed instead of leaking it.
-    removeListeners();
-    _dispatcher = Director::getInstance()->getEventDispatcher();
-
-    _touchListener = EventListenerTouchOneByOne::create();
-    _touchListener->retain();
-    _touchListener->setSwallowTouches(true);
-    _touchListener->onTouchBegan = [this](Touch* touch, Event* event) { return onTouchBegan(touch, event); };
-    _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
-    _dispatcher->addEventListenerWithFixedPriority(_touchListener, -1);
-
-    _mouseListener = EventListenerMouse::create();
-    _mouseListener->retain();
-    _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
-    _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, this);
+    _listeners.install(this);
 
     safeRelease(_underline);
     _underline = LayerColor::create(linkColor);
@@ -104,16 +65,16 @@ bool LinkLable::hitTest(const Vec2& worldPoint)
 void LinkLable::showLook(Look look, const Color4B& itemColor)
 {
     Color4B textColor = itemColor;
-    Color4B lineColor = _linkColor;
+    Color4B lineColor = _look.link;
     if (look == Look::Hovered) {
-        textColor = lineColor = _hoverColor;
+        textColor = lineColor = _look.hover;
     } else if (look == Look::Pressed) {
-        textColor = lineColor = _pressColor;
+        textColor = lineColor = _look.press;
     }
     setTextColor(textColor);
     // A label without an underline (its link never enabled) recolours its text only.
     if (_underline)
-        _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_thickness));
+        _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_look.thickness));
 }
 
 void LinkLable::applyLook(Look look)
@@ -170,8 +131,8 @@ void LinkLable::onTouchEnded(Touch* touch, Event*)
     move.setCursorPosition(location.x, location.y);
     const std::vector<LinkLable*> labels = _ownerItem->getLabels();
     for (LinkLable* label : labels) {
-        if (label->_dispatcher)
-            label->_dispatcher->dispatchEvent(&move);
+        if (EventDispatcher* dispatcher = label->_listeners.dispatcher())
+            dispatcher->dispatchEvent(&move);
     }
     _ownerItem->callItemClick();
 }

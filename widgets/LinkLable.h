@@ -6,6 +6,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Touch.h"
+#include "widgets/LinkHandler.h"
 
 #include <cstdint>
 #include <string>
@@ -45,9 +46,9 @@ public:
     bool areAncestorsVisible(veng::Node* node);
 
     veng::LayerColor* getUnderline() const { return _underline; }
-    uint8_t getThickness() const { return _thickness; }
+    uint8_t getThickness() const { return _look.thickness; }
     bool isHovered() const { return _hovered; }
-    const veng::Color4B& getLinkColor() const { return _linkColor; }
+    const veng::Color4B& getLinkColor() const { return _look.link; }
 
     // Written directly by the view.
     LableDelegate* _delegate = nullptr;
@@ -62,15 +63,9 @@ private:
     bool hitTest(const veng::Vec2& worldPoint);
     void applyLook(Look look);                    // on every label of the owner item
     void showLook(Look look, const veng::Color4B& itemColor);
-    void removeListeners();
 
-    veng::EventDispatcher* _dispatcher = nullptr;
-    veng::EventListenerTouchOneByOne* _touchListener = nullptr;
-    veng::EventListenerMouse* _mouseListener = nullptr;
+    LinkListeners _listeners;
     veng::LayerColor* _underline = nullptr;
-    veng::Color4B _linkColor = veng::Color4B::WHITE;
-    veng::Color4B _hoverColor;
-    veng::Color4B _pressColor;
-    uint8_t _thickness = 0;
+    LinkLook _look;
     bool _hovered = false;
 };

@@ -2,6 +2,25 @@
 
 namespace app_binding {
 
+bool checkClassCall(lua_State* L, const char* type, const char* message) {
+    tolua_Error err;
+    if (!tolua_isusertable(L, 1, type, 0, &err) || !tolua_isnoobj(L, 2, &err)) {
+        tolua_error(L, message, &err);
+        return false;
+    }
+    return true;
+}
+
+void* checkedSelf(lua_State* L, bool checked, tolua_Error* err, const char* argError, const char* selfError) {
+    if (!checked) {
+        tolua_error(L, argError, err);
+        return nullptr;
+    }
+    void* self = tolua_tousertype(L, 1, nullptr);
+    if (!self) tolua_error(L, selfError, nullptr);
+    return self;
+}
+
 void forgetDeletedObject(lua_State* L, int index, void* object) {
     if (index < 0) index = lua_gettop(L) + index + 1;
     if (!object || !lua_isuserdata(L, index) || lua_islightuserdata(L, index)) return;

@@ -25,6 +25,16 @@ inline std::uint32_t toUInt32(lua_Number value) {
 inline std::int32_t argInt32(lua_State* L, int index) { return toInt32(lua_tonumber(L, index)); }
 inline std::uint32_t argUInt32(lua_State* L, int index) { return toUInt32(lua_tonumber(L, index)); }
 
+// A call on the class table `type` with nothing after it (new, new_local,
+// getInstance, static functions); otherwise raises `message` with tolua's
+// argument error and returns false.
+bool checkClassCall(lua_State* L, const char* type, const char* message);
+
+// The object in argument 1 of a method whose own argument test gave `checked`
+// (filling `err`): raises argError when the test failed, selfError when the
+// object is null, and returns null in both cases.
+void* checkedSelf(lua_State* L, bool checked, tolua_Error* err, const char* argError, const char* selfError);
+
 // Makes the userdata at `index` (holding `object`) forget it after the
 // native object was deleted from Lua: later calls see a null self, a new
 // object at the same address gets a fresh userdata, and tolua++'s collector

@@ -24,13 +24,8 @@ bool checkMethod(lua_State* L, const char* kinds, tolua_Error* err) {
 // The object of a method call, or null after a Lua error has been raised.
 CFileTools* selfOf(lua_State* L, const char* kinds, const char* argError, const char* selfError) {
     tolua_Error err;
-    if (!checkMethod(L, kinds, &err)) {
-        tolua_error(L, argError, &err);
-        return nullptr;
-    }
-    auto* self = static_cast<CFileTools*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) tolua_error(L, selfError, nullptr);
-    return self;
+    const bool checked = checkMethod(L, kinds, &err);
+    return static_cast<CFileTools*>(app_binding::checkedSelf(L, checked, &err, argError, selfError));
 }
 
 #define FILETOOLS_SELF(name, kinds)                                                               \
@@ -39,12 +34,7 @@ CFileTools* selfOf(lua_State* L, const char* kinds, const char* argError, const 
     if (!self) return 0
 
 bool checkClassCall(lua_State* L, const char* message) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, kType, 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-        tolua_error(L, message, &err);
-        return false;
-    }
-    return true;
+    return app_binding::checkClassCall(L, kType, message);
 }
 
 int lua_CFileTools_new(lua_State* L) {

@@ -7,27 +7,18 @@ namespace {
 
 int lua_CGamePackge_LoadPackge(lua_State* L) {
     tolua_Error err;
-    if (!tolua_isusertype(L, 1, "CGamePackge", 0, &err) || !tolua_isstring(L, 2, 0, &err) ||
-        !tolua_isstring(L, 3, 0, &err) || !tolua_isnoobj(L, 4, &err)) {
-        tolua_error(L, "#ferror in function 'LoadPackge'.", &err);
-        return 0;
-    }
-    auto* self = static_cast<CGamePackge*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'self' in function 'LoadPackge'", nullptr);
-        return 0;
-    }
+    const bool checked = tolua_isusertype(L, 1, "CGamePackge", 0, &err) && tolua_isstring(L, 2, 0, &err) &&
+                         tolua_isstring(L, 3, 0, &err) && tolua_isnoobj(L, 4, &err);
+    auto* self = static_cast<CGamePackge*>(app_binding::checkedSelf(
+        L, checked, &err, "#ferror in function 'LoadPackge'.", "invalid 'self' in function 'LoadPackge'"));
+    if (!self) return 0;
     const int result = self->LoadPackge(tolua_tostring(L, 2, nullptr), tolua_tostring(L, 3, nullptr));
     tolua_pushnumber(L, result);
     return 1;
 }
 
 int lua_CGamePackge_getInstance(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, "CGamePackge", 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-        tolua_error(L, "#ferror in function 'getInstance'.", &err);
-        return 0;
-    }
+    if (!app_binding::checkClassCall(L, "CGamePackge", "#ferror in function 'getInstance'.")) return 0;
     tolua_pushusertype(L, CGamePackge::getInstance(), "CGamePackge");
     return 1;
 }

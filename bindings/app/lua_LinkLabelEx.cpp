@@ -18,84 +18,37 @@ namespace {
 
 constexpr const char* kContainType = "LabelContain";
 
-LabelContain* containSelf(lua_State* L)
-{
-    return static_cast<LabelContain*>(self_of(L, kContainType));
-}
-
 int lua_LinkLabelEx_LabelContain_addClickEvent(lua_State* L)
 {
-    LabelContain* self = containSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_LinkLabelEx_LabelContain_addClickEvent");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, "LabelContain:addClickEvent", argc, 1);
+    auto* self = member_self<LabelContain>(L, kContainType, "LabelContain:addClickEvent",
+                                           "lua_LinkLabelEx_LabelContain_addClickEvent", 1);
     self->addClickEvent(toluafix_store_function(L, 2, 0));   // not a function: 0, no handler
     return return_self(L);
 }
 
 int lua_LinkLabelEx_LabelContain_setChangeLineEnabled(lua_State* L)
 {
-    constexpr const char* kName = "LabelContain:setChangeLineEnabled";
-    LabelContain* self = containSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_LinkLabelEx_LabelContain_setChangeLineEnabled");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, kName, argc, 1);
-    bool enabled = false;
-    if (!read_bool_from_lua(L, 2, &enabled, kName))
-        return raise_invalid_arguments(L, "lua_LinkLabelEx_LabelContain_setChangeLineEnabled");
-    self->setChangeLineEnabled(enabled);
-    return return_self(L);
+    return member_setter<LabelContain>(L, kContainType, "LabelContain:setChangeLineEnabled",
+                                       "lua_LinkLabelEx_LabelContain_setChangeLineEnabled", read_bool_from_lua,
+                                       [](LabelContain* self, bool enabled) { self->setChangeLineEnabled(enabled); });
 }
 
 int lua_LinkLabelEx_LabelContain_setBoindingData(lua_State* L)
 {
-    constexpr const char* kName = "LabelContain:setBoindingData";
-    LabelContain* self = containSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_LinkLabelEx_LabelContain_setBoindingData");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, kName, argc, 1);
-    bool ok = false;
-    {
-        std::string data;
-        ok = read_string_from_lua(L, 2, &data, kName);
-        if (ok)
-            self->setBoindingData(data.c_str());
-    }
-    if (!ok)
-        return raise_invalid_arguments(L, "lua_LinkLabelEx_LabelContain_setBoindingData");
-    return return_self(L);
+    return set_binding_data<LabelContain>(L, kContainType, "LabelContain:setBoindingData",
+                                          "lua_LinkLabelEx_LabelContain_setBoindingData");
 }
 
 int lua_LinkLabelEx_LabelContain_enableLinkLine(lua_State* L)
 {
-    constexpr const char* kName = "LabelContain:enableLinkLine";
-    LabelContain* self = containSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_LinkLabelEx_LabelContain_enableLinkLine");
-    const int argc = lua_gettop(L) - 1;
-    if (argc < 2 || argc > 4)
-        return raise_member_count(L, kName, argc, 2);
-    LinkLineArgs args;
-    if (!args.read(L, argc, kName))
-        return raise_invalid_arguments(L, "lua_LinkLabelEx_LabelContain_enableLinkLine");
-    self->enableLinkLine(args.link, args.thickness, args.hover, args.press);
-    return return_self(L);
+    return enable_link_line<LabelContain>(L, kContainType, "LabelContain:enableLinkLine",
+                                          "lua_LinkLabelEx_LabelContain_enableLinkLine");
 }
 
 int lua_LinkLabelEx_LabelContain_getContentSize(lua_State* L)
 {
-    LabelContain* self = containSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_LinkLabelEx_LabelContain_getContentSize");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return raise_member_count(L, "LabelContain:getContentSize", argc, 0);
+    auto* self = member_self<LabelContain>(L, kContainType, "LabelContain:getContentSize",
+                                           "lua_LinkLabelEx_LabelContain_getContentSize", 0);
     push_size_to_lua(L, self->getOwnSize());
     return 1;
 }
@@ -103,9 +56,7 @@ int lua_LinkLabelEx_LabelContain_getContentSize(lua_State* L)
 int lua_LinkLabelEx_LabelContain_create(lua_State* L)
 {
     constexpr const char* kName = "LabelContain:create";
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 4)
-        return raise_static_count(L, kName, argc, 4);
+    check_static_count(L, kName, 4);
     LabelContain* contain = nullptr;
     bool ok = false;
     {
@@ -122,11 +73,7 @@ int lua_LinkLabelEx_LabelContain_create(lua_State* L)
     }
     if (!ok)
         return raise_invalid_arguments(L, "lua_LinkLabelEx_LabelContain_create");
-    if (!contain) {
-        lua_pushnil(L);
-        return 1;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(contain->_ID), &contain->_luaID, contain, kContainType);
+    push_ref(L, contain, kContainType);
     return 1;
 }
 
@@ -150,14 +97,8 @@ int lua_LinkLabelEx_LabelContain_define_class(lua_State* L)
 
 int lua_LinkLabelEx_define_classes(lua_State* L)
 {
-    tolua_open(L);
-    // Into the global table whatever the caller left on the stack.
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "ccui", 0);
-    tolua_beginmodule(L, "ccui");
+    begin_ccui_module(L);
     lua_LinkLabelEx_LabelContain_define_class(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    end_ccui_module(L);
     return 1;
 }

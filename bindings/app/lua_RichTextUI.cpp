@@ -22,48 +22,33 @@ namespace {
 constexpr const char* kViewType = "ccui.RichTextUI";
 constexpr const char* kItemType = "ccui.RichItemText";
 
-RichTextUI* viewSelf(lua_State* L)
+// new(): a fresh autoreleased object under its class.
+template <class T>
+int construct(lua_State* L, const char* luaName, const char* luaType)
 {
-    return static_cast<RichTextUI*>(self_of(L, kViewType));
-}
-
-RichItemText* itemSelf(lua_State* L)
-{
-    return static_cast<RichItemText*>(self_of(L, kItemType));
-}
-
-// Pushes an object of ours under its registered class (nil for null).
-void pushRef(lua_State* L, veng::Ref* object, const char* luaType)
-{
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaType);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return raise_member_count(L, luaName, argc, 0);
+    auto* object = new T();
+    object->autorelease();
+    push_ref(L, object, luaType);
+    return 1;
 }
 
 // ----- ccui.RichTextUI -----------------------------------------------------
 
 int lua_RichTextUI_RichTextUI_constructor(lua_State* L)
 {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return raise_member_count(L, "ccui.RichTextUI:RichTextUI", argc, 0);
-    auto* view = new RichTextUI();
-    view->autorelease();
-    pushRef(L, view, kViewType);
-    return 1;
+    return construct<RichTextUI>(L, "ccui.RichTextUI:RichTextUI", kViewType);
 }
 
 int lua_RichTextUI_RichTextUI_create(lua_State* L)
 {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_static_count(L, "ccui.RichTextUI:create", argc, 1);
+    check_static_count(L, "ccui.RichTextUI:create", 1);
     veng::Size size;
     if (!read_size_from_lua(L, 2, &size, "ccui.RichTextUI:create"))
         return raise_invalid_arguments(L, "lua_RichTextUI_RichTextUI_create");
-    pushRef(L, RichTextUI::create(size), kViewType);
+    push_ref(L, RichTextUI::create(size), kViewType);
     return 1;
 }
 
@@ -71,13 +56,7 @@ int lua_RichTextUI_RichTextUI_create(lua_State* L)
 template <void (RichTextUI::*Method)()>
 int viewAction(lua_State* L, const char* luaName, const char* bindingName)
 {
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, bindingName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return raise_member_count(L, luaName, argc, 0);
-    (self->*Method)();
+    (member_self<RichTextUI>(L, kViewType, luaName, bindingName, 0)->*Method)();
     return return_self(L);
 }
 
@@ -85,34 +64,14 @@ int viewAction(lua_State* L, const char* luaName, const char* bindingName)
 template <class Store>
 int viewIntSetter(lua_State* L, const char* luaName, const char* bindingName, Store store)
 {
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, bindingName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, luaName, argc, 1);
-    int32_t value = 0;
-    if (!read_int32_from_lua(L, 2, &value, luaName))
-        return raise_invalid_arguments(L, bindingName);
-    store(self, value);
-    return return_self(L);
+    return member_setter<RichTextUI>(L, kViewType, luaName, bindingName, read_int32_from_lua, store);
 }
 
 // The member methods that take one boolean and return the view.
 template <class Store>
 int viewBoolSetter(lua_State* L, const char* luaName, const char* bindingName, Store store)
 {
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, bindingName);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, luaName, argc, 1);
-    bool value = false;
-    if (!read_bool_from_lua(L, 2, &value, luaName))
-        return raise_invalid_arguments(L, bindingName);
-    store(self, value);
-    return return_self(L);
+    return member_setter<RichTextUI>(L, kViewType, luaName, bindingName, read_bool_from_lua, store);
 }
 
 // Low 16 bits, as the fields are 16-bit.
@@ -124,16 +83,10 @@ int16_t low16(int32_t value)
 int lua_RichTextUI_RichTextUI_insertElement(lua_State* L)
 {
     constexpr const char* kBinding = "lua_RichTextUI_RichTextUI_insertElement";
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, kBinding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, "ccui.RichTextUI:insertElement", argc, 1);
+    auto* self = member_self<RichTextUI>(L, kViewType, "ccui.RichTextUI:insertElement", kBinding, 1);
     if (!check_lua_usertype(L, 2, "ccui.RichItem", 0))
         return raise_invalid_arguments(L, kBinding);
-    auto* item = static_cast<RichItem*>(tolua_tousertype(L, 2, nullptr));
-    self->insertElement(item);   // nil is ignored
+    self->insertElement(static_cast<RichItem*>(tolua_tousertype(L, 2, nullptr)));   // nil is ignored
     return return_self(L);
 }
 
@@ -158,18 +111,9 @@ int lua_RichTextUI_RichTextUI_insertNewLine(lua_State* L)
 
 int lua_RichTextUI_RichTextUI_setAnchorPoint(lua_State* L)
 {
-    constexpr const char* kBinding = "lua_RichTextUI_RichTextUI_setAnchorPoint";
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, kBinding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, "ccui.RichTextUI:setAnchorPoint", argc, 1);
-    veng::Vec2 point;
-    if (!read_vec2_from_lua(L, 2, &point, "ccui.RichTextUI:setAnchorPoint"))
-        return raise_invalid_arguments(L, kBinding);
-    self->setAnchorPoint(point);
-    return return_self(L);
+    return member_setter<RichTextUI>(L, kViewType, "ccui.RichTextUI:setAnchorPoint",
+                                     "lua_RichTextUI_RichTextUI_setAnchorPoint", read_vec2_from_lua,
+                                     [](RichTextUI* view, const veng::Vec2& point) { view->setAnchorPoint(point); });
 }
 
 int lua_RichTextUI_RichTextUI_showItemByTag(lua_State* L)
@@ -199,12 +143,8 @@ int lua_RichTextUI_RichTextUI_setMaxLine(lua_State* L)
 
 int lua_RichTextUI_RichTextUI_getMoveDiff(lua_State* L)
 {
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichTextUI_getMoveDiff");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return raise_member_count(L, "ccui.RichTextUI:getMoveDiff", argc, 0);
+    auto* self = member_self<RichTextUI>(L, kViewType, "ccui.RichTextUI:getMoveDiff",
+                                         "lua_RichTextUI_RichTextUI_getMoveDiff", 0);
     lua_pushnumber(L, self->getMoveDiff());
     return 1;
 }
@@ -212,12 +152,7 @@ int lua_RichTextUI_RichTextUI_getMoveDiff(lua_State* L)
 int lua_RichTextUI_RichTextUI_labelClicked(lua_State* L)
 {
     constexpr const char* kBinding = "lua_RichTextUI_RichTextUI_labelClicked";
-    RichTextUI* self = viewSelf(L);
-    if (!self)
-        return raise_invalid_self(L, kBinding);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, "ccui.RichTextUI:labelClicked", argc, 1);
+    auto* self = member_self<RichTextUI>(L, kViewType, "ccui.RichTextUI:labelClicked", kBinding, 1);
     if (!check_lua_usertype(L, 2, "ccui.LinkLable", 0))
         return raise_invalid_arguments(L, kBinding);
     self->labelClicked(static_cast<LinkLable*>(tolua_tousertype(L, 2, nullptr)));   // nil is ignored
@@ -233,13 +168,7 @@ int lua_RichTextUI_RichTextUI_clearAll(lua_State* L)
 
 int lua_RichTextUI_RichItemText_constructor(lua_State* L)
 {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return raise_member_count(L, "ccui.RichItemText:RichItemText", argc, 0);
-    auto* item = new RichItemText();
-    item->autorelease();
-    pushRef(L, item, kItemType);
-    return 1;
+    return construct<RichItemText>(L, "ccui.RichItemText:RichItemText", kItemType);
 }
 
 // The six arguments of create and init, from index 2; every reader runs.
@@ -267,9 +196,7 @@ struct TextItemArgs {
 
 int lua_RichTextUI_RichItemText_create(lua_State* L)
 {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 6)
-        return raise_static_count(L, "ccui.RichItemText:create", argc, 6);
+    check_static_count(L, "ccui.RichItemText:create", 6);
     RichItemText* item = nullptr;
     bool ok = false;
     {
@@ -281,18 +208,14 @@ int lua_RichTextUI_RichItemText_create(lua_State* L)
     }
     if (!ok)
         return raise_invalid_arguments(L, "lua_RichTextUI_RichItemText_create");
-    pushRef(L, item, kItemType);
+    push_ref(L, item, kItemType);
     return 1;
 }
 
 int lua_RichTextUI_RichItemText_init(lua_State* L)
 {
-    RichItemText* self = itemSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichItemText_init");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 6)
-        return raise_member_count(L, "ccui.RichItemText:init", argc, 6);
+    auto* self = member_self<RichItemText>(L, kItemType, "ccui.RichItemText:init", "lua_RichTextUI_RichItemText_init",
+                                           6);
     bool ok = false;
     bool result = false;
     {
@@ -310,29 +233,14 @@ int lua_RichTextUI_RichItemText_init(lua_State* L)
 
 int lua_RichTextUI_RichItemText_enableLinkLine(lua_State* L)
 {
-    constexpr const char* kName = "ccui.RichItemText:enableLinkLine";
-    RichItemText* self = itemSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichItemText_enableLinkLine");
-    const int argc = lua_gettop(L) - 1;
-    if (argc < 2 || argc > 4)
-        return raise_member_count(L, kName, argc, 2);
-    LinkLineArgs args;
-    if (!args.read(L, argc, kName))
-        return raise_invalid_arguments(L, "lua_RichTextUI_RichItemText_enableLinkLine");
-    self->enableLinkLine(args.link, args.thickness, args.hover, args.press);
-    return return_self(L);
+    return enable_link_line<RichItemText>(L, kItemType, "ccui.RichItemText:enableLinkLine",
+                                          "lua_RichTextUI_RichItemText_enableLinkLine");
 }
 
 int lua_RichTextUI_RichItemText_enableOutLine(lua_State* L)
 {
     constexpr const char* kName = "ccui.RichItemText:enableOutLine";
-    RichItemText* self = itemSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichItemText_enableOutLine");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2)
-        return raise_member_count(L, kName, argc, 2);
+    auto* self = member_self<RichItemText>(L, kItemType, kName, "lua_RichTextUI_RichItemText_enableOutLine", 2);
     Color4B color;
     uint8_t size = 0;
     bool ok = read_color4b_from_lua(L, 2, &color, kName);
@@ -345,51 +253,28 @@ int lua_RichTextUI_RichItemText_enableOutLine(lua_State* L)
 
 int lua_RichTextUI_RichItemText_addEvent(lua_State* L)
 {
-    RichItemText* self = itemSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichItemText_addEvent");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, "ccui.RichItemText:addEvent", argc, 1);
+    auto* self = member_self<RichItemText>(L, kItemType, "ccui.RichItemText:addEvent",
+                                           "lua_RichTextUI_RichItemText_addEvent", 1);
     self->addEvent(toluafix_store_function(L, 2, 0));   // not a function: 0, no handler
     return return_self(L);
 }
 
 int lua_RichTextUI_RichItemText_callItemClick(lua_State* L)
 {
-    RichItemText* self = itemSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichItemText_callItemClick");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return raise_member_count(L, "ccui.RichItemText:callItemClick", argc, 0);
+    auto* self = member_self<RichItemText>(L, kItemType, "ccui.RichItemText:callItemClick",
+                                           "lua_RichTextUI_RichItemText_callItemClick", 0);
     // The handler call empties this frame's stack: push the item again after it.
     ScopedRetain<RichItemText> keep(self);
     self->callItemClick();
     lua_settop(L, 0);
-    pushRef(L, self, kItemType);
+    push_ref(L, self, kItemType);
     return 1;
 }
 
 int lua_RichTextUI_RichItemText_setBoindingData(lua_State* L)
 {
-    constexpr const char* kName = "ccui.RichItemText:setBoindingData";
-    RichItemText* self = itemSelf(L);
-    if (!self)
-        return raise_invalid_self(L, "lua_RichTextUI_RichItemText_setBoindingData");
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        return raise_member_count(L, kName, argc, 1);
-    bool ok = false;
-    {
-        std::string data;
-        ok = read_string_from_lua(L, 2, &data, kName);
-        if (ok)
-            self->setBoindingData(data.c_str());
-    }
-    if (!ok)
-        return raise_invalid_arguments(L, "lua_RichTextUI_RichItemText_setBoindingData");
-    return return_self(L);
+    return set_binding_data<RichItemText>(L, kItemType, "ccui.RichItemText:setBoindingData",
+                                          "lua_RichTextUI_RichItemText_setBoindingData");
 }
 
 int lua_RichTextUI_RichTextUI_define_class(lua_State* L)
@@ -438,16 +323,10 @@ int lua_RichTextUI_RichItemText_define_class(lua_State* L)
 
 int lua_RichTextUI_define_classes(lua_State* L)
 {
-    tolua_open(L);
-    // Into the global table whatever the caller left on the stack.
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "ccui", 0);
-    tolua_beginmodule(L, "ccui");
+    begin_ccui_module(L);
     declare_least_scroll_view(L);
     lua_RichTextUI_RichTextUI_define_class(L);
     lua_RichTextUI_RichItemText_define_class(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
+    end_ccui_module(L);
     return 1;
 }

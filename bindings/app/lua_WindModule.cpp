@@ -25,13 +25,8 @@ bool checkMethod(lua_State* L, int numbers, int optional, tolua_Error* err) {
 
 WindModule* selfOf(lua_State* L, int numbers, int optional, const char* argError, const char* selfError) {
     tolua_Error err;
-    if (!checkMethod(L, numbers, optional, &err)) {
-        tolua_error(L, argError, &err);
-        return nullptr;
-    }
-    auto* self = static_cast<WindModule*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) tolua_error(L, selfError, nullptr);
-    return self;
+    const bool checked = checkMethod(L, numbers, optional, &err);
+    return static_cast<WindModule*>(app_binding::checkedSelf(L, checked, &err, argError, selfError));
 }
 
 #define WIND_SELF(name, numbers, optional)                                                        \
@@ -97,16 +92,11 @@ int l_getVitureTitleH(lua_State* L) {
 }
 int l_regWndPro(lua_State* L) {
     tolua_Error err;
-    if (!tolua_isusertype(L, 1, kType, 0, &err) || !toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &err) ||
-        !tolua_isnoobj(L, 3, &err)) {
-        tolua_error(L, "#ferror in function 'regWndPro'.", &err);
-        return 0;
-    }
-    auto* self = static_cast<WindModule*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'self' in function 'regWndPro'", nullptr);
-        return 0;
-    }
+    const bool checked = tolua_isusertype(L, 1, kType, 0, &err) &&
+                         toluafix_check_function(L, 2, "LUA_FUNCTION", 0, &err) && tolua_isnoobj(L, 3, &err);
+    auto* self = static_cast<WindModule*>(app_binding::checkedSelf(
+        L, checked, &err, "#ferror in function 'regWndPro'.", "invalid 'self' in function 'regWndPro'"));
+    if (!self) return 0;
     return pushNumber(L, self->regWndPro(toluafix_ref_function(L, 2, 0)));
 }
 
@@ -153,15 +143,12 @@ int l_getTextFromClipboard(lua_State* L) {
 }
 int l_setTextFromClipboard(lua_State* L) {
     tolua_Error err;
-    if (!tolua_isusertype(L, 1, kType, 0, &err) || !tolua_isstring(L, 2, 0, &err) || !tolua_isnoobj(L, 3, &err)) {
-        tolua_error(L, "#ferror in function 'setTextFromClipboard'.", &err);
-        return 0;
-    }
-    auto* self = static_cast<WindModule*>(tolua_tousertype(L, 1, nullptr));
-    if (!self) {
-        tolua_error(L, "invalid 'self' in function 'setTextFromClipboard'", nullptr);
-        return 0;
-    }
+    const bool checked =
+        tolua_isusertype(L, 1, kType, 0, &err) && tolua_isstring(L, 2, 0, &err) && tolua_isnoobj(L, 3, &err);
+    auto* self = static_cast<WindModule*>(app_binding::checkedSelf(
+        L, checked, &err, "#ferror in function 'setTextFromClipboard'.",
+        "invalid 'self' in function 'setTextFromClipboard'"));
+    if (!self) return 0;
     return pushNumber(L, self->setTextFromClipboard(tolua_tostring(L, 2, "")));
 }
 int l_getKeyState(lua_State* L) {
@@ -181,11 +168,7 @@ int l_sendWindowMessage(lua_State* L) {
     return pushNumber(L, self->sendWindowMessage(argUInt32(L, 2), argUInt32(L, 3), argUInt32(L, 4)));
 }
 int l_getInstance(lua_State* L) {
-    tolua_Error err;
-    if (!tolua_isusertable(L, 1, kType, 0, &err) || !tolua_isnoobj(L, 2, &err)) {
-        tolua_error(L, "#ferror in function 'getInstance'.", &err);
-        return 0;
-    }
+    if (!app_binding::checkClassCall(L, kType, "#ferror in function 'getInstance'.")) return 0;
     tolua_pushusertype(L, WindModule::getInstance(), kType);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "bindings/app/lua_widget_support.h"
 
 #include "script/conversions/LuaConversions.h"
+#include "script/tolua_fix.h"
 
 namespace widget_binding {
 
@@ -43,6 +44,53 @@ void* self_of(lua_State* L, const char* luaType)
     if (lua_type(L, 1) != LUA_TUSERDATA || !tolua_isusertype(L, 1, luaType, 0, &err))
         return nullptr;
     return tolua_tousertype(L, 1, nullptr);
+}
+
+void* member_self(lua_State* L, const char* luaType, const char* luaName, const char* bindingName, int fewest,
+                  int most)
+{
+    void* self = self_of(L, luaType);
+    if (!self) {
+        raise_invalid_self(L, bindingName);
+        return nullptr;
+    }
+    const int argc = lua_gettop(L) - 1;
+    if (argc < fewest || argc > most) {
+        raise_member_count(L, luaName, argc, fewest);
+        return nullptr;
+    }
+    return self;
+}
+
+void check_static_count(lua_State* L, const char* luaName, int expected)
+{
+    const int argc = lua_gettop(L) - 1;
+    if (argc != expected)
+        raise_static_count(L, luaName, argc, expected);
+}
+
+void push_ref(lua_State* L, veng::Ref* object, const char* luaType)
+{
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaType);
+}
+
+void begin_ccui_module(lua_State* L)
+{
+    tolua_open(L);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "ccui", 0);
+    tolua_beginmodule(L, "ccui");
+}
+
+void end_ccui_module(lua_State* L)
+{
+    tolua_endmodule(L);
+    tolua_endmodule(L);
 }
 
 void declare_least_scroll_view(lua_State* L)

@@ -1,6 +1,7 @@
 #pragma once
 // Shared shape of the widget bindings (RichTextUI, RichItemText, LabelContain):
-// the self test, the two wrong-count messages, the argument error, and the
+// the self test, the two wrong-count messages, the argument error, the
+// one-argument setters and the link methods both link classes have, and the
 // namespace table ccui with a least "ccui.ScrollView" for registrations that
 // run before the ui module's.
 
@@ -8,8 +9,11 @@
 #include <tolua++.h>
 
 #include <cstdint>
+#include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "script/conversions/ScalarConversions.h"
 
 namespace widget_binding {
 
@@ -47,6 +51,69 @@ inline int return_self(lua_State* L)
     lua_settop(L, 1);
     return 1;
 }
+
+// The self test and then the count test of a member method: the object in
+// argument 1 when it is a usertype of luaType and fewest..most arguments follow
+// it; otherwise raises the self error, or the count error naming fewest.
+void* member_self(lua_State* L, const char* luaType, const char* luaName, const char* bindingName, int fewest,
+                  int most);
+
+template <class T>
+T* member_self(lua_State* L, const char* luaType, const char* luaName, const char* bindingName, int expected)
+{
+    return static_cast<T*>(member_self(L, luaType, luaName, bindingName, expected, expected));
+}
+
+// The count test of a static function with one signature.
+void check_static_count(lua_State* L, const char* luaName, int expected);
+
+// Pushes an object of ours under its registered class (nil for null).
+void push_ref(lua_State* L, veng::Ref* object, const char* luaType);
+
+// A member method of one argument, read by read (a read_*_from_lua) and handed
+// to apply; the value is gone before an argument error is raised, so nothing
+// is left behind by the error's jump. Returns self.
+template <class T, class Value, class Apply>
+int member_setter(lua_State* L, const char* luaType, const char* luaName, const char* bindingName,
+                  bool (*read)(lua_State*, int, Value*, const char*), Apply apply)
+{
+    T* self = member_self<T>(L, luaType, luaName, bindingName, 1);
+    bool ok = false;
+    {
+        Value value{};
+        ok = read(L, 2, &value, luaName);
+        if (ok)
+            apply(self, value);
+    }
+    if (!ok)
+        return raise_invalid_arguments(L, bindingName);
+    return return_self(L);
+}
+
+// setBoindingData(string) of both link classes.
+template <class T>
+int set_binding_data(lua_State* L, const char* luaType, const char* luaName, const char* bindingName)
+{
+    return member_setter<T>(L, luaType, luaName, bindingName, read_string_from_lua,
+                            [](T* self, const std::string& data) { self->setBoindingData(data.c_str()); });
+}
+
+// enableLinkLine(link, thickness[, hover[, press]]) of both link classes.
+template <class T>
+int enable_link_line(lua_State* L, const char* luaType, const char* luaName, const char* bindingName)
+{
+    T* self = static_cast<T*>(member_self(L, luaType, luaName, bindingName, 2, 4));
+    LinkLineArgs args;
+    if (!args.read(L, lua_gettop(L) - 1, luaName))
+        return raise_invalid_arguments(L, bindingName);
+    self->enableLinkLine(args.link, args.thickness, args.hover, args.press);
+    return return_self(L);
+}
+
+// Opens tolua and enters the namespace table ccui of the global table,
+// whatever the caller left on the stack; end_ccui_module leaves both.
+void begin_ccui_module(lua_State* L);
+void end_ccui_module(lua_State* L);
 
 // Declares "ccui.ScrollView" (base "cc.Node") in the open module when no
 // registration has declared it yet, so classes based on it can register.

@@ -18,10 +18,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using veng::Color4B;
 using veng::Label;
-using veng::Size;
-using veng::Vec2;
 namespace ui = veng::ui;
 
 namespace {

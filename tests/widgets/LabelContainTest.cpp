@@ -10,17 +10,7 @@
 #include "widgets/LabelContain.h"
 #include "widgets/LinkLabelEx.h"
 
-using veng::Color4B;
-using veng::Node;
-using veng::Size;
-using veng::Vec2;
-
 namespace {
-
-const Color4B kInk(10, 20, 30, 255);
-const Color4B kLink(0, 0, 200, 255);
-const Color4B kHover(200, 0, 0, 255);
-const Color4B kPress(0, 200, 0, 255);
 
 class LabelContainTest : public WidgetTest {
 protected:

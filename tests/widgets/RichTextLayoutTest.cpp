@@ -8,14 +8,8 @@
 
 #include <vector>
 
-using veng::Color4B;
-using veng::Node;
-using veng::Size;
-using veng::Vec2;
-
 namespace {
 
-const Color4B kInk(10, 20, 30, 255);
 // Font size 10: 5 units per byte, lines 10 high; font size 20: 10 per byte.
 constexpr float kSmall = 10.0f;
 constexpr float kLarge = 20.0f;

@@ -12,9 +12,6 @@
 
 #include <gmock/gmock.h>
 
-using veng::Color4B;
-using veng::Size;
-
 namespace {
 
 class WidgetLuaClasses : public WidgetTest {

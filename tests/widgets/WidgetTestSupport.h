@@ -14,9 +14,21 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Touch.h"
+#include "engine/base/Types.h"
 #include "engine/platform/GLViewImpl.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+
+// The names and the colours (text, link, hover, press) the widget tests share.
+using veng::Color4B;
+using veng::Node;
+using veng::Size;
+using veng::Vec2;
+
+inline const Color4B kInk(10, 20, 30, 255);
+inline const Color4B kLink(0, 0, 200, 255);
+inline const Color4B kHover(200, 0, 0, 255);
+inline const Color4B kPress(0, 200, 0, 255);
 
 class WidgetTest : public ::testing::Test {
 protected:
