@@ -71,12 +71,13 @@ public:
 
     MouseEventType getMouseEventType() const { return _mouseEventType; }
     void setMouseEventType(MouseEventType type) { _mouseEventType = type; }
-    // Location in view (design units, origin top left).
+    // The cursor in GL coordinates (design units, origin bottom left).
     void setCursorPosition(float x, float y);
     float getCursorX() const { return _point.x; }
     float getCursorY() const { return _point.y; }
-    Vec2 getLocationInView() const { return _point; }
-    // GL coordinates (origin bottom left).
+    // The cursor in view coordinates (origin top left); mouse users turn it
+    // back into GL coordinates with Director::convertToGL.
+    Vec2 getLocationInView() const { return getLocation(); }
     Vec2 getLocation() const;
     Vec2 getPreviousLocationInView() const { return _prevPoint; }
     Vec2 getDelta() const { return _point - _prevPoint; }

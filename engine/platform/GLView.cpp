@@ -129,8 +129,12 @@ void dispatchTouch(Touch* touch, EventTouch::EventCode code) {
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
-void dispatchMouse(EventMouse::MouseEventType type, const Vec2& at, int button, float sx = 0, float sy = 0) {
+// Mouse events carry the cursor in GL coordinates, as the link labels'
+// release path does too; EventMouse::getLocation gives it back in view
+// coordinates, which mouse users turn into GL with Director::convertToGL.
+void dispatchMouse(EventMouse::MouseEventType type, const Vec2& inView, int button, float sx = 0, float sy = 0) {
     EventMouse event(type);
+    const Vec2 at = Director::getInstance()->convertToGL(inView);
     event.setCursorPosition(at.x, at.y);
     event.setMouseButton(button);
     if (type == EventMouse::MouseEventType::MOUSE_SCROLL) event.setScrollData(sx, sy);

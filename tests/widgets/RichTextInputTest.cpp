@@ -120,6 +120,19 @@ TEST_F(RichTextInput, AWindowClickReachesTheLinkThroughTheView)
     EXPECT_EQ(unclaimedTouches, 0);
 }
 
+TEST_F(RichTextInput, AWindowPointerHoversTheLinkUnderIt)
+{
+    makeLinkView(scene);
+    // The mirrored spot (window y 100..110, GL y 430..440) is empty; hovering
+    // must follow the pointer, not its reflection.
+    view->handleMouseMove(105, 105);
+    expectLook(kInk, kLink);
+    EXPECT_EQ(cursorKind(), 0);
+    view->handleMouseMove(105, 435);
+    expectLook(kHover, kHover);
+    EXPECT_EQ(cursorKind(), 2);
+}
+
 TEST_F(RichTextInput, PressesOutsideTheVisibleLinkAreNotClaimed)
 {
     struct Case { const char* what; float viewHeight; bool parentVisible; Vec2 point; bool claimed; };
