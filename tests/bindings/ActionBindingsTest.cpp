@@ -17,36 +17,24 @@ namespace {
 
 const char* kPrelude = "local m = cc.ActionManager:new()\n";
 
-class ActionBindingsTest : public ::testing::Test {
+class ActionBindingsTest : public bindings_test::LuaCallTest {
 protected:
+    ActionBindingsTest() : LuaCallTest(kPrelude) {}
+
     void SetUp() override {
-        L = bindings_test::openState();
+        LuaCallTest::SetUp();
         pushGlobal(node, "node");
         pushGlobal(node2, "node2");
-        pushGlobal(sprite, "sprite");
+        pushGlobal(static_cast<veng::Node*>(sprite), "sprite");   // sprites have no Lua class yet
     }
 
     // The fixture's objects live until the end of the case, as globals.
     void TearDown() override {
         for (veng::Node* object : {node, node2, static_cast<veng::Node*>(sprite)})
             object->release();
-        bindings_test::drainPool();
+        LuaCallTest::TearDown();
     }
 
-    void pushGlobal(veng::Node* object, const char* name) {
-        object->retain();
-        binding::push_result(L, object);
-        lua_setglobal(L, name);
-    }
-
-    std::string run(const std::string& code) { return bindings_test::run(L, kPrelude + code); }
-
-    void expectTable(const std::vector<LuaCase>& cases) {
-        for (const LuaCase& c : cases)
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
-    }
-
-    lua_State* L = nullptr;
     veng::Node* node = veng::Node::create();
     veng::Node* node2 = veng::Node::create();
     veng::Sprite* sprite = veng::Sprite::create();

@@ -23,10 +23,12 @@ namespace {
 // and the menu item `item` (a class derived from cc.Node).
 const char* kProbePrelude = "local p = cc.Probe:new()\n";
 
-class BindingFrameTest : public ::testing::Test {
+class BindingFrameTest : public bindings_test::LuaCallTest {
 protected:
+    BindingFrameTest() : LuaCallTest(kProbePrelude) {}
+
     void SetUp() override {
-        L = bindings_test::openState();
+        LuaCallTest::SetUp();
         pushGlobal(node, "node");
         pushGlobal(node2, "node2");
         pushGlobal(item, "item");
@@ -37,24 +39,9 @@ protected:
         for (veng::Ref* object : {static_cast<veng::Ref*>(node), static_cast<veng::Ref*>(node2),
                                   static_cast<veng::Ref*>(item)})
             object->release();
-        bindings_test::drainPool();
+        LuaCallTest::TearDown();
     }
 
-    template <class T>
-    void pushGlobal(T* object, const char* name) {
-        object->retain();
-        binding::push_result(L, object);
-        lua_setglobal(L, name);
-    }
-
-    std::string run(const std::string& code) { return bindings_test::run(L, kProbePrelude + code); }
-
-    void expectTable(const std::vector<LuaCase>& cases) {
-        for (const LuaCase& c : cases)
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
-    }
-
-    lua_State* L = nullptr;
     veng::Node* node = veng::Node::create();
     veng::Node* node2 = veng::Node::create();
     veng::MenuItem* item = veng::MenuItem::create();

@@ -24,17 +24,9 @@ const char* kPrelude =
     "local director = cc.Director:getInstance()\n"
     "local scheduler = director:getScheduler()\n";
 
-class DirectorSchedulerTest : public ::testing::Test {
+class DirectorSchedulerTest : public bindings_test::LuaCallTest {
 protected:
-    void SetUp() override { L = bindings_test::openState(); }
-    void TearDown() override { bindings_test::drainPool(); }
-
-    std::string run(const std::string& code) { return bindings_test::run(L, kPrelude + code); }
-
-    void expectTable(const std::vector<LuaCase>& cases) {
-        for (const LuaCase& c : cases)
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
-    }
+    DirectorSchedulerTest() : LuaCallTest(kPrelude) {}
 
     // Runs frames as the application's loop does, checking each leaves the
     // Lua stack where it was.
@@ -45,8 +37,6 @@ protected:
             ASSERT_EQ(top, lua_gettop(L)) << "after frame " << i;
         }
     }
-
-    lua_State* L = nullptr;
 };
 
 TEST_F(DirectorSchedulerTest, DirectorIsOneObjectWithItsServices) {

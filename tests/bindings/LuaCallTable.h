@@ -3,8 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-struct lua_State;
+#include <gtest/gtest.h>
+
+#include "bindings/runtime/ResultPushers.h"
 
 namespace bindings_test {
 
@@ -26,6 +29,37 @@ void drainPool();
 struct LuaCase {
     const char* code;
     const char* expected;
+};
+
+// A fixture for tables of Lua calls: a fresh host state per case, a prelude
+// run before every snippet, and the pool drained after the case.
+class LuaCallTest : public ::testing::Test {
+protected:
+    explicit LuaCallTest(const char* prelude) : prelude_(prelude) {}
+
+    void SetUp() override { L = openState(); }
+    void TearDown() override { drainPool(); }
+
+    std::string run(const std::string& code) { return bindings_test::run(L, prelude_ + code); }
+
+    void expectTable(const std::vector<LuaCase>& cases) {
+        for (const LuaCase& c : cases)
+            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+    }
+
+    // Makes `object` the global `name`; the fixture keeps a reference until
+    // the case ends.
+    template <class T>
+    void pushGlobal(T* object, const char* name) {
+        object->retain();
+        binding::push_result(L, object);
+        lua_setglobal(L, name);
+    }
+
+    lua_State* L = nullptr;
+
+private:
+    std::string prelude_;
 };
 
 }  // namespace bindings_test

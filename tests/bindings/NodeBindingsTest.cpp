@@ -17,19 +17,9 @@ const char* kPrelude =
     "local node = cc.Node:create()\n"
     "local child = cc.Node:create()\n";
 
-class NodeBindingsTest : public ::testing::Test {
+class NodeBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    void SetUp() override { L = bindings_test::openState(); }
-    void TearDown() override { bindings_test::drainPool(); }
-
-    std::string run(const std::string& code) { return bindings_test::run(L, kPrelude + code); }
-
-    void expectTable(const std::vector<LuaCase>& cases) {
-        for (const LuaCase& c : cases)
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
-    }
-
-    lua_State* L = nullptr;
+    NodeBindingsTest() : LuaCallTest(kPrelude) {}
 };
 
 TEST_F(NodeBindingsTest, AddChildOverloadsAreChosenByTrialOrder) {
