@@ -10,6 +10,7 @@
 #include "download/CDownLoad.h"
 #include "download/DownloadPaths.h"
 #include "engine/base/Director.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/ZipUtils.h"
 #include "platform/Process.h"
@@ -171,8 +172,7 @@ bool CDownLoad::runMarkActions(const std::string& target, const DownloadTask& ta
         // processed and completed notifications. The worker does not wait for
         // it, so a stop at exit during an update can never deadlock.
         postToMainThread([] {
-            veng::Director* director = veng::Director::getInstance();
-            if (director->getOpenGLView()) director->end();
+            if (veng::GLView* view = veng::Director::getInstance()->getOpenGLView()) view->requestClose();
         });
         break;
     }

@@ -48,6 +48,9 @@ public:
 
     // Window life. The base class has no window.
     virtual void end() { _ended = true; }
+    // Asks the window to close as its close button does: a window procedure
+    // sees the request first and may refuse it; otherwise the view ends.
+    virtual void requestClose() { end(); }
     virtual bool isOpenGLReady() { return false; }
     virtual void swapBuffers() {}
     virtual void pollEvents() {}

@@ -159,6 +159,14 @@ void GLViewImpl::end() {
     if (_window) glfwSetWindowShouldClose(_window, GLFW_TRUE);
 }
 
+void GLViewImpl::requestClose() {
+    // The same path as the close button: GLFW raises the flag before the
+    // callback runs, and a hook that consumes the event lowers it again.
+    if (_window) glfwSetWindowShouldClose(_window, GLFW_TRUE);
+    const bool refused = deliver(nativeEvent(NativeEvent::Type::Close));
+    if (!_window && !refused) end();
+}
+
 void GLViewImpl::swapBuffers() {
     if (_window) glfwSwapBuffers(_window);
 }
@@ -230,14 +238,14 @@ GLViewImpl* GLViewImpl::fromWindow(GLFWwindow* window) {
     return static_cast<GLViewImpl*>(glfwGetWindowUserPointer(window));
 }
 
-void GLViewImpl::deliver(const NativeEvent& event) {
+bool GLViewImpl::deliver(const NativeEvent& event) {
     if (_nativeEventHook) {
         // Copy: the hook may replace itself.
         NativeEventHook hook = _nativeEventHook;
         if (hook(event)) {
             if (event.type == NativeEvent::Type::Close && _window && !_ended)
                 glfwSetWindowShouldClose(_window, GLFW_FALSE);
-            return;
+            return true;
         }
     }
     switch (event.type) {
@@ -267,6 +275,7 @@ void GLViewImpl::deliver(const NativeEvent& event) {
         default:
             break;
     }
+    return false;
 }
 
 // Events of a window whose view is gone are dropped.

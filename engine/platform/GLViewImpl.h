@@ -69,6 +69,7 @@ public:
     GLFWwindow* getWindow() const override { return _window; }
 
     void end() override;
+    void requestClose() override;
     bool isOpenGLReady() override { return _window != nullptr; }
     void swapBuffers() override;
     void pollEvents() override;
@@ -99,7 +100,8 @@ protected:
 
 private:
     // Feeds the hook, then (unless consumed) the engine's input path.
-    void deliver(const NativeEvent& event);
+    // Answers true when the hook consumed the event.
+    bool deliver(const NativeEvent& event);
     static GLViewImpl* fromWindow(GLFWwindow* window);
     static void deliverTo(GLFWwindow* window, const NativeEvent& event);
     static void onMouseButton(GLFWwindow* window, int button, int action, int mods);

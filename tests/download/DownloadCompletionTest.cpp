@@ -228,12 +228,19 @@ TEST_F(DownloadCompletion, ShdClosesTheViewOnTheMainThreadThenTheClientStops) {
     veng::GLViewImpl* view = veng::GLViewImpl::create("download test");
     ASSERT_NE(view, nullptr);
     veng::Director::getInstance()->setOpenGLView(view);
+    // The close travels the window's own path, so the window procedure sees it.
+    int closeRequests = 0;
+    view->setNativeEventHook([&](const veng::NativeEvent& e) {
+        closeRequests += e.type == veng::NativeEvent::Type::Close;
+        return false;
+    });
     dltest::writeFile(servedDir() + "tool.sh", markerProgram);
 
     ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "", 2, "shd|exe", "up"), 0);
-    // The close is queued ahead of processed and completed; the Director ends the frame after.
-    ASSERT_TRUE(pumpUntil([&] { return finishedCount() == 1 && veng::Director::getInstance()->isEnded(); }));
+    // The close is queued ahead of processed and completed.
+    ASSERT_TRUE(pumpUntil([&] { return finishedCount() == 1; }));
     EXPECT_TRUE(view->windowShouldClose());
+    EXPECT_EQ(closeRequests, 1);
     EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh up", "processed tool.sh shd|exe up",
                                                   "completed tool.sh up"}));
     EXPECT_TRUE(waitForLines(workDir() + "tool.sh.marker", 1, seconds(10)));  // "exe" ran first

@@ -63,3 +63,21 @@ TEST_F(GLViewHeadlessTest, BadSizesAreRefused) {
     view->setDesignResolutionSize(50, 50, 99);   // a policy from a script outside the enumeration
     view->windowToView(1, 1);
 }
+
+TEST_F(GLViewHeadlessTest, RequestedCloseAsksTheHookThenEndsTheView) {
+    GLViewImpl* view = GLViewImpl::createWithRect("GAME ENGINE", Rect(-1000, -1000, 960, 540), 1.0f);
+    ASSERT_NE(view, nullptr);
+    bool refuse = true;
+    int closes = 0;
+    view->setNativeEventHook([&](const NativeEvent& e) {
+        closes += e.type == NativeEvent::Type::Close;
+        return refuse;
+    });
+    view->requestClose();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(view->windowShouldClose());
+    refuse = false;
+    view->requestClose();
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(view->windowShouldClose());
+}

@@ -71,3 +71,20 @@ TEST_F(GLViewWindowTest, NativeHookSeesWindowEventsFirstAndCanConsumeThem) {
     view->end();
     EXPECT_TRUE(view->windowShouldClose());
 }
+
+TEST_F(GLViewWindowTest, RequestedCloseTakesTheCloseButtonsPath) {
+    bool refuse = true;
+    int closes = 0;
+    view->setNativeEventHook([&](const NativeEvent& e) {
+        if (e.type != NativeEvent::Type::Close) return false;
+        ++closes;
+        return refuse;
+    });
+    view->requestClose();
+    EXPECT_EQ(closes, 1);
+    EXPECT_FALSE(view->windowShouldClose());
+    refuse = false;
+    view->requestClose();
+    EXPECT_EQ(closes, 2);
+    EXPECT_TRUE(view->windowShouldClose());
+}
