@@ -16,13 +16,11 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
+#include "script/ScriptKey.h"
 
-#include <cstdlib>
+#include <cstring>
 
 namespace {
-
-constexpr const char* kDefaultScriptKey = "Qm7vRp";
-constexpr const char* kScriptSign = "XXTEA";
 
 using Registration = int (*)(lua_State*);
 
@@ -48,11 +46,6 @@ constexpr Registration kClientClasses[] = {
 
 AppDelegate::~AppDelegate() { veng::SimpleAudioEngine::end(); }
 
-std::string AppDelegate::scriptKey() {
-    const char* key = std::getenv("VELTRINE_SCRIPT_KEY");
-    return key && *key ? std::string(key) : std::string(kDefaultScriptKey);
-}
-
 bool AppDelegate::launch() {
     veng::Director::getInstance()->setAnimationInterval(1.0 / 60);
 
@@ -65,7 +58,8 @@ bool AppDelegate::launch() {
 
     const std::string key = scriptKey();
     stack->setChunkCipher(reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()),
-                          reinterpret_cast<const unsigned char*>(kScriptSign), 5);
+                          reinterpret_cast<const unsigned char*>(kScriptSign),
+                          static_cast<int>(std::strlen(kScriptSign)));
 
     for (Registration define : kClientClasses) define(L);
 

@@ -22,6 +22,4 @@ public:
     void applicationWillEnterForeground() override { enterForeground(); }
     void initGLContextAttrs() override { initContextAttributes(); }
 
-    // The script key: VELTRINE_SCRIPT_KEY, else the client's built-in one.
-    static std::string scriptKey();
 };
