@@ -3,6 +3,7 @@
 #include <new>
 
 #include "net/CClientSocket.h"
+#include "net/CNetStream.h"
 
 IClientSocket::IClientSocket() : m_impl(new (std::nothrow) CClientSocket()) {}
 
@@ -36,7 +37,11 @@ void IClientSocket::destroy() {
         return;
     }
     // The step below us still uses the implementation: silence it now, free
-    // it when the step returns.
-    if (m_impl) m_impl->close();
+    // it when the step returns. Its message stream dies with it, so a script
+    // must not be able to reach it from a raw pointer in the meantime.
+    if (m_impl) {
+        m_impl->close();
+        CNetStream::unregisterConnectionStream(m_impl->messageStream());
+    }
     m_destroyPending = true;
 }

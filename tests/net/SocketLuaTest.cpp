@@ -158,6 +158,29 @@ TEST_F(SocketLua, HandlerMayDeleteItsSocket) {
     EXPECT_EQ(server.receive(1, 5000), "");
 }
 
+TEST_F(SocketLua, MessageStreamIsOutOfReachOnceItsSocketIsDeleted) {
+    // After a handler deletes its socket, the message it was given must not
+    // turn into a stream object that outlives the socket.
+    LoopbackServer server;
+    setPort("port", server.port());
+    ASSERT_EQ(eval(R"lua(
+        sock = IClientSocket:new()
+        return connectTo(sock, port, function(p)
+          sock:delete()
+          kept = CNetStream:GetObjByPointer(p)
+          note("after delete " .. tostring(kept))
+        end))lua"),
+              "1");
+    ASSERT_TRUE(server.accept());
+    step();
+    server.sendAll(plainFrame("one"));
+    EXPECT_EQ(step(), "-1");
+    EXPECT_EQ(events(), "connected after delete nil");
+    EXPECT_EQ(eval("return kept"), "nil");
+    EXPECT_EQ(eval("return (pcall(function() return kept:getLenth() end))"), "false");
+    run("kept = nil");
+}
+
 TEST_F(SocketLua, HandlerMayConnectAgainMidRead) {
     LoopbackServer first, second;
     setPort("port", first.port());
