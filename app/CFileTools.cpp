@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +26,23 @@ std::uint32_t getLE32(const unsigned char* in) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
     return v;
+}
+
+// fopen(path, "wb" or "rb"), except that a FIFO is refused: opening one
+// would block the main thread until some other process opened its other end.
+FILE* openWithoutBlocking(const std::string& path, bool forWriting) {
+    const int flags = forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, forWriting ? "wb" : "rb");
+    if (!f) ::close(fd);
+    return f;
 }
 
 }  // namespace
@@ -65,7 +84,7 @@ int CFileTools::open(const std::string& name, bool truncate) {
     if (!exists && download::makeDirectories(path) != 1) return -1;
 
     const bool forWriting = !exists || truncate;
-    FILE* f = std::fopen(path.c_str(), forWriting ? "wb" : "rb");
+    FILE* f = openWithoutBlocking(path, forWriting);
     if (!f) return -1;
     if (forWriting) {
         file_ = f;

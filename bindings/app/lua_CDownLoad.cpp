@@ -51,10 +51,15 @@ int lua_CDownLoad_registerCallFunc(lua_State* L) {
     const int32_t kind = argInt32(L, 2);
     const int functionId = toluafix_store_function(L, 3, 0);
     if (!service) {
+        // Nothing will ever call or release the id: drop it before raising.
+        toluafix_release_function(L, functionId);
         tolua_error(L, "invalid 'self' in function 'registerCallFunc'", nullptr);
         return 0;
     }
-    lua_pushnumber(L, service->registerCallFunc(kind, functionId));
+    const int result = service->registerCallFunc(kind, functionId);
+    // A refused kind keeps no handler, so its function is not kept either.
+    if (result != 1) toluafix_release_function(L, functionId);
+    lua_pushnumber(L, result);
     return 1;
 }
 

@@ -9,12 +9,17 @@ ZipFile::ZipFile(const std::string& zipPath) {
     if (zipPath.empty()) return;
     _zip = unzOpen64(zipPath.c_str());
     if (!_zip) return;
-    char name[1024];
+    std::vector<char> name;
     unz_file_info64 info;
     for (int rc = unzGoToFirstFile(_zip); rc == UNZ_OK; rc = unzGoToNextFile(_zip)) {
-        if (unzGetCurrentFileInfo64(_zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK) continue;
+        // Ask for the name's length first: minizip leaves a name that fills
+        // the buffer unterminated, and stored names may be up to 65535 bytes.
+        if (unzGetCurrentFileInfo64(_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) continue;
+        name.assign(info.size_filename + 1, '\0');
+        if (unzGetCurrentFileInfo64(_zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK)
+            continue;
         Entry entry;
-        entry.name = name;
+        entry.name = name.data();
         entry.isDirectory = !entry.name.empty() && entry.name.back() == '/';
         entry.uncompressedSize = static_cast<unsigned long>(info.uncompressed_size);
         unzGetFilePos64(_zip, &entry.position);

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using apptest::readBytes;
@@ -113,6 +117,29 @@ TEST_F(CFileToolsTest, NamesThatLeaveTheWorkDirectoryAreRefused) {
     std::filesystem::create_directory(dir.file("adir"));
     CFileTools file;
     EXPECT_EQ(file.open("adir", false), -1);  // a directory is not a data file
+}
+
+// A FIFO under the work directory is not a data file: opening it must fail at
+// once instead of blocking the main thread until some peer opens the other end.
+TEST_F(CFileToolsTest, AFifoIsRefusedWithoutBlocking) {
+    const std::string fifo = dir.file("pipe.dat");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (bool truncate : {false, true}) {
+        SCOPED_TRACE(truncate);
+        CFileTools file;
+        auto opened = std::async(std::launch::async, [&] { return file.open("pipe.dat", truncate); });
+        if (opened.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
+            // Release the blocked open so the test can end and report.
+            const int peer = ::open(fifo.c_str(), O_RDWR);
+            opened.wait();
+            if (peer >= 0) ::close(peer);
+            ADD_FAILURE() << "open blocked on a FIFO";
+        } else {
+            EXPECT_EQ(opened.get(), -1);
+        }
+        EXPECT_FALSE(file.isOpenForWriting());
+        file.close();
+    }
 }
 
 TEST_F(CFileToolsTest, WriteErrorsAreReported) {

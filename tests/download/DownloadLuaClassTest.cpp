@@ -86,6 +86,20 @@ TEST_F(DownloadLuaClass, ReplacingAHandlerReleasesTheEarlierOne) {
     lua_pop(L(), 1);
 }
 
+// A handler that is refused (a kind outside 0..4, or no service object) is
+// stored no longer than the call: refused registrations never pile up functions.
+TEST_F(DownloadLuaClass, ARefusedHandlerIsNotKept) {
+    for (const char* call : {"dl:registerCallFunc(5, function() end)", "dl:registerCallFunc(-1, function() end)",
+                             "dl:registerCallFunc(2147483648, function() end)",
+                             "pcall(CDownLoad.registerCallFunc, nil, 0, function() end)"}) {
+        SCOPED_TRACE(call);
+        lua(call);
+        toluafix_push_function(L(), toluafix_last_function_id());
+        EXPECT_TRUE(lua_isnil(L(), -1));
+        lua_pop(L(), 1);
+    }
+}
+
 TEST_F(DownloadLuaClass, NilTextsOfMarkNameAndExtraReadAsEmpty) {
     lua("assert(dl:sumbitTask('" + server().url("/bytes/3") + "', 'f', '', 1, nil, nil, nil) == 0)");
     ASSERT_TRUE(pumpUntilFinished(1));

@@ -82,3 +82,26 @@ TEST(ZipTest, MissingOrGarbageArchiveIsNotOpen) {
         EXPECT_TRUE(zip.readFile("anything").isNull());
     }
 }
+
+// Stored names may be up to 65535 bytes; names that do not fit a fixed buffer
+// must neither be read past its end nor be cut short.
+TEST(ZipTest, LongEntryNamesAreReadWhole) {
+    TempDir dir;
+    const std::string zipPath = dir.path() + "long.zip";
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (size_t length : {1023u, 1024u, 1025u, 5000u})
+        entries.push_back({"d/" + std::string(length - 2, 'n'), "len" + std::to_string(length)});
+    ASSERT_TRUE(writeZip(zipPath, entries));
+
+    ZipFile zip(zipPath);
+    ASSERT_TRUE(zip.isOpen());
+    ASSERT_EQ(zip.entries().size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(entries[i].first.size());
+        EXPECT_EQ(zip.entries()[i].name, entries[i].first);
+        ASSERT_TRUE(zip.hasFile(entries[i].first));
+        Data data = zip.readFile(entries[i].first);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
+                  entries[i].second);
+    }
+}
