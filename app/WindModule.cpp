@@ -172,8 +172,10 @@ int WindModule::size(int width, int height, int flag) {
     if (!glView_) return -1;
     GLFWwindow* window = nativeWindow();
     const platform::ScreenMetrics screen = screenMetrics();
-    const int x = (screen.width - width) / 2;
-    const int y = (screen.height - height) / 2;
+    // Scripts may pass any 32-bit size: the difference is taken in 64 bits,
+    // and half of it always fits back in an int.
+    const int x = static_cast<int>((static_cast<std::int64_t>(screen.width) - width) / 2);
+    const int y = static_cast<int>((static_cast<std::int64_t>(screen.height) - height) / 2);
     const std::uint32_t flags = flag == 1 ? SWP_HIDEWINDOW : (SWP_HIDEWINDOW | SWP_NOMOVE);
     const bool wasMinimised = platform::isIconic(window);
     if (wasMinimised) platform::showWindow(window, SW_RESTORE);

@@ -429,7 +429,21 @@ int tolua_fn_getcfunction(lua_State* L) {
         return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
     if (!lua_getmetatable(L, 1))
         return luaL_error(L, "Invalid argument #1 to getcfunction: class or object expected.");
+    // Scripts can make the chain loop (setmetatable(t, t)); a metatable met
+    // a second time ends the walk, which would otherwise never stop.
+    lua_newtable(L);
+    lua_insert(L, -2);                            // seen mt
+    const int seen = lua_gettop(L) - 1;
     for (;;) {                                    // mt
+        lua_pushvalue(L, -1);
+        lua_rawget(L, seen);
+        const bool visited = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (visited)
+            return 0;
+        lua_pushvalue(L, -1);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, seen);
         lua_pushstring(L, ".backup");
         lua_rawget(L, -2);                        // mt backup
         if (lua_istable(L, -1)) {

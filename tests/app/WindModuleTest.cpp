@@ -72,6 +72,20 @@ TEST_F(WindModuleTest, HeadlessViewKeepsStateAndReportsFailedWindowCalls) {
     EXPECT_EQ(m->setTextFromClipboard("x"), -1);
 }
 
+TEST_F(WindModuleTest, ResizeWithExtremeSizesFromLuaCentresWithoutOverflow) {
+    // Out-of-range numbers reach size() as -2147483648; the centring
+    // arithmetic must not overflow on them or on the other extreme.
+    ::setenv("VELTRINE_HEADLESS", "1", 1);
+    auto* view = veng::GLViewImpl::createWithRect("GAME ENGINE", veng::Rect(-1000, -1000, 960, 540), 1.0f);
+    WindModule::getInstance()->setGLView(view);
+    apptest::expectLuaCases(L, {
+        {"return WindModule:getInstance():size(-3e9, 3e9)", true, "1"},
+        {"return WindModule:getInstance():size(0/0, -2147483648, 0)", true, "1"},
+        {"return WindModule:getInstance():size(2147483647, 2147483647)", true, "1"},
+    });
+    EXPECT_EQ(view->getFrameSize().width, 2147483647.0f);
+}
+
 TEST_F(WindModuleTest, LuaClassHelpersAndErrors) {
     apptest::expectLuaCases(L, {
         {"local w = WindModule:getInstance() return w:highByte(0x1280)", true, "18"},

@@ -226,6 +226,24 @@ TEST_F(RefMapsTest, GetCFunctionWalksTheBackupTablesUpTheChain) {
     custom->release();
 }
 
+TEST_F(RefMapsTest, GetCFunctionEndsAtALoopInTheMetatableChain) {
+    // Scripts may build metatables that loop; the walk must still end, and
+    // find what lies on the loop before it closes.
+    const char* cases[] = {
+        "local t = {} setmetatable(t, t) "
+        "assert(select('#', tolua.getcfunction(t, 'x')) == 0)",
+        "local a, b = {}, {} setmetatable(a, b) setmetatable(b, a) "
+        "assert(select('#', tolua.getcfunction(setmetatable({}, a), 'x')) == 0)",
+        "local a, b = {}, {} setmetatable(a, b) setmetatable(b, a) "
+        "rawset(b, '.backup', {x = 'found'}) "
+        "assert(tolua.getcfunction(setmetatable({}, a), 'x') == 'found')",
+    };
+    for (const char* code : cases) {
+        EXPECT_EQ(run(code), "") << code;
+        EXPECT_EQ(lua_gettop(L), 0) << code;
+    }
+}
+
 TEST_F(RefMapsTest, IsKindOfFollowsTheClassChain) {
     auto* custom = new veng::EventCustom("e");
     stack->putObject(custom, "cc.Ref");
