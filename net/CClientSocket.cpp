@@ -80,11 +80,6 @@ uint32_t CClientSocket::frameKeyFromEnvironment() {
 }
 
 CClientSocket::CClientSocket() {
-    m_receiveBlock = static_cast<unsigned char*>(std::calloc(m_receiveCapacity, 1));
-    m_inflateBlock = static_cast<unsigned char*>(std::calloc(m_inflateCapacity, 1));
-    if (!m_receiveBlock) m_receiveCapacity = 0;
-    if (!m_inflateBlock) m_inflateCapacity = 0;
-    m_zlibReady = inflateInit(&m_zlib) == Z_OK;
     m_stream = new CNetStream();
     CNetStream::registerConnectionStream(m_stream);
     m_frameKey = frameKeyFromEnvironment();
@@ -96,9 +91,6 @@ CClientSocket::~CClientSocket() {
     closeSocket();
     m_stream->detachData();
     delete m_stream;
-    std::free(m_receiveBlock);
-    std::free(m_inflateBlock);
-    if (m_zlibReady) inflateEnd(&m_zlib);
 }
 
 void CClientSocket::releaseHandlers() {
@@ -113,7 +105,7 @@ void CClientSocket::releaseHandlers() {
 void CClientSocket::closeSocket() {
     if (m_socket >= 0) ::close(m_socket);
     m_socket = -1;
-    m_pending = 0;
+    m_decoder.discard();
     ++m_generation;
 }
 
@@ -123,10 +115,11 @@ void CClientSocket::reset() {
     m_port = 0;
     m_address = 0;
     m_timeout = 20;
-    if (m_receiveBlock) std::memset(m_receiveBlock, 0, std::min<uint32_t>(ReceiveSize, m_receiveCapacity));
+    m_decoder.wipeReadArea();
     m_state = ConnectionState::Failed;
     m_queue.clear();
     m_headSent = 0;
+    m_sendBlockReported = false;
     // Every connection numbers its packets from 0.
     m_sequence = 0;
 }

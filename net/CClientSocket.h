@@ -13,11 +13,11 @@
 // socket: the running step notices and leaves the new connection alone.
 #pragma once
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <deque>
-#include <memory>
+
+#include "net/ClientFrame.h"
+#include "net/FrameDecoder.h"
 
 class CNetStream;
 class LuaStack;
@@ -40,9 +40,8 @@ int socketEnvironmentCount();
 class CClientSocket {
 public:
     static constexpr int NoHandler = -1;
-    static constexpr uint32_t MaxFrameSize = 16u << 20;
-    static constexpr int ReceiveSize = 65536;
-    static constexpr int InflateCapacity = 131072;
+    static constexpr uint32_t MaxFrameSize = FrameDecoder::MaxFrameSize;
+    static constexpr int ReceiveSize = FrameDecoder::ReadSize;
     static constexpr int SendSize = 65536;
 
     CClientSocket();
@@ -65,7 +64,8 @@ public:
     int sendStream(const CNetStream* stream);
     int enqueuePacket(int length, const void* payload);
     // Sends (the rest of) the first queued frame: 1 done or nothing to send,
-    // -1 when the socket took less.
+    // -1 when the socket took less. The first send that blocks prints its
+    // line; the next line waits until a packet has gone through.
     int sendOne();
     // One read, then every complete frame in hand is delivered; a partial
     // frame is kept for the next read. -1 when not open or the read failed.
@@ -75,16 +75,13 @@ public:
     uint32_t sequence() const { return m_sequence; }
     size_t queuedPackets() const { return m_queue.size(); }
     CNetStream* messageStream() const { return m_stream; }
-    uint32_t inflateCapacity() const { return m_inflateCapacity; }
+    uint32_t inflateCapacity() const { return m_decoder.inflateCapacity(); }
 
     // The frame key: VELTRINE_FRAME_KEY (decimal or 0x hex), 0 by default.
     static uint32_t frameKeyFromEnvironment();
 
 private:
-    struct SendPacket {
-        uint32_t length;
-        std::unique_ptr<unsigned char[]> data;
-    };
+    using SendPacket = ClientFrame;
 
     void reset();
     void waitConnected();
@@ -92,13 +89,10 @@ private:
     void closeSocket();
     void releaseHandlers();
     void callStatusHandler(int functionId);
-    // Walks the complete frames at the head of the receive block; returns
-    // the bytes consumed, or -1 when the connection failed or changed.
-    long walkFrames(uint32_t available);
-    void inflateFrame(const unsigned char* frame, uint32_t n);
+    // Delivers every whole frame in hand; -1 when the connection failed or
+    // a handler changed it.
+    int deliverFrames();
     void deliver(const unsigned char* message, uint32_t capacity, uint32_t length);
-    bool growReceiveBlock(uint32_t need);
-    bool growInflateBlock();
 
     int m_onConnected = NoHandler;
     int m_onTimeout = NoHandler;
@@ -110,17 +104,12 @@ private:
     int m_timeout = 20;
     ConnectionState m_state = ConnectionState::Failed;
 
-    unsigned char* m_receiveBlock = nullptr;
-    uint32_t m_receiveCapacity = ReceiveSize;
-    uint32_t m_pending = 0;          // bytes of an incomplete frame at offset 0
-    unsigned char* m_inflateBlock = nullptr;
-    uint32_t m_inflateCapacity = InflateCapacity;
-    z_stream m_zlib{};
-    bool m_zlibReady = false;
+    FrameDecoder m_decoder;
 
     CNetStream* m_stream = nullptr;
     std::deque<SendPacket> m_queue;
     uint32_t m_headSent = 0;         // bytes of the first packet already sent
+    bool m_sendBlockReported = false;  // since the last packet went through
     uint32_t m_sequence = 0;
     uint32_t m_frameKey = 0;
 

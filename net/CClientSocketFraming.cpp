@@ -1,10 +1,9 @@
 // The wire framing of CClientSocket: the send queue (one frame per step,
-// resumed when the socket takes only part of it) and the receive walk
-// (frames cut from the receive block, compressed ones inflated, each message
-// lent to the message stream for one handler call).
+// resumed when the socket takes only part of it) and the receive path (each
+// read handed to the frame decoder, each message it yields lent to the
+// message stream for one handler call).
 #include "net/CClientSocket.h"
 
-#include <endian.h>
 #include <sys/socket.h>
 
 #include <charconv>
@@ -18,14 +17,6 @@
 
 namespace {
 
-constexpr uint32_t CompressedMark = 0x80000000u;
-
-uint32_t readBigWord(const unsigned char* at) {
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-    return be32toh(word);
-}
-
 // "<prefix><value>\n" on standard output. The receive path prints a line per
 // frame; formatting by hand keeps that off the profile.
 template <size_t N>
@@ -37,11 +28,6 @@ void printLine(const char (&prefix)[N], int value) {
     std::fwrite(line, 1, static_cast<size_t>(end - line), stdout);
 }
 
-void writeBigWord(unsigned char* at, uint32_t value) {
-    const uint32_t word = htobe32(value);
-    std::memcpy(at, &word, 4);
-}
-
 }  // namespace
 
 int CClientSocket::sendStream(const CNetStream* stream) {
@@ -51,13 +37,8 @@ int CClientSocket::sendStream(const CNetStream* stream) {
 
 int CClientSocket::enqueuePacket(int length, const void* payload) {
     if (length < 1 || !payload) return -1;
-    // The frame's length words must stay representable.
-    if (static_cast<uint32_t>(length) > UINT32_MAX - 8) return -1;
-    const uint32_t wordL = static_cast<uint32_t>(length) + 4;
-    SendPacket packet{wordL + 4, std::unique_ptr<unsigned char[]>(new unsigned char[wordL + 4])};
-    writeBigWord(packet.data.get(), wordL);
-    writeBigWord(packet.data.get() + 4, m_sequence ^ wordL ^ m_frameKey);
-    std::memcpy(packet.data.get() + 8, payload, static_cast<size_t>(length));
+    SendPacket packet = ClientFrame::encode(m_sequence, m_frameKey, payload, static_cast<uint32_t>(length));
+    if (!packet.data) return -1;
     m_queue.push_back(std::move(packet));
     ++m_sequence;
     return 1;
@@ -72,126 +53,70 @@ int CClientSocket::sendOne() {
     if (sent < static_cast<ssize_t>(rest)) {
         // The rest goes out at the next step, without repeating what left.
         if (sent > 0) m_headSent += static_cast<uint32_t>(sent);
-        std::fputs("send err ,data is to larage!>>>>>>", stdout);
+        // A peer that stops reading blocks every step: one line says so.
+        if (!m_sendBlockReported) std::fputs("send err ,data is to larage!>>>>>>", stdout);
+        m_sendBlockReported = true;
         return -1;
     }
     m_queue.pop_front();
     m_headSent = 0;
+    m_sendBlockReported = false;
     return 1;
 }
 
 int CClientSocket::receive() {
-    if (m_state != ConnectionState::Open || !m_receiveBlock) return -1;
-    const uint32_t room = std::min<uint32_t>(ReceiveSize, m_receiveCapacity - m_pending);
-    const ssize_t got = recv(m_socket, m_receiveBlock + m_pending, room, 0);
+    if (m_state != ConnectionState::Open) return -1;
+    uint32_t room;
+    unsigned char* space = m_decoder.readSpace(room);
+    if (!space) return -1;
+    const ssize_t got = recv(m_socket, space, room, 0);
     if (got == 0) {
         m_state = ConnectionState::Failed;
         return -1;
     }
     if (got < 0) return (errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR) ? 1 : -1;
     printLine("[receive from server] data length = ", static_cast<int>(got));
-
-    const uint32_t available = m_pending + static_cast<uint32_t>(got);
-    m_pending = 0;
-    const long consumed = walkFrames(available);
-    if (consumed < 0) return -1;
-
-    // Keep the incomplete frame at the head of the block for the next read.
-    const uint32_t rest = available - static_cast<uint32_t>(consumed);
-    if (rest > 0 && consumed > 0) std::memmove(m_receiveBlock, m_receiveBlock + consumed, rest);
-    m_pending = rest;
-    if (rest >= 4) {
-        const uint32_t frameSize = (readBigWord(m_receiveBlock) & ~CompressedMark) + 4;
-        if (frameSize > m_receiveCapacity && !growReceiveBlock(frameSize)) {
-            std::printf("malloc buffer error\n");
-            m_pending = 0;
-            m_state = ConnectionState::Failed;
-            return -1;
-        }
-    }
-    return 1;
+    m_decoder.commit(static_cast<uint32_t>(got));
+    return deliverFrames();
 }
 
-long CClientSocket::walkFrames(uint32_t available) {
+int CClientSocket::deliverFrames() {
     const uint32_t generation = m_generation;
-    uint32_t offset = 0;
-    while (available - offset >= 4) {
-        unsigned char* frame = m_receiveBlock + offset;
-        const uint32_t word = readBigWord(frame);
-        const uint32_t n = word & ~CompressedMark;
-        if (n > MaxFrameSize) {
-            // No sane message is this large: the stream is out of step.
+    FrameDecoder::Frame frame;
+    for (;;) {
+        switch (m_decoder.next(frame)) {
+        case FrameDecoder::Result::NeedMore:
+            return 1;
+        case FrameDecoder::Result::Oversize:
             std::printf("compress [message data error], read length = %d, data length = %d, [ c++ error ]\n",
-                        static_cast<int>(n + 4), static_cast<int>(n));
+                        static_cast<int>(frame.size), static_cast<int>(frame.size - 4));
+            m_decoder.discard();
             m_state = ConnectionState::Failed;
             return -1;
-        }
-        const uint32_t frameSize = n + 4;
-        if (frameSize > available - offset) break;  // completed by a later read
-
-        if (word & CompressedMark) {
-            printLine("read data length = ", static_cast<int>(frameSize));
-            inflateFrame(frame, n);
-        } else {
-            printLine("read length = ", static_cast<int>(frameSize));
-            deliver(frame + 4, m_receiveCapacity - offset - 4, n);
-        }
-        offset += frameSize;
-        // A handler that reconnected or closed owns the connection now; the
-        // rest of this read belongs to the old one.
-        if (generation != m_generation) return -1;
-    }
-    return offset;
-}
-
-void CClientSocket::inflateFrame(const unsigned char* frame, uint32_t n) {
-    if (!m_inflateBlock) {
-        std::printf("malloc buffer error\n");
-        return;
-    }
-    // Below 4 bytes there is not even the leading word.
-    if (n < 4 || !m_zlibReady || inflateReset(&m_zlib) != Z_OK) {
-        std::printf("uncompress data error!\n");
-        return;
-    }
-    m_zlib.next_in = const_cast<Bytef*>(frame + 8);
-    m_zlib.avail_in = n - 4;
-    m_zlib.next_out = m_inflateBlock + 4;
-    m_zlib.avail_out = m_inflateCapacity - 4;
-    for (;;) {
-        const int status = inflate(&m_zlib, Z_FINISH);
-        if (status == Z_STREAM_END) break;
-        // Out of room: grow the block and go on where inflate stopped.
-        const bool outOfRoom = (status == Z_BUF_ERROR || status == Z_OK) && m_zlib.avail_out == 0;
-        if (!outOfRoom || !growInflateBlock()) {
+        case FrameDecoder::Result::OutOfMemory:
+            std::printf("malloc buffer error\n");
+            m_state = ConnectionState::Failed;
+            return -1;
+        case FrameDecoder::Result::NoInflateBlock:
+            printLine("read data length = ", static_cast<int>(frame.size));
+            std::printf("malloc buffer error\n");
+            break;
+        case FrameDecoder::Result::InflateFailed:
+            printLine("read data length = ", static_cast<int>(frame.size));
             std::printf("uncompress data error!\n");
-            return;
+            break;
+        case FrameDecoder::Result::Message:
+            if (frame.compressed)
+                printLine("read data length = ", static_cast<int>(frame.size));
+            else
+                printLine("read length = ", static_cast<int>(frame.size));
+            deliver(frame.message, frame.capacity, frame.length);
+            // A handler that reconnected or closed owns the connection now;
+            // the rest of this read belongs to the old one.
+            if (generation != m_generation) return -1;
+            break;
         }
     }
-    std::memcpy(m_inflateBlock, frame + 4, 4);
-    deliver(m_inflateBlock, m_inflateCapacity, static_cast<uint32_t>(m_zlib.total_out) + 4);
-}
-
-bool CClientSocket::growInflateBlock() {
-    const uint32_t limit = MaxFrameSize + 4;
-    if (m_inflateCapacity >= limit) return false;
-    const uint32_t capacity = std::min<uint32_t>(m_inflateCapacity * 2, limit);
-    auto* block = static_cast<unsigned char*>(std::realloc(m_inflateBlock, capacity));
-    if (!block) return false;
-    const size_t written = static_cast<size_t>(m_zlib.next_out - m_inflateBlock);
-    m_inflateBlock = block;
-    m_inflateCapacity = capacity;
-    m_zlib.next_out = block + written;
-    m_zlib.avail_out = capacity - static_cast<uint32_t>(written);
-    return true;
-}
-
-bool CClientSocket::growReceiveBlock(uint32_t need) {
-    auto* block = static_cast<unsigned char*>(std::realloc(m_receiveBlock, need));
-    if (!block) return false;
-    m_receiveBlock = block;
-    m_receiveCapacity = need;
-    return true;
 }
 
 void CClientSocket::deliver(const unsigned char* message, uint32_t capacity, uint32_t length) {

@@ -1,7 +1,8 @@
 // CClientSocket against a real TCP server on 127.0.0.1: connecting and its
 // reports, the exact frames sent, the receive walk (plain, compressed,
 // several per read, split over reads, bad bodies, oversize lengths), the
-// peer closing, partial sends and a peer gone while sending.
+// peer closing, partial sends, a stalled send logging once and a peer gone
+// while sending.
 #include "net/NetTestSupport.h"
 
 #include <csignal>
@@ -317,6 +318,42 @@ TEST_F(ClientSocketTest, SendingToAGonePeerDoesNotKillTheProcess) {
         step(client);
     }
     EXPECT_EQ(events(), "closed");
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST_F(ClientSocketTest, AStalledSendLogsOnceUntilAPacketGoesThrough) {
+    const std::string line = "send err ,data is to larage!>>>>>>";
+    LoopbackServer server;
+    CClientSocket client;
+    open(client, server);
+    CNetStream stream;
+    stream.writeString(std::string(65000, 's').c_str());
+    // Far more than the socket buffers on both ends hold.
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(client.sendStream(&stream), 1);
+
+    // The server reads nothing: the queue stalls, and says so once.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 400; ++i) step(client);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countOf(out, line), 1u) << out.size() << " bytes printed";
+    const size_t stalledAt = client.queuedPackets();
+    ASSERT_GT(stalledAt, 0u);
+
+    // The server reads what is waiting once: packets go through, the send
+    // blocks again, and that is said once more.
+    server.receiveWaiting();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 400; ++i) step(client);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(client.queuedPackets(), stalledAt);
+    ASSERT_GT(client.queuedPackets(), 0u);
+    EXPECT_EQ(countOf(out, line), 1u);
+    EXPECT_EQ(events(), "connected");
 }
 
 }  // namespace
