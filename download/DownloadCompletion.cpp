@@ -121,9 +121,13 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
                 veng::unzCloseCurrentFile(archive);
                 return fail(0);
             }
-            // A symbolic-link entry is written as the plain file it stores, and
-            // an existing link at the path is never followed.
-            FILE* out = download::openForWritingNoFollow(entryPath);
+            // The entry goes to a temporary file beside its path and replaces
+            // it only once it is whole: a corrupt entry, a cancellation or a
+            // kill never costs the file that stood there. A symbolic-link
+            // entry is written as the plain file it stores, and whatever is
+            // not a regular file at the path (a link, above all) is refused.
+            std::string partial;
+            FILE* out = download::openReplacement(entryPath, partial);
             if (!out) {
                 veng::unzCloseCurrentFile(archive);
                 return fail(DownloadErrorLocalFile);
@@ -131,7 +135,7 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
             auto dropEntry = [&](int32_t code) {
                 veng::unzCloseCurrentFile(archive);
                 fclose(out);
-                unlink(entryPath.c_str());
+                unlink(partial.c_str());
                 return fail(code);
             };
             for (;;) {
@@ -145,11 +149,11 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
             // A checksum mismatch means the entry's data is corrupt: it is not kept.
             if (veng::unzCloseCurrentFile(archive) != UNZ_OK) {
                 fclose(out);
-                unlink(entryPath.c_str());
+                unlink(partial.c_str());
                 return fail(DownloadErrorArchive);
             }
-            if (fclose(out) != 0) {
-                unlink(entryPath.c_str());
+            if (fclose(out) != 0 || rename(partial.c_str(), entryPath.c_str()) != 0) {
+                unlink(partial.c_str());
                 return fail(DownloadErrorLocalFile);
             }
         }

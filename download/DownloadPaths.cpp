@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,24 +74,46 @@ FILE* openTemporaryBeside(const std::string& target, std::string& tempPath) {
     return nullptr;
 }
 
-FILE* openForWritingNoFollow(const std::string& path) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd < 0) return nullptr;
+FILE* openReplacement(const std::string& target, std::string& tempPath) {
     struct stat info;
-    // Only a regular file is written: a pipe or device there would stall or misdirect the worker.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
+    const bool exists = lstat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
         errno = EINVAL;
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
-    }
+    FILE* file = openTemporaryBeside(target, tempPath);
+    if (file && exists) fchmod(fileno(file), info.st_mode & 07777);
     return file;
+}
+
+namespace {
+// The pid of "<base>.part-<pid>-<n>", or 0 when `name` is not of that form.
+pid_t temporaryOwner(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".part-";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == name.size()) return 0;
+    auto allDigits = [&](size_t from, size_t to) {
+        return std::all_of(name.begin() + long(from), name.begin() + long(to), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!allDigits(prefix.size(), dash) || !allDigits(dash + 1, name.size()) || dash - prefix.size() > 9) return 0;
+    return pid_t(std::stol(name.substr(prefix.size(), dash - prefix.size())));
+}
+}  // namespace
+
+void removeStaleTemporaries(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const std::string dirPath = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) return;
+    DIR* dir = opendir(dirPath.c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        const pid_t owner = temporaryOwner(entry->d_name, base);
+        // Only a process that no longer exists cannot be writing it.
+        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 bool resolvesInside(const std::string& path, const std::string& directory) {

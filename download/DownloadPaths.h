@@ -29,9 +29,16 @@ void splitString(const std::string& text, char delimiter, std::vector<std::strin
 // open file and sets `tempPath`; null (errno set) otherwise.
 FILE* openTemporaryBeside(const std::string& target, std::string& tempPath);
 
-// Opens `path` for writing, created or truncated, without following a
-// symbolic link at its last component. Null (errno set) on failure.
-FILE* openForWritingNoFollow(const std::string& path);
+// Opens a temporary file beside `target` (as openTemporaryBeside) that is to
+// replace it, with the permissions of an existing target. Null (errno set)
+// when something other than a regular file stands at the target (a link is
+// neither followed nor replaced) or no temporary can be made.
+FILE* openReplacement(const std::string& target, std::string& tempPath);
+
+// Removes the temporaries of `target` ("<target>.part-<pid>-<n>") whose
+// process is gone: what a killed client left behind. Those of live
+// processes stay.
+void removeStaleTemporaries(const std::string& target);
 
 // True when `path` resolves (symbolic links included) to a place inside
 // `directory`.

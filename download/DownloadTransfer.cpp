@@ -54,6 +54,8 @@ bool CDownLoad::downloadFile(const std::string& target, const DownloadTask& task
 
     // The body goes to a fresh file beside the target, which replaces the
     // target only once the transfer succeeded: a failure never destroys a good file.
+    // Temporaries of this target that a killed client left go first.
+    download::removeStaleTemporaries(target);
     std::string partial;
     FILE* output = download::openTemporaryBeside(target, partial);
     if (!output) {

@@ -150,6 +150,55 @@ TEST_F(DownloadCompletion, AFailedWriteFailsWithCodeTwoAndRemovesThePartialFile)
     EXPECT_FALSE(fileExists(workDir() + "game/huge.bin"));
 }
 
+// Sets a wrong CRC-32 for entry `name`, in its local and its central header
+// alike, so the entry's data no longer matches its checksum.
+std::string withBadChecksum(std::string zip, const std::string& name) {
+    auto flip = [&](const char* signature, size_t nameAt, size_t crcAt) {
+        for (size_t at = zip.find(signature); at != std::string::npos; at = zip.find(signature, at + 4)) {
+            if (zip.compare(at + nameAt, name.size(), name) == 0) {
+                zip[at + crcAt] ^= 0x5A;
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(flip("PK\x03\x04", 30, 14));
+    EXPECT_TRUE(flip("PK\x01\x02", 46, 16));
+    return zip;
+}
+
+TEST_F(DownloadCompletion, AFailingEntryLeavesTheFileItWouldReplaceWhole) {
+    dltest::writeFile(workDir() + "game/first.txt", "old first");
+    ASSERT_EQ(chmod((workDir() + "game/first.txt").c_str(), 0750), 0);
+    dltest::writeFile(workDir() + "game/second.bin", "old second");
+    dltest::writeZip(servedDir() + "good.zip", {{"first.txt", "new first"}, {"second.bin", dltest::patternBytes(50000)}});
+    dltest::writeFile(servedDir() + "update.zip", withBadChecksum(readFile(servedDir() + "good.zip"), "second.bin"));
+    ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
+    ASSERT_TRUE(pumpUntilFinished(1));
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+    // The good first entry replaced its file, keeping its permissions; the
+    // corrupt one left the old file as it was, and no temporary stays.
+    EXPECT_EQ(readFile(workDir() + "game/first.txt"), "new first");
+    struct stat info;
+    ASSERT_EQ(stat((workDir() + "game/first.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0750u);
+    EXPECT_EQ(readFile(workDir() + "game/second.bin"), "old second");
+    EXPECT_EQ(listFiles(workDir() + "game/"), (std::vector<std::string>{"first.txt", "second.bin"}));
+}
+
+TEST_F(DownloadCompletion, CancellingDuringAnEntryKeepsTheFileItWouldReplace) {
+    dltest::writeFile(workDir() + "game/large.bin", "old large");
+    std::atomic<int> chunksWritten{0};
+    CDownLoad::setExtractionChunkHook([&] {
+        if (++chunksWritten == 2) CDownLoad::getInstance()->terminateCurrentTask();
+    });
+    runUpdate({{"large.bin", dltest::patternBytes(8192 * 100)}});
+    CDownLoad::setExtractionChunkHook(nullptr);
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
+    EXPECT_EQ(readFile(workDir() + "game/large.bin"), "old large");
+    EXPECT_EQ(listFiles(workDir() + "game/"), std::vector<std::string>{"large.bin"});
+}
+
 // A program that appends a line to a marker file beside itself.
 const char* const markerProgram = "#!/bin/sh\necho ran >> \"$0.marker\"\n";
 

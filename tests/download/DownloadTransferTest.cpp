@@ -1,7 +1,11 @@
 // Transfers against a real loopback HTTP server, observed through the Lua
 // handlers that a script would register.
+#include <algorithm>
 #include <chrono>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +234,39 @@ TEST_F(DownloadTransfer, TasksRunWithoutHandlersAndTheRunningQueueEmpties) {
     }));
     EXPECT_TRUE(dltest::fileExists(workDir() + "a"));
     EXPECT_TRUE(events().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A pid that no process has any more: a child that has been reaped.
+pid_t deadPid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadOfTheirTarget) {
+    const std::string dead = std::to_string(deadPid()), live = std::to_string(getppid());
+    const std::vector<std::string> kept = {
+        "d/f.bin.part-" + live + "-0",       // its process may still be writing it
+        "d/f.bin.part-x-1",                  // not a temporary name
+        "d/f.bin.part-" + dead + "-",        // not a temporary name either
+        "d/other.bin.part-" + dead + "-1",   // another target's
+    };
+    for (const std::string& name : kept) dltest::writeFile(workDir() + name, "kept");
+    dltest::writeFile(workDir() + "d/f.bin.part-" + dead + "-0", "stale");
+    dltest::writeFile(workDir() + "d/f.bin.part-" + dead + "-17", "stale");
+
+    ASSERT_EQ(submit(server().url("/bytes/100"), "f.bin", "d/", 1, "", "t"), 0);
+    ASSERT_TRUE(pumpUntilFinished(1));
+    EXPECT_EQ(events().back(), "completed f.bin t");
+    std::vector<std::string> expected = kept;
+    expected.push_back("d/f.bin");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dltest::listFiles(workDir()), expected);
 }
 
 }  // namespace
