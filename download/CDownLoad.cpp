@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include "download/HttpTransfer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "script/LuaEngine.h"
@@ -158,7 +159,7 @@ int CDownLoad::terminateTask(const char* name) {
 
 void CDownLoad::wakeTransfer() {
     std::lock_guard<std::mutex> lock(transferMutex);
-    if (activeTransfer) curl_multi_wakeup(activeTransfer);
+    if (activeTransfer) activeTransfer->wake();
 }
 
 bool CDownLoad::isCurrentTaskCancelled() {

@@ -11,10 +11,13 @@
 #include <thread>
 
 #include "download/DownloadTask.h"
+#include "download/ProgressThrottle.h"
 #include "engine/base/Ref.h"
 
 class LuaStack;
-typedef void CURLM;
+namespace download {
+class HttpTransfer;
+}
 namespace veng {
 class Scheduler;
 }
@@ -72,7 +75,6 @@ private:
     // One task (transfer and completion action), on the worker.
     bool runTask(DownloadTask& task);
     bool downloadFile(const std::string& target, const DownloadTask& task);
-    static int onTransferProgress(void* service, int64_t expected, int64_t received, int64_t, int64_t);
     bool isTransferCancelled();
     void storeProgress(double expected, double received);
     bool isCurrentTaskCancelled();
@@ -105,15 +107,13 @@ private:
     std::unique_ptr<std::thread> workerThread;
     std::unique_ptr<unsigned char[]> unzipBuffer;
 
-    // Progress throttle (worker only), in milliseconds of a monotonic clock.
-    int64_t progressInterval = 500;
-    int64_t progressElapsed = 0;
-    int64_t progressLastClock = 0;
-    bool progressPostedThisTransfer = false;
+    // Progress reports at most every 500 ms (worker only). A failed transfer
+    // leaves it as it is, so the next transfer's first report comes early.
+    download::ProgressThrottle progressThrottle{500};
 
     // The running transfer, so a cancellation can wake it from its wait.
     std::mutex transferMutex;
-    CURLM* activeTransfer = nullptr;
+    download::HttpTransfer* activeTransfer = nullptr;
 
     int32_t handlers[DownloadNotificationCount] = {-1, -1, -1, -1, -1};
     LuaStack* luaStack = nullptr;
