@@ -2,15 +2,13 @@
 // driven by a per-frame step that the scripts call, reporting to four Lua
 // handlers (connected, timed out, closed, message).
 //
-// Client frames: length word L (payload + 4), check word (sequence XOR L XOR
-// the frame key), payload. Server frames: word W (bit 31: compressed, low
-// bits: N, the bytes that follow), then N bytes; a compressed frame holds a
-// plain 4-byte leading word and a zlib stream.
-//
-// Frames split over several reads are reassembled; a frame announcing more
-// than MaxFrameSize bytes fails the connection. A send the socket takes only
-// partly resumes where it stopped. Handlers may reconnect or close the
-// socket: the running step notices and leaves the new connection alone.
+// The frames themselves are ClientFrame (sent) and FrameDecoder (received),
+// which touch no socket: this class reads into the decoder and lends each
+// message it yields to the message stream. Frames split over several reads
+// are reassembled; a frame announcing more than MaxFrameSize bytes fails the
+// connection. A send the socket takes only partly resumes where it stopped.
+// Handlers may reconnect or close the socket: the running step notices and
+// leaves the new connection alone.
 #pragma once
 
 #include <cstdint>
