@@ -10,8 +10,9 @@
 //
 // Frames split over several reads are reassembled: an incomplete frame stays
 // at the head of the block, which grows to hold it. A frame announcing more
-// than MaxFrameSize bytes means the stream is out of step, and the inflate
-// block grows (doubling) to MaxFrameSize and no further.
+// than MaxFrameSize bytes means the stream is out of step. The inflate block
+// is one, reused and grown by doubling, so an inflated message holds at most
+// MaxFrameSize bytes after its leading word.
 #pragma once
 
 #include <zlib.h>
