@@ -91,6 +91,10 @@ bool LuaStack::openState() {
     // tolua++'s opener with the host's additions, ahead of any registration
     // (the registrations' own tolua_open calls then find it done).
     toluafix_open_tolua(_state);
+    // The message handler's name, kept as a Lua string so that each call
+    // finds the global without hashing the name again.
+    lua_pushstring(_state, kTracebackGlobal);
+    _tracebackName = luaL_ref(_state, LUA_REGISTRYINDEX);
 
     static const luaL_Reg printFunctions[] = {
         {"print", script_print},
@@ -368,7 +372,9 @@ int LuaStack::clampArgCount(int argCount, int below) const {
 }
 
 int LuaStack::pushMessageHandler(int argCount) {
-    lua_getglobal(_state, kTracebackGlobal);
+    // Read on every call, so a script that replaces it is heard at once.
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
+    lua_gettable(_state, LUA_GLOBALSINDEX);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
         return 0;
@@ -405,12 +411,17 @@ int LuaStack::callFunction(int argCount) {
 }
 
 int LuaStack::callHandler(int functionId, int argCount) {
+    // Every event a script receives comes through here: the function goes
+    // under its arguments, the message handler under it, and whatever the
+    // call leaves is cleared at once at the end.
     int result = 0;
     argCount = clampArgCount(argCount, 0);
     if (putHandler(functionId)) {
         if (argCount > 0)
             lua_insert(_state, -(argCount + 1));
-        result = callFunction(argCount);
+        int handler = pushMessageHandler(argCount);
+        if (protectedCall(argCount, 1, handler) == 0)
+            result = resultAsInteger(_state, -1);
     }
     lua_settop(_state, 0);
     return result;

@@ -97,6 +97,7 @@ private:
     void appendResult(veng::__Array* results);
 
     lua_State* _state = nullptr;
+    int _tracebackName = LUA_NOREF;   // registry reference to "__G__TRACKBACK__"
     int32_t _callDepth = 0;
     bool _cipherEnabled = false;
     unsigned char* _key = nullptr;

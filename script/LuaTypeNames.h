@@ -15,7 +15,40 @@
 #include <typeinfo>
 #include <unordered_map>
 
-using LuaTypeNameMap = std::unordered_map<std::string, std::string>;
+// A map from names to Lua class names that counts its changes, so that the
+// object push can cache lookups by type and still see every change made to
+// the map, through any of its members.
+class LuaTypeNameMap {
+public:
+    using Map = std::unordered_map<std::string, std::string>;
+    using iterator = Map::iterator;
+    using const_iterator = Map::const_iterator;
+
+    std::string& operator[](const std::string& key) {
+        ++_generation;   // the reference may be written through
+        return _map[key];
+    }
+    size_t erase(const std::string& key) {
+        ++_generation;
+        return _map.erase(key);
+    }
+    void clear() {
+        ++_generation;
+        _map.clear();
+    }
+    const_iterator find(const std::string& key) const { return _map.find(key); }
+    size_t count(const std::string& key) const { return _map.count(key); }
+    bool empty() const { return _map.empty(); }
+    size_t size() const { return _map.size(); }
+    const_iterator begin() const { return _map.begin(); }
+    const_iterator end() const { return _map.end(); }
+    // Changes so far; a cached lookup is valid while this stays the same.
+    unsigned generation() const { return _generation; }
+
+private:
+    Map _map;
+    unsigned _generation = 0;
+};
 
 extern LuaTypeNameMap luaTypeByRttiName;
 extern LuaTypeNameMap luaTypeByClassName;
@@ -31,7 +64,8 @@ inline const char* lua_rtti_name_of(const T* object) {
 }
 
 // Finds the Lua class recorded under a run-time type name; null when absent.
-// The result points into the map: use it at once.
+// `rttiName` must be a type_info's own name() pointer (answers are cached by
+// that address). The result points into the map: use it at once.
 const char* lua_type_name_for_rtti(const char* rttiName);
 
 // The Lua class name to push `object` under: its dynamic (most derived) class

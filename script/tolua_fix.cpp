@@ -23,15 +23,47 @@ int lua_absindex_compat(lua_State* L, int index) {
 // Shared by every state of the process; only grows, so ids are never reused.
 int g_lastFunctionId = 0;
 
+// The tables read on every object push and handler call are also kept under
+// a light-userdata key, the address of their name, which Lua finds without
+// hashing a string. The names stay, for the library and for scripts.
+bool hasAlias(const char* key) {
+    return key == kPtrMapping || key == kFunctionMapping || key == kValueRoot || key == kBox ||
+           key == kSuper;
+}
+
+// With a table on top, records it under `key`'s alias.
+void setAlias(lua_State* L, const char* key) {
+    lua_pushlightuserdata(L, const_cast<char*>(key));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 void pushRegistryTable(lua_State* L, const char* key) {
+    if (hasAlias(key)) {
+        lua_pushlightuserdata(L, const_cast<char*>(key));
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1))
+            return;
+        lua_pop(L, 1);
+    }
     lua_pushstring(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
+    if (hasAlias(key) && lua_istable(L, -1))
+        setAlias(L, key);
+}
+
+// Stores the table on top under `key` (and its alias) and pops it.
+void setRegistryTable(lua_State* L, const char* key) {
+    if (hasAlias(key))
+        setAlias(L, key);
+    lua_pushstring(L, key);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
 void createRegistryTable(lua_State* L, const char* key) {
-    lua_pushstring(L, key);
     lua_newtable(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    setRegistryTable(L, key);
 }
 
 // Pushes the root table, creating it when a state was opened by plain
@@ -41,9 +73,8 @@ void pushValueRoot(lua_State* L) {
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
         lua_newtable(L);
-        lua_pushstring(L, kValueRoot);
-        lua_pushvalue(L, -2);
-        lua_rawset(L, LUA_REGISTRYINDEX);
+        lua_pushvalue(L, -1);
+        setRegistryTable(L, kValueRoot);
     }
 }
 
@@ -363,7 +394,9 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
         lua_setfenv(L, -2);
     } else {
         lua_getmetatable(L, -1);                  // mt box ud udmt
-        bool keepPresent = isListedBase(L, -1, typeName);
+        // Pushed again under its own class, the common case, it keeps everything.
+        bool sameClass = lua_rawequal(L, -1, -4) != 0;
+        bool keepPresent = !sameClass && isListedBase(L, -1, typeName);
         lua_pop(L, 1);
         if (keepPresent) {
             // Already known as a class derived from the one asked for: the
@@ -372,8 +405,10 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
             lua_pop(L, 1);
             return;
         }
-        lua_pushvalue(L, -3);
-        lua_setmetatable(L, -2);
+        if (!sameClass) {
+            lua_pushvalue(L, -3);
+            lua_setmetatable(L, -2);
+        }
     }
     lua_replace(L, -3);                           // ud box
     lua_pop(L, 1);                                // ud

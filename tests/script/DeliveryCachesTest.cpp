@@ -1,0 +1,97 @@
+// What the host may cache on its hot paths and what it must keep seeing:
+// the message handler is read anew for every delivery, each state keeps its
+// own functions and handler, and an object's Lua class follows every change
+// of the type-name map.
+#include <string>
+
+#include "script/LuaTypeNames.h"
+#include "tests/script/ScriptTestSupport.h"
+
+namespace script_test {
+namespace {
+
+using DeliveryCachesTest = LuaHostTest;
+
+TEST_F(DeliveryCachesTest, AReplacedMessageHandlerTakesEffectAtTheNextDelivery) {
+    ASSERT_EQ(run("seen = {} function fail() error('boom', 0) end "
+                  "__G__TRACKBACK__ = function(m) seen[#seen + 1] = 'first:' .. m return m end"),
+              "");
+    int id = storeGlobalFunction("fail");
+    EXPECT_EQ(stack->callHandler(id, 0), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(run("__G__TRACKBACK__ = function(m) seen[#seen + 1] = 'second:' .. m return m end"), "");
+    EXPECT_EQ(stack->callHandler(id, 0), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(run("__G__TRACKBACK__ = nil"), "");
+    EXPECT_EQ(stack->callHandler(id, 0), 0);   // no handler: still no throw, no residue
+    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(run("assert(#seen == 2 and seen[1] == 'first:boom' and seen[2] == 'second:boom', "
+                  "table.concat(seen, ','))"),
+              "");
+    stack->releaseHandler(id);
+}
+
+TEST_F(DeliveryCachesTest, TwoStatesKeepTheirFunctionsAndHandlersApart) {
+    LuaStack* other = LuaStack::newStack();
+    other->retain();
+    lua_State* L2 = other->luaState();
+    ASSERT_EQ(run("function which(x) return x + 1 end __G__TRACKBACK__ = function(m) mine = m end"), "");
+    ASSERT_EQ(luaL_dostring(L2, "function which(x) return x + 100 end"), 0);
+    int here = storeGlobalFunction("which");
+    lua_getglobal(L2, "which");
+    int there = toluafix_store_function(L2, -1, 0);
+    lua_pop(L2, 1);
+    ASSERT_NE(here, there);
+
+    for (int round = 0; round < 3; ++round) {
+        stack->putInt(1);
+        EXPECT_EQ(stack->callHandler(here, 1), 2);
+        other->putInt(1);
+        EXPECT_EQ(other->callHandler(there, 1), 101);
+        // An id of one state names nothing in the other.
+        other->putInt(1);
+        EXPECT_EQ(other->callHandler(here, 1), 0);
+        stack->putInt(1);
+        EXPECT_EQ(stack->callHandler(there, 1), 0);
+        EXPECT_EQ(lua_gettop(L), 0);
+        EXPECT_EQ(lua_gettop(L2), 0);
+    }
+    // The other state's failure never reaches this state's message handler.
+    ASSERT_EQ(luaL_dostring(L2, "function bad() error('there', 0) end"), 0);
+    lua_getglobal(L2, "bad");
+    int bad = toluafix_store_function(L2, -1, 0);
+    lua_pop(L2, 1);
+    EXPECT_EQ(other->callHandler(bad, 0), 0);
+    ASSERT_EQ(run("assert(mine == nil)"), "");
+
+    stack->releaseHandler(here);
+    other->releaseHandler(there);
+    other->releaseHandler(bad);
+    other->release();
+}
+
+class PushedThing : public veng::Ref {};
+
+TEST_F(DeliveryCachesTest, AnObjectsLuaClassFollowsChangesOfTheTypeNameMap) {
+    auto* thing = new PushedThing();
+    auto className = [&] {
+        stack->putObject(thing, "cc.Ref");
+        lua_getglobal(L, "tolua");
+        lua_getfield(L, -1, "type");
+        lua_pushvalue(L, -3);
+        lua_call(L, 1, 1);
+        std::string name = lua_tostring(L, -1);
+        lua_settop(L, 0);
+        return name;
+    };
+    EXPECT_EQ(className(), "cc.Ref");   // not recorded: the default class
+    record_lua_rtti_type<PushedThing>("cc.Node");
+    EXPECT_EQ(className(), "cc.Node");
+    luaTypeByRttiName[typeid(PushedThing).name()] = "cc.Component";
+    EXPECT_EQ(className(), "cc.Component");
+    luaTypeByRttiName.erase(typeid(PushedThing).name());
+    thing->release();
+}
+
+}  // namespace
+}  // namespace script_test
