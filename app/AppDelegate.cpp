@@ -1,48 +1,32 @@
 #include "app/AppDelegate.h"
 
 #include "app/CGamePackge.h"
-#include "bindings/app/lua_CBitop.h"
-#include "bindings/app/lua_CDownLoad.h"
-#include "bindings/app/lua_CFileTools.h"
-#include "bindings/app/lua_CGamePackge.h"
-#include "bindings/app/lua_CLong.h"
-#include "bindings/app/lua_CNetStream.h"
-#include "bindings/app/lua_IClientSocket.h"
-#include "bindings/app/lua_LinkLabelEx.h"
-#include "bindings/app/lua_RichTextUI.h"
-#include "bindings/app/lua_Tools.h"
-#include "bindings/app/lua_WindModule.h"
-#include "bindings/lua_module_entries.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptKey.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
-using Registration = int (*)(lua_State*);
+std::vector<AppDelegate::Registration>& engineModules() {
+    static std::vector<AppDelegate::Registration> list;
+    return list;
+}
 
-// The engine modules, in the order the scripts expect them opened.
-constexpr Registration kEngineModules[] = {
-    lua_veng_simpleaudio_open, lua_veng_network_open,   lua_veng_builder_open,
-    lua_veng_studio_open,      lua_veng_ui_open,        lua_veng_extension_open,
-    lua_veng_spine_open,       lua_veng_3d_open,        lua_veng_audioengine_open,
-    lua_veng_physics3d_open,   lua_veng_navmesh_open,
-};
-
-// The client's own Lua classes, in their order.
-constexpr Registration kClientClasses[] = {
-    lua_WindModule_define_classes,   lua_CNetStream_define_classes,
-    lua_IClientSocket_define_classes, lua_CLong_define_classes,
-    lua_CBitop_define_classes,       lua_CGamePackge_define_classes,
-    lua_CFileTools_define_classes,   lua_CDownLoad_define_classes,
-    lua_Tools_define_classes,        lua_RichTextUI_define_classes,
-    lua_LinkLabelEx_define_classes,
-};
+std::vector<AppDelegate::Registration>& clientClasses() {
+    static std::vector<AppDelegate::Registration> list;
+    return list;
+}
 
 }  // namespace
+
+void AppDelegate::setRegistrations(std::vector<Registration> engine, std::vector<Registration> client) {
+    engineModules() = std::move(engine);
+    clientClasses() = std::move(client);
+}
 
 AppDelegate::~AppDelegate() { veng::SimpleAudioEngine::end(); }
 
@@ -54,14 +38,14 @@ bool AppDelegate::launch() {
     LuaStack* stack = engine->luaStack();
     lua_State* L = stack->luaState();
 
-    for (Registration open : kEngineModules) open(L);
+    for (Registration open : engineModules()) open(L);
 
     const std::string key = scriptKey();
     stack->setChunkCipher(reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()),
                           reinterpret_cast<const unsigned char*>(kScriptSign),
                           static_cast<int>(std::strlen(kScriptSign)));
 
-    for (Registration define : kClientClasses) define(L);
+    for (Registration define : clientClasses()) define(L);
 
     CGamePackge::getInstance()->LoadPackge("extern.pkg", "");
     return engine->runFile("platform/main.lua") == 0;

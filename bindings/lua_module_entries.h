@@ -1,14 +1,15 @@
 // The registration entries of the engine modules.
 //
-// LuaStack::openState calls the first group on every new state, in the order
+// The script host runs the first group on every new state, in the order
 // listed; the launch opens the second group after installing the script
-// engine, in the order listed. Every entry takes the Lua state and leaves its
-// stack as it found it; callers ignore the results.
+// engine, in the order listed (module_openers.h holds both lists). Every
+// entry takes the Lua state and leaves its stack as it found it; callers
+// ignore the results.
 #pragma once
 
 struct lua_State;
 
-// Called by LuaStack::openState, in this order (the handler registry's class
+// Run by LuaStack::openState, in this order (the handler registry's class
 // and the module loader follow them).
 int lua_veng_define_classes(lua_State* L);               // core module "cc"
 int lua_veng_gl_define_classes(lua_State* L);            // cc.GLNode, "DrawPrimitives", "gl"

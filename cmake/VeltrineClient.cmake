@@ -1,4 +1,7 @@
-# The client's own services (app/, net/, download/, widgets/) and the executable.
+# The client's own services (app/, net/, download/, widgets/), the Lua classes
+# that bind them (bindings/app/) and the executable on top. app/main.cpp is the
+# composition root: it names the module openers and hands them to the host and
+# the launch, so nothing below it knows the bindings.
 file(GLOB_RECURSE CLIENT_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/app/*.cpp
   ${PROJECT_SOURCE_DIR}/net/*.cpp
@@ -7,11 +10,12 @@ file(GLOB_RECURSE CLIENT_SOURCES CONFIGURE_DEPENDS
 list(FILTER CLIENT_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 add_library(client STATIC ${CLIENT_SOURCES})
 target_include_directories(client PUBLIC ${VELTRINE_INCLUDE_DIRS})
-target_link_libraries(client PUBLIC bindings script veng platform
+target_link_libraries(client PUBLIC script veng platform
   CURL::libcurl ZLIB::ZLIB PkgConfig::MINIZIP Threads::Threads)
-set_target_properties(client PROPERTIES LINK_INTERFACE_MULTIPLICITY 4)
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/bindings/app ${PROJECT_BINARY_DIR}/bindings/app)
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/app/main.cpp)
   add_executable(veltrine ${PROJECT_SOURCE_DIR}/app/main.cpp)
-  target_link_libraries(veltrine PRIVATE client)
+  target_link_libraries(veltrine PRIVATE client_bindings bindings client)
 endif()

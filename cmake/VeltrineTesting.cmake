@@ -3,6 +3,14 @@
 # that ctest -j spreads them over the cores. DISPLAY marks suites that need an
 # X display (the test command runs everything under xvfb-run).
 include(GoogleTest)
+
+# Programs that open Lua states with the engine's classes link this: it hands
+# the host the engine module openers, as app/main.cpp does for the executable.
+if(NOT TARGET engine_modules)
+  add_library(engine_modules OBJECT ${PROJECT_SOURCE_DIR}/tests/support/EngineModules.cpp)
+  target_link_libraries(engine_modules PUBLIC bindings script)
+endif()
+
 find_package(GTest REQUIRED)
 function(veltrine_add_tests name)
   cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})

@@ -3,8 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "bindings/lua_module_entries.h"
 #include "engine/base/Log.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
@@ -75,7 +76,16 @@ bool endsWith(const std::string& text, const char* suffix) {
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
 }
 
+std::vector<lua_CFunction>& stateOpeners() {
+    static std::vector<lua_CFunction> openers;
+    return openers;
+}
+
 }  // namespace
+
+void LuaStack::setStateOpeners(std::vector<lua_CFunction> openers) {
+    stateOpeners() = std::move(openers);
+}
 
 LuaStack* LuaStack::newStack() {
     auto* stack = new LuaStack();
@@ -105,18 +115,7 @@ bool LuaStack::openState() {
     lua_pop(_state, 1);
 
     luaTypeByRttiName.clear();
-    lua_veng_define_classes(_state);
-    lua_veng_gl_define_classes(_state);
-    lua_veng_add_manual(_state);
-    lua_veng_utils_add_manual(_state);
-    lua_veng_math_add_manual(_state);
-    lua_veng_experimental_define_classes(_state);
-    lua_veng_experimental_add_manual(_state);
-    lua_veng_GLNode_add_methods(_state);
-    lua_veng_physics_define_classes(_state);
-    lua_veng_physics_add_manual(_state);
-    lua_veng_deprecated_define_classes(_state);
-    lua_veng_deprecated_add_manual(_state);
+    for (lua_CFunction open : stateOpeners()) open(_state);
     lua_veng_ScriptHandlerMgr_define_class(_state);
     insertModuleLoader(lua_module_loader);
     return true;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <lua.hpp>
 
@@ -37,8 +38,14 @@ public:
     static LuaStack* newStack();
 
     // Creates the state, opens the libraries and reference maps, defines
-    // print/release_print and runs the registration entries in order.
+    // print/release_print, runs the state openers in order, then defines the
+    // handler registry's class and inserts the module loader.
     bool openState();
+
+    // The module entries every state opened from now on runs, in order. The
+    // host knows no module itself: the program that composes the client (and
+    // a test that wants the engine's classes) hands it the list.
+    static void setStateOpeners(std::vector<lua_CFunction> openers);
     lua_State* luaState() const { return _state; }
 
     // Compiles one chunk into `L` (0 and the function pushed, or the status

@@ -13,6 +13,7 @@ extern "C" {
 #include "engine/2d/Node.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/generated/lua_class_names.h"  // the Lua class of cc.MenuItem
 #include "tests/bindings/generated/probe/probe.h"
 
 using bindings_test::LuaCase;

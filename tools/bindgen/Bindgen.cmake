@@ -1,8 +1,16 @@
 # bindgen_generate(<out-var> DESCRIPTIONS <dir> PREFIX <path>
 #                  [REFERENCE <dir> REFERENCE_PREFIX <path>])
 # Runs the binding generator over the module folders under <dir> at build time
-# and sets <out-var> to the generated C++ sources. The generated headers are
-# included as "<path>/<module>/<group>.h" from ${PROJECT_BINARY_DIR}/generated.
+# and sets <out-var> to the generated C++ sources (with the stamps that carry
+# their commands: list it whole among a target's sources). The generated
+# headers are included as "<path>/<module>/<group>.h" from
+# ${PROJECT_BINARY_DIR}/generated.
+#
+# One command per group file writes that group's header and source, one more
+# the module registrations. The generator rewrites a file only when its text
+# changes, and each command's output is a stamp with the files as byproducts,
+# so a changed or added description recompiles only the groups whose code
+# changed, under Makefiles as under Ninja.
 set(BINDGEN_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(bindgen_generate out_var)
@@ -19,19 +27,52 @@ function(bindgen_generate out_var)
   execute_process(
     COMMAND ${Python3_EXECUTABLE} ${BINDGEN_DIR}/bindgen.py ${_args} --list
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE _outputs OUTPUT_STRIP_TRAILING_WHITESPACE
+    OUTPUT_VARIABLE _listing OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE _status ERROR_VARIABLE _error)
   if(NOT _status EQUAL 0)
     message(FATAL_ERROR "bindgen could not read ${G_DESCRIPTIONS}:\n${_error}")
   endif()
-  add_custom_command(
-    OUTPUT ${_outputs}
-    COMMAND ${Python3_EXECUTABLE} ${BINDGEN_DIR}/bindgen.py ${_args}
-    DEPENDS ${_descriptions} ${_deps} ${_tool}
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    COMMENT "Generating Lua bindings from ${G_PREFIX}"
-    VERBATIM)
-  set(_sources ${_outputs})
-  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
-  set(${out_var} ${_sources} PARENT_SCOPE)
+
+  # A group's code also names the classes and bases of the other descriptions,
+  # so every command reads them all; its files change only when its code does.
+  set(_all_deps ${_descriptions} ${_deps} ${_tool})
+  set(_stamps_dir ${CMAKE_CURRENT_BINARY_DIR}/bindgen_stamps/${G_PREFIX})
+  set(_sources)
+  set(_stamps)
+  string(REPLACE "\n" ";" _lines "${_listing}")
+  foreach(_line IN LISTS _lines)
+    if(_line MATCHES "^group ([^|]+)\\|(.*)$")
+      set(_description ${CMAKE_MATCH_1})
+      string(REPLACE "|" ";" _files "${CMAKE_MATCH_2}")
+      file(RELATIVE_PATH _name ${G_DESCRIPTIONS} ${_description})
+      set(_stamp ${_stamps_dir}/${_name}.stamp)
+      set(_command --group ${_description})
+      set(_comment "Generating Lua bindings from ${_name}")
+    elseif(_line MATCHES "^modules (.*)$")
+      string(REPLACE "|" ";" _files "${CMAKE_MATCH_1}")
+      set(_stamp ${_stamps_dir}/modules.stamp)
+      set(_command --modules)
+      set(_comment "Generating the module registrations of ${G_PREFIX}")
+    else()
+      message(FATAL_ERROR "bindgen listed an unexpected line: ${_line}")
+    endif()
+    get_filename_component(_stamp_dir ${_stamp} DIRECTORY)
+    file(MAKE_DIRECTORY ${_stamp_dir})
+    add_custom_command(
+      OUTPUT ${_stamp}
+      BYPRODUCTS ${_files}
+      COMMAND ${Python3_EXECUTABLE} ${BINDGEN_DIR}/bindgen.py ${_args} ${_command}
+      COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+      DEPENDS ${_all_deps}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+      COMMENT "${_comment}"
+      VERBATIM)
+    list(APPEND _stamps ${_stamp})
+    foreach(_file IN LISTS _files)
+      if(_file MATCHES "\\.cpp$")
+        list(APPEND _sources ${_file})
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_var} ${_sources} ${_stamps} PARENT_SCOPE)
 endfunction()

@@ -12,8 +12,16 @@ engine class GENERATED/PATH/lua_class_names.h. Descriptions under the
 reference folder (generated elsewhere) are read for their classes only.
 
 Files are rewritten only when their text changes, so an unchanged group is
-not recompiled. Any inconsistency in the descriptions stops the build with
-a message naming the file and line.
+not recompiled. Each group header carries the Lua class of every engine
+class it names, so adding a class touches its own group, the module
+registration and lua_class_names.h (which no generated group includes), not
+the other groups. `--group FILE` writes only that group's files and
+`--modules` only the module registrations and lua_class_names.h: the build
+runs one command per group. `--list` prints one line per command: "group
+<description>|<header>|<source>", then "modules <file>|<file>...". Any
+inconsistency in the descriptions stops the build with a message naming the
+file and line. Paths written into the generated files are relative to the
+project root, so the output does not depend on where the tree lives.
 """
 
 import argparse
@@ -21,6 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from description import DescriptionError, load_tree  # noqa: E402
 from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
@@ -42,15 +51,32 @@ def write_if_changed(path, text):
     os.replace(temp, path)
 
 
-def outputs(modules, out_dir):
-    files = [os.path.join(out_dir, "lua_class_names.h")]
-    for module in modules:
-        mdir = os.path.join(out_dir, module.rel_dir)
-        for group in module.groups:
-            files.append(os.path.join(mdir, group.name + ".h"))
-            files.append(os.path.join(mdir, group.name + ".cpp"))
-        files.append(os.path.join(mdir, "module.cpp"))
+def shown_path(path):
+    """`path` as the generated files name it: relative to the project root
+    when inside it, else only its last part."""
+    full = os.path.abspath(path)
+    rel = os.path.relpath(full, PROJECT_ROOT)
+    return os.path.basename(full) if rel.startswith("..") else rel
+
+
+def group_outputs(module, group, out_dir):
+    mdir = os.path.join(out_dir, module.rel_dir)
+    return [os.path.normpath(os.path.join(mdir, group.name + ext)) for ext in (".h", ".cpp")]
+
+
+def module_outputs(modules, out_dir):
+    files = [os.path.join(out_dir, module.rel_dir, "module.cpp") for module in modules]
+    files.append(os.path.join(out_dir, "lua_class_names.h"))
     return [os.path.normpath(f) for f in files]
+
+
+def listing(modules, out_dir):
+    lines = []
+    for module in modules:
+        for group in module.groups:
+            lines.append("group %s|%s" % (os.path.abspath(group.path), "|".join(group_outputs(module, group, out_dir))))
+    lines.append("modules %s" % "|".join(module_outputs(modules, out_dir)))
+    return "\n".join(lines)
 
 
 def assign_cpp_names(modules):
@@ -70,24 +96,34 @@ def class_traits(modules, known_classes, skip=()):
     """
     entries, seen = [], set(skip)
     for module in modules:
-        ns = module.engine_namespace
         for group in module.groups:
-            for cls in group.classes:
-                if cls.cpp_name not in seen:
-                    seen.add(cls.cpp_name)
-                    entries.append((cls.cpp_name, cls.lua_name, True))
-                for method in cls.methods:
-                    types = [method.result] + [p.ctype for fn in method.functions for p in fn.params]
-                    for t in types:
-                        for name in referenced_classes(t):
-                            cpp = qualify(name, ns)
-                            if cpp in seen:
-                                continue
-                            seen.add(cpp)
-                            if cpp in known_classes:
-                                entries.append((cpp, known_classes[cpp], True))
-                            else:
-                                entries.append((cpp, "%s.%s" % (module.name, name.split("::")[-1]), False))
+            for entry in group_traits(module, group, known_classes):
+                if entry[0] not in seen:
+                    seen.add(entry[0])
+                    entries.append(entry)
+    return entries
+
+
+def group_traits(module, group, known_classes):
+    """class_traits for the classes one group describes or names."""
+    ns = module.engine_namespace
+    entries, seen = [], set()
+    for cls in group.classes:
+        if cls.cpp_name not in seen:
+            seen.add(cls.cpp_name)
+            entries.append((cls.cpp_name, cls.lua_name, True))
+        for method in cls.methods:
+            types = [method.result] + [p.ctype for fn in method.functions for p in fn.params]
+            for t in types:
+                for name in referenced_classes(t):
+                    cpp = qualify(name, ns)
+                    if cpp in seen:
+                        continue
+                    seen.add(cpp)
+                    if cpp in known_classes:
+                        entries.append((cpp, known_classes[cpp], True))
+                    else:
+                        entries.append((cpp, "%s.%s" % (module.name, name.split("::")[-1]), False))
     return entries
 
 
@@ -99,6 +135,8 @@ def main(argv):
     ap.add_argument("--reference")
     ap.add_argument("--reference-prefix")
     ap.add_argument("--list", action="store_true", help="print the files that would be generated")
+    ap.add_argument("--group", help="write only the files of this description")
+    ap.add_argument("--modules", action="store_true", help="write only the module registrations and class names")
     args = ap.parse_args(argv)
 
     try:
@@ -111,7 +149,7 @@ def main(argv):
     assign_cpp_names(modules)
     out_dir = os.path.join(args.out_root, args.prefix)
     if args.list:
-        print(";".join(outputs(modules, out_dir)))
+        print(listing(modules, out_dir))
         return 0
 
     reference = {}
@@ -131,13 +169,22 @@ def main(argv):
             for cls in group.classes:
                 classes_by_lua[cls.lua_name] = cls
 
-    traits_include = "%s/lua_class_names.h" % args.prefix
     base_traits = "%s/lua_class_names.h" % args.reference_prefix if args.reference_prefix else None
     known = {cls.cpp_name: cls.lua_name for cls in classes_by_lua.values()}
-    in_reference = {cpp for cpp, _, _ in class_traits(reference_modules, known)}
-    write_if_changed(os.path.join(out_dir, "lua_class_names.h"),
-                     emit_bindings.emit_traits(class_traits(modules, known, in_reference), base_traits,
-                                               args.descriptions))
+    # One Lua class per engine class across both trees, the first naming winning.
+    reference_traits = class_traits(reference_modules, known)
+    in_reference = {cpp for cpp, _, _ in reference_traits}
+    tree_traits = class_traits(modules, known, in_reference)
+    traits = {cpp: (cpp, lua, registered) for cpp, lua, registered in reference_traits + tree_traits}
+    only_group = os.path.abspath(args.group) if args.group else None
+    everything = not only_group and not args.modules
+    if only_group and all(os.path.abspath(g.path) != only_group for m in modules for g in m.groups):
+        print("bindgen: %s is no group description under %s" % (args.group, args.descriptions), file=sys.stderr)
+        return 1
+
+    if everything or args.modules:
+        write_if_changed(os.path.join(out_dir, "lua_class_names.h"),
+                         emit_bindings.emit_traits(tree_traits, base_traits, shown_path(args.descriptions)))
 
     for module in modules:
         mdir = os.path.join(out_dir, module.rel_dir)
@@ -145,18 +192,21 @@ def main(argv):
         headers = []
         described = {}
         for group in module.groups:
-            source = os.path.relpath(group.path)
+            source = shown_path(group.path)
             header = "%s/%s.h" % (inc_dir, group.name)
             headers.append(header)
-            write_if_changed(os.path.join(mdir, group.name + ".h"),
-                             emit_bindings.emit_group_header(module, group, classes_by_lua, traits_include, source))
-            write_if_changed(os.path.join(mdir, group.name + ".cpp"),
-                             emit_bindings.emit_group_source(module, group, header, source))
             for cls in group.classes:
                 described[cls.lua_name] = cls
-        source = os.path.relpath(module.path)
-        write_if_changed(os.path.join(mdir, "module.cpp"),
-                         emit_bindings.emit_module_source(module, described, headers, source))
+            if not everything and os.path.abspath(group.path) != only_group:
+                continue
+            needed = [traits[cpp] for cpp, _, _ in group_traits(module, group, known)]
+            write_if_changed(os.path.join(mdir, group.name + ".h"),
+                             emit_bindings.emit_group_header(module, group, classes_by_lua, needed, source))
+            write_if_changed(os.path.join(mdir, group.name + ".cpp"),
+                             emit_bindings.emit_group_source(module, group, header, source))
+        if everything or args.modules:
+            write_if_changed(os.path.join(mdir, "module.cpp"),
+                             emit_bindings.emit_module_source(module, described, headers, shown_path(module.path)))
     return 0
 
 

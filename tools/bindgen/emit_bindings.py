@@ -79,16 +79,19 @@ def emit_registration(module, cls):
         "}"])
 
 
-def emit_group_header(module, group, classes_by_lua, traits_include, source):
+def emit_group_header(module, group, classes_by_lua, traits, source):
+    """`traits`: the class_traits entries of the classes the group names."""
     ns = module.engine_namespace
-    out = [HEADER_NOTE % source, "#pragma once", "", '#include "%s"' % traits_include,
-           '#include "bindings/runtime/BindingFrame.h"']
+    out = [HEADER_NOTE % source, "#pragma once", "", '#include "bindings/runtime/BindingFrame.h"',
+           '#include "bindings/runtime/LuaClass.h"']
     standins = [c for c in group.classes if not c.hand_written_engine]
     if standins:
         out.append('#include "engine/standin/RetainedPointer.h"')
         out.append('#include "engine/testing/CallRecorder.h"')
     for inc in group.includes:
         out.append('#include "%s"' % inc)
+    out.append("")
+    out += emit_trait_entries(traits)
     out.append("")
     if standins:
         out.append("namespace %s {\n" % ns)
@@ -134,17 +137,32 @@ def emit_module_source(module, described, group_headers, source):
     return "\n".join(out)
 
 
+def trait_guard(cpp):
+    return "VELTRINE_LUA_CLASS_" + cpp.replace("::", "_")
+
+
+def emit_trait_entries(entries):
+    """Specialisations of binding::LuaClass, each guarded so that several
+    generated headers naming one class can meet in one source file."""
+    out = []
+    for cpp, lua, registered in entries:
+        ns, _, plain = cpp.rpartition("::")
+        guard = trait_guard(cpp)
+        out.append("#ifndef %s" % guard)
+        out.append("#define %s" % guard)
+        if "::" not in ns:
+            out.append("namespace %s { class %s; }" % (ns, plain))
+        out.append("BINDING_LUA_CLASS(%s, \"%s\", %s);" % (cpp, lua, "true" if registered else "false"))
+        out.append("#endif")
+    return out
+
+
 def emit_traits(entries, base_include, source):
-    """Specialisations of binding::LuaClass: the Lua class of each engine class."""
+    """The Lua class of every engine class the descriptions name, for
+    hand-written code (the generated groups carry their own)."""
     out = [HEADER_NOTE % source, "#pragma once", "", '#include "bindings/runtime/LuaClass.h"']
     if base_include:
         out.append('#include "%s"' % base_include)
     out.append("")
-    for cpp, lua, registered in entries:
-        ns, _, plain = cpp.rpartition("::")
-        if "::" not in ns:
-            out.append("namespace %s { class %s; }" % (ns, plain))
-    out.append("")
-    for cpp, lua, registered in entries:
-        out.append("BINDING_LUA_CLASS(%s, \"%s\", %s);" % (cpp, lua, "true" if registered else "false"))
+    out += emit_trait_entries(entries)
     return "\n".join(out) + "\n"
