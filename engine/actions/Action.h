@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
@@ -27,6 +28,14 @@ void keepRetained(T*& slot, T* object) {
         object->retain();
     safeRelease(slot);
     slot = object;
+}
+
+// A new autoreleased action of class T given its duration and parameters.
+template <class T, class... A>
+T* createWithDuration(A&&... args) {
+    T* action = new T();
+    action->initWithDuration(std::forward<A>(args)...);
+    return autoreleased(action);
 }
 
 class Action : public Ref {

@@ -35,15 +35,11 @@ Vec3 positionOf(const Node* node) {
 // ---- MoveBy, MoveTo ----
 
 MoveBy* MoveBy::create(float duration, const Vec2& deltaPosition) {
-    auto* action = new MoveBy();
-    action->initWithDuration(duration, deltaPosition);
-    return autoreleased(action);
+    return createWithDuration<MoveBy>(duration, deltaPosition);
 }
 
 MoveBy* MoveBy::create(float duration, const Vec3& deltaPosition) {
-    auto* action = new MoveBy();
-    action->initWithDuration(duration, deltaPosition);
-    return autoreleased(action);
+    return createWithDuration<MoveBy>(duration, deltaPosition);
 }
 
 bool MoveBy::initWithDuration(float duration, const Vec2& deltaPosition) {
@@ -87,15 +83,11 @@ MoveBy* MoveBy::reverse() const {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
-    auto* action = new MoveTo();
-    action->initWithDuration(duration, position);
-    return autoreleased(action);
+    return createWithDuration<MoveTo>(duration, position);
 }
 
 MoveTo* MoveTo::create(float duration, const Vec3& position) {
-    auto* action = new MoveTo();
-    action->initWithDuration(duration, position);
-    return autoreleased(action);
+    return createWithDuration<MoveTo>(duration, position);
 }
 
 bool MoveTo::initWithDuration(float duration, const Vec2& position) {
@@ -119,9 +111,7 @@ MoveTo* MoveTo::clone() const { return copyOf(*this); }
 // ---- JumpBy, JumpTo ----
 
 JumpBy* JumpBy::create(float duration, const Vec2& position, float height, int jumps) {
-    auto* action = new JumpBy();
-    action->initWithDuration(duration, position, height, jumps);
-    return autoreleased(action);
+    return createWithDuration<JumpBy>(duration, position, height, jumps);
 }
 
 bool JumpBy::initWithDuration(float duration, const Vec2& position, float height, int jumps) {
@@ -158,9 +148,7 @@ JumpBy* JumpBy::reverse() const {
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
-    auto* action = new JumpTo();
-    action->initWithDuration(duration, position, height, jumps);
-    return autoreleased(action);
+    return createWithDuration<JumpTo>(duration, position, height, jumps);
 }
 
 void JumpTo::startWithTarget(Node* target) {
@@ -204,21 +192,15 @@ void rotate(Node* node, RotateBy::Kind kind, const Vec3& r) {
 }  // namespace
 
 RotateBy* RotateBy::create(float duration, float deltaAngle) {
-    auto* action = new RotateBy();
-    action->initWithDuration(duration, deltaAngle);
-    return autoreleased(action);
+    return createWithDuration<RotateBy>(duration, deltaAngle);
 }
 
 RotateBy* RotateBy::create(float duration, float deltaAngleZ_X, float deltaAngleZ_Y) {
-    auto* action = new RotateBy();
-    action->initWithDuration(duration, deltaAngleZ_X, deltaAngleZ_Y);
-    return autoreleased(action);
+    return createWithDuration<RotateBy>(duration, deltaAngleZ_X, deltaAngleZ_Y);
 }
 
 RotateBy* RotateBy::create(float duration, const Vec3& deltaAngle3D) {
-    auto* action = new RotateBy();
-    action->initWithDuration(duration, deltaAngle3D);
-    return autoreleased(action);
+    return createWithDuration<RotateBy>(duration, deltaAngle3D);
 }
 
 bool RotateBy::initWithDuration(float duration, float deltaAngle) {
@@ -269,15 +251,11 @@ RotateTo* RotateTo::create(float duration, float dstAngle) {
 }
 
 RotateTo* RotateTo::create(float duration, float dstAngleX, float dstAngleY) {
-    auto* action = new RotateTo();
-    action->initWithDuration(duration, dstAngleX, dstAngleY);
-    return autoreleased(action);
+    return createWithDuration<RotateTo>(duration, dstAngleX, dstAngleY);
 }
 
 RotateTo* RotateTo::create(float duration, const Vec3& dstAngle3D) {
-    auto* action = new RotateTo();
-    action->initWithDuration(duration, dstAngle3D);
-    return autoreleased(action);
+    return createWithDuration<RotateTo>(duration, dstAngle3D);
 }
 
 bool RotateTo::initWithDuration(float duration, float dstAngleX, float dstAngleY) {
@@ -308,21 +286,15 @@ RotateTo* RotateTo::clone() const { return copyOf(*this); }
 // ---- ScaleTo, ScaleBy ----
 
 ScaleTo* ScaleTo::create(float duration, float s) {
-    auto* action = new ScaleTo();
-    action->initWithDuration(duration, s);
-    return autoreleased(action);
+    return createWithDuration<ScaleTo>(duration, s);
 }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-    auto* action = new ScaleTo();
-    action->initWithDuration(duration, sx, sy);
-    return autoreleased(action);
+    return createWithDuration<ScaleTo>(duration, sx, sy);
 }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy, float sz) {
-    auto* action = new ScaleTo();
-    action->initWithDuration(duration, sx, sy, sz);
-    return autoreleased(action);
+    return createWithDuration<ScaleTo>(duration, sx, sy, sz);
 }
 
 bool ScaleTo::initWithDuration(float duration, float s) {
@@ -357,21 +329,15 @@ void ScaleTo::update(float t) {
 ScaleTo* ScaleTo::clone() const { return copyOf(*this); }
 
 ScaleBy* ScaleBy::create(float duration, float s) {
-    auto* action = new ScaleBy();
-    action->initWithDuration(duration, s);
-    return autoreleased(action);
+    return createWithDuration<ScaleBy>(duration, s);
 }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-    auto* action = new ScaleBy();
-    action->initWithDuration(duration, sx, sy);
-    return autoreleased(action);
+    return createWithDuration<ScaleBy>(duration, sx, sy);
 }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy, float sz) {
-    auto* action = new ScaleBy();
-    action->initWithDuration(duration, sx, sy, sz);
-    return autoreleased(action);
+    return createWithDuration<ScaleBy>(duration, sx, sy, sz);
 }
 
 ScaleBy* ScaleBy::clone() const { return copyOf(*this); }
@@ -384,9 +350,7 @@ ScaleBy* ScaleBy::reverse() const {
 // ---- SkewTo, SkewBy ----
 
 SkewTo* SkewTo::create(float duration, float sx, float sy) {
-    auto* action = new SkewTo();
-    action->initWithDuration(duration, sx, sy);
-    return autoreleased(action);
+    return createWithDuration<SkewTo>(duration, sx, sy);
 }
 
 bool SkewTo::initWithDuration(float duration, float sx, float sy) {
@@ -412,9 +376,7 @@ void SkewTo::update(float t) {
 SkewTo* SkewTo::clone() const { return copyOf(*this); }
 
 SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
-    auto* action = new SkewBy();
-    action->initWithDuration(duration, deltaSkewX, deltaSkewY);
-    return autoreleased(action);
+    return createWithDuration<SkewBy>(duration, deltaSkewX, deltaSkewY);
 }
 
 SkewBy* SkewBy::clone() const { return copyOf(*this); }
@@ -423,9 +385,7 @@ SkewBy* SkewBy::reverse() const { return create(_duration, -_skew.x, -_skew.y); 
 // ---- FadeTo, FadeIn, FadeOut ----
 
 FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-    auto* action = new FadeTo();
-    action->initWithDuration(duration, opacity);
-    return autoreleased(action);
+    return createWithDuration<FadeTo>(duration, opacity);
 }
 
 bool FadeTo::initWithDuration(float duration, uint8_t opacity) {
@@ -446,9 +406,7 @@ void FadeTo::update(float t) {
 FadeTo* FadeTo::clone() const { return copyOf(*this); }
 
 FadeIn* FadeIn::create(float duration) {
-    auto* action = new FadeIn();
-    action->initWithDuration(duration, 255);
-    return autoreleased(action);
+    return createWithDuration<FadeIn>(duration, 255);
 }
 
 void FadeIn::setReverseAction(FadeTo* action) { keepRetained(_reverseAction, action); }
@@ -464,9 +422,7 @@ FadeTo* FadeIn::reverse() const {
 }
 
 FadeOut* FadeOut::create(float duration) {
-    auto* action = new FadeOut();
-    action->initWithDuration(duration, 0);
-    return autoreleased(action);
+    return createWithDuration<FadeOut>(duration, 0);
 }
 
 void FadeOut::setReverseAction(FadeTo* action) { keepRetained(_reverseAction, action); }
@@ -488,9 +444,7 @@ TintTo* TintTo::create(float duration, const Color3B& color) {
 }
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
-    auto* action = new TintTo();
-    action->initWithDuration(duration, red, green, blue);
-    return autoreleased(action);
+    return createWithDuration<TintTo>(duration, red, green, blue);
 }
 
 bool TintTo::initWithDuration(float duration, uint8_t red, uint8_t green, uint8_t blue) {
@@ -512,9 +466,7 @@ void TintTo::update(float t) {
 TintTo* TintTo::clone() const { return copyOf(*this); }
 
 TintBy* TintBy::create(float duration, short deltaRed, short deltaGreen, short deltaBlue) {
-    auto* action = new TintBy();
-    action->initWithDuration(duration, deltaRed, deltaGreen, deltaBlue);
-    return autoreleased(action);
+    return createWithDuration<TintBy>(duration, deltaRed, deltaGreen, deltaBlue);
 }
 
 bool TintBy::initWithDuration(float duration, short deltaRed, short deltaGreen, short deltaBlue) {
@@ -555,9 +507,7 @@ TintBy* TintBy::reverse() const {
 // ---- Blink ----
 
 Blink* Blink::create(float duration, int blinks) {
-    auto* action = new Blink();
-    action->initWithDuration(duration, blinks);
-    return autoreleased(action);
+    return createWithDuration<Blink>(duration, blinks);
 }
 
 bool Blink::initWithDuration(float duration, int blinks) {

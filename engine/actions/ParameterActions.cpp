@@ -12,9 +12,7 @@ ActionCamera* ActionCamera::reverse() const { return clone(); }
 
 OrbitCamera* OrbitCamera::create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                  float angleX, float deltaAngleX) {
-    auto* action = new OrbitCamera();
-    action->initWithDuration(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
-    return autoreleased(action);
+    return createWithDuration<OrbitCamera>(t, radius, deltaRadius, angleZ, deltaAngleZ, angleX, deltaAngleX);
 }
 
 bool OrbitCamera::initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
@@ -34,9 +32,7 @@ OrbitCamera* OrbitCamera::clone() const { return copyOf(*this); }
 // ---- ActionFloat ----
 
 ActionFloat* ActionFloat::create(float duration, float from, float to, ActionFloatCallback callback) {
-    auto* action = new ActionFloat();
-    action->initWithDuration(duration, from, to, std::move(callback));
-    return autoreleased(action);
+    return createWithDuration<ActionFloat>(duration, from, to, std::move(callback));
 }
 
 bool ActionFloat::initWithDuration(float duration, float from, float to, ActionFloatCallback callback) {
@@ -57,9 +53,7 @@ ActionFloat* ActionFloat::reverse() const { return create(_duration, _to, _from,
 // ---- ActionTween ----
 
 ActionTween* ActionTween::create(float duration, const std::string& key, float from, float to) {
-    auto* action = new ActionTween();
-    action->initWithDuration(duration, key, from, to);
-    return autoreleased(action);
+    return createWithDuration<ActionTween>(duration, key, from, to);
 }
 
 bool ActionTween::initWithDuration(float duration, const std::string& key, float from, float to) {
@@ -76,9 +70,7 @@ ActionTween* ActionTween::reverse() const { return create(_duration, _key, _to, 
 // ---- BezierBy, BezierTo ----
 
 BezierBy* BezierBy::create(float t, const ccBezierConfig& config) {
-    auto* action = new BezierBy();
-    action->initWithDuration(t, config);
-    return autoreleased(action);
+    return createWithDuration<BezierBy>(t, config);
 }
 
 bool BezierBy::initWithDuration(float t, const ccBezierConfig& config) {
@@ -91,9 +83,7 @@ BezierBy* BezierBy::clone() const { return copyOf(*this); }
 BezierBy* BezierBy::reverse() const { return clone(); }
 
 BezierTo* BezierTo::create(float t, const ccBezierConfig& config) {
-    auto* action = new BezierTo();
-    action->initWithDuration(t, config);
-    return autoreleased(action);
+    return createWithDuration<BezierTo>(t, config);
 }
 
 BezierTo* BezierTo::clone() const { return copyOf(*this); }
@@ -171,9 +161,7 @@ CatmullRomBy* CatmullRomBy::clone() const {
 // ---- ProgressTo, ProgressFromTo ----
 
 ProgressTo* ProgressTo::create(float duration, float percent) {
-    auto* action = new ProgressTo();
-    action->initWithDuration(duration, percent);
-    return autoreleased(action);
+    return createWithDuration<ProgressTo>(duration, percent);
 }
 
 bool ProgressTo::initWithDuration(float duration, float percent) {
@@ -186,9 +174,7 @@ ProgressTo* ProgressTo::clone() const { return copyOf(*this); }
 ProgressTo* ProgressTo::reverse() const { return nullptr; }
 
 ProgressFromTo* ProgressFromTo::create(float duration, float fromPercentage, float toPercentage) {
-    auto* action = new ProgressFromTo();
-    action->initWithDuration(duration, fromPercentage, toPercentage);
-    return autoreleased(action);
+    return createWithDuration<ProgressFromTo>(duration, fromPercentage, toPercentage);
 }
 
 bool ProgressFromTo::initWithDuration(float duration, float fromPercentage, float toPercentage) {

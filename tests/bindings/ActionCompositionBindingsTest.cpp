@@ -25,12 +25,7 @@ extern "C" {
 namespace {
 
 const char* kPrelude =
-    "local function play(a, n)\n"
-    "  n = n or cc.Node:create()\n"
-    "  a:startWithTarget(n) a:step(0)\n"
-    "  if not a:isDone() then a:step(a:getDuration()) end\n"
-    "  return n\n"
-    "end\n"
+    BINDINGS_TEST_PLAY_ACTION
     "local function pair(one, two) local s = cc.Sequence:new() s:initWithTwoActions(one, two) return s end\n"
     "local function xy(n) return n:getPositionX() .. ' ' .. n:getPositionY() end\n"
     "local function rgb(c) return c.r .. ' ' .. c.g .. ' ' .. c.b end\n";
@@ -174,7 +169,8 @@ TEST_F(ActionCompositionBindingsTest, ComposedActionsRunThroughTheDirectorsFrame
     director->runWithScene(scene);
     director->setNextDeltaTimeZero(true);
     director->mainLoop();
-    pushGlobal(static_cast<veng::Node*>(scene), "scene");
+    binding::push_result(L, static_cast<veng::Node*>(scene));   // the director holds it
+    lua_setglobal(L, "scene");
     ASSERT_EQ("", run("mover = cc.Node:create() scene:addChild(mover)\n"
                       "mover:runAction(cc.Repeat:create(pair(cc.MoveBy:create(0.5, {x = 10}),"
                       " cc.MoveBy:create(0.5, {x = 10})), 2))\n"
@@ -203,7 +199,8 @@ TEST_F(ActionCompositionBindingsTest, ComposedActionsRunThroughTheDirectorsFrame
     }
     EXPECT_EQ("40, 0, true, true, 1", run("return mover:getPositionX(), mover:getNumberOfRunningActions(),"
                                           " tolua.isnull(doomed), tolua.isnull(victim), scene:getChildrenCount()"));
-    director->getActionManager()->removeAllActions();
+    // The next tests get a director of their own.
+    veng::Director::destroyInstance();
 }
 
 TEST_F(ActionCompositionBindingsTest, ClonesKeepTheirClass) {

@@ -8,16 +8,8 @@
 
 namespace {
 
-// play(a[, n]) runs the action on a fresh node (or n) to its end, the way
-// the action manager steps it, and returns the node.
 const char* kPrelude =
-    "local function play(a, n)\n"
-    "  n = n or cc.Node:create()\n"
-    "  a:startWithTarget(n) a:step(0)\n"
-    "  if not a:isDone() then a:step(a:getDuration()) end\n"
-    "  assert(a:isDone())\n"
-    "  return n\n"
-    "end\n"
+    BINDINGS_TEST_PLAY_ACTION
     "local function xyz(v) return v.x .. ' ' .. v.y .. ' ' .. v.z end\n";
 
 class IntervalActionBindingsTest : public bindings_test::LuaCallTest {
