@@ -206,7 +206,7 @@ protected:
 // Fades to full opacity; the action to hand out as its reverse can be set.
 class FadeIn : public FadeTo {
 public:
-    FadeIn() = default;
+    FadeIn() { _toOpacity = 255; }
     ~FadeIn() override { safeRelease(_reverseAction); }
     static FadeIn* create(float duration);
     void setReverseAction(FadeTo* action);

@@ -74,7 +74,9 @@ TEST_F(IntervalActionBindingsTest, ListsMessagesAndEndValues) {
         {"local n = cc.Node:create() n:setOpacity(10) return play(cc.FadeTo:create(1, -1), n):getOpacity()", "255"},
         {"local n = cc.Node:create() n:setOpacity(0) return play(cc.FadeIn:create(0.5), n):getOpacity()", "255"},
         {"return play(cc.FadeOut:create(0.5)):getOpacity()", "0"},
-        {"local f = cc.FadeIn:new() return rawequal(f:setReverseAction(cc.FadeTo:create(1, 7)), f)", "true"},
+        {"local f = cc.FadeIn:new() local n = cc.Node:create() n:setOpacity(0) "
+         "return rawequal(f:setReverseAction(cc.FadeTo:create(1, 7)), f), play(f, n):getOpacity()",
+         "true, 255"},
         {"return err(cc.FadeOut:new().setReverseAction, cc.FadeOut:new(), node)",
          "invalid arguments in function 'lua_veng_FadeOut_setReverseAction'"},
         // Jumps land exactly; blinking ends with the visibility it began with.
