@@ -16,6 +16,7 @@
 #include <tolua++.h>
 
 #include "bindings/runtime/LuaClass.h"
+#include "engine/actions/BezierConfig.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
@@ -125,6 +126,15 @@ template <class R, class... A>
 struct ArgOf<std::function<R(A...)>> {
     bool read(lua_State*, int, const char*) { return true; }
     std::function<R(A...)> get() { return {}; }
+};
+
+// No Lua value converts to a Bezier configuration: such a list never fits,
+// and the engine is never called with one.
+template <>
+struct ArgOf<veng::_ccBezierConfig> {
+    veng::_ccBezierConfig value{};
+    bool read(lua_State*, int, const char*) { return false; }
+    veng::_ccBezierConfig& get() { return value; }
 };
 
 // An object of the parameter's Lua class or a class derived from it; nil is

@@ -126,6 +126,14 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction
     return create(actions);
 }
 
+bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (!one || !two) return false;
+    Vector<FiniteTimeAction*> actions;
+    actions.pushBack(one);
+    actions.pushBack(two);
+    return init(actions);
+}
+
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     _actions = actions;
     float total = 0;
@@ -185,10 +193,19 @@ Sequence* Sequence::reverse() const {
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     auto* repeat = new RepeatForever();
-    repeat->_innerAction = action;
-    action->retain();
+    repeat->initWithAction(action);
     repeat->autorelease();
     return repeat;
+}
+
+bool RepeatForever::initWithAction(ActionInterval* action) {
+    if (!action) return false;
+    setInnerAction(action);
+    return true;
+}
+
+void RepeatForever::setInnerAction(ActionInterval* action) {
+    keepRetained(_innerAction, action);
 }
 
 RepeatForever::~RepeatForever() {
@@ -197,26 +214,30 @@ RepeatForever::~RepeatForever() {
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _innerAction->startWithTarget(target);
+    if (_innerAction) _innerAction->startWithTarget(target);
 }
 
 void RepeatForever::step(float dt) {
+    if (!_innerAction) return;
     _innerAction->step(dt);
     if (_innerAction->isDone()) _innerAction->startWithTarget(_target);
 }
 
 void RepeatForever::stop() {
-    _innerAction->stop();
+    if (_innerAction) _innerAction->stop();
     ActionInterval::stop();
 }
 
+// A copy is always made, with a copy of the inner action when there is one.
 RepeatForever* RepeatForever::clone() const {
-    ActionInterval* inner = _innerAction->clone();
-    return inner ? create(inner) : nullptr;
+    auto* repeat = new RepeatForever();
+    if (_innerAction) repeat->setInnerAction(_innerAction->clone());
+    repeat->autorelease();
+    return repeat;
 }
 
 RepeatForever* RepeatForever::reverse() const {
-    ActionInterval* inner = _innerAction->reverse();
+    ActionInterval* inner = _innerAction ? _innerAction->reverse() : nullptr;
     return inner ? create(inner) : nullptr;
 }
 

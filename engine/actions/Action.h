@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
@@ -10,6 +11,32 @@
 namespace veng {
 
 class Node;
+
+// Hands a new object to the autorelease pool, as every creator does.
+template <class T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
+// Makes `slot` hold `object`, retained, releasing what it held before.
+template <class T>
+void keepRetained(T*& slot, T* object) {
+    if (object == slot)
+        return;
+    if (object)
+        object->retain();
+    safeRelease(slot);
+    slot = object;
+}
+
+// A new autoreleased action of class T given its duration and parameters.
+template <class T, class... A>
+T* createWithDuration(A&&... args) {
+    T* action = new T();
+    action->initWithDuration(std::forward<A>(args)...);
+    return autoreleased(action);
+}
 
 class Action : public Ref {
 public:
@@ -36,6 +63,17 @@ public:
 
 protected:
     Action() = default;
+
+    // A new autoreleased copy of an action's parameters, started on no target.
+    // For actions whose members are plain values; those that hold objects
+    // clone through their creators.
+    template <class T>
+    static T* copyOf(const T& action) {
+        T* copy = new T(action);
+        copy->_target = copy->_originalTarget = nullptr;
+        copy->autorelease();
+        return copy;
+    }
 
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
@@ -119,19 +157,20 @@ protected:
 // Waits for its duration.
 class DelayTime : public ActionInterval {
 public:
+    DelayTime() = default;
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     DelayTime* reverse() const override;
-
-protected:
-    DelayTime() = default;
 };
 
 // Runs its actions one after another. Null actions are skipped.
 class Sequence : public ActionInterval {
 public:
+    Sequence() = default;
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
+    // False, and nothing changed, when either action is missing.
+    bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -139,7 +178,6 @@ public:
     Sequence* reverse() const override;
 
 protected:
-    Sequence() = default;
     bool init(const Vector<FiniteTimeAction*>& actions);
 
     Vector<FiniteTimeAction*> _actions;
@@ -147,10 +185,16 @@ protected:
     float _currentStart = 0;   // elapsed time when the current action started
 };
 
-// Repeats an interval action until stopped.
+// Repeats an interval action until stopped. Without an inner action it
+// does nothing and never ends.
 class RepeatForever : public ActionInterval {
 public:
+    RepeatForever() = default;
+    // Null when the action is missing.
     static RepeatForever* create(ActionInterval* action);
+    // False when the action is missing.
+    bool initWithAction(ActionInterval* action);
+    void setInnerAction(ActionInterval* action);
     bool isDone() const override { return false; }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
@@ -161,7 +205,6 @@ public:
     ~RepeatForever() override;
 
 protected:
-    RepeatForever() = default;
     ActionInterval* _innerAction = nullptr;
 };
 

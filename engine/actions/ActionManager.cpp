@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 
 namespace veng {
@@ -117,12 +118,17 @@ void ActionManager::update(float dt) {
     for (size_t i = 0; i < _entries.size(); ++i) {
         if (_entries[i].removed || _entries[i].paused) continue;
         Action* action = _entries[i].action;
+        // The target too is held for the step: a step may take the last
+        // other reference to it (an action that removes its node).
+        Node* target = _entries[i].target;
         action->retain();
+        target->retain();
         action->step(dt);
         if (!_entries[i].removed && action->isDone()) {
             action->stop();
             markRemoved(_entries[i]);
         }
+        target->release();
         action->release();
     }
     _updating = false;

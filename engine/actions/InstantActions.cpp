@@ -5,15 +5,6 @@
 
 namespace veng {
 
-namespace {
-// Every creator hands out an autoreleased object, as the engine's do.
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-}  // namespace
-
 FlipX* FlipX::create(bool flipX) {
     auto* action = new FlipX();
     action->initWithFlipX(flipX);
@@ -75,5 +66,74 @@ void Hide::update(float t) {
 
 Hide* Hide::clone() const { return create(); }
 ActionInstant* Hide::reverse() const { return Show::create(); }
+
+ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
+
+void ToggleVisibility::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->setVisible(!_target->isVisible());
+}
+
+ToggleVisibility* ToggleVisibility::clone() const { return create(); }
+ToggleVisibility* ToggleVisibility::reverse() const { return create(); }
+
+Place* Place::create(const Vec2& position) {
+    auto* action = new Place();
+    action->initWithPosition(position);
+    return autoreleased(action);
+}
+
+bool Place::initWithPosition(const Vec2& position) {
+    _position = position;
+    return true;
+}
+
+void Place::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->setPosition(_position);
+}
+
+Place* Place::clone() const { return create(_position); }
+Place* Place::reverse() const { return clone(); }
+
+RemoveSelf* RemoveSelf::create(bool isNeedCleanUp) {
+    auto* action = new RemoveSelf();
+    action->init(isNeedCleanUp);
+    return autoreleased(action);
+}
+
+bool RemoveSelf::init(bool isNeedCleanUp) {
+    _isNeedCleanUp = isNeedCleanUp;
+    return true;
+}
+
+void RemoveSelf::update(float t) {
+    ActionInstant::update(t);
+    if (_target)
+        _target->removeFromParentAndCleanup(_isNeedCleanUp);
+}
+
+RemoveSelf* RemoveSelf::clone() const { return create(_isNeedCleanUp); }
+RemoveSelf* RemoveSelf::reverse() const { return clone(); }
+
+ReuseGrid* ReuseGrid::create(int times) {
+    auto* action = new ReuseGrid();
+    action->initWithTimes(times);
+    return autoreleased(action);
+}
+
+bool ReuseGrid::initWithTimes(int times) {
+    _times = times;
+    return true;
+}
+
+ReuseGrid* ReuseGrid::clone() const { return create(_times); }
+ReuseGrid* ReuseGrid::reverse() const { return clone(); }
+
+StopGrid* StopGrid::create() { return autoreleased(new StopGrid()); }
+StopGrid* StopGrid::clone() const { return create(); }
+StopGrid* StopGrid::reverse() const { return create(); }
 
 }  // namespace veng

@@ -1,8 +1,10 @@
-// Instant actions that change one property of their target when they run:
-// horizontal and vertical flip of a sprite, hiding and showing a node.
+// Instant actions that change their target when they run: horizontal and
+// vertical flip of a sprite, hiding, showing and toggling a node, placing it,
+// removing it from its parent, and the grid instructions.
 #pragma once
 
 #include "engine/actions/Action.h"
+#include "engine/math/MathTypes.h"
 
 namespace veng {
 
@@ -52,6 +54,67 @@ public:
     void update(float t) override;
     Hide* clone() const override;
     ActionInstant* reverse() const override;
+};
+
+// Makes a visible target invisible and an invisible one visible.
+class ToggleVisibility : public ActionInstant {
+public:
+    ToggleVisibility() = default;
+    static ToggleVisibility* create();
+    void update(float t) override;
+    ToggleVisibility* clone() const override;
+    ToggleVisibility* reverse() const override;
+};
+
+// Sets its target's position.
+class Place : public ActionInstant {
+public:
+    Place() = default;
+    static Place* create(const Vec2& position);
+    bool initWithPosition(const Vec2& position);
+    void update(float t) override;
+    Place* clone() const override;
+    Place* reverse() const override;
+
+protected:
+    Vec2 _position;
+};
+
+// Removes its target from its parent, with or without cleaning it up.
+class RemoveSelf : public ActionInstant {
+public:
+    RemoveSelf() = default;
+    static RemoveSelf* create(bool isNeedCleanUp = true);
+    bool init(bool isNeedCleanUp);
+    void update(float t) override;
+    RemoveSelf* clone() const override;
+    RemoveSelf* reverse() const override;
+
+protected:
+    bool _isNeedCleanUp = true;
+};
+
+// Grid instructions: the stand-in draws no grid, so they keep their
+// parameters and change nothing when they run.
+class ReuseGrid : public ActionInstant {
+public:
+    ReuseGrid() = default;
+    static ReuseGrid* create(int times);
+    bool initWithTimes(int times);
+    int getTimes() const { return _times; }
+    ReuseGrid* clone() const override;
+    ReuseGrid* reverse() const override;
+
+protected:
+    int _times = 0;
+};
+
+class StopGrid : public ActionInstant {
+public:
+    StopGrid() = default;
+    static StopGrid* create();
+    StopGrid* clone() const override;
+    StopGrid* reverse() const override;
 };
 
 }  // namespace veng

@@ -110,6 +110,9 @@ TEST_F(BindingFrameTest, TextBooleanAndObjectParametersAcceptOnlyTheirKinds) {
         {"return err(p.setRenderer, p, node)", "invalid arguments in function 'lua_veng_Probe_setRenderer'"},
         {"p:setVecPointer(nil) return 'ok'", "ok"},
         {"return err(p.setVecPointer, p, {x = 1})", "invalid arguments in function 'lua_veng_Probe_setVecPointer'"},
+        // A structure with no reader never fits, whatever is given.
+        {"return err(p.setBezier, p, {})", "invalid arguments in function 'lua_veng_Probe_setBezier'"},
+        {"return err(p.setBezier, p, nil)", "invalid arguments in function 'lua_veng_Probe_setBezier'"},
         // An untyped pointer reads from nothing; as a result it returns self.
         {"return err(p.setData, p, nil)", "invalid arguments in function 'lua_veng_Probe_setData'"},
         {"return rawequal(p:getData(), p)", "true"},

@@ -9,6 +9,17 @@
 
 #include "bindings/runtime/ResultPushers.h"
 
+// A prelude for action tables: play(a[, n]) runs the action on a fresh node
+// (or n) to its end, stepped as the action manager steps it, and returns the
+// node. A string literal, so preludes can append their own helpers.
+#define BINDINGS_TEST_PLAY_ACTION                                \
+    "local function play(a, n)\n"                                 \
+    "  n = n or cc.Node:create()\n"                               \
+    "  a:startWithTarget(n) a:step(0)\n"                          \
+    "  if not a:isDone() then a:step(a:getDuration()) end\n"      \
+    "  return n\n"                                                \
+    "end\n"
+
 namespace bindings_test {
 
 // The script host's state with the script engine installed, so engine

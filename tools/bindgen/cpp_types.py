@@ -20,9 +20,13 @@ SCALARS = {"void", "bool", "char", "signed", "unsigned", "short", "int", "long",
 
 IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 
+# The engine's C structure tags ("_ccBezierConfig") are engine names too.
+ENGINE_TAG = re.compile(r"_cc[A-Z]")
+
 
 def qualify(text, namespace):
-    """Prefixes engine names (those starting with a capital) with the namespace."""
+    """Prefixes engine names (those starting with a capital, and the engine's
+    structure tags) with the namespace."""
     out, pos = [], 0
     for m in IDENT.finditer(text):
         word = m.group(0)
@@ -30,7 +34,7 @@ def qualify(text, namespace):
         before = text[:m.start()].rstrip()
         if word in GL_TYPES:
             out.append(GL_TYPES[word])
-        elif word[0].isupper() and not before.endswith("::") and not before.endswith("."):
+        elif (word[0].isupper() or ENGINE_TAG.match(word)) and not before.endswith("::") and not before.endswith("."):
             out.append("%s::%s" % (namespace, word))
         else:
             out.append(word)

@@ -1,0 +1,242 @@
+#include "engine/actions/CompositeActions.h"
+
+#include <algorithm>
+
+#include "engine/2d/Node.h"
+
+namespace veng {
+
+// ---- Spawn ----
+
+Spawn::~Spawn() {
+    safeRelease(_one);
+    safeRelease(_two);
+}
+
+Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (!one || !two) return nullptr;
+    auto* spawn = new Spawn();
+    spawn->initWithTwoActions(one, two);
+    return autoreleased(spawn);
+}
+
+bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
+    if (!one || !two) return false;
+    keepRetained(_one, one);
+    keepRetained(_two, two);
+    return initWithDuration(std::max(one->getDuration(), two->getDuration()));
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _oneDone = _twoDone = false;
+    if (_one) _one->startWithTarget(target);
+    if (_two) _two->startWithTarget(target);
+}
+
+void Spawn::stop() {
+    if (_one && !_oneDone) _one->stop();
+    if (_two && !_twoDone) _two->stop();
+    ActionInterval::stop();
+}
+
+void Spawn::update(float t) {
+    const float now = t * _duration;
+    // Each action ends once, at its own duration: an instant one ends at
+    // the first update.
+    auto advance = [&](FiniteTimeAction* action, bool& done) {
+        if (!action || done) return;
+        float d = action->getDuration();
+        float local = d > 0 && t < 1.0f ? now / d : 1.0f;
+        if (local < 1.0f) {
+            action->update(local);
+            return;
+        }
+        done = true;
+        action->update(1.0f);
+        action->stop();
+    };
+    advance(_one, _oneDone);
+    advance(_two, _twoDone);
+}
+
+Spawn* Spawn::clone() const {
+    auto* spawn = new Spawn();
+    if (_one && _two) spawn->initWithTwoActions(_one->clone(), _two->clone());
+    return autoreleased(spawn);
+}
+
+Spawn* Spawn::reverse() const {
+    if (!_one || !_two) return nullptr;
+    return createWithTwoActions(_one->reverse(), _two->reverse());
+}
+
+// ---- Repeat ----
+
+Repeat::~Repeat() {
+    safeRelease(_innerAction);
+}
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
+    if (!action) return nullptr;
+    auto* repeat = new Repeat();
+    repeat->initWithAction(action, times);
+    return autoreleased(repeat);
+}
+
+bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
+    if (!action) return false;
+    setInnerAction(action);
+    _times = times;
+    return initWithDuration(action->getDuration() * static_cast<float>(times));
+}
+
+void Repeat::setInnerAction(FiniteTimeAction* action) {
+    keepRetained(_innerAction, action);
+}
+
+void Repeat::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _completed = 0;
+    if (_innerAction && _times > 0) _innerAction->startWithTarget(target);
+}
+
+void Repeat::stop() {
+    if (_innerAction && _completed < _times) _innerAction->stop();
+    ActionInterval::stop();
+}
+
+void Repeat::update(float t) {
+    if (!_innerAction) return;
+    // How many runs the time covers; each finished run ends exactly at its
+    // end value before the next one starts from there.
+    const double runs = t >= 1.0f ? static_cast<double>(_times) : static_cast<double>(t) * _times;
+    while (_completed < _times && _completed + 1.0 <= runs) {
+        _innerAction->update(1.0f);
+        _innerAction->stop();
+        ++_completed;
+        if (_completed < _times) _innerAction->startWithTarget(_target);
+    }
+    if (_completed < _times) _innerAction->update(static_cast<float>(runs - _completed));
+}
+
+Repeat* Repeat::clone() const {
+    auto* repeat = new Repeat();
+    if (_innerAction) repeat->initWithAction(_innerAction->clone(), _times);
+    repeat->_times = _times;
+    return autoreleased(repeat);
+}
+
+Repeat* Repeat::reverse() const {
+    return _innerAction ? create(_innerAction->reverse(), _times) : nullptr;
+}
+
+// ---- Speed ----
+
+Speed::~Speed() {
+    safeRelease(_innerAction);
+}
+
+Speed* Speed::create(ActionInterval* action, float speed) {
+    if (!action) return nullptr;
+    auto* s = new Speed();
+    s->initWithAction(action, speed);
+    return autoreleased(s);
+}
+
+bool Speed::initWithAction(ActionInterval* action, float speed) {
+    if (!action) return false;
+    setInnerAction(action);
+    _speed = speed;
+    return true;
+}
+
+void Speed::setInnerAction(ActionInterval* action) {
+    keepRetained(_innerAction, action);
+}
+
+bool Speed::isDone() const {
+    return !_innerAction || _innerAction->isDone();
+}
+
+void Speed::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    if (_innerAction) _innerAction->startWithTarget(target);
+}
+
+void Speed::stop() {
+    if (_innerAction) _innerAction->stop();
+    Action::stop();
+}
+
+void Speed::step(float dt) {
+    if (_innerAction) _innerAction->step(dt * _speed);
+}
+
+Speed* Speed::clone() const {
+    auto* s = new Speed();
+    s->_speed = _speed;
+    if (_innerAction) s->setInnerAction(_innerAction->clone());
+    return autoreleased(s);
+}
+
+Speed* Speed::reverse() const {
+    return _innerAction ? create(_innerAction->reverse(), _speed) : nullptr;
+}
+
+// ---- TargetedAction ----
+
+TargetedAction::~TargetedAction() {
+    safeRelease(_action);
+    safeRelease(_forcedTarget);
+}
+
+TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) return nullptr;
+    auto* targeted = new TargetedAction();
+    targeted->initWithTarget(target, action);
+    return autoreleased(targeted);
+}
+
+bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
+    if (!target || !action) return false;
+    setForcedTarget(target);
+    keepRetained(_action, action);
+    return initWithDuration(action->getDuration());
+}
+
+void TargetedAction::setForcedTarget(Node* target) {
+    keepRetained(_forcedTarget, target);
+}
+
+void TargetedAction::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _started = _action && _forcedTarget;
+    if (_started) _action->startWithTarget(_forcedTarget);
+}
+
+void TargetedAction::stop() {
+    if (_started) _action->stop();
+    _started = false;
+    ActionInterval::stop();
+}
+
+void TargetedAction::update(float t) {
+    if (_started) _action->update(t);
+}
+
+TargetedAction* TargetedAction::clone() const {
+    auto* targeted = new TargetedAction();
+    targeted->setForcedTarget(_forcedTarget);
+    if (_action) {
+        keepRetained(targeted->_action, static_cast<FiniteTimeAction*>(_action->clone()));
+        targeted->initWithDuration(_duration);
+    }
+    return autoreleased(targeted);
+}
+
+TargetedAction* TargetedAction::reverse() const {
+    return _action ? create(_forcedTarget, _action->reverse()) : nullptr;
+}
+
+}  // namespace veng
