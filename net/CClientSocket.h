@@ -19,6 +19,8 @@
 #include <deque>
 #include <memory>
 
+#include "script/LuaHandler.h"
+
 class CNetStream;
 class LuaStack;
 
@@ -39,7 +41,6 @@ int socketEnvironmentCount();
 
 class CClientSocket {
 public:
-    static constexpr int NoHandler = -1;
     static constexpr uint32_t MaxFrameSize = 16u << 20;
     static constexpr int ReceiveSize = 65536;
     static constexpr int InflateCapacity = 131072;
@@ -53,6 +54,10 @@ public:
     // 1 when an attempt was made (its outcome is reported by the next
     // steps), -1 when it cannot start (reported through onClosed). Blocks up
     // to `timeoutSeconds` for the connection.
+    int connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
+                LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage);
+    // The same with stored function ids, which the connection takes over
+    // (an id of 0 or below is no handler).
     int connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
                 int onTimeout, int onClosed, int onMessage);
     // One step: report a new connection, receive once, probe, send once or
@@ -91,7 +96,7 @@ private:
     void checkAlive();
     void closeSocket();
     void releaseHandlers();
-    void callStatusHandler(int functionId);
+    void callStatusHandler(const LuaHandler& handler);
     // Walks the complete frames at the head of the receive block; returns
     // the bytes consumed, or -1 when the connection failed or changed.
     long walkFrames(uint32_t available);
@@ -100,10 +105,10 @@ private:
     bool growReceiveBlock(uint32_t need);
     bool growInflateBlock();
 
-    int m_onConnected = NoHandler;
-    int m_onTimeout = NoHandler;
-    int m_onClosed = NoHandler;
-    int m_onMessage = NoHandler;
+    LuaHandler m_onConnected;
+    LuaHandler m_onTimeout;
+    LuaHandler m_onClosed;
+    LuaHandler m_onMessage;
     int m_socket = -1;
     uint32_t m_address = 0;
     uint16_t m_port = 0;
