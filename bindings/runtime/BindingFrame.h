@@ -45,6 +45,7 @@ enum class Form : unsigned char {
     Method,            // obj:m(...), argument 1 is self
     Static,            // cc.X:m(...), one engine function
     StaticOverloaded,  // cc.X:m(...), several engine functions
+    HandWritten,       // a hand-written method that counts its arguments itself
 };
 
 // What a binding says about itself in its messages.
