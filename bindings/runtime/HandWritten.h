@@ -42,3 +42,11 @@ struct ArgOf<LuaHandler> {
 };
 
 }  // namespace binding
+
+// The description `b` of a hand-written method binding of one engine
+// function: "<luaClass>:<method>" in the count message, "<prefix><method>"
+// in the others.
+#define BINDING_METHOD_DESCRIPTION(luaClass, nativePrefix, method, expected)                                   \
+    static constexpr ::binding::Binding b {                                                                 \
+        luaClass ":" #method, nativePrefix #method, ::binding::Form::Method, true, expected                 \
+    }
