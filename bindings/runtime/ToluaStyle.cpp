@@ -78,9 +78,12 @@ void* ToluaArgs::self() {
     check();
     if (!_self)
         _self = tolua_tousertype(_L, 1, nullptr);
-    if (!_self)
-        luaL_error(_L, "invalid 'self' in function '%s'", _function);
-    return _self;
+    if (_self)
+        return _self;
+    if (_selfObject)
+        luaL_error(_L, "invalid '%s' in function '%s'\n", _selfObject, _selfFunction);
+    luaL_error(_L, "invalid 'self' in function '%s'", _function);
+    return nullptr;
 }
 
 std::int32_t tolua_int32(lua_State* L, int index) {

@@ -59,6 +59,14 @@ public:
     ToluaArgs& object(const char* luaClass);  // an object of the class; nil passes
     ToluaArgs& userdata();        // a full or light userdata
 
+    // For the classes whose self error names the object and the binding's C
+    // function: "invalid '<object>' in function '<cFunction>'\n".
+    ToluaArgs& self_named(const char* object, const char* cFunction) {
+        _selfObject = object;
+        _selfFunction = cFunction;
+        return *this;
+    }
+
     // Tests that no value follows the last argument; raises the argument
     // error when any test failed.
     void check();
@@ -78,6 +86,8 @@ private:
     const char* _function;
     tolua_Error _err{};
     void* _self = nullptr;
+    const char* _selfObject = nullptr;
+    const char* _selfFunction = nullptr;
     int _next = 2;
     bool _ok = true;
 };
