@@ -10,13 +10,9 @@ namespace {
 using binding::push_bytes;
 using binding::push_number;
 using binding::ToluaArgs;
-
-CFileTools* plain(lua_State* L, const char* name) {
-    return ToluaArgs::method<CFileTools>(L, name).self<CFileTools>();
-}
-CFileTools* withNumber(lua_State* L, const char* name) {
-    return ToluaArgs::method<CFileTools>(L, name).number().self<CFileTools>();
-}
+using binding::tolua_self;
+using binding::tolua_self_number;
+using binding::tolua_self_text;
 
 std::string bytesAt(lua_State* L, int index) {
     size_t length = 0;
@@ -31,19 +27,20 @@ int lua_CFileTools_open(lua_State* L) {
 
 int lua_CFileTools_close(lua_State* L) {
     // 1, or -1 when the data did not reach the disk.
-    return push_number(L, plain(L, "close")->close());
+    return push_number(L, tolua_self<CFileTools>(L, "close")->close());
 }
 
 int lua_CFileTools_writeInt(lua_State* L) {
-    return push_number(L, withNumber(L, "writeInt")->writeInt(binding::tolua_int32(L, 2)));
+    return push_number(L, tolua_self_number<CFileTools>(L, "writeInt")->writeInt(binding::tolua_int32(L, 2)));
 }
 
 int lua_CFileTools_writeFloat(lua_State* L) {
-    return push_number(L, withNumber(L, "writeFloat")->writeFloat(static_cast<float>(lua_tonumber(L, 2))));
+    CFileTools* self = tolua_self_number<CFileTools>(L, "writeFloat");
+    return push_number(L, self->writeFloat(static_cast<float>(lua_tonumber(L, 2))));
 }
 
 int lua_CFileTools_writeDouble(lua_State* L) {
-    return push_number(L, withNumber(L, "writeDouble")->writeDouble(lua_tonumber(L, 2)));
+    return push_number(L, tolua_self_number<CFileTools>(L, "writeDouble")->writeDouble(lua_tonumber(L, 2)));
 }
 
 int lua_CFileTools_writeString(lua_State* L) {
@@ -51,13 +48,19 @@ int lua_CFileTools_writeString(lua_State* L) {
     return push_number(L, self->writeString(bytesAt(L, 2)));
 }
 
-int lua_CFileTools_readInt(lua_State* L) { return push_number(L, plain(L, "readInt")->readInt()); }
+int lua_CFileTools_readInt(lua_State* L) { return push_number(L, tolua_self<CFileTools>(L, "readInt")->readInt()); }
 
-int lua_CFileTools_readFloat(lua_State* L) { return push_number(L, plain(L, "readFloat")->readFloat()); }
+int lua_CFileTools_readFloat(lua_State* L) {
+    return push_number(L, tolua_self<CFileTools>(L, "readFloat")->readFloat());
+}
 
-int lua_CFileTools_readDouble(lua_State* L) { return push_number(L, plain(L, "readDouble")->readDouble()); }
+int lua_CFileTools_readDouble(lua_State* L) {
+    return push_number(L, tolua_self<CFileTools>(L, "readDouble")->readDouble());
+}
 
-int lua_CFileTools_readString(lua_State* L) { return push_bytes(L, plain(L, "readString")->readString()); }
+int lua_CFileTools_readString(lua_State* L) {
+    return push_bytes(L, tolua_self<CFileTools>(L, "readString")->readString());
+}
 
 int lua_CFileTools_getWorkDir(lua_State* L) {
     ToluaArgs::static_call(L, "CFileTools", "getWorkDir").check();

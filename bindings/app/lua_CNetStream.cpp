@@ -27,74 +27,76 @@ namespace {
 using binding::push_bytes;
 using binding::push_number;
 using binding::ToluaArgs;
-
-// The object of a method of `name` that takes nothing, a number or a text.
-CNetStream* plain(lua_State* L, const char* name) {
-    return ToluaArgs::method<CNetStream>(L, name).self<CNetStream>();
-}
-CNetStream* withNumber(lua_State* L, const char* name) {
-    return ToluaArgs::method<CNetStream>(L, name).number().self<CNetStream>();
-}
-CNetStream* withText(lua_State* L, const char* name) {
-    return ToluaArgs::method<CNetStream>(L, name).text().self<CNetStream>();
-}
+using binding::tolua_self;
+using binding::tolua_self_number;
+using binding::tolua_self_text;
 
 int lua_CNetStream_writeLongT(lua_State* L) {
-    return push_number(L, withNumber(L, "writeLongT")->writeLongT(CLong::truncateToInt64(lua_tonumber(L, 2))));
+    CNetStream* self = tolua_self_number<CNetStream>(L, "writeLongT");
+    return push_number(L, self->writeLongT(CLong::truncateToInt64(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeInt(lua_State* L) {
-    return push_number(L, withNumber(L, "writeInt")->writeInt(luaconv::to_int32(lua_tonumber(L, 2))));
+    CNetStream* self = tolua_self_number<CNetStream>(L, "writeInt");
+    return push_number(L, self->writeInt(luaconv::to_int32(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeShort(lua_State* L) {
-    return push_number(
-        L, withNumber(L, "writeShort")->writeShort(static_cast<uint16_t>(luaconv::to_int32(lua_tonumber(L, 2)))));
+    CNetStream* self = tolua_self_number<CNetStream>(L, "writeShort");
+    return push_number(L, self->writeShort(static_cast<uint16_t>(luaconv::to_int32(lua_tonumber(L, 2)))));
 }
 
 int lua_CNetStream_writeDouble(lua_State* L) {
-    return push_number(L, withNumber(L, "writeDouble")->writeDouble(lua_tonumber(L, 2)));
+    return push_number(L, tolua_self_number<CNetStream>(L, "writeDouble")->writeDouble(lua_tonumber(L, 2)));
 }
 
 int lua_CNetStream_writeFloat(lua_State* L) {
-    return push_number(L, withNumber(L, "writeFloat")->writeFloat(luaconv::to_float(lua_tonumber(L, 2))));
+    CNetStream* self = tolua_self_number<CNetStream>(L, "writeFloat");
+    return push_number(L, self->writeFloat(luaconv::to_float(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeByte(lua_State* L) {
-    return push_number(L, withNumber(L, "writeByte")->writeByte(luaconv::to_int32(lua_tonumber(L, 2))));
+    CNetStream* self = tolua_self_number<CNetStream>(L, "writeByte");
+    return push_number(L, self->writeByte(luaconv::to_int32(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeString(lua_State* L) {
-    return push_number(L, withText(L, "writeString")->writeString(binding::tolua_text(L, 2)));
+    return push_number(L, tolua_self_text<CNetStream>(L, "writeString")->writeString(binding::tolua_text(L, 2)));
 }
 
 int lua_CNetStream_writeLong(lua_State* L) {
-    return push_number(L, withText(L, "writeLong")->writeLong(binding::tolua_text(L, 2)));
+    return push_number(L, tolua_self_text<CNetStream>(L, "writeLong")->writeLong(binding::tolua_text(L, 2)));
 }
 
 int lua_CNetStream_readLongT(lua_State* L) {
-    return push_number(L, static_cast<lua_Number>(plain(L, "readLongT")->readLongT()));
+    return push_number(L, static_cast<lua_Number>(tolua_self<CNetStream>(L, "readLongT")->readLongT()));
 }
 
-int lua_CNetStream_readLong(lua_State* L) { return push_bytes(L, plain(L, "readLong")->readLong()); }
+int lua_CNetStream_readLong(lua_State* L) { return push_bytes(L, tolua_self<CNetStream>(L, "readLong")->readLong()); }
 
-int lua_CNetStream_readInt(lua_State* L) { return push_number(L, plain(L, "readInt")->readInt()); }
+int lua_CNetStream_readInt(lua_State* L) { return push_number(L, tolua_self<CNetStream>(L, "readInt")->readInt()); }
 
 int lua_CNetStream_readShort(lua_State* L) {
-    return push_number(L, static_cast<int16_t>(plain(L, "readShort")->readShort()));
+    return push_number(L, static_cast<int16_t>(tolua_self<CNetStream>(L, "readShort")->readShort()));
 }
 
-int lua_CNetStream_readDouble(lua_State* L) { return push_number(L, plain(L, "readDouble")->readDouble()); }
+int lua_CNetStream_readDouble(lua_State* L) {
+    return push_number(L, tolua_self<CNetStream>(L, "readDouble")->readDouble());
+}
 
-int lua_CNetStream_readFloat(lua_State* L) { return push_number(L, plain(L, "readFloat")->readFloat()); }
+int lua_CNetStream_readFloat(lua_State* L) {
+    return push_number(L, tolua_self<CNetStream>(L, "readFloat")->readFloat());
+}
 
 int lua_CNetStream_readByte(lua_State* L) {
-    return push_number(L, static_cast<int8_t>(plain(L, "readByte")->readByte()));
+    return push_number(L, static_cast<int8_t>(tolua_self<CNetStream>(L, "readByte")->readByte()));
 }
 
-int lua_CNetStream_readString(lua_State* L) { return push_bytes(L, plain(L, "readString")->readString()); }
+int lua_CNetStream_readString(lua_State* L) {
+    return push_bytes(L, tolua_self<CNetStream>(L, "readString")->readString());
+}
 
-int lua_CNetStream_getLenth(lua_State* L) { return push_number(L, plain(L, "getLenth")->getLenth()); }
+int lua_CNetStream_getLenth(lua_State* L) { return push_number(L, tolua_self<CNetStream>(L, "getLenth")->getLenth()); }
 
 int lua_CNetStream_GetObjByPointer(lua_State* L) {
     ToluaArgs::static_call(L, "CNetStream", "GetObjByPointer").userdata().check();

@@ -29,10 +29,9 @@ namespace {
 
 using binding::push_number;
 using binding::ToluaArgs;
-
-IClientSocket* plain(lua_State* L, const char* name) {
-    return ToluaArgs::method<IClientSocket>(L, name).self<IClientSocket>();
-}
+using binding::tolua_self;
+using binding::tolua_self_number;
+using binding::tolua_self_text;
 
 int lua_IClientSocket_InitSockEnv(lua_State* L) {
     ToluaArgs::static_call(L, "IClientSocket", "InitSockEnv").check();
@@ -69,11 +68,11 @@ int lua_IClientSocket_SendStream(lua_State* L) {
     return push_number(L, self->SendStream(static_cast<CNetStream*>(tolua_tousertype(L, 2, nullptr))));
 }
 
-int lua_IClientSocket_Close(lua_State* L) { return push_number(L, plain(L, "Close")->Close()); }
+int lua_IClientSocket_Close(lua_State* L) { return push_number(L, tolua_self<IClientSocket>(L, "Close")->Close()); }
 
 int lua_IClientSocket_process(lua_State* L) {
     // The handlers it calls may delete the object: nothing touches it after.
-    return push_number(L, plain(L, "process")->process());
+    return push_number(L, tolua_self<IClientSocket>(L, "process")->process());
 }
 
 }  // namespace

@@ -70,19 +70,19 @@ int l_regWndPro(lua_State* L) {
 
 // Word and byte helpers reach Lua as signed 16-bit and 8-bit values.
 int l_highWord(lua_State* L) {
-    auto* self = ToluaArgs::method<WindModule>(L, "highWord").number().self<WindModule>();
+    ToluaArgs::method<WindModule>(L, "highWord").number().self<WindModule>();
     return push_number(L, static_cast<std::int16_t>(WindModule::highWord(tolua_uint32(L, 2))));
 }
 int l_lowerWord(lua_State* L) {
-    auto* self = ToluaArgs::method<WindModule>(L, "lowerWord").number().self<WindModule>();
+    ToluaArgs::method<WindModule>(L, "lowerWord").number().self<WindModule>();
     return push_number(L, static_cast<std::int16_t>(WindModule::lowerWord(tolua_uint32(L, 2))));
 }
 int l_highByte(lua_State* L) {
-    auto* self = ToluaArgs::method<WindModule>(L, "highByte").number().self<WindModule>();
+    ToluaArgs::method<WindModule>(L, "highByte").number().self<WindModule>();
     return push_number(L, static_cast<std::int8_t>(WindModule::highByte(tolua_uint32(L, 2))));
 }
 int l_lowerByte(lua_State* L) {
-    auto* self = ToluaArgs::method<WindModule>(L, "lowerByte").number().self<WindModule>();
+    ToluaArgs::method<WindModule>(L, "lowerByte").number().self<WindModule>();
     return push_number(L, static_cast<std::int8_t>(WindModule::lowerByte(tolua_uint32(L, 2))));
 }
 

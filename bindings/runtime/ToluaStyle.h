@@ -92,6 +92,20 @@ private:
     bool _ok = true;
 };
 
+// The object of a method that takes nothing, one number or one text.
+template <class T>
+T* tolua_self(lua_State* L, const char* function) {
+    return ToluaArgs::method<T>(L, function).template self<T>();
+}
+template <class T>
+T* tolua_self_number(lua_State* L, const char* function) {
+    return ToluaArgs::method<T>(L, function).number().template self<T>();
+}
+template <class T>
+T* tolua_self_text(lua_State* L, const char* function) {
+    return ToluaArgs::method<T>(L, function).text().template self<T>();
+}
+
 // A Lua number as a 32-bit signed integer: truncated toward zero, and
 // -2147483648 outside the signed 32-bit range (NaN included).
 std::int32_t tolua_int32(lua_State* L, int index);
