@@ -7,12 +7,8 @@ BINDING_LUA_CLASS(CFileTools, "CFileTools", true);
 
 namespace {
 
-using binding::push_bytes;
-using binding::push_number;
-using binding::ToluaArgs;
-using binding::tolua_self;
-using binding::tolua_self_number;
-using binding::tolua_self_text;
+// The tolua++-style frame: ToluaArgs, tolua_self..., push_number, push_bytes.
+using namespace binding;
 
 std::string bytesAt(lua_State* L, int index) {
     size_t length = 0;

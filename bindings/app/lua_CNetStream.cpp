@@ -24,12 +24,8 @@ struct LuaOwnership<CNetStream> {
 
 namespace {
 
-using binding::push_bytes;
-using binding::push_number;
-using binding::ToluaArgs;
-using binding::tolua_self;
-using binding::tolua_self_number;
-using binding::tolua_self_text;
+// The tolua++-style frame: ToluaArgs, tolua_self..., push_number, push_bytes.
+using namespace binding;
 
 int lua_CNetStream_writeLongT(lua_State* L) {
     CNetStream* self = tolua_self_number<CNetStream>(L, "writeLongT");
