@@ -36,7 +36,7 @@ const Case kCases[] = {
      "error: error in function '.collector'.\n     argument #1 is 'table'; 'CLASS' expected.\n"},
     {"return CLASS['.collector'](CLASS)",
      "error: error in function '.collector'.\n     argument #1 is 'class CLASS'; 'CLASS' expected.\n"},
-    {"return CLASS['.collector'](OTHER:new())",
+    {"return CLASS['.collector'](OTHER:new_local())",
      "error: error in function '.collector'.\n     argument #1 is 'OTHER'; 'CLASS' expected.\n"},
     // Its own object: destroyed once, and the userdata forgets it.
     {"local o = CLASS:new() CLASS['.collector'](o) return tolua.isnull(o)", "true"},
