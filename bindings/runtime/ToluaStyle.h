@@ -27,6 +27,7 @@
 
 #include "bindings/runtime/BindingFrame.h"
 #include "bindings/runtime/LuaClass.h"
+#include "bindings/runtime/OwnedObjects.h"
 #include "script/LuaHandler.h"
 
 namespace binding {
@@ -122,14 +123,6 @@ int push_number(lua_State* L, lua_Number value);
 // Pushes the bytes of a text (zero bytes included) and returns 1.
 int push_bytes(lua_State* L, const std::string& text);
 
-// Makes the userdata at `index` (holding `object`) forget it once the native
-// object is deleted from Lua: later calls see a null self, a new object at the
-// same address gets a fresh userdata, and tolua++'s collector no longer runs
-// for it.
-void forget_deleted_object(lua_State* L, int index, void* object);
-// The same for the userdata that Lua holds for `object` of `luaClass`, if any.
-void forget_object_of_class(lua_State* L, const char* luaClass, void* object);
-
 // How Lua lets go of an object of a tolua++-style class that it deletes
 // (obj:delete()) or collects (objects of new_local and of a call on the class
 // table). A class specialises it where the object is not simply deleted.
@@ -142,9 +135,6 @@ struct LuaOwnership {
 };
 
 namespace detail {
-// Raises the collector's argument error: its argument is not an object of
-// `luaClass`.
-[[noreturn]] void raise_foreign_collect(lua_State* L, const char* luaClass);
 void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected);
 }  // namespace detail
 
@@ -180,19 +170,8 @@ int tolua_delete(lua_State* L) {
 // object it destroys, so nothing is destroyed twice or used after.
 template <class T>
 int tolua_collector(lua_State* L) {
-    if (!self_pointer(L, LuaClass<T>::name)) {
-        // A userdata of the class whose object is gone has nothing to free.
-        if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-            lua_getfield(L, LUA_REGISTRYINDEX, LuaClass<T>::name);
-            const bool own = lua_rawequal(L, -1, -2) != 0;
-            lua_pop(L, 2);
-            if (own)
-                return 0;
-        }
-        detail::raise_foreign_collect(L, LuaClass<T>::name);
-    }
-    T* object = *static_cast<T**>(lua_touserdata(L, 1));
-    if (LuaOwnership<T>::refusal(object))
+    auto* object = static_cast<T*>(collected_object(L, LuaClass<T>::name));
+    if (!object || LuaOwnership<T>::refusal(object))
         return 0;
     forget_deleted_object(L, 1, object);
     LuaOwnership<T>::destroy(L, object);
