@@ -1,5 +1,7 @@
 #include "app/WindModule.h"
 
+#include <utility>
+
 #include "app/AppShell.h"
 #include "engine/veng.h"
 #include "platform/Clipboard.h"
@@ -107,11 +109,11 @@ int WindModule::centerWnd() {
 }
 
 int WindModule::dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
-    if (handler_ == -1 || !forwardStack) return -1;
+    if (!handler_ || !forwardStack) return -1;
     forwardStack->putInt(message);
     forwardStack->putInt(wParam);
     forwardStack->putInt(lParam);
-    forwardStack->callHandler(handler_, 3);
+    handler_.call(3);
     return 1;
 }
 
@@ -223,9 +225,10 @@ int WindModule::isWindowMinix() {
     return platform::isIconic(nativeWindow()) ? 1 : 0;
 }
 
-int WindModule::regWndPro(int functionId) {
-    if (handler_ != -1 && handler_ != functionId && forwardStack) forwardStack->releaseHandler(handler_);
-    handler_ = functionId;
+int WindModule::regWndPro(int functionId) { return regWndPro(LuaHandler::adopt(functionId)); }
+
+int WindModule::regWndPro(LuaHandler handler) {
+    handler_ = std::move(handler);
     return 1;
 }
 

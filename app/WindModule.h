@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "script/LuaHandler.h"
+
 namespace veng {
 class GLView;
 }
@@ -43,9 +45,11 @@ public:
     int showWindow(int code);
     int isWindowMinix();
     void setVitureTitleH(int height) { vitureTitleH_ = height; }
-    // Stores the Lua function id; a replaced id is released.
+    // Takes over the Lua function id; a replaced one is released.
     int regWndPro(int functionId);
-    int getHandler() const { return handler_; }
+    int regWndPro(LuaHandler handler);
+    // The handler's function id, -1 when none is registered.
+    int getHandler() const { return handler_ ? handler_.id() : -1; }
 
     static std::uint32_t highWord(std::uint32_t x) { return x >> 16; }
     static std::uint32_t lowerWord(std::uint32_t x) { return x & 0xFFFFu; }
@@ -84,7 +88,7 @@ private:
     int mode_ = 1;
     veng::GLView* glView_ = nullptr;
     int hasTitle_ = 1;
-    int handler_ = -1;
+    LuaHandler handler_;
     std::intptr_t insertAfter_ = 0;    // HWND_TOP
     std::uint32_t posFlags_ = 0x40;    // SWP_SHOWWINDOW
     int vitureTitleH_ = 25;

@@ -13,6 +13,7 @@
 #include "download/DownloadTask.h"
 #include "download/ProgressThrottle.h"
 #include "engine/base/Ref.h"
+#include "script/LuaHandler.h"
 
 class LuaStack;
 namespace download {
@@ -47,6 +48,8 @@ public:
     // 1 stored (an earlier handler of the kind is released); -1 for an id of
     // -1 or a kind outside 0..4.
     int registerCallFunc(int32_t kind, int32_t functionId);
+    // The same with an owned handler; a refused one is released on return.
+    int registerCallFunc(int32_t kind, LuaHandler handler);
 
     // Deliveries on the main thread, in the order the worker posted them.
     void notifyError(int32_t code);
@@ -95,7 +98,6 @@ private:
     void postError(int32_t code);
     // Copies the oldest running record; error and completed also remove it.
     bool takeOldestRecord(DownloadTask& record, bool remove);
-    void callHandler(int32_t functionId, int argCount);
 
     std::atomic<bool> stopRequested{false};
     std::mutex pendingMutex;
@@ -115,7 +117,7 @@ private:
     std::mutex transferMutex;
     download::HttpTransfer* activeTransfer = nullptr;
 
-    int32_t handlers[DownloadNotificationCount] = {-1, -1, -1, -1, -1};
+    LuaHandler handlers[DownloadNotificationCount];
     LuaStack* luaStack = nullptr;
     // The main thread's scheduler, taken (and retained) on the main thread so
     // the worker never has to reach for the Director itself.

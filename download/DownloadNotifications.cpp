@@ -1,6 +1,8 @@
 // Posting results to the main thread and handing them to the Lua handlers.
 #include "download/CDownLoad.h"
 
+#include <utility>
+
 #include "engine/base/Scheduler.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
@@ -36,26 +38,22 @@ bool CDownLoad::takeOldestRecord(DownloadTask& record, bool remove) {
     return true;
 }
 
-void CDownLoad::callHandler(int32_t functionId, int argCount) {
-    luaStack->callHandler(functionId, argCount);
-}
-
 namespace {
 void putBytes(LuaStack* stack, const std::string& text) { stack->putBytes(text.data(), text.size()); }
 }  // namespace
 
 void CDownLoad::notifyError(int32_t code) {
     DownloadTask record;
-    if (!takeOldestRecord(record, true) || handlers[DownloadNotifyError] == -1) return;
+    if (!takeOldestRecord(record, true) || !handlers[DownloadNotifyError]) return;
     luaStack->putInt(code);
     putBytes(luaStack, record.file);
     putBytes(luaStack, record.name);
-    callHandler(handlers[DownloadNotifyError], 3);
+    handlers[DownloadNotifyError].call(3);
 }
 
 void CDownLoad::notifyProgress() {
     DownloadTask record;
-    if (!takeOldestRecord(record, false) || handlers[DownloadNotifyProgress] == -1) return;
+    if (!takeOldestRecord(record, false) || !handlers[DownloadNotifyProgress]) return;
     // Plain Lua numbers, not 32-bit integers: sizes of 2 GiB and more stay exact.
     lua_State* L = luaStack->luaState();
     lua_pushnumber(L, record.total);
@@ -63,39 +61,42 @@ void CDownLoad::notifyProgress() {
     putBytes(luaStack, record.file);
     putBytes(luaStack, record.name);
     putBytes(luaStack, record.extra);
-    callHandler(handlers[DownloadNotifyProgress], 5);
+    handlers[DownloadNotifyProgress].call(5);
 }
 
 void CDownLoad::notifyDownloaded() {
     DownloadTask record;
-    if (!takeOldestRecord(record, false) || handlers[DownloadNotifyDownloaded] == -1) return;
+    if (!takeOldestRecord(record, false) || !handlers[DownloadNotifyDownloaded]) return;
     putBytes(luaStack, record.file);
     putBytes(luaStack, record.name);
-    callHandler(handlers[DownloadNotifyDownloaded], 2);
+    handlers[DownloadNotifyDownloaded].call(2);
 }
 
 void CDownLoad::notifyProcessed() {
     DownloadTask record;
-    if (!takeOldestRecord(record, false) || handlers[DownloadNotifyProcessed] == -1) return;
+    if (!takeOldestRecord(record, false) || !handlers[DownloadNotifyProcessed]) return;
     putBytes(luaStack, record.file);
     putBytes(luaStack, record.mark);
     putBytes(luaStack, record.name);
-    callHandler(handlers[DownloadNotifyProcessed], 3);
+    handlers[DownloadNotifyProcessed].call(3);
 }
 
 void CDownLoad::notifyCompleted() {
     DownloadTask record;
-    if (!takeOldestRecord(record, true) || handlers[DownloadNotifyCompleted] == -1) return;
+    if (!takeOldestRecord(record, true) || !handlers[DownloadNotifyCompleted]) return;
     putBytes(luaStack, record.file);
     putBytes(luaStack, record.name);
-    callHandler(handlers[DownloadNotifyCompleted], 2);
+    handlers[DownloadNotifyCompleted].call(2);
 }
 
 int CDownLoad::registerCallFunc(int32_t kind, int32_t functionId) {
-    if (functionId == -1 || kind < 0 || kind >= DownloadNotificationCount) return -1;
-    int32_t previous = handlers[kind];
-    handlers[kind] = functionId;
+    if (functionId == -1) return -1;
+    return registerCallFunc(kind, LuaHandler::adopt(functionId));
+}
+
+int CDownLoad::registerCallFunc(int32_t kind, LuaHandler handler) {
+    if (kind < 0 || kind >= DownloadNotificationCount) return -1;
     // A replaced handler is released, so re-registering never piles up functions.
-    if (previous != -1 && previous != functionId) LuaEngine::instance()->releaseHandler(previous);
+    handlers[kind] = std::move(handler);
     return 1;
 }

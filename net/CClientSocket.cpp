@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "net/CNetStream.h"
 #include "script/LuaEngine.h"
@@ -96,10 +97,7 @@ CClientSocket::~CClientSocket() {
 void CClientSocket::releaseHandlers() {
     // Ids a connection drops are released, so replaced handlers do not pile
     // up in the function table.
-    for (int* id : {&m_onConnected, &m_onTimeout, &m_onClosed, &m_onMessage}) {
-        if (*id > 0 && m_stack) m_stack->releaseHandler(*id);
-        *id = NoHandler;
-    }
+    for (LuaHandler* handler : {&m_onConnected, &m_onTimeout, &m_onClosed, &m_onMessage}) handler->reset();
 }
 
 void CClientSocket::closeSocket() {
@@ -126,11 +124,17 @@ void CClientSocket::reset() {
 
 int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
                            int onTimeout, int onClosed, int onMessage) {
+    return connect(host, port, timeoutSeconds, LuaHandler::adopt(onConnected), LuaHandler::adopt(onTimeout),
+                   LuaHandler::adopt(onClosed), LuaHandler::adopt(onMessage));
+}
+
+int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
+                           LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage) {
     reset();
-    m_onConnected = onConnected;
-    m_onTimeout = onTimeout;
-    m_onClosed = onClosed;
-    m_onMessage = onMessage;
+    m_onConnected = std::move(onConnected);
+    m_onTimeout = std::move(onTimeout);
+    m_onClosed = std::move(onClosed);
+    m_onMessage = std::move(onMessage);
 
     std::string text = host ? host : "";
     if (!isDottedAddress(text.c_str())) text = resolveHost(text.c_str());
@@ -221,9 +225,9 @@ int CClientSocket::close() {
     return wasOpen ? 0 : -1;
 }
 
-void CClientSocket::callStatusHandler(int functionId) {
-    if (!m_stack || functionId == NoHandler) return;
-    m_stack->callHandler(functionId, 0);
+void CClientSocket::callStatusHandler(const LuaHandler& handler) {
+    if (!m_stack || !handler) return;
+    handler.call(0);
     m_stack->resetStack();
 }
 
@@ -254,7 +258,7 @@ void CClientSocket::process() {
     case ConnectionState::Failed: {
         // Report, then close, unless the handler has already connected
         // again or closed: the connection it made is left as it is.
-        const int handler = m_state == ConnectionState::TimedOut ? m_onTimeout : m_onClosed;
+        const LuaHandler& handler = m_state == ConnectionState::TimedOut ? m_onTimeout : m_onClosed;
         m_sequence = 0;
         m_state = ConnectionState::Closed;
         callStatusHandler(handler);

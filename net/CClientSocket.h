@@ -17,6 +17,8 @@
 #include "net/ClientFrame.h"
 #include "net/FrameDecoder.h"
 
+#include "script/LuaHandler.h"
+
 class CNetStream;
 class LuaStack;
 
@@ -37,7 +39,6 @@ int socketEnvironmentCount();
 
 class CClientSocket {
 public:
-    static constexpr int NoHandler = -1;
     static constexpr uint32_t MaxFrameSize = FrameDecoder::MaxFrameSize;
     static constexpr int ReceiveSize = FrameDecoder::ReadSize;
     static constexpr int SendSize = 65536;
@@ -50,6 +51,10 @@ public:
     // 1 when an attempt was made (its outcome is reported by the next
     // steps), -1 when it cannot start (reported through onClosed). Blocks up
     // to `timeoutSeconds` for the connection.
+    int connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
+                LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage);
+    // The same with stored function ids, which the connection takes over
+    // (an id of 0 or below is no handler).
     int connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
                 int onTimeout, int onClosed, int onMessage);
     // One step: report a new connection, receive once, probe, send once or
@@ -86,16 +91,16 @@ private:
     void checkAlive();
     void closeSocket();
     void releaseHandlers();
-    void callStatusHandler(int functionId);
+    void callStatusHandler(const LuaHandler& handler);
     // Delivers every whole frame in hand; -1 when the connection failed or
     // a handler changed it.
     int deliverFrames();
     void deliver(const unsigned char* message, uint32_t capacity, uint32_t length);
 
-    int m_onConnected = NoHandler;
-    int m_onTimeout = NoHandler;
-    int m_onClosed = NoHandler;
-    int m_onMessage = NoHandler;
+    LuaHandler m_onConnected;
+    LuaHandler m_onTimeout;
+    LuaHandler m_onClosed;
+    LuaHandler m_onMessage;
     int m_socket = -1;
     uint32_t m_address = 0;
     uint16_t m_port = 0;

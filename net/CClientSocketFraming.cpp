@@ -120,10 +120,10 @@ int CClientSocket::deliverFrames() {
 }
 
 void CClientSocket::deliver(const unsigned char* message, uint32_t capacity, uint32_t length) {
-    if (m_stack && m_onMessage != NoHandler) {
+    if (m_stack && m_onMessage) {
         m_stream->attachData(message, capacity, length);
         lua_pushlightuserdata(m_stack->luaState(), m_stream);
-        m_stack->callHandler(m_onMessage, 1);
+        m_onMessage.call(1);
         m_stack->resetStack();
         // Takes the block back; a copy made by a write in the handler is freed.
         m_stream->detachData();

@@ -1,6 +1,7 @@
 #include "net/IClientSocket.h"
 
 #include <new>
+#include <utility>
 
 #include "net/CClientSocket.h"
 #include "net/CNetStream.h"
@@ -11,8 +12,15 @@ IClientSocket::~IClientSocket() { delete m_impl; }
 
 int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
                            int onTimeout, int onClosed, int onMessage) {
+    return Connect(host, port, timeoutSeconds, LuaHandler::adopt(onConnected), LuaHandler::adopt(onTimeout),
+                   LuaHandler::adopt(onClosed), LuaHandler::adopt(onMessage));
+}
+
+int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
+                           LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage) {
     if (!m_impl) return -1;
-    return m_impl->connect(host, port, timeoutSeconds, onConnected, onTimeout, onClosed, onMessage);
+    return m_impl->connect(host, port, timeoutSeconds, std::move(onConnected), std::move(onTimeout),
+                           std::move(onClosed), std::move(onMessage));
 }
 
 int IClientSocket::Close() { return m_impl ? m_impl->close() : -1; }

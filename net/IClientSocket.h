@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/base/Ref.h"
+#include "script/LuaHandler.h"
 
 class CClientSocket;
 class CNetStream;
@@ -18,6 +19,10 @@ public:
     // Each returns -1 and does nothing without an implementation.
     int Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
                 int onTimeout, int onClosed, int onMessage);
+    // The same with owned handlers: without an implementation they are
+    // released on return.
+    int Connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
+                LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage);
     int Close();
     int SendStream(CNetStream* stream);
     // Runs one step; always -1.

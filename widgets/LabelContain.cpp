@@ -1,5 +1,7 @@
 #include "widgets/LabelContain.h"
 
+#include <utility>
+
 #include "engine/2d/Layer.h"
 #include "engine/base/Director.h"
 
@@ -40,8 +42,6 @@ LabelContain::~LabelContain()
 {
     _lineLabels.clear();
     _listeners.remove();
-    releaseLuaHandler(_clickHandler);
-    _clickHandler = 0;
 }
 
 void LabelContain::setContentSize(const Size& size)
@@ -52,9 +52,12 @@ void LabelContain::setContentSize(const Size& size)
 
 void LabelContain::addClickEvent(int handler)
 {
-    if (handler != _clickHandler)
-        releaseLuaHandler(_clickHandler);
-    _clickHandler = handler;
+    addClickEvent(LuaHandler::adopt(handler));
+}
+
+void LabelContain::addClickEvent(LuaHandler handler)
+{
+    _clickHandler = std::move(handler);
 }
 
 void LabelContain::visit()

@@ -36,8 +36,9 @@ public:
                         const veng::Color4B& hoverColor, const veng::Color4B& pressColor);
     void setChangeLineEnabled(bool enabled) { _changeLine = enabled; }
     void setBoindingData(const char* data) { _bindingData = data ? data : ""; }
-    // Stores a Lua function id (0 clears it), releasing the one before.
+    // Takes over a Lua function id (0 clears it), releasing the one before.
     void addClickEvent(int handler);
+    void addClickEvent(LuaHandler handler);
 
     void onMouseMove(veng::Event* event);
     bool onTouchBegan(veng::Touch* touch, veng::Event* event);
@@ -47,7 +48,8 @@ public:
     const std::vector<LinkLabelEx*>& getLineLabels() const { return _lineLabels; }
     bool isHovered() const { return _hovered; }
     bool isLayoutPending() const { return _layoutPending; }
-    int getClickHandler() const { return _clickHandler; }
+    // The handler's function id, 0 when none.
+    int getClickHandler() const { return _clickHandler.id(); }
     const std::string& getBindingData() const { return _bindingData; }
     const veng::Color4B& getLinkColor() const { return _look.link; }
     const veng::Color4B& getHoverColor() const { return _look.hover; }
@@ -65,7 +67,7 @@ private:
     bool isLineHit(LinkLabelEx* label, const veng::Vec2& worldPoint);
 
     LinkListeners _listeners;
-    int _clickHandler = 0;
+    LuaHandler _clickHandler;
     std::vector<LinkLabelEx*> _lineLabels;   // children of this node, top line first
     std::string _text;
     std::string _font;

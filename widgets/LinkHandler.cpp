@@ -23,23 +23,13 @@ int truncateFontSize(float size)
 
 } // namespace
 
-void callLuaClickHandler(int handler, const std::string& bindingData)
+void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData)
 {
-    if (handler == 0)
+    LuaStack* stack = LuaHandler::stack();
+    if (!handler || !stack)
         return;
-    LuaStack* stack = LuaEngine::instance()->luaStack();
     stack->putBytes(bindingData.data(), bindingData.size());
-    stack->callHandler(handler, 1);
-}
-
-void releaseLuaHandler(int handler)
-{
-    if (handler == 0)
-        return;
-    // Through the installed engine: when none is installed (the script host
-    // is gone at exit) there is no Lua state left to release anything in.
-    if (auto* engine = veng::ScriptEngineManager::getInstance()->getScriptEngine())
-        engine->releaseHandler(handler);
+    handler.call(1);
 }
 
 void setLinkCursor(int kind)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include "script/LuaHandler.h"
 
 namespace veng {
 class Label;
@@ -19,13 +20,10 @@ class Ref;
 // The pieces every hyperlink widget shares: calling a Lua click handler with
 // its binding data, giving a handler id back, and the link cursor.
 
-// Calls the Lua function with id handler (when non-zero) with one argument,
-// the binding data as a Lua string of exactly its length. Results are
-// dropped; a Lua error is swallowed by the stack.
-void callLuaClickHandler(int handler, const std::string& bindingData);
-
-// Releases a stored Lua function id (0 is none).
-void releaseLuaHandler(int handler);
+// Calls the handler (when there is one) with one argument, the binding data
+// as a Lua string of exactly its length. Results are dropped; a Lua error is
+// swallowed by the stack.
+void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData);
 
 // Cursor kinds of the GL view: 2 over a link, 0 for the normal pointer.
 enum LinkCursor : int { LINK_CURSOR_NORMAL = 0, LINK_CURSOR_HAND = 2 };

@@ -1,5 +1,7 @@
 #include "widgets/RichItem.h"
 
+#include <utility>
+
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "widgets/LinkHandler.h"
@@ -30,10 +32,7 @@ RichItemText* RichItemText::create(int tag, const veng::Color4B& color, uint8_t 
     return item;
 }
 
-RichItemText::~RichItemText()
-{
-    releaseLuaHandler(_clickHandler);
-}
+RichItemText::~RichItemText() = default;
 
 bool RichItemText::init(int tag, const veng::Color4B& color, uint8_t opacity,
                         const char* text, const char* font, float fontSize)
@@ -65,9 +64,12 @@ void RichItemText::enableOutLine(const veng::Color4B& color, uint8_t size)
 
 void RichItemText::addEvent(int handler)
 {
-    if (handler != _clickHandler)
-        releaseLuaHandler(_clickHandler);
-    _clickHandler = handler;
+    addEvent(LuaHandler::adopt(handler));
+}
+
+void RichItemText::addEvent(LuaHandler handler)
+{
+    _clickHandler = std::move(handler);
 }
 
 void RichItemText::setBoindingData(const char* data)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/2d/Node.h"
+#include "script/LuaHandler.h"
 #include "engine/base/Types.h"
 
 #include <cstdint>
@@ -57,9 +58,10 @@ public:
     void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness,
                         const veng::Color4B& hoverColor, const veng::Color4B& pressColor);
     void enableOutLine(const veng::Color4B& color, uint8_t size);
-    // Stores a Lua function id (0 clears it). The previous id is released so
-    // replacing a handler does not leak the function behind it.
+    // Takes over a Lua function id (0 clears it). The previous one is
+    // released so replacing a handler does not leak the function behind it.
     void addEvent(int handler);
+    void addEvent(LuaHandler handler);
     void setBoindingData(const char* data);
     // Calls the Lua click handler, if any, with the binding data.
     void callItemClick();
@@ -75,7 +77,7 @@ public:
     veng::Color4B _pressColor;
     uint8_t _thickness = 0;            // 0: no link
     uint8_t _outlineSize = 0;          // 0: no outline
-    int _clickHandler = 0;             // Lua function id, 0 for none
+    LuaHandler _clickHandler;
     std::string _bindingData;
 };
 

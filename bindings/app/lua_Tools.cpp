@@ -1,68 +1,54 @@
 #include "bindings/app/lua_Tools.h"
 
 #include "app/CTools.h"
-#include "bindings/app/app_binding_support.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/ToluaStyle.h"
 #include "script/LuaTypeNames.h"
 
 // Generated-binding style: functions count their arguments after the class
-// table and read them with the standard conversions.
+// table and test them with Lua's own number and string tests.
 namespace {
 
-int wrongCount(lua_State* L, const char* name, int given, int expected) {
-    return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n ", name, given,
-                      expected);
-}
+using binding::Binding;
+using binding::Form;
 
 int lua_Tools_CTools_getMacAddress(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return wrongCount(L, "CTools:getMacAddress", argc, 0);
-    const std::string& address = CTools::getMacAddress();
-    lua_pushlstring(L, address.data(), address.size());
-    return 1;
+    static constexpr Binding b{"CTools:getMacAddress", "lua_Tools_CTools_getMacAddress", Form::Static, true, 0};
+    binding::check_count(L, b);
+    return binding::push_bytes(L, CTools::getMacAddress());
 }
 
 int lua_Tools_CTools_setSystemCursor(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return wrongCount(L, "CTools:setSystemCursor", argc, 1);
-    if (!lua_isnumber(L, 2)) {  // a number, or a string that converts to one
-        luaL_error(L, "invalid arguments in function 'lua_Tools_CTools_setSystemCursor'");
-        return 0;
-    }
-    CTools::setSystemCursor(app_binding::argInt32(L, 2));
+    static constexpr Binding b{"CTools:setSystemCursor", "lua_Tools_CTools_setSystemCursor", Form::Static, true, 1};
+    binding::check_count(L, b);
+    if (!lua_isnumber(L, 2))  // a number, or a string that converts to one
+        binding::raise_invalid_arguments(L, b);
+    CTools::setSystemCursor(binding::tolua_int32(L, 2));
     lua_settop(L, 1);
     return 1;
 }
 
 int lua_Tools_CTools_openAndroidWebView(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return wrongCount(L, "CTools:openAndroidWebView", argc, 1);
-    if (!lua_isstring(L, 2)) {  // a string, or a number as its text
-        luaL_error(L, "invalid arguments in function 'lua_Tools_CTools_openAndroidWebView'");
-        return 0;
-    }
+    static constexpr Binding b{"CTools:openAndroidWebView", "lua_Tools_CTools_openAndroidWebView", Form::Static,
+                               true, 1};
+    binding::check_count(L, b);
+    if (!lua_isstring(L, 2))  // a string, or a number as its text
+        binding::raise_invalid_arguments(L, b);
     CTools::openAndroidWebView();
     lua_settop(L, 1);
     return 1;
 }
 
-void lua_Tools_CTools_define_class(lua_State* L) {
-    tolua_usertype(L, "CTools");
-    tolua_cclass(L, "CTools", "CTools", "", nullptr);
-    tolua_beginmodule(L, "CTools");
-    tolua_function(L, "getMacAddress", lua_Tools_CTools_getMacAddress);
-    tolua_function(L, "openAndroidWebView", lua_Tools_CTools_openAndroidWebView);
-    tolua_function(L, "setSystemCursor", lua_Tools_CTools_setSystemCursor);
-    tolua_endmodule(L);
-    record_lua_type<CTools>("CTools", "CTools");
-}
-
 }  // namespace
 
 int lua_Tools_define_classes(lua_State* L) {
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    lua_Tools_CTools_define_class(L);
-    tolua_endmodule(L);
+    static const luaL_Reg methods[] = {
+        {"getMacAddress", lua_Tools_CTools_getMacAddress},
+        {"openAndroidWebView", lua_Tools_CTools_openAndroidWebView},
+        {"setSystemCursor", lua_Tools_CTools_setSystemCursor},
+        {nullptr, nullptr},
+    };
+    binding::declare_tolua_class(L, "CTools", "", nullptr, methods);
+    record_lua_type<CTools>("CTools", "CTools");
     return 1;
 }

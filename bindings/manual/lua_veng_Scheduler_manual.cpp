@@ -3,41 +3,21 @@
 #include <tolua++.h>
 
 #include "bindings/auto/core/scheduler.h"
+#include "bindings/runtime/HandWritten.h"
 #include "engine/base/Scheduler.h"
 #include "script/conversions/NumberNarrowing.h"
-#include "script/tolua_fix.h"
-
-namespace {
-
-// The count message of the hand-written methods: no blank around the line
-// break, unlike the generated ones.
-[[noreturn]] void raise_wrong_count(lua_State* L, const char* luaName, int argc, int expected) {
-    luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n", luaName, argc, expected);
-    __builtin_unreachable();
-}
-
-// Self is tested as in the generated methods, so a foreign or released
-// object never reaches the engine.
-veng::Scheduler* checked_self(lua_State* L, const binding::Binding& b) {
-    veng::Scheduler* self = binding::self_of<veng::Scheduler>(L);
-    if (!self)
-        binding::raise_invalid_self(L, b);
-    return self;
-}
-
-}  // namespace
 
 // scheduler:scheduleScriptFunc(function, interval, paused) -> entry id.
 // The function id is handed to the scheduler, which owns it from then on; a
 // value that is not a function gives id 0, which schedules nothing.
 int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
     static constexpr binding::Binding b{"cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc",
-                                        binding::Form::Method, true, 3};
-    veng::Scheduler* self = checked_self(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 3)
-        raise_wrong_count(L, b.luaName, argc, 3);
-    const int handler = toluafix_store_function(L, 2, 0);
+                                        binding::Form::HandWritten, true, 3};
+    // Self is tested as in the generated methods, so a foreign or released
+    // object never reaches the engine.
+    veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
+    binding::check_count(L, b);
+    const int handler = LuaHandler::store(L, 2).release();
     const float interval = luaconv::to_float(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const unsigned int entry = self->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
@@ -49,11 +29,10 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
 // truncation, as the entry ids are unsigned 32-bit numbers.
 int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
     static constexpr binding::Binding b{"cc.Scheduler:unscheduleScriptEntry",
-                                        "lua_veng_Scheduler_unscheduleScriptEntry", binding::Form::Method, true, 1};
-    veng::Scheduler* self = checked_self(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1)
-        raise_wrong_count(L, b.luaName, argc, 1);
+                                        "lua_veng_Scheduler_unscheduleScriptEntry", binding::Form::HandWritten, true,
+                                        1};
+    veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
+    binding::check_count(L, b);
     self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
     return 0;
 }

@@ -15,6 +15,8 @@ const char* wrong_count_format(Form form) {
         return "%s has wrong number of arguments: %d, was expecting %d\n ";
     case Form::StaticOverloaded:
         return "%s has wrong number of arguments: %d, was expecting %d";
+    case Form::HandWritten:
+        return "%s has wrong number of arguments: %d, was expecting %d\n";
     case Form::New:
     case Form::Method:
         break;

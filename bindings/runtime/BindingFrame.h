@@ -30,6 +30,7 @@
 
 #include "bindings/runtime/ArgumentReaders.h"
 #include "bindings/runtime/LuaClass.h"
+#include "bindings/runtime/OwnedObjects.h"
 #include "bindings/runtime/ResultPushers.h"
 
 extern "C" {
@@ -45,6 +46,7 @@ enum class Form : unsigned char {
     Method,            // obj:m(...), argument 1 is self
     Static,            // cc.X:m(...), one engine function
     StaticOverloaded,  // cc.X:m(...), several engine functions
+    HandWritten,       // a hand-written method that counts its arguments itself
 };
 
 // What a binding says about itself in its messages.
@@ -172,10 +174,15 @@ inline int call(lua_State* L, const Binding& b, Body&& body) {
     return c.finish();
 }
 
-// Runs the destructor of a Lua-owned object that is not reference counted.
+// Runs the destructor of a Lua-owned object that is not reference counted;
+// called by a script on anything but an object of the class, it raises.
 template <class T>
 int collect(lua_State* L) {
-    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    auto* object = static_cast<T*>(collected_object(L, LuaClass<T>::name));
+    if (object) {
+        forget_deleted_object(L, 1, object);
+        delete object;
+    }
     return 0;
 }
 

@@ -1,0 +1,76 @@
+// The Lua class "ScriptHandlerMgr": scripts file handlers of engine objects
+// with the script host's handler registry.
+#include "bindings/runtime/ToluaStyle.h"
+#include "engine/base/Ref.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/tolua_fix.h"
+
+BINDING_LUA_CLASS(ScriptHandlerMgr, "ScriptHandlerMgr", true);
+
+namespace {
+
+using binding::ToluaArgs;
+
+// The manager a method is called on, tested as its other arguments are; its
+// self error names the method's C function, as scripts have always been told.
+ToluaArgs managerCall(lua_State* L, const char* function, const char* cFunction) {
+    return ToluaArgs::method<ScriptHandlerMgr>(L, function).self_named("scriptHanlderMgr", cFunction);
+}
+
+int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
+    ToluaArgs::static_call(L, "ScriptHandlerMgr", "getInstance").check();
+    tolua_pushusertype(L, ScriptHandlerMgr::instance(), "ScriptHandlerMgr");
+    return 1;
+}
+
+int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
+    auto* manager = managerCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
+                        .object("cc.Ref")
+                        .function()
+                        .number()
+                        .self<ScriptHandlerMgr>();
+    auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
+    const int kind = luaconv::to_int32(tolua_tonumber(L, 4, 0));
+    // No object (nil, or one already gone): storing the function would only
+    // leave an id nobody releases. The registry owns the id it is given.
+    if (object)
+        manager->setHandler(object, LuaHandler::store(L, 3).release(), kind);
+    return 1;
+}
+
+int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
+    auto* manager =
+        managerCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
+            .object("cc.Ref")
+            .number()
+            .self<ScriptHandlerMgr>();
+    auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
+    manager->dropHandler(object, luaconv::to_int32(tolua_tonumber(L, 3, 0)));
+    return 1;
+}
+
+int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
+    auto* manager =
+        managerCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
+            .object("cc.Ref")
+            .self<ScriptHandlerMgr>();
+    manager->dropAllHandlers(tolua_tousertype(L, 2, nullptr));
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_ScriptHandlerMgr_define_class(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"getInstance", tolua_Veng_ScriptHandlerMgr_getInstance00},
+        {"registerScriptHandler", tolua_Veng_ScriptHandlerMgr_registerScriptHandler00},
+        {"unregisterScriptHandler", tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00},
+        {"removeObjectAllHandlers", tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00},
+        {nullptr, nullptr},
+    };
+    tolua_open(L);
+    tolua_usertype(L, "ScheduleHandlerDelegate");
+    binding::declare_tolua_class(L, "ScriptHandlerMgr", "", nullptr, methods);
+    return 1;
+}

@@ -1,0 +1,83 @@
+#include "bindings/runtime/OwnedObjects.h"
+
+#include <tolua++.h>
+
+#include "bindings/runtime/BindingFrame.h"
+
+namespace binding {
+
+void* collected_object(lua_State* L, const char* luaClass) {
+    if (void* object = self_pointer(L, luaClass))
+        return object;
+    // A userdata of the class whose object is gone has nothing to free.
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
+        const bool own = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (own)
+            return nullptr;
+    }
+    tolua_Error err{};
+    err.index = 1;
+    err.array = 0;
+    err.type = luaClass;
+    tolua_error(L, "#ferror in function '.collector'.", &err);
+    return nullptr;
+}
+
+void forget_deleted_object(lua_State* L, int index, void* object) {
+    if (index < 0)
+        index = lua_gettop(L) + index + 1;
+    if (!object || lua_type(L, index) != LUA_TUSERDATA)
+        return;
+
+    // Drop the collector registration.
+    lua_pushstring(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+
+    // Drop the pointer -> userdata cache entry (kept in the class metatable,
+    // or the registry's shared box).
+    if (lua_getmetatable(L, index)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushstring(L, "tolua_ubox");
+            lua_rawget(L, LUA_REGISTRYINDEX);
+        }
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, object);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 2);
+    }
+
+    *static_cast<void**>(lua_touserdata(L, index)) = nullptr;
+}
+
+void forget_object_of_class(lua_State* L, const char* luaClass, void* object) {
+    if (!L || !object)
+        return;
+    luaL_getmetatable(L, luaClass);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+        if (lua_istable(L, -1)) {
+            lua_pushlightuserdata(L, object);
+            lua_rawget(L, -2);
+            forget_deleted_object(L, -1, object);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace binding

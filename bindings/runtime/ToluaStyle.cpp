@@ -1,0 +1,141 @@
+#include "bindings/runtime/ToluaStyle.h"
+
+#include <cstdio>
+
+#include "script/tolua_fix.h"
+
+namespace binding {
+
+ToluaArgs ToluaArgs::static_call(lua_State* L, const char* luaClass, const char* function) {
+    ToluaArgs args(L, function);
+    args._ok = tolua_isusertable(L, 1, luaClass, 0, &args._err) != 0;
+    return args;
+}
+
+ToluaArgs& ToluaArgs::test(bool passed) {
+    ++_next;
+    _ok = passed;
+    return *this;
+}
+
+// Each test runs only while every earlier one passed, so the error names
+// the first argument that failed.
+ToluaArgs& ToluaArgs::number() {
+    return _ok ? test(tolua_isnumber(_L, _next, 0, &_err) != 0) : *this;
+}
+
+ToluaArgs& ToluaArgs::numbers(int count) {
+    for (int i = 0; i < count; ++i)
+        number();
+    return *this;
+}
+
+ToluaArgs& ToluaArgs::optional_number() {
+    return _ok ? test(tolua_isnumber(_L, _next, 1, &_err) != 0) : *this;
+}
+
+ToluaArgs& ToluaArgs::text() {
+    return _ok ? test(tolua_isstring(_L, _next, 0, &_err) != 0) : *this;
+}
+
+ToluaArgs& ToluaArgs::boolean() {
+    return _ok ? test(tolua_isboolean(_L, _next, 0, &_err) != 0) : *this;
+}
+
+ToluaArgs& ToluaArgs::function() {
+    return _ok ? test(toluafix_check_function(_L, _next, "LUA_FUNCTION", 0, &_err) != 0) : *this;
+}
+
+ToluaArgs& ToluaArgs::value_function() {
+    if (!_ok)
+        return *this;
+    if (tolua_isvaluenil(_L, _next, &_err)) {
+        _ok = false;
+        return *this;
+    }
+    return function();
+}
+
+ToluaArgs& ToluaArgs::object(const char* luaClass) {
+    return _ok ? test(tolua_isusertype(_L, _next, luaClass, 0, &_err) != 0) : *this;
+}
+
+ToluaArgs& ToluaArgs::userdata() {
+    return _ok ? test(tolua_isuserdata(_L, _next, 0, &_err) != 0) : *this;
+}
+
+void ToluaArgs::check() {
+    if (_ok && tolua_isnoobj(_L, _next, &_err))
+        return;
+    // Not pushed: tolua's error function names the type of the slot above
+    // the last argument too ("[no object]").
+    char text[160];
+    std::snprintf(text, sizeof text, "#ferror in function '%s'.", _function);
+    tolua_error(_L, text, &_err);
+}
+
+void* ToluaArgs::self() {
+    check();
+    if (!_self)
+        _self = tolua_tousertype(_L, 1, nullptr);
+    if (_self)
+        return _self;
+    if (_selfObject)
+        luaL_error(_L, "invalid '%s' in function '%s'\n", _selfObject, _selfFunction);
+    luaL_error(_L, "invalid 'self' in function '%s'", _function);
+    return nullptr;
+}
+
+std::int32_t tolua_int32(lua_State* L, int index) {
+    const lua_Number value = lua_tonumber(L, index);
+    if (!(value > -2147483649.0 && value < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint32_t tolua_uint32(lua_State* L, int index) {
+    const lua_Number value = lua_tonumber(L, index);
+    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0))
+        return 0;
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+}
+
+int push_number(lua_State* L, lua_Number value) {
+    lua_pushnumber(L, value);
+    return 1;
+}
+
+int push_bytes(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+namespace detail {
+
+void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected) {
+    tolua_pushusertype(L, object, luaClass);
+    if (collected)
+        tolua_register_gc(L, lua_gettop(L));
+}
+
+}  // namespace detail
+
+void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase, lua_CFunction collector,
+                         const luaL_Reg* methods, const luaL_Reg* more) {
+    tolua_open(L);
+    tolua_usertype(L, luaClass);
+    if (luaBase && *luaBase)
+        tolua_usertype(L, luaBase);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_cclass(L, luaClass, luaClass, luaBase ? luaBase : "", collector);
+    tolua_beginmodule(L, luaClass);
+    for (const luaL_Reg* list : {methods, more})
+        for (const luaL_Reg* m = list; m && m->name; ++m)
+            tolua_function(L, m->name, m->func);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    ++declaration_generation;
+}
+
+}  // namespace binding

@@ -1,0 +1,66 @@
+// A Lua function kept by native code: the owner of one function id.
+//
+// Services that call back into Lua (the socket's status and message
+// handlers, the download notifications, the window procedure, the link
+// labels' clicks) keep a LuaHandler instead of a bare id. It is move-only:
+// the id it holds is released when the handler is replaced, reset or
+// destroyed, so no path forgets to release it and none releases it twice.
+// An empty handler (id 0) is the one meaning of "no handler"; calling it
+// does nothing.
+//
+// The id lives in the script engine's state (LuaEngine). When no engine
+// exists any more (the state is closing or closed) there is nothing left to
+// release or call, and the handler does neither.
+#pragma once
+
+struct lua_State;
+class LuaStack;
+
+class LuaHandler {
+public:
+    LuaHandler() noexcept = default;
+
+    // Takes over an id stored with toluafix_store_function; an id of 0 or
+    // below (the older "none" values) gives an empty handler.
+    static LuaHandler adopt(int functionId) noexcept;
+    // Stores the function at `index` of `L` (the engine's state) and owns
+    // its id; an empty handler when the value is not a function.
+    static LuaHandler store(lua_State* L, int index);
+
+    LuaHandler(LuaHandler&& other) noexcept;
+    LuaHandler& operator=(LuaHandler&& other) noexcept;
+    LuaHandler(const LuaHandler&) = delete;
+    LuaHandler& operator=(const LuaHandler&) = delete;
+    ~LuaHandler();
+
+    explicit operator bool() const noexcept { return _id > 0; }
+    // The function id, 0 when empty.
+    int id() const noexcept { return _id; }
+    // Compares the id held (0 when empty) with a function id.
+    friend bool operator==(const LuaHandler& handler, int functionId) noexcept { return handler._id == functionId; }
+    friend bool operator!=(const LuaHandler& handler, int functionId) noexcept { return handler._id != functionId; }
+
+    // Releases the id now and leaves the handler empty.
+    void reset() noexcept;
+    // Gives the id up without releasing it (for an owner that releases it
+    // itself, such as the engine's scheduler); the handler is left empty.
+    int release() noexcept;
+
+    // Calls the function with the `argCount` values on top of the engine's
+    // stack as its arguments, through the stack's protected call. The
+    // arguments are consumed in every case, and the stack is left exactly
+    // where it stood below them, whatever the function did. Returns the
+    // function's first result as an integer (0 when empty or on error).
+    // The call may destroy the handler's owner: nothing of `this` is used
+    // once the function runs.
+    int call(int argCount) const;
+
+    // The engine's stack, where handlers' arguments are pushed; null when
+    // no engine exists.
+    static LuaStack* stack();
+
+private:
+    explicit LuaHandler(int id) noexcept : _id(id > 0 ? id : 0) {}
+
+    int _id = 0;
+};

@@ -1,0 +1,133 @@
+// The owned Lua handler: one owner of a function id, released when replaced,
+// reset or destroyed, and called with the caller's stack left where it was.
+#include "script/ScriptTestSupport.h"
+
+#include <memory>
+#include <utility>
+
+#include "script/LuaHandler.h"
+
+namespace {
+
+class LuaHandlerTest : public script_test::LuaHostTest {
+protected:
+    // A handler for the function the chunk `code` returns.
+    LuaHandler make(const std::string& code) {
+        luaL_loadstring(L, code.c_str());
+        lua_call(L, 0, 1);
+        LuaHandler handler = LuaHandler::store(L, -1);
+        lua_pop(L, 1);
+        return handler;
+    }
+    // Whether the function table still holds an id.
+    bool stored(int id) {
+        toluafix_push_function(L, id);
+        const bool present = lua_isfunction(L, -1);
+        lua_pop(L, 1);
+        return present;
+    }
+    double globalNumber(const char* name) {
+        lua_getglobal(L, name);
+        const double value = lua_tonumber(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+};
+
+TEST_F(LuaHandlerTest, OneMeaningOfNoHandler) {
+    const int none[] = {-1, 0};
+    for (int id : none) {
+        LuaHandler handler = LuaHandler::adopt(id);
+        EXPECT_FALSE(handler) << id;
+        EXPECT_EQ(handler.id(), 0) << id;
+    }
+    lua_pushnumber(L, 5);
+    LuaHandler notAFunction = LuaHandler::store(L, -1);
+    lua_pop(L, 1);
+    EXPECT_FALSE(notAFunction);
+
+    // Calling nothing still consumes the arguments.
+    lua_pushnumber(L, 1);
+    lua_pushnumber(L, 2);
+    EXPECT_EQ(notAFunction.call(2), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaHandlerTest, ReleasesItsIdWhenReplacedResetOrDestroyed) {
+    int first = 0;
+    int second = 0;
+    {
+        LuaHandler handler = make("return function() end");
+        first = handler.id();
+        ASSERT_GT(first, 0);
+        handler = make("return function() end");
+        second = handler.id();
+        EXPECT_FALSE(stored(first)) << "the replaced id is released";
+        EXPECT_TRUE(stored(second));
+
+        LuaHandler moved = std::move(handler);
+        EXPECT_FALSE(handler);
+        EXPECT_EQ(moved.id(), second);
+        EXPECT_TRUE(stored(second)) << "a move releases nothing";
+
+        // The same id handed over again stays held.
+        moved = LuaHandler::adopt(second);
+        EXPECT_TRUE(stored(second));
+    }
+    EXPECT_FALSE(stored(second)) << "destroyed with its owner";
+
+    LuaHandler kept = make("return function() end");
+    const int id = kept.id();
+    EXPECT_EQ(kept.release(), id);
+    EXPECT_FALSE(kept);
+    EXPECT_TRUE(stored(id)) << "release hands the id on";
+    LuaHandler::adopt(id).reset();
+    EXPECT_FALSE(stored(id));
+}
+
+TEST_F(LuaHandlerTest, CallsLeaveTheCallersSlotsAsTheyWere) {
+    struct Case {
+        const char* function;
+        int result;
+    };
+    const Case cases[] = {
+        {"return function(a, b) sum = a + b return 7 end", 7},
+        {"return function(a, b) sum = a * b return 1, 2, 3 end", 1},
+        {"return function(a, b) sum = a - b error('boom') end", 0},
+        {"return function(a, b) sum = a / b end", 0},
+    };
+    const double sums[] = {5, 6, -1, 2.0 / 3.0};
+    int i = 0;
+    for (const Case& c : cases) {
+        LuaHandler handler = make(c.function);
+        lua_pushstring(L, "caller's slot");
+        lua_pushnumber(L, 2);
+        lua_pushnumber(L, 3);
+        EXPECT_EQ(handler.call(2), c.result) << c.function;
+        ASSERT_EQ(lua_gettop(L), 1) << c.function;
+        EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
+        lua_pop(L, 1);
+        EXPECT_DOUBLE_EQ(globalNumber("sum"), sums[i++]) << c.function;
+    }
+}
+
+// A handler may drop its own owner: the call uses nothing of it afterwards.
+TEST_F(LuaHandlerTest, AHandlerMayReplaceItselfWhileItRuns) {
+    static LuaHandler* owner = nullptr;
+    auto replace = [](lua_State*) -> int {
+        *owner = LuaHandler();
+        return 0;
+    };
+    lua_pushcfunction(L, replace);
+    lua_setglobal(L, "dropOwner");
+    auto held = std::make_unique<LuaHandler>(make("return function() dropOwner() ran = 1 return 4 end"));
+    owner = held.get();
+    const int id = held->id();
+    EXPECT_EQ(held->call(0), 4);
+    EXPECT_FALSE(*held);
+    EXPECT_FALSE(stored(id));
+    EXPECT_EQ(globalNumber("ran"), 1);
+    run("dropOwner = nil ran = nil sum = nil");
+}
+
+}  // namespace
