@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_ScriptHandlerMgr.h"
 
 namespace bindings {
 
@@ -17,6 +18,7 @@ inline constexpr lua_CFunction kStateOpeners[] = {
     lua_veng_experimental_add_manual, lua_veng_GLNode_add_methods,
     lua_veng_physics_define_classes, lua_veng_physics_add_manual,
     lua_veng_deprecated_define_classes, lua_veng_deprecated_add_manual,
+    lua_veng_ScriptHandlerMgr_define_class,
 };
 
 inline constexpr lua_CFunction kLaunchOpeners[] = {

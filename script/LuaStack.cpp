@@ -116,7 +116,6 @@ bool LuaStack::openState() {
 
     luaTypeByRttiName.clear();
     for (lua_CFunction open : stateOpeners()) open(_state);
-    lua_veng_ScriptHandlerMgr_define_class(_state);
     insertModuleLoader(lua_module_loader);
     return true;
 }

@@ -46,8 +46,3 @@ private:
     ScriptHandlerMgr() = default;
     std::map<const void*, HandlerList> _handlers;
 };
-
-// Registers the Lua class "ScriptHandlerMgr" (and the usertype
-// "ScheduleHandlerDelegate"); returns 1. Defined with the bindings
-// (bindings/manual/lua_ScriptHandlerMgr.cpp).
-int lua_veng_ScriptHandlerMgr_define_class(lua_State* L);

@@ -1,5 +1,6 @@
 // The Lua class "ScriptHandlerMgr": scripts file handlers of engine objects
 // with the script host's handler registry.
+#include "bindings/manual/lua_ScriptHandlerMgr.h"
 #include "bindings/runtime/ToluaStyle.h"
 #include "engine/base/Ref.h"
 #include "script/ScriptHandlerMgr.h"

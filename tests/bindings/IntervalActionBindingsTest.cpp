@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bindings/auto/core/actions_interval.h"
+#include "bindings/auto/core/node.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
