@@ -10,7 +10,11 @@ namespace veng {
 
 namespace {
 
-const std::string kAccelerationListenerID = "__veng_acceleration";
+// The dispatchers alive, for forgetTarget. Main thread only, as the rest.
+std::vector<EventDispatcher*>& liveDispatchers() {
+    static std::vector<EventDispatcher*> dispatchers;
+    return dispatchers;
+}
 
 bool isDescendantOrSelf(Node* node, Node* ancestor) {
     for (Node* n = node; n; n = n->getParent())
@@ -25,10 +29,25 @@ void releaseAll(std::vector<EventListener*>& listeners) {
 
 }  // namespace
 
-EventDispatcher::EventDispatcher() = default;
+EventDispatcher::EventDispatcher() {
+    liveDispatchers().push_back(this);
+}
 
 EventDispatcher::~EventDispatcher() {
+    auto& live = liveDispatchers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     removeAllEventListeners();
+}
+
+void EventDispatcher::forgetTarget(Node* target) {
+    // Copied: removing a listener may release the last reference to a
+    // dispatcher.
+    std::vector<EventDispatcher*> live = liveDispatchers();
+    for (EventDispatcher* d : live) {
+        d->retain();
+        d->removeEventListenersForTarget(target);
+        d->release();
+    }
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -169,7 +188,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
         switch (event->getType()) {
             case Event::Type::KEYBOARD: listenerID = EventListenerKeyboard::LISTENER_ID; break;
             case Event::Type::MOUSE: listenerID = EventListenerMouse::LISTENER_ID; break;
-            case Event::Type::ACCELERATION: listenerID = kAccelerationListenerID; break;
+            case Event::Type::ACCELERATION: listenerID = EventListenerAcceleration::LISTENER_ID; break;
+            case Event::Type::FOCUS: listenerID = EventListenerFocus::LISTENER_ID; break;
             case Event::Type::CUSTOM: listenerID = static_cast<EventCustom*>(event)->getEventName(); break;
             default: break;
         }

@@ -115,10 +115,32 @@ TEST_F(EventDispatcherTest, ListenersOfNodesNotRunningOrRemovedAreNotCalled) {
     dispatcher->addEventListenerWithSceneGraphPriority(l, node);
     view->handleKey(65, true);
     EXPECT_EQ(calls, 1);
-    node->removeFromParent();   // cleanup drops its listeners
+    node->retain();
+    node->removeFromParent();   // cleans up, but the listener stays registered
     view->handleKey(65, true);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(dispatcher->listenerCount(), 1u);
+    scene->addChild(node);
+    view->handleKey(65, true);
+    EXPECT_EQ(calls, 2);
+    node->removeFromParent();
+    node->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();   // destroyed: its listeners go with it
     EXPECT_EQ(dispatcher->listenerCount(), 0u);
+}
+
+TEST_F(EventDispatcherTest, ADestroyedNodeLeavesEveryDispatcher) {
+    auto* own = new EventDispatcher();
+    Node* node = Node::create();
+    node->retain();
+    own->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), node);
+    dispatcher->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), node);
+    node->release();
+    EXPECT_EQ(own->listenerCount(), 1u);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(own->listenerCount(), 0u);
+    EXPECT_EQ(dispatcher->listenerCount(), 0u);
+    own->release();
 }
 
 TEST_F(EventDispatcherTest, BadInputIsIgnored) {

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from description import DescriptionError, load_tree  # noqa: E402
 from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
-from cpp_types import qualify, referenced_classes  # noqa: E402
+from cpp_types import lua_class_of, qualify, referenced_classes  # noqa: E402
 import emit_bindings  # noqa: E402
 
 
@@ -87,7 +87,7 @@ def class_traits(modules, known_classes, skip=()):
                             if cpp in known_classes:
                                 entries.append((cpp, known_classes[cpp], True))
                             else:
-                                entries.append((cpp, "%s.%s" % (module.name, name.split("::")[-1]), False))
+                                entries.append((cpp, lua_class_of(name, module.name), False))
     return entries
 
 

@@ -142,7 +142,9 @@ def emit_traits(entries, base_include, source):
     out.append("")
     for cpp, lua, registered in entries:
         ns, _, plain = cpp.rpartition("::")
-        if "::" not in ns:
+        # Classes nested in a class ("RenderState::StateBlock") cannot be
+        # declared ahead; those of (inner) namespaces can.
+        if all(part[:1].islower() for part in ns.split("::")):
             out.append("namespace %s { class %s; }" % (ns, plain))
     out.append("")
     for cpp, lua, registered in entries:
