@@ -63,8 +63,8 @@ public:
     static void forgetTarget(Node* target);
 
 private:
-    // The ordered listeners for one ID, each retained for the pass.
-    void collect(const std::string& listenerID, std::vector<EventListener*>& out);
+    // The ordered listeners of one kind and ID, each retained for the pass.
+    void collect(EventListener::Type kind, const std::string& listenerID, std::vector<EventListener*>& out);
     static bool isCallable(EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
     void dispatchToListener(EventListener* listener, Event* event);
