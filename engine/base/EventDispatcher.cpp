@@ -11,9 +11,10 @@ namespace veng {
 namespace {
 
 // The dispatchers alive, for forgetTarget. Main thread only, as the rest.
+// Never destroyed: nodes and dispatchers may outlive static destruction.
 std::vector<EventDispatcher*>& liveDispatchers() {
-    static std::vector<EventDispatcher*> dispatchers;
-    return dispatchers;
+    static auto* dispatchers = new std::vector<EventDispatcher*>();
+    return *dispatchers;
 }
 
 bool isDescendantOrSelf(Node* node, Node* ancestor) {
