@@ -174,7 +174,7 @@ TEST_F(EventBindingsTest, ListenersAreMadeWithoutTheirKindUntilInit) {
 TEST_F(EventBindingsTest, CloneYieldsNilWhenTheEngineGivesNoCopy) {
     auto* listener = new NoCopyListener();
     pushGlobal(static_cast<veng::EventListener*>(listener), "listener");
-    listener->release();
+    listener->autorelease();
     EXPECT_EQ("cc.EventListener, nil", run("return tolua.type(listener), listener:clone()"));
 }
 

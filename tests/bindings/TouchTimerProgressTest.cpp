@@ -61,7 +61,7 @@ TEST_F(TouchTimerProgressTest, TouchesKeepTheirIdAndPoints) {
 TEST_F(TouchTimerProgressTest, TimersComeFromTheEngine) {
     auto* timer = new CountingTimer();
     pushGlobal(static_cast<veng::Timer*>(timer), "timer");
-    timer->release();
+    timer->autorelease();
     EXPECT_EQ("cc.Timer, nil", run("return tolua.type(timer), cc.Timer.new"));
     EXPECT_EQ("true", run("return rawequal(timer:setupTimerWithInterval(0.5, -1, 0), timer)"));
     EXPECT_EQ(4294967295u, timer->getRepeat());
