@@ -254,7 +254,7 @@ int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
         lua_rawseti(L, -2, index++);
         _stack->putFloat(position.y);
         lua_rawseti(L, -2, index++);
-        _stack->putInt(touch->getId());
+        _stack->putInt(touch->getID());
         lua_rawseti(L, -2, index++);
     }
     return callAndReset(functionId, 2);

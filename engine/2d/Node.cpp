@@ -46,7 +46,7 @@ Node::~Node() {
     _children.clear();
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    _eventDispatcher->removeEventListenersForTarget(this);
+    EventDispatcher::forgetTarget(this);
     _actionManager->release();
     _scheduler->release();
     _eventDispatcher->release();
@@ -328,7 +328,8 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    _eventDispatcher->removeEventListenersForTarget(this);
+    // Listeners stay: a node added back reacts again. They are not called
+    // while the node is off the scene, and go when it is destroyed.
     sendNodeEvent(NODE_ON_CLEANUP);
     Vector<Node*> children = _children;
     for (Node* child : children) child->cleanup();

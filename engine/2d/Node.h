@@ -139,6 +139,8 @@ public:
     virtual void onEnterTransitionDidFinish();
     virtual void onExitTransitionDidStart();
     virtual void onExit();
+    // Stops actions and scheduled callbacks, here and below. Event listeners
+    // stay registered (see EventDispatcher).
     virtual void cleanup();
 
     // Drawing: visit draws this node and its visible children in z order.

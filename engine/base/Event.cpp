@@ -6,8 +6,17 @@ namespace veng {
 
 void EventMouse::setCursorPosition(float x, float y) {
     _prevPoint = _pointSet ? _point : Vec2(x, y);
+    if (!_pointSet) _startPoint = Vec2(x, y);
     _point = Vec2(x, y);
     _pointSet = true;
+}
+
+Vec2 EventMouse::getPreviousLocation() const {
+    return Director::getInstance()->convertToGL(_prevPoint);
+}
+
+Vec2 EventMouse::getStartLocation() const {
+    return Director::getInstance()->convertToGL(_startPoint);
 }
 
 Vec2 EventMouse::getLocation() const {

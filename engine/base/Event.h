@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/ScriptEvents.h"
 #include "engine/math/Vec2.h"
 
 namespace veng {
 
 class Node;
 class Touch;
+namespace ui {
+class Widget;
+}
 
 class Event : public Ref {
 public:
@@ -80,6 +84,10 @@ public:
     Vec2 getLocationInView() const { return getLocation(); }
     Vec2 getLocation() const;
     Vec2 getPreviousLocationInView() const { return _prevPoint; }
+    Vec2 getPreviousLocation() const;
+    // Where the cursor was first placed on this event.
+    Vec2 getStartLocationInView() const { return _startPoint; }
+    Vec2 getStartLocation() const;
     Vec2 getDelta() const { return _point - _prevPoint; }
     void setMouseButton(int button) { _mouseButton = button; }
     int getMouseButton() const { return _mouseButton; }
@@ -92,6 +100,7 @@ private:
     int _mouseButton = BUTTON_UNSET;
     Vec2 _point;
     Vec2 _prevPoint;
+    Vec2 _startPoint;
     bool _pointSet = false;
     float _scrollX = 0;
     float _scrollY = 0;
@@ -124,6 +133,30 @@ public:
 private:
     std::string _eventName;
     void* _userData = nullptr;
+};
+
+// The focus moving from one widget to another; either may be null.
+class EventFocus : public Event {
+public:
+    EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
+        : Event(Type::FOCUS), _widgetLoseFocus(widgetLoseFocus), _widgetGetFocus(widgetGetFocus) {}
+
+    ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus; }
+    ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
+
+private:
+    ui::Widget* _widgetLoseFocus;   // borrowed for the dispatch
+    ui::Widget* _widgetGetFocus;
+};
+
+class EventAcceleration : public Event {
+public:
+    explicit EventAcceleration(const Acceleration& acc) : Event(Type::ACCELERATION), _acc(acc) {}
+
+    const Acceleration& getAcceleration() const { return _acc; }
+
+private:
+    Acceleration _acc;
 };
 
 }  // namespace veng

@@ -10,7 +10,12 @@ namespace veng {
 
 namespace {
 
-const std::string kAccelerationListenerID = "__veng_acceleration";
+// The dispatchers alive, for forgetTarget. Main thread only, as the rest.
+// Never destroyed: nodes and dispatchers may outlive static destruction.
+std::vector<EventDispatcher*>& liveDispatchers() {
+    static auto* dispatchers = new std::vector<EventDispatcher*>();
+    return *dispatchers;
+}
 
 bool isDescendantOrSelf(Node* node, Node* ancestor) {
     for (Node* n = node; n; n = n->getParent())
@@ -23,12 +28,62 @@ void releaseAll(std::vector<EventListener*>& listeners) {
     listeners.clear();
 }
 
+// The listeners an event goes to: their kind and ID. A script can make a
+// bare Event of any type, or a custom event named like a built-in ID: an
+// event that is not of the class its type names reaches no listener, and
+// only listeners of the event's kind are called, since each reads the event
+// as that kind's class.
+struct Route {
+    EventListener::Type kind = EventListener::Type::UNKNOWN;
+    std::string listenerID;
+};
+
+Route routeFor(Event* event) {
+    using Kind = EventListener::Type;
+    switch (event->getType()) {
+        case Event::Type::KEYBOARD:
+            if (dynamic_cast<EventKeyboard*>(event)) return {Kind::KEYBOARD, EventListenerKeyboard::LISTENER_ID};
+            break;
+        case Event::Type::MOUSE:
+            if (dynamic_cast<EventMouse*>(event)) return {Kind::MOUSE, EventListenerMouse::LISTENER_ID};
+            break;
+        case Event::Type::ACCELERATION:
+            if (dynamic_cast<EventAcceleration*>(event))
+                return {Kind::ACCELERATION, EventListenerAcceleration::LISTENER_ID};
+            break;
+        case Event::Type::FOCUS:
+            if (dynamic_cast<EventFocus*>(event)) return {Kind::FOCUS, EventListenerFocus::LISTENER_ID};
+            break;
+        case Event::Type::CUSTOM:
+            if (auto* custom = dynamic_cast<EventCustom*>(event)) return {Kind::CUSTOM, custom->getEventName()};
+            break;
+        default:
+            break;
+    }
+    return {};
+}
+
 }  // namespace
 
-EventDispatcher::EventDispatcher() = default;
+EventDispatcher::EventDispatcher() {
+    liveDispatchers().push_back(this);
+}
 
 EventDispatcher::~EventDispatcher() {
+    auto& live = liveDispatchers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     removeAllEventListeners();
+}
+
+void EventDispatcher::forgetTarget(Node* target) {
+    // Copied: removing a listener may release the last reference to a
+    // dispatcher.
+    std::vector<EventDispatcher*> live = liveDispatchers();
+    for (EventDispatcher* d : live) {
+        d->retain();
+        d->removeEventListenersForTarget(target);
+        d->release();
+    }
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -131,10 +186,11 @@ bool EventDispatcher::isCallable(EventListener* listener) {
     return !node || node->isRunning();
 }
 
-void EventDispatcher::collect(const std::string& listenerID, std::vector<EventListener*>& out) {
+void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,
+                              std::vector<EventListener*>& out) {
     std::vector<EventListener*> before, graph, after;
     for (EventListener* l : _listeners) {
-        if (l->getListenerID() != listenerID || !l->checkAvailable()) continue;
+        if (l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
         if (l->getAssociatedNode()) graph.push_back(l);
         else if (l->getFixedPriority() < 0) before.push_back(l);
         else after.push_back(l);
@@ -163,19 +219,12 @@ void EventDispatcher::dispatchEvent(Event* event) {
     event->retain();
     ++_dispatchDepth;
     if (event->getType() == Event::Type::TOUCH) {
-        dispatchTouchEvent(static_cast<EventTouch*>(event));
+        if (auto* touches = dynamic_cast<EventTouch*>(event)) dispatchTouchEvent(touches);
     } else {
-        std::string listenerID;
-        switch (event->getType()) {
-            case Event::Type::KEYBOARD: listenerID = EventListenerKeyboard::LISTENER_ID; break;
-            case Event::Type::MOUSE: listenerID = EventListenerMouse::LISTENER_ID; break;
-            case Event::Type::ACCELERATION: listenerID = kAccelerationListenerID; break;
-            case Event::Type::CUSTOM: listenerID = static_cast<EventCustom*>(event)->getEventName(); break;
-            default: break;
-        }
-        if (!listenerID.empty()) {
+        const Route route = routeFor(event);
+        if (!route.listenerID.empty()) {
             std::vector<EventListener*> listeners;
-            collect(listenerID, listeners);
+            collect(route.kind, route.listenerID, listeners);
             for (EventListener* l : listeners) {
                 if (event->isStopped()) break;
                 if (isCallable(l)) dispatchToListener(l, event);
@@ -201,7 +250,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     const EventTouch::EventCode code = event->getEventCode();
 
     std::vector<EventListener*> oneByOne;
-    collect(EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
+    collect(EventListener::Type::TOUCH_ONE_BY_ONE, EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
     for (auto touchIt = remaining.begin(); touchIt != remaining.end();) {
         Touch* touch = *touchIt;
         bool swallowed = false;
@@ -242,7 +291,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
     if (remaining.empty() || event->isStopped()) return;
 
     std::vector<EventListener*> allAtOnce;
-    collect(EventListenerTouchAllAtOnce::LISTENER_ID, allAtOnce);
+    collect(EventListener::Type::TOUCH_ALL_AT_ONCE, EventListenerTouchAllAtOnce::LISTENER_ID, allAtOnce);
     for (EventListener* base : allAtOnce) {
         if (event->isStopped()) break;
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);

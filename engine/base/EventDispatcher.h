@@ -6,6 +6,11 @@
 // listener that stops propagation ends the delivery. Listeners may be added
 // or removed from inside a callback: additions take part from the next
 // event, removals at once.
+//
+// Any number of dispatchers may exist (scripts can make their own); each
+// works on its own listeners. A node's listeners stay registered while the
+// node is off the scene (they are not called until it runs again) and go
+// when it is destroyed, from every dispatcher, or when removed by target.
 #pragma once
 
 #include <functional>
@@ -53,9 +58,13 @@ public:
     bool hasEventListener(const std::string& listenerID) const;
     size_t listenerCount() const { return _listeners.size(); }
 
+    // Called by a node being destroyed: drops its listeners from every
+    // dispatcher, so none keeps a pointer to it.
+    static void forgetTarget(Node* target);
+
 private:
-    // The ordered listeners for one ID, each retained for the pass.
-    void collect(const std::string& listenerID, std::vector<EventListener*>& out);
+    // The ordered listeners of one kind and ID, each retained for the pass.
+    void collect(EventListener::Type kind, const std::string& listenerID, std::vector<EventListener*>& out);
     static bool isCallable(EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
     void dispatchToListener(EventListener* listener, Event* event);

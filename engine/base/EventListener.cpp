@@ -6,19 +6,32 @@ const std::string EventListenerTouchOneByOne::LISTENER_ID = "__veng_touch_one_by
 const std::string EventListenerTouchAllAtOnce::LISTENER_ID = "__veng_touch_all_at_once";
 const std::string EventListenerMouse::LISTENER_ID = "__veng_mouse";
 const std::string EventListenerKeyboard::LISTENER_ID = "__veng_keyboard";
+const std::string EventListenerAcceleration::LISTENER_ID = "__veng_acceleration";
+const std::string EventListenerFocus::LISTENER_ID = "__veng_focus";
+
+namespace {
+
+// new + init + autorelease, the shape of every create().
+template <class L, class... A>
+L* made(A&&... args) {
+    auto* listener = new L();
+    listener->init(std::forward<A>(args)...);
+    listener->autorelease();
+    return listener;
+}
+
+}  // namespace
 
 // ---- one by one ----
 
-EventListenerTouchOneByOne::EventListenerTouchOneByOne() {
+bool EventListenerTouchOneByOne::init() {
     // Touch events are routed by the dispatcher itself (claiming needs the
     // per-touch state), so no generic callback.
-    init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
+    return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    auto* listener = new EventListenerTouchOneByOne();
-    listener->autorelease();
-    return listener;
+    return made<EventListenerTouchOneByOne>();
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
@@ -33,14 +46,12 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
 
 // ---- all at once ----
 
-EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() {
-    init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
+bool EventListenerTouchAllAtOnce::init() {
+    return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    auto* listener = new EventListenerTouchAllAtOnce();
-    listener->autorelease();
-    return listener;
+    return made<EventListenerTouchAllAtOnce>();
 }
 
 bool EventListenerTouchAllAtOnce::checkAvailable() {
@@ -58,8 +69,8 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() {
 
 // ---- mouse ----
 
-EventListenerMouse::EventListenerMouse() {
-    init(Type::MOUSE, LISTENER_ID, [this](Event* event) {
+bool EventListenerMouse::init() {
+    return EventListener::init(Type::MOUSE, LISTENER_ID, [this](Event* event) {
         auto* mouse = static_cast<EventMouse*>(event);
         switch (mouse->getMouseEventType()) {
             case EventMouse::MouseEventType::MOUSE_DOWN: if (onMouseDown) onMouseDown(mouse); break;
@@ -72,9 +83,7 @@ EventListenerMouse::EventListenerMouse() {
 }
 
 EventListenerMouse* EventListenerMouse::create() {
-    auto* listener = new EventListenerMouse();
-    listener->autorelease();
-    return listener;
+    return made<EventListenerMouse>();
 }
 
 EventListenerMouse* EventListenerMouse::clone() {
@@ -88,8 +97,8 @@ EventListenerMouse* EventListenerMouse::clone() {
 
 // ---- keyboard ----
 
-EventListenerKeyboard::EventListenerKeyboard() {
-    init(Type::KEYBOARD, LISTENER_ID, [this](Event* event) {
+bool EventListenerKeyboard::init() {
+    return EventListener::init(Type::KEYBOARD, LISTENER_ID, [this](Event* event) {
         auto* key = static_cast<EventKeyboard*>(event);
         if (key->isPressed()) {
             if (onKeyPressed) onKeyPressed(key->getKeyCode(), event);
@@ -100,9 +109,7 @@ EventListenerKeyboard::EventListenerKeyboard() {
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    auto* listener = new EventListenerKeyboard();
-    listener->autorelease();
-    return listener;
+    return made<EventListenerKeyboard>();
 }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
@@ -116,22 +123,58 @@ EventListenerKeyboard* EventListenerKeyboard::clone() {
 
 EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
                                                  const std::function<void(EventCustom*)>& callback) {
-    auto* listener = new EventListenerCustom();
-    listener->init(eventName, callback);
-    listener->autorelease();
-    return listener;
+    return made<EventListenerCustom>(eventName, callback);
 }
 
 bool EventListenerCustom::init(const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     _onCustomEvent = callback;
-    EventListener::init(Type::CUSTOM, eventName, [this](Event* event) {
+    return EventListener::init(Type::CUSTOM, eventName, [this](Event* event) {
         if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));
     });
-    return true;
 }
 
 EventListenerCustom* EventListenerCustom::clone() {
     return create(getListenerID(), _onCustomEvent);
+}
+
+// ---- acceleration ----
+
+EventListenerAcceleration* EventListenerAcceleration::create(
+    const std::function<void(Acceleration*, Event*)>& callback) {
+    return made<EventListenerAcceleration>(callback);
+}
+
+bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Event*)>& callback) {
+    _onAccelerationEvent = callback;
+    return EventListener::init(Type::ACCELERATION, LISTENER_ID, [this](Event* event) {
+        if (!_onAccelerationEvent) return;
+        // The callback gets its own copy: it may not keep the event's.
+        Acceleration acc = static_cast<EventAcceleration*>(event)->getAcceleration();
+        _onAccelerationEvent(&acc, event);
+    });
+}
+
+EventListenerAcceleration* EventListenerAcceleration::clone() {
+    return create(_onAccelerationEvent);
+}
+
+// ---- focus ----
+
+bool EventListenerFocus::init() {
+    return EventListener::init(Type::FOCUS, LISTENER_ID, [this](Event* event) {
+        auto* focus = static_cast<EventFocus*>(event);
+        if (onFocusChanged) onFocusChanged(focus->getWidgetLoseFocus(), focus->getWidgetGetFocus());
+    });
+}
+
+EventListenerFocus* EventListenerFocus::create() {
+    return made<EventListenerFocus>();
+}
+
+EventListenerFocus* EventListenerFocus::clone() {
+    auto* copy = create();
+    copy->onFocusChanged = onFocusChanged;
+    return copy;
 }
 
 }  // namespace veng

@@ -1,5 +1,9 @@
 // Listeners: what the EventDispatcher calls for each kind of event. Empty
 // callbacks are allowed and skipped.
+//
+// A listener made with `new` has no kind until its init() runs (init sets
+// the kind and the listener ID the dispatcher routes by); create() does
+// both. A listener without a kind is kept when registered but never called.
 #pragma once
 
 #include <functional>
@@ -13,6 +17,9 @@ namespace veng {
 
 class Node;
 class Touch;
+namespace ui {
+class Widget;
+}
 
 class EventListener : public Ref {
 public:
@@ -51,10 +58,11 @@ public:
 
 protected:
     EventListener() = default;
-    void init(Type type, const std::string& listenerID, std::function<void(Event*)> callback) {
+    bool init(Type type, const std::string& listenerID, std::function<void(Event*)> callback) {
         _type = type;
         _listenerID = listenerID;
         _onEvent = std::move(callback);
+        return true;
     }
 
     std::function<void(Event*)> _onEvent;
@@ -74,6 +82,9 @@ public:
     static const std::string LISTENER_ID;
     static EventListenerTouchOneByOne* create();
 
+    EventListenerTouchOneByOne() = default;
+    bool init();
+
     // onTouchBegan claims the touch by answering true; the other callbacks
     // are then called for that touch.
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -90,9 +101,6 @@ public:
     // Touches claimed by onTouchBegan.
     std::vector<Touch*> _claimedTouches;
 
-protected:
-    EventListenerTouchOneByOne();
-
 private:
     bool _needSwallow = false;
 };
@@ -102,6 +110,9 @@ public:
     static const std::string LISTENER_ID;
     static EventListenerTouchAllAtOnce* create();
 
+    EventListenerTouchAllAtOnce() = default;
+    bool init();
+
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesBegan;
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesMoved;
     std::function<void(const std::vector<Touch*>&, Event*)> onTouchesEnded;
@@ -109,9 +120,6 @@ public:
 
     bool checkAvailable() override;
     EventListenerTouchAllAtOnce* clone() override;
-
-protected:
-    EventListenerTouchAllAtOnce();
 };
 
 class EventListenerMouse : public EventListener {
@@ -119,15 +127,15 @@ public:
     static const std::string LISTENER_ID;
     static EventListenerMouse* create();
 
+    EventListenerMouse() = default;
+    bool init();
+
     std::function<void(EventMouse*)> onMouseDown;
     std::function<void(EventMouse*)> onMouseUp;
     std::function<void(EventMouse*)> onMouseMove;
     std::function<void(EventMouse*)> onMouseScroll;
 
     EventListenerMouse* clone() override;
-
-protected:
-    EventListenerMouse();
 };
 
 class EventListenerKeyboard : public EventListener {
@@ -135,13 +143,13 @@ public:
     static const std::string LISTENER_ID;
     static EventListenerKeyboard* create();
 
+    EventListenerKeyboard() = default;
+    bool init();
+
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyPressed;
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
 
     EventListenerKeyboard* clone() override;
-
-protected:
-    EventListenerKeyboard();
 };
 
 class EventListenerCustom : public EventListener {
@@ -150,14 +158,40 @@ public:
     static EventListenerCustom* create(const std::string& eventName,
                                        const std::function<void(EventCustom*)>& callback);
 
-    EventListenerCustom* clone() override;
-
-protected:
     EventListenerCustom() = default;
     bool init(const std::string& eventName, const std::function<void(EventCustom*)>& callback);
 
+    EventListenerCustom* clone() override;
+
 private:
     std::function<void(EventCustom*)> _onCustomEvent;
+};
+
+class EventListenerAcceleration : public EventListener {
+public:
+    static const std::string LISTENER_ID;
+    static EventListenerAcceleration* create(const std::function<void(Acceleration*, Event*)>& callback);
+
+    EventListenerAcceleration() = default;
+    bool init(const std::function<void(Acceleration*, Event*)>& callback);
+
+    EventListenerAcceleration* clone() override;
+
+private:
+    std::function<void(Acceleration*, Event*)> _onAccelerationEvent;
+};
+
+class EventListenerFocus : public EventListener {
+public:
+    static const std::string LISTENER_ID;
+    static EventListenerFocus* create();
+
+    EventListenerFocus() = default;
+    bool init();
+
+    std::function<void(ui::Widget*, ui::Widget*)> onFocusChanged;
+
+    EventListenerFocus* clone() override;
 };
 
 }  // namespace veng

@@ -23,7 +23,7 @@ public:
 
     // The first call also sets the start location.
     void setTouchInfo(int id, float x, float y);
-    int getId() const { return _id; }
+    int getID() const { return _id; }
     float getCurrentForce() const { return 0.0f; }
     float getMaxForce() const { return 0.0f; }
 

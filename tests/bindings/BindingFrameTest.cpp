@@ -108,6 +108,9 @@ TEST_F(BindingFrameTest, TextBooleanAndObjectParametersAcceptOnlyTheirKinds) {
         // Classes no registration declares: only nil passes.
         {"p:setRenderer(nil) return 'ok'", "ok"},
         {"return err(p.setRenderer, p, node)", "invalid arguments in function 'lua_veng_Probe_setRenderer'"},
+        // A class of another namespace is tested as its own module's class.
+        {"p:setWidget(nil) return 'ok'", "ok"},
+        {"return err(p.setWidget, p, node)", "invalid arguments in function 'lua_veng_Probe_setWidget'"},
         {"p:setVecPointer(nil) return 'ok'", "ok"},
         {"return err(p.setVecPointer, p, {x = 1})", "invalid arguments in function 'lua_veng_Probe_setVecPointer'"},
         // A structure with no reader never fits, whatever is given.
@@ -218,6 +221,7 @@ TEST_F(BindingFrameTest, ListsAreTriedInOrderAndDefaultsFilled) {
         {"cc.Probe:make(nil, 2)", "Probe::make(\"\", 2)"},
         {"p:setCallback(function() end)", "Probe::setCallback(empty)"},
         {"p:setCallback(42)", "Probe::setCallback(empty)"},
+        {"p:setWidget(nil)", "Probe::setWidget(null)"},
     };
     for (const auto& call : calls) {
         veng::CallRecorder::clear();

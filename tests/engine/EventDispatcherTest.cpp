@@ -115,10 +115,32 @@ TEST_F(EventDispatcherTest, ListenersOfNodesNotRunningOrRemovedAreNotCalled) {
     dispatcher->addEventListenerWithSceneGraphPriority(l, node);
     view->handleKey(65, true);
     EXPECT_EQ(calls, 1);
-    node->removeFromParent();   // cleanup drops its listeners
+    node->retain();
+    node->removeFromParent();   // cleans up, but the listener stays registered
     view->handleKey(65, true);
     EXPECT_EQ(calls, 1);
+    EXPECT_EQ(dispatcher->listenerCount(), 1u);
+    scene->addChild(node);
+    view->handleKey(65, true);
+    EXPECT_EQ(calls, 2);
+    node->removeFromParent();
+    node->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();   // destroyed: its listeners go with it
     EXPECT_EQ(dispatcher->listenerCount(), 0u);
+}
+
+TEST_F(EventDispatcherTest, ADestroyedNodeLeavesEveryDispatcher) {
+    auto* own = new EventDispatcher();
+    Node* node = Node::create();
+    node->retain();
+    own->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), node);
+    dispatcher->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), node);
+    node->release();
+    EXPECT_EQ(own->listenerCount(), 1u);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(own->listenerCount(), 0u);
+    EXPECT_EQ(dispatcher->listenerCount(), 0u);
+    own->release();
 }
 
 TEST_F(EventDispatcherTest, BadInputIsIgnored) {
@@ -148,4 +170,50 @@ TEST_F(EventDispatcherTest, RemovingTheNodeDuringItsTouchIsSafe) {
     view->handleMouseMove(6, 6);
     view->handleMouseButton(0, false, 6, 6);
     director->mainLoop();
+}
+
+TEST_F(EventDispatcherTest, FocusAndAccelerationEventsReachTheirListeners) {
+    std::vector<std::string> seen;
+    auto* focus = EventListenerFocus::create();
+    focus->onFocusChanged = [&](ui::Widget* lose, ui::Widget* get) {
+        seen.push_back(std::string("focus ") + (lose ? "w" : "-") + (get ? "w" : "-"));
+    };
+    dispatcher->addEventListenerWithFixedPriority(focus, 1);
+    dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
+        seen.push_back("acceleration " + std::to_string(static_cast<int>(acc->x)));
+    }), 1);
+    EventFocus focusEvent(nullptr, nullptr);
+    dispatcher->dispatchEvent(&focusEvent);
+    Acceleration acc;
+    acc.x = 3;
+    EventAcceleration accEvent(acc);
+    dispatcher->dispatchEvent(&accEvent);
+    EXPECT_EQ((std::vector<std::string>{"focus --", "acceleration 3"}), seen);
+}
+
+TEST_F(EventDispatcherTest, EventsReachOnlyListenersOfTheirKindAndClass) {
+    int keys = 0;
+    auto* l = EventListenerKeyboard::create();
+    l->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { ++keys; };
+    dispatcher->addEventListenerWithFixedPriority(l, 1);
+    Event bare(Event::Type::KEYBOARD);
+    dispatcher->dispatchEvent(&bare);
+    dispatcher->dispatchCustomEvent(EventListenerKeyboard::LISTENER_ID);
+    Event bareCustom(Event::Type::CUSTOM);
+    dispatcher->dispatchEvent(&bareCustom);
+    EXPECT_EQ(0, keys);
+    EventKeyboard key(65, true);
+    dispatcher->dispatchEvent(&key);
+    EXPECT_EQ(1, keys);
+
+    // A listener made without init has no kind: registered, never called.
+    auto* unset = new EventListenerKeyboard();
+    unset->onKeyPressed = [&](EventKeyboard::KeyCode, Event*) { keys += 10; };
+    dispatcher->addEventListenerWithFixedPriority(unset, 2);
+    dispatcher->dispatchEvent(&key);
+    EXPECT_EQ(2, keys);
+    EXPECT_TRUE(unset->init());
+    dispatcher->dispatchEvent(&key);
+    EXPECT_EQ(13, keys);
+    unset->release();
 }

@@ -33,7 +33,7 @@ PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(_
 
 from description import DescriptionError, load_tree  # noqa: E402
 from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
-from cpp_types import qualify, referenced_classes  # noqa: E402
+from cpp_types import lua_class_of, qualify, referenced_classes  # noqa: E402
 import emit_bindings  # noqa: E402
 
 
@@ -123,7 +123,7 @@ def group_traits(module, group, known_classes):
                     if cpp in known_classes:
                         entries.append((cpp, known_classes[cpp], True))
                     else:
-                        entries.append((cpp, "%s.%s" % (module.name, name.split("::")[-1]), False))
+                        entries.append((cpp, lua_class_of(name, module.name), False))
     return entries
 
 

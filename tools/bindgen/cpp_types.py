@@ -4,6 +4,10 @@ The tables write engine types as the engine's headers do, without their
 namespace ("const Rect&", "Vector<Node*>", "Director::Projection"); the
 generated code qualifies every engine name with the module's engine
 namespace.
+
+Classes of the engine's inner namespaces are written with that namespace
+("ui::Widget*"); they belong to other Lua modules, named in
+NAMESPACE_MODULES ("ui::Widget" is the Lua class "ccui.Widget").
 """
 
 import re
@@ -15,6 +19,9 @@ GL_TYPES = {
     "GLubyte": "unsigned char", "GLbyte": "signed char", "GLbitfield": "unsigned int",
 }
 
+# Inner engine namespace -> the Lua module of its classes.
+NAMESPACE_MODULES = {"ui": "ccui", "experimental": "ccexp"}
+
 SCALARS = {"void", "bool", "char", "signed", "unsigned", "short", "int", "long", "float", "double",
            "ssize_t", "size_t", "const", "std", "true", "false", "nullptr"}
 
@@ -25,15 +32,18 @@ ENGINE_TAG = re.compile(r"_cc[A-Z]")
 
 
 def qualify(text, namespace):
-    """Prefixes engine names (those starting with a capital, and the engine's
-    structure tags) with the namespace."""
+    """Prefixes engine names (those starting with a capital, the engine's
+    structure tags and the inner namespaces) with the namespace."""
     out, pos = [], 0
     for m in IDENT.finditer(text):
         word = m.group(0)
         out.append(text[pos:m.start()])
         before = text[:m.start()].rstrip()
+        after = text[m.end():].lstrip()
         if word in GL_TYPES:
             out.append(GL_TYPES[word])
+        elif word in NAMESPACE_MODULES and after.startswith("::") and not before.endswith("::"):
+            out.append("%s::%s" % (namespace, word))
         elif (word[0].isupper() or ENGINE_TAG.match(word)) and not before.endswith("::") and not before.endswith("."):
             out.append("%s::%s" % (namespace, word))
         else:
@@ -79,3 +89,12 @@ def value_type(ctype):
 
 def is_void(ctype):
     return ctype.strip() == "void"
+
+
+def lua_class_of(name, module_name):
+    """The Lua class of an engine class named in a table ("Node" -> "cc.Node",
+    "ui::Widget" -> "ccui.Widget")."""
+    parts = name.split("::")
+    if len(parts) > 1 and parts[0] in NAMESPACE_MODULES:
+        return "%s.%s" % (NAMESPACE_MODULES[parts[0]], parts[-1])
+    return "%s.%s" % (module_name, parts[-1])

@@ -150,7 +150,9 @@ def emit_trait_entries(entries):
         guard = trait_guard(cpp)
         out.append("#ifndef %s" % guard)
         out.append("#define %s" % guard)
-        if "::" not in ns:
+        # Classes nested in a class ("RenderState::StateBlock") cannot be
+        # declared ahead; those of (inner) namespaces can.
+        if all(part[:1].islower() for part in ns.split("::")):
             out.append("namespace %s { class %s; }" % (ns, plain))
         out.append("BINDING_LUA_CLASS(%s, \"%s\", %s);" % (cpp, lua, "true" if registered else "false"))
         out.append("#endif")
