@@ -153,29 +153,33 @@ void ProtectedNode::disableCascadeOpacity() {
     forEachChild(_protectedChildren, this, opaque);
 }
 
+void ProtectedNode::forEachProtectedChild(void (Node::*step)()) {
+    forEachChild(_protectedChildren, this, [step](Node* child) { (child->*step)(); });
+}
+
 void ProtectedNode::onEnter() {
     Node::onEnter();
-    forEachChild(_protectedChildren, this, [](Node* child) { child->onEnter(); });
+    forEachProtectedChild(&Node::onEnter);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    forEachChild(_protectedChildren, this, [](Node* child) { child->onEnterTransitionDidFinish(); });
+    forEachProtectedChild(&Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    forEachChild(_protectedChildren, this, [](Node* child) { child->onExitTransitionDidStart(); });
+    forEachProtectedChild(&Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    forEachChild(_protectedChildren, this, [](Node* child) { child->onExit(); });
+    forEachProtectedChild(&Node::onExit);
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    forEachChild(_protectedChildren, this, [](Node* child) { child->cleanup(); });
+    forEachProtectedChild(&Node::cleanup);
 }
 
 void ProtectedNode::visit() {

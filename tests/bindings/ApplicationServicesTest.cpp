@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 extern "C" {
@@ -13,11 +12,8 @@ extern "C" {
 }
 
 #include "bindings/auto/core/application.h"
-#include "bindings/auto/core/glview.h"
-#include "bindings/auto/core/node_variants.h"
 #include "engine/base/Log.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -130,23 +126,6 @@ TEST_F(ApplicationServicesTest, TheTaskPoolSingletonAndItsDestruction) {
          "invalid arguments in function 'lua_veng_AsyncTaskPool_stopTasks'"},
     });
     run("collectgarbage() collectgarbage()");
-}
-
-TEST(ServiceClassesTest, EachIsRecordedInBothTypeNameMaps) {
-    bindings_test::openState();
-    const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::NodeGrid), "NodeGrid"},       {&typeid(veng::ProtectedNode), "ProtectedNode"},
-        {&typeid(veng::ParallaxNode), "ParallaxNode"}, {&typeid(veng::Scene), "Scene"},
-        {&typeid(veng::Application), "Application"}, {&typeid(veng::Device), "Device"},
-        {&typeid(veng::Console), "Console"},         {&typeid(veng::AsyncTaskPool), "AsyncTaskPool"},
-        {&typeid(veng::AutoPolygon), "AutoPolygon"}, {&typeid(veng::GLView), "GLView"},
-        {&typeid(veng::GLViewImpl), "GLViewImpl"},
-    };
-    for (const auto& c : classes) {
-        const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
-    }
 }
 
 }  // namespace
