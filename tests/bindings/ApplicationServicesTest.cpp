@@ -41,6 +41,9 @@ TEST_F(ApplicationServicesTest, TheApplicationIsPushedUnderItsLuaClass) {
          "return app:getTargetPlatform(), app:openURL('http://127.0.0.1/'), rawequal(app:setAnimationInterval(0.5), app)",
          "1, false, true"},
         {"return type(cc.Application:getInstance():getCurrentLanguage())", "number"},
+        {"for i = 1, 3 do cc.Application:getInstance() collectgarbage() end "
+         "return cc.Application:getInstance():getTargetPlatform()",
+         "1"},
         {"return err(cc.Application.getInstance)",
          "cc.Application:getInstance has wrong number of arguments: -1, was expecting 0\n "},
     });
@@ -115,6 +118,10 @@ TEST_F(ApplicationServicesTest, TheTaskPoolSingletonAndItsDestruction) {
          "tolua.type(fresh), rawequal(fresh:stopTasks(2), fresh)",
          "true, invalid 'self' in function 'lua_veng_AsyncTaskPool_stopTasks', true, false, "
          "cc.AsyncTaskPool, true"},
+        // Lua never collects the singleton: dropping its userdata leaves the pool alive.
+        {"for i = 1, 3 do cc.AsyncTaskPool:getInstance() collectgarbage() end "
+         "return tolua.type(cc.AsyncTaskPool:getInstance():stopTasks(0))",
+         "cc.AsyncTaskPool"},
         {"cc.AsyncTaskPool:destoryInstance() cc.AsyncTaskPool:destoryInstance() "
          "return tolua.type(cc.AsyncTaskPool:getInstance())",
          "cc.AsyncTaskPool"},
