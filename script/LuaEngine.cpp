@@ -63,6 +63,11 @@ void LuaEngine::forgetObject(veng::Ref* object) {
     ScriptHandlerMgr::instance()->dropAllHandlers(object);
 }
 
+void LuaEngine::forgetPlainObject(void* object, const char* rttiName) {
+    if (object && _stack)
+        _stack->forgetPlainObject(object, rttiName);
+}
+
 void LuaEngine::releaseHandler(int functionId) {
     if (_stack && _stack->luaState())
         _stack->releaseHandler(functionId);

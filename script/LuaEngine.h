@@ -43,6 +43,7 @@ public:
                                         int resultCount,
                                         const veng::ScriptResultCallback& callback) override;
     int dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventData* data) override;
+    void forgetPlainObject(void* object, const char* rttiName) override;
 
 private:
     LuaEngine() = default;

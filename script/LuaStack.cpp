@@ -214,6 +214,42 @@ int LuaStack::forgetObject(veng::Ref* object) {
     return toluafix_remove_ref_object(_state, object->_luaID);
 }
 
+int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
+    const char* luaName = rttiName ? lua_type_name_for_rtti(rttiName) : nullptr;
+    if (!object || !_state || !luaName)
+        return -1;
+    lua_State* L = _state;
+    // The box its userdata lives in: the class's own, else tolua++'s global one.
+    luaL_getmetatable(L, luaName);                // mt
+    lua_pushnil(L);
+    if (lua_istable(L, -2)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, -2);
+    }
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushstring(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }                                             // mt box
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 2);
+        return -1;
+    }
+    lua_pushlightuserdata(L, object);
+    lua_rawget(L, -2);                            // mt box ud
+    const bool boxed = lua_type(L, -1) == LUA_TUSERDATA;
+    if (boxed) {
+        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
+        lua_pushlightuserdata(L, object);
+        lua_pushnil(L);
+        lua_rawset(L, -4);
+    }
+    lua_pop(L, 3);
+    tolua_root_remove(L, object);
+    return boxed ? 0 : -2;
+}
+
 void LuaStack::releaseHandler(int functionId) {
     toluafix_release_function(_state, functionId);
 }

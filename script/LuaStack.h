@@ -90,6 +90,12 @@ public:
                                 int signLength);
     virtual void clearChunkCipher();
 
+    // A plain (not reference counted) object of the class recorded under
+    // `rttiName` is being destroyed: its userdata's pointer becomes null and
+    // the object leaves tolua++'s box, so a later push of the same address
+    // makes a new userdata. 0 done; -1 nothing to do; -2 never pushed.
+    int forgetPlainObject(void* object, const char* rttiName);
+
 protected:
     LuaStack() = default;
 

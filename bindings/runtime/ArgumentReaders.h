@@ -119,6 +119,16 @@ struct ArgOf<void*> {
     void* get() { return nullptr; }
 };
 
+// A parameter that no reader takes (a record the frame cannot convert): it
+// is counted, and reading it always fails, so a list holding it never
+// reaches the engine.
+struct NoReader {};
+template <>
+struct ArgOf<NoReader> {
+    bool read(lua_State*, int, const char*) { return false; }
+    NoReader get() { return {}; }
+};
+
 // Callbacks are counted but not read: the engine gets an empty function, so
 // its callback is cleared or left unset. Lua functions reach the engine only
 // through the hand-written bindings.

@@ -54,6 +54,14 @@ inline void push_result(lua_State* L, const char* value) {
 // on top of the stack, the object itself for a getter.
 inline void push_result(lua_State*, void*) {}
 
+// A result that nothing pushes (a record the frame cannot convert): the
+// engine function has run and its value is dropped; the binding's one result
+// is whatever is on top of the stack, its last argument or the class table.
+struct NotPushed {};
+template <class R>
+inline NotPushed not_pushed(R&&) { return {}; }
+inline void push_result(lua_State*, NotPushed) {}
+
 template <class T, std::enable_if_t<!std::is_same<std::remove_cv_t<T>, char>::value &&
                                         !std::is_void<T>::value, int> = 0>
 inline void push_result(lua_State* L, T* object) {

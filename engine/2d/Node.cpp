@@ -449,9 +449,14 @@ Scene* Scene::create() {
 
 Scene* Scene::createWithSize(const Size& size) {
     auto* scene = new Scene();
-    scene->setContentSize(size);
+    scene->initWithSize(size);
     scene->autorelease();
     return scene;
+}
+
+bool Scene::initWithSize(const Size& size) {
+    setContentSize(size);
+    return true;
 }
 
 std::string Scene::getDescription() const {

@@ -20,6 +20,8 @@ namespace veng {
 
 class Action;
 class ActionManager;
+class Camera;
+class EventCustom;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
@@ -239,6 +241,9 @@ public:
     ~Node() override;
 
 protected:
+    // Keeps a second child list beside _children, with the same bookkeeping.
+    friend class ProtectedNode;
+
     void insertChild(Node* child, int z);
     void detachChild(Node* child, ssize_t index, bool cleanup);
     // Reports a node event (enter, exit, ...) to the script engine.
@@ -298,12 +303,23 @@ protected:
 
 class Scene : public Node {
 public:
+    // Public so that scripts' "new" can make a scene, as for Node.
+    Scene();
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    virtual bool initWithSize(const Size& size);
     std::string getDescription() const override;
 
-protected:
-    Scene();
+    // Cameras come with the camera classes; until then a scene has none.
+    Camera* getDefaultCamera() const { return nullptr; }
+    void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    bool isCameraOrderDirty() const { return _cameraOrderDirty; }
+    void onProjectionChanged(EventCustom* /*event*/) {}
+    // The stand-in has no renderer: rendering visits the scene.
+    virtual void render(Renderer* /*renderer*/) { visit(); }
+
+private:
+    bool _cameraOrderDirty = true;
 };
 
 }  // namespace veng

@@ -2,6 +2,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Console.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -39,12 +40,14 @@ Director::~Director() {
     safeRelease(_actionManager);
     safeRelease(_eventDispatcher);
     safeRelease(_scheduler);
+    safeRelease(_console);
 }
 
 bool Director::init() {
     if (!_scheduler) _scheduler = new Scheduler();
     if (!_actionManager) _actionManager = new ActionManager();
     if (!_eventDispatcher) _eventDispatcher = new EventDispatcher();
+    if (!_console) _console = new Console();
     resetMatrixStack();
     _lastUpdate = std::chrono::steady_clock::now();
     return true;

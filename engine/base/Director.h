@@ -83,7 +83,8 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
     TextureCache* getTextureCache() const { return nullptr; }
-    Console* getConsole() const { return nullptr; }
+    // The director's one console (it opens no socket: see Console).
+    Console* getConsole() const { return _console; }
 
     // The view (retained).
     GLView* getOpenGLView() const { return _openGLView; }
@@ -139,6 +140,7 @@ private:
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     GLView* _openGLView = nullptr;
+    Console* _console = nullptr;
 
     Scene* _runningScene = nullptr;   // retained
     Scene* _nextScene = nullptr;      // not retained: it is in _scenesStack

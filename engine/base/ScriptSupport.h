@@ -66,6 +66,11 @@ public:
                                                 int /*resultCount*/,
                                                 const ScriptResultCallback& /*callback*/) { return 0; }
     virtual int dispatchHandlerEvent(HandlerKind /*kind*/, HandlerEventData* /*data*/) { return 0; }
+    // A service object that is not reference counted (a plain singleton) is
+    // being destroyed: drop every script reference to it, as forgetObject
+    // does for a Ref. `rttiName` is the run-time type name of its class.
+    // Kept last so the slots above keep their places.
+    virtual void forgetPlainObject(void* /*object*/, const char* /*rttiName*/) {}
 
 private:
     bool _calledFromScript = false;

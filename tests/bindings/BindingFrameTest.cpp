@@ -230,6 +230,24 @@ TEST_F(BindingFrameTest, ListsAreTriedInOrderAndDefaultsFilled) {
     }
 }
 
+// Records the frame cannot convert: a list with a parameter no reader takes
+// never reaches the engine; a result nothing pushes leaves the top of the
+// stack (the last argument) as the binding's result.
+TEST_F(BindingFrameTest, UnreadParametersAndUnpushedResults) {
+    expectTable({
+        {"return rawequal(p:keepRecord(4), p)", "true"},
+        {"return err(p.keepRecord, p, 4, {})", "cc.Probe:keepRecord has wrong number of arguments: 2, was expecting 1 \n"},
+        {"return err(p.takeRecord, p, 4, {})", "invalid arguments in function 'lua_veng_Probe_takeRecord'"},
+        {"return p:getRecord(5)", "5"},
+        {"return err(p.getRecord, p)", "cc.Probe:getRecord has wrong number of arguments: 0, was expecting 1 \n"},
+    });
+    veng::CallRecorder::clear();
+    EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_takeRecord'", run("return err(p.takeRecord, p, 4, p)"));
+    EXPECT_EQ("", veng::CallRecorder::last());
+    EXPECT_EQ("7", run("return p:getRecord('7')"));
+    EXPECT_EQ("Probe::getRecord(7)", veng::CallRecorder::last());
+}
+
 TEST_F(BindingFrameTest, ResultsChainKeepIdentityAndClass) {
     expectTable({
         {"return rawequal(p:setInt(1):setFloat(2), p), p:getInt()", "true, 1"},

@@ -9,7 +9,10 @@ extern "C" {
 }
 
 #include "bindings/auto/core/actions_base.h"
+#include "bindings/auto/core/application.h"
 #include "bindings/auto/core/events.h"
+#include "bindings/auto/core/glview.h"
+#include "bindings/auto/core/node_variants.h"
 #include "bindings/lua_module_entries.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -36,6 +39,12 @@ TEST(CoreModuleTest, ClassesAreRecordedInBothTypeNameMaps) {
         {&typeid(veng::Ref), "Ref"}, {&typeid(veng::Node), "Node"},
         {&typeid(veng::Action), "Action"}, {&typeid(veng::ActionManager), "ActionManager"},
         {&typeid(veng::Hide), "Hide"}, {&typeid(veng::EventCustom), "EventCustom"},
+        {&typeid(veng::NodeGrid), "NodeGrid"}, {&typeid(veng::ProtectedNode), "ProtectedNode"},
+        {&typeid(veng::ParallaxNode), "ParallaxNode"}, {&typeid(veng::Scene), "Scene"},
+        {&typeid(veng::Application), "Application"}, {&typeid(veng::Device), "Device"},
+        {&typeid(veng::Console), "Console"}, {&typeid(veng::AsyncTaskPool), "AsyncTaskPool"},
+        {&typeid(veng::AutoPolygon), "AutoPolygon"}, {&typeid(veng::GLView), "GLView"},
+        {&typeid(veng::GLViewImpl), "GLViewImpl"},
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;

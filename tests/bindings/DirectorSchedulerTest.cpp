@@ -44,7 +44,9 @@ TEST_F(DirectorSchedulerTest, DirectorIsOneObjectWithItsServices) {
         {"return rawequal(cc.Director:getInstance(), director), tolua.type(director)", "true, cc.Director"},
         {"return tolua.type(scheduler), rawequal(scheduler, director:getScheduler())", "cc.Scheduler, true"},
         {"return tolua.type(director:getActionManager())", "cc.ActionManager"},
-        {"return director:getRunningScene(), director:getTextureCache(), director:getConsole()", "nil, nil, nil"},
+        {"return director:getRunningScene(), director:getTextureCache()", "nil, nil"},
+        {"return tolua.type(director:getConsole()), rawequal(director:getConsole(), director:getConsole())",
+         "cc.Console, true"},
         {"return err(cc.Director.getInstance)",
          "cc.Director:getInstance has wrong number of arguments: -1, was expecting 0\n "},
         {"return err(cc.Director.pause, cc.Node:create())", "invalid 'self' in function 'lua_veng_Director_pause'"},
@@ -56,7 +58,7 @@ TEST_F(DirectorSchedulerTest, TheViewReachesLuaAsAView) {
     veng::GLViewImpl* view = veng::GLViewImpl::create("director test");
     ASSERT_NE(nullptr, view);
     veng::Director::getInstance()->setOpenGLView(view);
-    EXPECT_EQ("cc.GLView, false, true", run("local v = director:getOpenGLView()\n"
+    EXPECT_EQ("cc.GLViewImpl, false, true", run("local v = director:getOpenGLView()\n"
                                             "return tolua.type(v), rawequal(v, director), "
                                             "rawequal(v, director:getOpenGLView())"));
     EXPECT_EQ("nil", run("director:setOpenGLView(nil) return director:getOpenGLView()"));

@@ -5,6 +5,11 @@
 
 namespace veng {
 
+// A record no reader takes and no pusher pushes.
+struct ProbeRecord {
+    int value = 0;
+};
+
 // A class that no registration declares to Lua.
 class ProbeAtlas : public Ref {};
 

@@ -17,7 +17,8 @@ function: one parenthesised parameter list per engine function, separated by
 ";", in trial order. A function whose name differs from the Lua method's is
 written with its name in front of the list. A parameter with "= value" has an
 engine default; the function then accepts every count from its required count
-up, tried shortest first.
+up, tried shortest first. A parameter type may end in "[no reader]" and a
+result in "[not pushed]" (see NO_READER below).
 
 The module file (module.bind) of a folder names the module instead:
 
@@ -44,9 +45,27 @@ class DescriptionError(Exception):
         super().__init__("%s:%d: %s" % (path, line, message))
 
 
+# Markers for the types that the frame cannot convert: a parameter that no
+# reader takes ("GLContextAttrs& [no reader]": a list holding one never
+# fits, so the engine function is never called through it) and a result
+# that nothing pushes ("GLContextAttrs [not pushed]": the engine function is
+# called and its value dropped; the binding's one result is then whatever is
+# on top of the stack, its last argument). The marker is not part of the
+# engine type, which the stand-ins declare as written.
+NO_READER = "[no reader]"
+NOT_PUSHED = "[not pushed]"
+
+
+def take_marker(text, marker):
+    """(text without the marker, whether it was there)."""
+    if text.endswith(marker):
+        return text[:-len(marker)].strip(), True
+    return text, False
+
+
 class Param:
     def __init__(self, ctype, default):
-        self.ctype = ctype          # as written: "const Rect&"
+        self.ctype, self.unread = take_marker(ctype, NO_READER)  # as written: "const Rect&"
         self.default = default      # as written, or None
 
 
@@ -69,7 +88,7 @@ class Method:
         self.lua_name = lua_name
         self.form = form
         self.functions = functions
-        self.result = result
+        self.result, self.unpushed = take_marker(result, NOT_PUSHED)
         self.count = count
         self.notes = notes
         self.line = line

@@ -31,7 +31,10 @@ def message_name(cls, method):
 
 def emit_list(cls, method, fn, count, ns):
     params = fn.params[:count]
-    types = ", ".join(qualify(p.ctype, ns) for p in params)
+    types = ", ".join("binding::NoReader" if p.unread else qualify(p.ctype, ns) for p in params)
+    if any(p.unread for p in params):
+        # Its reader always fails, so the engine function is never called.
+        return "c.list<%s>([&](auto&&...) {})" % types
     lambda_params = ", ".join("auto&& a%d" % i for i in range(count))
     args = ["a%d" % i for i in range(count)]
     # Defaults the caller left out are the engine's own.
@@ -43,6 +46,8 @@ def emit_list(cls, method, fn, count, ns):
         call = "self->%s(%s)" % (fn.name, arglist)
     else:
         call = "%s::%s(%s)" % (cls.cpp_name, fn.name, arglist)
+    if method.unpushed:
+        call = "binding::not_pushed(%s)" % call
     return "c.list<%s>([&](%s) { return %s; })" % (types, lambda_params, call)
 
 
