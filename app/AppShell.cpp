@@ -53,6 +53,9 @@ void AppShell::openWindow() {
     veng::GLView::setGLContextAttrs(attrs);
 
     view_ = veng::GLViewImpl::createWithRect(kViewName, veng::Rect(-1000, -1000, kWidth, kHeight), 1.0f);
+    // The shell keeps its own reference: the window procedure and the
+    // shutdown use the view whatever a script does to the director's.
+    view_->retain();
     window_ = view_->getWindow();
     platform::setWindowTitle(window_, kWindowTitle);
     veng::Director::getInstance()->setOpenGLView(view_);
@@ -72,6 +75,8 @@ int AppShell::shutdown() {
     if (shutDown_) return 0;
     shutDown_ = true;
     if (view_) view_->setNativeEventHook(nullptr);
+    veng::safeRelease(view_);
+    window_ = nullptr;
 
     IClientSocket::UninitSockEnv();
     CGamePackge::destroyInstance();
