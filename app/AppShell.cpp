@@ -148,7 +148,7 @@ std::uint32_t AppShell::buttonFlags(int mods) {
 }
 
 void AppShell::followDragPointer() {
-    if (!dragging_) return;
+    if (!dragging_ || !window_) return;
     int x = 0, y = 0;
     if (!cursorPos(x, y) || (x == dragLastCursorX_ && y == dragLastCursorY_)) return;
     // The message carries client coordinates, as a real move's would.

@@ -162,21 +162,25 @@ TEST(ScriptFaultsTest, EachLineEndsInAnErrorOrARefusalAndTheClientShutsDownNorma
         const std::string resultFile = run.work->file("result");
         if (run.c->ending == Ending::Signal) {
             if (*run.c->expected) {
-                ASSERT_TRUE(waitForFile(client, resultFile, 60s)) << client.output();
+                EXPECT_TRUE(waitForFile(client, resultFile, 30s)) << client.output();
             } else {
                 // Nothing to wait for but the log line.
-                const auto end = std::chrono::steady_clock::now() + 60s;
+                const auto end = std::chrono::steady_clock::now() + 30s;
                 while (client.output().find("[LUA ERROR]") == std::string::npos &&
                        std::chrono::steady_clock::now() < end && !client.waitExit(0ms))
                     std::this_thread::sleep_for(20ms);
             }
-            // Waiting, not spinning: well under half a core over half a second.
+            // Waiting, not spinning: a client between frames uses no CPU at
+            // all; a tenth of a core over half a second is a loop that runs.
             const double before = cpuSeconds(client.pid());
             std::this_thread::sleep_for(500ms);
-            EXPECT_LT(cpuSeconds(client.pid()) - before, 0.25);
+            EXPECT_LT(cpuSeconds(client.pid()) - before, 0.05) << "spins";
             client.signal(SIGTERM);
         }
-        ASSERT_TRUE(client.waitExit(60s)) << "hangs";
+        if (!client.waitExit(30s)) {
+            ADD_FAILURE() << "hangs: " << client.output();
+            continue;
+        }
         EXPECT_TRUE(client.exitedNormally()) << client.output();
         EXPECT_EQ(client.exitCode(), 0);
         EXPECT_EQ(readFile(resultFile), run.c->expected) << client.output();
