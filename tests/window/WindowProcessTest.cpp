@@ -180,10 +180,31 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     PrivateDisplay x;
     ASSERT_FALSE(x.name().empty());
     apptest::TempDir work, lock;
+    // The client notes when its window procedure has seen the press and the
+    // release: the drag starts from where the pointer is at the press, and
+    // follows it until the release, so the test moves it only after each.
     apptest::writeFile(work.file("platform/main.lua"),
-                       "local f = io.open(CFileTools:getWorkDir() .. 'ready', 'w') f:write('1') f:close()\n");
+                       "local function note(name) local f = io.open(CFileTools:getWorkDir() .. name, 'w') "
+                       "f:write('1') f:close() end\n"
+                       "WindModule:getInstance():regWndPro(function(m) "
+                       "if m == 0x201 then note('pressed') elseif m == 0x202 then note('released') end end)\n"
+                       "note('ready')\n");
     const pid_t pid = spawnClient(work, lock, x.name());
     ASSERT_GT(pid, 0);
+    // Ends the client on every way out of the test; end() gives its status.
+    struct Client {
+        pid_t pid;
+        int end() {
+            int status = -1;
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, &status, 0);
+                pid = -1;
+            }
+            return status;
+        }
+        ~Client() { end(); }
+    } client{pid};
     ASSERT_TRUE(waitForFile(pid, work.file("ready")));
 
     const std::string window = x.run("xdotool search --sync --pid " + std::to_string(pid) + " --name Veltrine");
@@ -210,11 +231,13 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     // Press in the strip, two moves of the same step, release.
     x.run("xdotool mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 10));
     x.run("xdotool mousedown 1");
+    ASSERT_TRUE(waitForFile(pid, work.file("pressed")));
     x.run("xdotool mousemove_relative 25 15");
     EXPECT_TRUE(reaches(left + 25, top + 15));
     x.run("xdotool mousemove_relative 25 15");
     EXPECT_TRUE(reaches(left + 50, top + 30)) << "the second move must move the window too";
     x.run("xdotool mouseup 1");
+    ASSERT_TRUE(waitForFile(pid, work.file("released")));
     x.run("xdotool mousemove_relative 40 40");
     std::this_thread::sleep_for(200ms);
     int endLeft = 0, endTop = 0;
@@ -222,8 +245,7 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     EXPECT_EQ(endLeft, left + 50) << "after the release the window stays";
     EXPECT_EQ(endTop, top + 30);
 
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
+    const int status = client.end();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
