@@ -5,6 +5,7 @@
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptKey.h"
+#include "script/tolua_fix.h"
 
 #include <cstring>
 #include <utility>
@@ -46,6 +47,8 @@ bool AppDelegate::launch() {
                           static_cast<int>(std::strlen(kScriptSign)));
 
     for (Registration define : clientClasses()) define(L);
+    // Every class now registered gets the host's checked class events.
+    toluafix_guard_classes(L);
 
     CGamePackge::getInstance()->LoadPackge("extern.pkg", "");
     return engine->runFile("platform/main.lua") == 0;

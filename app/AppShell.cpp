@@ -53,6 +53,9 @@ void AppShell::openWindow() {
     veng::GLView::setGLContextAttrs(attrs);
 
     view_ = veng::GLViewImpl::createWithRect(kViewName, veng::Rect(-1000, -1000, kWidth, kHeight), 1.0f);
+    // The shell keeps its own reference: the window procedure and the
+    // shutdown use the view whatever a script does to the director's.
+    view_->retain();
     window_ = view_->getWindow();
     platform::setWindowTitle(window_, kWindowTitle);
     veng::Director::getInstance()->setOpenGLView(view_);
@@ -66,12 +69,18 @@ void AppShell::openWindow() {
 
     view_->setDesignResolutionSize(kWidth, kHeight, 0);
     view_->setNativeEventHook([this](const veng::NativeEvent& event) { return onNativeEvent(event); });
+    view_->setPollHook([this] { followDragPointer(); });
 }
 
 int AppShell::shutdown() {
     if (shutDown_) return 0;
     shutDown_ = true;
-    if (view_) view_->setNativeEventHook(nullptr);
+    if (view_) {
+        view_->setNativeEventHook(nullptr);
+        view_->setPollHook(nullptr);
+    }
+    veng::safeRelease(view_);
+    window_ = nullptr;
 
     IClientSocket::UninitSockEnv();
     CGamePackge::destroyInstance();
@@ -100,6 +109,8 @@ void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, st
             // X grabs the pointer while a button is held: no capture call needed.
             platform::WindowRect outer;
             cursorPos(dragStartCursorX_, dragStartCursorY_);
+            dragLastCursorX_ = dragStartCursorX_;
+            dragLastCursorY_ = dragStartCursorY_;
             platform::getWindowRect(window_, outer);
             dragStartLeft_ = outer.left;
             dragStartTop_ = outer.top;
@@ -109,6 +120,8 @@ void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, st
         if (dragging_) {
             int cx = 0, cy = 0;
             cursorPos(cx, cy);
+            dragLastCursorX_ = cx;
+            dragLastCursorY_ = cy;
             if (wParam == MK_LBUTTON)
                 platform::setWindowPos(window_, HWND_TOP, cx - dragStartCursorX_ + dragStartLeft_,
                                        cy - dragStartCursorY_ + dragStartTop_, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -118,6 +131,32 @@ void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, st
     }
     module->dispatchWindowMessage(static_cast<std::int32_t>(message), static_cast<std::int32_t>(wParam),
                                   static_cast<std::int32_t>(lParam));
+}
+
+int AppShell::heldMods() {
+    platform::KeyboardState& keys = keyboardState();
+    int mods = 0;
+    if (keys.state(VK_SHIFT) < 0) mods |= GLFW_MOD_SHIFT;
+    if (keys.state(VK_CONTROL) < 0) mods |= GLFW_MOD_CONTROL;
+    return mods;
+}
+
+std::uint32_t AppShell::buttonFlags(int mods) {
+    platform::KeyboardState& keys = keyboardState();
+    return platform::mouseKeyFlags(mods, keys.state(VK_LBUTTON) < 0, keys.state(VK_RBUTTON) < 0,
+                                   keys.state(VK_MBUTTON) < 0);
+}
+
+void AppShell::followDragPointer() {
+    if (!dragging_ || !window_) return;
+    int x = 0, y = 0;
+    if (!cursorPos(x, y) || (x == dragLastCursorX_ && y == dragLastCursorY_)) return;
+    // The message carries client coordinates, as a real move's would.
+    int clientX = 0, clientY = 0;
+    glfwGetWindowPos(window_, &clientX, &clientY);
+    const platform::WindowMessage msg =
+        platform::mouseMoveMessage(x - clientX, y - clientY, buttonFlags(heldMods()));
+    preprocessMessage(msg.message, msg.wParam, msg.lParam);
 }
 
 std::int32_t AppShell::windowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
@@ -135,16 +174,6 @@ std::int32_t AppShell::defaultWindowProc(std::uint32_t message, std::uint32_t, s
 bool AppShell::onNativeEvent(const veng::NativeEvent& event) {
     using Type = veng::NativeEvent::Type;
     platform::KeyboardState& keys = keyboardState();
-    auto buttonFlags = [&keys](int mods) {
-        return platform::mouseKeyFlags(mods, keys.state(VK_LBUTTON) < 0, keys.state(VK_RBUTTON) < 0,
-                                       keys.state(VK_MBUTTON) < 0);
-    };
-    auto heldMods = [&keys]() {
-        int mods = 0;
-        if (keys.state(VK_SHIFT) < 0) mods |= GLFW_MOD_SHIFT;
-        if (keys.state(VK_CONTROL) < 0) mods |= GLFW_MOD_CONTROL;
-        return mods;
-    };
 
     platform::WindowMessage msg;
     switch (event.type) {

@@ -49,6 +49,11 @@ public:
     static platform::KeyboardState& keyboardState();
 
     bool isDragging() const { return dragging_; }
+    // During a drag, turns a pointer that moved on the screen into a mouse
+    // move message. GLFW reports the pointer only when its place in the
+    // window changes, and a window that follows the pointer keeps that place;
+    // the shell runs this after every poll of the window's events.
+    void followDragPointer();
     // Where the window procedure reads the cursor's screen position; empty
     // restores the real pointer. Tests use it so that parallel runs on one X
     // server do not share the pointer.
@@ -59,6 +64,10 @@ private:
     AppShell() = default;
     std::int32_t defaultWindowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
     bool cursorPos(int& x, int& y) const;
+    // The modifier keys held (GLFW_MOD_*), and the MK_* flags of a mouse
+    // message with them, as the window procedure has seen the keys.
+    static int heldMods();
+    static std::uint32_t buttonFlags(int mods);
 
     GLFWwindow* window_ = nullptr;
     AppDelegate* delegate_ = nullptr;
@@ -69,4 +78,6 @@ private:
     bool dragging_ = false;
     int dragStartCursorX_ = 0, dragStartCursorY_ = 0;
     int dragStartLeft_ = 0, dragStartTop_ = 0;
+    // Where the pointer stood, on the screen, at the drag's last message.
+    int dragLastCursorX_ = 0, dragLastCursorY_ = 0;
 };

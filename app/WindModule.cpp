@@ -51,7 +51,7 @@ WindModule* WindModule::peekInstance() { return instance; }
 void WindModule::destroyInstance() {
     if (!instance) return;
     WindModule* module = instance;
-    module->glView_ = nullptr;
+    veng::safeRelease(module->glView_);
     instance = nullptr;
     module->clipboardText_.clear();
     delete module;
@@ -69,7 +69,12 @@ void WindModule::overrideScreenSize(int width, int height, int workWidth, int wo
 }
 
 void WindModule::setGLView(veng::GLView* view) {
-    if (view) glView_ = view;
+    // Held, not borrowed: a script may take the view from the director
+    // (setOpenGLView(nil)) while the module still works on its window.
+    if (!view || view == glView_) return;
+    view->retain();
+    veng::safeRelease(glView_);
+    glView_ = view;
 }
 
 GLFWwindow* WindModule::nativeWindow() const { return glView_ ? glView_->getWindow() : nullptr; }

@@ -116,6 +116,7 @@ bool LuaStack::openState() {
 
     luaTypeByRttiName.clear();
     for (lua_CFunction open : stateOpeners()) open(_state);
+    toluafix_guard_classes(_state);
     insertModuleLoader(lua_module_loader);
     return true;
 }
@@ -421,6 +422,15 @@ int LuaStack::protectedCall(int argCount, int resultCount, int handlerIndex) {
     ++_callDepth;
     int status = lua_pcall(_state, argCount, resultCount, handlerIndex);
     --_callDepth;
+    // Without the scripts' own handler nothing else would ever show the
+    // error: a start script failing on its first line would end silently.
+    if (status != 0 && handlerIndex == 0) {
+        const char* text = lua_tostring(_state, -1);
+        if (text)
+            veng::log("[LUA ERROR] %s", text);
+        else
+            veng::log("[LUA ERROR] (error object is a %s value)", luaL_typename(_state, -1));
+    }
     return status;
 }
 

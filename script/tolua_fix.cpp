@@ -1,6 +1,7 @@
 #include "script/tolua_fix.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/Ref.h"
 #include "script/LuaTypeNames.h"
@@ -137,7 +138,14 @@ void mirrorPeer(lua_State* L, int index) {
         lua_pop(L, 1);
         lua_pushnil(L);
     }
-    lua_rawset(L, -3);
+    lua_pushvalue(L, index);
+    lua_rawget(L, -4);
+    const bool same = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 1);
+    if (same)
+        lua_pop(L, 2);
+    else
+        lua_rawset(L, -3);
     lua_pop(L, 1);
 }
 
@@ -194,7 +202,253 @@ void openPeerIndex(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// The library's handlers of the class events that the host checks, as the
+// class every other class ends in ("tolua_commonclass") holds them: the
+// values themselves, some being closures with upvalues of this state.
+const char kCommonClass[] = "tolua_commonclass";
+const char* const kCheckedEvents[] = {"__index", "__newindex", "__gc"};
+
+int checkedIndexEvent(lua_State* L);
+int checkedNewIndexEvent(lua_State* L);
+int checkedGcEvent(lua_State* L);
+
+lua_CFunction checkedEventFor(int event) {
+    switch (event) {
+    case 0:
+        return checkedIndexEvent;
+    case 1:
+        return checkedNewIndexEvent;
+    default:
+        return checkedGcEvent;
+    }
+}
+
+// Pushes the library's own handler of `event`, read from the common class
+// (through our checked entry once that has replaced it); nil when unknown.
+void pushLibraryEvent(lua_State* L, int event) {
+    pushRegistryTable(L, kCommonClass);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushstring(L, kCheckedEvents[event]);
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+    if (lua_tocfunction(L, -1) == checkedEventFor(event)) {
+        lua_getupvalue(L, -1, 1);
+        lua_remove(L, -2);
+    }
+    if (!lua_iscfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
+// Replaces, in the metatable at `mtIndex`, each library handler of the
+// checked events by its checked entry.
+void guardMetatable(lua_State* L, int mtIndex) {
+    mtIndex = lua_absindex_compat(L, mtIndex);
+    for (int event = 0; event < 3; ++event) {
+        pushLibraryEvent(L, event);               // library
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushstring(L, kCheckedEvents[event]);
+        lua_rawget(L, mtIndex);                   // library present
+        const bool isLibrary = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == lua_tocfunction(L, -2);
+        lua_pop(L, 1);
+        if (!isLibrary) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_pushcclosure(L, checkedEventFor(event), 1);
+        lua_pushstring(L, kCheckedEvents[event]);
+        lua_insert(L, -2);
+        lua_rawset(L, mtIndex);
+    }
+}
+
+// Calls the library's function (upvalue 1) with copies of the arguments, so
+// they stay where they are; its results end up on top.
+int callLibraryEvent(lua_State* L, int results) {
+    const int argc = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (int i = 1; i <= argc; ++i)
+        lua_pushvalue(L, i);
+    lua_call(L, argc, results);
+    return results;
+}
+
+// The library reads its key (and value) below the top it was given: called
+// directly with fewer arguments than Lua passes, it reads outside the stack.
+int checkedIndexEvent(lua_State* L) {
+    if (lua_gettop(L) < 2)
+        return luaL_error(L, "Invalid call of __index: object and key expected.");
+    lua_settop(L, 2);
+    return callLibraryEvent(L, 1);
+}
+
+int checkedNewIndexEvent(lua_State* L) {
+    if (lua_gettop(L) < 3)
+        return luaL_error(L, "Invalid call of __newindex: object, key and value expected.");
+    lua_settop(L, 3);
+    if (lua_istable(L, 1)) {
+        // A class table (a method assigned to a class): the library would
+        // pass the store up the chain of classes to itself without end. A C
+        // variable of the class keeps its setter; anything else is stored in
+        // the class table, where the class's objects and derived classes look.
+        lua_pushstring(L, ".set");
+        lua_rawget(L, 1);
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_pushvalue(L, 3);
+                lua_call(L, 2, 0);
+                return 0;
+            }
+        }
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    }
+    callLibraryEvent(L, 0);
+    // The library makes a peer on the first field stored on an object: the
+    // mirror must know it so that reads see it.
+    if (lua_type(L, 1) == LUA_TUSERDATA)
+        mirrorPeer(L, 1);
+    return 0;
+}
+
+// The library reads a pointer out of whatever argument 1 is.
+int checkedGcEvent(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(void*))
+        return luaL_error(L, "Invalid argument #1 to __gc: object expected.");
+    lua_settop(L, 1);
+    return callLibraryEvent(L, 0);
+}
+
+// tolua.inherit(luaObject, cObject) stores into the second value from the
+// top without looking at it.
+int checkedInherit(lua_State* L) {
+    const int argc = lua_gettop(L);
+    if (argc < 2 || !lua_istable(L, argc - 1))
+        return luaL_error(L, "Invalid argument #1 to inherit: table expected.");
+    return callLibraryEvent(L, 0);
+}
+
+// The Lua class under which the object at `index` truly is: its userdata's
+// class, or, for a reference-counted object, its most derived registered
+// class. Null when the value is no live object of a registered class.
+const char* dynamicClassOf(lua_State* L, int index) {
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*))
+        return nullptr;
+    void* object = *static_cast<void**>(lua_touserdata(L, index));
+    if (!object || !lua_getmetatable(L, index))
+        return nullptr;
+    lua_pushvalue(L, -1);
+    lua_rawget(L, LUA_REGISTRYINDEX);             // mt name
+    const char* present = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    if (!present) {
+        lua_pop(L, 1);
+        return nullptr;
+    }
+    // Strings of class names live as long as the registry entry: the
+    // pointer stays valid after the pop.
+    const bool isRef = std::strcmp(present, "cc.Ref") == 0 || isListedBase(L, -1, "cc.Ref");
+    lua_pop(L, 1);
+    return isRef ? lookup_lua_type_name(static_cast<veng::Ref*>(object), present) : present;
+}
+
+// tolua.cast(object, className): the library trusts the name and the
+// object. The cast gives nil unless the name is a registered class and the
+// object truly is of that class or of one derived from it.
+int checkedCast(lua_State* L) {
+    const char* target = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+    const char* dynamic = target ? dynamicClassOf(L, 1) : nullptr;
+    bool fits = false;
+    if (dynamic) {
+        luaL_getmetatable(L, target);
+        const bool registered = lua_istable(L, -1);
+        lua_pop(L, 1);
+        if (registered) {
+            fits = std::strcmp(dynamic, target) == 0;
+            if (!fits) {
+                luaL_getmetatable(L, dynamic);
+                fits = lua_istable(L, -1) && isListedBase(L, -1, target);
+                lua_pop(L, 1);
+            }
+        }
+    }
+    if (!fits) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_settop(L, 2);
+    return callLibraryEvent(L, 1);
+}
+
+// Replaces tolua.<name> by `checked`, with the library's function as its
+// upvalue; does nothing when the library's is missing or already replaced.
+void replaceToluaFunction(lua_State* L, const char* name, lua_CFunction checked) {
+    lua_getglobal(L, "tolua");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == checked) {
+        lua_pop(L, 2);
+        return;
+    }
+    lua_pushcclosure(L, checked, 1);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
 }  // namespace
+
+void toluafix_guard_class(lua_State* L, const char* luaClass) {
+    luaL_getmetatable(L, luaClass);
+    if (lua_istable(L, -1))
+        guardMetatable(L, -1);
+    lua_pop(L, 1);
+    // Its const twin, which tolua++ declares with it.
+    lua_pushfstring(L, "const %s", luaClass);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        guardMetatable(L, -1);
+    lua_pop(L, 1);
+}
+
+void toluafix_guard_classes(lua_State* L) {
+    // Every class metatable is registered both ways: registry[name] = mt
+    // and registry[mt] = name. The common class goes last: it is where the
+    // library's handlers are read from.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {      // key value
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            const bool isClass = lua_rawequal(L, -1, -3) != 0;
+            lua_pop(L, 1);
+            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0)
+                guardMetatable(L, -1);
+        }
+        lua_pop(L, 1);
+    }
+    pushRegistryTable(L, kCommonClass);
+    if (lua_istable(L, -1))
+        guardMetatable(L, -1);
+    lua_pop(L, 1);
+}
 
 bool toluafix_push_peer_index(lua_State* L) {
     pushRegistryTable(L, kPeerIndex);
@@ -213,6 +467,8 @@ void toluafix_open_maps(lua_State* L) {
 void toluafix_open_tolua(lua_State* L) {
     tolua_open(L);
     openPeerIndex(L);
+    replaceToluaFunction(L, "inherit", checkedInherit);
+    replaceToluaFunction(L, "cast", checkedCast);
     pushRegistryTable(L, kValueRoot);
     bool opened = lua_istable(L, -1);
     lua_pop(L, 1);

@@ -22,7 +22,9 @@ void toluafix_open_maps(lua_State* L);
 
 // Runs tolua++'s opener and adds what the script host builds on top of it:
 // the registry table "tolua_value_root", tolua.isnull, tolua.getcfunction
-// and tolua.iskindof, and the peer mirror (toluafix_push_peer_index) with a
+// and tolua.iskindof, checked tolua.inherit and tolua.cast (a cast gives nil
+// unless the object truly is of the named class or one derived from it),
+// and the peer mirror (toluafix_push_peer_index) with a
 // tolua.setpeer that keeps it. Safe to call more than once.
 void toluafix_open_tolua(lua_State* L);
 
@@ -75,6 +77,18 @@ void tolua_root_remove(lua_State* L, void* ptr);
 // step by tolua.setpeer and by object removal. Returns false (pushing
 // nothing) in a state that toluafix_open_tolua did not open.
 bool toluafix_push_peer_index(lua_State* L);
+
+// Puts checked entries in place of the library's handlers of __index,
+// __newindex and __gc in every class metatable of the state (or in the class
+// `luaClass` and its const twin): called directly with arguments Lua never
+// passes, the library's read outside the stack or through a non-object;
+// the checked ones raise a Lua error instead, and otherwise behave as the
+// library's. __newindex also stores a value assigned to a class table in
+// that table (the library would recurse without end), and keeps the peer
+// mirror in step with the peer the library makes on an object's first field.
+// Safe to call again; classes already checked are left alone.
+void toluafix_guard_classes(lua_State* L);
+void toluafix_guard_class(lua_State* L, const char* luaClass);
 
 // The last function id handed out (0 before the first).
 int toluafix_last_function_id();

@@ -249,6 +249,9 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
     for (const luaL_Reg* m = methods; m->name; ++m)
         tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
+    // The checked class events first: the Lua __index falls back on the
+    // checked one.
+    toluafix_guard_class(L, luaName);
     install_index_event(L, luaName);
     ++declaration_generation;
 }

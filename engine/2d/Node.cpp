@@ -42,7 +42,11 @@ Node::Node() {
 
 Node::~Node() {
     safeRelease(_userObject);
-    for (Node* child : _children) child->_parent = nullptr;
+    if (_parent) forgetAdopted(_parent, this);
+    for (Node* child : _children)
+        if (child->_parent == this) child->_parent = nullptr;
+    for (Node* adopted : _adoptedBy) adopted->_parent = nullptr;
+    _adoptedBy.clear();
     _children.clear();
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
@@ -57,6 +61,31 @@ std::string Node::getDescription() const {
 }
 
 // ---- tree ----
+
+void Node::forgetAdopted(Node* parent, Node* node) {
+    auto& list = parent->_adoptedBy;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == node) {
+            list.erase(it);
+            return;
+        }
+}
+
+void Node::setParent(Node* parent) {
+    for (Node* n = parent; n; n = n->_parent)
+        if (n == this) {
+            log("Node::setParent: a node cannot be its own ancestor");
+            return;
+        }
+    if (_parent) forgetAdopted(_parent, this);
+    _parent = parent;
+    if (!parent) return;
+    // addChild names the parent right after appending the child.
+    const auto& siblings = parent->_children.data();
+    const bool isChild = (!siblings.empty() && siblings.back() == this) ||
+                         std::find(siblings.begin(), siblings.end(), this) != siblings.end();
+    if (!isChild) parent->_adoptedBy.push_back(this);
+}
 
 void Node::addChild(Node* child) {
     if (child) addChild(child, child->getLocalZOrder(), child->_name);

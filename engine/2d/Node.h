@@ -51,7 +51,11 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
-    virtual void setParent(Node* parent) { _parent = parent; }
+    // A parent that is this node or one of its descendants is refused (the
+    // walk up the chain would never end). The parent is not retained: a
+    // node named parent without holding this one as a child forgets it when
+    // it is destroyed, so getParent never returns a destroyed node.
+    virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
     virtual void removeFromParentAndCleanup(bool cleanup);
@@ -246,10 +250,13 @@ protected:
 
     void insertChild(Node* child, int z);
     void detachChild(Node* child, ssize_t index, bool cleanup);
+    static void forgetAdopted(Node* parent, Node* node);
     // Reports a node event (enter, exit, ...) to the script engine.
     void sendNodeEvent(int action);
 
     Node* _parent = nullptr;
+    // Nodes that name this one as parent without being among its children.
+    std::vector<Node*> _adoptedBy;
     Vector<Node*> _children;
     bool _reorderChildDirty = false;
     int _localZOrder = 0;

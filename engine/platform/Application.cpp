@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
@@ -39,13 +38,19 @@ int Application::run() {
         director->mainLoop();
 
         // Sleep to the next frame time; after a long frame start afresh
-        // instead of racing to catch up.
-        auto interval = std::chrono::duration_cast<clock::duration>(
-            std::chrono::duration<double>(director->getAnimationInterval()));
+        // instead of racing to catch up. A stop request ends the sleep.
+        double seconds = director->getAnimationInterval();
+        if (!(seconds >= 0)) seconds = 0;                          // NaN too
+        if (seconds > kMaxFrameInterval) seconds = kMaxFrameInterval;
+        auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
         nextFrame += interval;
         auto now = clock::now();
-        if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
-        else nextFrame = now;
+        if (nextFrame > now) {
+            std::unique_lock<std::mutex> lock(_waitMutex);
+            _wakeUp.wait_until(lock, nextFrame, [this] { return _stopRequested.load(); });
+        } else {
+            nextFrame = now;
+        }
     }
     // A closed window ends the director too, so scenes exit and clean up.
     if (!director->isEnded()) {
@@ -53,6 +58,14 @@ int Application::run() {
         director->mainLoop();
     }
     return 0;
+}
+
+void Application::requestStop() {
+    {
+        std::lock_guard<std::mutex> lock(_waitMutex);
+        _stopRequested = true;
+    }
+    _wakeUp.notify_all();
 }
 
 void Application::setAnimationInterval(double interval) {

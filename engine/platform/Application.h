@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace veng {
@@ -76,10 +78,17 @@ public:
     bool openURL(const std::string& url) override;
 
     // Where run() may be told to stop from elsewhere (a test, a signal).
-    void requestStop() { _stopRequested = true; }
+    // Any thread; also ends the wait for the next frame at once.
+    void requestStop();
+
+    // The longest wait between two frames, whatever interval was set: the
+    // timer's arithmetic stays finite for 1/0 or 1e308.
+    static constexpr double kMaxFrameInterval = 24 * 60 * 60;
 
 private:
     std::atomic<bool> _stopRequested{false};
+    std::mutex _waitMutex;
+    std::condition_variable _wakeUp;
 };
 
 }  // namespace veng

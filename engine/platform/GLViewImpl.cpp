@@ -172,7 +172,12 @@ void GLViewImpl::swapBuffers() {
 }
 
 void GLViewImpl::pollEvents() {
-    if (_window) glfwPollEvents();
+    if (!_window) return;
+    glfwPollEvents();
+    if (_pollHook) {
+        std::function<void()> hook = _pollHook;   // the hook may replace itself
+        hook();
+    }
 }
 
 bool GLViewImpl::windowShouldClose() {

@@ -86,6 +86,9 @@ public:
     int getStanderCursor() const { return _cursorKind; }
 
     void setNativeEventHook(NativeEventHook hook) { _nativeEventHook = std::move(hook); }
+    // Runs after each poll of the window's events, for state that GLFW
+    // reports no event for (the pointer's screen position).
+    void setPollHook(std::function<void()> hook) { _pollHook = std::move(hook); }
 
     // Where the window lies on the screen (0, 0 when headless).
     Vec2 getWindowPosition() const;
@@ -120,6 +123,7 @@ private:
     GLFWcursor* _cursors[6] = {};
     int _cursorKind = CURSOR_ARROW;
     NativeEventHook _nativeEventHook;
+    std::function<void()> _pollHook;
     double _cursorX = 0;
     double _cursorY = 0;
 };

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +38,81 @@ int fieldAfter(const std::string& text, const std::string& label) {
     return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
 }
 
+// Starts the client on `work` with a window on `display`; -1 when it cannot.
+pid_t spawnClient(const apptest::TempDir& work, const apptest::TempDir& lock, const std::string& display) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("VELTRINE_", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
+            entry.rfind("DISPLAY=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // Mesa's, and the never-freed script engine's
+    env.push_back("DISPLAY=" + display);
+    env.push_back("VELTRINE_WORKDIR=" + work.path());
+    env.push_back("VELTRINE_LOCK_DIR=" + lock.path());
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string binary = std::string(VELTRINE_BINARY_DIR) + "/veltrine";
+    char* argv[] = {binary.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    return pid;
+}
+
+// Waits for `path` while `pid` runs; false when it ends first or a minute passes.
+bool waitForFile(pid_t pid, const std::string& path) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    int status = 0;
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > end || ::waitpid(pid, &status, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// An X server of the test's own: the pointer moves it makes reach no other
+// test's windows, and no other test's window lies over the client's.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const std::string fd = std::to_string(fds[1]);
+        std::string path = "/usr/bin/Xvfb";
+        std::vector<std::string> args = {path, "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+    std::string run(const std::string& command) const { return commandOutput("DISPLAY=" + name_ + " " + command); }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
 }  // namespace
 
 TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
@@ -47,20 +124,8 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
                        "local f = io.open(CFileTools:getWorkDir() .. 'ready', 'w')\n"
                        "f:write(w:getScreenW(), ' ', w:getScreenH()) f:close()\n");
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("VELTRINE_", 0) != 0 && std::string(*e).rfind("ASAN_OPTIONS=", 0) != 0)
-            env.push_back(*e);
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // Mesa's, and the never-freed script engine's
-    env.push_back("VELTRINE_WORKDIR=" + work.path());
-    env.push_back("VELTRINE_LOCK_DIR=" + lock.path());
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string binary = std::string(VELTRINE_BINARY_DIR) + "/veltrine";
-    char* argv[] = {binary.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const pid_t pid = spawnClient(work, lock, display);
+    ASSERT_GT(pid, 0);
 
     const auto end = std::chrono::steady_clock::now() + 60s;
     int status = 0;
@@ -106,5 +171,81 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb") || commandOutput("command -v xdotool").empty())
+        GTEST_SKIP() << "Xvfb or xdotool missing (scripts/setup.sh installs both)";
+    PrivateDisplay x;
+    ASSERT_FALSE(x.name().empty());
+    apptest::TempDir work, lock;
+    // The client notes when its window procedure has seen the press and the
+    // release: the drag starts from where the pointer is at the press, and
+    // follows it until the release, so the test moves it only after each.
+    apptest::writeFile(work.file("platform/main.lua"),
+                       "local function note(name) local f = io.open(CFileTools:getWorkDir() .. name, 'w') "
+                       "f:write('1') f:close() end\n"
+                       "WindModule:getInstance():regWndPro(function(m) "
+                       "if m == 0x201 then note('pressed') elseif m == 0x202 then note('released') end end)\n"
+                       "note('ready')\n");
+    const pid_t pid = spawnClient(work, lock, x.name());
+    ASSERT_GT(pid, 0);
+    // Ends the client on every way out of the test; end() gives its status.
+    struct Client {
+        pid_t pid;
+        int end() {
+            int status = -1;
+            if (pid > 0) {
+                ::kill(pid, SIGTERM);
+                ::waitpid(pid, &status, 0);
+                pid = -1;
+            }
+            return status;
+        }
+        ~Client() { end(); }
+    } client{pid};
+    ASSERT_TRUE(waitForFile(pid, work.file("ready")));
+
+    const std::string window = x.run("xdotool search --sync --pid " + std::to_string(pid) + " --name Veltrine");
+    ASSERT_FALSE(window.empty());
+    const std::string id = window.substr(0, window.find('\n'));
+    auto position = [&](int& left, int& top) {
+        const std::string shell = x.run("xdotool getwindowgeometry --shell " + id);
+        left = fieldAfter(shell, "X=");
+        top = fieldAfter(shell, "Y=");
+    };
+    // Waits until the window stands at (left, top); false after five seconds.
+    auto reaches = [&](int left, int top) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        int l = 0, t = 0;
+        for (position(l, t); l != left || t != top; position(l, t)) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    };
+    int left = 0, top = 0;
+    position(left, top);
+
+    // Press in the strip, two moves of the same step, release.
+    x.run("xdotool mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 10));
+    x.run("xdotool mousedown 1");
+    ASSERT_TRUE(waitForFile(pid, work.file("pressed")));
+    x.run("xdotool mousemove_relative 25 15");
+    EXPECT_TRUE(reaches(left + 25, top + 15));
+    x.run("xdotool mousemove_relative 25 15");
+    EXPECT_TRUE(reaches(left + 50, top + 30)) << "the second move must move the window too";
+    x.run("xdotool mouseup 1");
+    ASSERT_TRUE(waitForFile(pid, work.file("released")));
+    x.run("xdotool mousemove_relative 40 40");
+    std::this_thread::sleep_for(200ms);
+    int endLeft = 0, endTop = 0;
+    position(endLeft, endTop);
+    EXPECT_EQ(endLeft, left + 50) << "after the release the window stays";
+    EXPECT_EQ(endTop, top + 30);
+
+    const int status = client.end();
+    EXPECT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
