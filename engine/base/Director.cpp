@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/TextureCache.h"
 
 namespace veng {
 
@@ -39,12 +40,14 @@ Director::~Director() {
     safeRelease(_actionManager);
     safeRelease(_eventDispatcher);
     safeRelease(_scheduler);
+    safeRelease(_textureCache);
 }
 
 bool Director::init() {
     if (!_scheduler) _scheduler = new Scheduler();
     if (!_actionManager) _actionManager = new ActionManager();
     if (!_eventDispatcher) _eventDispatcher = new EventDispatcher();
+    if (!_textureCache) _textureCache = new TextureCache();
     resetMatrixStack();
     _lastUpdate = std::chrono::steady_clock::now();
     return true;
