@@ -21,6 +21,10 @@
 #include "engine/math/MathTypes.h"
 #include "script/conversions/LuaConversions.h"
 
+namespace veng {
+struct V3F_C4B_T2F_Quad;
+}
+
 namespace binding {
 
 // The engine parameter type without reference and top-level const, except
@@ -116,6 +120,14 @@ template <>
 struct ArgOf<void*> {
     bool read(lua_State*, int, const char*) { return false; }
     void* get() { return nullptr; }
+};
+
+// A vertex quad has no reader at all: a list taking one never fits, nil
+// included.
+template <>
+struct ArgOf<veng::V3F_C4B_T2F_Quad*> {
+    bool read(lua_State*, int, const char*) { return false; }
+    veng::V3F_C4B_T2F_Quad* get() { return nullptr; }
 };
 
 // Callbacks are counted but not read: the engine gets an empty function, so

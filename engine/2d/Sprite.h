@@ -82,10 +82,8 @@ public:
 
     static const ssize_t INDEX_NOT_INITIALIZED = -1;
 
-    ~Sprite() override;
-
-protected:
     Sprite();
+    ~Sprite() override;
 
 private:
     std::string _fileName;

@@ -25,6 +25,7 @@ public:
     static SpriteBatchNode* create(const std::string& fileImage, ssize_t capacity = DEFAULT_CAPACITY);
     static SpriteBatchNode* createWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);
 
+    SpriteBatchNode() = default;
     ~SpriteBatchNode() override;
 
     bool init() override;
@@ -57,9 +58,6 @@ public:
     ssize_t rebuildIndexInOrder(Sprite* parent, ssize_t index);
     void increaseAtlasCapacity();
     void reorderBatch(bool) {}
-
-protected:
-    SpriteBatchNode() = default;
 
 private:
     void release(Sprite* sprite);
