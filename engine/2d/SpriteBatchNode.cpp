@@ -113,7 +113,7 @@ void SpriteBatchNode::appendChild(Sprite* sprite)
     _descendants.pushBack(sprite);
 }
 
-void SpriteBatchNode::release(Sprite* sprite)
+void SpriteBatchNode::unbatch(Sprite* sprite)
 {
     sprite->setBatchNode(nullptr);
 }
@@ -123,7 +123,7 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
     const ssize_t index = sprite ? _descendants.getIndex(sprite) : -1;
     if (index < 0)
         return;
-    release(sprite);
+    unbatch(sprite);
     _descendants.erase(index);
     // The sprites after it move down one place.
     for (ssize_t i = index; i < _descendants.size(); ++i)
@@ -143,7 +143,7 @@ void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup)
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
     for (Sprite* sprite : _descendants)
-        release(sprite);
+        unbatch(sprite);
     _descendants.clear();
     Node::removeAllChildrenWithCleanup(cleanup);
 }

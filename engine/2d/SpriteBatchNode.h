@@ -60,7 +60,7 @@ public:
     void reorderBatch(bool) {}
 
 private:
-    void release(Sprite* sprite);
+    void unbatch(Sprite* sprite);
     void reserve(ssize_t count);
 
     TextureAtlas* _textureAtlas = nullptr;
