@@ -165,7 +165,7 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& frameName)
 {
-    if (!frame || frameName.empty() || _spriteFrames.find(frameName) != _spriteFrames.end())
+    if (!frame || frameName.empty())
         return;
     _spriteFrames.insert(frameName, frame);
 }

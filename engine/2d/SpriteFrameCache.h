@@ -37,8 +37,8 @@ public:
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
-    // A null frame or an empty name is ignored; a name already present keeps
-    // its frame.
+    // A null frame or an empty name is ignored; a name already present gets
+    // the new frame.
     void addSpriteFrame(SpriteFrame* frame, const std::string& frameName);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
