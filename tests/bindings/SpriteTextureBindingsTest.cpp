@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -16,12 +17,14 @@ extern "C" {
 #include <tolua++.h>
 
 #include "bindings/auto/core/sprite.h"
+#include "bindings/auto/core/texture.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
+#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -189,6 +192,54 @@ TEST_F(SpriteBindingsTest, BatchNodesTakeTheDefaultCapacityFromTheBinding) {
         ASSERT_NE(nullptr, batch->getTextureAtlas()) << expected.first;
         EXPECT_EQ(expected.second, batch->getTextureAtlas()->getCapacity()) << expected.first;
     }
+}
+
+TEST_F(SpriteBindingsTest, EightClassesRegisterAfterTheirBasesInBothMaps) {
+    const std::vector<std::pair<const std::type_info*, const char*>> classes = {
+        {&typeid(veng::Sprite), "Sprite"},           {&typeid(veng::SpriteBatchNode), "SpriteBatchNode"},
+        {&typeid(veng::SpriteFrame), "SpriteFrame"}, {&typeid(veng::SpriteFrameCache), "SpriteFrameCache"},
+        {&typeid(veng::PolygonInfo), "PolygonInfo"}, {&typeid(veng::Texture2D), "Texture2D"},
+        {&typeid(veng::TextureCache), "TextureCache"}, {&typeid(veng::RenderTexture), "RenderTexture"},
+    };
+    for (const auto& c : classes) {
+        const std::string lua = std::string("cc.") + c.second;
+        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+    }
+    // Each class table holds its own methods; the rest come through the base.
+    EXPECT_EQ("35, 23, 22, 14, 5, 28, 14, 26, true, true, true, false, true, nil",
+              run("local function own(t) local n = 0\n"
+                  "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end end\n"
+                  "  return n end\n"
+                  "return own(cc.Sprite), own(cc.SpriteBatchNode), own(cc.SpriteFrame), own(cc.SpriteFrameCache), "
+                  "own(cc.PolygonInfo), own(cc.Texture2D), own(cc.TextureCache), own(cc.RenderTexture), "
+                  "s.addChild ~= nil, cc.RenderTexture:create(2, 2).addChild ~= nil, "
+                  "cc.SpriteFrame:new().retain ~= nil, rawget(cc.Sprite, 'create') ~= nil, "
+                  "cc.Director:getInstance():getTextureCache().retain ~= nil, cc.PolygonInfo:new().retain"));
+}
+
+// Sheets read as dictionaries register one frame under each key of their
+// "frames" dictionary.
+TEST_F(SpriteBindingsTest, SheetDictionariesRegisterAFramePerKey) {
+    auto* cache = veng::SpriteFrameCache::getInstance();
+    veng::Texture2D* texture = veng::Director::getInstance()->getTextureCache()->addImage("a.png");
+    veng::ValueMap left{{"frame", veng::Value("{{0,0},{16,16}}")}, {"offset", veng::Value("{0,0}")},
+                        {"rotated", veng::Value(false)}, {"sourceSize", veng::Value("{16,16}")}};
+    veng::ValueMap right{{"textureRect", veng::Value("{{16,0},{16,8}}")}, {"spriteOffset", veng::Value("{1,-1.5}")},
+                         {"textureRotated", veng::Value(true)}, {"spriteSourceSize", veng::Value("{18,10}")}};
+    veng::ValueMap frames{{"left.png", veng::Value(left)}, {"right.png", veng::Value(right)},
+                          {"odd", veng::Value(3)}};
+    cache->addSpriteFramesWithDictionary(veng::ValueMap{{"frames", veng::Value(frames)}}, texture);
+    EXPECT_EQ(nullptr, cache->getSpriteFrameByName("odd"));
+    veng::SpriteFrame* frame = cache->getSpriteFrameByName("right.png");
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(veng::Rect(16, 0, 16, 8), frame->getRect());
+    EXPECT_EQ(veng::Vec2(1, -1.5f), frame->getOffset());
+    EXPECT_EQ(veng::Size(18, 10), frame->getOriginalSize());
+    EXPECT_TRUE(frame->isRotated());
+    EXPECT_EQ(texture, frame->getTexture());
+    EXPECT_EQ("0 0 16 16, false", run("local f = frames:getSpriteFrame('left.png') "
+                                      "return r(f:getRect()), f:isRotated()"));
 }
 
 // The two-number setBlendFunc written by hand hands every other call to the
