@@ -6,38 +6,24 @@
 
 namespace veng {
 
-namespace {
-
-template <class Init>
-RenderTexture* made(Init&& init)
-{
-    auto* texture = new (std::nothrow) RenderTexture();
-    if (texture && init(texture)) {
-        texture->autorelease();
-        return texture;
-    }
-    delete texture;
-    return nullptr;
-}
-
-}  // namespace
-
 RenderTexture* RenderTexture::create(int width, int height)
 {
-    return made([&](RenderTexture* rt) {
+    return autoreleasedIfInitialised(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
         return rt->initWithWidthAndHeight(width, height, Texture2D::PixelFormat::RGBA8888, 0);
     });
 }
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format)
 {
-    return made([&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height, format, 0); });
+    return autoreleasedIfInitialised(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
+        return rt->initWithWidthAndHeight(width, height, format, 0);
+    });
 }
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
                                      unsigned int depthStencilFormat)
 {
-    return made([&](RenderTexture* rt) {
+    return autoreleasedIfInitialised(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
         return rt->initWithWidthAndHeight(width, height, format, depthStencilFormat);
     });
 }

@@ -13,17 +13,6 @@ namespace veng {
 
 namespace {
 
-template <class Init>
-Sprite* made(Sprite* sprite, Init&& init)
-{
-    if (sprite && init(sprite)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
-}
-
 Texture2D* cachedTexture(const std::string& filename)
 {
     if (filename.empty())
@@ -51,32 +40,36 @@ Sprite::~Sprite()
 
 Sprite* Sprite::create()
 {
-    return made(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
 }
 
 Sprite* Sprite::create(const std::string& filename)
 {
-    return made(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture)
 {
-    return made(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithTexture(texture); });
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 {
-    return made(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
 {
-    return made(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
 {
-    return made(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
 }
 
 bool Sprite::init()
@@ -144,12 +137,7 @@ std::string Sprite::getDescription() const
 
 void Sprite::setTexture(Texture2D* texture)
 {
-    if (texture == _texture)
-        return;
-    if (texture)
-        texture->retain();
-    safeRelease(_texture);
-    _texture = texture;
+    setRetained(_texture, texture);
 }
 
 void Sprite::setTexture(const std::string& filename)
@@ -162,12 +150,7 @@ void Sprite::setTexture(const std::string& filename)
 
 void Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
 {
-    if (spriteFrame != _spriteFrame) {
-        if (spriteFrame)
-            spriteFrame->retain();
-        safeRelease(_spriteFrame);
-        _spriteFrame = spriteFrame;
-    }
+    setRetained(_spriteFrame, spriteFrame);
     if (!spriteFrame)
         return;
     _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();

@@ -10,36 +10,22 @@
 
 namespace veng {
 
-namespace {
-
-template <class Init>
-SpriteBatchNode* made(SpriteBatchNode* node, Init&& init)
-{
-    if (node && init(node)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
-
-}  // namespace
-
 SpriteBatchNode* SpriteBatchNode::create()
 {
-    return made(new (std::nothrow) SpriteBatchNode(), [](SpriteBatchNode* n) { return n->init(); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteBatchNode(),
+                                     [](SpriteBatchNode* n) { return n->init(); });
 }
 
 SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t capacity)
 {
-    return made(new (std::nothrow) SpriteBatchNode(),
-                [&](SpriteBatchNode* n) { return n->initWithFile(fileImage, capacity); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteBatchNode(),
+                                     [&](SpriteBatchNode* n) { return n->initWithFile(fileImage, capacity); });
 }
 
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t capacity)
 {
-    return made(new (std::nothrow) SpriteBatchNode(),
-                [&](SpriteBatchNode* n) { return n->initWithTexture(texture, capacity); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteBatchNode(),
+                                     [&](SpriteBatchNode* n) { return n->initWithTexture(texture, capacity); });
 }
 
 SpriteBatchNode::~SpriteBatchNode()
@@ -77,12 +63,7 @@ std::string SpriteBatchNode::getDescription() const
 
 void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas)
 {
-    if (textureAtlas == _textureAtlas)
-        return;
-    if (textureAtlas)
-        textureAtlas->retain();
-    safeRelease(_textureAtlas);
-    _textureAtlas = textureAtlas;
+    setRetained(_textureAtlas, textureAtlas);
 }
 
 Texture2D* SpriteBatchNode::getTexture() const

@@ -26,40 +26,34 @@ Rect toPoints(const Rect& r, float s)
     return Rect(r.origin.x / s, r.origin.y / s, r.size.width / s, r.size.height / s);
 }
 
-template <class Init>
-SpriteFrame* made(Init&& init)
-{
-    auto* frame = new (std::nothrow) SpriteFrame();
-    if (frame && init(frame)) {
-        frame->autorelease();
-        return frame;
-    }
-    delete frame;
-    return nullptr;
-}
-
 }  // namespace
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect)
 {
-    return made([&](SpriteFrame* f) { return f->initWithTextureFilename(filename, rect); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteFrame(),
+                                     [&](SpriteFrame* f) { return f->initWithTextureFilename(filename, rect); });
 }
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
                                  const Size& originalSize)
 {
-    return made([&](SpriteFrame* f) { return f->initWithTextureFilename(filename, rect, rotated, offset, originalSize); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* f) {
+        return f->initWithTextureFilename(filename, rect, rotated, offset, originalSize);
+    });
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect)
 {
-    return made([&](SpriteFrame* f) { return f->initWithTexture(texture, rect); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteFrame(),
+                                     [&](SpriteFrame* f) { return f->initWithTexture(texture, rect); });
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                                             const Size& originalSize)
 {
-    return made([&](SpriteFrame* f) { return f->initWithTexture(texture, rect, rotated, offset, originalSize); });
+    return autoreleasedIfInitialised(new (std::nothrow) SpriteFrame(), [&](SpriteFrame* f) {
+        return f->initWithTexture(texture, rect, rotated, offset, originalSize);
+    });
 }
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect)

@@ -87,13 +87,22 @@ ValueMap SpriteFrameCache::readSheet(const std::string&)
     return ValueMap();
 }
 
+ValueMap SpriteFrameCache::sheetToLoad(const std::string& plist, std::string* fullPath) const
+{
+    *fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
+    if (fullPath->empty() || isSpriteFramesWithFileLoaded(plist))
+        return ValueMap();
+    ValueMap dictionary = readSheet(*fullPath);
+    if (dictionary.find("frames") == dictionary.end())
+        return ValueMap();
+    return dictionary;
+}
+
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist)
 {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (fullPath.empty() || isSpriteFramesWithFileLoaded(plist))
-        return;
-    const ValueMap dictionary = readSheet(fullPath);
-    if (dictionary.find("frames") == dictionary.end())
+    std::string fullPath;
+    const ValueMap dictionary = sheetToLoad(plist, &fullPath);
+    if (dictionary.empty())
         return;
     std::string texturePath;
     auto metadata = dictionary.find("metadata");
@@ -123,11 +132,9 @@ void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
 
 void SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture)
 {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
-    if (fullPath.empty() || isSpriteFramesWithFileLoaded(plist))
-        return;
-    const ValueMap dictionary = readSheet(fullPath);
-    if (dictionary.find("frames") == dictionary.end())
+    std::string fullPath;
+    const ValueMap dictionary = sheetToLoad(plist, &fullPath);
+    if (dictionary.empty())
         return;
     addSpriteFramesWithDictionary(dictionary, texture);
     _loadedFileNames.insert(plist);

@@ -53,6 +53,9 @@ private:
     SpriteFrameCache() = default;
     // The sheet's dictionary; empty until property lists can be read.
     static ValueMap readSheet(const std::string& fullPath);
+    // The dictionary of a sheet that exists, is not loaded yet and has
+    // frames; empty otherwise.
+    ValueMap sheetToLoad(const std::string& plist, std::string* fullPath) const;
     void removeSpriteFramesFromDictionary(const ValueMap& dictionary);
 
     Map<std::string, SpriteFrame*> _spriteFrames;

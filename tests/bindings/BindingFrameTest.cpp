@@ -266,8 +266,10 @@ TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
                                          "return holder:getNode():getReferenceCount()"));
     bindings_test::drainPool();
     // The probe still holds the node; once the probe goes, the node goes too.
-    EXPECT_EQ("1, cc.Node, true", bindings_test::run(L, "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
-                                                 "holder:release() return count, class, tolua.isnull(n)"));
+    EXPECT_EQ("1, cc.Node, true",
+              bindings_test::run(L,
+                                 "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
+                                 "holder:release() return count, class, tolua.isnull(n)"));
 }
 
 TEST_F(BindingFrameTest, LuaOwnedObjectsAreDestroyedByTheCollector) {

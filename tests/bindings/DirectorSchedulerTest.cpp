@@ -45,7 +45,8 @@ TEST_F(DirectorSchedulerTest, DirectorIsOneObjectWithItsServices) {
         {"return tolua.type(scheduler), rawequal(scheduler, director:getScheduler())", "cc.Scheduler, true"},
         {"return tolua.type(director:getActionManager())", "cc.ActionManager"},
         {"return director:getRunningScene(), director:getConsole()", "nil, nil"},
-        {"return tolua.type(director:getTextureCache()), rawequal(director:getTextureCache(), director:getTextureCache())",
+        {"local cache = director:getTextureCache() "
+         "return tolua.type(cache), rawequal(cache, director:getTextureCache())",
          "cc.TextureCache, true"},
         {"return err(cc.Director.getInstance)",
          "cc.Director:getInstance has wrong number of arguments: -1, was expecting 0\n "},

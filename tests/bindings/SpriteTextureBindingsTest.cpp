@@ -89,7 +89,8 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
         {"local t = cc.Sprite:createWithTexture(tex, rect) "
          "return tolua.type(t), r(t:getTextureRect()), t:isTextureRectRotated(), rawequal(t:getTexture(), tex)",
          "cc.Sprite, 0 0 16 16, false, true"},
-        {"local t = cc.Sprite:createWithTexture(tex, rect, true) return r(t:getTextureRect()), t:isTextureRectRotated()",
+        {"local t = cc.Sprite:createWithTexture(tex, rect, true) "
+         "return r(t:getTextureRect()), t:isTextureRectRotated()",
          "0 0 16 16, true"},
         {"return r(s:getTextureRect()), s:getContentSize().width, s:isTextureRectRotated()", "0 0 32 16, 32, false"},
         {"return err(cc.Sprite.createWithTexture, cc.Sprite, tex, rect, true, 1)",
@@ -308,7 +309,8 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
          "true, 15, 10, false"},
         // The cache: the same texture for the same key, nil for what cannot
         // be read.
-        {"return cache:addImage('missing.png'), cache:addImage('not-an-image.png'), cache:getTextureForKey('not-an-image.png')",
+        {"return cache:addImage('missing.png'), cache:addImage('not-an-image.png'), "
+         "cache:getTextureForKey('not-an-image.png')",
          "nil, nil, nil"},
         {"return rawequal(cache:getTextureForKey('a.png'), tex), cache:getTextureFilePath(tex):match('[^/]+$')",
          "true, a.png"},
@@ -334,7 +336,8 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
          "cc.RenderTexture:create has wrong number of arguments: 1, was expecting 2"},
         {"return err(rt.beginWithClear, rt, 1, 0, 0)",
          "cc.RenderTexture:beginWithClear has wrong number of arguments: 3, was expecting 6 \n"},
-        {"return err(rt.saveToFile, rt)", "cc.RenderTexture:saveToFile has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return err(rt.saveToFile, rt)",
+         "cc.RenderTexture:saveToFile has wrong number of arguments: 0, was expecting 1 \n"},
         {"return err(rt.newImage, rt, 'x')", "invalid arguments in function 'lua_veng_RenderTexture_newImage'"},
         {"local img = rt:newImage() local kind, count = tolua.type(img), img:getReferenceCount() img:release() "
          "return kind, count",
@@ -352,7 +355,8 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
 
 TEST_F(TextureBindingsTest, RenderTextureCallsReachTheFormTheyName) {
     expectCalls({
-        {{"return rt:saveToFile('x.png'), called", "false, false"}, "RenderTexture::saveToFile(\"x.png\", true, empty)"},
+        {{"return rt:saveToFile('x.png'), called", "false, false"},
+         "RenderTexture::saveToFile(\"x.png\", true, empty)"},
         {{"return rt:saveToFile('x.png', 1), called", "false, false"},
          "RenderTexture::saveToFile(\"x.png\", 1, true, empty)"},
         {{"return rt:saveToFile('x.png', false), called", "false, false"},
