@@ -194,13 +194,18 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode)
 {
+    SpriteBatchNode* old = _batchNode;
     _batchNode = batchNode;
     if (batchNode) {
         _textureAtlas = batchNode->getTextureAtlas();
+        batchNode->keep(this);
     } else {
         _textureAtlas = nullptr;
         _atlasIndex = INDEX_NOT_INITIALIZED;
     }
+    // Last: the old batch node may hold the last reference to this sprite.
+    if (old && old != batchNode)
+        old->forget(this);
 }
 
 }  // namespace veng

@@ -98,7 +98,7 @@ private:
     bool _dirty = false;
     bool _debugDraw = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    SpriteBatchNode* _batchNode = nullptr;      // not retained: the batch node is the parent
+    SpriteBatchNode* _batchNode = nullptr;      // not retained: it holds the sprite and clears this as it goes
     TextureAtlas* _textureAtlas = nullptr;      // the batch node's, not retained
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
 };

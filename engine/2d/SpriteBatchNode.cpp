@@ -30,8 +30,7 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t 
 
 SpriteBatchNode::~SpriteBatchNode()
 {
-    for (Sprite* sprite : _descendants)
-        sprite->setBatchNode(nullptr);
+    unbatchAll();
     safeRelease(_textureAtlas);
 }
 
@@ -83,32 +82,44 @@ void SpriteBatchNode::reserve(ssize_t count)
         increaseAtlasCapacity();
 }
 
-void SpriteBatchNode::appendChild(Sprite* sprite)
+void SpriteBatchNode::keep(Sprite* sprite)
 {
-    if (!sprite || _descendants.contains(sprite))
+    if (_descendants.contains(sprite))
         return;
-    reserve(static_cast<ssize_t>(_descendants.size()) + 1);
-    sprite->setBatchNode(this);
-    sprite->setAtlasIndex(static_cast<ssize_t>(_descendants.size()));
-    sprite->setDirty(true);
+    reserve(_descendants.size() + 1);
     _descendants.pushBack(sprite);
 }
 
-void SpriteBatchNode::unbatch(Sprite* sprite)
+void SpriteBatchNode::forget(Sprite* sprite)
 {
-    sprite->setBatchNode(nullptr);
-}
-
-void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
-{
-    const ssize_t index = sprite ? _descendants.getIndex(sprite) : -1;
+    const ssize_t index = _descendants.getIndex(sprite);
     if (index < 0)
         return;
-    unbatch(sprite);
     _descendants.erase(index);
     // The sprites after it move down one place.
     for (ssize_t i = index; i < _descendants.size(); ++i)
         _descendants.at(i)->setAtlasIndex(_descendants.at(i)->getAtlasIndex() - 1);
+}
+
+void SpriteBatchNode::unbatchAll()
+{
+    while (!_descendants.empty())
+        _descendants.back()->setBatchNode(nullptr);
+}
+
+void SpriteBatchNode::appendChild(Sprite* sprite)
+{
+    if (!sprite || _descendants.contains(sprite))
+        return;
+    sprite->setBatchNode(this);
+    sprite->setAtlasIndex(_descendants.size() - 1);
+    sprite->setDirty(true);
+}
+
+void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite)
+{
+    if (sprite && sprite->getBatchNode() == this)
+        sprite->setBatchNode(nullptr);
 }
 
 void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup)
@@ -123,9 +134,7 @@ void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup)
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup)
 {
-    for (Sprite* sprite : _descendants)
-        unbatch(sprite);
-    _descendants.clear();
+    unbatchAll();
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
@@ -137,7 +146,7 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
     while (place < _descendants.size() && _descendants.at(place)->getAtlasIndex() < z)
         ++place;
     _descendants.insert(place, child);
-    child->setBatchNode(this);
+    child->setBatchNode(this);  // already kept, so it stays where it was put
     child->setAtlasIndex(z);
     Node::addChild(child, z, aTag);
     return this;

@@ -60,7 +60,14 @@ public:
     void reorderBatch(bool) {}
 
 private:
-    void unbatch(Sprite* sprite);
+    // A sprite tells its batch node when it joins or leaves it, so the batch
+    // node holds every sprite that names it and clears their pointers when
+    // it goes.
+    friend class Sprite;
+    void keep(Sprite* sprite);
+    // May release the last reference to the sprite.
+    void forget(Sprite* sprite);
+    void unbatchAll();
     void reserve(ssize_t count);
 
     TextureAtlas* _textureAtlas = nullptr;

@@ -243,6 +243,22 @@ TEST_F(SpriteBindingsTest, SheetDictionariesRegisterAFramePerKey) {
                                       "return r(f:getRect()), f:isRotated()"));
 }
 
+// A sprite never keeps a batch node that is gone, however it was joined.
+TEST_F(SpriteBindingsTest, BatchNodesAndTheirSpritesLetGoOfEachOther) {
+    EXPECT_EQ("true, -1, 1", run("_G.kept = cc.Sprite:createWithTexture(tex) kept:retain()\n"
+                                "local b = cc.SpriteBatchNode:create('a.png')\n"
+                                "kept:setBatchNode(b)\n"
+                                "local other = cc.Sprite:createWithTexture(tex) b:appendChild(other)\n"
+                                "return rawequal(kept:getBatchNode(), b), kept:getAtlasIndex(), other:getAtlasIndex()"));
+    bindings_test::drainPool();
+    EXPECT_EQ("nil, nil, -1", run("local b = kept:getBatchNode() local atlas = kept:getTextureAtlas()\n"
+                                  "local index = kept:getAtlasIndex() kept:release() return b, atlas, index"));
+    EXPECT_EQ("nil, 0, nil", run("local b = cc.SpriteBatchNode:create('a.png') local t = cc.Sprite:new()\n"
+                                 "b:appendChild(t) b:appendChild(s) b:removeSpriteFromAtlas(t)\n"
+                                 "return t:getBatchNode(), s:getAtlasIndex(), b:removeAllChildrenWithCleanup(true) "
+                                 "and s:getBatchNode()"));
+}
+
 // The two-number setBlendFunc written by hand hands every other call to the
 // generated bindings, calling them as C functions.
 TEST_F(SpriteBindingsTest, GeneratedSetBlendFuncIsCallableFromCpp) {
