@@ -46,6 +46,7 @@ protected:
     }
 
     void TearDown() override {
+        lua_gc(L, LUA_GCCOLLECT, 0);  // Lua-owned records (polygon infos) are destroyed by their collector
         LuaCallTest::TearDown();
         veng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         veng::Director::getInstance()->getTextureCache()->removeAllTextures();
