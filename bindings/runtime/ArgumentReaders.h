@@ -129,6 +129,7 @@ struct ArgOf<NoReader> {
     NoReader get() { return {}; }
 };
 
+
 // Callbacks are counted but not read: the engine gets an empty function, so
 // its callback is cleared or left unset. Lua functions reach the engine only
 // through the hand-written bindings.

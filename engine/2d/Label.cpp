@@ -160,12 +160,17 @@ void Label::disableEffect(LabelEffect effect)
 
 void Label::updateContent()
 {
+    Node::setContentSize(measureText(_text, getRenderingFontSize(), _dimensions));
+}
+
+Size Label::measureText(const std::string& text, float fontSize, const Size& dimensions)
+{
     // A negative or NaN size measures as nothing rather than as a negative width.
-    const float fontSize = std::max(getRenderingFontSize(), 0.0f);
+    fontSize = std::max(fontSize, 0.0f);
     size_t widestLine = 0;
     size_t lineBytes = 0;
     size_t lines = 1;
-    for (char c : _text) {
+    for (char c : text) {
         if (c == '\n') {
             widestLine = std::max(widestLine, lineBytes);
             lineBytes = 0;
@@ -177,11 +182,11 @@ void Label::updateContent()
     widestLine = std::max(widestLine, lineBytes);
     Size size(static_cast<float>(widestLine) * fontSize * kByteWidthPerFontSize,
               static_cast<float>(lines) * fontSize * kLineHeightPerFontSize);
-    if (_dimensions.width > 0)
-        size.width = _dimensions.width;
-    if (_dimensions.height > 0)
-        size.height = _dimensions.height;
-    Node::setContentSize(size);
+    if (dimensions.width > 0)
+        size.width = dimensions.width;
+    if (dimensions.height > 0)
+        size.height = dimensions.height;
+    return size;
 }
 
 }  // namespace veng

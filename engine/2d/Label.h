@@ -78,6 +78,9 @@ public:
     virtual float getSystemFontSize() const { return _systemFontSize; }
     // The size the metrics use (see the top of this file).
     float getRenderingFontSize() const;
+    // The content size of a text at a font size by those metrics; a non-zero
+    // dimension replaces the measured one. Text textures are sized by it too.
+    static Size measureText(const std::string& text, float fontSize, const Size& dimensions);
 
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return _text; }

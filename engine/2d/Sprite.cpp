@@ -1,68 +1,28 @@
 #include "engine/2d/Sprite.h"
 
-#include <cstdint>
-#include <cstring>
 #include <new>
 
-#include "engine/base/Data.h"
-#include "engine/platform/FileUtils.h"
+#include "engine/2d/SpriteBatchNode.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/Director.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 
 namespace veng {
 
 namespace {
 
-uint32_t bigEndian32(const unsigned char* p)
+Texture2D* cachedTexture(const std::string& filename)
 {
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+    if (filename.empty())
+        return nullptr;
+    return Director::getInstance()->getTextureCache()->addImage(filename);
 }
 
-uint16_t bigEndian16(const unsigned char* p)
+Rect wholeTexture(const Texture2D* texture)
 {
-    return static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-bool readPngSize(const unsigned char* bytes, size_t length, Size* size)
-{
-    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    // Signature, then the IHDR chunk: length, "IHDR", width, height.
-    if (length < 24 || std::memcmp(bytes, kSignature, 8) != 0 || std::memcmp(bytes + 12, "IHDR", 4) != 0)
-        return false;
-    const uint32_t width = bigEndian32(bytes + 16);
-    const uint32_t height = bigEndian32(bytes + 20);
-    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
-        return false;
-    *size = Size(static_cast<float>(width), static_cast<float>(height));
-    return true;
-}
-
-bool readJpegSize(const unsigned char* bytes, size_t length, Size* size)
-{
-    if (length < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return false;
-    size_t offset = 2;
-    // Walk the segments up to a start-of-frame marker, which holds the size.
-    while (offset + 4 <= length) {
-        if (bytes[offset] != 0xFF)
-            return false;
-        const unsigned char marker = bytes[offset + 1];
-        const size_t segmentLength = bigEndian16(bytes + offset + 2);
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-                                  marker != 0xCC;
-        if (startOfFrame) {
-            if (offset + 9 > length)
-                return false;
-            const uint16_t height = bigEndian16(bytes + offset + 5);
-            const uint16_t width = bigEndian16(bytes + offset + 7);
-            if (width == 0 || height == 0)
-                return false;
-            *size = Size(width, height);
-            return true;
-        }
-        if (segmentLength < 2)
-            return false;
-        offset += 2 + segmentLength;
-    }
-    return false;
+    return texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO;
 }
 
 }  // namespace
@@ -72,52 +32,102 @@ Sprite::Sprite()
     _anchorPoint = Vec2(0.5f, 0.5f);
 }
 
-bool Sprite::readImageSize(const unsigned char* bytes, size_t length, Size* size)
+Sprite::~Sprite()
 {
-    if (!bytes || !size)
-        return false;
-    return readPngSize(bytes, length, size) || readJpegSize(bytes, length, size);
+    safeRelease(_spriteFrame);
+    safeRelease(_texture);
 }
 
 Sprite* Sprite::create()
 {
-    auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->init()) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
 }
 
 Sprite* Sprite::create(const std::string& filename)
 {
-    auto* sprite = new (std::nothrow) Sprite();
-    if (sprite && sprite->initWithFile(filename)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture)
+{
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithTexture(texture); });
+}
+
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+}
+
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
+{
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+}
+
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
+{
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
 }
 
 bool Sprite::init()
 {
-    setTextureRect(Rect::ZERO);
+    return initWithTexture(nullptr, Rect::ZERO, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture)
+{
+    return initWithTexture(texture, wholeTexture(texture), false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
+{
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
+{
+    _flippedX = false;
+    _flippedY = false;
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    setBatchNode(nullptr);
+    setTexture(texture);
+    setTextureRect(rect, rotated, rect.size);
     return true;
 }
 
 bool Sprite::initWithFile(const std::string& filename)
 {
-    if (filename.empty())
-        return false;
-    const Data data = FileUtils::getInstance()->getDataFromFile(filename);
-    Size size;
-    if (data.isNull() || !readImageSize(data.getBytes(), static_cast<size_t>(data.getSize()), &size))
+    Texture2D* texture = cachedTexture(filename);
+    if (!texture)
         return false;
     _fileName = filename;
-    setTextureRect(Rect(0, 0, size.width, size.height));
+    return initWithTexture(texture, wholeTexture(texture), false);
+}
+
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
+{
+    Texture2D* texture = cachedTexture(filename);
+    if (!texture)
+        return false;
+    _fileName = filename;
+    return initWithTexture(texture, rect, false);
+}
+
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
+{
+    if (!spriteFrame)
+        return false;
+    initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(), spriteFrame->isRotated());
+    setSpriteFrame(spriteFrame);
     return true;
+}
+
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
+{
+    return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
 std::string Sprite::getDescription() const
@@ -125,10 +135,77 @@ std::string Sprite::getDescription() const
     return "<Sprite | Tag = " + std::to_string(_tag) + ">";
 }
 
+void Sprite::setTexture(Texture2D* texture)
+{
+    setRetained(_texture, texture);
+}
+
+void Sprite::setTexture(const std::string& filename)
+{
+    Texture2D* texture = cachedTexture(filename);
+    setTexture(texture);
+    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    setTextureRect(wholeTexture(texture));
+}
+
+void Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
+{
+    setRetained(_spriteFrame, spriteFrame);
+    if (!spriteFrame)
+        return;
+    _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
+    setTexture(spriteFrame->getTexture());
+    setTextureRect(spriteFrame->getRect(), spriteFrame->isRotated(), spriteFrame->getOriginalSize());
+}
+
+void Sprite::setSpriteFrame(const std::string& spriteFrameName)
+{
+    SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
+    if (frame)
+        setSpriteFrame(frame);
+}
+
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
+{
+    return frame && frame->getRect() == _rect && frame->getTexture() == _texture &&
+           frame->getOffset() == _unflippedOffsetPositionFromCenter;
+}
+
+void Sprite::setDisplayFrameWithAnimationName(const std::string&, ssize_t) {}
+
 void Sprite::setTextureRect(const Rect& rect)
 {
-    _textureRect = rect;
-    setContentSize(rect.size);
+    setTextureRect(rect, false, rect.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize)
+{
+    _rectRotated = rotated;
+    setContentSize(untrimmedSize);
+    setVertexRect(rect);
+    Vec2 relativeOffset = _unflippedOffsetPositionFromCenter;
+    if (_flippedX)
+        relativeOffset.x = -relativeOffset.x;
+    if (_flippedY)
+        relativeOffset.y = -relativeOffset.y;
+    _offsetPosition.x = relativeOffset.x + (_contentSize.width - _rect.size.width) / 2;
+    _offsetPosition.y = relativeOffset.y + (_contentSize.height - _rect.size.height) / 2;
+}
+
+void Sprite::setBatchNode(SpriteBatchNode* batchNode)
+{
+    SpriteBatchNode* old = _batchNode;
+    _batchNode = batchNode;
+    if (batchNode) {
+        _textureAtlas = batchNode->getTextureAtlas();
+        batchNode->keep(this);
+    } else {
+        _textureAtlas = nullptr;
+        _atlasIndex = INDEX_NOT_INITIALIZED;
+    }
+    // Last: the old batch node may hold the last reference to this sprite.
+    if (old && old != batchNode)
+        old->forget(this);
 }
 
 }  // namespace veng

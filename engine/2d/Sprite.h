@@ -1,47 +1,106 @@
-// A textured rectangle. The stand-in decodes no pixels: a sprite made from an
-// image file takes its size from the file's header (PNG, and JPEG's frame
-// header) and refuses files it cannot read that way.
+// A textured rectangle. The stand-in draws nothing: a sprite keeps its
+// texture (from the director's texture cache for a file, whose size comes
+// from the image header), its sprite frame, texture rectangle, offset,
+// flags, and its place in a batch node (the batch, atlas and atlas index).
+// Files that are missing or no readable image are refused.
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 #include "engine/2d/Node.h"
 
 namespace veng {
+
+class SpriteBatchNode;
+class SpriteFrame;
+class Texture2D;
+class TextureAtlas;
 
 class Sprite : public Node {
 public:
     static Sprite* create();
     // Null when the file is missing or not a readable image.
     static Sprite* create(const std::string& filename);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+    static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
 
     bool init() override;
+    // The whole texture; a null texture makes an empty sprite.
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
     virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+    // False for a null frame or a name the sprite frame cache does not know.
+    virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+    virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
     std::string getDescription() const override;
 
     const std::string& getFileName() const { return _fileName; }
-    void setTextureRect(const Rect& rect);
-    const Rect& getTextureRect() const { return _textureRect; }
+    virtual void setTexture(Texture2D* texture);
+    // A file through the director's texture cache, with the whole texture
+    // as the rectangle; a file it cannot read leaves no texture.
+    virtual void setTexture(const std::string& filename);
+    Texture2D* getTexture() const { return _texture; }
+    virtual void setSpriteFrame(SpriteFrame* spriteFrame);
+    // By name from the sprite frame cache; an unknown name changes nothing.
+    virtual void setSpriteFrame(const std::string& spriteFrameName);
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    // Animations come with the animation cache, which is not here: the call
+    // changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
+
+    virtual void setTextureRect(const Rect& rect);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+    const Rect& getTextureRect() const { return _rect; }
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+
     void setFlippedX(bool flipped) { _flippedX = flipped; }
     bool isFlippedX() const { return _flippedX; }
     void setFlippedY(bool flipped) { _flippedY = flipped; }
     bool isFlippedY() const { return _flippedY; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+    virtual bool isDirty() const { return _dirty; }
+    virtual void debugDraw(bool on) { _debugDraw = on; }
 
-    // The pixel size recorded in an image file's header; false when the
-    // bytes are no image this stand-in knows.
-    static bool readImageSize(const unsigned char* bytes, size_t length, Size* size);
+    // A sprite in a batch node draws through the batch node's atlas; outside
+    // one it has no atlas.
+    virtual void setBatchNode(SpriteBatchNode* batchNode);
+    SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    ssize_t getAtlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
 
-protected:
+    static const ssize_t INDEX_NOT_INITIALIZED = -1;
+
     Sprite();
+    ~Sprite() override;
 
 private:
     std::string _fileName;
-    Rect _textureRect;
+    Texture2D* _texture = nullptr;          // retained
+    SpriteFrame* _spriteFrame = nullptr;    // retained
+    Rect _rect;
+    bool _rectRotated = false;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
     bool _flippedX = false;
     bool _flippedY = false;
+    bool _dirty = false;
+    bool _debugDraw = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    SpriteBatchNode* _batchNode = nullptr;      // not retained: it holds the sprite and clears this as it goes
+    TextureAtlas* _textureAtlas = nullptr;      // the batch node's, not retained
+    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
 };
 
 }  // namespace veng

@@ -1,18 +1,78 @@
-// A node that batches the drawing of its sprite children. The stand-in draws
-// nothing, so it is a plain node that exists as the base of Label.
+// A node that draws its sprite children from one texture through one texture
+// atlas. The stand-in draws nothing: it keeps the atlas (its texture and
+// capacity), the blend function, and the sprites it batches in atlas order,
+// each told its batch node and atlas index.
 #pragma once
 
+#include <sys/types.h>
+
 #include "engine/2d/Node.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/Vector.h"
 
 namespace veng {
 
+class Texture2D;
+class TextureAtlas;
+
 class SpriteBatchNode : public Node {
 public:
+    static const int DEFAULT_CAPACITY = 29;
+
     static SpriteBatchNode* create();
+    // Null when the file is missing or not a readable image, or the capacity
+    // is negative.
+    static SpriteBatchNode* create(const std::string& fileImage, ssize_t capacity = DEFAULT_CAPACITY);
+    static SpriteBatchNode* createWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);
+
+    SpriteBatchNode() = default;
+    ~SpriteBatchNode() override;
+
+    bool init() override;
+    virtual bool initWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);
+    virtual bool initWithFile(const std::string& fileImage, ssize_t capacity = DEFAULT_CAPACITY);
     std::string getDescription() const override;
 
-protected:
-    SpriteBatchNode() = default;
+    // Retained; null when set so.
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas);
+    Texture2D* getTexture() const;
+    void setTexture(Texture2D* texture);
+    const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+
+    // The batched sprites in atlas order, each retained while batched.
+    const Vector<Sprite*>& getDescendants() const { return _descendants; }
+    void appendChild(Sprite* sprite);
+    void removeSpriteFromAtlas(Sprite* sprite);
+    void removeChildAtIndex(ssize_t index, bool doCleanup);
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    // Adds the child at the atlas index `z` without a quad.
+    SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int aTag);
+    void insertQuadFromSprite(Sprite* sprite, ssize_t index);
+    // The place of the sprite in atlas order, else the end.
+    ssize_t atlasIndexForChild(Sprite* sprite, int z);
+    ssize_t highestAtlasIndexInChild(Sprite* sprite);
+    ssize_t lowestAtlasIndexInChild(Sprite* sprite);
+    // Gives the sprite the index and answers the next free one.
+    ssize_t rebuildIndexInOrder(Sprite* parent, ssize_t index);
+    void increaseAtlasCapacity();
+    void reorderBatch(bool) {}
+
+private:
+    // A sprite tells its batch node when it joins or leaves it, so the batch
+    // node holds every sprite that names it and clears their pointers when
+    // it goes.
+    friend class Sprite;
+    void keep(Sprite* sprite);
+    // May release the last reference to the sprite.
+    void forget(Sprite* sprite);
+    void unbatchAll();
+    void reserve(ssize_t count);
+
+    TextureAtlas* _textureAtlas = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Vector<Sprite*> _descendants;
 };
 
 }  // namespace veng

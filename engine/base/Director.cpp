@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/TextureCache.h"
 
 namespace veng {
 
@@ -41,6 +42,7 @@ Director::~Director() {
     safeRelease(_eventDispatcher);
     safeRelease(_scheduler);
     safeRelease(_console);
+    safeRelease(_textureCache);
 }
 
 bool Director::init() {
@@ -48,6 +50,7 @@ bool Director::init() {
     if (!_actionManager) _actionManager = new ActionManager();
     if (!_eventDispatcher) _eventDispatcher = new EventDispatcher();
     if (!_console) _console = new Console();
+    if (!_textureCache) _textureCache = new TextureCache();
     resetMatrixStack();
     _lastUpdate = std::chrono::steady_clock::now();
     return true;

@@ -82,7 +82,8 @@ public:
     void setActionManager(ActionManager* actionManager);
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
-    TextureCache* getTextureCache() const { return nullptr; }
+    // The textures of the process (one cache for the director's life).
+    TextureCache* getTextureCache() const { return _textureCache; }
     // The director's one console (it opens no socket: see Console).
     Console* getConsole() const { return _console; }
 
@@ -139,6 +140,7 @@ private:
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
     Console* _console = nullptr;
 

@@ -80,4 +80,27 @@ inline void safeRelease(T*& p) {
     }
 }
 
+// Keeps `value` in `slot`, retained, releasing what the slot held before.
+template <typename T>
+inline void setRetained(T*& slot, T* value) {
+    if (value == slot)
+        return;
+    if (value)
+        value->retain();
+    safeRelease(slot);
+    slot = value;
+}
+
+// The shape of the creators: `object` autoreleased when `init` accepts it,
+// else deleted and null.
+template <typename T, typename Init>
+inline T* autoreleasedIfInitialised(T* object, Init&& init) {
+    if (object && init(object)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 }  // namespace veng

@@ -248,6 +248,19 @@ TEST_F(BindingFrameTest, UnreadParametersAndUnpushedResults) {
     EXPECT_EQ("Probe::getRecord(7)", veng::CallRecorder::last());
 }
 
+TEST_F(BindingFrameTest, ABindingCanBeNamedAfterItsEngineFunction) {
+    EXPECT_EQ("0", run("return p:find('x')"));
+    EXPECT_EQ("Probe::findByName(\"x\")", veng::CallRecorder::last());
+    EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_findByName'", run("return err(p.find, p, {})"));
+    EXPECT_EQ("cc.Probe:findByName has wrong number of arguments: 0, was expecting 1 \n", run("return err(p.find, p)"));
+    // The generated header declares it under that name; the class table
+    // holds it under the Lua method's only.
+    lua_pushcfunction(L, lua_veng_Probe_findByName);
+    lua_setglobal(L, "findByName");
+    EXPECT_EQ("0, nil", run("return findByName(p, 'y'), rawget(cc.Probe, 'findByName')"));
+    EXPECT_EQ("Probe::findByName(\"y\")", veng::CallRecorder::last());
+}
+
 TEST_F(BindingFrameTest, ResultsChainKeepIdentityAndClass) {
     expectTable({
         {"return rawequal(p:setInt(1):setFloat(2), p), p:getInt()", "true, 1"},
@@ -279,8 +292,10 @@ TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
                                          "return holder:getNode():getReferenceCount()"));
     bindings_test::drainPool();
     // The probe still holds the node; once the probe goes, the node goes too.
-    EXPECT_EQ("1, cc.Node, true", bindings_test::run(L, "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
-                                                 "holder:release() return count, class, tolua.isnull(n)"));
+    EXPECT_EQ("1, cc.Node, true",
+              bindings_test::run(L,
+                                 "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
+                                 "holder:release() return count, class, tolua.isnull(n)"));
 }
 
 TEST_F(BindingFrameTest, LuaOwnedObjectsAreDestroyedByTheCollector) {

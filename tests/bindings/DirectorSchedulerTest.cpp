@@ -44,9 +44,12 @@ TEST_F(DirectorSchedulerTest, DirectorIsOneObjectWithItsServices) {
         {"return rawequal(cc.Director:getInstance(), director), tolua.type(director)", "true, cc.Director"},
         {"return tolua.type(scheduler), rawequal(scheduler, director:getScheduler())", "cc.Scheduler, true"},
         {"return tolua.type(director:getActionManager())", "cc.ActionManager"},
-        {"return director:getRunningScene(), director:getTextureCache()", "nil, nil"},
+        {"return director:getRunningScene()", "nil"},
         {"return tolua.type(director:getConsole()), rawequal(director:getConsole(), director:getConsole())",
          "cc.Console, true"},
+        {"local cache = director:getTextureCache() "
+         "return tolua.type(cache), rawequal(cache, director:getTextureCache())",
+         "cc.TextureCache, true"},
         {"return err(cc.Director.getInstance)",
          "cc.Director:getInstance has wrong number of arguments: -1, was expecting 0\n "},
         {"return err(cc.Director.pause, cc.Node:create())", "invalid 'self' in function 'lua_veng_Director_pause'"},

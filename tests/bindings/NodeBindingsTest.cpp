@@ -6,7 +6,6 @@ extern "C" {
 }
 
 #include "bindings/auto/core/node.h"
-#include "engine/2d/Sprite.h"
 #include "tests/bindings/LuaCallTable.h"
 
 using bindings_test::LuaCase;
@@ -16,6 +15,9 @@ namespace {
 const char* kPrelude =
     "local node = cc.Node:create()\n"
     "local child = cc.Node:create()\n";
+
+// A node of a class that no registration declares.
+class Unregistered : public veng::Node {};
 
 class NodeBindingsTest : public bindings_test::LuaCallTest {
 protected:
@@ -92,7 +94,8 @@ TEST_F(NodeBindingsTest, StateReadsBackAtItsDeclaredType) {
 }
 
 TEST_F(NodeBindingsTest, ChildrenComeBackInOrderWithoutHoles) {
-    veng::Sprite* sprite = veng::Sprite::create();  // no Lua class registered for it
+    auto* sprite = new Unregistered();  // no Lua class registered for it
+    sprite->autorelease();
     binding::push_result(L, static_cast<veng::Node*>(sprite));
     lua_setglobal(L, "sprite");
     EXPECT_EQ("2, true, true, false",

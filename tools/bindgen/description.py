@@ -33,7 +33,10 @@ engine class is written by hand in the included headers), "engine: stand-in"
 (the default: the generator declares the engine class), "not ref" (the
 engine class does not derive from Ref: objects made by "new" belong to Lua
 and are destroyed by its collector). A Notes cell containing "hand-written"
-marks a binding whose lua_CFunction is written by hand under the same name.
+marks a binding whose lua_CFunction is written by hand under the same name;
+one containing "binding named after the engine function" names the binding
+after the engine function it calls (lua_veng_Cache_getFrameByName for the Lua
+method getFrame) instead of after the Lua method.
 """
 
 import os
@@ -93,6 +96,9 @@ class Method:
         self.notes = notes
         self.line = line
         self.hand_written = "hand-written" in notes
+        # The binding's own name follows the engine function it calls (its
+        # last one) instead of the Lua method.
+        self.named_after_engine = "binding named after the engine function" in notes
 
     def lists(self):
         """(function, count) pairs in trial order."""

@@ -15,7 +15,12 @@ FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static
 
 
 def native_name(module, cls, method):
-    tail = "constructor" if method.form == "new" else method.lua_name
+    if method.form == "new":
+        tail = "constructor"
+    elif method.named_after_engine:
+        tail = method.functions[-1].name
+    else:
+        tail = method.lua_name
     return "%s%s_%s" % (module.native_prefix, cls.plain_name, tail)
 
 
@@ -104,11 +109,13 @@ def emit_group_header(module, group, classes_by_lua, traits, source):
             out.append(emit_class(cls, classes_by_lua, ns))
             out.append("")
         out.append("}  // namespace %s\n" % ns)
+    # Every binding is declared, so hand-written code can hand a call on to
+    # a generated binding of the same method.
     for cls in group.classes:
         out.append("int %s(lua_State* L);" % define_class_name(module, cls))
         for method in cls.methods:
-            if method.hand_written:
-                out.append("int %s(lua_State* L);  // hand-written" % native_name(module, cls, method))
+            note = "  // hand-written" if method.hand_written else ""
+            out.append("int %s(lua_State* L);%s" % (native_name(module, cls, method), note))
     return "\n".join(out) + "\n"
 
 
