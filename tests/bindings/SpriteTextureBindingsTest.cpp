@@ -16,6 +16,7 @@ extern "C" {
 
 #include <tolua++.h>
 
+#include "bindings/auto/core/node.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
 #include "engine/2d/SpriteFrameCache.h"
