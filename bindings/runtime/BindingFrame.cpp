@@ -214,7 +214,7 @@ int index_event(lua_State* L) {
     return 1;
 }
 
-void install_index_event(lua_State* L, const char* luaName) {
+void install_lua_index_event(lua_State* L, const char* luaName) {
     lua_getfield(L, LUA_REGISTRYINDEX, luaName);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -241,6 +241,11 @@ void install_index_event(lua_State* L, const char* luaName) {
 
 }  // namespace
 
+void install_index_event(lua_State* L, const char* luaName) {
+    toluafix_guard_class(L, luaName);
+    install_lua_index_event(L, luaName);
+}
+
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                    lua_CFunction collector, const luaL_Reg* methods) {
     tolua_usertype(L, luaName);
@@ -249,9 +254,6 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
     for (const luaL_Reg* m = methods; m->name; ++m)
         tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
-    // The checked class events first: the Lua __index falls back on the
-    // checked one.
-    toluafix_guard_class(L, luaName);
     install_index_event(L, luaName);
     ++declaration_generation;
 }

@@ -186,6 +186,11 @@ int collect(lua_State* L) {
     return 0;
 }
 
+// Gives the declared class `luaName` the host's checked class events and,
+// over them, the Lua-written __index that LuaJIT compiles into the caller
+// (unusual lookups fall back on the checked handler).
+void install_index_event(lua_State* L, const char* luaName);
+
 // Declares the Lua class inside the open module, fills its table and records
 // it in both type-name maps. Classes that are not reference counted get a
 // collector, so the objects their "new" hands to Lua are destroyed properly.

@@ -19,9 +19,13 @@ ToluaArgs& ToluaArgs::test(bool passed) {
 }
 
 // Each test runs only while every earlier one passed, so the error names
-// the first argument that failed.
+// the first argument that failed. The common case (a value of exactly the
+// type asked for) is answered without tolua++, which is asked only for the
+// rest and for its error record.
 ToluaArgs& ToluaArgs::number() {
-    return _ok ? test(tolua_isnumber(_L, _next, 0, &_err) != 0) : *this;
+    if (!_ok)
+        return *this;
+    return test(lua_type(_L, _next) == LUA_TNUMBER || tolua_isnumber(_L, _next, 0, &_err) != 0);
 }
 
 ToluaArgs& ToluaArgs::numbers(int count) {
@@ -35,7 +39,9 @@ ToluaArgs& ToluaArgs::optional_number() {
 }
 
 ToluaArgs& ToluaArgs::text() {
-    return _ok ? test(tolua_isstring(_L, _next, 0, &_err) != 0) : *this;
+    if (!_ok)
+        return *this;
+    return test(lua_type(_L, _next) == LUA_TSTRING || tolua_isstring(_L, _next, 0, &_err) != 0);
 }
 
 ToluaArgs& ToluaArgs::boolean() {
@@ -65,7 +71,7 @@ ToluaArgs& ToluaArgs::userdata() {
 }
 
 void ToluaArgs::check() {
-    if (_ok && tolua_isnoobj(_L, _next, &_err))
+    if (_ok && (lua_gettop(_L) < _next || tolua_isnoobj(_L, _next, &_err)))
         return;
     // Not pushed: tolua's error function names the type of the slot above
     // the last argument too ("[no object]").
@@ -135,6 +141,7 @@ void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase
             tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     tolua_endmodule(L);
+    install_index_event(L, luaClass);
     ++declaration_generation;
 }
 

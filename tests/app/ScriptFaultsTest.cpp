@@ -106,13 +106,15 @@ const Case kCases[] = {
      "end end "
      "finish((classes > 60 and 'many' or classes) .. ' ' .. table.concat(wrong, ','))",
      "many ", Ending::Exit},
+    // The client's classes share the engine classes' Lua __index, which
+    // answers a missing key with nil (nothing is read outside the stack).
     {"the named class events of the client's classes",
      "finish(raises(CNetStream.__gc) .. ' | ' .. raises(CNetStream.__index, CNetStream) .. ' | ' .. "
      "raises(CNetStream.__newindex, CNetStream) .. ' | ' .. raises(CFileTools.__gc) .. ' | ' .. "
-     "raises(IClientSocket.__index, IClientSocket))",
-     "Invalid argument #1 to __gc: object expected. | Invalid call of __index: object and key expected. | "
+     "raises(IClientSocket.__index, IClientSocket) .. ' | ' .. tostring(CNetStream.__index(CNetStream)))",
+     "Invalid argument #1 to __gc: object expected. | no error | "
      "Invalid call of __newindex: object, key and value expected. | Invalid argument #1 to __gc: object expected. | "
-     "Invalid call of __index: object and key expected.",
+     "no error | nil",
      Ending::Exit},
     {"a method assigned to a class of the client",
      "function CNetStream:twice(x) return 2 * x end function ccui.ScrollView:kind() return 'scroll' end "
