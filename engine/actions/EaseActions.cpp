@@ -20,6 +20,11 @@ float power(float t, float exponent) {
     return std::pow(t, exponent);
 }
 
+template <int Exponent>
+float powerIn(float t) {
+    return std::pow(t, static_cast<float>(Exponent));
+}
+
 float exponentialIn(float t) {
     return std::pow(2.0f, 10 * (t - 1));
 }
@@ -174,37 +179,21 @@ float EaseBackInOut::ease(float t) const {
     return inOut(t, [](float x) { return backIn(x, kBackOvershoot * 1.525f); });
 }
 
-float EaseQuadraticActionIn::ease(float t) const { return power(t, 2); }
-float EaseQuadraticActionOut::ease(float t) const {
-    return out(t, [](float x) { return power(x, 2); });
-}
-float EaseQuadraticActionInOut::ease(float t) const {
-    return inOut(t, [](float x) { return power(x, 2); });
-}
+float EaseQuadraticActionIn::ease(float t) const { return powerIn<2>(t); }
+float EaseQuadraticActionOut::ease(float t) const { return out(t, powerIn<2>); }
+float EaseQuadraticActionInOut::ease(float t) const { return inOut(t, powerIn<2>); }
 
-float EaseCubicActionIn::ease(float t) const { return power(t, 3); }
-float EaseCubicActionOut::ease(float t) const {
-    return out(t, [](float x) { return power(x, 3); });
-}
-float EaseCubicActionInOut::ease(float t) const {
-    return inOut(t, [](float x) { return power(x, 3); });
-}
+float EaseCubicActionIn::ease(float t) const { return powerIn<3>(t); }
+float EaseCubicActionOut::ease(float t) const { return out(t, powerIn<3>); }
+float EaseCubicActionInOut::ease(float t) const { return inOut(t, powerIn<3>); }
 
-float EaseQuarticActionIn::ease(float t) const { return power(t, 4); }
-float EaseQuarticActionOut::ease(float t) const {
-    return out(t, [](float x) { return power(x, 4); });
-}
-float EaseQuarticActionInOut::ease(float t) const {
-    return inOut(t, [](float x) { return power(x, 4); });
-}
+float EaseQuarticActionIn::ease(float t) const { return powerIn<4>(t); }
+float EaseQuarticActionOut::ease(float t) const { return out(t, powerIn<4>); }
+float EaseQuarticActionInOut::ease(float t) const { return inOut(t, powerIn<4>); }
 
-float EaseQuinticActionIn::ease(float t) const { return power(t, 5); }
-float EaseQuinticActionOut::ease(float t) const {
-    return out(t, [](float x) { return power(x, 5); });
-}
-float EaseQuinticActionInOut::ease(float t) const {
-    return inOut(t, [](float x) { return power(x, 5); });
-}
+float EaseQuinticActionIn::ease(float t) const { return powerIn<5>(t); }
+float EaseQuinticActionOut::ease(float t) const { return out(t, powerIn<5>); }
+float EaseQuinticActionInOut::ease(float t) const { return inOut(t, powerIn<5>); }
 
 float EaseCircleActionIn::ease(float t) const { return circleIn(t); }
 float EaseCircleActionOut::ease(float t) const { return out(t, circleIn); }

@@ -57,48 +57,27 @@ protected:
     EaseBounce() = default;
 };
 
-// The concrete eases: each names its class and its curve; the templates
-// give each its own creator.
+// The concrete eases: each names its class and its curve; the template
+// gives each creators of its own, taking what its base's initWithAction
+// takes (a rate, a period).
 template <class Self, class Base>
 class EaseOf : public Base {
 public:
     // Null when the action is missing.
-    static Self* create(ActionInterval* action) {
+    template <class... Parameters>
+    static Self* create(ActionInterval* action, Parameters... parameters) {
         if (!action)
             return nullptr;
         auto* ease = new Self();
-        ease->initWithAction(action);
+        ease->initWithAction(action, parameters...);
         return autoreleased(ease);
     }
 };
 
 template <class Self>
-class RateEaseOf : public EaseRateAction {
-public:
-    // Null when the action is missing.
-    static Self* create(ActionInterval* action, float rate) {
-        if (!action)
-            return nullptr;
-        auto* ease = new Self();
-        ease->initWithAction(action, rate);
-        return autoreleased(ease);
-    }
-};
-
+using RateEaseOf = EaseOf<Self, EaseRateAction>;
 template <class Self>
-class ElasticEaseOf : public EaseElastic {
-public:
-    // Null when the action is missing.
-    static Self* create(ActionInterval* action) { return create(action, 0.3f); }
-    static Self* create(ActionInterval* action, float period) {
-        if (!action)
-            return nullptr;
-        auto* ease = new Self();
-        ease->initWithAction(action, period);
-        return autoreleased(ease);
-    }
-};
-
+using ElasticEaseOf = EaseOf<Self, EaseElastic>;
 template <class Self>
 using CurveEaseOf = EaseOf<Self, ActionEase>;
 template <class Self>

@@ -90,6 +90,16 @@ protected:
     float _amplitude = 0;
 };
 
+// The centre of the effects that spread from a point.
+class EffectCentre {
+public:
+    const Vec2& getPosition() const { return _position; }
+    void setPosition(const Vec2& position) { _position = position; }
+
+protected:
+    Vec2 _position;
+};
+
 // Tiles fading out from the bottom left to the top right; the other three
 // fade-outs run from another corner or edge. testFunc answers how far a
 // tile is still shown at a time (1 = whole, 0 = gone).
@@ -132,11 +142,9 @@ public:
     }
 };
 
-class Lens3D : public GridEffectOf<Lens3D, Grid3DAction> {
+class Lens3D : public GridEffectOf<Lens3D, Grid3DAction>, public EffectCentre {
 public:
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius);
-    const Vec2& getPosition() const { return _position; }
-    void setPosition(const Vec2& position) { _position = position; }
     float getLensEffect() const { return _lensEffect; }
     void setLensEffect(float lensEffect) { _lensEffect = lensEffect; }
     bool isConcave() const { return _concave; }
@@ -144,7 +152,6 @@ public:
     float getRadius() const { return _radius; }
 
 protected:
-    Vec2 _position;
     float _radius = 0;
     float _lensEffect = 0.7f;
     bool _concave = false;
@@ -159,16 +166,13 @@ public:
 
 class PageTurn3D : public GridEffectOf<PageTurn3D, Grid3DAction> {};
 
-class Ripple3D : public WaveEffectOf<Ripple3D, Grid3DAction> {
+class Ripple3D : public WaveEffectOf<Ripple3D, Grid3DAction>, public EffectCentre {
 public:
     bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
                           unsigned int waves, float amplitude);
-    const Vec2& getPosition() const { return _position; }
-    void setPosition(const Vec2& position) { _position = position; }
     float getRadius() const { return _radius; }
 
 protected:
-    Vec2 _position;
     float _radius = 0;
 };
 
@@ -230,15 +234,10 @@ protected:
     unsigned int _seed = 0;
 };
 
-class Twirl : public WaveEffectOf<Twirl, Grid3DAction> {
+class Twirl : public WaveEffectOf<Twirl, Grid3DAction>, public EffectCentre {
 public:
     bool initWithDuration(float duration, const Size& gridSize, Vec2 position, unsigned int twirls,
                           float amplitude);
-    const Vec2& getPosition() const { return _position; }
-    void setPosition(const Vec2& position) { _position = position; }
-
-protected:
-    Vec2 _position;
 };
 
 class Waves : public WaveEffectOf<Waves, Grid3DAction> {

@@ -5,12 +5,7 @@
 
 #include <string>
 #include <typeinfo>
-
-extern "C" {
-#include "lua.h"
-}
-
-#include <tolua++.h>
+#include <vector>
 
 #include "bindings/auto/core/actions_ease.h"
 #include "bindings/auto/core/grid_actions.h"
@@ -19,7 +14,6 @@ extern "C" {
 #include "bindings/auto/core/node.h"
 #include "engine/actions/EaseActions.h"
 #include "engine/actions/GridActions.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -27,33 +21,13 @@ namespace {
 const char* kPrelude =
     BINDINGS_TEST_PLAY_ACTION
     "local size = {width = 4, height = 3}\n"
+    "local node = cc.Node:create()\n"
     "local function wh(s) return s.width .. ' ' .. s.height end\n"
     "local function xy(v) return v.x .. ' ' .. v.y end\n";
 
 class GridBindingsTest : public bindings_test::LuaCallTest {
 protected:
     GridBindingsTest() : LuaCallTest(kPrelude) {}
-
-    void SetUp() override {
-        LuaCallTest::SetUp();
-        pushGlobal(node, "node");
-    }
-
-    void TearDown() override {
-        node->release();
-        LuaCallTest::TearDown();
-    }
-
-    // The engine object behind the Lua global `name`.
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
-
-    veng::Node* node = veng::Node::create();
 };
 
 TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {
@@ -186,13 +160,8 @@ TEST_F(GridBindingsTest, TiledGridAndTheOtherEffects) {
 // Every class of the ease, grid and grid action groups is in both type-name
 // maps under its Lua name, with its direct Lua base.
 TEST_F(GridBindingsTest, ClassesRegisterUnderTheirBases) {
-    struct Registered {
-        const std::type_info& type;
-        const char* name;
-        const char* base;
-    };
 #define REGISTERED(Name, Base) {typeid(veng::Name), #Name, #Base}
-    const Registered classes[] = {
+    const std::vector<bindings_test::RegisteredClass> classes = {
         REGISTERED(ActionEase, ActionInterval), REGISTERED(EaseRateAction, ActionEase),
         REGISTERED(EaseElastic, ActionEase), REGISTERED(EaseBounce, ActionEase),
         REGISTERED(EaseIn, EaseRateAction), REGISTERED(EaseOut, EaseRateAction),
@@ -228,14 +197,8 @@ TEST_F(GridBindingsTest, ClassesRegisterUnderTheirBases) {
         REGISTERED(WavesTiles3D, TiledGrid3DAction),
     };
 #undef REGISTERED
-    EXPECT_EQ(66u, sizeof(classes) / sizeof(classes[0]));
-    for (const Registered& c : classes) {
-        const std::string lua = std::string("cc.") + c.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
-        EXPECT_EQ("true", run("local r = debug.getregistry() return r.tolua_super[r['" + lua + "']]['cc." + c.base + "']"))
-            << lua;
-    }
+    EXPECT_EQ(66u, classes.size());
+    bindings_test::expectRegistered(L, classes);
 }
 
 }  // namespace
