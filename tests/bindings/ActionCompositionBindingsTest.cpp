@@ -19,7 +19,6 @@ extern "C" {
 #include "bindings/auto/core/actions_transform.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Director.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -42,15 +41,6 @@ protected:
     void TearDown() override {
         node->release();
         LuaCallTest::TearDown();
-    }
-
-    // The engine object behind the Lua global `name`.
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
     }
 
     veng::Node* node = veng::Node::create();
@@ -235,12 +225,7 @@ TEST_F(ActionCompositionBindingsTest, ClonesKeepTheirClass) {
 }
 
 TEST_F(ActionCompositionBindingsTest, ClassesRegisterUnderTheirBases) {
-    struct Registered {
-        const std::type_info& type;
-        const char* name;
-        const char* base;
-    };
-    const Registered classes[] = {
+    const std::vector<bindings_test::RegisteredClass> classes = {
         {typeid(veng::ActionCamera), "ActionCamera", "ActionInterval"},
         {typeid(veng::ActionFloat), "ActionFloat", "ActionInterval"},
         {typeid(veng::ActionTween), "ActionTween", "ActionInterval"},
@@ -284,15 +269,8 @@ TEST_F(ActionCompositionBindingsTest, ClassesRegisterUnderTheirBases) {
         {typeid(veng::TintTo), "TintTo", "ActionInterval"},
         {typeid(veng::ToggleVisibility), "ToggleVisibility", "ActionInstant"},
     };
-    EXPECT_EQ(42u, sizeof(classes) / sizeof(classes[0]));
-    for (const Registered& c : classes) {
-        const std::string lua = std::string("cc.") + c.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
-        // tolua++ records each class's direct Lua base by metatable.
-        EXPECT_EQ("true", run("local r = debug.getregistry() return r.tolua_super[r['" + lua + "']]['cc." + c.base + "']"))
-            << lua;
-    }
+    EXPECT_EQ(42u, classes.size());
+    bindings_test::expectRegistered(L, classes);
 }
 
 }  // namespace

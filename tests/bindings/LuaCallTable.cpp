@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/base/ScriptSupport.h"
 #include "engine/testing/CallRecorder.h"
 #include "script/LuaEngine.h"
+#include "script/LuaTypeNames.h"
 #include "tests/bindings/generated/probe/probe.h"
 
 int lua_veng_probe_define_classes(lua_State* L);
@@ -60,5 +61,17 @@ std::string run(lua_State* L, const std::string& code) {
 }
 
 void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); }
+
+void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes) {
+    for (const RegisteredClass& c : classes) {
+        const std::string lua = std::string("cc.") + c.name;
+        EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
+        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
+        // tolua++ records each class's direct Lua base by metatable.
+        EXPECT_EQ("true", run(L, "local r = debug.getregistry() return r.tolua_super[r['" + lua + "']]['cc." +
+                                     c.base + "']"))
+            << lua;
+    }
+}
 
 }  // namespace bindings_test

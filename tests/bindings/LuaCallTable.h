@@ -3,9 +3,16 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include <tolua++.h>
 
 #include "bindings/runtime/ResultPushers.h"
 
@@ -37,6 +44,18 @@ std::string run(lua_State* L, const std::string& code);
 // Releases the objects autoreleased so far, as the end of a frame does.
 void drainPool();
 
+// A registered engine class: its type, its name without "cc." and the name
+// of its direct Lua base.
+struct RegisteredClass {
+    const std::type_info& type;
+    const char* name;
+    const char* base;
+};
+
+// Expects each class in both type-name maps under "cc.<name>", with tolua++
+// recording its direct Lua base.
+void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes);
+
 struct LuaCase {
     const char* code;
     const char* expected;
@@ -65,6 +84,15 @@ protected:
         object->retain();
         binding::push_result(L, object);
         lua_setglobal(L, name);
+    }
+
+    // The engine object behind the Lua global `name`; null when it holds none.
+    template <class T>
+    T* global(const char* name) {
+        lua_getglobal(L, name);
+        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return object;
     }
 
     lua_State* L = nullptr;
