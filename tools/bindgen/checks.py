@@ -69,7 +69,7 @@ def check_modules(modules, reference_classes):
                                         % (cls.path, method.line, cls.lua_name, method.lua_name))
                     names.add(method.lua_name)
                     check_method(cls, method, problems)
-        registered = set(known)
+        registered = set(known) | set(module.elsewhere)
         for name in module.order:
             cls = described.get(name)
             if cls is None:

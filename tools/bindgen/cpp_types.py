@@ -31,16 +31,19 @@ IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 ENGINE_TAG = re.compile(r"_cc[A-Z]")
 
 
-def qualify(text, namespace):
+def qualify(text, namespace, own=frozenset()):
     """Prefixes engine names (those starting with a capital, the engine's
-    structure tags and the inner namespaces) with the namespace."""
+    structure tags and the inner namespaces) with the namespace; names in
+    `own` (classes outside the engine) stay as written."""
     out, pos = [], 0
     for m in IDENT.finditer(text):
         word = m.group(0)
         out.append(text[pos:m.start()])
         before = text[:m.start()].rstrip()
         after = text[m.end():].lstrip()
-        if word in GL_TYPES:
+        if word in own and not before.endswith("::"):
+            out.append(word)
+        elif word in GL_TYPES:
             out.append(GL_TYPES[word])
         elif word in NAMESPACE_MODULES and after.startswith("::") and not before.endswith("::"):
             out.append("%s::%s" % (namespace, word))

@@ -29,16 +29,16 @@ def message_name(cls, method):
     return "%s:%s" % (cls.lua_name, method.functions[-1].name)
 
 
-def emit_list(cls, method, fn, count, ns):
+def emit_list(cls, method, fn, count, ns, own=frozenset()):
     params = fn.params[:count]
-    types = ", ".join("binding::NoReader" if p.unread else qualify(p.ctype, ns) for p in params)
+    types = ", ".join("binding::NoReader" if p.unread else qualify(p.ctype, ns, own) for p in params)
     if any(p.unread for p in params):
         # Its reader always fails, so the engine function is never called.
         return "c.list<%s>([&](auto&&...) {})" % types
     lambda_params = ", ".join("auto&& a%d" % i for i in range(count))
     args = ["a%d" % i for i in range(count)]
     # Defaults the caller left out are the engine's own.
-    args += [qualify(p.default, ns) for p in fn.params[count:]]
+    args += [qualify(p.default, ns, own) for p in fn.params[count:]]
     arglist = ", ".join(args)
     if method.form == "new":
         call = "binding::Created<%s>{new %s(%s)}" % (cls.cpp_name, cls.cpp_name, arglist)
@@ -54,7 +54,8 @@ def emit_list(cls, method, fn, count, ns):
 def emit_binding(module, cls, method):
     ns = module.engine_namespace
     name = native_name(module, cls, method)
-    lists = [emit_list(cls, method, fn, n, ns) for fn, n in method.lists()]
+    own = module.own_names()
+    lists = [emit_list(cls, method, fn, n, ns, own) for fn, n in method.lists()]
     one_function = "true" if len(method.functions) == 1 else "false"
     out = ["int %s(lua_State* L)" % name, "{",
            '    static constexpr binding::Binding b{"%s", "%s", %s, %s, %d};'
@@ -127,13 +128,14 @@ def emit_group_source(module, group, header_include, source):
 
 def emit_module_source(module, described, group_headers, source):
     out = [HEADER_NOTE % source]
-    for h in group_headers:
+    for h in group_headers + module.includes:
         out.append('#include "%s"' % h)
     out += ["", "int %s(lua_State* L)" % module.registration, "{",
             "    tolua_open(L);",
             "    lua_pushvalue(L, LUA_GLOBALSINDEX);",
             '    tolua_module(L, "%s", 0);' % module.name,
             '    tolua_beginmodule(L, "%s");' % module.name]
+    out += ["    %s(L);" % call for call in module.before_classes]
     for name in module.order:
         cls = described.get(name)
         if cls is not None:
@@ -157,7 +159,9 @@ def emit_trait_entries(entries):
         out.append("#define %s" % guard)
         # Classes nested in a class ("RenderState::StateBlock") cannot be
         # declared ahead; those of (inner) namespaces can.
-        if all(part[:1].islower() for part in ns.split("::")):
+        if not ns:
+            out.append("class %s;" % plain)
+        elif all(part[:1].islower() for part in ns.split("::")):
             out.append("namespace %s { class %s; }" % (ns, plain))
         out.append("BINDING_LUA_CLASS(%s, \"%s\", %s);" % (cpp, lua, "true" if registered else "false"))
         out.append("#endif")
