@@ -43,6 +43,15 @@ by a hand-written entry's name) may also say:
                                    a function of the Lua state that the
                                    registration calls in the open module
                                    before declaring its classes
+    message-style tolua            the bindings test their arguments the
+                                   tolua++ package way and raise "#ferror in
+                                   function '<Lua method>'." (default:
+                                   engine, the generated bindings' texts)
+
+"module global" registers the classes in the global table instead of a
+namespace table. A class of a tolua-style module may carry the option "lua
+owned": Lua makes its objects (new, new_local, a call on the class table)
+and deletes or collects them.
 
 C++ names of the module's own classes and of the classes registered
 elsewhere are written without a namespace in the tables and left as they
@@ -134,6 +143,7 @@ class Class:
         self.methods = []
         self.hand_written_engine = False
         self.is_ref = True
+        self.lua_owned = False
         self.cpp_name = None
         for opt in options:
             if opt == "engine: hand-written":
@@ -142,6 +152,8 @@ class Class:
                 self.hand_written_engine = False
             elif opt == "not ref":
                 self.is_ref = False
+            elif opt == "lua owned":
+                self.lua_owned = True
             elif opt.startswith("engine class:"):
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:
@@ -174,6 +186,7 @@ class Module:
         self.elsewhere = {}             # Lua class -> C++ class (or None), declared by hand
         self.includes = []
         self.before_classes = []
+        self.message_style = "engine"
         self.order = []
         self.order_count = None
         self.order_line = 0
@@ -305,7 +318,8 @@ def parse_group(path, module_dir):
 
 
 MODULE_KEYS = ("module", "registration", "native-prefix", "engine-namespace", "class-namespace",
-               "registered-elsewhere", "include", "before-classes")
+               "registered-elsewhere", "include", "before-classes", "message-style")
+MESSAGE_STYLES = ("engine", "tolua")
 
 
 def parse_module(path):
@@ -342,6 +356,10 @@ def parse_module(path):
             module.includes.append(value)
         elif key == "before-classes":
             module.before_classes.append(value)
+        elif key == "message-style":
+            if value not in MESSAGE_STYLES:
+                raise DescriptionError(path, number, "message-style is one of %s" % ", ".join(MESSAGE_STYLES))
+            module.message_style = value
         elif key == "order":
             m = re.match(r"^(\d+)\s*:\s*(.*)$", value)
             if not m:
