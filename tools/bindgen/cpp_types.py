@@ -118,10 +118,11 @@ TOLUA_ARGUMENTS = {
     "bool": ("boolean", "binding::tolua_bool"),
     "const char*": ("text", "binding::tolua_text"),
     "const std::string&": ("text", "binding::tolua_bytes"),
+    "LuaHandler": ("function", "binding::tolua_handler"),
 }
 
 TOLUA_NUMBER_RESULTS = {"int", "int32_t", "std::int32_t", "unsigned int", "uint32_t", "std::uint32_t",
-                        "float", "double"}
+                        "int16_t", "std::int16_t", "float", "double"}
 TOLUA_TEXT_RESULTS = {"const char*": "binding::push_text", "std::string": "binding::push_bytes",
                       "const std::string&": "binding::push_bytes"}
 
@@ -129,8 +130,11 @@ TOLUA_TEXT_RESULTS = {"const char*": "binding::push_text", "std::string": "bindi
 def tolua_result_pusher(ctype):
     """The runtime function that pushes a tolua++-style binding's result of
     `ctype` and returns the result count, or None when there is none (an
-    object pointer is pushed under its class's Lua class)."""
+    object pointer is pushed under its class's Lua class; a void function
+    returns no result, written "void")."""
     t = ctype.strip()
+    if t == "void":
+        return "void"
     if t in TOLUA_NUMBER_RESULTS:
         return "binding::push_number"
     if t in TOLUA_TEXT_RESULTS:

@@ -65,7 +65,11 @@ def emit_tolua_binding(module, cls, method):
     else:
         out.append('    binding::ToluaArgs::static_call(L, "%s", "%s")%s.check();' % (cls.lua_name, method.lua_name, tests))
         call = "%s::%s(%s)" % (cls.cpp_name, fn.name, args)
-    out.append("    return %s(L, %s);" % (tolua_result_pusher(method.result), call))
+    pusher = tolua_result_pusher(method.result)
+    if pusher == "void":
+        out += ["    %s;" % call, "    return 0;"]
+    else:
+        out.append("    return %s(L, %s);" % (pusher, call))
     out.append("}")
     return "\n".join(out)
 
