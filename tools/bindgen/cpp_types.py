@@ -122,7 +122,7 @@ TOLUA_ARGUMENTS = {
 }
 
 TOLUA_NUMBER_RESULTS = {"int", "int32_t", "std::int32_t", "unsigned int", "uint32_t", "std::uint32_t",
-                        "int16_t", "std::int16_t", "float", "double"}
+                        "int16_t", "std::int16_t", "int64_t", "std::int64_t", "float", "double"}
 TOLUA_TEXT_RESULTS = {"const char*": "binding::push_text", "std::string": "binding::push_bytes",
                       "const std::string&": "binding::push_bytes"}
 
