@@ -1,8 +1,8 @@
 // The special rows of "LabelContain"; the plain ones and the registration
-// lua_LinkLabelEx_define_classes are generated from descriptions/link_label.
+// lua_LinkLabelEx_define_classes are generated from descriptions/LinkLabelEx.
 #include "bindings/app/lua_LinkLabelEx.h"
 
-#include "bindings/app/link_label/LabelContain.h"
+#include "bindings/app/LinkLabelEx/LinkLabelEx.h"
 #include "bindings/app/lua_widget_support.h"
 
 #include <utility>

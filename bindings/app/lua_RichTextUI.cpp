@@ -1,9 +1,9 @@
 // The special rows of "ccui.RichTextUI" and "ccui.RichItemText"; the plain
 // ones and the registration lua_RichTextUI_define_classes are generated from
-// descriptions/rich_text.
+// descriptions/RichTextUI.
 #include "bindings/app/lua_RichTextUI.h"
 
-#include "bindings/app/rich_text/RichTextUI.h"
+#include "bindings/app/RichTextUI/RichTextUI.h"
 #include "bindings/app/lua_widget_support.h"
 #include "widgets/LinkHandler.h"
 
