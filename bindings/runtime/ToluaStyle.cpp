@@ -111,6 +111,20 @@ int push_number(lua_State* L, lua_Number value) {
     return 1;
 }
 
+std::string tolua_bytes(lua_State* L, int index) {
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return text ? std::string(text, length) : std::string();
+}
+
+int push_text(lua_State* L, const char* text) {
+    if (text)
+        lua_pushstring(L, text);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
 int push_bytes(lua_State* L, const std::string& text) {
     lua_pushlstring(L, text.data(), text.size());
     return 1;

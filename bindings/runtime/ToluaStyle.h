@@ -113,8 +113,15 @@ std::int32_t tolua_int32(lua_State* L, int index);
 // A Lua number as an unsigned 32-bit word: truncated toward zero to a 64-bit
 // integer whose low 32 bits are kept.
 std::uint32_t tolua_uint32(lua_State* L, int index);
+// A Lua number in single precision.
+inline float tolua_float(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
+// A Lua value's truth (after a boolean() test).
+inline bool tolua_bool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
 // The string at `index` (after a text() test: nil gives null).
 inline const char* tolua_text(lua_State* L, int index) { return tolua_tostring(L, index, nullptr); }
+// Every byte of the string at `index`, zero bytes included (after a text()
+// test: nil gives an empty string).
+std::string tolua_bytes(lua_State* L, int index);
 // The function at `index` as an owned handler (after a function() test).
 inline LuaHandler tolua_handler(lua_State* L, int index) { return LuaHandler::store(L, index); }
 
@@ -122,6 +129,14 @@ inline LuaHandler tolua_handler(lua_State* L, int index) { return LuaHandler::st
 int push_number(lua_State* L, lua_Number value);
 // Pushes the bytes of a text (zero bytes included) and returns 1.
 int push_bytes(lua_State* L, const std::string& text);
+// Pushes a zero-terminated text, or nil for null, and returns 1.
+int push_text(lua_State* L, const char* text);
+// Pushes an object under its class's Lua class (nil for null) and returns 1.
+template <class T>
+int push_tolua_object(lua_State* L, T* object) {
+    tolua_pushusertype(L, object, LuaClass<T>::name);
+    return 1;
+}
 
 // How Lua lets go of an object of a tolua++-style class that it deletes
 // (obj:delete()) or collects (objects of new_local and of a call on the class

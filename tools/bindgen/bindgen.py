@@ -84,7 +84,8 @@ def assign_cpp_names(modules):
         for group in module.groups:
             for cls in group.classes:
                 if cls.cpp_name is None:
-                    cls.cpp_name = "%s::%s" % (module.engine_namespace, cls.plain_name)
+                    ns = module.classes_namespace()
+                    cls.cpp_name = "%s::%s" % (ns, cls.plain_name) if ns else cls.plain_name
 
 
 def class_traits(modules, known_classes, skip=()):
@@ -107,6 +108,7 @@ def class_traits(modules, known_classes, skip=()):
 def group_traits(module, group, known_classes):
     """class_traits for the classes one group describes or names."""
     ns = module.engine_namespace
+    own = module.own_names()
     entries, seen = [], set()
     for cls in group.classes:
         if cls.cpp_name not in seen:
@@ -116,7 +118,7 @@ def group_traits(module, group, known_classes):
             types = [method.result] + [p.ctype for fn in method.functions for p in fn.params]
             for t in types:
                 for name in referenced_classes(t):
-                    cpp = qualify(name, ns)
+                    cpp = qualify(name, ns, own)
                     if cpp in seen:
                         continue
                     seen.add(cpp)
@@ -171,6 +173,8 @@ def main(argv):
 
     base_traits = "%s/lua_class_names.h" % args.reference_prefix if args.reference_prefix else None
     known = {cls.cpp_name: cls.lua_name for cls in classes_by_lua.values()}
+    for module in reference_modules + modules:
+        known.update({cpp: lua for lua, cpp in module.elsewhere.items() if cpp})
     # One Lua class per engine class across both trees, the first naming winning.
     reference_traits = class_traits(reference_modules, known)
     in_reference = {cpp for cpp, _, _ in reference_traits}

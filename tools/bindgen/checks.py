@@ -4,6 +4,7 @@ Every failure names the file and line and says what to change; the build
 stops on the first run that finds any.
 """
 
+from cpp_types import TOLUA_ARGUMENTS, tolua_result_pusher
 
 
 class ConsistencyError(Exception):
@@ -40,6 +41,26 @@ def check_method(cls, method, problems):
         problems.append("%s: constructors are always generated" % where)
 
 
+def check_tolua_method(cls, method, problems):
+    """A tolua++-style row calls one engine function with exactly its
+    arguments, each of a type the runtime tests and reads."""
+    if method.hand_written:
+        return
+    where = "%s:%d: %s:%s" % (cls.path, method.line, cls.lua_name, method.lua_name)
+    if method.form not in ("method", "static"):
+        problems.append("%s: a tolua-style row is a method or a static (new and delete come with [lua owned])"
+                        % where)
+        return
+    if len(method.functions) != 1 or any(p.default is not None for p in method.functions[0].params):
+        problems.append("%s: a tolua-style row calls one engine function without defaults" % where)
+        return
+    for p in method.functions[0].params:
+        if p.ctype not in TOLUA_ARGUMENTS:
+            problems.append("%s: no tolua-style test reads %r (mark the row hand-written)" % (where, p.ctype))
+    if tolua_result_pusher(method.result) is None:
+        problems.append("%s: no tolua-style pusher takes %r (mark the row hand-written)" % (where, method.result))
+
+
 def check_modules(modules, reference_classes):
     """Returns the problems found, as texts."""
     problems = []
@@ -53,6 +74,9 @@ def check_modules(modules, reference_classes):
             if name in seen:
                 problems.append("%s:%d: %s appears twice in the order" % (module.path, module.order_line, name))
             seen.add(name)
+        if (module.name == "global") != (module.message_style == "tolua"):
+            problems.append("%s: tolua-style classes declare themselves in the global table: "
+                            "write both \"module global\" and \"message-style tolua\", or neither" % module.path)
         described = {}
         for group in module.groups:
             for cls in group.classes:
@@ -69,7 +93,9 @@ def check_modules(modules, reference_classes):
                                         % (cls.path, method.line, cls.lua_name, method.lua_name))
                     names.add(method.lua_name)
                     check_method(cls, method, problems)
-        registered = set(known)
+                    if module.message_style == "tolua":
+                        check_tolua_method(cls, method, problems)
+        registered = set(known) | set(module.elsewhere)
         for name in module.order:
             cls = described.get(name)
             if cls is None:

@@ -31,16 +31,19 @@ IDENT = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
 ENGINE_TAG = re.compile(r"_cc[A-Z]")
 
 
-def qualify(text, namespace):
+def qualify(text, namespace, own=frozenset()):
     """Prefixes engine names (those starting with a capital, the engine's
-    structure tags and the inner namespaces) with the namespace."""
+    structure tags and the inner namespaces) with the namespace; names in
+    `own` (classes outside the engine) stay as written."""
     out, pos = [], 0
     for m in IDENT.finditer(text):
         word = m.group(0)
         out.append(text[pos:m.start()])
         before = text[:m.start()].rstrip()
         after = text[m.end():].lstrip()
-        if word in GL_TYPES:
+        if word in own and not before.endswith("::"):
+            out.append(word)
+        elif word in GL_TYPES:
             out.append(GL_TYPES[word])
         elif word in NAMESPACE_MODULES and after.startswith("::") and not before.endswith("::"):
             out.append("%s::%s" % (namespace, word))
@@ -98,3 +101,44 @@ def lua_class_of(name, module_name):
     if len(parts) > 1 and parts[0] in NAMESPACE_MODULES:
         return "%s.%s" % (NAMESPACE_MODULES[parts[0]], parts[-1])
     return "%s.%s" % (module_name, parts[-1])
+
+
+# The client's tolua++-style classes test each argument with one of
+# binding::ToluaArgs's tests and read it with the runtime's reader; a result
+# is pushed by the runtime's pusher. Types as the tables write them.
+TOLUA_ARGUMENTS = {
+    "int": ("number", "binding::tolua_int32"),
+    "int32_t": ("number", "binding::tolua_int32"),
+    "std::int32_t": ("number", "binding::tolua_int32"),
+    "unsigned int": ("number", "binding::tolua_uint32"),
+    "uint32_t": ("number", "binding::tolua_uint32"),
+    "std::uint32_t": ("number", "binding::tolua_uint32"),
+    "float": ("number", "binding::tolua_float"),
+    "double": ("number", "lua_tonumber"),
+    "bool": ("boolean", "binding::tolua_bool"),
+    "const char*": ("text", "binding::tolua_text"),
+    "const std::string&": ("text", "binding::tolua_bytes"),
+    "LuaHandler": ("function", "binding::tolua_handler"),
+}
+
+TOLUA_NUMBER_RESULTS = {"int", "int32_t", "std::int32_t", "unsigned int", "uint32_t", "std::uint32_t",
+                        "int16_t", "std::int16_t", "int64_t", "std::int64_t", "float", "double"}
+TOLUA_TEXT_RESULTS = {"const char*": "binding::push_text", "std::string": "binding::push_bytes",
+                      "const std::string&": "binding::push_bytes"}
+
+
+def tolua_result_pusher(ctype):
+    """The runtime function that pushes a tolua++-style binding's result of
+    `ctype` and returns the result count, or None when there is none (an
+    object pointer is pushed under its class's Lua class; a void function
+    returns no result, written "void")."""
+    t = ctype.strip()
+    if t == "void":
+        return "void"
+    if t in TOLUA_NUMBER_RESULTS:
+        return "binding::push_number"
+    if t in TOLUA_TEXT_RESULTS:
+        return TOLUA_TEXT_RESULTS[t]
+    if pointee(t):
+        return "binding::push_tolua_object"
+    return None

@@ -28,6 +28,35 @@ The module file (module.bind) of a folder names the module instead:
     order 258:
         cc.Ref, cc.RenderState, ...
 
+A module whose classes are not the engine's (the client's own, registered
+by a hand-written entry's name) may also say:
+
+    class-namespace global         the C++ namespace of its classes (default:
+                                   the engine namespace); "global" for none
+    registered-elsewhere ccui.RichItem RichItem
+                                   a Lua class that a hand-written
+                                   registration declares, usable as a base,
+                                   with the C++ class that signatures name
+    include bindings/app/lua_widget_support.h
+                                   a header the module registration needs
+    before-classes widget_binding::declare_least_scroll_view
+                                   a function of the Lua state that the
+                                   registration calls in the open module
+                                   before declaring its classes
+    message-style tolua            the bindings test their arguments the
+                                   tolua++ package way and raise "#ferror in
+                                   function '<Lua method>'." (default:
+                                   engine, the generated bindings' texts)
+
+"module global" registers the classes in the global table instead of a
+namespace table. A class of a tolua-style module may carry the option "lua
+owned": Lua makes its objects (new, new_local, a call on the class table)
+and deletes or collects them.
+
+C++ names of the module's own classes and of the classes registered
+elsewhere are written without a namespace in the tables and left as they
+stand; every other capitalised name is still the engine's.
+
 Class options, in brackets after the class line: "engine: hand-written" (the
 engine class is written by hand in the included headers), "engine: stand-in"
 (the default: the generator declares the engine class), "not ref" (the
@@ -120,6 +149,7 @@ class Class:
         self.methods = []
         self.hand_written_engine = False
         self.is_ref = True
+        self.lua_owned = False
         self.cpp_name = None
         for opt in options:
             if opt == "engine: hand-written":
@@ -128,6 +158,8 @@ class Class:
                 self.hand_written_engine = False
             elif opt == "not ref":
                 self.is_ref = False
+            elif opt == "lua owned":
+                self.lua_owned = True
             elif opt.startswith("engine class:"):
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:
@@ -156,10 +188,29 @@ class Module:
         self.registration = None
         self.native_prefix = "lua_veng_"
         self.engine_namespace = "veng"
+        self.class_namespace = None     # None: the engine namespace; "": the global one
+        self.elsewhere = {}             # Lua class -> C++ class (or None), declared by hand
+        self.includes = []
+        self.before_classes = []
+        self.message_style = "engine"
         self.order = []
         self.order_count = None
         self.order_line = 0
         self.groups = []
+
+
+    def classes_namespace(self):
+        return self.engine_namespace if self.class_namespace is None else self.class_namespace
+
+    def own_names(self):
+        """C++ class names the tables write as they stand: the module's own
+        classes outside any namespace and the classes registered elsewhere."""
+        names = {cpp for cpp in self.elsewhere.values() if cpp}
+        for group in self.groups:
+            for cls in group.classes:
+                if cls.cpp_name and "::" not in cls.cpp_name:
+                    names.add(cls.cpp_name)
+        return frozenset(names)
 
 
 def split_top(text, sep):
@@ -272,6 +323,11 @@ def parse_group(path, module_dir):
     return group
 
 
+MODULE_KEYS = ("module", "registration", "native-prefix", "engine-namespace", "class-namespace",
+               "registered-elsewhere", "include", "before-classes", "message-style")
+MESSAGE_STYLES = ("engine", "tolua")
+
+
 def parse_module(path):
     module = Module(path)
     with open(path, encoding="utf-8") as f:
@@ -281,7 +337,7 @@ def parse_module(path):
         line = strip_comment(raw).strip()
         if not line:
             continue
-        if in_order and not re.match(r"^(module|registration|native-prefix|engine-namespace)\b", line):
+        if in_order and not re.match(r"^(%s)\b" % "|".join(MODULE_KEYS), line):
             module.order.extend(x.strip() for x in line.split(",") if x.strip())
             continue
         in_order = False
@@ -295,6 +351,21 @@ def parse_module(path):
             module.native_prefix = value
         elif key == "engine-namespace":
             module.engine_namespace = value
+        elif key == "class-namespace":
+            module.class_namespace = "" if value == "global" else value
+        elif key == "registered-elsewhere":
+            words = value.split()
+            if len(words) not in (1, 2):
+                raise DescriptionError(path, number, "registered-elsewhere reads: <Lua class> [<C++ class>]")
+            module.elsewhere[words[0]] = words[1] if len(words) == 2 else None
+        elif key == "include":
+            module.includes.append(value)
+        elif key == "before-classes":
+            module.before_classes.append(value)
+        elif key == "message-style":
+            if value not in MESSAGE_STYLES:
+                raise DescriptionError(path, number, "message-style is one of %s" % ", ".join(MESSAGE_STYLES))
+            module.message_style = value
         elif key == "order":
             m = re.match(r"^(\d+)\s*:\s*(.*)$", value)
             if not m:
