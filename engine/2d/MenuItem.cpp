@@ -6,9 +6,7 @@
 
 namespace veng {
 
-MenuItem* MenuItem::create() {
-    return create(nullptr);
-}
+MenuItem* MenuItem::create() { return create(nullptr); }
 
 MenuItem* MenuItem::create(const ccMenuCallback& callback) {
     auto* item = new MenuItem();
@@ -27,7 +25,7 @@ bool MenuItem::initWithCallback(const ccMenuCallback& callback) {
 
 void MenuItem::activate() {
     if (!_enabled) return;
-    retain();   // the callback may remove the item
+    retain();  // the callback may remove the item
     if (_callback) _callback(this);
     ObjectEventData data{this, nullptr};
     ScriptEventRecord record{SCRIPT_EVENT_MENU_TAP, &data};
@@ -40,9 +38,7 @@ Rect MenuItem::rect() const {
                 _position.y - _contentSize.height * _anchorPoint.y, _contentSize.width, _contentSize.height);
 }
 
-std::string MenuItem::getDescription() const {
-    return "<MenuItem | tag = " + std::to_string(_tag) + ">";
-}
+std::string MenuItem::getDescription() const { return "<MenuItem | tag = " + std::to_string(_tag) + ">"; }
 
 MenuItemLabel* MenuItemLabel::create(Node* label, const ccMenuCallback& callback) {
     auto* item = new MenuItemLabel();
@@ -88,8 +84,9 @@ void MenuItemLabel::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
 }
 
-bool MenuItemAtlasFont::initWithString(const std::string& value, const std::string& charMapFile, int itemWidth,
-                                       int itemHeight, char startCharMap, const ccMenuCallback& callback) {
+bool MenuItemAtlasFont::initWithString(const std::string& value, const std::string& charMapFile,
+                                       int itemWidth, int itemHeight, char startCharMap,
+                                       const ccMenuCallback& callback) {
     _charMapFile = charMapFile;
     _itemWidth = itemWidth;
     _itemHeight = itemHeight;
@@ -110,21 +107,13 @@ int& defaultFontSize() {
 }
 }  // namespace
 
-void MenuItemFont::setFontSize(int size) {
-    defaultFontSize() = size;
-}
+void MenuItemFont::setFontSize(int size) { defaultFontSize() = size; }
 
-int MenuItemFont::getFontSize() {
-    return defaultFontSize();
-}
+int MenuItemFont::getFontSize() { return defaultFontSize(); }
 
-void MenuItemFont::setFontName(const std::string& name) {
-    defaultFontName() = name;
-}
+void MenuItemFont::setFontName(const std::string& name) { defaultFontName() = name; }
 
-const std::string& MenuItemFont::getFontName() {
-    return defaultFontName();
-}
+const std::string& MenuItemFont::getFontName() { return defaultFontName(); }
 
 bool MenuItemFont::initWithString(const std::string& value, const ccMenuCallback& callback) {
     _fontName = defaultFontName();
@@ -176,13 +165,9 @@ void MenuItemSprite::setNormalImage(Node* image) {
     if (image) setContentSize(image->getContentSize());
 }
 
-void MenuItemSprite::setSelectedImage(Node* image) {
-    replaceImage(_selectedImage, image, 0);
-}
+void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(_selectedImage, image, 0); }
 
-void MenuItemSprite::setDisabledImage(Node* image) {
-    replaceImage(_disabledImage, image, 0);
-}
+void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(_disabledImage, image, 0); }
 
 void MenuItemSprite::setEnabled(bool enabled) {
     MenuItem::setEnabled(enabled);
@@ -210,13 +195,13 @@ void MenuItemSprite::updateImagesVisibility() {
         if (image) image->setVisible(image == shown);
 }
 
-bool MenuItemImage::init() {
-    return initWithNormalImage("", "", "", nullptr);
-}
+bool MenuItemImage::init() { return initWithNormalImage("", "", "", nullptr); }
 
 bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
                                         const std::string& disabled, const ccMenuCallback& callback) {
-    auto sprite = [](const std::string& file) -> Node* { return file.empty() ? nullptr : Sprite::create(file); };
+    auto sprite = [](const std::string& file) -> Node* {
+        return file.empty() ? nullptr : Sprite::create(file);
+    };
     return initWithNormalSprite(sprite(normal), sprite(selected), sprite(disabled), callback);
 }
 

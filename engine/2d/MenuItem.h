@@ -116,7 +116,8 @@ private:
 // node falls back to the normal one.
 class MenuItemSprite : public MenuItem {
 public:
-    virtual bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled, const ccMenuCallback& callback);
+    virtual bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                      const ccMenuCallback& callback);
     // The item takes the size of its normal image.
     virtual void setNormalImage(Node* image);
     virtual Node* getNormalImage() const { return _normalImage; }

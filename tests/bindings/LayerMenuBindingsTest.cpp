@@ -57,7 +57,8 @@ TEST_F(LayerMenuBindingsTest, Layers) {
          "cc.LayerColor:create has wrong number of arguments: 2, was expecting 1"},
         {"return err(cc.LayerColor.initWithColor, layerColor, c, 'x', 1)",
          "cc.LayerColor:initWithColor has wrong number of arguments: 3, was expecting 3 \n"},
-        {"return layerColor:initWithColor(c1, 7, 8), layerColor:getOpacity(), size(layerColor)", "true, 4, 7, 8"},
+        {"return layerColor:initWithColor(c1, 7, 8), layerColor:getOpacity(), size(layerColor)",
+         "true, 4, 7, 8"},
         {"layerColor:changeWidth(3) layerColor:changeHeight(4) return size(layerColor)", "3, 4"},
         {"return err(layerColor.changeWidthAndHeight, layerColor, 1, 'x')",
          "invalid arguments in function 'lua_veng_LayerColor_changeWidthAndHeight'"},
@@ -67,13 +68,15 @@ TEST_F(LayerMenuBindingsTest, Layers) {
         {"return err(layerColor.setBlendFunc, layerColor)",
          "cc.LayerColor:setBlendFunc has wrong number of arguments: 0, was expecting 1 \n"},
         {"return tolua.type(cc.Layer:create()), tolua.type(cc.Layer:new())", "cc.Layer, cc.Layer"},
-        {"return err(cc.Layer.create, cc.Layer, 1)", "cc.Layer:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"return err(cc.Layer.create, cc.Layer, 1)",
+         "cc.Layer:create has wrong number of arguments: 1, was expecting 0\n "},
         {"return err(cc.LayerGradient.create, cc.LayerGradient, c1)",
          "cc.LayerGradient:create has wrong number of arguments: 1, was expecting 3"},
         {"local v = cc.LayerGradient:create(c1, c2, {x = 1}):getVector() return v.x, v.y", "1, 0"},
         {"local g = cc.LayerGradient:create(c1, c2) local s, e = g:getStartColor(), g:getEndColor() "
          "local v = g:getVector() "
-         "return s.r, s.b, e.r, e.b, g:getStartOpacity(), g:getEndOpacity(), v.x, v.y, g:isCompressedInterpolation()",
+         "return s.r, s.b, e.r, e.b, g:getStartOpacity(), g:getEndOpacity(), v.x, v.y, "
+         "g:isCompressedInterpolation()",
          "1, 3, 5, 7, 4, 8, 0, -1, true"},
         // The three-argument function keeps the vector, the two-argument one
         // turns it downwards.
@@ -83,7 +86,8 @@ TEST_F(LayerMenuBindingsTest, Layers) {
          "true, 2, 3, true, 0, -1, 8"},
         {"return err(gradient.initWithColor, gradient, c1)",
          "cc.LayerGradient:initWithColor has wrong number of arguments: 1, was expecting 2 \n"},
-        {"gradient:setStartOpacity(300) gradient:setEndOpacity(255) gradient:setCompressedInterpolation(false) "
+        {"gradient:setStartOpacity(300) gradient:setEndOpacity(255) "
+         "gradient:setCompressedInterpolation(false) "
          "gradient:setStartColor({r = 9}) gradient:setEndColor({g = 8}) gradient:setVector({y = 5}) "
          "local v = gradient:getVector() "
          "return gradient:getStartOpacity(), gradient:getEndOpacity(), gradient:isCompressedInterpolation(), "
@@ -91,7 +95,8 @@ TEST_F(LayerMenuBindingsTest, Layers) {
          "44, 255, false, 9, 8, 0, 5"},
         {"return multiplex:initWithArray({}), multiplex:getChildrenCount()", "true, 0"},
         // Only layers are held: the number and the plain node are skipped.
-        {"multiplex:initWithArray({l1, 5, cc.Node:create(), l2}) local first = rawequal(l1:getParent(), multiplex) "
+        {"multiplex:initWithArray({l1, 5, cc.Node:create(), l2}) local first = rawequal(l1:getParent(), "
+         "multiplex) "
          "multiplex:switchTo(1) "
          "return first, l1:getParent(), rawequal(l2:getParent(), multiplex), multiplex:getChildrenCount()",
          "true, nil, true, 1"},
@@ -115,10 +120,12 @@ TEST_F(LayerMenuBindingsTest, Menus) {
         {"return err(fontItem.initWithString, fontItem, 'Play')",
          "cc.MenuItemFont:initWithString has wrong number of arguments: 1, was expecting 2 \n"},
         {"fontItem:initWithString('Play', nil) fontItem:setFontNameObj('Arial') fontItem:setFontSizeObj(12) "
-         "return fontItem:getFontNameObj(), fontItem:getFontSizeObj(), rawequal(fontItem:getLabel():getParent(), fontItem)",
+         "return fontItem:getFontNameObj(), fontItem:getFontSizeObj(), "
+         "rawequal(fontItem:getLabel():getParent(), fontItem)",
          "Arial, 12, true"},
         {"local r = cc.MenuItemFont:setFontSize(24) local got = cc.MenuItemFont:getFontSize() "
-         "cc.MenuItemFont:setFontName('Courier') local item = cc.MenuItemFont:new() item:initWithString('a', 0) "
+         "cc.MenuItemFont:setFontName('Courier') local item = cc.MenuItemFont:new() item:initWithString('a', "
+         "0) "
          "local name, size = item:getFontNameObj(), item:getFontSizeObj() "
          "cc.MenuItemFont:setFontSize(32) cc.MenuItemFont:setFontName('Marker Felt') "
          "return rawequal(r, cc.MenuItemFont), got, name, size",
@@ -133,7 +140,8 @@ TEST_F(LayerMenuBindingsTest, Menus) {
          "true, true, 3, 2, false"},
         {"return err(labelItem.initWithLabel, labelItem, cc.Node:create())",
          "cc.MenuItemLabel:initWithLabel has wrong number of arguments: 1, was expecting 2 \n"},
-        {"return err(labelItem.setLabel, labelItem, 5)", "invalid arguments in function 'lua_veng_MenuItemLabel_setLabel'"},
+        {"return err(labelItem.setLabel, labelItem, 5)",
+         "invalid arguments in function 'lua_veng_MenuItemLabel_setLabel'"},
         {"return err(imageItem.initWithNormalImage, imageItem, 'a', 'b', 'c')",
          "cc.MenuItemImage:initWithNormalImage has wrong number of arguments: 3, was expecting 4 \n"},
         {"return imageItem:initWithNormalImage('missing.png', '', '', print), imageItem:getNormalImage(), "
@@ -154,7 +162,8 @@ TEST_F(LayerMenuBindingsTest, Menus) {
          "return rawequal(r1, r2), r2.x, r2.y, r2.width, r2.height",
          "false, 95, 40, 10, 20"},
         {"local ok = menu:initWithArray({item1, 5, item2}) "
-         "return ok, menu:getChildrenCount(), rawequal(item1:getParent(), menu), rawequal(item2:getParent(), menu)",
+         "return ok, menu:getChildrenCount(), rawequal(item1:getParent(), menu), rawequal(item2:getParent(), "
+         "menu)",
          "true, 2, true, true"},
         // A node that is no menu item is skipped too.
         {"menu:initWithArray({cc.Node:create(), item1}) return menu:getChildrenCount()", "1"},
@@ -219,10 +228,8 @@ TEST_F(LayerMenuBindingsTest, SpriteFrameSettersRefuseOtherObjects) {
 
 // The replacement setter takes two numbers itself and hands every other call
 // on, stack unchanged.
-int twoNumberBlendSetter(lua_State* L)
-{
-    if (lua_gettop(L) == 3 && lua_isnumber(L, 2) && lua_isnumber(L, 3))
-        return 0;
+int twoNumberBlendSetter(lua_State* L) {
+    if (lua_gettop(L) == 3 && lua_isnumber(L, 2) && lua_isnumber(L, 3)) return 0;
     return lua_veng_LayerColor_setBlendFunc(L);
 }
 
@@ -249,7 +256,8 @@ TEST_F(LayerMenuBindingsTest, SetBlendFuncIsCalledByName) {
                   "return rawequal(r, layer), b.src, b.dst"));
     EXPECT_EQ("cc.LayerColor:setBlendFunc has wrong number of arguments: 0, was expecting 1 \n",
               run("return err(forward, layer)"));
-    EXPECT_EQ("invalid arguments in function 'lua_veng_LayerColor_setBlendFunc'", run("return err(forward, layer, 5)"));
+    EXPECT_EQ("invalid arguments in function 'lua_veng_LayerColor_setBlendFunc'",
+              run("return err(forward, layer, 5)"));
 }
 
 TEST(LayerMenuRegistrationTest, ClassesAreRecordedWithTheirBases) {
