@@ -215,12 +215,15 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
 
 void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
     if (MenuItem* shown = getSelectedItem()) removeChild(shown, true);
-    _subItems = items;
+    _subItems.clear();
     _selectedIndex = static_cast<unsigned int>(-1);
+    for (MenuItem* item : items) addSubItem(item);
     setSelectedIndex(0);
 }
 
 void MenuItemToggle::addSubItem(MenuItem* item) {
+    // A toggle among its own sub-items would hold itself for ever.
+    if (item == this) return;
     _subItems.pushBack(item);
     if (item && getSelectedItem() == item) setSelectedIndex(_selectedIndex);
 }
@@ -250,18 +253,23 @@ void MenuItemToggle::activate() {
 
 void MenuItemToggle::selected() {
     MenuItem::selected();
-    if (MenuItem* item = getSelectedItem()) item->selected();
+    passOn([this] {
+        if (MenuItem* item = getSelectedItem()) item->selected();
+    });
 }
 
 void MenuItemToggle::unselected() {
     MenuItem::unselected();
-    if (MenuItem* item = getSelectedItem()) item->unselected();
+    passOn([this] {
+        if (MenuItem* item = getSelectedItem()) item->unselected();
+    });
 }
 
 void MenuItemToggle::setEnabled(bool enabled) {
-    if (enabled != isEnabled())
-        for (MenuItem* item : _subItems) item->setEnabled(enabled);
     MenuItem::setEnabled(enabled);
+    passOn([this, enabled] {
+        for (MenuItem* item : _subItems) item->setEnabled(enabled);
+    });
 }
 
 }  // namespace veng

@@ -169,6 +169,7 @@ private:
 class MenuItemToggle : public MenuItem {
 public:
     virtual bool initWithItem(MenuItem* item);
+    // The toggle itself is never one of its sub-items.
     void setSubItems(const Vector<MenuItem*>& items);
     const Vector<MenuItem*>& getSubItems() const { return _subItems; }
     void addSubItem(MenuItem* item);
@@ -185,8 +186,20 @@ public:
     MenuItemToggle() = default;
 
 private:
+    // Runs `f` unless a call passed on to the sub-items is under way: a
+    // toggle that holds itself, directly or through another toggle, would
+    // otherwise never stop.
+    template <class F>
+    void passOn(F&& f) {
+        if (_passingOn) return;
+        _passingOn = true;
+        f();
+        _passingOn = false;
+    }
+
     Vector<MenuItem*> _subItems;
     unsigned int _selectedIndex = 0;
+    bool _passingOn = false;
 };
 
 }  // namespace veng
