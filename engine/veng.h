@@ -3,6 +3,7 @@
 
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
+#include "engine/2d/Menu.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/PolygonInfo.h"

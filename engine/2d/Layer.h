@@ -1,7 +1,12 @@
-// Layers: the plain layer (a full-window node) and the single-colour layer.
+// Layers: the plain layer (a full-window node), the single-colour layer, the
+// two-colour gradient layer and the multiplexer showing one of its layers.
 #pragma once
 
 #include "engine/2d/Node.h"
+#include "engine/base/Vector.h"
+#include "engine/standin/RetainedPointer.h"
+
+#include <deque>
 
 namespace veng {
 
@@ -11,7 +16,6 @@ public:
     bool init() override;
     std::string getDescription() const override;
 
-protected:
     Layer();
 };
 
@@ -33,17 +37,87 @@ public:
     void changeWidth(float width);
     void changeHeight(float height);
     void changeWidthAndHeight(float width, float height);
-    const BlendFunc& getBlendFunc() const { return _blendFunc; }
-    void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    virtual void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
 
     // Colour and opacity together, as initWithColor set them.
     Color4B getColor4B() const { return Color4B(getColor(), getOpacity()); }
 
-protected:
     LayerColor();
 
 private:
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+};
+
+// A colour layer running from a start colour and opacity to an end colour
+// and opacity along a direction vector. The stand-in draws nothing: it keeps
+// the values.
+class LayerGradient : public LayerColor {
+public:
+    // Black to black, both opaque, downwards.
+    static LayerGradient* create();
+    static LayerGradient* create(const Color4B& start, const Color4B& end);
+    static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& vector);
+
+    using LayerColor::initWithColor;
+    bool init() override;
+    // Downwards when no vector is given.
+    virtual bool initWithColor(const Color4B& start, const Color4B& end);
+    virtual bool initWithColor(const Color4B& start, const Color4B& end, const Vec2& vector);
+    std::string getDescription() const override;
+
+    void setStartColor(const Color3B& color) { _startColor = color; }
+    const Color3B& getStartColor() const { return _startColor; }
+    void setEndColor(const Color3B& color) { _endColor = color; }
+    const Color3B& getEndColor() const { return _endColor; }
+    void setStartOpacity(unsigned char opacity) { _startOpacity = opacity; }
+    unsigned char getStartOpacity() const { return _startOpacity; }
+    void setEndOpacity(unsigned char opacity) { _endOpacity = opacity; }
+    unsigned char getEndOpacity() const { return _endOpacity; }
+    void setVector(const Vec2& vector) { _vector = vector; }
+    const Vec2& getVector() const { return _vector; }
+    void setCompressedInterpolation(bool compressed) { _compressedInterpolation = compressed; }
+    bool isCompressedInterpolation() const { return _compressedInterpolation; }
+
+    LayerGradient();
+
+private:
+    Color3B _startColor = Color3B::BLACK;
+    Color3B _endColor = Color3B::BLACK;
+    unsigned char _startOpacity = 255;
+    unsigned char _endOpacity = 255;
+    Vec2 _vector = Vec2(0, -1);
+    bool _compressedInterpolation = true;
+};
+
+// Holds layers and shows one of them, the enabled one, as its child.
+class LayerMultiplex : public Layer {
+public:
+    static LayerMultiplex* create();
+
+    // Holds the given layers (null ones left out) and shows the first.
+    virtual bool initWithArray(const Vector<Layer*>& layers);
+    void addLayer(Layer* layer);
+    // An index the multiplexer does not hold changes nothing.
+    void switchTo(int index);
+    // As switchTo, and the layer shown so far is let go.
+    void switchToAndReleaseMe(int index);
+    std::string getDescription() const override;
+
+    int getLayerCount() const { return static_cast<int>(_layers.size()); }
+    // Null outside the held layers and for a layer let go.
+    Layer* getLayer(int index) const;
+    // -1 while no layer is shown.
+    int getEnabledLayer() const { return _enabledLayer; }
+
+    LayerMultiplex() = default;
+
+private:
+    void show(int index);
+
+    // A layer let go leaves a hole, so the indexes of the others stay.
+    std::deque<RetainedPointer<Layer>> _layers;
+    int _enabledLayer = -1;
 };
 
 }  // namespace veng

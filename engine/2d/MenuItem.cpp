@@ -1,24 +1,31 @@
 #include "engine/2d/MenuItem.h"
 
+#include "engine/2d/Label.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/ScriptSupport.h"
 
 namespace veng {
 
-MenuItem* MenuItem::create() {
-    return create(nullptr);
-}
+MenuItem* MenuItem::create() { return create(nullptr); }
 
 MenuItem* MenuItem::create(const ccMenuCallback& callback) {
     auto* item = new MenuItem();
-    item->setCallback(callback);
-    item->setAnchorPoint(Vec2(0.5f, 0.5f));
+    item->initWithCallback(callback);
     item->autorelease();
     return item;
 }
 
+bool MenuItem::initWithCallback(const ccMenuCallback& callback) {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _callback = callback;
+    _enabled = true;
+    _selected = false;
+    return true;
+}
+
 void MenuItem::activate() {
     if (!_enabled) return;
-    retain();   // the callback may remove the item
+    retain();  // the callback may remove the item
     if (_callback) _callback(this);
     ObjectEventData data{this, nullptr};
     ScriptEventRecord record{SCRIPT_EVENT_MENU_TAP, &data};
@@ -31,8 +38,238 @@ Rect MenuItem::rect() const {
                 _position.y - _contentSize.height * _anchorPoint.y, _contentSize.width, _contentSize.height);
 }
 
-std::string MenuItem::getDescription() const {
-    return "<MenuItem | tag = " + std::to_string(_tag) + ">";
+std::string MenuItem::getDescription() const { return "<MenuItem | tag = " + std::to_string(_tag) + ">"; }
+
+MenuItemLabel* MenuItemLabel::create(Node* label, const ccMenuCallback& callback) {
+    auto* item = new MenuItemLabel();
+    item->initWithLabel(label, callback);
+    item->autorelease();
+    return item;
+}
+
+bool MenuItemLabel::initWithLabel(Node* label, const ccMenuCallback& callback) {
+    MenuItem::initWithCallback(callback);
+    setLabel(label);
+    if (label) _colorBackup = label->getColor();
+    return true;
+}
+
+void MenuItemLabel::setLabel(Node* label) {
+    if (label == _label) return;
+    if (_label) removeChild(_label, true);
+    _label = label;
+    if (!label) return;
+    label->setAnchorPoint(Vec2(0, 0));
+    addChild(label);
+    setContentSize(label->getContentSize());
+}
+
+void MenuItemLabel::setString(const std::string& text) {
+    if (auto* label = dynamic_cast<Label*>(static_cast<Node*>(_label))) {
+        label->setString(text);
+        setContentSize(label->getContentSize());
+    }
+}
+
+void MenuItemLabel::setEnabled(bool enabled) {
+    Node* label = _label;
+    if (enabled != isEnabled() && label) {
+        if (enabled) {
+            label->setColor(_colorBackup);
+        } else {
+            _colorBackup = label->getColor();
+            label->setColor(_disabledColor);
+        }
+    }
+    MenuItem::setEnabled(enabled);
+}
+
+bool MenuItemAtlasFont::initWithString(const std::string& value, const std::string& charMapFile,
+                                       int itemWidth, int itemHeight, char startCharMap,
+                                       const ccMenuCallback& callback) {
+    _charMapFile = charMapFile;
+    _itemWidth = itemWidth;
+    _itemHeight = itemHeight;
+    _startCharMap = startCharMap;
+    Label* label = Label::create();
+    label->setString(value);
+    return initWithLabel(label, callback);
+}
+
+namespace {
+std::string& defaultFontName() {
+    static std::string name = "Marker Felt";
+    return name;
+}
+int& defaultFontSize() {
+    static int size = 32;
+    return size;
+}
+}  // namespace
+
+void MenuItemFont::setFontSize(int size) { defaultFontSize() = size; }
+
+int MenuItemFont::getFontSize() { return defaultFontSize(); }
+
+void MenuItemFont::setFontName(const std::string& name) { defaultFontName() = name; }
+
+const std::string& MenuItemFont::getFontName() { return defaultFontName(); }
+
+bool MenuItemFont::initWithString(const std::string& value, const ccMenuCallback& callback) {
+    _fontName = defaultFontName();
+    _fontSize = defaultFontSize();
+    Label* label = Label::createWithSystemFont(value, _fontName, static_cast<float>(_fontSize));
+    return initWithLabel(label, callback);
+}
+
+void MenuItemFont::setFontSizeObj(int size) {
+    _fontSize = size;
+    applyFont();
+}
+
+void MenuItemFont::setFontNameObj(const std::string& name) {
+    _fontName = name;
+    applyFont();
+}
+
+void MenuItemFont::applyFont() {
+    if (auto* label = dynamic_cast<Label*>(getLabel())) {
+        label->setSystemFontName(_fontName);
+        label->setSystemFontSize(static_cast<float>(_fontSize));
+        setContentSize(label->getContentSize());
+    }
+}
+
+bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                          const ccMenuCallback& callback) {
+    MenuItem::initWithCallback(callback);
+    setNormalImage(normal);
+    setSelectedImage(selected);
+    setDisabledImage(disabled);
+    return true;
+}
+
+void MenuItemSprite::replaceImage(RetainedPointer<Node>& slot, Node* image, int zOrder) {
+    if (image == slot) return;
+    if (slot) removeChild(slot, true);
+    slot = image;
+    if (image) {
+        image->setAnchorPoint(Vec2(0, 0));
+        addChild(image, zOrder);
+    }
+    updateImagesVisibility();
+}
+
+void MenuItemSprite::setNormalImage(Node* image) {
+    replaceImage(_normalImage, image, 0);
+    if (image) setContentSize(image->getContentSize());
+}
+
+void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(_selectedImage, image, 0); }
+
+void MenuItemSprite::setDisabledImage(Node* image) { replaceImage(_disabledImage, image, 0); }
+
+void MenuItemSprite::setEnabled(bool enabled) {
+    MenuItem::setEnabled(enabled);
+    updateImagesVisibility();
+}
+
+void MenuItemSprite::selected() {
+    MenuItem::selected();
+    updateImagesVisibility();
+}
+
+void MenuItemSprite::unselected() {
+    MenuItem::unselected();
+    updateImagesVisibility();
+}
+
+void MenuItemSprite::updateImagesVisibility() {
+    Node* shown = _normalImage;
+    if (!isEnabled() && _disabledImage)
+        shown = _disabledImage;
+    else if (isEnabled() && isSelected() && _selectedImage)
+        shown = _selectedImage;
+    for (Node* image : {static_cast<Node*>(_normalImage), static_cast<Node*>(_selectedImage),
+                        static_cast<Node*>(_disabledImage)})
+        if (image) image->setVisible(image == shown);
+}
+
+bool MenuItemImage::init() { return initWithNormalImage("", "", "", nullptr); }
+
+bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
+                                        const std::string& disabled, const ccMenuCallback& callback) {
+    auto sprite = [](const std::string& file) -> Node* {
+        return file.empty() ? nullptr : Sprite::create(file);
+    };
+    return initWithNormalSprite(sprite(normal), sprite(selected), sprite(disabled), callback);
+}
+
+bool MenuItemToggle::initWithItem(MenuItem* item) {
+    MenuItem::initWithCallback(nullptr);
+    Vector<MenuItem*> items;
+    items.pushBack(item);
+    setSubItems(items);
+    return true;
+}
+
+void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
+    if (MenuItem* shown = getSelectedItem()) removeChild(shown, true);
+    _subItems.clear();
+    _selectedIndex = static_cast<unsigned int>(-1);
+    for (MenuItem* item : items) addSubItem(item);
+    setSelectedIndex(0);
+}
+
+void MenuItemToggle::addSubItem(MenuItem* item) {
+    // A toggle among its own sub-items would hold itself for ever.
+    if (item == this) return;
+    _subItems.pushBack(item);
+    if (item && getSelectedItem() == item) setSelectedIndex(_selectedIndex);
+}
+
+MenuItem* MenuItemToggle::getSelectedItem() const {
+    if (_selectedIndex >= static_cast<unsigned int>(_subItems.size())) return nullptr;
+    return _subItems.at(static_cast<ssize_t>(_selectedIndex));
+}
+
+void MenuItemToggle::setSelectedIndex(unsigned int index) {
+    MenuItem* shown = getSelectedItem();
+    if (shown && shown->getParent() == this) removeChild(shown, false);
+    _selectedIndex = index;
+    if (MenuItem* item = getSelectedItem()) {
+        if (!item->getParent()) addChild(item);
+        const Size& size = item->getContentSize();
+        setContentSize(size);
+        item->setPosition(size.width / 2, size.height / 2);
+    }
+}
+
+void MenuItemToggle::activate() {
+    if (isEnabled() && !_subItems.empty())
+        setSelectedIndex((_selectedIndex + 1) % static_cast<unsigned int>(_subItems.size()));
+    MenuItem::activate();
+}
+
+void MenuItemToggle::selected() {
+    MenuItem::selected();
+    passOn([this] {
+        if (MenuItem* item = getSelectedItem()) item->selected();
+    });
+}
+
+void MenuItemToggle::unselected() {
+    MenuItem::unselected();
+    passOn([this] {
+        if (MenuItem* item = getSelectedItem()) item->unselected();
+    });
+}
+
+void MenuItemToggle::setEnabled(bool enabled) {
+    MenuItem::setEnabled(enabled);
+    passOn([this, enabled] {
+        for (MenuItem* item : _subItems) item->setEnabled(enabled);
+    });
 }
 
 }  // namespace veng

@@ -1,12 +1,18 @@
-// A tappable item. activate() runs its callback and reports the tap to the
-// script engine (menu-tap event with the item).
+// Menu items. activate() runs an item's callback and reports the tap to the
+// script engine (menu-tap event with the item); the label, atlas-font, font,
+// sprite, image and toggle items build on it.
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/2d/Node.h"
+#include "engine/base/Vector.h"
+#include "engine/standin/RetainedPointer.h"
 
 namespace veng {
+
+class SpriteFrame;
 
 using ccMenuCallback = std::function<void(Ref*)>;
 
@@ -15,6 +21,7 @@ public:
     static MenuItem* create();
     static MenuItem* create(const ccMenuCallback& callback);
 
+    virtual bool initWithCallback(const ccMenuCallback& callback);
     virtual void activate();
     virtual void selected() { _selected = true; }
     virtual void unselected() { _selected = false; }
@@ -26,13 +33,173 @@ public:
     Rect rect() const;
     std::string getDescription() const override;
 
-protected:
     MenuItem() = default;
 
 private:
     ccMenuCallback _callback;
     bool _selected = false;
     bool _enabled = true;
+};
+
+// An item showing a label node (its child), tinted with the disabled colour
+// while disabled.
+class MenuItemLabel : public MenuItem {
+public:
+    static MenuItemLabel* create(Node* label, const ccMenuCallback& callback = nullptr);
+
+    virtual bool initWithLabel(Node* label, const ccMenuCallback& callback);
+    // Replaces the shown label; the item takes its size.
+    virtual void setLabel(Node* label);
+    virtual Node* getLabel() const { return _label; }
+    // The text of a label that has one.
+    virtual void setString(const std::string& text);
+    virtual void setDisabledColor(const Color3B& color) { _disabledColor = color; }
+    virtual const Color3B& getDisabledColor() const { return _disabledColor; }
+    void setEnabled(bool enabled) override;
+
+    MenuItemLabel() = default;
+
+private:
+    RetainedPointer<Node> _label;
+    Color3B _disabledColor = Color3B(126, 126, 126);
+    Color3B _colorBackup = Color3B::WHITE;
+};
+
+// A label item drawn from a character map image. The stand-in draws no
+// glyphs: it keeps the map's description and shows the text in a label.
+class MenuItemAtlasFont : public MenuItemLabel {
+public:
+    virtual bool initWithString(const std::string& value, const std::string& charMapFile, int itemWidth,
+                                int itemHeight, char startCharMap, const ccMenuCallback& callback);
+
+    const std::string& getCharMapFile() const { return _charMapFile; }
+    int getItemWidth() const { return _itemWidth; }
+    int getItemHeight() const { return _itemHeight; }
+    char getStartCharMap() const { return _startCharMap; }
+
+    MenuItemAtlasFont() = default;
+
+private:
+    std::string _charMapFile;
+    int _itemWidth = 0;
+    int _itemHeight = 0;
+    char _startCharMap = 0;
+};
+
+// A label item in a named font and size. New items take the class's
+// defaults, which are process-wide.
+class MenuItemFont : public MenuItemLabel {
+public:
+    static void setFontSize(int size);
+    static int getFontSize();
+    static void setFontName(const std::string& name);
+    static const std::string& getFontName();
+
+    virtual bool initWithString(const std::string& value, const ccMenuCallback& callback);
+    // The item's own font, applied to its label.
+    void setFontSizeObj(int size);
+    int getFontSizeObj() const { return _fontSize; }
+    void setFontNameObj(const std::string& name);
+    const std::string& getFontNameObj() const { return _fontName; }
+
+    MenuItemFont() = default;
+
+private:
+    void applyFont();
+
+    std::string _fontName;
+    int _fontSize = 0;
+};
+
+// An item showing one of three nodes (its children): the normal one, the
+// selected one while selected, the disabled one while disabled. A missing
+// node falls back to the normal one.
+class MenuItemSprite : public MenuItem {
+public:
+    virtual bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
+                                      const ccMenuCallback& callback);
+    // The item takes the size of its normal image.
+    virtual void setNormalImage(Node* image);
+    virtual Node* getNormalImage() const { return _normalImage; }
+    virtual void setSelectedImage(Node* image);
+    virtual Node* getSelectedImage() const { return _selectedImage; }
+    virtual void setDisabledImage(Node* image);
+    virtual Node* getDisabledImage() const { return _disabledImage; }
+    void setEnabled(bool enabled) override;
+    void selected() override;
+    void unselected() override;
+
+    MenuItemSprite() = default;
+
+private:
+    void replaceImage(RetainedPointer<Node>& slot, Node* image, int zOrder);
+    void updateImagesVisibility();
+
+    RetainedPointer<Node> _normalImage;
+    RetainedPointer<Node> _selectedImage;
+    RetainedPointer<Node> _disabledImage;
+};
+
+// A sprite item built from image files or sprite frames.
+class MenuItemImage : public MenuItemSprite {
+public:
+    bool init() override;
+    // A file that is empty or no readable image gives no node.
+    virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
+                                     const std::string& disabled, const ccMenuCallback& callback);
+    // Sprite frames are only declared by this stand-in: a frame is kept as
+    // given, not made into an image.
+    void setNormalSpriteFrame(SpriteFrame* frame) { _normalFrame = frame; }
+    SpriteFrame* getNormalSpriteFrame() const { return _normalFrame; }
+    void setSelectedSpriteFrame(SpriteFrame* frame) { _selectedFrame = frame; }
+    SpriteFrame* getSelectedSpriteFrame() const { return _selectedFrame; }
+    void setDisabledSpriteFrame(SpriteFrame* frame) { _disabledFrame = frame; }
+    SpriteFrame* getDisabledSpriteFrame() const { return _disabledFrame; }
+
+    MenuItemImage() = default;
+
+private:
+    SpriteFrame* _normalFrame = nullptr;
+    SpriteFrame* _selectedFrame = nullptr;
+    SpriteFrame* _disabledFrame = nullptr;
+};
+
+// An item holding sub-items and showing the selected one; activating it
+// selects the next.
+class MenuItemToggle : public MenuItem {
+public:
+    virtual bool initWithItem(MenuItem* item);
+    // The toggle itself is never one of its sub-items.
+    void setSubItems(const Vector<MenuItem*>& items);
+    const Vector<MenuItem*>& getSubItems() const { return _subItems; }
+    void addSubItem(MenuItem* item);
+    // Any index is kept; one outside the sub-items shows none.
+    void setSelectedIndex(unsigned int index);
+    unsigned int getSelectedIndex() const { return _selectedIndex; }
+    // Null when the index is outside the sub-items.
+    MenuItem* getSelectedItem() const;
+    void activate() override;
+    void selected() override;
+    void unselected() override;
+    void setEnabled(bool enabled) override;
+
+    MenuItemToggle() = default;
+
+private:
+    // Runs `f` unless a call passed on to the sub-items is under way: a
+    // toggle that holds itself, directly or through another toggle, would
+    // otherwise never stop.
+    template <class F>
+    void passOn(F&& f) {
+        if (_passingOn) return;
+        _passingOn = true;
+        f();
+        _passingOn = false;
+    }
+
+    Vector<MenuItem*> _subItems;
+    unsigned int _selectedIndex = 0;
+    bool _passingOn = false;
 };
 
 }  // namespace veng
