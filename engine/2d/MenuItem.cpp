@@ -197,6 +197,18 @@ void MenuItemSprite::updateImagesVisibility() {
 
 bool MenuItemImage::init() { return initWithNormalImage("", "", "", nullptr); }
 
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
+    setNormalImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
+}
+
+void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
+    setSelectedImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
+}
+
+void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
+    setDisabledImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
+}
+
 bool MenuItemImage::initWithNormalImage(const std::string& normal, const std::string& selected,
                                         const std::string& disabled, const ccMenuCallback& callback) {
     auto sprite = [](const std::string& file) -> Node* {

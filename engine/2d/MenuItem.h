@@ -147,21 +147,13 @@ public:
     // A file that is empty or no readable image gives no node.
     virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, const ccMenuCallback& callback);
-    // Sprite frames are only declared by this stand-in: a frame is kept as
-    // given, not made into an image.
-    void setNormalSpriteFrame(SpriteFrame* frame) { _normalFrame = frame; }
-    SpriteFrame* getNormalSpriteFrame() const { return _normalFrame; }
-    void setSelectedSpriteFrame(SpriteFrame* frame) { _selectedFrame = frame; }
-    SpriteFrame* getSelectedSpriteFrame() const { return _selectedFrame; }
-    void setDisabledSpriteFrame(SpriteFrame* frame) { _disabledFrame = frame; }
-    SpriteFrame* getDisabledSpriteFrame() const { return _disabledFrame; }
+    // Each frame becomes the image of its state (a sprite showing it); a
+    // null frame takes the image away.
+    void setNormalSpriteFrame(SpriteFrame* frame);
+    void setSelectedSpriteFrame(SpriteFrame* frame);
+    void setDisabledSpriteFrame(SpriteFrame* frame);
 
     MenuItemImage() = default;
-
-private:
-    SpriteFrame* _normalFrame = nullptr;
-    SpriteFrame* _selectedFrame = nullptr;
-    SpriteFrame* _disabledFrame = nullptr;
 };
 
 // An item holding sub-items and showing the selected one; activating it

@@ -13,6 +13,7 @@ extern "C" {
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/node.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -226,8 +227,22 @@ TEST_F(LayerMenuBindingsTest, SpriteFrameSettersRefuseOtherObjects) {
               run("local n = cc.Node:create() imageItem2:setNormalImage(n) "
                   "return err(imageItem2.setNormalSpriteFrame, imageItem2, sprite), "
                   "rawequal(imageItem2:getNormalImage(), n)"));
-    EXPECT_EQ(nullptr, item->getNormalSpriteFrame());
     EXPECT_EQ("true", run("return rawequal(imageItem2:setSelectedSpriteFrame(nil), imageItem2)"));
+}
+
+// A frame becomes a sprite showing it; the item keeps no frame of its own,
+// so a frame dropped by the script leaves nothing dangling.
+TEST_F(LayerMenuBindingsTest, SpriteFramesBecomeTheItemsImages) {
+    auto* item = new veng::MenuItemImage();
+    item->autorelease();
+    auto* frame = new veng::SpriteFrame();
+    frame->autorelease();
+    item->setNormalSpriteFrame(frame);
+    auto* image = dynamic_cast<veng::Sprite*>(item->getNormalImage());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(frame, image->getSpriteFrame());
+    item->setNormalSpriteFrame(nullptr);
+    EXPECT_EQ(nullptr, item->getNormalImage());
 }
 
 // The replacement setter takes two numbers itself and hands every other call
