@@ -33,7 +33,9 @@ engine class is written by hand in the included headers), "engine: stand-in"
 (the default: the generator declares the engine class), "not ref" (the
 engine class does not derive from Ref: objects made by "new" belong to Lua
 and are destroyed by its collector). A Notes cell containing "hand-written"
-marks a binding whose lua_CFunction is written by hand under the same name.
+marks a binding whose lua_CFunction is written by hand under the same name;
+one containing "binding named after the engine function" names the
+lua_CFunction after the (last) engine function instead of the Lua method.
 """
 
 import os
@@ -54,6 +56,7 @@ class DescriptionError(Exception):
 # engine type, which the stand-ins declare as written.
 NO_READER = "[no reader]"
 NOT_PUSHED = "[not pushed]"
+NAMED_AFTER_FUNCTION = "binding named after the engine function"
 
 
 def take_marker(text, marker):
@@ -93,6 +96,9 @@ class Method:
         self.notes = notes
         self.line = line
         self.hand_written = "hand-written" in notes
+        # A Lua method registered under another name than its engine
+        # function's may keep the function's name for its binding as well.
+        self.named_after_function = NAMED_AFTER_FUNCTION in notes
 
     def lists(self):
         """(function, count) pairs in trial order."""

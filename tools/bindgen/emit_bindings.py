@@ -15,7 +15,12 @@ FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static
 
 
 def native_name(module, cls, method):
-    tail = "constructor" if method.form == "new" else method.lua_name
+    if method.form == "new":
+        tail = "constructor"
+    elif method.named_after_function:
+        tail = method.functions[-1].name
+    else:
+        tail = method.lua_name
     return "%s%s_%s" % (module.native_prefix, cls.plain_name, tail)
 
 
@@ -61,7 +66,11 @@ def emit_binding(module, cls, method):
            % (message_name(cls, method), name, FORMS[method.form], one_function, method.expected_count())]
     body = "\n            || ".join(lists)
     if method.form == "method":
-        out.append("    return binding::method<%s>(L, b, [](binding::Call& c, %s* self) {" % (cls.cpp_name, cls.cpp_name))
+        # A method whose every list holds a parameter no reader takes never
+        # calls the engine, so its self goes unused.
+        reachable = any(not any(p.unread for p in fn.params[:n]) for fn, n in method.lists())
+        out.append("    return binding::method<%s>(L, b, [](binding::Call& c, %s*%s) {"
+                   % (cls.cpp_name, cls.cpp_name, " self" if reachable else ""))
     else:
         out.append("    return binding::call(L, b, [](binding::Call& c) {")
     out.append("        return %s;" % body)
