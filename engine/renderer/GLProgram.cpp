@@ -21,14 +21,12 @@ const char* const kNoContext = "no OpenGL context is current";
 
 // The definitions go after a leading #version line, which must stay first.
 std::string withDefines(const std::string& source, const std::string& defines) {
-    if (defines.empty())
-        return source;
+    if (defines.empty()) return source;
     std::string block = defines + "\n";
     size_t start = source.find_first_not_of(" \t\r\n");
     if (start != std::string::npos && source.compare(start, 8, "#version") == 0) {
         size_t end = source.find('\n', start);
-        if (end == std::string::npos)
-            return source + "\n" + block;
+        if (end == std::string::npos) return source + "\n" + block;
         return source.substr(0, end + 1) + block + source.substr(end + 1);
     }
     return block + source;
@@ -40,8 +38,7 @@ std::string infoLog(GLuint object, bool isProgram) {
         glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
     else
         glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    if (length <= 0)
-        return {};
+    if (length <= 0) return {};
     std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
     if (isProgram)
         glGetProgramInfoLog(object, length, nullptr, text.data());
@@ -54,22 +51,23 @@ std::map<std::string, int> activeNames(GLuint program, bool attributes) {
     std::map<std::string, int> out;
     GLint count = 0, longest = 0;
     glGetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTES : GL_ACTIVE_UNIFORMS, &count);
-    glGetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTE_MAX_LENGTH : GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    glGetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTE_MAX_LENGTH : GL_ACTIVE_UNIFORM_MAX_LENGTH,
+                   &longest);
     std::vector<char> name(static_cast<size_t>(longest > 0 ? longest : 1) + 1, '\0');
     for (GLint i = 0; i < count; ++i) {
         GLint size = 0;
         GLenum type = 0;
         if (attributes)
-            glGetActiveAttrib(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size,
-                              &type, name.data());
+            glGetActiveAttrib(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr,
+                              &size, &type, name.data());
         else
-            glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr, &size,
-                               &type, name.data());
+            glGetActiveUniform(program, static_cast<GLuint>(i), static_cast<GLsizei>(name.size()), nullptr,
+                               &size, &type, name.data());
         std::string text = name.data();
         // Array uniforms are reported as "name[0]"; scripts use "name".
-        if (text.size() > 3 && text.compare(text.size() - 3, 3, "[0]") == 0)
-            text.resize(text.size() - 3);
-        out[text] = attributes ? glGetAttribLocation(program, name.data()) : glGetUniformLocation(program, name.data());
+        if (text.size() > 3 && text.compare(text.size() - 3, 3, "[0]") == 0) text.resize(text.size() - 3);
+        out[text] = attributes ? glGetAttribLocation(program, name.data())
+                               : glGetUniformLocation(program, name.data());
     }
     return out;
 }
@@ -90,9 +88,7 @@ GLProgram* created(Init&&... init) {
 
 }  // namespace
 
-bool GLProgram::contextCurrent() {
-    return GLViewImpl::contextCurrent() && glCreateShader != nullptr;
-}
+bool GLProgram::contextCurrent() { return GLViewImpl::contextCurrent() && glCreateShader != nullptr; }
 
 GLProgram* GLProgram::createWithByteArrays(const char* vShader, const char* fShader) {
     return created(vShader, fShader, std::string());
@@ -120,7 +116,8 @@ bool GLProgram::initWithByteArrays(const char* vShader, const char* fShader) {
     return initWithByteArrays(vShader, fShader, std::string());
 }
 
-bool GLProgram::initWithByteArrays(const char* vShader, const char* fShader, const std::string& compileTimeDefines) {
+bool GLProgram::initWithByteArrays(const char* vShader, const char* fShader,
+                                   const std::string& compileTimeDefines) {
     reset();
     _vertexSource = vShader ? vShader : "";
     _fragmentSource = fShader ? fShader : "";
@@ -133,14 +130,13 @@ bool GLProgram::initWithByteArrays(const char* vShader, const char* fShader, con
         return false;
     }
     _program = glCreateProgram();
-    bool vertexOk = compile(GL_VERTEX_SHADER, withDefines(_vertexSource, _defines), &_vertexShader, &_vertexLog);
+    bool vertexOk =
+        compile(GL_VERTEX_SHADER, withDefines(_vertexSource, _defines), &_vertexShader, &_vertexLog);
     bool fragmentOk =
         compile(GL_FRAGMENT_SHADER, withDefines(_fragmentSource, _defines), &_fragmentShader, &_fragmentLog);
     if (!vertexOk || !fragmentOk) {
-        if (!vertexOk)
-            log("GLProgram: the vertex shader does not compile: %s", _vertexLog.c_str());
-        if (!fragmentOk)
-            log("GLProgram: the fragment shader does not compile: %s", _fragmentLog.c_str());
+        if (!vertexOk) log("GLProgram: the vertex shader does not compile: %s", _vertexLog.c_str());
+        if (!fragmentOk) log("GLProgram: the fragment shader does not compile: %s", _fragmentLog.c_str());
         glDeleteProgram(_program);
         _program = 0;
         deleteShaders();
@@ -161,11 +157,12 @@ bool GLProgram::initWithFilenames(const std::string& vFile, const std::string& f
 bool GLProgram::initWithFilenames(const std::string& vFile, const std::string& fFile,
                                   const std::string& compileTimeDefines) {
     FileUtils* files = FileUtils::getInstance();
-    return initWithByteArrays(files->getStringFromFile(vFile).c_str(), files->getStringFromFile(fFile).c_str(),
-                              compileTimeDefines);
+    return initWithByteArrays(files->getStringFromFile(vFile).c_str(),
+                              files->getStringFromFile(fFile).c_str(), compileTimeDefines);
 }
 
-bool GLProgram::compile(unsigned int type, const std::string& source, unsigned int* shader, std::string* log) {
+bool GLProgram::compile(unsigned int type, const std::string& source, unsigned int* shader,
+                        std::string* log) {
     *shader = glCreateShader(type);
     const GLchar* text = source.c_str();
     glShaderSource(*shader, 1, &text, nullptr);
@@ -173,8 +170,7 @@ bool GLProgram::compile(unsigned int type, const std::string& source, unsigned i
     GLint status = GL_FALSE;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     *log = infoLog(*shader, false);
-    if (status != GL_TRUE && log->empty())
-        *log = "the shader does not compile";
+    if (status != GL_TRUE && log->empty()) *log = "the shader does not compile";
     return status == GL_TRUE;
 }
 
@@ -206,25 +202,21 @@ bool GLProgram::link() {
 
 void GLProgram::use() {
     CallRecorder::record("GLProgram::use");
-    if (_linked && contextCurrent())
-        glUseProgram(_program);
+    if (_linked && contextCurrent()) glUseProgram(_program);
 }
 
 void GLProgram::bindAttribLocation(const std::string& name, unsigned int index) {
     CallRecorder::record("GLProgram::bindAttribLocation", name, index);
-    if (_program != 0 && contextCurrent())
-        glBindAttribLocation(_program, index, name.c_str());
+    if (_program != 0 && contextCurrent()) glBindAttribLocation(_program, index, name.c_str());
 }
 
 int GLProgram::getAttribLocation(const std::string& name) const {
-    if (!_linked || !contextCurrent())
-        return -1;
+    if (!_linked || !contextCurrent()) return -1;
     return glGetAttribLocation(_program, name.c_str());
 }
 
 int GLProgram::getUniformLocation(const std::string& name) const {
-    if (!_linked || !contextCurrent())
-        return -1;
+    if (!_linked || !contextCurrent()) return -1;
     return glGetUniformLocation(_program, name.c_str());
 }
 
@@ -247,8 +239,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
 }
 
 void GLProgram::applyBuiltins(const Mat4& modelView) {
-    if (!_linked || !contextCurrent())
-        return;
+    if (!_linked || !contextCurrent()) return;
     // The stand-in has no projection stack: the projection is the identity,
     // so the model-view-projection matrix is the model-view matrix.
     glUseProgram(_program);
@@ -259,29 +250,24 @@ void GLProgram::applyBuiltins(const Mat4& modelView) {
     } builtins[] = {{"CC_PMatrix", projection}, {"CC_MVMatrix", modelView}, {"CC_MVPMatrix", modelView}};
     for (const auto& b : builtins) {
         GLint location = glGetUniformLocation(_program, b.name);
-        if (location >= 0)
-            glUniformMatrix4fv(location, 1, GL_FALSE, b.value.m);
+        if (location >= 0) glUniformMatrix4fv(location, 1, GL_FALSE, b.value.m);
     }
 }
 
 void GLProgram::updateUniforms() {
     CallRecorder::record("GLProgram::updateUniforms");
-    if (!_linked || !contextCurrent())
-        return;
+    if (!_linked || !contextCurrent()) return;
     glUseProgram(_program);
     const char* samplers[] = {"CC_Texture0", "CC_Texture1", "CC_Texture2", "CC_Texture3"};
     for (int unit = 0; unit < 4; ++unit) {
         GLint location = glGetUniformLocation(_program, samplers[unit]);
-        if (location >= 0)
-            glUniform1i(location, unit);
+        if (location >= 0) glUniform1i(location, unit);
     }
 }
 
 void GLProgram::deleteShaders() {
-    if (_vertexShader)
-        glDeleteShader(_vertexShader);
-    if (_fragmentShader)
-        glDeleteShader(_fragmentShader);
+    if (_vertexShader) glDeleteShader(_vertexShader);
+    if (_fragmentShader) glDeleteShader(_fragmentShader);
     _vertexShader = _fragmentShader = 0;
 }
 
@@ -290,8 +276,7 @@ void GLProgram::reset() {
     // are gone with it and must not be deleted.
     if (contextCurrent()) {
         deleteShaders();
-        if (_program)
-            glDeleteProgram(_program);
+        if (_program) glDeleteProgram(_program);
     }
     _vertexShader = _fragmentShader = _program = 0;
     _linked = false;

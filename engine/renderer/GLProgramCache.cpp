@@ -54,7 +54,8 @@ struct DefaultProgram {
 
 const DefaultProgram kDefaults[] = {
     {GLProgramCache::SHADER_NAME_POSITION_COLOR, kPositionColorVertex, kPositionColorFragment},
-    {GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR, kPositionTextureColorVertex, kPositionTextureColorFragment},
+    {GLProgramCache::SHADER_NAME_POSITION_TEXTURE_COLOR, kPositionTextureColorVertex,
+     kPositionTextureColorFragment},
 };
 
 bool build(GLProgram* program, const DefaultProgram& d) {
@@ -62,43 +63,39 @@ bool build(GLProgram* program, const DefaultProgram& d) {
         program->updateUniforms();
         return true;
     }
-    log("GLProgramCache: the default program %s cannot be built: %s", d.name, program->getProgramLog().c_str());
+    log("GLProgramCache: the default program %s cannot be built: %s", d.name,
+        program->getProgramLog().c_str());
     return false;
 }
 
 }  // namespace
 
 GLProgramCache* GLProgramCache::getInstance() {
-    if (!s_instance)
-        s_instance = new GLProgramCache();
+    if (!s_instance) s_instance = new GLProgramCache();
     return s_instance;
 }
 
 void GLProgramCache::destroyInstance() {
     GLProgramCache* instance = s_instance;
     s_instance = nullptr;
-    if (instance)
-        instance->release();
+    if (instance) instance->release();
 }
 
 GLProgramCache::~GLProgramCache() {
-    for (auto& entry : _programs)
-        entry.second->release();
+    for (auto& entry : _programs) entry.second->release();
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
     auto found = _programs.find(key);
     GLProgram* previous = found == _programs.end() ? nullptr : found->second;
-    if (program == previous)
-        return;
+    if (program == previous) return;
     if (program) {
         program->retain();
         _programs[key] = program;
     } else {
         _programs.erase(key);
     }
-    if (previous)
-        previous->release();
+    if (previous) previous->release();
 }
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
@@ -113,8 +110,7 @@ void GLProgramCache::loadDefaultGLPrograms() {
     }
     for (const DefaultProgram& d : kDefaults) {
         auto* program = new GLProgram();
-        if (build(program, d))
-            addGLProgram(program, d.name);
+        if (build(program, d)) addGLProgram(program, d.name);
         program->release();
     }
 }
@@ -126,8 +122,7 @@ void GLProgramCache::reloadDefaultGLPrograms() {
     }
     for (const DefaultProgram& d : kDefaults) {
         GLProgram* program = getGLProgram(d.name);
-        if (program)
-            build(program, d);
+        if (program) build(program, d);
     }
 }
 

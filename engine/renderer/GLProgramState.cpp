@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include <type_traits>
+#include <utility>
 #include <unordered_map>
 
 #include "engine/renderer/GLProgramCache.h"
@@ -20,17 +20,56 @@ std::unordered_map<GLProgram*, GLProgramState*>& sharedStates() {
     return *states;
 }
 
-GLProgramState::UniformValue valueOf(Type type) {
-    GLProgramState::UniformValue v;
+using UniformValue = GLProgramState::UniformValue;
+
+UniformValue valueOf(Type type) {
+    UniformValue v;
     v.type = type;
+    return v;
+}
+
+UniformValue scalar(Type type, float number) {
+    UniformValue v = valueOf(type);
+    v.floatValue = number;
+    v.intValue = static_cast<int>(number);
+    return v;
+}
+
+UniformValue scalar(Type type, int number) {
+    UniformValue v = valueOf(type);
+    v.intValue = number;
+    v.floatValue = static_cast<float>(number);
+    return v;
+}
+
+UniformValue vector(Type type, const Vec4& components) {
+    UniformValue v = valueOf(type);
+    v.vector = components;
+    return v;
+}
+
+UniformValue matrix(const Mat4& m) {
+    UniformValue v = valueOf(Type::Mat4);
+    v.matrix = m;
+    return v;
+}
+
+UniformValue textureName(unsigned int name) {
+    UniformValue v = valueOf(Type::TextureName);
+    v.textureName = name;
+    return v;
+}
+
+UniformValue textureObject(Texture2D* object) {
+    UniformValue v = valueOf(Type::TextureObject);
+    v.texture = object;
     return v;
 }
 
 }  // namespace
 
 GLProgramState* GLProgramState::create(GLProgram* program) {
-    if (!program)
-        return nullptr;
+    if (!program) return nullptr;
     auto* state = new GLProgramState();
     state->_program = program;
     state->autorelease();
@@ -38,12 +77,10 @@ GLProgramState* GLProgramState::create(GLProgram* program) {
 }
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
-    if (!program)
-        return nullptr;
+    if (!program) return nullptr;
     auto& states = sharedStates();
     auto found = states.find(program);
-    if (found != states.end())
-        return found->second;
+    if (found != states.end()) return found->second;
     GLProgramState* state = create(program);
     state->retain();
     states[program] = state;
@@ -61,8 +98,7 @@ GLProgramState* GLProgramState::getOrCreateWithShaders(const std::string& vFile,
     GLProgram* program = cache->getGLProgram(key);
     if (!program) {
         program = GLProgram::createWithFilenames(vFile, fFile, compileTimeDefines);
-        if (!program)
-            return nullptr;
+        if (!program) return nullptr;
         cache->addGLProgram(program, key);
     }
     return getOrCreateWithGLProgram(program);
@@ -80,64 +116,36 @@ GLProgramState* GLProgramState::clone() const {
 }
 
 void GLProgramState::setUniformFloat(int location, float value) {
-    auto v = valueOf(Type::Float);
-    v.floatValue = value;
-    _byLocation[location] = v;
+    store(location, scalar(Type::Float, value));
 }
 void GLProgramState::setUniformFloat(const std::string& name, float value) {
-    auto v = valueOf(Type::Float);
-    v.floatValue = value;
-    _byName[name] = v;
+    store(name, scalar(Type::Float, value));
 }
-void GLProgramState::setUniformInt(int location, int value) {
-    auto v = valueOf(Type::Int);
-    v.intValue = value;
-    _byLocation[location] = v;
-}
+void GLProgramState::setUniformInt(int location, int value) { store(location, scalar(Type::Int, value)); }
 void GLProgramState::setUniformInt(const std::string& name, int value) {
-    auto v = valueOf(Type::Int);
-    v.intValue = value;
-    _byName[name] = v;
+    store(name, scalar(Type::Int, value));
 }
 void GLProgramState::setUniformVec2(int location, const Vec2& value) {
-    auto v = valueOf(Type::Vec2);
-    v.vector = Vec4(value.x, value.y, 0, 0);
-    _byLocation[location] = v;
+    store(location, vector(Type::Vec2, Vec4(value.x, value.y, 0, 0)));
 }
 void GLProgramState::setUniformVec2(const std::string& name, const Vec2& value) {
-    auto v = valueOf(Type::Vec2);
-    v.vector = Vec4(value.x, value.y, 0, 0);
-    _byName[name] = v;
+    store(name, vector(Type::Vec2, Vec4(value.x, value.y, 0, 0)));
 }
 void GLProgramState::setUniformVec3(int location, const Vec3& value) {
-    auto v = valueOf(Type::Vec3);
-    v.vector = Vec4(value.x, value.y, value.z, 0);
-    _byLocation[location] = v;
+    store(location, vector(Type::Vec3, Vec4(value.x, value.y, value.z, 0)));
 }
 void GLProgramState::setUniformVec3(const std::string& name, const Vec3& value) {
-    auto v = valueOf(Type::Vec3);
-    v.vector = Vec4(value.x, value.y, value.z, 0);
-    _byName[name] = v;
+    store(name, vector(Type::Vec3, Vec4(value.x, value.y, value.z, 0)));
 }
 void GLProgramState::setUniformVec4(int location, const Vec4& value) {
-    auto v = valueOf(Type::Vec4);
-    v.vector = value;
-    _byLocation[location] = v;
+    store(location, vector(Type::Vec4, value));
 }
 void GLProgramState::setUniformVec4(const std::string& name, const Vec4& value) {
-    auto v = valueOf(Type::Vec4);
-    v.vector = value;
-    _byName[name] = v;
+    store(name, vector(Type::Vec4, value));
 }
-void GLProgramState::setUniformMat4(int location, const Mat4& value) {
-    auto v = valueOf(Type::Mat4);
-    v.matrix = value;
-    _byLocation[location] = v;
-}
+void GLProgramState::setUniformMat4(int location, const Mat4& value) { store(location, matrix(value)); }
 void GLProgramState::setUniformMat4(const std::string& name, const Mat4& value) {
-    auto v = valueOf(Type::Mat4);
-    v.matrix = value;
-    _byName[name] = v;
+    store(name, matrix(value));
 }
 
 template <class Key>
@@ -146,15 +154,11 @@ void GLProgramState::setArray(const Key& key, const char* function, ssize_t coun
     CallRecorder::record(function, key, count, components);
     // A null array (or no elements) gives nothing to set; the count alone is
     // never trusted to read through a pointer.
-    if (!components || count <= 0)
-        return;
-    auto v = valueOf(Type::Array);
+    if (!components || count <= 0) return;
+    UniformValue v = valueOf(Type::Array);
     v.count = count;
     v.array.assign(components, components + count * width);
-    if constexpr (std::is_same<Key, int>::value)
-        _byLocation[key] = v;
-    else
-        _byName[key] = v;
+    store(key, std::move(v));
 }
 
 void GLProgramState::setUniformFloatv(int location, ssize_t count, const float* values) {
@@ -182,26 +186,21 @@ void GLProgramState::setUniformVec4v(const std::string& name, ssize_t count, con
     setArray(name, "GLProgramState::setUniformVec4v", count, values ? &values->x : nullptr, 4);
 }
 
-void GLProgramState::setUniformTexture(int location, unsigned int textureName) {
-    auto v = valueOf(Type::TextureName);
-    v.textureName = textureName;
-    _byLocation[location] = v;
+void GLProgramState::setUniformTexture(int location, unsigned int name) {
+    store(location, textureName(name));
 }
-void GLProgramState::setUniformTexture(const std::string& name, unsigned int textureName) {
-    auto v = valueOf(Type::TextureName);
-    v.textureName = textureName;
-    _byName[name] = v;
+void GLProgramState::setUniformTexture(const std::string& name, unsigned int texture) {
+    store(name, textureName(texture));
 }
 void GLProgramState::setUniformTexture(int location, Texture2D* texture) {
-    auto v = valueOf(Type::TextureObject);
-    v.texture = texture;
-    _byLocation[location] = v;
+    store(location, textureObject(texture));
 }
 void GLProgramState::setUniformTexture(const std::string& name, Texture2D* texture) {
-    auto v = valueOf(Type::TextureObject);
-    v.texture = texture;
-    _byName[name] = v;
+    store(name, textureObject(texture));
 }
+
+void GLProgramState::store(int location, UniformValue value) { _byLocation[location] = std::move(value); }
+void GLProgramState::store(const std::string& name, UniformValue value) { _byName[name] = std::move(value); }
 
 const GLProgramState::UniformValue* GLProgramState::getUniformValue(int location) const {
     auto found = _byLocation.find(location);
@@ -232,8 +231,7 @@ unsigned int GLProgramState::getVertexAttribsFlags() const {
     unsigned int flags = 0;
     if (program) {
         for (const auto& attribute : program->getActiveAttributes()) {
-            if (attribute.second >= 0 && attribute.second < 32)
-                flags |= 1u << attribute.second;
+            if (attribute.second >= 0 && attribute.second < 32) flags |= 1u << attribute.second;
         }
     }
     return flags;
@@ -248,59 +246,77 @@ void GLProgramState::apply(const Mat4& modelView) {
 void GLProgramState::applyGLProgram(const Mat4& modelView) {
     CallRecorder::record("GLProgramState::applyGLProgram", modelView);
     GLProgram* program = _program;
-    if (!program)
-        return;
+    if (!program) return;
     program->use();
     program->setUniformsForBuiltins(modelView);
 }
 
 void GLProgramState::applyAttributes(bool applyAttribFlags) {
     CallRecorder::record("GLProgramState::applyAttributes", applyAttribFlags);
-    if (!applyAttribFlags || !GLProgram::contextCurrent())
-        return;
+    if (!applyAttribFlags || !GLProgram::contextCurrent()) return;
     unsigned int flags = getVertexAttribsFlags();
     for (unsigned int index = 0; index < 32; ++index) {
-        if (flags & (1u << index))
-            glEnableVertexAttribArray(index);
+        if (flags & (1u << index)) glEnableVertexAttribArray(index);
     }
 }
 
-void GLProgramState::applyOne(int location, const UniformValue& v) const {
-    if (location < 0)
-        return;
+void GLProgramState::applyOne(int location, const UniformValue& v, int* textureUnit) const {
+    if (location < 0) return;
     switch (v.type) {
-    case Type::Float: glUniform1f(location, v.floatValue); break;
-    case Type::Int: glUniform1i(location, v.intValue); break;
-    case Type::Vec2: glUniform2f(location, v.vector.x, v.vector.y); break;
-    case Type::Vec3: glUniform3f(location, v.vector.x, v.vector.y, v.vector.z); break;
-    case Type::Vec4: glUniform4f(location, v.vector.x, v.vector.y, v.vector.z, v.vector.w); break;
-    case Type::Mat4: glUniformMatrix4fv(location, 1, GL_FALSE, v.matrix.m); break;
-    case Type::TextureName: glUniform1i(location, 0); glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, v.textureName); break;
-    case Type::TextureObject: break;
-    case Type::Array: {
-        // The width of each element is the array's length per element.
-        const GLsizei count = static_cast<GLsizei>(v.count);
-        const size_t width = v.array.size() / static_cast<size_t>(v.count);
-        if (width == 1) glUniform1fv(location, count, v.array.data());
-        else if (width == 2) glUniform2fv(location, count, v.array.data());
-        else if (width == 3) glUniform3fv(location, count, v.array.data());
-        else if (width == 4) glUniform4fv(location, count, v.array.data());
-        break;
-    }
+        case Type::Float:
+            glUniform1f(location, v.floatValue);
+            break;
+        case Type::Int:
+            glUniform1i(location, v.intValue);
+            break;
+        case Type::Vec2:
+            glUniform2f(location, v.vector.x, v.vector.y);
+            break;
+        case Type::Vec3:
+            glUniform3f(location, v.vector.x, v.vector.y, v.vector.z);
+            break;
+        case Type::Vec4:
+            glUniform4f(location, v.vector.x, v.vector.y, v.vector.z, v.vector.w);
+            break;
+        case Type::Mat4:
+            glUniformMatrix4fv(location, 1, GL_FALSE, v.matrix.m);
+            break;
+        case Type::TextureName:
+            // Each texture uniform gets the next texture unit.
+            glUniform1i(location, *textureUnit);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(*textureUnit));
+            glBindTexture(GL_TEXTURE_2D, v.textureName);
+            ++*textureUnit;
+            break;
+        case Type::TextureObject:
+            break;
+        case Type::Array: {
+            // The width of each element is the array's length per element.
+            const GLsizei count = static_cast<GLsizei>(v.count);
+            const size_t width = v.array.size() / static_cast<size_t>(v.count);
+            if (width == 1)
+                glUniform1fv(location, count, v.array.data());
+            else if (width == 2)
+                glUniform2fv(location, count, v.array.data());
+            else if (width == 3)
+                glUniform3fv(location, count, v.array.data());
+            else if (width == 4)
+                glUniform4fv(location, count, v.array.data());
+            break;
+        }
     }
 }
 
 void GLProgramState::applyUniforms() {
     CallRecorder::record("GLProgramState::applyUniforms");
     GLProgram* program = _program;
-    if (!program || !program->isLinked() || !GLProgram::contextCurrent())
-        return;
+    if (!program || !program->isLinked() || !GLProgram::contextCurrent()) return;
     glUseProgram(program->getProgram());
-    for (const auto& entry : _byLocation)
-        applyOne(entry.first, entry.second);
+    int textureUnit = 0;
+    for (const auto& entry : _byLocation) applyOne(entry.first, entry.second, &textureUnit);
     for (const auto& entry : _byName)
-        applyOne(program->getUniformLocation(entry.first), entry.second);
+        applyOne(program->getUniformLocation(entry.first), entry.second, &textureUnit);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 }  // namespace veng

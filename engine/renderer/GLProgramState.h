@@ -100,7 +100,9 @@ public:
 private:
     template <class Key>
     void setArray(const Key& key, const char* function, ssize_t count, const float* components, int width);
-    void applyOne(int location, const UniformValue& value) const;
+    void store(int location, UniformValue value);
+    void store(const std::string& name, UniformValue value);
+    void applyOne(int location, const UniformValue& value, int* textureUnit) const;
 
     RetainedPointer<GLProgram> _program;
     RetainedPointer<Node> _node;

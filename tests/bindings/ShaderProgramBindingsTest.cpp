@@ -43,8 +43,7 @@ const char* kPrelude =
 
 bool recorded(const std::string& call) {
     for (const std::string& c : CallRecorder::calls())
-        if (c == call)
-            return true;
+        if (c == call) return true;
     return false;
 }
 
@@ -55,20 +54,16 @@ protected:
 
     void SetUp() override {
         unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable())
-            GTEST_SKIP() << "no display";
+        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
         view = veng::GLViewImpl::createWithRect("shaders", veng::Rect(0, 0, 64, 64), 1.0f);
         view->retain();
-        if (!GLProgram::contextCurrent())
-            GTEST_SKIP() << "no GL context";
+        if (!GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
         LuaCallTest::SetUp();
     }
 
     void TearDown() override {
-        if (L)
-            LuaCallTest::TearDown();  // programs go while their context is still current
-        if (view)
-            view->release();
+        if (L) LuaCallTest::TearDown();  // programs go while their context is still current
+        if (view) view->release();
     }
 
     veng::GLViewImpl* view = nullptr;
@@ -112,7 +107,8 @@ TEST_F(ShaderProgramGLTest, UniformCallsReachTheProgram) {
     ASSERT_GE(matrixLocation, 0);
 
     CallRecorder::clear();
-    EXPECT_EQ("true", run("return rawequal(p:setUniformLocationI32(" + std::to_string(intLocation) + ", 2), p)"));
+    EXPECT_EQ("true",
+              run("return rawequal(p:setUniformLocationI32(" + std::to_string(intLocation) + ", 2), p)"));
     EXPECT_TRUE(recorded("GLProgram::setUniformLocationWith1i(" + std::to_string(intLocation) + ", 2)"));
     GLint readInt = 0;
     glGetUniformiv(program->getProgram(), intLocation, &readInt);
@@ -126,8 +122,7 @@ TEST_F(ShaderProgramGLTest, UniformCallsReachTheProgram) {
     EXPECT_EQ(std::vector<std::string>{"GLProgram::setUniformsForBuiltins({...})"}, CallRecorder::calls());
     GLfloat matrix[16] = {};
     glGetUniformfv(program->getProgram(), matrixLocation, matrix);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(static_cast<float>(i + 1), matrix[i]);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(static_cast<float>(i + 1), matrix[i]);
 
     CallRecorder::clear();
     EXPECT_EQ("no error", run("return err(p.setUniformsForBuiltins, p)"));
@@ -171,8 +166,7 @@ protected:
     ShaderProgramHeadlessTest() : LuaCallTest(kPrelude) {}
 
     void SetUp() override {
-        if (GLProgram::contextCurrent())
-            GTEST_SKIP() << "a context is current in this process";
+        if (GLProgram::contextCurrent()) GTEST_SKIP() << "a context is current in this process";
         LuaCallTest::SetUp();
     }
 };
@@ -214,14 +208,16 @@ protected:
 
 TEST_F(ProgramStateBindingsTest, UniformsByLocationOrByName) {
     expectTable({
-        {"return tolua.type(cc.GLProgramState:create(p)), rawequal(s:getGLProgram(), p)", "cc.GLProgramState, true"},
+        {"return tolua.type(cc.GLProgramState:create(p)), rawequal(s:getGLProgram(), p)",
+         "cc.GLProgramState, true"},
         {"return rawequal(s:setUniformFloat(3, 1), s)", "true"},
         {"s:setUniformFloat('4', 1.5) s:setUniformFloat('u', 2) s:setUniformFloat(nil, 3) return 'ok'", "ok"},
         {"return err(s.setUniformFloat, s, {}, 1)",
          "cc.GLProgramState:setUniformFloat has wrong number of arguments: 2, was expecting 2 \n"},
         {"return err(s.setUniformFloat, s, 1, {})",
          "cc.GLProgramState:setUniformFloat has wrong number of arguments: 2, was expecting 2 \n"},
-        {"s:setUniformInt('i', 7) s:setUniformVec2(5, {x = 1, y = 2}) s:setUniformVec3('v3', {x = 1, y = 2, z = 3}) "
+        {"s:setUniformInt('i', 7) s:setUniformVec2(5, {x = 1, y = 2}) s:setUniformVec3('v3', {x = 1, y = 2, "
+         "z = 3}) "
          "s:setUniformVec4(6, {x = 1, y = 2, z = 3, w = 4}) "
          "s:setUniformMat4('m', {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}) "
          "return s:getUniformCount()",
@@ -238,23 +234,40 @@ TEST_F(ProgramStateBindingsTest, UniformsByLocationOrByName) {
         float number;
     };
     const Case cases[] = {
-        {state->getUniformValue(3), Type::Float, 1},       {state->getUniformValue(4), Type::Float, 1.5f},
-        {state->getUniformValue("u"), Type::Float, 2},     {state->getUniformValue(""), Type::Float, 3},
-        {state->getUniformValue("i"), Type::Int, 7},       {state->getUniformValue(5), Type::Vec2, 2},
-        {state->getUniformValue("v3"), Type::Vec3, 2},     {state->getUniformValue(6), Type::Vec4, 2},
-        {state->getUniformValue("m"), Type::Mat4, 2},      {state->getUniformValue("2"), Type::TextureName, 7},
+        {state->getUniformValue(3), Type::Float, 1},
+        {state->getUniformValue(4), Type::Float, 1.5f},
+        {state->getUniformValue("u"), Type::Float, 2},
+        {state->getUniformValue(""), Type::Float, 3},
+        {state->getUniformValue("i"), Type::Int, 7},
+        {state->getUniformValue(5), Type::Vec2, 2},
+        {state->getUniformValue("v3"), Type::Vec3, 2},
+        {state->getUniformValue(6), Type::Vec4, 2},
+        {state->getUniformValue("m"), Type::Mat4, 2},
+        {state->getUniformValue("2"), Type::TextureName, 7},
         {state->getUniformValue("t"), Type::TextureObject, 0},
     };
     for (const Case& c : cases) {
         ASSERT_NE(c.value, nullptr);
         EXPECT_EQ(c.type, c.value->type);
         switch (c.type) {
-        case Type::Float: EXPECT_EQ(c.number, c.value->floatValue); break;
-        case Type::Int: EXPECT_EQ(c.number, c.value->intValue); break;
-        case Type::Mat4: EXPECT_EQ(c.number, c.value->matrix.m[1]); break;
-        case Type::TextureName: EXPECT_EQ(c.number, c.value->textureName); break;
-        case Type::TextureObject: EXPECT_EQ(nullptr, c.value->texture); break;
-        default: EXPECT_EQ(c.number, c.value->vector.y); break;
+            case Type::Float:
+                EXPECT_EQ(c.number, c.value->floatValue);
+                break;
+            case Type::Int:
+                EXPECT_EQ(c.number, c.value->intValue);
+                break;
+            case Type::Mat4:
+                EXPECT_EQ(c.number, c.value->matrix.m[1]);
+                break;
+            case Type::TextureName:
+                EXPECT_EQ(c.number, c.value->textureName);
+                break;
+            case Type::TextureObject:
+                EXPECT_EQ(nullptr, c.value->texture);
+                break;
+            default:
+                EXPECT_EQ(c.number, c.value->vector.y);
+                break;
         }
     }
     // A numeric texture uniform is a name: location 2 stays unset.
@@ -299,7 +312,8 @@ TEST_F(ProgramStateBindingsTest, AttributesBindingsNodesAndSharedStates) {
         {"s:setParameterAutoBinding('u_time', 'CC_Time') s:setUniformInt(1, 2) local c = s:clone() "
          "return tolua.type(c), rawequal(c, s), rawequal(c:getGLProgram(), p), c:getUniformCount()",
          "cc.GLProgramState, false, true, 1"},
-        {"return err(s.setGLProgram, s, 5)", "invalid arguments in function 'lua_veng_GLProgramState_setGLProgram'"},
+        {"return err(s.setGLProgram, s, 5)",
+         "invalid arguments in function 'lua_veng_GLProgramState_setGLProgram'"},
         {"return cc.GLProgramState:getOrCreateWithGLProgramName('none'), "
          "cc.GLProgramState:getOrCreateWithShaders('no.vsh', 'no.fsh', '')",
          "nil, nil"},
