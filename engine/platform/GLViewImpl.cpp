@@ -57,6 +57,10 @@ bool GLViewImpl::windowingAvailable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+bool GLViewImpl::contextCurrent() {
+    return s_glfwReady && glfwGetCurrentContext() != nullptr;
+}
+
 GLViewImpl::GLViewImpl() = default;
 
 GLViewImpl* GLViewImpl::create(const std::string& viewName) {

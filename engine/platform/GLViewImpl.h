@@ -96,6 +96,9 @@ public:
     // Whether a window would be opened: a display is present and
     // VELTRINE_HEADLESS is not "1".
     static bool windowingAvailable();
+    // Whether a view's GL context is current on this thread (never asks
+    // GLFW before it is up, or after the last window closed it).
+    static bool contextCurrent();
 
 protected:
     GLViewImpl();

@@ -86,6 +86,7 @@ class DescriptionError(Exception):
 # engine type, which the stand-ins declare as written.
 NO_READER = "[no reader]"
 NOT_PUSHED = "[not pushed]"
+NAMED_AFTER_FUNCTION = "binding named after the engine function"
 
 
 def take_marker(text, marker):
@@ -127,7 +128,7 @@ class Method:
         self.hand_written = "hand-written" in notes
         # The binding's own name follows the engine function it calls (its
         # last one) instead of the Lua method.
-        self.named_after_engine = "binding named after the engine function" in notes
+        self.named_after_engine = NAMED_AFTER_FUNCTION in notes
 
     def lists(self):
         """(function, count) pairs in trial order."""

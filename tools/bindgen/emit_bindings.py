@@ -92,7 +92,11 @@ def emit_binding(module, cls, method):
            % (message_name(cls, method), name, FORMS[method.form], one_function, method.expected_count())]
     body = "\n            || ".join(lists)
     if method.form == "method":
-        out.append("    return binding::method<%s>(L, b, [](binding::Call& c, %s* self) {" % (cls.cpp_name, cls.cpp_name))
+        # A method whose every list holds a parameter no reader takes never
+        # calls the engine, so its self goes unused.
+        reachable = any(not any(p.unread for p in fn.params[:n]) for fn, n in method.lists())
+        out.append("    return binding::method<%s>(L, b, [](binding::Call& c, %s*%s) {"
+                   % (cls.cpp_name, cls.cpp_name, " self" if reachable else ""))
     else:
         out.append("    return binding::call(L, b, [](binding::Call& c) {")
     out.append("        return %s;" % body)

@@ -49,6 +49,21 @@ class GroupParsingTest(TreeTest):
         # The comma inside <...> does not split the parameter list.
         self.assertEqual([p.ctype for p in create.functions[1].params], ["const std::map<int, int>&", "int"])
 
+    def test_a_binding_may_be_named_after_its_engine_function(self):
+        path = self.write("m/g.bind", """
+            class cc.P
+            | setI32 | method | setWith1i(int, int) | void | 2 | binding named after the engine function |
+            | get    | method | ()                  | int  | 0 |                                         |
+            """)
+        named, plain = parse_group(path, "m").classes[0].methods
+        self.assertTrue(named.named_after_engine)
+        self.assertFalse(plain.named_after_engine)
+        import emit_bindings
+        module = type("M", (), {"native_prefix": "lua_x_"})()
+        cls = parse_group(path, "m").classes[0]
+        self.assertEqual(emit_bindings.native_name(module, cls, named), "lua_x_P_setWith1i")
+        self.assertEqual(emit_bindings.native_name(module, cls, plain), "lua_x_P_get")
+
     def test_class_options(self):
         path = self.write("m/g.bind", """
             class cc.A
