@@ -1,0 +1,62 @@
+#include "engine/2d/AnimationCache.h"
+
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+
+namespace {
+
+AnimationCache* s_instance = nullptr;
+
+}  // namespace
+
+AnimationCache* AnimationCache::getInstance()
+{
+    if (!s_instance) {
+        s_instance = new AnimationCache();
+        s_instance->init();
+    }
+    return s_instance;
+}
+
+void AnimationCache::destroyInstance()
+{
+    if (!s_instance)
+        return;
+    AnimationCache* cache = s_instance;
+    s_instance = nullptr;
+    cache->release();
+}
+
+bool AnimationCache::init()
+{
+    _animations.clear();
+    return true;
+}
+
+void AnimationCache::addAnimation(Animation* animation, const std::string& name)
+{
+    _animations.insert(name, animation);
+}
+
+void AnimationCache::removeAnimation(const std::string& name)
+{
+    _animations.erase(name);
+}
+
+Animation* AnimationCache::getAnimation(const std::string& name) const
+{
+    return _animations.at(name);
+}
+
+void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist)
+{
+    CallRecorder::record("AnimationCache::addAnimationsWithDictionary", dictionary, plist);
+}
+
+void AnimationCache::addAnimationsWithFile(const std::string& plist)
+{
+    CallRecorder::record("AnimationCache::addAnimationsWithFile", plist);
+}
+
+}  // namespace veng
