@@ -1,31 +1,18 @@
 #include "engine/2d/AnimationCache.h"
 
+#include "engine/base/RefSingleton.h"
 #include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
-namespace {
-
-AnimationCache* s_instance = nullptr;
-
-}  // namespace
-
 AnimationCache* AnimationCache::getInstance()
 {
-    if (!s_instance) {
-        s_instance = new AnimationCache();
-        s_instance->init();
-    }
-    return s_instance;
+    return RefSingleton<AnimationCache>::get();
 }
 
 void AnimationCache::destroyInstance()
 {
-    if (!s_instance)
-        return;
-    AnimationCache* cache = s_instance;
-    s_instance = nullptr;
-    cache->release();
+    RefSingleton<AnimationCache>::destroy();
 }
 
 bool AnimationCache::init()

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <string>
 #include <typeinfo>
-#include <utility>
-#include <vector>
 
 #include "bindings/auto/core/animation.h"
 #include "engine/2d/AnimationCache.h"
@@ -15,7 +12,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -176,16 +172,9 @@ TEST_F(AnimationBindingsTest, DestroyingTheCacheCutsItsUserdataLoose) {
 }
 
 TEST_F(AnimationBindingsTest, ThreeClassesRegisterInBothMaps) {
-    const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::Animation), "Animation"},
-        {&typeid(veng::AnimationCache), "AnimationCache"},
-        {&typeid(veng::AnimationFrame), "AnimationFrame"},
-    };
-    for (const auto& c : classes) {
-        const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
-    }
+    bindings_test::expectInBothTypeNameMaps({{&typeid(veng::Animation), "Animation"},
+                                             {&typeid(veng::AnimationCache), "AnimationCache"},
+                                             {&typeid(veng::AnimationFrame), "AnimationFrame"}});
     EXPECT_EQ("20, 9, 10, true",
               run("local function own(t) local n = 0\n"
                   "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end end\n"

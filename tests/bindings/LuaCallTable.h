@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,10 @@ std::string run(lua_State* L, const std::string& code);
 
 // Releases the objects autoreleased so far, as the end of a frame does.
 void drainPool();
+
+// Expects each engine class (its type and its name without the namespace)
+// to be recorded as "cc." + name in both type-name maps.
+void expectInBothTypeNameMaps(const std::vector<std::pair<const std::type_info*, const char*>>& classes);
 
 struct LuaCase {
     const char* code;
