@@ -13,8 +13,6 @@ namespace veng {
 
 namespace {
 
-SpriteFrameCache* s_instance = nullptr;
-
 // The numbers of a geometry string ("{{0,0},{16,16}}"), in order.
 std::vector<float> numbersOf(const std::string& text)
 {
@@ -59,20 +57,12 @@ std::string directoryOf(const std::string& path)
 
 SpriteFrameCache* SpriteFrameCache::getInstance()
 {
-    if (!s_instance) {
-        s_instance = new SpriteFrameCache();
-        s_instance->init();
-    }
-    return s_instance;
+    return RefSingleton<SpriteFrameCache>::get();
 }
 
 void SpriteFrameCache::destroyInstance()
 {
-    if (!s_instance)
-        return;
-    SpriteFrameCache* cache = s_instance;
-    s_instance = nullptr;
-    cache->release();
+    RefSingleton<SpriteFrameCache>::destroy();
 }
 
 bool SpriteFrameCache::init()

@@ -13,6 +13,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Map.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefSingleton.h"
 #include "engine/base/Value.h"
 
 namespace veng {
@@ -50,6 +51,7 @@ public:
     void removeSpriteFramesFromTexture(Texture2D* texture);
 
 private:
+    friend class RefSingleton<SpriteFrameCache>;
     SpriteFrameCache() = default;
     // The sheet's dictionary; empty until property lists can be read.
     static ValueMap readSheet(const std::string& fullPath);

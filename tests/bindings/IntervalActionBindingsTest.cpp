@@ -5,6 +5,7 @@
 
 #include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/node.h"
+#include "engine/2d/Animation.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -105,9 +106,12 @@ TEST_F(IntervalActionBindingsTest, ListsMessagesAndEndValues) {
 }
 
 TEST_F(IntervalActionBindingsTest, AnimateLastsItsAnimationTimesItsLoops) {
+    // Four delay units of 0.25 seconds, run twice.
     veng::Animation* animation = veng::Animation::create();
-    animation->addFrameDelayUnits(3);
-    animation->addFrameDelayUnits(1);
+    veng::SpriteFrame* frame = veng::SpriteFrame::create("a.png", veng::Rect(0, 0, 1, 1));
+    animation->addSpriteFrame(frame);
+    animation->addSpriteFrame(frame);
+    animation->getFrames().front()->setDelayUnits(3);
     animation->setDelayPerUnit(0.25f);
     animation->setLoops(2);
     veng::Animate* animate = veng::Animate::create(animation);
@@ -115,12 +119,12 @@ TEST_F(IntervalActionBindingsTest, AnimateLastsItsAnimationTimesItsLoops) {
     animate->retain();
     binding::push_result(L, animate);
     lua_setglobal(L, "animate");
-    // cc.Animation has no Lua class yet: its getter answers with the action.
-    EXPECT_EQ("cc.Animate, 2, true, false, true",
+    EXPECT_EQ("cc.Animate, 2, cc.Animation, 1, true, false, true",
               run("local n = cc.Node:create() animate:startWithTarget(n) animate:step(0) animate:step(1.9)\n"
                   "local early = animate:isDone() animate:step(0.1)\n"
-                  "return tolua.type(animate), animate:getDuration(), rawequal(animate:getAnimation(), animate),"
-                  " early, animate:isDone()"));
+                  "local a = animate:getAnimation()\n"
+                  "return tolua.type(animate), animate:getDuration(), tolua.type(a), a:getDuration(),"
+                  " rawequal(animate:clone():getAnimation(), a), early, animate:isDone()"));
     EXPECT_EQ("nil", run("animate:setAnimation(nil) return animate:getAnimation()"));
     animate->release();
 }

@@ -1,0 +1,49 @@
+#include "engine/2d/AnimationCache.h"
+
+#include "engine/base/RefSingleton.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+
+AnimationCache* AnimationCache::getInstance()
+{
+    return RefSingleton<AnimationCache>::get();
+}
+
+void AnimationCache::destroyInstance()
+{
+    RefSingleton<AnimationCache>::destroy();
+}
+
+bool AnimationCache::init()
+{
+    _animations.clear();
+    return true;
+}
+
+void AnimationCache::addAnimation(Animation* animation, const std::string& name)
+{
+    _animations.insert(name, animation);
+}
+
+void AnimationCache::removeAnimation(const std::string& name)
+{
+    _animations.erase(name);
+}
+
+Animation* AnimationCache::getAnimation(const std::string& name) const
+{
+    return _animations.at(name);
+}
+
+void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist)
+{
+    CallRecorder::record("AnimationCache::addAnimationsWithDictionary", dictionary, plist);
+}
+
+void AnimationCache::addAnimationsWithFile(const std::string& plist)
+{
+    CallRecorder::record("AnimationCache::addAnimationsWithFile", plist);
+}
+
+}  // namespace veng
