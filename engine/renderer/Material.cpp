@@ -152,6 +152,13 @@ void Technique::addPass(Pass* pass) {
 
 // ---- Material ----
 
+Material* Material::create() {
+    auto* material = new (std::nothrow) Material();
+    if (material)
+        material->autorelease();
+    return material;
+}
+
 Material* Material::createWithFilename(const std::string& /*path*/) {
     return nullptr;
 }
@@ -159,11 +166,9 @@ Material* Material::createWithFilename(const std::string& /*path*/) {
 Material* Material::createWithGLStateProgram(GLProgramState* state) {
     if (!state)
         return nullptr;
-    auto* material = new (std::nothrow) Material();
-    if (!material)
-        return nullptr;
-    material->autorelease();
-    material->addTechnique(Technique::createWithGLProgramState(material, state));
+    Material* material = create();
+    if (material)
+        material->addTechnique(Technique::createWithGLProgramState(material, state));
     return material;
 }
 
@@ -172,10 +177,9 @@ Material* Material::createWithProperties(Properties* /*properties*/) {
 }
 
 Material* Material::clone() const {
-    auto* copy = new (std::nothrow) Material();
+    Material* copy = create();
     if (!copy)
         return nullptr;
-    copy->autorelease();
     copy->copyStateFrom(*this);
     for (Technique* technique : _techniques) {
         Technique* techniqueCopy = technique->clone();

@@ -116,6 +116,8 @@ private:
 
 class Material : public RenderState {
 public:
+    // An empty material, for code that builds one technique by technique.
+    static Material* create();
     // Material files are not read: always null.
     static Material* createWithFilename(const std::string& path);
     // One technique of one pass on `state`; null when there is no state.

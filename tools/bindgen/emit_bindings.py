@@ -153,6 +153,11 @@ def trait_guard(cpp):
     return "VELTRINE_LUA_CLASS_" + cpp.replace("::", "_")
 
 
+def is_nested_class(cpp):
+    ns = cpp.rpartition("::")[0]
+    return not all(part[:1].islower() for part in ns.split("::"))
+
+
 def emit_trait_entries(entries):
     """Specialisations of binding::LuaClass, each guarded so that several
     generated headers naming one class can meet in one source file."""
@@ -164,7 +169,7 @@ def emit_trait_entries(entries):
         out.append("#define %s" % guard)
         # Classes nested in a class ("RenderState::StateBlock") cannot be
         # declared ahead; those of (inner) namespaces can.
-        if all(part[:1].islower() for part in ns.split("::")):
+        if not is_nested_class(cpp):
             out.append("namespace %s { class %s; }" % (ns, plain))
         out.append("BINDING_LUA_CLASS(%s, \"%s\", %s);" % (cpp, lua, "true" if registered else "false"))
         out.append("#endif")
@@ -178,5 +183,8 @@ def emit_traits(entries, base_include, source):
     if base_include:
         out.append('#include "%s"' % base_include)
     out.append("")
-    out += emit_trait_entries(entries)
+    # A class nested in an engine class ("RenderState::StateBlock") needs its
+    # outer class's header, which this header does not include: only the
+    # group that names it (and includes that header) declares its Lua class.
+    out += emit_trait_entries([e for e in entries if not is_nested_class(e[0])])
     return "\n".join(out) + "\n"
