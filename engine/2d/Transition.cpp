@@ -5,7 +5,6 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Director.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -172,7 +171,6 @@ VENG_PLAIN_TRANSITION_CREATE(TransitionTurnOffTiles)
         return create(duration, scene, Orientation::DefaultOrientation);                                     \
     }                                                                                                        \
     Name* Name::create(float duration, Scene* scene, Orientation orientation) {                              \
-        CallRecorder::record(#Name "::create", duration, scene, orientation);                                \
         return makeTransition<Name>(                                                                         \
             [&](Name* t) { return t->initWithDuration(duration, scene, orientation); });                     \
     }
@@ -190,12 +188,10 @@ VENG_ORIENTED_TRANSITION_CREATE(TransitionZoomFlipY, UP_OVER)
 // ---- TransitionFade ----
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene) {
-    CallRecorder::record("TransitionFade::create", duration, scene);
     return makeTransition<TransitionFade>([&](TransitionFade* t) { return t->initWithDuration(duration, scene); });
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    CallRecorder::record("TransitionFade::create", duration, scene, color.r, color.g, color.b);
     return makeTransition<TransitionFade>(
         [&](TransitionFade* t) { return t->initWithDuration(duration, scene, color); });
 }
@@ -214,7 +210,6 @@ bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3
 // ---- TransitionPageTurn ----
 
 TransitionPageTurn* TransitionPageTurn::create(float duration, Scene* scene, bool backwards) {
-    CallRecorder::record("TransitionPageTurn::create", duration, scene, backwards);
     return makeTransition<TransitionPageTurn>(
         [&](TransitionPageTurn* t) { return t->initWithDuration(duration, scene, backwards); });
 }

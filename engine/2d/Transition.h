@@ -10,7 +10,7 @@
 // transition is over. The director does not enter or exit the scenes on
 // either side of a transition itself.
 //
-// The stand-in draws no effect: every concrete transition visits the two
+// The stand-in draws no effect: every transition visits the two
 // scenes as they stand. The concrete classes keep what they were made with
 // (orientation, colour, direction) and their easing hooks hand back interval
 // actions of the transition's duration.

@@ -10,6 +10,7 @@
 extern "C" {
 #include "lua.h"
 }
+#include <tolua++.h>
 
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/transition_effects.h"
@@ -18,7 +19,6 @@ extern "C" {
 #include "engine/2d/Transition.h"
 #include "engine/renderer/Material.h"
 #include "engine/base/Director.h"
-#include "engine/testing/CallRecorder.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -31,6 +31,16 @@ const char* kPrelude =
 class TransitionBindingsTest : public bindings_test::LuaCallTest {
 protected:
     TransitionBindingsTest() : LuaCallTest(kPrelude) {}
+
+    // The engine object of the transition `code` returns (kept as the global t).
+    template <class T>
+    T* made(const std::string& code) {
+        EXPECT_EQ("", run("t = " + code));
+        lua_getglobal(L, "t");
+        auto* object = dynamic_cast<T*>(static_cast<veng::Ref*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+        return object;
+    }
     void TearDown() override {
         LuaCallTest::TearDown();
         veng::Director::destroyInstance();
@@ -65,12 +75,30 @@ TEST_F(TransitionBindingsTest, CreatorsChooseTheirListByCount) {
         {"return err(cc.TransitionSlideInT.new, cc.TransitionSlideInT, 1)",
          "cc.TransitionSlideInT:TransitionSlideInT has wrong number of arguments: 1, was expecting 0 \n"},
     });
-    EXPECT_EQ((std::vector<std::string>{
-                  "TransitionFade::create(0.5, <Scene>)", "TransitionFade::create(0.5, <Scene>, 255, 0, 0)",
-                  "TransitionFlipX::create(0.5, <Scene>, 1)", "TransitionFlipX::create(0.5, <Scene>, 1)",
-                  "TransitionPageTurn::create(1, <Scene>, true)", "TransitionFade::create(1, null)",
-                  "TransitionZoomFlipY::create(1, null, 0)"}),
-              veng::CallRecorder::calls());
+}
+
+// Each argument list reaches the engine's creator of the same parameters.
+TEST_F(TransitionBindingsTest, CreatorsPassTheirArguments) {
+    veng::TransitionFade* fade = made<veng::TransitionFade>("cc.TransitionFade:create(0.5, scene)");
+    ASSERT_NE(nullptr, fade);
+    EXPECT_EQ(veng::Color3B(0, 0, 0), fade->getFadeColor());
+    EXPECT_FLOAT_EQ(0.5f, fade->getDuration());
+    fade = made<veng::TransitionFade>("cc.TransitionFade:create(0.5, scene, {r = 255, b = 7})");
+    ASSERT_NE(nullptr, fade);
+    EXPECT_EQ(veng::Color3B(255, 0, 7), fade->getFadeColor());
+    auto* flip = made<veng::TransitionFlipX>("cc.TransitionFlipX:create(0.5, scene, 0)");
+    ASSERT_NE(nullptr, flip);
+    EXPECT_EQ(veng::TransitionScene::Orientation::LEFT_OVER, flip->getOrientation());
+    flip = made<veng::TransitionFlipX>("cc.TransitionFlipX:create(0.5, scene)");
+    ASSERT_NE(nullptr, flip);
+    EXPECT_EQ(veng::TransitionScene::Orientation::RIGHT_OVER, flip->getOrientation());
+    auto* oriented = made<veng::TransitionSceneOriented>("cc.TransitionSceneOriented:create(1, scene, 7)");
+    ASSERT_NE(nullptr, oriented);
+    EXPECT_EQ(7, static_cast<int>(oriented->getOrientation()));
+    auto* page = made<veng::TransitionPageTurn>("cc.TransitionPageTurn:create(1, scene, true)");
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->isBackwards());
+    EXPECT_EQ("", run("t = nil"));
 }
 
 TEST_F(TransitionBindingsTest, TransitionsAnswerTheirMethods) {
