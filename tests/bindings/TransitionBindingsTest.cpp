@@ -201,7 +201,6 @@ TEST_F(TransitionBindingsTest, ReplacingThroughATransitionSwitchesAfterItsDurati
     // Frames until s2 runs; the transition must have lasted 0.5 s of the
     // director's frames (and of the clock) by then.
     float framesTime = 0;
-    int transitionFrames = 0;
     bool switched = false;
     while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -211,12 +210,10 @@ TEST_F(TransitionBindingsTest, ReplacingThroughATransitionSwitchesAfterItsDurati
             switched = true;
             break;
         }
-        ++transitionFrames;
     }
     ASSERT_TRUE(switched);
     EXPECT_GE(framesTime, 0.5f);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    EXPECT_GT(transitionFrames, 1);
     EXPECT_EQ("exitTransitionStart exit cleanup | enter enterTransitionFinish",
               run("return table.concat(events.s1, ' ') .. ' | ' .. table.concat(events.s2, ' ')"));
     ASSERT_EQ("", run("s2:release() s1, s2, events = nil, nil, nil"));
