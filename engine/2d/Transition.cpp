@@ -49,6 +49,9 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
+    // Brought in by a replace, the transition cleans the outgoing scene up
+    // when it goes; by a push, that scene stays on the stack for the pop.
+    _cleanupOutScene = Director::getInstance()->isSendCleanupToScene();
     if (_outScene)
         _outScene->onExitTransitionDidStart();
     if (_inScene)
@@ -72,8 +75,6 @@ void TransitionScene::finish() {
     if (director->getRunningScene() != this)
         return;
     _finished = true;
-    // A replace cleans the outgoing scene up, a push keeps it for the pop.
-    _cleanupOutScene = director->isSendCleanupToScene();
     director->replaceScene(_inScene);
 }
 

@@ -17,6 +17,7 @@ extern "C" {
 #include "bindings/auto/core/transition_moves.h"
 #include "bindings/auto/core/transitions.h"
 #include "engine/2d/Transition.h"
+#include "engine/actions/Action.h"
 #include "engine/renderer/Material.h"
 #include "engine/base/Director.h"
 #include "script/LuaTypeNames.h"
@@ -217,6 +218,52 @@ TEST_F(TransitionBindingsTest, ReplacingThroughATransitionSwitchesAfterItsDurati
     EXPECT_EQ("exitTransitionStart exit cleanup | enter enterTransitionFinish",
               run("return table.concat(events.s1, ' ') .. ' | ' .. table.concat(events.s2, ' ')"));
     ASSERT_EQ("", run("s2:release() s1, s2, events = nil, nil, nil"));
+}
+
+// A push through a transition keeps the outgoing scene for the pop (no
+// cleanup); a switch that comes before the transition ends leaves its
+// incoming scene exited, the outgoing one cleaned up after a replace, and
+// the scene switched to running.
+TEST(TransitionDirectorTest, PushesKeepTheOutgoingSceneAndEarlySwitchesExitTheIncoming) {
+    veng::Director::destroyInstance();
+    veng::Director* director = veng::Director::getInstance();
+    veng::Scene* s1 = veng::Scene::create();
+    veng::Scene* s2 = veng::Scene::create();
+    veng::Scene* s3 = veng::Scene::create();
+    for (veng::Scene* s : {s1, s2, s3})
+        s->retain();
+    director->runWithScene(s1);
+    director->mainLoop();
+    s1->runAction(veng::DelayTime::create(100));
+
+    director->pushScene(veng::TransitionCrossFade::create(0, s2));
+    for (int i = 0; i < 3; ++i)
+        director->mainLoop();
+    EXPECT_EQ(s2, director->getRunningScene());
+    EXPECT_TRUE(s2->isRunning());
+    EXPECT_FALSE(s1->isRunning());
+    EXPECT_EQ(1, s1->getNumberOfRunningActions());
+    director->popScene();
+    director->mainLoop();
+    EXPECT_EQ(s1, director->getRunningScene());
+    EXPECT_TRUE(s1->isRunning());
+    EXPECT_FALSE(s2->isRunning());
+
+    director->replaceScene(veng::TransitionFade::create(10, s2));
+    director->mainLoop();
+    EXPECT_TRUE(s2->isRunning());
+    EXPECT_NE(nullptr, dynamic_cast<veng::TransitionFade*>(director->getRunningScene()));
+    director->replaceScene(s3);
+    director->mainLoop();
+    EXPECT_EQ(s3, director->getRunningScene());
+    EXPECT_TRUE(s3->isRunning());
+    EXPECT_FALSE(s2->isRunning());
+    EXPECT_FALSE(s1->isRunning());
+    EXPECT_EQ(0, s1->getNumberOfRunningActions());   // the fade came by a replace
+
+    veng::Director::destroyInstance();
+    for (veng::Scene* s : {s1, s2, s3})
+        s->release();
 }
 
 }  // namespace
