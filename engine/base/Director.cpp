@@ -1,6 +1,7 @@
 #include "engine/base/Director.h"
 
 #include "engine/2d/Node.h"
+#include "engine/2d/Transition.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Console.h"
 #include "engine/base/EventDispatcher.h"
@@ -133,17 +134,28 @@ void Director::setNotificationNode(Node* node) {
 void Director::setNextScene() {
     Scene* next = _nextScene;
     _nextScene = nullptr;
+    // A transition exits the scene it replaces and enters the one it leads
+    // to itself, over its duration: the director leaves both alone.
+    auto* nextTransition = dynamic_cast<TransitionScene*>(next);
+    auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    const bool exitedByTransition = nextTransition && _runningScene && nextTransition->getOutScene() == _runningScene;
+    const bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
+                                     runningTransition->getInScene() == next;
     if (_runningScene) {
-        _runningScene->onExitTransitionDidStart();
-        _runningScene->onExit();
-        if (_sendCleanupToScene) _runningScene->cleanup();
+        if (!exitedByTransition) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+            if (_sendCleanupToScene) _runningScene->cleanup();
+        }
         _runningScene->release();
     }
     _runningScene = next;
     if (next) {
         next->retain();
-        next->onEnter();
-        next->onEnterTransitionDidFinish();
+        if (!enteredByTransition) {
+            next->onEnter();
+            next->onEnterTransitionDidFinish();
+        }
     }
 }
 

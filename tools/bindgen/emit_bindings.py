@@ -200,6 +200,11 @@ def trait_guard(cpp):
     return "VELTRINE_LUA_CLASS_" + cpp.replace("::", "_")
 
 
+def is_nested_class(cpp):
+    ns = cpp.rpartition("::")[0]
+    return bool(ns) and not all(part[:1].islower() for part in ns.split("::"))
+
+
 def emit_trait_entries(entries):
     """Specialisations of binding::LuaClass, each guarded so that several
     generated headers naming one class can meet in one source file."""
@@ -213,7 +218,7 @@ def emit_trait_entries(entries):
         # declared ahead; those of (inner) namespaces can.
         if not ns:
             out.append("class %s;" % plain)
-        elif all(part[:1].islower() for part in ns.split("::")):
+        elif not is_nested_class(cpp):
             out.append("namespace %s { class %s; }" % (ns, plain))
         out.append("BINDING_LUA_CLASS(%s, \"%s\", %s);" % (cpp, lua, "true" if registered else "false"))
         out.append("#endif")
@@ -227,5 +232,8 @@ def emit_traits(entries, base_include, source):
     if base_include:
         out.append('#include "%s"' % base_include)
     out.append("")
-    out += emit_trait_entries(entries)
+    # A class nested in an engine class ("RenderState::StateBlock") needs its
+    # outer class's header, which this header does not include: only the
+    # group that names it (and includes that header) declares its Lua class.
+    out += emit_trait_entries([e for e in entries if not is_nested_class(e[0])])
     return "\n".join(out) + "\n"

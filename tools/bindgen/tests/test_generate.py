@@ -78,6 +78,17 @@ class GenerateTest(TreeTest):
         names, _ = self.generated()["lua_class_names.h"]
         self.assertIn('BINDING_LUA_CLASS(veng::Renderer, "cc.Renderer", false);', names)
 
+    def test_a_class_nested_in_a_class_is_named_only_by_its_group(self):
+        # Its outer class's header is what declares it: the group includes
+        # that header, the header of every Lua class name does not.
+        self.write("in/cc/base.bind", BASE + "| block | method | () | Base::Block* | 0 |\n")
+        self.assertEqual(self.run_bindgen()[0], 0)
+        header, _ = self.generated()[os.path.join("cc", "base.h")]
+        self.assertIn('BINDING_LUA_CLASS(veng::Base::Block, "cc.Block", false);', header)
+        self.assertNotIn("class Base::Block;", header)
+        names, _ = self.generated()["lua_class_names.h"]
+        self.assertNotIn("Base::Block", names)
+
     def test_generated_files_hold_no_absolute_path(self):
         self.assertEqual(self.run_bindgen()[0], 0)
         for name, (text, _) in self.generated().items():

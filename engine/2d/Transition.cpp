@@ -1,0 +1,247 @@
+#include "engine/2d/Transition.h"
+
+#include <new>
+
+#include "engine/actions/Action.h"
+#include "engine/actions/IntervalActions.h"
+#include "engine/base/Director.h"
+
+namespace veng {
+
+namespace {
+
+const char* const kStepKey = "TransitionScene::step";
+
+// A transition of class T made by `init`, autoreleased; null when the
+// initialiser refuses.
+template <class T, class Init>
+T* makeTransition(Init&& init) {
+    return autoreleasedIfInitialised(new (std::nothrow) T(), init);
+}
+
+}  // namespace
+
+// ---- TransitionScene ----
+
+TransitionScene* TransitionScene::create(float duration, Scene* scene) {
+    return makeTransition<TransitionScene>([&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
+}
+
+TransitionScene::~TransitionScene() {
+    safeRelease(_inScene);
+    safeRelease(_outScene);
+}
+
+bool TransitionScene::initWithDuration(float duration, Scene* scene) {
+    // A transition to nothing, or to the scene it would leave, could never
+    // hand over.
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (!scene || scene == this || scene == running)
+        return false;
+    _duration = duration;
+    _elapsed = 0;
+    _finished = false;
+    setRetained(_inScene, scene);
+    setRetained(_outScene, running);
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    // Brought in by a replace, the transition cleans the outgoing scene up
+    // when it goes; by a push, that scene stays on the stack for the pop.
+    _cleanupOutScene = Director::getInstance()->isSendCleanupToScene();
+    if (_outScene)
+        _outScene->onExitTransitionDidStart();
+    if (_inScene)
+        _inScene->onEnter();
+    if (_inScene && !_finished)
+        schedule([this](float dt) { step(dt); }, 0, kStepKey);
+}
+
+void TransitionScene::step(float dt) {
+    _elapsed += dt;
+    if (_elapsed >= _duration)
+        finish();
+}
+
+void TransitionScene::finish() {
+    unschedule(kStepKey);
+    hideOutShowIn();
+    if (_finished || !_inScene)
+        return;
+    Director* director = Director::getInstance();
+    if (director->getRunningScene() != this)
+        return;
+    _finished = true;
+    director->replaceScene(_inScene);
+}
+
+void TransitionScene::hideOutShowIn() {
+    if (_inScene)
+        _inScene->setVisible(true);
+    if (_outScene)
+        _outScene->setVisible(false);
+}
+
+void TransitionScene::onExit() {
+    unschedule(kStepKey);
+    Scene::onExit();
+    if (_outScene) {
+        _outScene->setVisible(true);
+        _outScene->onExit();
+    }
+    if (!_inScene)
+        return;
+    // Left before it finished (another switch came first): the incoming
+    // scene never runs, so it leaves as it entered.
+    if (_finished)
+        _inScene->onEnterTransitionDidFinish();
+    else
+        _inScene->onExit();
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    if (_cleanupOutScene && _outScene)
+        _outScene->cleanup();
+}
+
+void TransitionScene::visit() {
+    if (!isVisible())
+        return;
+    if (_outScene)
+        _outScene->visit();
+    if (_inScene)
+        _inScene->visit();
+    Scene::visit();
+}
+
+// ---- TransitionSceneOriented ----
+
+TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation) {
+    return makeTransition<TransitionSceneOriented>(
+        [&](TransitionSceneOriented* t) { return t->initWithDuration(duration, scene, orientation); });
+}
+
+bool TransitionSceneOriented::initWithDuration(float duration, Scene* scene, Orientation orientation) {
+    if (!TransitionScene::initWithDuration(duration, scene))
+        return false;
+    _orientation = orientation;
+    return true;
+}
+
+// ---- the plain and oriented classes ----
+
+#define VENG_PLAIN_TRANSITION_CREATE(Name)                                                                   \
+    Name* Name::create(float duration, Scene* scene) {                                                       \
+        return makeTransition<Name>([&](Name* t) { return t->initWithDuration(duration, scene); });         \
+    }
+
+VENG_PLAIN_TRANSITION_CREATE(TransitionCrossFade)
+VENG_PLAIN_TRANSITION_CREATE(TransitionJumpZoom)
+VENG_PLAIN_TRANSITION_CREATE(TransitionRotoZoom)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgress)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgressHorizontal)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgressInOut)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgressOutIn)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgressRadialCCW)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgressRadialCW)
+VENG_PLAIN_TRANSITION_CREATE(TransitionProgressVertical)
+VENG_PLAIN_TRANSITION_CREATE(TransitionFadeTR)
+VENG_PLAIN_TRANSITION_CREATE(TransitionFadeBL)
+VENG_PLAIN_TRANSITION_CREATE(TransitionFadeDown)
+VENG_PLAIN_TRANSITION_CREATE(TransitionFadeUp)
+VENG_PLAIN_TRANSITION_CREATE(TransitionMoveInL)
+VENG_PLAIN_TRANSITION_CREATE(TransitionMoveInB)
+VENG_PLAIN_TRANSITION_CREATE(TransitionMoveInR)
+VENG_PLAIN_TRANSITION_CREATE(TransitionMoveInT)
+VENG_PLAIN_TRANSITION_CREATE(TransitionSlideInL)
+VENG_PLAIN_TRANSITION_CREATE(TransitionSlideInB)
+VENG_PLAIN_TRANSITION_CREATE(TransitionSlideInR)
+VENG_PLAIN_TRANSITION_CREATE(TransitionSlideInT)
+VENG_PLAIN_TRANSITION_CREATE(TransitionSplitCols)
+VENG_PLAIN_TRANSITION_CREATE(TransitionSplitRows)
+VENG_PLAIN_TRANSITION_CREATE(TransitionShrinkGrow)
+VENG_PLAIN_TRANSITION_CREATE(TransitionTurnOffTiles)
+
+// The two-argument form uses the class's own default orientation.
+#define VENG_ORIENTED_TRANSITION_CREATE(Name, DefaultOrientation)                                            \
+    Name* Name::create(float duration, Scene* scene) {                                                       \
+        return create(duration, scene, Orientation::DefaultOrientation);                                     \
+    }                                                                                                        \
+    Name* Name::create(float duration, Scene* scene, Orientation orientation) {                              \
+        return makeTransition<Name>(                                                                         \
+            [&](Name* t) { return t->initWithDuration(duration, scene, orientation); });                     \
+    }
+
+VENG_ORIENTED_TRANSITION_CREATE(TransitionFlipAngular, RIGHT_OVER)
+VENG_ORIENTED_TRANSITION_CREATE(TransitionFlipX, RIGHT_OVER)
+VENG_ORIENTED_TRANSITION_CREATE(TransitionFlipY, UP_OVER)
+VENG_ORIENTED_TRANSITION_CREATE(TransitionZoomFlipAngular, RIGHT_OVER)
+VENG_ORIENTED_TRANSITION_CREATE(TransitionZoomFlipX, RIGHT_OVER)
+VENG_ORIENTED_TRANSITION_CREATE(TransitionZoomFlipY, UP_OVER)
+
+#undef VENG_PLAIN_TRANSITION_CREATE
+#undef VENG_ORIENTED_TRANSITION_CREATE
+
+// ---- TransitionFade ----
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene) {
+    return makeTransition<TransitionFade>([&](TransitionFade* t) { return t->initWithDuration(duration, scene); });
+}
+
+TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
+    return makeTransition<TransitionFade>(
+        [&](TransitionFade* t) { return t->initWithDuration(duration, scene, color); });
+}
+
+bool TransitionFade::initWithDuration(float duration, Scene* scene) {
+    return initWithDuration(duration, scene, Color3B());
+}
+
+bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {
+    if (!TransitionScene::initWithDuration(duration, scene))
+        return false;
+    _fadeColor = color;
+    return true;
+}
+
+// ---- TransitionPageTurn ----
+
+TransitionPageTurn* TransitionPageTurn::create(float duration, Scene* scene, bool backwards) {
+    return makeTransition<TransitionPageTurn>(
+        [&](TransitionPageTurn* t) { return t->initWithDuration(duration, scene, backwards); });
+}
+
+bool TransitionPageTurn::initWithDuration(float duration, Scene* scene, bool backwards) {
+    if (!TransitionScene::initWithDuration(duration, scene))
+        return false;
+    _backwards = backwards;
+    return true;
+}
+
+ActionInterval* TransitionPageTurn::actionWithSize(const Size& /*size*/) {
+    return DelayTime::create(_duration);
+}
+
+// ---- the easing transitions ----
+
+ActionInterval* TransitionFadeTR::actionWithSize(const Size& /*size*/) {
+    return DelayTime::create(_duration);
+}
+
+ActionInterval* TransitionMoveInL::action() {
+    return MoveTo::create(_duration, Vec2(0, 0));
+}
+
+ActionInterval* TransitionSlideInL::action() {
+    return MoveBy::create(_duration, Vec2(Director::getInstance()->getWinSize().width, 0));
+}
+
+ActionInterval* TransitionSplitCols::action() {
+    return DelayTime::create(_duration / 2);
+}
+
+}  // namespace veng

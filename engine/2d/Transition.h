@@ -1,0 +1,203 @@
+// Scenes that take the place of the running scene for a duration and then
+// hand over to their incoming scene.
+//
+// A transition given to the director (replaceScene, pushScene) runs like any
+// scene: on entering it tells the outgoing scene its exit transition has
+// started and enters the incoming one; after `duration` seconds of the
+// director's frames it finishes and asks the director for the incoming
+// scene; on leaving it exits the outgoing scene (and cleans it up when the
+// director's switch asked for that) and tells the incoming one its enter
+// transition is over. The director does not enter or exit the scenes on
+// either side of a transition itself.
+//
+// The stand-in draws no effect: every transition visits the two
+// scenes as they stand. The concrete classes keep what they were made with
+// (orientation, colour, direction) and their easing hooks hand back interval
+// actions of the transition's duration.
+#pragma once
+
+#include "engine/2d/Node.h"
+#include "engine/base/Types.h"
+
+namespace veng {
+
+class ActionInterval;
+
+// The easing hook of the transitions that move their scenes with actions.
+// Not reference counted: a transition mixes it in, Ref staying its base.
+class TransitionEaseScene {
+public:
+    virtual ~TransitionEaseScene() = default;
+    virtual ActionInterval* easeActionWithAction(ActionInterval* action) = 0;
+};
+
+class TransitionScene : public Scene {
+public:
+    enum class Orientation : int {
+        LEFT_OVER = 0,
+        RIGHT_OVER = 1,
+        UP_OVER = 0,
+        DOWN_OVER = 1,
+    };
+
+    static TransitionScene* create(float duration, Scene* scene);
+
+    TransitionScene() = default;
+    ~TransitionScene() override;
+    // False without an incoming scene. The outgoing scene is the director's
+    // running scene at this moment.
+    virtual bool initWithDuration(float duration, Scene* scene);
+
+    // Ends the transition now: when it is the director's running scene, the
+    // director switches to the incoming scene at its next frame.
+    void finish();
+    void hideOutShowIn();
+    Scene* getInScene() const { return _inScene; }
+    Scene* getOutScene() const { return _outScene; }
+    float getDuration() const { return _duration; }
+    bool isFinished() const { return _finished; }
+
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+    void visit() override;
+
+protected:
+    Scene* _inScene = nullptr;    // retained
+    Scene* _outScene = nullptr;   // retained
+    float _duration = 0;
+
+private:
+    void step(float dt);
+
+    float _elapsed = 0;
+    bool _finished = false;
+    bool _cleanupOutScene = false;
+};
+
+class TransitionSceneOriented : public TransitionScene {
+public:
+    static TransitionSceneOriented* create(float duration, Scene* scene, Orientation orientation);
+
+    using TransitionScene::initWithDuration;
+    virtual bool initWithDuration(float duration, Scene* scene, Orientation orientation);
+    Orientation getOrientation() const { return _orientation; }
+
+protected:
+    Orientation _orientation = Orientation::LEFT_OVER;
+};
+
+// The transitions made from a duration and a scene alone.
+#define VENG_PLAIN_TRANSITION(Name, Base)                       \
+    class Name : public Base {                                  \
+    public:                                                     \
+        static Name* create(float duration, Scene* scene);      \
+    }
+
+// The flips, made with an orientation or with their own default one.
+#define VENG_ORIENTED_TRANSITION(Name)                                                  \
+    class Name : public TransitionSceneOriented {                                       \
+    public:                                                                             \
+        static Name* create(float duration, Scene* scene);                              \
+        static Name* create(float duration, Scene* scene, Orientation orientation);     \
+    }
+
+VENG_PLAIN_TRANSITION(TransitionCrossFade, TransitionScene);
+VENG_PLAIN_TRANSITION(TransitionJumpZoom, TransitionScene);
+VENG_PLAIN_TRANSITION(TransitionRotoZoom, TransitionScene);
+VENG_PLAIN_TRANSITION(TransitionProgress, TransitionScene);
+VENG_PLAIN_TRANSITION(TransitionProgressHorizontal, TransitionProgress);
+VENG_PLAIN_TRANSITION(TransitionProgressInOut, TransitionProgress);
+VENG_PLAIN_TRANSITION(TransitionProgressOutIn, TransitionProgress);
+VENG_PLAIN_TRANSITION(TransitionProgressRadialCCW, TransitionProgress);
+VENG_PLAIN_TRANSITION(TransitionProgressRadialCW, TransitionProgress);
+VENG_PLAIN_TRANSITION(TransitionProgressVertical, TransitionProgress);
+
+VENG_ORIENTED_TRANSITION(TransitionFlipAngular);
+VENG_ORIENTED_TRANSITION(TransitionFlipX);
+VENG_ORIENTED_TRANSITION(TransitionFlipY);
+VENG_ORIENTED_TRANSITION(TransitionZoomFlipAngular);
+VENG_ORIENTED_TRANSITION(TransitionZoomFlipX);
+VENG_ORIENTED_TRANSITION(TransitionZoomFlipY);
+
+// A fade through a colour (black unless given).
+class TransitionFade : public TransitionScene {
+public:
+    static TransitionFade* create(float duration, Scene* scene);
+    static TransitionFade* create(float duration, Scene* scene, const Color3B& color);
+
+    bool initWithDuration(float duration, Scene* scene) override;
+    virtual bool initWithDuration(float duration, Scene* scene, const Color3B& color);
+    const Color3B& getFadeColor() const { return _fadeColor; }
+
+private:
+    Color3B _fadeColor;
+};
+
+// A page turned forwards, or backwards.
+class TransitionPageTurn : public TransitionScene {
+public:
+    static TransitionPageTurn* create(float duration, Scene* scene, bool backwards);
+
+    using TransitionScene::initWithDuration;
+    virtual bool initWithDuration(float duration, Scene* scene, bool backwards);
+    // The page's turn over a grid of `size` tiles.
+    ActionInterval* actionWithSize(const Size& size);
+    bool isBackwards() const { return _backwards; }
+
+private:
+    bool _backwards = false;
+};
+
+// The transitions with an easing hook. Their easing hands the action back
+// as it is: the stand-in draws no effect to ease.
+class TransitionEasing : public TransitionScene, public TransitionEaseScene {
+public:
+    ActionInterval* easeActionWithAction(ActionInterval* action) override { return action; }
+};
+
+class TransitionFadeTR : public TransitionEasing {
+public:
+    static TransitionFadeTR* create(float duration, Scene* scene);
+    // The tiles' fade over a grid of `size` tiles.
+    ActionInterval* actionWithSize(const Size& size);
+};
+VENG_PLAIN_TRANSITION(TransitionFadeBL, TransitionFadeTR);
+VENG_PLAIN_TRANSITION(TransitionFadeDown, TransitionFadeTR);
+VENG_PLAIN_TRANSITION(TransitionFadeUp, TransitionFadeTR);
+
+class TransitionMoveInL : public TransitionEasing {
+public:
+    static TransitionMoveInL* create(float duration, Scene* scene);
+    // The incoming scene's move to its place.
+    ActionInterval* action();
+};
+VENG_PLAIN_TRANSITION(TransitionMoveInB, TransitionMoveInL);
+VENG_PLAIN_TRANSITION(TransitionMoveInR, TransitionMoveInL);
+VENG_PLAIN_TRANSITION(TransitionMoveInT, TransitionMoveInL);
+
+class TransitionSlideInL : public TransitionEasing {
+public:
+    static TransitionSlideInL* create(float duration, Scene* scene);
+    // The scenes' slide by the width of the window.
+    ActionInterval* action();
+};
+VENG_PLAIN_TRANSITION(TransitionSlideInB, TransitionSlideInL);
+VENG_PLAIN_TRANSITION(TransitionSlideInR, TransitionSlideInL);
+VENG_PLAIN_TRANSITION(TransitionSlideInT, TransitionSlideInL);
+
+class TransitionSplitCols : public TransitionEasing {
+public:
+    static TransitionSplitCols* create(float duration, Scene* scene);
+    // The split of the outgoing scene, half the duration.
+    ActionInterval* action();
+};
+VENG_PLAIN_TRANSITION(TransitionSplitRows, TransitionSplitCols);
+
+VENG_PLAIN_TRANSITION(TransitionShrinkGrow, TransitionEasing);
+VENG_PLAIN_TRANSITION(TransitionTurnOffTiles, TransitionEasing);
+
+#undef VENG_PLAIN_TRANSITION
+#undef VENG_ORIENTED_TRANSITION
+
+}  // namespace veng
