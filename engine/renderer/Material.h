@@ -16,16 +16,16 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
 #include "engine/math/Mat4.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/standin/RetainedPointer.h"
 
 namespace veng {
 
-class GLProgramState;
 class Material;
 class Pass;
 class Properties;
 class Technique;
-class Texture2D;
 
 // A pass's vertex layout. No creator makes one: scripts only ever pass nil.
 class VertexAttribBinding : public Ref {};
