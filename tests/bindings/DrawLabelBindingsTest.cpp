@@ -25,7 +25,6 @@ extern "C" {
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -67,14 +66,6 @@ protected:
         veng::CallRecorder::clear();
         EXPECT_EQ(expected, run(code)) << "for: " << code;
         EXPECT_EQ(call, veng::CallRecorder::last()) << "for: " << code;
-    }
-
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
     }
 };
 
@@ -370,7 +361,7 @@ TEST_F(DrawLabelBindingsTest, GeneratedSetBlendFuncIsCallableFromCpp) {
 }
 
 TEST_F(DrawLabelBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
-    const std::vector<std::pair<const std::type_info*, const char*>> classes = {
+    bindings_test::expectInBothTypeNameMaps({
         {&typeid(veng::AtlasNode), "AtlasNode"},
         {&typeid(veng::ClippingNode), "ClippingNode"},
         {&typeid(veng::ClippingRectangleNode), "ClippingRectangleNode"},
@@ -378,12 +369,7 @@ TEST_F(DrawLabelBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
         {&typeid(veng::MotionStreak), "MotionStreak"},
         {&typeid(veng::Label), "Label"},
         {&typeid(veng::LabelAtlas), "LabelAtlas"},
-    };
-    for (const auto& c : classes) {
-        const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
-    }
+    });
     // Each class table holds its own methods; the rest come through the base.
     // (cc.LabelAtlas's fifth, _create, is counted apart from the metamethods.)
     EXPECT_EQ("13, 9, 5, 19, 15, 48, 4, true, true, true, true, nil",

@@ -11,6 +11,7 @@ extern "C" {
 #include "engine/base/ScriptSupport.h"
 #include "engine/testing/CallRecorder.h"
 #include "script/LuaEngine.h"
+#include "script/LuaTypeNames.h"
 #include "tests/bindings/generated/probe/probe.h"
 
 int lua_veng_probe_define_classes(lua_State* L);
@@ -60,5 +61,13 @@ std::string run(lua_State* L, const std::string& code) {
 }
 
 void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); }
+
+void expectInBothTypeNameMaps(const std::vector<std::pair<const std::type_info*, const char*>>& classes) {
+    for (const auto& c : classes) {
+        const std::string lua = std::string("cc.") + c.second;
+        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+    }
+}
 
 }  // namespace bindings_test

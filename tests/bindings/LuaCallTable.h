@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,10 @@ std::string run(lua_State* L, const std::string& code);
 // Releases the objects autoreleased so far, as the end of a frame does.
 void drainPool();
 
+// Expects each engine class recorded in both Lua type-name maps under
+// "cc.<its name>".
+void expectInBothTypeNameMaps(const std::vector<std::pair<const std::type_info*, const char*>>& classes);
+
 struct LuaCase {
     const char* code;
     const char* expected;
@@ -65,6 +71,15 @@ protected:
         object->retain();
         binding::push_result(L, object);
         lua_setglobal(L, name);
+    }
+
+    // The engine object behind the Lua global `name`, or null.
+    template <class T>
+    T* global(const char* name) {
+        lua_getglobal(L, name);
+        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return object;
     }
 
     lua_State* L = nullptr;
