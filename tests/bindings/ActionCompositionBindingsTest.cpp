@@ -44,15 +44,6 @@ protected:
         LuaCallTest::TearDown();
     }
 
-    // The engine object behind the Lua global `name`.
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
-
     veng::Node* node = veng::Node::create();
 };
 

@@ -28,15 +28,6 @@ const char* kPrelude =
 class EventBindingsTest : public bindings_test::LuaCallTest {
 protected:
     explicit EventBindingsTest(const char* prelude = kPrelude) : LuaCallTest(prelude) {}
-
-    // The engine object behind a Lua global.
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
 };
 
 // A listener whose engine gives no copy.
