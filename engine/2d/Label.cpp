@@ -6,6 +6,7 @@
 
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace veng {
 
@@ -73,6 +74,50 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
     return label;
 }
 
+Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, TextHAlignment hAlignment,
+                              int maxLineWidth, const Vec2& imageOffset)
+{
+    auto* label = new (std::nothrow) Label(nullptr, hAlignment);
+    if (!label)
+        return nullptr;
+    label->setBMFontFilePath(bmfontPath, imageOffset);
+    label->setMaxLineWidth(static_cast<float>(maxLineWidth));
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+namespace {
+
+// A label made to hold a character map; the map itself is set by the caller.
+template <class... Source>
+Label* createWithCharMapFrom(const Source&... source)
+{
+    auto* label = new (std::nothrow) Label();
+    if (!label)
+        return nullptr;
+    label->setCharMap(source...);
+    label->autorelease();
+    return label;
+}
+
+}  // namespace
+
+Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    return createWithCharMapFrom(texture, itemWidth, itemHeight, startCharMap);
+}
+
+Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
+{
+    return createWithCharMapFrom(charMapFile, itemWidth, itemHeight, startCharMap);
+}
+
+Label* Label::createWithCharMap(const std::string& plistFile)
+{
+    return createWithCharMapFrom(plistFile);
+}
+
 std::string Label::getDescription() const
 {
     return "<Label | Tag = " + std::to_string(_tag) + ", Label = '" + _text + "'>";
@@ -120,6 +165,40 @@ void Label::setString(const std::string& text)
     updateContent();
 }
 
+int Label::getStringNumLines() const
+{
+    return static_cast<int>(std::count(_text.begin(), _text.end(), '\n')) + 1;
+}
+
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset)
+{
+    _bmFontPath = bmfontFilePath;
+    _bmFontImageOffset = imageOffset;
+    return !bmfontFilePath.empty() && FileUtils::getInstance()->isFileExist(bmfontFilePath);
+}
+
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    _charMapTexture = texture;
+    _charMapFile.clear();
+    _charMapItemWidth = itemWidth;
+    _charMapItemHeight = itemHeight;
+    _charMapStartChar = startCharMap;
+    return texture != nullptr;
+}
+
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
+{
+    setCharMap(nullptr, itemWidth, itemHeight, startCharMap);
+    _charMapFile = charMapFile;
+    return !charMapFile.empty() && FileUtils::getInstance()->isFileExist(charMapFile);
+}
+
+bool Label::setCharMap(const std::string& plistFile)
+{
+    return setCharMap(plistFile, 0, 0, 0);
+}
+
 void Label::setDimensions(float width, float height)
 {
     _dimensions = Size(width, height);
@@ -140,10 +219,18 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
         _outlineSize = outlineSize;
 }
 
-void Label::enableShadow(const Color4B& shadowColor, const Size&, int)
+void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius)
 {
     _currentEffect = LabelEffect::SHADOW;
     _effectColor = shadowColor;
+    _shadowOffset = offset;
+    _shadowBlurRadius = blurRadius;
+}
+
+void Label::enableGlow(const Color4B& glowColor)
+{
+    _currentEffect = LabelEffect::GLOW;
+    _effectColor = glowColor;
 }
 
 void Label::disableEffect()

@@ -11,18 +11,23 @@
 //   - an empty text is 0 wide and one line high.
 //
 // A TTF configuration is accepted when its size is positive and its file
-// exists and starts with a TrueType or OpenType signature.
+// exists and starts with a TrueType or OpenType signature. A bitmap font file
+// or a character map is kept as given (the label measures as a system font
+// label then); the stand-in's labels have no font atlas and no letters.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/2d/FontAtlas.h"
 #include "engine/2d/SpriteBatchNode.h"
+#include "engine/standin/RetainedPointer.h"
 
 namespace veng {
 
-class FontAtlas;
+class Sprite;
+class Texture2D;
 
 enum class TextHAlignment : int { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment : int { TOP = 0, CENTER = 1, BOTTOM = 2 };
@@ -62,6 +67,15 @@ public:
     // Null when the configuration is refused.
     static Label* createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
+    static Label* createWithBMFont(const std::string& bmfontPath, const std::string& text,
+                                   TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0,
+                                   const Vec2& imageOffset = Vec2::ZERO);
+    // A character map from a texture or an image file cut into items of the
+    // given size, the first being `startCharMap`; or from a configuration file.
+    static Label* createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    static Label* createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                    int startCharMap);
+    static Label* createWithCharMap(const std::string& plistFile);
 
     explicit Label(FontAtlas* atlas = nullptr, TextHAlignment hAlignment = TextHAlignment::LEFT,
                    TextVAlignment vAlignment = TextVAlignment::TOP, bool useDistanceField = false,
@@ -85,6 +99,28 @@ public:
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return _text; }
     virtual int getStringLength() const { return static_cast<int>(_text.size()); }
+    int getStringNumLines() const;
+    // Lays the text out again; the metrics are kept up to date already.
+    void updateContent();
+    void requestSystemFontRefresh() { updateContent(); }
+
+    // False when the file does not exist; the path is kept either way.
+    virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO);
+    const std::string& getBMFontFilePath() const { return _bmFontPath; }
+    const Vec2& getBMFontImageOffset() const { return _bmFontImageOffset; }
+    // False for a null texture or a file that does not exist; the source is
+    // kept either way.
+    virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
+    virtual bool setCharMap(const std::string& plistFile);
+    Texture2D* getCharMapTexture() const { return _charMapTexture; }
+    const std::string& getCharMapFile() const { return _charMapFile; }
+    int getCharMapItemWidth() const { return _charMapItemWidth; }
+    int getCharMapItemHeight() const { return _charMapItemHeight; }
+    int getCharMapStartChar() const { return _charMapStartChar; }
+    // Always null here (see the top of this file).
+    FontAtlas* getFontAtlas() const { return nullptr; }
+    Sprite* getLetter(int) { return nullptr; }
 
     void setDimensions(float width, float height);
     const Size& getDimensions() const { return _dimensions; }
@@ -92,11 +128,23 @@ public:
     float getWidth() const { return _dimensions.width; }
     void setHeight(float height) { setDimensions(_dimensions.width, height); }
     float getHeight() const { return _dimensions.height; }
+    void setAlignment(TextHAlignment hAlignment) { setAlignment(hAlignment, _vAlignment); }
     void setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
     void setHorizontalAlignment(TextHAlignment hAlignment) { _hAlignment = hAlignment; }
     TextHAlignment getHorizontalAlignment() const { return _hAlignment; }
     void setVerticalAlignment(TextVAlignment vAlignment) { _vAlignment = vAlignment; }
     TextVAlignment getVerticalAlignment() const { return _vAlignment; }
+    TextHAlignment getTextAlignment() const { return _hAlignment; }
+    void setMaxLineWidth(float maxLineWidth) { _maxLineWidth = maxLineWidth; }
+    float getMaxLineWidth() const { return _maxLineWidth; }
+    void setLineHeight(float height) { _lineHeight = height; }
+    float getLineHeight() const { return _lineHeight; }
+    void setAdditionalKerning(float space) { _additionalKerning = space; }
+    float getAdditionalKerning() const { return _additionalKerning; }
+    void setLineBreakWithoutSpace(bool breakWithoutSpace) { _lineBreakWithoutSpace = breakWithoutSpace; }
+    bool isLineBreakWithoutSpace() const { return _lineBreakWithoutSpace; }
+    void setClipMarginEnabled(bool clipEnabled) { _clipMarginEnabled = clipEnabled; }
+    bool isClipMarginEnabled() const { return _clipMarginEnabled; }
 
     // The colour of the glyphs (the node colour tints on top of it).
     virtual void setTextColor(const Color4B& color) { _textColor = color; }
@@ -105,14 +153,16 @@ public:
     virtual void enableOutline(const Color4B& outlineColor, int outlineSize = -1);
     virtual void enableShadow(const Color4B& shadowColor = Color4B::BLACK, const Size& offset = Size(2, -2),
                               int blurRadius = 0);
+    virtual void enableGlow(const Color4B& glowColor);
     virtual void disableEffect();
     virtual void disableEffect(LabelEffect effect);
     LabelEffect getLabelEffectType() const { return _currentEffect; }
     const Color4B& getEffectColor() const { return _effectColor; }
     int getOutlineSize() const { return _outlineSize; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    int getShadowBlurRadius() const { return _shadowBlurRadius; }
 
 private:
-    void updateContent();
 
     std::string _text;
     TTFConfig _ttfConfig;
@@ -126,6 +176,20 @@ private:
     LabelEffect _currentEffect = LabelEffect::NORMAL;
     Color4B _effectColor;
     int _outlineSize = 0;
+    Size _shadowOffset;
+    int _shadowBlurRadius = 0;
+    float _maxLineWidth = 0;
+    float _lineHeight = 0;
+    float _additionalKerning = 0;
+    bool _lineBreakWithoutSpace = false;
+    bool _clipMarginEnabled = false;
+    std::string _bmFontPath;
+    Vec2 _bmFontImageOffset;
+    RetainedPointer<Texture2D> _charMapTexture;
+    std::string _charMapFile;
+    int _charMapItemWidth = 0;
+    int _charMapItemHeight = 0;
+    int _charMapStartChar = 0;
 };
 
 }  // namespace veng

@@ -63,14 +63,6 @@ protected:
             EXPECT_EQ(c.second, veng::CallRecorder::last()) << "for: " << c.first.code;
         }
     }
-
-    template <class T>
-    T* global(const char* name) {
-        lua_getglobal(L, name);
-        auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
-        lua_pop(L, 1);
-        return object;
-    }
 };
 
 const char* kSpritePrelude =
