@@ -5,7 +5,6 @@
 
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -142,9 +141,8 @@ int Image::getBitPerPixel() const
     }
 }
 
-bool Image::saveToFile(const std::string& filename, bool isToRGB)
+bool Image::saveToFile(const std::string&, bool)
 {
-    CallRecorder::record("Image::saveToFile", filename, isToRGB);
     return false;
 }
 

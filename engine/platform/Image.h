@@ -35,7 +35,7 @@ public:
     int getBitPerPixel() const;
     int getNumberOfMipmaps() const { return _width > 0 ? 1 : 0; }
     // There are no pixels to save: always false.
-    bool saveToFile(const std::string& filename, bool isToRGB = true);
+    virtual bool saveToFile(const std::string& filename, bool isToRGB = true);
 
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
     static bool pvrImagesHavePremultipliedAlpha() { return s_pvrHavePremultipliedAlpha; }

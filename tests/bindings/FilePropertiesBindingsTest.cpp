@@ -12,6 +12,9 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include "lua.h"
@@ -24,6 +27,7 @@ extern "C" {
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/testing/CallRecorder.h"
+#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -164,24 +168,36 @@ TEST_F(FilePropertiesBindingsTest, DestroyedFileUtilsStaysValidForOtherThreads) 
     EXPECT_NE(old, veng::FileUtils::getInstance());
 }
 
+// Notes what each save was asked; the stand-in's own answers false.
+class SavingImage : public veng::Image {
+public:
+    bool saveToFile(const std::string& filename, bool isToRGB) override {
+        saves.push_back(filename + (isToRGB ? " rgb" : " rgba"));
+        return Image::saveToFile(filename, isToRGB);
+    }
+    std::vector<std::string> saves;
+};
+
 TEST_F(FilePropertiesBindingsTest, ImageCallTable) {
     work.write("a.png", readFile(std::string(kFixtures) + "a.png"));
-    veng::CallRecorder::clear();
+    auto* saving = new SavingImage();
+    saving->autorelease();
+    pushGlobal(static_cast<veng::Image*>(saving), "saving");
     expectTable({
         {"local img = cc.Image:new() "
          "return img:initWithImageFile('a.png'), img:getWidth(), img:getHeight(), img:hasAlpha(), "
          "img:getFileType(), img:getBitPerPixel(), img:hasPremultipliedAlpha(), img:isCompressed()",
          "true, 32, 16, true, 1, 32, false, false"},
         {"return cc.Image:new():initWithImageFile('missing.png')", "false"},
-        {"local img = cc.Image:new() return img:saveToFile('p'), img:saveToFile('p', true)", "false, false"},
+        {"return tolua.type(saving), saving:saveToFile('p'), saving:saveToFile('p', true), saving:saveToFile('p', false)",
+         "cc.Image, false, false, false"},
         {"return err(cc.Image.saveToFile, cc.Image:new())",
          "cc.Image:saveToFile has wrong number of arguments: 0, was expecting 1 \n"},
         {"return rawequal(cc.Image:setPVRImagesHavePremultipliedAlpha(true), cc.Image)", "true"},
     });
-    const auto& calls = veng::CallRecorder::calls();
-    ASSERT_EQ(2u, calls.size());
-    EXPECT_EQ(calls[0], calls[1]);
-    EXPECT_EQ("Image::saveToFile(\"p\", true)", calls[0]);
+    EXPECT_EQ((std::vector<std::string>{"p rgb", "p rgb", "p rgba"}), saving->saves);
+    EXPECT_TRUE(veng::Image::pvrImagesHavePremultipliedAlpha());
+    veng::Image::setPVRImagesHavePremultipliedAlpha(false);
 }
 
 TEST_F(FilePropertiesBindingsTest, PropertiesCallTable) {
@@ -239,6 +255,19 @@ TEST_F(FilePropertiesBindingsTest, UserDefaultCallTable) {
     lua_setglobal(L, "ud");
     EXPECT_EQ("x&y, true, true", run("return ud:getStringForKey('a b<\"c'), ud:getDoubleForKey('d') == 0.1, "
                                       "ud:getFloatForKey('f') == 0.10000000149011612"));
+}
+
+TEST(FilePropertiesRegistrationTest, ClassesAreRecordedInBothTypeNameMaps) {
+    bindings_test::openState();
+    const std::vector<std::pair<const std::type_info*, const char*>> classes = {
+        {&typeid(veng::FileUtils), "FileUtils"}, {&typeid(veng::Image), "Image"},
+        {&typeid(veng::Properties), "Properties"}, {&typeid(veng::UserDefault), "UserDefault"},
+    };
+    for (const auto& c : classes) {
+        const std::string lua = std::string("cc.") + c.second;
+        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+    }
 }
 
 }  // namespace
