@@ -8,6 +8,8 @@ pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
 pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# Property lists and the user-default file.
+pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 
 # tolua++ ships only a static library; it is built against the Lua 5.1 API,
 # which LuaJIT provides, so no second Lua runtime is linked. The PUC Lua

@@ -10,6 +10,7 @@ packages=(
   libglew-dev libglfw3-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri x11-utils imagemagick xdotool
   clang libclang-rt-14-dev python3-websockets
+  libtinyxml2-dev
 )
 
 missing=()

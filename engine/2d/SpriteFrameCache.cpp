@@ -72,9 +72,9 @@ bool SpriteFrameCache::init()
     return true;
 }
 
-ValueMap SpriteFrameCache::readSheet(const std::string&)
+ValueMap SpriteFrameCache::readSheet(const std::string& fullPath)
 {
-    return ValueMap();
+    return FileUtils::getInstance()->getValueMapFromFile(fullPath);
 }
 
 ValueMap SpriteFrameCache::sheetToLoad(const std::string& plist, std::string* fullPath) const

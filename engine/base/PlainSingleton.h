@@ -1,12 +1,14 @@
 // The one instance of an engine service that is not reference counted
-// (the task pool; the file utilities and user defaults follow the same
-// rule). Scripts may hold its userdata when it is destroyed, so destroying
-// it first tells the installed script engine, as a Ref's destructor does:
-// the userdata is cut loose (its calls then fail the self test) and the
-// next instance gets a userdata of its own.
+// (the task pool, the file utilities, the user defaults). Scripts may hold
+// its userdata when it is destroyed, so destroying it first tells the
+// installed script engine, as a Ref's destructor does: the userdata is cut
+// loose (its calls then fail the self test) and the next instance gets a
+// userdata of its own.
 #pragma once
 
+#include <mutex>
 #include <typeinfo>
+#include <vector>
 
 #include "engine/base/ScriptSupport.h"
 
@@ -15,8 +17,9 @@ namespace veng {
 template <class T>
 class PlainSingleton {
 public:
-    // The instance, made on first use.
+    // The instance, made on first use. Safe from any thread.
     static T* get() {
+        std::lock_guard<std::mutex> lock(s_mutex);
         if (!s_instance)
             s_instance = new T();
         return s_instance;
@@ -24,16 +27,39 @@ public:
 
     // Destroys the instance, if any; the next get() makes a new one.
     static void destroy() {
-        T* instance = s_instance;
-        if (!instance)
-            return;
-        s_instance = nullptr;
-        ScriptEngineManager::getInstance()->getScriptEngine()->forgetPlainObject(instance, typeid(*instance).name());
-        delete instance;
+        if (T* instance = detach())
+            delete instance;
+    }
+
+    // As destroy() for scripts and for the next get(), but the object is kept
+    // to the process's end: another thread may still be using the pointer it
+    // got before (the download worker reads the file utilities).
+    static void retire() {
+        if (T* instance = detach()) {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            if (!s_retired)
+                s_retired = new std::vector<T*>();   // never freed: reachable to the end
+            s_retired->push_back(instance);
+        }
     }
 
 private:
+    static T* detach() {
+        T* instance = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(s_mutex);
+            instance = s_instance;
+            s_instance = nullptr;
+        }
+        if (instance)
+            ScriptEngineManager::getInstance()->getScriptEngine()->forgetPlainObject(instance,
+                                                                                     typeid(*instance).name());
+        return instance;
+    }
+
     static inline T* s_instance = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<T*>* s_retired = nullptr;
 };
 
 }  // namespace veng

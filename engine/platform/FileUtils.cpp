@@ -1,5 +1,7 @@
 #include "engine/platform/FileUtils.h"
 
+#include <ftw.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +11,11 @@
 
 #include <algorithm>
 
+#include "engine/platform/PropertyList.h"
+
 namespace veng {
 
 namespace {
-
-FileUtils* s_fileUtils = nullptr;
-std::mutex s_instanceMutex;
 
 std::string withTrailingSlash(std::string path) {
     if (path.empty() || path.back() != '/') path.push_back('/');
@@ -52,15 +53,11 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
-    std::lock_guard<std::mutex> lock(s_instanceMutex);
-    if (!s_fileUtils) s_fileUtils = new FileUtils();
-    return s_fileUtils;
+    return PlainSingleton<FileUtils>::get();
 }
 
 void FileUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(s_instanceMutex);
-    delete s_fileUtils;
-    s_fileUtils = nullptr;
+    PlainSingleton<FileUtils>::retire();
 }
 
 FileUtils::FileUtils() {
@@ -73,12 +70,72 @@ FileUtils::FileUtils() {
         std::free(real);
     }
     _workDirectory = withTrailingSlash(dir);
+    _defaultRoot = _workDirectory;
+    _writablePath = _workDirectory;
 }
 
 FileUtils::~FileUtils() = default;
 
 std::string FileUtils::getWorkDirectory() const {
     return _workDirectory;   // fixed at construction: no lock needed
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _writablePath;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::string full = path.empty() ? _workDirectory : withTrailingSlash(absoluteDirectory(path));
+    std::lock_guard<std::mutex> lock(_mutex);
+    _writablePath = full;
+}
+
+std::string FileUtils::absoluteDirectory(const std::string& dirPath) const {
+    return isAbsolutePath(dirPath) ? dirPath : _workDirectory + normaliseRelative(dirPath);
+}
+
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    std::string full = path.empty() ? _workDirectory : withTrailingSlash(absoluteDirectory(path));
+    std::lock_guard<std::mutex> lock(_mutex);
+    _defaultRoot = full;
+}
+
+void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
+    std::string entry = order.empty() ? order : withTrailingSlash(normaliseRelative(order));
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (std::find(_resolutionOrders.begin(), _resolutionOrders.end(), entry) != _resolutionOrders.end()) return;
+    if (front) _resolutionOrders.insert(_resolutionOrders.begin(), entry);
+    else _resolutionOrders.push_back(entry);
+}
+
+void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& orders) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _resolutionOrders.clear();
+    }
+    for (const std::string& order : orders) addSearchResolutionsOrder(order);
+    // The search path itself is always tried, last unless named.
+    addSearchResolutionsOrder("");
+}
+
+std::vector<std::string> FileUtils::getSearchResolutionsOrder() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _resolutionOrders;
+}
+
+void FileUtils::setFilenameLookupDictionary(const ValueMap& dictionary) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _filenameLookup = dictionary;
+}
+
+void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename) {
+    ValueMap root = getValueMapFromFile(filename);
+    auto names = root.find("filenames");
+    if (names != root.end() && names->second.getType() == Value::Type::MAP)
+        setFilenameLookupDictionary(names->second.asValueMap());
+    else
+        setFilenameLookupDictionary(root);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -117,7 +174,11 @@ const FilePackage* FileUtils::packageForLocked(const std::string& fullPath, std:
     return nullptr;
 }
 
-std::string FileUtils::resolveLocked(const std::string& filename) const {
+std::string FileUtils::resolveLocked(const std::string& name) const {
+    std::string filename = name;
+    auto lookup = _filenameLookup.find(name);
+    if (lookup != _filenameLookup.end() && lookup->second.getType() == Value::Type::STRING)
+        filename = lookup->second.asString();
     if (filename.empty()) return "";
     if (isAbsolutePath(filename)) {
         if (isRegularFile(filename) || packageForLocked(filename, nullptr)) return filename;
@@ -125,11 +186,16 @@ std::string FileUtils::resolveLocked(const std::string& filename) const {
     }
     std::string relative = normaliseRelative(filename);
     for (const std::string& dir : _searchPaths) {
-        std::string candidate = dir + relative;
+        for (const std::string& order : _resolutionOrders) {
+            std::string candidate = dir + order + relative;
+            if (isRegularFile(candidate)) return candidate;
+        }
+    }
+    for (const std::string& order : _resolutionOrders) {
+        std::string candidate = _defaultRoot + order + relative;
         if (isRegularFile(candidate)) return candidate;
     }
-    std::string inWorkDir = _workDirectory + relative;
-    if (isRegularFile(inWorkDir)) return inWorkDir;
+    std::string inWorkDir = _defaultRoot + relative;
     for (const std::string& dir : _searchPaths)
         if (packageForLocked(dir + relative, nullptr)) return dir + relative;
     if (packageForLocked(inWorkDir, nullptr)) return inWorkDir;
@@ -141,6 +207,11 @@ std::string FileUtils::resolveLocked(const std::string& filename) const {
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     std::lock_guard<std::mutex> lock(_mutex);
     return resolveLocked(filename);
+}
+
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) const {
+    if (isAbsolutePath(filename)) return filename;
+    return relativeFile.substr(0, relativeFile.rfind('/') + 1) + filename;
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
@@ -198,6 +269,47 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     return std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
+ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
+    Data data = getDataFromFile(filename);
+    if (data.isNull()) return ValueMap();
+    return plist::readMap(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+}
+
+ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
+    Data data = getDataFromFile(filename);
+    if (data.isNull()) return ValueVector();
+    return plist::readVector(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+}
+
+ValueMap FileUtils::getValueMapFromData(const char* data, int size) const {
+    if (!data || size <= 0) return ValueMap();
+    return plist::readMap(data, ::strnlen(data, static_cast<size_t>(size)));
+}
+
+bool FileUtils::writeToFile(const ValueMap& dict, const std::string& fullPath) const {
+    return writeStringToFileReplacing(plist::writeMap(dict), fullPath);
+}
+
+bool FileUtils::writeStringToFileReplacing(const std::string& text, const std::string& fullPath) const {
+    if (fullPath.empty() || fullPath.back() == '/') return false;
+    std::string temporary = fullPath + ".XXXXXX";
+    int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) return false;
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    bool ok = written == text.size() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // mkstemp makes the file private; the target gets ordinary permissions.
+    ok = ok && ::chmod(temporary.c_str(), 0644) == 0 && std::rename(temporary.c_str(), fullPath.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
     FILE* fp = std::fopen(fullPath.c_str(), "wb");
@@ -216,7 +328,7 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& fu
 
 bool FileUtils::createDirectory(const std::string& dirPath) const {
     if (dirPath.empty()) return false;
-    std::string path = isAbsolutePath(dirPath) ? dirPath : _workDirectory + normaliseRelative(dirPath);
+    std::string path = absoluteDirectory(dirPath);
     for (size_t pos = 1; pos <= path.size(); ++pos) {
         if (pos == path.size() || path[pos] == '/') {
             std::string part = path.substr(0, pos);
@@ -233,6 +345,31 @@ bool FileUtils::removeFile(const std::string& fullPath) const {
 bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& newFullPath) const {
     return !oldFullPath.empty() && !newFullPath.empty() &&
            std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
+}
+
+bool FileUtils::renameFile(const std::string& path, const std::string& oldName, const std::string& newName) const {
+    if (path.empty() || oldName.empty() || newName.empty()) return false;
+    std::string dir = withTrailingSlash(absoluteDirectory(path));
+    return renameFile(dir + oldName, dir + newName);
+}
+
+namespace {
+
+int removeEntry(const char* path, const struct stat*, int type, struct FTW*) {
+    return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
+}  // namespace
+
+bool FileUtils::removeDirectory(const std::string& dirPath) const {
+    if (dirPath.empty()) return false;
+    std::string path = absoluteDirectory(dirPath);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    // FTW_PHYS: a link is an entry of its own, removed without visiting
+    // where it points; FTW_DEPTH: contents before their directory.
+    return ::nftw(path.c_str(), removeEntry, 16, FTW_PHYS | FTW_DEPTH) == 0;
 }
 
 void FileUtils::addPackage(const std::string& baseDir, std::shared_ptr<const FilePackage> package) {

@@ -2,6 +2,8 @@
 // of loaded packages, which read as if extracted into their base directory.
 //
 // Thread-safe: the download worker reads the work directory and files too.
+// Destroying the instance therefore keeps the old object alive (its
+// userdata in Lua is cut loose); getInstance makes a new one.
 #pragma once
 
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Data.h"
+#include "engine/base/PlainSingleton.h"
 #include "engine/base/Value.h"
 
 namespace veng {
@@ -26,7 +29,8 @@ public:
 class FileUtils {
 public:
     static FileUtils* getInstance();
-    // Frees the instance; the next getInstance reads VELTRINE_WORKDIR again.
+    // Ends the instance for scripts and for getInstance, which then reads
+    // VELTRINE_WORKDIR again; the old object stays valid for other threads.
     static void destroyInstance();
 
     virtual ~FileUtils();
@@ -35,18 +39,44 @@ public:
     // current directory; absolute, always ending in "/", fixed for the
     // life of the instance.
     virtual std::string getWorkDirectory() const;
-    virtual std::string getWritablePath() const { return getWorkDirectory(); }
+    // Where the client writes its own files (user defaults): the work
+    // directory unless set; ends in "/".
+    virtual std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
 
     // Search paths: relative ones are taken from the work directory. The
-    // work directory itself is always searched last.
+    // default resource root (the work directory unless set) is always
+    // searched last.
     void addSearchPath(const std::string& path, bool front = false);
     void setSearchPaths(const std::vector<std::string>& paths);
     std::vector<std::string> getSearchPaths() const;
+    void setDefaultResourceRootPath(const std::string& path);
+
+    // Sub-directories tried, in order, under each search path ("" is the
+    // search path itself, and the only order by default).
+    void addSearchResolutionsOrder(const std::string& order, bool front = false);
+    void setSearchResolutionsOrder(const std::vector<std::string>& orders);
+    std::vector<std::string> getSearchResolutionsOrder() const;
+
+    // Names replaced before resolution: a key found with a text value is
+    // resolved as that text.
+    void setFilenameLookupDictionary(const ValueMap& dictionary);
+    // The property list's "filenames" dictionary (or its root dictionary
+    // when it has none) becomes the lookup dictionary.
+    void loadFilenameLookupDictionaryFromFile(const std::string& filename);
+
+    // Nothing is cached here: resolution always asks the file system.
+    void purgeCachedEntries() {}
+
+    bool isPopupNotify() const { return _popupNotify; }
+    void setPopupNotify(bool notify) { _popupNotify = notify; }
 
     // The first existing file for the name: absolute names as they are,
-    // relative ones under each search path in order, then in the packages.
-    // "" when nothing is found.
+    // relative ones under each search path and resolution order, then in
+    // the packages. "" when nothing is found.
     std::string fullPathForFilename(const std::string& filename) const;
+    // The name beside relativeFile (in its directory) unless it is absolute.
+    std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) const;
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& dirPath) const;
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
@@ -56,12 +86,27 @@ public:
     Data getDataFromFile(const std::string& filename) const;
     std::string getStringFromFile(const std::string& filename) const;
 
+    // Property-list value trees; a missing or malformed file gives an empty one.
+    ValueMap getValueMapFromFile(const std::string& filename) const;
+    ValueVector getValueVectorFromFile(const std::string& filename) const;
+    // Never reads past the text: the size is cut at its first zero byte, and
+    // a negative size reads nothing.
+    ValueMap getValueMapFromData(const char* data, int size) const;
+    // Written to a temporary file renamed over the target, so a failed write
+    // answers false and leaves the old file.
+    bool writeToFile(const ValueMap& dict, const std::string& fullPath) const;
+    bool writeStringToFileReplacing(const std::string& text, const std::string& fullPath) const;
+
     bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
     // Creates the directory and its parents.
     bool createDirectory(const std::string& dirPath) const;
     bool removeFile(const std::string& fullPath) const;
     bool renameFile(const std::string& oldFullPath, const std::string& newFullPath) const;
+    // Renames oldName to newName inside the directory.
+    bool renameFile(const std::string& path, const std::string& oldName, const std::string& newName) const;
+    // Removes the tree; symbolic links are removed, never followed.
+    bool removeDirectory(const std::string& dirPath) const;
 
     // Paths here are UTF-8 already: returned unchanged.
     std::string getSuitableFOpen(const std::string& filenameUtf8) const { return filenameUtf8; }
@@ -72,7 +117,11 @@ public:
     void removeAllPackages();
 
 private:
+    friend class PlainSingleton<FileUtils>;
     FileUtils();
+
+    // Relative directory names are taken from the work directory.
+    std::string absoluteDirectory(const std::string& dirPath) const;
 
     // Resolves without locking; callers hold _mutex.
     std::string resolveLocked(const std::string& filename) const;
@@ -88,6 +137,11 @@ private:
     mutable std::mutex _mutex;
     std::string _workDirectory;
     std::vector<std::string> _searchPaths;   // absolute, each ending in "/"
+    std::vector<std::string> _resolutionOrders{""};   // each "" or ending in "/"
+    std::string _defaultRoot;                // absolute, ending in "/"
+    std::string _writablePath;               // absolute, ending in "/"
+    ValueMap _filenameLookup;
+    bool _popupNotify = true;
     std::vector<MountedPackage> _packages;
 };
 

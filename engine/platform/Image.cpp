@@ -130,4 +130,25 @@ bool Image::hasAlpha() const
     return _renderFormat == Texture2D::PixelFormat::RGBA8888 || _renderFormat == Texture2D::PixelFormat::AI88;
 }
 
+int Image::getBitPerPixel() const
+{
+    switch (_renderFormat) {
+    case Texture2D::PixelFormat::RGBA8888: return 32;
+    case Texture2D::PixelFormat::RGB888: return 24;
+    case Texture2D::PixelFormat::AI88: return 16;
+    case Texture2D::PixelFormat::I8: return 8;
+    default: return 0;
+    }
+}
+
+bool Image::saveToFile(const std::string&, bool)
+{
+    return false;
+}
+
+void Image::setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied)
+{
+    s_pvrHavePremultipliedAlpha = haveAlphaPremultiplied;
+}
+
 }  // namespace veng

@@ -29,8 +29,20 @@ public:
     Texture2D::PixelFormat getRenderFormat() const { return _renderFormat; }
     bool hasAlpha() const;
     const std::string& getFilePath() const { return _filePath; }
+    // Only PVR files carry premultiplied alpha, and this stand-in reads none.
+    bool hasPremultipliedAlpha() const { return false; }
+    bool isCompressed() const { return false; }
+    int getBitPerPixel() const;
+    int getNumberOfMipmaps() const { return _width > 0 ? 1 : 0; }
+    // There are no pixels to save: always false.
+    virtual bool saveToFile(const std::string& filename, bool isToRGB = true);
+
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+    static bool pvrImagesHavePremultipliedAlpha() { return s_pvrHavePremultipliedAlpha; }
 
 private:
+    static inline bool s_pvrHavePremultipliedAlpha = false;
+
     int _width = 0;
     int _height = 0;
     Format _fileType = Format::UNKNOWN;

@@ -125,8 +125,7 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
          "invalid arguments in function 'lua_veng_SpriteBatchNode_create', "
          "invalid arguments in function 'lua_veng_SpriteBatchNode_create'"},
         {"return cc.SpriteBatchNode:create('missing.png'), cc.SpriteBatchNode:create('not-an-image.png')", "nil, nil"},
-        // The frame cache by name; a sheet adds nothing until property lists
-        // can be read.
+        // The frame cache by name, and the frames of a sheet.
         {"return err(frames.addSpriteFrames, frames)",
          "cc.SpriteFrameCache:addSpriteFramesWithFile has wrong number of arguments: 0, was expecting 2 \n"},
         {"return err(frames.addSpriteFrames, frames, 'sheet.plist', {})",
@@ -139,8 +138,9 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
          "nil, true, true"},
         {"frames:addSpriteFrames('sheet.plist') frames:addSpriteFrames('sheet.plist', nil) "
          "frames:addSpriteFrames('sheet.plist', tex) "
-         "return frames:getSpriteFrame('left.png'), frames:isSpriteFramesWithFileLoaded('sheet.plist')",
-         "nil, false"},
+         "return tolua.type(frames:getSpriteFrame('left.png')), frames:getSpriteFrame('right.png'):isRotated(), "
+         "frames:isSpriteFramesWithFileLoaded('sheet.plist')",
+         "cc.SpriteFrame, true, true"},
         {"local f = cc.SpriteFrame:createWithTexture(tex, {x = 16, y = 0, width = 16, height = 16}, true, "
          "{x = 1, y = 2}, {width = 20, height = 20}) frames:addSpriteFrame(f, 'g') s:setSpriteFrame('g') "
          "local o = s:getOffsetPosition() return rawequal(s:getSpriteFrame(), f), r(s:getTextureRect()), "

@@ -269,4 +269,16 @@ TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadOfTheirTar
     EXPECT_EQ(dltest::listFiles(workDir()), expected);
 }
 
+// A script that destroys the file utilities while a transfer runs: the worker
+// may hold the old object, which stays valid, and the download completes.
+TEST_F(DownloadTransfer, DestroyingTheFileUtilsMeanwhileLetsTheDownloadComplete) {
+    ASSERT_EQ(submit(server().url("/slow/10000/40"), "s.bin", "", 1, "", "t"), 0);
+    std::this_thread::sleep_for(milliseconds(100));
+    lua("local old = cc.FileUtils:getInstance() cc.FileUtils:destroyInstance() "
+        "assert(tolua.isnull(old) and cc.FileUtils:getInstance():isDirectoryExist('.'))");
+    ASSERT_TRUE(pumpUntilFinished(1));
+    EXPECT_EQ(eventsWithoutProgress().back(), "completed s.bin t");
+    EXPECT_EQ(readFile(workDir() + "s.bin"), patternBytes(10000));
+}
+
 }  // namespace

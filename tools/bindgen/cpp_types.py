@@ -62,7 +62,8 @@ POINTER = re.compile(r"^(?:const\s+)?([A-Za-z_][\w:]*)\s*\*$")
 def pointee(ctype):
     """The class name of an object pointer type ("Node*" -> "Node"), else None."""
     m = POINTER.match(ctype.strip())
-    if not m or m.group(1) in SCALARS or m.group(1) in GL_TYPES:
+    # A pointer to a standard type ("std::string*", an output text) is no object.
+    if not m or m.group(1) in SCALARS or m.group(1) in GL_TYPES or m.group(1).startswith("std::"):
         return None
     return m.group(1)
 
