@@ -124,7 +124,8 @@ void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, st
             dragLastCursorY_ = cy;
             if (wParam == MK_LBUTTON)
                 platform::setWindowPos(window_, HWND_TOP, cx - dragStartCursorX_ + dragStartLeft_,
-                                       cy - dragStartCursorY_ + dragStartTop_, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                                       cy - dragStartCursorY_ + dragStartTop_, 0, 0,
+                                       SWP_NOSIZE | SWP_NOZORDER);
         }
     } else if (message == WM_LBUTTONUP) {
         dragging_ = false;
@@ -177,65 +178,68 @@ bool AppShell::onNativeEvent(const veng::NativeEvent& event) {
 
     platform::WindowMessage msg;
     switch (event.type) {
-    case Type::MouseButton:
-        keys.noteMouseButton(event.button, event.action);
-        if (platform::mouseButtonMessage(event.button, event.action, event.x, event.y, buttonFlags(event.mods), msg))
+        case Type::MouseButton:
+            keys.noteMouseButton(event.button, event.action);
+            if (platform::mouseButtonMessage(event.button, event.action, event.x, event.y,
+                                             buttonFlags(event.mods), msg))
+                preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        case Type::CursorMove:
+            msg = platform::mouseMoveMessage(event.x, event.y, buttonFlags(heldMods()));
             preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::CursorMove:
-        msg = platform::mouseMoveMessage(event.x, event.y, buttonFlags(heldMods()));
-        preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::Scroll: {
-        int sx = 0, sy = 0;
-        platform::getCursorPos(window_, sx, sy);
-        if (event.y != 0) {
-            msg = platform::mouseWheelMessage(event.y, false, buttonFlags(heldMods()), sx, sy);
-            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        case Type::Scroll: {
+            int sx = 0, sy = 0;
+            platform::getCursorPos(window_, sx, sy);
+            if (event.y != 0) {
+                msg = platform::mouseWheelMessage(event.y, false, buttonFlags(heldMods()), sx, sy);
+                preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            }
+            if (event.x != 0) {
+                msg = platform::mouseWheelMessage(event.x, true, buttonFlags(heldMods()), sx, sy);
+                preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            }
+            break;
         }
-        if (event.x != 0) {
-            msg = platform::mouseWheelMessage(event.x, true, buttonFlags(heldMods()), sx, sy);
-            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+        case Type::Key:
+            keys.noteKey(event.key, event.action);
+            if (platform::keyMessage(event.key, event.scancode, event.action, event.mods, msg))
+                preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        case Type::Char: {
+            platform::WindowMessage chars[2];
+            const int count = platform::charMessages(event.codepoint, chars);
+            for (int i = 0; i < count; ++i)
+                preprocessMessage(chars[i].message, chars[i].wParam, chars[i].lParam);
+            break;
         }
-        break;
-    }
-    case Type::Key:
-        keys.noteKey(event.key, event.action);
-        if (platform::keyMessage(event.key, event.scancode, event.action, event.mods, msg))
+        case Type::Focus:
+            if (!event.flag) keys.clear();  // releases are not reported to an unfocused window
+            msg = platform::focusMessage(event.flag != 0);
             preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::Char: {
-        platform::WindowMessage chars[2];
-        const int count = platform::charMessages(event.codepoint, chars);
-        for (int i = 0; i < count; ++i) preprocessMessage(chars[i].message, chars[i].wParam, chars[i].lParam);
-        break;
-    }
-    case Type::Focus:
-        if (!event.flag) keys.clear();  // releases are not reported to an unfocused window
-        msg = platform::focusMessage(event.flag != 0);
-        preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::Iconify: {
-        platform::WindowRect client;
-        platform::getClientRect(window_, client);
-        msg = platform::sizeMessage(event.flag ? SIZE_MINIMIZED : SIZE_RESTORED, client.width(), client.height());
-        preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    }
-    case Type::Move:
-        msg = platform::moveMessage(static_cast<int>(event.x), static_cast<int>(event.y));
-        preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::Resize:
-        msg = platform::sizeMessage(SIZE_RESTORED, event.width, event.height);
-        preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::Close:
-        msg = platform::closeMessage();
-        preprocessMessage(msg.message, msg.wParam, msg.lParam);
-        break;
-    case Type::CursorEnter:
-        break;  // no window message of its own
+            break;
+        case Type::Iconify: {
+            platform::WindowRect client;
+            platform::getClientRect(window_, client);
+            msg = platform::sizeMessage(event.flag ? SIZE_MINIMIZED : SIZE_RESTORED, client.width(),
+                                        client.height());
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        }
+        case Type::Move:
+            msg = platform::moveMessage(static_cast<int>(event.x), static_cast<int>(event.y));
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        case Type::Resize:
+            msg = platform::sizeMessage(SIZE_RESTORED, event.width, event.height);
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        case Type::Close:
+            msg = platform::closeMessage();
+            preprocessMessage(msg.message, msg.wParam, msg.lParam);
+            break;
+        case Type::CursorEnter:
+            break;  // no window message of its own
     }
     return false;
 }

@@ -12,7 +12,7 @@
 namespace veng {
 class GLViewImpl;
 struct NativeEvent;
-}
+}  // namespace veng
 class AppDelegate;
 struct GLFWwindow;
 

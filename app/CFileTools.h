@@ -44,7 +44,8 @@ public:
 
 private:
     void closeWithoutWriting();
-    template <std::size_t N> bool readBytes(unsigned char (&bytes)[N]);
+    template <std::size_t N>
+    bool readBytes(unsigned char (&bytes)[N]);
 
     FILE* file_ = nullptr;
     CByteBuffer buffer_;

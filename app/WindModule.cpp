@@ -86,7 +86,8 @@ int WindModule::delTitle(int n) {
     platform::WindowRect rect;
     const bool removing = n == 1;
     // Removing keeps the client size; restoring keeps the outer size.
-    const bool haveRect = removing ? platform::getClientRect(window, rect) : platform::getWindowRect(window, rect);
+    const bool haveRect =
+        removing ? platform::getClientRect(window, rect) : platform::getWindowRect(window, rect);
     if (haveRect) glView_->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
     platform::setCaption(window, !removing);
     if (haveRect)
@@ -157,19 +158,39 @@ int WindModule::setWndModule(int mode) {
 int WindModule::setWndPos(int insertAfterCode, int x, int y, int cx, int cy, std::uint32_t flagsCode) {
     if (!glView_) return -1;
     switch (insertAfterCode) {
-    case 1: insertAfter_ = HWND_TOPMOST; break;
-    case 2: insertAfter_ = HWND_TOP; break;
-    case 3: insertAfter_ = HWND_BOTTOM; break;
-    case 4: insertAfter_ = HWND_NOTOPMOST; break;
-    default: break;
+        case 1:
+            insertAfter_ = HWND_TOPMOST;
+            break;
+        case 2:
+            insertAfter_ = HWND_TOP;
+            break;
+        case 3:
+            insertAfter_ = HWND_BOTTOM;
+            break;
+        case 4:
+            insertAfter_ = HWND_NOTOPMOST;
+            break;
+        default:
+            break;
     }
     switch (flagsCode) {
-    case 1: posFlags_ = SWP_NOMOVE; break;
-    case 2: posFlags_ = SWP_NOSIZE; break;
-    case 3: posFlags_ = SWP_NOSIZE | SWP_NOMOVE; break;
-    case 4: posFlags_ = SWP_HIDEWINDOW; break;
-    case 5: posFlags_ = SWP_SHOWWINDOW; break;
-    default: break;
+        case 1:
+            posFlags_ = SWP_NOMOVE;
+            break;
+        case 2:
+            posFlags_ = SWP_NOSIZE;
+            break;
+        case 3:
+            posFlags_ = SWP_NOSIZE | SWP_NOMOVE;
+            break;
+        case 4:
+            posFlags_ = SWP_HIDEWINDOW;
+            break;
+        case 5:
+            posFlags_ = SWP_SHOWWINDOW;
+            break;
+        default:
+            break;
     }
     glView_->setFrameSize(static_cast<float>(cx), static_cast<float>(cy));
     return platform::setWindowPos(nativeWindow(), insertAfter_, x, y, cx, cy, posFlags_);
@@ -216,11 +237,20 @@ int WindModule::showWindow(int code) {
     if (!glView_) return -1;
     int command = SW_SHOW;
     switch (code) {
-    case 2: command = SW_HIDE; break;
-    case 3: command = SW_MINIMIZE; break;
-    case 4: command = SW_RESTORE; break;
-    case 5: command = SW_MAXIMIZE; break;
-    default: break;
+        case 2:
+            command = SW_HIDE;
+            break;
+        case 3:
+            command = SW_MINIMIZE;
+            break;
+        case 4:
+            command = SW_RESTORE;
+            break;
+        case 5:
+            command = SW_MAXIMIZE;
+            break;
+        default:
+            break;
     }
     return platform::showWindow(nativeWindow(), command);
 }
@@ -264,7 +294,8 @@ int WindModule::isCtrlDown(std::uint32_t /*wParam*/, std::uint32_t lParam) const
     return (getKeyState(static_cast<std::uint32_t>(VK_CONTROL)) != 0 && !(lParam & KF_ALTDOWN)) ? 1 : 0;
 }
 
-std::int32_t WindModule::sendWindowMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+std::int32_t WindModule::sendWindowMessage(std::uint32_t message, std::uint32_t wParam,
+                                           std::uint32_t lParam) {
     if (!glView_) return -1;
     return AppShell::getInstance()->windowProc(message, wParam, lParam);
 }

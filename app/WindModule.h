@@ -89,8 +89,8 @@ private:
     veng::GLView* glView_ = nullptr;
     int hasTitle_ = 1;
     LuaHandler handler_;
-    std::intptr_t insertAfter_ = 0;    // HWND_TOP
-    std::uint32_t posFlags_ = 0x40;    // SWP_SHOWWINDOW
+    std::intptr_t insertAfter_ = 0;  // HWND_TOP
+    std::uint32_t posFlags_ = 0x40;  // SWP_SHOWWINDOW
     int vitureTitleH_ = 25;
     std::string clipboardText_;
     int lastFlashCount_ = 0;

@@ -32,12 +32,10 @@ constexpr const char* kInstanceMutexName = "tarnek_Veltrinegame_mutex_release";
 
 // The client's own Lua classes, in the order the launch defines them.
 constexpr AppDelegate::Registration kClientClasses[] = {
-    lua_WindModule_define_classes,    lua_CNetStream_define_classes,
-    lua_IClientSocket_define_classes, lua_CLong_define_classes,
-    lua_CBitop_define_classes,        lua_CGamePackge_define_classes,
-    lua_CFileTools_define_classes,    lua_CDownLoad_define_classes,
-    lua_Tools_define_classes,         lua_RichTextUI_define_classes,
-    lua_LinkLabelEx_define_classes,
+    lua_WindModule_define_classes, lua_CNetStream_define_classes,  lua_IClientSocket_define_classes,
+    lua_CLong_define_classes,      lua_CBitop_define_classes,      lua_CGamePackge_define_classes,
+    lua_CFileTools_define_classes, lua_CDownLoad_define_classes,   lua_Tools_define_classes,
+    lua_RichTextUI_define_classes, lua_LinkLabelEx_define_classes,
 };
 
 void composeRegistrations() {

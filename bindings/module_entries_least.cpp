@@ -12,8 +12,7 @@ namespace {
 // A module entry whose registrations run only while "_G" is a table.
 int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
     lua_getglobal(L, "_G");
-    if (lua_istable(L, -1) && registerModule)
-        registerModule(L);
+    if (lua_istable(L, -1) && registerModule) registerModule(L);
     lua_pop(L, 1);
     return 1;
 }
@@ -26,94 +25,60 @@ int lua_veng_gl_define_classes(lua_State* L) {
 }
 
 int lua_veng_add_manual(lua_State* L) {
-    if (!L)
-        return 0;
+    if (!L) return 0;
     lua_veng_Scheduler_add_methods(L);
     return 0;
 }
 
 int lua_veng_utils_add_manual(lua_State* L) {
-    if (!L)
-        return 0;
+    if (!L) return 0;
     tolua_open(L);
     return 0;
 }
 
-int lua_veng_math_add_manual(lua_State* /*L*/) {
-    return 0;
-}
+int lua_veng_math_add_manual(lua_State* /*L*/) { return 0; }
 
 int lua_veng_experimental_define_classes(lua_State* L) {
     tolua_open(L);
     return 1;
 }
 
-int lua_veng_experimental_add_manual(lua_State* /*L*/) {
-    return 0;
-}
+int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
 
-int lua_veng_GLNode_add_methods(lua_State* L) {
-    return L ? 1 : 0;
-}
+int lua_veng_GLNode_add_methods(lua_State* L) { return L ? 1 : 0; }
 
 int lua_veng_physics_define_classes(lua_State* L) {
     tolua_open(L);
     return 1;
 }
 
-int lua_veng_physics_add_manual(lua_State* /*L*/) {
-    return 0;
-}
+int lua_veng_physics_add_manual(lua_State* /*L*/) { return 0; }
 
 int lua_veng_deprecated_define_classes(lua_State* L) {
     tolua_open(L);
     return 0;
 }
 
-int lua_veng_deprecated_add_manual(lua_State* /*L*/) {
-    return 0;
-}
+int lua_veng_deprecated_add_manual(lua_State* /*L*/) { return 0; }
 
-int lua_veng_simpleaudio_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_network_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_network_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_builder_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_studio_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_studio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_ui_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_ui_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_extension_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_extension_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_spine_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_3d_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_audioengine_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_audioengine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_physics3d_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_physics3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_navmesh_open(lua_State* L) {
-    return openModuleIfGlobalsTable(L, nullptr);
-}
+int lua_veng_navmesh_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }

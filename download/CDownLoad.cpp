@@ -59,8 +59,8 @@ void CDownLoad::destroyInstance() {
     delete service;
 }
 
-int CDownLoad::sumbitTask(const char* url, const char* file, const char* dir, int32_t type,
-                          const char* mark, const char* name, const char* extra) {
+int CDownLoad::sumbitTask(const char* url, const char* file, const char* dir, int32_t type, const char* mark,
+                          const char* name, const char* extra) {
     if (!url || !file || !dir) return -1;
     DownloadTask task;
     task.type = type;

@@ -40,8 +40,8 @@ public:
     static void destroyInstance();
 
     // 0 queued; -1 when url, file or dir is null. Null mark/name/extra read as "".
-    int sumbitTask(const char* url, const char* file, const char* dir, int32_t type,
-                   const char* mark, const char* name, const char* extra);
+    int sumbitTask(const char* url, const char* file, const char* dir, int32_t type, const char* mark,
+                   const char* name, const char* extra);
     int terminateAllTask();
     int terminateCurrentTask();
     int terminateTask(const char* name);

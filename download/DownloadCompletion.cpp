@@ -61,14 +61,19 @@ bool isEmptyZipArchive(const std::string& path) {
 }
 }  // namespace
 
-void CDownLoad::setExtractionChunkHook(std::function<void()> hook) { extractionChunkHook() = std::move(hook); }
+void CDownLoad::setExtractionChunkHook(std::function<void()> hook) {
+    extractionChunkHook() = std::move(hook);
+}
 
 bool CDownLoad::processTask(const std::string& target, const DownloadTask& task) {
     if (isCurrentTaskCancelled()) return false;
     switch (task.type) {
-    case 0: return task.mark == "ucp" ? extractArchive(target, task) : true;
-    case 2: return runMarkActions(target, task);
-    default: return true;
+        case 0:
+            return task.mark == "ucp" ? extractArchive(target, task) : true;
+        case 2:
+            return runMarkActions(target, task);
+        default:
+            return true;
     }
 }
 
@@ -88,7 +93,8 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
         return false;
     }
     veng::unz_global_info global;
-    if (veng::unzGetGlobalInfo(archive, &global) != UNZ_OK || !allEntryNamesStayInside(archive, global.number_entry) ||
+    if (veng::unzGetGlobalInfo(archive, &global) != UNZ_OK ||
+        !allEntryNamesStayInside(archive, global.number_entry) ||
         (global.number_entry > 0 && veng::unzGoToFirstFile(archive) != UNZ_OK)) {
         veng::unzClose(archive);
         postError(DownloadErrorArchive);
@@ -143,7 +149,8 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
                 if (read < 0) return dropEntry(DownloadErrorArchive);
                 if (isCurrentTaskCancelled()) return dropEntry(0);
                 if (read == 0) break;
-                if (fwrite(chunk, 1, size_t(read), out) != size_t(read)) return dropEntry(DownloadErrorLocalFile);
+                if (fwrite(chunk, 1, size_t(read), out) != size_t(read))
+                    return dropEntry(DownloadErrorLocalFile);
                 if (extractionChunkHook()) extractionChunkHook()();
             }
             // A checksum mismatch means the entry's data is corrupt: it is not kept.

@@ -94,9 +94,11 @@ pid_t temporaryOwner(const std::string& name, const std::string& base) {
     const size_t dash = name.find('-', prefix.size());
     if (dash == std::string::npos || dash == prefix.size() || dash + 1 == name.size()) return 0;
     auto allDigits = [&](size_t from, size_t to) {
-        return std::all_of(name.begin() + long(from), name.begin() + long(to), [](char c) { return c >= '0' && c <= '9'; });
+        return std::all_of(name.begin() + long(from), name.begin() + long(to),
+                           [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (!allDigits(prefix.size(), dash) || !allDigits(dash + 1, name.size()) || dash - prefix.size() > 9) return 0;
+    if (!allDigits(prefix.size(), dash) || !allDigits(dash + 1, name.size()) || dash - prefix.size() > 9)
+        return 0;
     return pid_t(std::stol(name.substr(prefix.size(), dash - prefix.size())));
 }
 }  // namespace

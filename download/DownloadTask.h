@@ -5,9 +5,9 @@
 
 // One queued download. Queues and the worker each hold their own copy.
 struct DownloadTask {
-    int32_t type = 0;        // 0 with mark "ucp": update archive; 2: mark actions; else download only
-    std::string name;        // the script's name for the task, key of terminateTask
-    std::string mark;        // "ucp" for type 0; "exe"/"shd" actions split at "|" for type 2
+    int32_t type = 0;  // 0 with mark "ucp": update archive; 2: mark actions; else download only
+    std::string name;  // the script's name for the task, key of terminateTask
+    std::string mark;  // "ucp" for type 0; "exe"/"shd" actions split at "|" for type 2
     std::string url;
     std::string file;        // appended to dir
     std::string dir;         // appended to the work directory

@@ -14,7 +14,8 @@ bool CDownLoad::runTask(DownloadTask& task) {
     if (isCurrentTaskCancelled()) return false;
 
     const bool updateArchive = task.type == 0 && task.mark == "ucp";
-    const std::string relative = updateArchive ? updateStagingFile : download::withForwardSlashes(task.dir + task.file);
+    const std::string relative =
+        updateArchive ? updateStagingFile : download::withForwardSlashes(task.dir + task.file);
     // A target that would leave the work directory is refused before anything is made.
     if (!download::staysInside(relative)) {
         postError(DownloadErrorLocalFile);
@@ -56,17 +57,17 @@ bool CDownLoad::downloadFile(const std::string& target, const DownloadTask& task
         activeTransfer = nullptr;
     }
     switch (outcome) {
-    case download::HttpTransfer::Outcome::Done:
-        break;
-    case download::HttpTransfer::Outcome::LocalFileFailed:
-        postError(DownloadErrorLocalFile);
-        return false;
-    case download::HttpTransfer::Outcome::SetupFailed:
-        postError(DownloadErrorSetup);
-        return false;
-    case download::HttpTransfer::Outcome::Failed:
-        if (!isCurrentTaskCancelled()) postError(DownloadErrorTransfer);
-        return false;
+        case download::HttpTransfer::Outcome::Done:
+            break;
+        case download::HttpTransfer::Outcome::LocalFileFailed:
+            postError(DownloadErrorLocalFile);
+            return false;
+        case download::HttpTransfer::Outcome::SetupFailed:
+            postError(DownloadErrorSetup);
+            return false;
+        case download::HttpTransfer::Outcome::Failed:
+            if (!isCurrentTaskCancelled()) postError(DownloadErrorTransfer);
+            return false;
     }
     // The last throttled report may lag behind: a transfer that reported
     // progress ends with one report of the exact final counts.

@@ -40,7 +40,8 @@ HttpTransfer::Outcome HttpTransfer::fetchToFile(const std::string& target) {
     if (!output) return Outcome::LocalFileFailed;
 
     // A short write ends the transfer as failed.
-    Outcome outcome = fetch([output](const char* data, size_t size) { return fwrite(data, 1, size, output) == size; });
+    Outcome outcome =
+        fetch([output](const char* data, size_t size) { return fwrite(data, 1, size, output) == size; });
     const bool closed = fclose(output) == 0;
     if (outcome == Outcome::Done && (!closed || rename(partial.c_str(), target.c_str()) != 0))
         outcome = Outcome::LocalFileFailed;

@@ -40,8 +40,7 @@ std::string resolveHost(const char* name) {
     addrinfo* found = nullptr;
     if (getaddrinfo(name, nullptr, &hints, &found) != 0 || !found) return {};
     char dotted[INET_ADDRSTRLEN] = "";
-    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, dotted,
-              sizeof dotted);
+    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr, dotted, sizeof dotted);
     freeaddrinfo(found);
     return dotted;
 }
@@ -196,14 +195,14 @@ void CClientSocket::waitConnected() {
 
 void CClientSocket::checkAlive() {
     switch (m_state) {
-    case ConnectionState::Connecting:
-    case ConnectionState::TimedOut:
-        return;
-    case ConnectionState::Closed:
-        m_sequence = 0;
-        return;
-    default:
-        break;
+        case ConnectionState::Connecting:
+        case ConnectionState::TimedOut:
+            return;
+        case ConnectionState::Closed:
+            m_sequence = 0;
+            return;
+        default:
+            break;
     }
     if (m_socket < 0 || m_state == ConnectionState::Failed) {
         m_state = ConnectionState::Failed;
@@ -248,24 +247,24 @@ void CClientSocket::process() {
     checkAlive();
 
     switch (m_state) {
-    case ConnectionState::Open:
-        sendOne();
-        break;
-    case ConnectionState::Closed:
-        m_sequence = 0;
-        break;
-    case ConnectionState::TimedOut:
-    case ConnectionState::Failed: {
-        // Report, then close, unless the handler has already connected
-        // again or closed: the connection it made is left as it is.
-        const LuaHandler& handler = m_state == ConnectionState::TimedOut ? m_onTimeout : m_onClosed;
-        m_sequence = 0;
-        m_state = ConnectionState::Closed;
-        callStatusHandler(handler);
-        if (generation == m_generation) close();
-        break;
-    }
-    default:
-        break;
+        case ConnectionState::Open:
+            sendOne();
+            break;
+        case ConnectionState::Closed:
+            m_sequence = 0;
+            break;
+        case ConnectionState::TimedOut:
+        case ConnectionState::Failed: {
+            // Report, then close, unless the handler has already connected
+            // again or closed: the connection it made is left as it is.
+            const LuaHandler& handler = m_state == ConnectionState::TimedOut ? m_onTimeout : m_onClosed;
+            m_sequence = 0;
+            m_state = ConnectionState::Closed;
+            callStatusHandler(handler);
+            if (generation == m_generation) close();
+            break;
+        }
+        default:
+            break;
     }
 }

@@ -55,8 +55,8 @@ public:
                 LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage);
     // The same with stored function ids, which the connection takes over
     // (an id of 0 or below is no handler).
-    int connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
-                int onTimeout, int onClosed, int onMessage);
+    int connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected, int onTimeout,
+                int onClosed, int onMessage);
     // One step: report a new connection, receive once, probe, send once or
     // report the end of the connection.
     void process();
@@ -111,7 +111,7 @@ private:
 
     CNetStream* m_stream = nullptr;
     std::deque<SendPacket> m_queue;
-    uint32_t m_headSent = 0;         // bytes of the first packet already sent
+    uint32_t m_headSent = 0;           // bytes of the first packet already sent
     bool m_sendBlockReported = false;  // since the last packet went through
     uint32_t m_sequence = 0;
     uint32_t m_frameKey = 0;

@@ -85,36 +85,37 @@ int CClientSocket::deliverFrames() {
     FrameDecoder::Frame frame;
     for (;;) {
         switch (m_decoder.next(frame)) {
-        case FrameDecoder::Result::NeedMore:
-            return 1;
-        case FrameDecoder::Result::Oversize:
-            std::printf("compress [message data error], read length = %d, data length = %d, [ c++ error ]\n",
-                        static_cast<int>(frame.size), static_cast<int>(frame.size - 4));
-            m_decoder.discard();
-            m_state = ConnectionState::Failed;
-            return -1;
-        case FrameDecoder::Result::OutOfMemory:
-            std::printf("malloc buffer error\n");
-            m_state = ConnectionState::Failed;
-            return -1;
-        case FrameDecoder::Result::NoInflateBlock:
-            printLine("read data length = ", static_cast<int>(frame.size));
-            std::printf("malloc buffer error\n");
-            break;
-        case FrameDecoder::Result::InflateFailed:
-            printLine("read data length = ", static_cast<int>(frame.size));
-            std::printf("uncompress data error!\n");
-            break;
-        case FrameDecoder::Result::Message:
-            if (frame.compressed)
+            case FrameDecoder::Result::NeedMore:
+                return 1;
+            case FrameDecoder::Result::Oversize:
+                std::printf(
+                    "compress [message data error], read length = %d, data length = %d, [ c++ error ]\n",
+                    static_cast<int>(frame.size), static_cast<int>(frame.size - 4));
+                m_decoder.discard();
+                m_state = ConnectionState::Failed;
+                return -1;
+            case FrameDecoder::Result::OutOfMemory:
+                std::printf("malloc buffer error\n");
+                m_state = ConnectionState::Failed;
+                return -1;
+            case FrameDecoder::Result::NoInflateBlock:
                 printLine("read data length = ", static_cast<int>(frame.size));
-            else
-                printLine("read length = ", static_cast<int>(frame.size));
-            deliver(frame.message, frame.capacity, frame.length);
-            // A handler that reconnected or closed owns the connection now;
-            // the rest of this read belongs to the old one.
-            if (generation != m_generation) return -1;
-            break;
+                std::printf("malloc buffer error\n");
+                break;
+            case FrameDecoder::Result::InflateFailed:
+                printLine("read data length = ", static_cast<int>(frame.size));
+                std::printf("uncompress data error!\n");
+                break;
+            case FrameDecoder::Result::Message:
+                if (frame.compressed)
+                    printLine("read data length = ", static_cast<int>(frame.size));
+                else
+                    printLine("read length = ", static_cast<int>(frame.size));
+                deliver(frame.message, frame.capacity, frame.length);
+                // A handler that reconnected or closed owns the connection now;
+                // the rest of this read belongs to the old one.
+                if (generation != m_generation) return -1;
+                break;
         }
     }
 }

@@ -82,8 +82,7 @@ const char* CLong::mod(const char* a, const char* b) {
 
 int64_t CLong::truncateToInt64(double value) {
     // [-2^63, 2^63) converts exactly after truncation; NaN fails both tests.
-    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0)
-        return static_cast<int64_t>(value);
+    if (value >= -9223372036854775808.0 && value < 9223372036854775808.0) return static_cast<int64_t>(value);
     return INT64_MIN;
 }
 

@@ -23,7 +23,7 @@ public:
     CNetStream& operator=(const CNetStream&) = delete;
 
     // Each write returns the bytes written (0 when the buffer cannot grow).
-    int writeByte(int value);          // the low 8 bits
+    int writeByte(int value);  // the low 8 bits
     int writeShort(uint16_t value);
     int writeInt(int32_t value);
     int writeFloat(float value);

@@ -11,7 +11,8 @@ void writeBigWord(unsigned char* at, uint32_t value) {
 }
 }  // namespace
 
-ClientFrame ClientFrame::encode(uint32_t sequence, uint32_t frameKey, const void* payload, uint32_t payloadLength) {
+ClientFrame ClientFrame::encode(uint32_t sequence, uint32_t frameKey, const void* payload,
+                                uint32_t payloadLength) {
     ClientFrame frame;
     if (!payload || payloadLength == 0 || payloadLength > MaxPayload) return frame;
     const uint32_t wordL = payloadLength + 4;

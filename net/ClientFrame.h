@@ -13,5 +13,6 @@ struct ClientFrame {
     std::unique_ptr<unsigned char[]> data;
 
     // Null data for an empty or too long payload.
-    static ClientFrame encode(uint32_t sequence, uint32_t frameKey, const void* payload, uint32_t payloadLength);
+    static ClientFrame encode(uint32_t sequence, uint32_t frameKey, const void* payload,
+                              uint32_t payloadLength);
 };

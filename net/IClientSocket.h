@@ -17,8 +17,8 @@ public:
     ~IClientSocket() override;
 
     // Each returns -1 and does nothing without an implementation.
-    int Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
-                int onTimeout, int onClosed, int onMessage);
+    int Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected, int onTimeout,
+                int onClosed, int onMessage);
     // The same with owned handlers: without an implementation they are
     // released on return.
     int Connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,

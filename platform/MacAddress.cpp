@@ -14,8 +14,7 @@ bool isWirelessInterface(const std::string& name) {
     // Wi-Fi devices expose these sysfs entries; wired ones do not.
     struct stat st;
     const std::string base = "/sys/class/net/" + name;
-    return ::stat((base + "/wireless").c_str(), &st) == 0 ||
-           ::stat((base + "/phy80211").c_str(), &st) == 0;
+    return ::stat((base + "/wireless").c_str(), &st) == 0 || ::stat((base + "/phy80211").c_str(), &st) == 0;
 }
 }  // namespace
 
@@ -54,8 +53,8 @@ std::string formatHardwareAddress(const std::uint8_t* bytes, std::size_t count) 
 
 std::string firstEthernetAddress(const std::vector<NetworkAdapter>& adapters) {
     for (const NetworkAdapter& adapter : adapters) {
-        if (adapter.hardwareType == ARPHRD_ETHER && adapter.address.size() == 6 &&
-            !adapter.loopback && !adapter.wireless)
+        if (adapter.hardwareType == ARPHRD_ETHER && adapter.address.size() == 6 && !adapter.loopback &&
+            !adapter.wireless)
             return formatHardwareAddress(adapter.address.data(), adapter.address.size());
     }
     return std::string();

@@ -12,7 +12,7 @@ struct NetworkAdapter {
     unsigned short hardwareType = 0;  // ARPHRD_* (1 = Ethernet)
     std::vector<std::uint8_t> address;
     bool loopback = false;
-    bool wireless = false;            // an 802.11 device also reports ARPHRD_ETHER
+    bool wireless = false;  // an 802.11 device also reports ARPHRD_ETHER
 };
 
 // Every link-level adapter, in the order the kernel lists them.

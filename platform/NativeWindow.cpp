@@ -76,11 +76,23 @@ int showWindow(GLFWwindow* window, int command) {
     if (!window) return 0;
     const int wasVisible = glfwGetWindowAttrib(window, GLFW_VISIBLE) ? 1 : 0;
     switch (command) {
-    case SW_HIDE: glfwHideWindow(window); break;
-    case SW_MINIMIZE: glfwIconifyWindow(window); break;
-    case SW_RESTORE: glfwShowWindow(window); glfwRestoreWindow(window); break;
-    case SW_MAXIMIZE: glfwShowWindow(window); glfwMaximizeWindow(window); break;
-    default: glfwShowWindow(window); break;
+        case SW_HIDE:
+            glfwHideWindow(window);
+            break;
+        case SW_MINIMIZE:
+            glfwIconifyWindow(window);
+            break;
+        case SW_RESTORE:
+            glfwShowWindow(window);
+            glfwRestoreWindow(window);
+            break;
+        case SW_MAXIMIZE:
+            glfwShowWindow(window);
+            glfwMaximizeWindow(window);
+            break;
+        default:
+            glfwShowWindow(window);
+            break;
     }
     return wasVisible;
 }

@@ -18,8 +18,7 @@ int truncateToInt(double v) {
 }  // namespace
 
 std::uint32_t makeLParam(int low, int high) {
-    return (static_cast<std::uint32_t>(low) & 0xFFFFu) |
-           ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16);
+    return (static_cast<std::uint32_t>(low) & 0xFFFFu) | ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16);
 }
 
 int signedLowWord(std::uint32_t value) { return static_cast<std::int16_t>(value & 0xFFFFu); }
@@ -39,8 +38,8 @@ WindowMessage mouseMoveMessage(double x, double y, std::uint32_t keyFlags) {
     return {WM_MOUSEMOVE, keyFlags, makeLParam(truncateToInt(x), truncateToInt(y))};
 }
 
-bool mouseButtonMessage(int glfwButton, int glfwAction, double x, double y,
-                        std::uint32_t keyFlags, WindowMessage& out) {
+bool mouseButtonMessage(int glfwButton, int glfwAction, double x, double y, std::uint32_t keyFlags,
+                        WindowMessage& out) {
     static const std::uint32_t down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
     static const std::uint32_t up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
     if (glfwButton < 0 || glfwButton > 2) return false;
@@ -50,8 +49,8 @@ bool mouseButtonMessage(int glfwButton, int glfwAction, double x, double y,
     return true;
 }
 
-WindowMessage mouseWheelMessage(double offset, bool horizontal, std::uint32_t keyFlags,
-                                int screenX, int screenY) {
+WindowMessage mouseWheelMessage(double offset, bool horizontal, std::uint32_t keyFlags, int screenX,
+                                int screenY) {
     double steps = offset * WHEEL_DELTA;
     if (steps > 32767) steps = 32767;
     if (steps < -32768) steps = -32768;
@@ -61,85 +60,149 @@ WindowMessage mouseWheelMessage(double offset, bool horizontal, std::uint32_t ke
 }
 
 int virtualKeyFromGlfw(int key) {
-    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return key;          // '0'..'9'
-    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return key;          // 'A'..'Z'
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9) return key;  // '0'..'9'
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z) return key;  // 'A'..'Z'
     if (key >= GLFW_KEY_F1 && key <= GLFW_KEY_F24) return 0x70 + (key - GLFW_KEY_F1);
     if (key >= GLFW_KEY_KP_0 && key <= GLFW_KEY_KP_9) return 0x60 + (key - GLFW_KEY_KP_0);
     switch (key) {
-    case GLFW_KEY_SPACE: return 0x20;
-    case GLFW_KEY_APOSTROPHE: return 0xDE;
-    case GLFW_KEY_COMMA: return 0xBC;
-    case GLFW_KEY_MINUS: return 0xBD;
-    case GLFW_KEY_PERIOD: return 0xBE;
-    case GLFW_KEY_SLASH: return 0xBF;
-    case GLFW_KEY_SEMICOLON: return 0xBA;
-    case GLFW_KEY_EQUAL: return 0xBB;
-    case GLFW_KEY_LEFT_BRACKET: return 0xDB;
-    case GLFW_KEY_BACKSLASH: return 0xDC;
-    case GLFW_KEY_RIGHT_BRACKET: return 0xDD;
-    case GLFW_KEY_GRAVE_ACCENT: return 0xC0;
-    case GLFW_KEY_ESCAPE: return 0x1B;
-    case GLFW_KEY_ENTER: return 0x0D;
-    case GLFW_KEY_TAB: return 0x09;
-    case GLFW_KEY_BACKSPACE: return 0x08;
-    case GLFW_KEY_INSERT: return 0x2D;
-    case GLFW_KEY_DELETE: return 0x2E;
-    case GLFW_KEY_RIGHT: return 0x27;
-    case GLFW_KEY_LEFT: return 0x25;
-    case GLFW_KEY_DOWN: return 0x28;
-    case GLFW_KEY_UP: return 0x26;
-    case GLFW_KEY_PAGE_UP: return 0x21;
-    case GLFW_KEY_PAGE_DOWN: return 0x22;
-    case GLFW_KEY_HOME: return 0x24;
-    case GLFW_KEY_END: return 0x23;
-    case GLFW_KEY_CAPS_LOCK: return 0x14;
-    case GLFW_KEY_SCROLL_LOCK: return 0x91;
-    case GLFW_KEY_NUM_LOCK: return 0x90;
-    case GLFW_KEY_PRINT_SCREEN: return 0x2C;
-    case GLFW_KEY_PAUSE: return 0x13;
-    case GLFW_KEY_KP_DECIMAL: return 0x6E;
-    case GLFW_KEY_KP_DIVIDE: return 0x6F;
-    case GLFW_KEY_KP_MULTIPLY: return 0x6A;
-    case GLFW_KEY_KP_SUBTRACT: return 0x6D;
-    case GLFW_KEY_KP_ADD: return 0x6B;
-    case GLFW_KEY_KP_ENTER: return 0x0D;
-    case GLFW_KEY_LEFT_SHIFT:
-    case GLFW_KEY_RIGHT_SHIFT: return VK_SHIFT;
-    case GLFW_KEY_LEFT_CONTROL:
-    case GLFW_KEY_RIGHT_CONTROL: return VK_CONTROL;
-    case GLFW_KEY_LEFT_ALT:
-    case GLFW_KEY_RIGHT_ALT: return VK_MENU;
-    case GLFW_KEY_LEFT_SUPER: return 0x5B;
-    case GLFW_KEY_RIGHT_SUPER: return 0x5C;
-    case GLFW_KEY_MENU: return 0x5D;
-    default: return 0;
+        case GLFW_KEY_SPACE:
+            return 0x20;
+        case GLFW_KEY_APOSTROPHE:
+            return 0xDE;
+        case GLFW_KEY_COMMA:
+            return 0xBC;
+        case GLFW_KEY_MINUS:
+            return 0xBD;
+        case GLFW_KEY_PERIOD:
+            return 0xBE;
+        case GLFW_KEY_SLASH:
+            return 0xBF;
+        case GLFW_KEY_SEMICOLON:
+            return 0xBA;
+        case GLFW_KEY_EQUAL:
+            return 0xBB;
+        case GLFW_KEY_LEFT_BRACKET:
+            return 0xDB;
+        case GLFW_KEY_BACKSLASH:
+            return 0xDC;
+        case GLFW_KEY_RIGHT_BRACKET:
+            return 0xDD;
+        case GLFW_KEY_GRAVE_ACCENT:
+            return 0xC0;
+        case GLFW_KEY_ESCAPE:
+            return 0x1B;
+        case GLFW_KEY_ENTER:
+            return 0x0D;
+        case GLFW_KEY_TAB:
+            return 0x09;
+        case GLFW_KEY_BACKSPACE:
+            return 0x08;
+        case GLFW_KEY_INSERT:
+            return 0x2D;
+        case GLFW_KEY_DELETE:
+            return 0x2E;
+        case GLFW_KEY_RIGHT:
+            return 0x27;
+        case GLFW_KEY_LEFT:
+            return 0x25;
+        case GLFW_KEY_DOWN:
+            return 0x28;
+        case GLFW_KEY_UP:
+            return 0x26;
+        case GLFW_KEY_PAGE_UP:
+            return 0x21;
+        case GLFW_KEY_PAGE_DOWN:
+            return 0x22;
+        case GLFW_KEY_HOME:
+            return 0x24;
+        case GLFW_KEY_END:
+            return 0x23;
+        case GLFW_KEY_CAPS_LOCK:
+            return 0x14;
+        case GLFW_KEY_SCROLL_LOCK:
+            return 0x91;
+        case GLFW_KEY_NUM_LOCK:
+            return 0x90;
+        case GLFW_KEY_PRINT_SCREEN:
+            return 0x2C;
+        case GLFW_KEY_PAUSE:
+            return 0x13;
+        case GLFW_KEY_KP_DECIMAL:
+            return 0x6E;
+        case GLFW_KEY_KP_DIVIDE:
+            return 0x6F;
+        case GLFW_KEY_KP_MULTIPLY:
+            return 0x6A;
+        case GLFW_KEY_KP_SUBTRACT:
+            return 0x6D;
+        case GLFW_KEY_KP_ADD:
+            return 0x6B;
+        case GLFW_KEY_KP_ENTER:
+            return 0x0D;
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT:
+            return VK_SHIFT;
+        case GLFW_KEY_LEFT_CONTROL:
+        case GLFW_KEY_RIGHT_CONTROL:
+            return VK_CONTROL;
+        case GLFW_KEY_LEFT_ALT:
+        case GLFW_KEY_RIGHT_ALT:
+            return VK_MENU;
+        case GLFW_KEY_LEFT_SUPER:
+            return 0x5B;
+        case GLFW_KEY_RIGHT_SUPER:
+            return 0x5C;
+        case GLFW_KEY_MENU:
+            return 0x5D;
+        default:
+            return 0;
     }
 }
 
 int sidedVirtualKeyFromGlfw(int key) {
     switch (key) {
-    case GLFW_KEY_LEFT_SHIFT: return VK_LSHIFT;
-    case GLFW_KEY_RIGHT_SHIFT: return VK_RSHIFT;
-    case GLFW_KEY_LEFT_CONTROL: return VK_LCONTROL;
-    case GLFW_KEY_RIGHT_CONTROL: return VK_RCONTROL;
-    case GLFW_KEY_LEFT_ALT: return VK_LMENU;
-    case GLFW_KEY_RIGHT_ALT: return VK_RMENU;
-    default: return virtualKeyFromGlfw(key);
+        case GLFW_KEY_LEFT_SHIFT:
+            return VK_LSHIFT;
+        case GLFW_KEY_RIGHT_SHIFT:
+            return VK_RSHIFT;
+        case GLFW_KEY_LEFT_CONTROL:
+            return VK_LCONTROL;
+        case GLFW_KEY_RIGHT_CONTROL:
+            return VK_RCONTROL;
+        case GLFW_KEY_LEFT_ALT:
+            return VK_LMENU;
+        case GLFW_KEY_RIGHT_ALT:
+            return VK_RMENU;
+        default:
+            return virtualKeyFromGlfw(key);
     }
 }
 
 namespace {
 bool isExtendedKey(int key) {
     switch (key) {
-    case GLFW_KEY_RIGHT_CONTROL: case GLFW_KEY_RIGHT_ALT: case GLFW_KEY_INSERT:
-    case GLFW_KEY_DELETE: case GLFW_KEY_HOME: case GLFW_KEY_END: case GLFW_KEY_PAGE_UP:
-    case GLFW_KEY_PAGE_DOWN: case GLFW_KEY_LEFT: case GLFW_KEY_RIGHT: case GLFW_KEY_UP:
-    case GLFW_KEY_DOWN: case GLFW_KEY_KP_ENTER: case GLFW_KEY_KP_DIVIDE:
-    case GLFW_KEY_NUM_LOCK: case GLFW_KEY_PRINT_SCREEN: case GLFW_KEY_LEFT_SUPER:
-    case GLFW_KEY_RIGHT_SUPER: case GLFW_KEY_MENU:
-        return true;
-    default:
-        return false;
+        case GLFW_KEY_RIGHT_CONTROL:
+        case GLFW_KEY_RIGHT_ALT:
+        case GLFW_KEY_INSERT:
+        case GLFW_KEY_DELETE:
+        case GLFW_KEY_HOME:
+        case GLFW_KEY_END:
+        case GLFW_KEY_PAGE_UP:
+        case GLFW_KEY_PAGE_DOWN:
+        case GLFW_KEY_LEFT:
+        case GLFW_KEY_RIGHT:
+        case GLFW_KEY_UP:
+        case GLFW_KEY_DOWN:
+        case GLFW_KEY_KP_ENTER:
+        case GLFW_KEY_KP_DIVIDE:
+        case GLFW_KEY_NUM_LOCK:
+        case GLFW_KEY_PRINT_SCREEN:
+        case GLFW_KEY_LEFT_SUPER:
+        case GLFW_KEY_RIGHT_SUPER:
+        case GLFW_KEY_MENU:
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace

@@ -59,9 +59,9 @@ constexpr int VK_RMENU = 0xA5;
 
 // Bits of a keyboard message's lParam.
 constexpr std::uint32_t KF_EXTENDED = 1u << 24;
-constexpr std::uint32_t KF_ALTDOWN = 1u << 29;   // the context bit
-constexpr std::uint32_t KF_REPEAT = 1u << 30;    // previous key state
-constexpr std::uint32_t KF_UP = 1u << 31;        // transition state
+constexpr std::uint32_t KF_ALTDOWN = 1u << 29;  // the context bit
+constexpr std::uint32_t KF_REPEAT = 1u << 30;   // previous key state
+constexpr std::uint32_t KF_UP = 1u << 31;       // transition state
 }  // namespace win32
 
 struct WindowMessage {
@@ -82,11 +82,11 @@ std::uint32_t mouseKeyFlags(int glfwMods, bool left, bool right, bool middle);
 // Client coordinates are truncated toward zero, as Windows reports whole pixels.
 WindowMessage mouseMoveMessage(double x, double y, std::uint32_t keyFlags);
 // GLFW button (0 left, 1 right, 2 middle) and action; false for other buttons.
-bool mouseButtonMessage(int glfwButton, int glfwAction, double x, double y,
-                        std::uint32_t keyFlags, WindowMessage& out);
+bool mouseButtonMessage(int glfwButton, int glfwAction, double x, double y, std::uint32_t keyFlags,
+                        WindowMessage& out);
 // A vertical wheel step of 1.0 is WHEEL_DELTA; lParam holds screen coordinates.
-WindowMessage mouseWheelMessage(double offset, bool horizontal, std::uint32_t keyFlags,
-                                int screenX, int screenY);
+WindowMessage mouseWheelMessage(double offset, bool horizontal, std::uint32_t keyFlags, int screenX,
+                                int screenY);
 
 // Win32 virtual key for a GLFW key (generic VK_SHIFT/VK_CONTROL/VK_MENU for the
 // modifier keys); 0 when the key has none.

@@ -5,8 +5,7 @@
 #include "script/ScriptHandlerMgr.h"
 
 bool LuaCallFunc::assignFunction(const Callback& callback) {
-    if (&callback != &_callback)
-        _callback = callback;
+    if (&callback != &_callback) _callback = callback;
     return true;
 }
 
@@ -19,14 +18,11 @@ void LuaCallFunc::execute() {
 
 LuaCallFunc* LuaCallFunc::clone() const {
     int functionId = ScriptHandlerMgr::instance()->findHandler(this, veng::HANDLER_CALL_FUNC);
-    if (functionId == 0)
-        return nullptr;
+    if (functionId == 0) return nullptr;
     auto* copy = new LuaCallFunc();
-    if (_callback)
-        copy->_callback = _callback;
+    if (_callback) copy->_callback = _callback;
     copy->autorelease();
-    int copiedId =
-        veng::ScriptEngineManager::getInstance()->getScriptEngine()->duplicateHandler(functionId);
+    int copiedId = veng::ScriptEngineManager::getInstance()->getScriptEngine()->duplicateHandler(functionId);
     ScriptHandlerMgr::instance()->setHandler(copy, copiedId, veng::HANDLER_CALL_FUNC);
     return copy;
 }

@@ -25,65 +25,47 @@ LuaEngine* LuaEngine::instance() {
         // no userdata ever points at freed memory: install the engine unless
         // another one already is (the launch installs it again, harmlessly).
         auto* manager = veng::ScriptEngineManager::getInstance();
-        if (!manager->hasScriptEngine())
-            manager->setScriptEngine(g_engine);
+        if (!manager->hasScriptEngine()) manager->setScriptEngine(g_engine);
     }
     return g_engine;
 }
 
-LuaEngine* LuaEngine::existingInstance() {
-    return g_engine;
-}
+LuaEngine* LuaEngine::existingInstance() { return g_engine; }
 
-void LuaEngine::destroyInstance() {
-    delete g_engine;
-}
+void LuaEngine::destroyInstance() { delete g_engine; }
 
 LuaEngine::~LuaEngine() {
     auto* manager = veng::ScriptEngineManager::getInstance();
-    if (manager->hasScriptEngine() && manager->getScriptEngine() == this)
-        manager->removeScriptEngine();
-    if (g_engine == this)
-        g_engine = nullptr;
+    if (manager->hasScriptEngine() && manager->getScriptEngine() == this) manager->removeScriptEngine();
+    if (g_engine == this) g_engine = nullptr;
     LuaStack* stack = _stack;
     _stack = nullptr;
-    if (stack)
-        stack->release();
+    if (stack) stack->release();
 }
 
-int LuaEngine::scriptLanguage() {
-    return veng::kScriptTypeLua;
-}
+int LuaEngine::scriptLanguage() { return veng::kScriptTypeLua; }
 
 void LuaEngine::forgetObject(veng::Ref* object) {
-    if (!object)
-        return;
-    if (_stack && object != _stack)
-        _stack->forgetObject(object);
+    if (!object) return;
+    if (_stack && object != _stack) _stack->forgetObject(object);
     ScriptHandlerMgr::instance()->dropAllHandlers(object);
 }
 
 void LuaEngine::forgetPlainObject(void* object, const char* rttiName) {
-    if (object && _stack)
-        _stack->forgetPlainObject(object, rttiName);
+    if (object && _stack) _stack->forgetPlainObject(object, rttiName);
 }
 
 void LuaEngine::releaseHandler(int functionId) {
-    if (_stack && _stack->luaState())
-        _stack->releaseHandler(functionId);
+    if (_stack && _stack->luaState()) _stack->releaseHandler(functionId);
 }
 
 int LuaEngine::duplicateHandler(int functionId) {
     return afterReset(_stack, _stack->duplicateHandler(functionId));
 }
 
-int LuaEngine::runString(const char* code) {
-    return afterReset(_stack, _stack->runString(code));
-}
+int LuaEngine::runString(const char* code) { return afterReset(_stack, _stack->runString(code)); }
 
-int LuaEngine::runFile(const char* fileName) {
-    return afterReset(_stack, _stack->runFile(fileName));
-}
+int LuaEngine::runFile(const char* fileName) { return afterReset(_stack, _stack->runFile(fileName)); }
 
 int LuaEngine::callGlobal(const char* globalName) {
     return afterReset(_stack, _stack->callGlobal(globalName));
@@ -105,14 +87,8 @@ bool LuaEngine::forwardConfig(int configType, const char* text) {
     return _stack->callFunction(2) != 0;
 }
 
-void LuaEngine::appendModulePath(const char* directory) {
-    _stack->appendModulePath(directory);
-}
+void LuaEngine::appendModulePath(const char* directory) { _stack->appendModulePath(directory); }
 
-void LuaEngine::insertModuleLoader(veng::ScriptModuleLoader loader) {
-    _stack->insertModuleLoader(loader);
-}
+void LuaEngine::insertModuleLoader(veng::ScriptModuleLoader loader) { _stack->insertModuleLoader(loader); }
 
-int LuaEngine::reloadModule(const char* moduleName) {
-    return _stack->reloadModule(moduleName);
-}
+int LuaEngine::reloadModule(const char* moduleName) { return _stack->reloadModule(moduleName); }

@@ -39,8 +39,7 @@ public:
     int deliverTick(int functionId, float elapsed, veng::Ref* unused) override;
     int deliverNamedEvent(int functionId, const char* name, veng::Ref* object,
                           const char* luaClassName) override;
-    int dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data,
-                                        int resultCount,
+    int dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data, int resultCount,
                                         const veng::ScriptResultCallback& callback) override;
     int dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventData* data) override;
     void forgetPlainObject(void* object, const char* rttiName) override;

@@ -18,30 +18,44 @@ namespace {
 
 const char* nodeActionText(int action) {
     switch (action) {
-        case veng::NODE_ON_ENTER: return "enter";
-        case veng::NODE_ON_EXIT: return "exit";
-        case veng::NODE_ON_ENTER_TRANSITION_DID_FINISH: return "enterTransitionFinish";
-        case veng::NODE_ON_EXIT_TRANSITION_DID_START: return "exitTransitionStart";
-        case veng::NODE_ON_CLEANUP: return "cleanup";
-        default: return nullptr;
+        case veng::NODE_ON_ENTER:
+            return "enter";
+        case veng::NODE_ON_EXIT:
+            return "exit";
+        case veng::NODE_ON_ENTER_TRANSITION_DID_FINISH:
+            return "enterTransitionFinish";
+        case veng::NODE_ON_EXIT_TRANSITION_DID_START:
+            return "exitTransitionStart";
+        case veng::NODE_ON_CLEANUP:
+            return "cleanup";
+        default:
+            return nullptr;
     }
 }
 
 const char* touchActionText(int action) {
     switch (action) {
-        case veng::TOUCH_ACTION_BEGAN: return "began";
-        case veng::TOUCH_ACTION_MOVED: return "moved";
-        case veng::TOUCH_ACTION_ENDED: return "ended";
-        case veng::TOUCH_ACTION_CANCELLED: return "cancelled";
-        default: return nullptr;
+        case veng::TOUCH_ACTION_BEGAN:
+            return "began";
+        case veng::TOUCH_ACTION_MOVED:
+            return "moved";
+        case veng::TOUCH_ACTION_ENDED:
+            return "ended";
+        case veng::TOUCH_ACTION_CANCELLED:
+            return "cancelled";
+        default:
+            return nullptr;
     }
 }
 
 const char* keypadText(int keyCode) {
     switch (keyCode) {
-        case 7: return "backClicked";
-        case 18: return "menuClicked";
-        default: return nullptr;
+        case 7:
+            return "backClicked";
+        case 18:
+            return "menuClicked";
+        default:
+            return nullptr;
     }
 }
 
@@ -55,19 +69,26 @@ int findHandler(const void* object, int kind) {
 }
 
 // A fixed-size text field read no further than its size.
-std::string boundedText(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
-}
+std::string boundedText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // The engine objects in handler records travel as Ref pointers.
-veng::Ref* asRef(void* object) {
-    return static_cast<veng::Ref*>(object);
-}
+veng::Ref* asRef(void* object) { return static_cast<veng::Ref*>(object); }
 
 // What dispatchHandlerEvent's args point at, and so what it pushes, for each
 // kind it delivers; Unknown for the kinds it does not.
 enum class HandlerArgs {
-    Unknown, Nothing, TableView, TableCell, Int, Armature, Acceleration, Custom, Key, Touch, Touches, Mouse
+    Unknown,
+    Nothing,
+    TableView,
+    TableCell,
+    Int,
+    Armature,
+    Acceleration,
+    Custom,
+    Key,
+    Touch,
+    Touches,
+    Mouse
 };
 
 HandlerArgs handlerArgs(veng::HandlerKind kind) {
@@ -154,34 +175,42 @@ int LuaEngine::callAndReset(int functionId, int argCount) {
 }
 
 int LuaEngine::callWithText(int functionId, const char* text) {
-    if (!text || functionId == 0)
-        return 0;
+    if (!text || functionId == 0) return 0;
     _stack->putText(text);
     return callAndReset(functionId, 1);
 }
 
 int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
-    if (!record || !record->data)
-        return 0;
+    if (!record || !record->data) return 0;
     switch (record->kind) {
-        case veng::SCRIPT_EVENT_NODE: return deliverNodeEvent(*record);
-        case veng::SCRIPT_EVENT_MENU_TAP: return deliverMenuTap(*record);
-        case veng::SCRIPT_EVENT_CALL_FUNC: return deliverCallFunc(*record);
-        case veng::SCRIPT_EVENT_SCHEDULE: return deliverSchedule(*record);
-        case veng::SCRIPT_EVENT_TOUCH: return deliverTouch(*record);
-        case veng::SCRIPT_EVENT_TOUCHES: return deliverTouches(*record);
-        case veng::SCRIPT_EVENT_KEYPAD: return deliverKeypad(*record);
-        case veng::SCRIPT_EVENT_ACCELEROMETER: return deliverAccelerometer(*record);
-        case veng::SCRIPT_EVENT_CONTROL: return deliverControl(*record);
-        case veng::SCRIPT_EVENT_NAMED: return deliverNamed(*record);
-        default: return 0;
+        case veng::SCRIPT_EVENT_NODE:
+            return deliverNodeEvent(*record);
+        case veng::SCRIPT_EVENT_MENU_TAP:
+            return deliverMenuTap(*record);
+        case veng::SCRIPT_EVENT_CALL_FUNC:
+            return deliverCallFunc(*record);
+        case veng::SCRIPT_EVENT_SCHEDULE:
+            return deliverSchedule(*record);
+        case veng::SCRIPT_EVENT_TOUCH:
+            return deliverTouch(*record);
+        case veng::SCRIPT_EVENT_TOUCHES:
+            return deliverTouches(*record);
+        case veng::SCRIPT_EVENT_KEYPAD:
+            return deliverKeypad(*record);
+        case veng::SCRIPT_EVENT_ACCELEROMETER:
+            return deliverAccelerometer(*record);
+        case veng::SCRIPT_EVENT_CONTROL:
+            return deliverControl(*record);
+        case veng::SCRIPT_EVENT_NAMED:
+            return deliverNamed(*record);
+        default:
+            return 0;
     }
 }
 
 int LuaEngine::deliverNodeEvent(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
-    if (!data->object || !data->value)
-        return 0;
+    if (!data->object || !data->value) return 0;
     return callWithText(findHandler(data->object, veng::HANDLER_NODE),
                         nodeActionText(*static_cast<int*>(data->value)));
 }
@@ -189,11 +218,9 @@ int LuaEngine::deliverNodeEvent(const veng::ScriptEventRecord& record) {
 int LuaEngine::deliverMenuTap(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     auto* item = dynamic_cast<veng::Node*>(data->object);
-    if (!item)
-        return 0;
+    if (!item) return 0;
     int functionId = findHandler(item, veng::HANDLER_MENU_TAP);
-    if (functionId == 0)
-        return 0;
+    if (functionId == 0) return 0;
     _stack->putInt(item->getTag());
     _stack->putObject(item, "cc.MenuItem");
     return callAndReset(functionId, 2);
@@ -201,11 +228,9 @@ int LuaEngine::deliverMenuTap(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverCallFunc(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
-    if (!data->object)
-        return 0;
+    if (!data->object) return 0;
     int functionId = findHandler(data->object, veng::HANDLER_CALL_FUNC);
-    if (functionId == 0)
-        return 0;
+    if (functionId == 0) return 0;
     int argCount = 0;
     if (auto* target = static_cast<veng::Node*>(data->value)) {
         _stack->putObject(target, "cc.Node");
@@ -221,12 +246,10 @@ int LuaEngine::deliverSchedule(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverTouch(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::TouchEventData*>(record.data);
-    if (!data->node || !data->touch)
-        return 0;
+    if (!data->node || !data->touch) return 0;
     const char* text = touchActionText(data->action);
     int functionId = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
-    if (!text || functionId == 0)
-        return 0;
+    if (!text || functionId == 0) return 0;
     veng::Vec2 position = touchPosition(data->touch);
     _stack->putText(text);
     _stack->putFloat(position.x);
@@ -236,19 +259,16 @@ int LuaEngine::deliverTouch(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::MultiTouchEventData*>(record.data);
-    if (!data->node || !data->touches || data->touches->empty())
-        return 0;
+    if (!data->node || !data->touches || data->touches->empty()) return 0;
     const char* text = touchActionText(data->action);
     int functionId = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
-    if (!text || functionId == 0)
-        return 0;
+    if (!text || functionId == 0) return 0;
     lua_State* L = _stack->luaState();
     _stack->putText(text);
     lua_createtable(L, static_cast<int>(data->touches->size() * 3), 0);
     int index = 1;
     for (const veng::Touch* touch : *data->touches) {
-        if (!touch)
-            continue;
+        if (!touch) continue;
         veng::Vec2 position = touchPosition(touch);
         _stack->putFloat(position.x);
         lua_rawseti(L, -2, index++);
@@ -262,19 +282,16 @@ int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverKeypad(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::KeyEventData*>(record.data);
-    if (!data->node)
-        return 0;
+    if (!data->node) return 0;
     return callWithText(findHandler(data->node, veng::HANDLER_LAYER_KEYPAD), keypadText(data->keyCode));
 }
 
 int LuaEngine::deliverAccelerometer(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     auto* acceleration = static_cast<veng::Acceleration*>(data->value);
-    if (!data->object || !acceleration)
-        return 0;
+    if (!data->object || !acceleration) return 0;
     int functionId = findHandler(data->object, veng::HANDLER_LAYER_ACCELEROMETER);
-    if (functionId == 0)
-        return 0;
+    if (functionId == 0) return 0;
     _stack->putFloat(luaconv::to_float(acceleration->x));
     _stack->putFloat(luaconv::to_float(acceleration->y));
     _stack->putFloat(luaconv::to_float(acceleration->z));
@@ -284,16 +301,13 @@ int LuaEngine::deliverAccelerometer(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
-    if (!data->object || !data->value)
-        return 0;
+    if (!data->object || !data->value) return 0;
     const int mask = *static_cast<int*>(data->value);
     int result = 0;
     for (int bit = 0; bit < 9; ++bit) {
-        if (!(mask & (1 << bit)))
-            continue;
+        if (!(mask & (1 << bit))) continue;
         int functionId = findHandler(data->object, veng::HANDLER_CONTROL_FIRST + bit);
-        if (functionId == 0)
-            continue;
+        if (functionId == 0) continue;
         _stack->putObject(data->object, "cc.Ref");
         _stack->putInt(mask);
         result = callAndReset(functionId, 2);
@@ -303,8 +317,7 @@ int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverNamed(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::NamedEventData*>(record.data);
-    if (data->functionId == 0)
-        return 0;
+    if (data->functionId == 0) return 0;
     std::string name = boundedText(data->name, sizeof data->name);
     std::string luaClass = boundedText(data->luaClassName, sizeof data->luaClassName);
     return deliverNamedEvent(data->functionId, name.c_str(), data->source,
@@ -312,14 +325,12 @@ int LuaEngine::deliverNamed(const veng::ScriptEventRecord& record) {
 }
 
 int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const char* name) {
-    if (!centre || !name)
-        return 0;
+    if (!centre || !name) return 0;
     return callWithText(centre->getObserverHandlerByName(name), name);
 }
 
 int LuaEngine::deliverTick(int functionId, float elapsed, veng::Ref* /*unused*/) {
-    if (functionId == 0)
-        return 0;
+    if (functionId == 0) return 0;
     _stack->putFloat(elapsed);
     return callAndReset(functionId, 1);
 }
@@ -358,7 +369,8 @@ int LuaEngine::deliverArmature(int functionId, const veng::ArmatureEventData& da
             _stack->putFloat(*static_cast<float*>(data.payload));
             _stack->callHandler(functionId, 1);
             break;
-        default: break;
+        default:
+            break;
     }
     // Armature events never answer: the call's result is not passed on.
     _stack->resetStack();
@@ -366,16 +378,13 @@ int LuaEngine::deliverArmature(int functionId, const veng::ArmatureEventData& da
 }
 
 int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventData* data) {
-    if (!data || !data->owner || !data->args)
-        return 0;
+    if (!data || !data->owner || !data->args) return 0;
     void* owner = data->owner;
     void* args = data->args;
     const HandlerArgs shape = handlerArgs(kind);
-    if (!argsComplete(shape, args))
-        return 0;
+    if (!argsComplete(shape, args)) return 0;
     int functionId = findHandler(owner, kind);
-    if (functionId == 0)
-        return 0;
+    if (functionId == 0) return 0;
 
     lua_State* L = _stack->luaState();
     int argCount = 0;
@@ -430,8 +439,7 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             lua_createtable(L, static_cast<int>(a->touches.size()), 0);
             int index = 1;
             for (veng::Touch* touch : a->touches) {
-                if (!touch)
-                    continue;
+                if (!touch) continue;
                 _stack->putObject(touch, "cc.Touch");
                 lua_rawseti(L, -2, index++);
             }
@@ -450,26 +458,27 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
 }
 
 int LuaEngine::dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data,
-                                               int resultCount,
-                                               const veng::ScriptResultCallback& callback) {
+                                               int resultCount, const veng::ScriptResultCallback& callback) {
     int fixedResults;
     switch (kind) {
-        case veng::HANDLER_CELL_SIZE: fixedResults = 2; break;
+        case veng::HANDLER_CELL_SIZE:
+            fixedResults = 2;
+            break;
         case veng::HANDLER_CELL_AT_INDEX:
-        case veng::HANDLER_CELL_COUNT: fixedResults = 1; break;
-        default: return 0;
+        case veng::HANDLER_CELL_COUNT:
+            fixedResults = 1;
+            break;
+        default:
+            return 0;
     }
-    if (!data || resultCount <= 0 || !data->owner || !data->args)
-        return 0;
+    if (!data || resultCount <= 0 || !data->owner || !data->args) return 0;
     int* index = nullptr;
     if (kind != veng::HANDLER_CELL_COUNT) {
         index = static_cast<veng::CellIndexEventArgs*>(data->args)->index;
-        if (!index)
-            return 0;
+        if (!index) return 0;
     }
     int functionId = findHandler(data->owner, kind);
-    if (functionId == 0)
-        return 0;
+    if (functionId == 0) return 0;
     _stack->putObject(asRef(data->owner), "cc.TableView");
     int argCount = 1;
     if (index) {

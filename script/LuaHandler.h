@@ -37,8 +37,12 @@ public:
     // The function id, 0 when empty.
     int id() const noexcept { return _id; }
     // Compares the id held (0 when empty) with a function id.
-    friend bool operator==(const LuaHandler& handler, int functionId) noexcept { return handler._id == functionId; }
-    friend bool operator!=(const LuaHandler& handler, int functionId) noexcept { return handler._id != functionId; }
+    friend bool operator==(const LuaHandler& handler, int functionId) noexcept {
+        return handler._id == functionId;
+    }
+    friend bool operator!=(const LuaHandler& handler, int functionId) noexcept {
+        return handler._id != functionId;
+    }
 
     // Releases the id now and leaves the handler empty.
     void reset() noexcept;

@@ -21,8 +21,7 @@ std::string modulePathOf(const char* moduleName) {
              name.compare(name.size() - sourceExtension.size(), std::string::npos, sourceExtension) == 0)
         name.resize(name.size() - sourceExtension.size());
     for (char& c : name)
-        if (c == '.')
-            c = '/';
+        if (c == '.') c = '/';
     return name;
 }
 
@@ -31,8 +30,7 @@ std::string packagePath(lua_State* L) {
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
         lua_getfield(L, -1, "path");
-        if (const char* text = lua_tostring(L, -1))
-            path = text;
+        if (const char* text = lua_tostring(L, -1)) path = text;
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
@@ -50,14 +48,11 @@ int lua_module_loader(lua_State* L) {
     size_t begin = 0;
     for (bool first = true; first || begin < path.size(); first = false) {
         size_t end = path.find(';', begin);
-        if (end == std::string::npos)
-            end = path.size();
+        if (end == std::string::npos) end = path.size();
         std::string prefix = path.substr(begin, end - begin);
-        if (prefix.compare(0, 2, "./") == 0)
-            prefix.erase(0, 2);
+        if (prefix.compare(0, 2, "./") == 0) prefix.erase(0, 2);
         size_t mark = prefix.find("?.lua");
-        if (mark != std::string::npos)
-            prefix.resize(mark);
+        if (mark != std::string::npos) prefix.resize(mark);
         for (const char* extension : {luaBytecodeExtension, luaSourceExtension}) {
             std::string candidate = prefix + name + extension;
             if (files->isFileExist(candidate)) {
@@ -65,17 +60,14 @@ int lua_module_loader(lua_State* L) {
                 break;
             }
         }
-        if (!chosen.empty() || end >= path.size())
-            break;
+        if (!chosen.empty() || end >= path.size()) break;
         begin = end + 1;
     }
-    if (chosen.empty())
-        return 0;
+    if (chosen.empty()) return 0;
 
     // An existing file that gives no data ends the search.
     veng::Data data = files->getDataFromFile(chosen);
-    if (data.isNull())
-        return 0;
+    if (data.isNull()) return 0;
     LuaEngine::instance()->luaStack()->loadChunk(L, reinterpret_cast<const char*>(data.getBytes()),
                                                  static_cast<size_t>(data.getSize()), chosen.c_str());
     return 1;

@@ -30,15 +30,26 @@ std::string printText(lua_State* L) {
     std::string text;
     int count = lua_gettop(L);
     for (int i = 1; i <= count; ++i) {
-        if (i > 1)
-            text += '\t';
+        if (i > 1) text += '\t';
         switch (lua_type(L, i)) {
-            case LUA_TTABLE: text += "table"; break;
-            case LUA_TNIL: text += "nil"; break;
-            case LUA_TBOOLEAN: text += lua_toboolean(L, i) ? "true" : "false"; break;
-            case LUA_TFUNCTION: text += "function"; break;
-            case LUA_TLIGHTUSERDATA: text += "lightuserdata"; break;
-            case LUA_TTHREAD: text += "thread"; break;
+            case LUA_TTABLE:
+                text += "table";
+                break;
+            case LUA_TNIL:
+                text += "nil";
+                break;
+            case LUA_TBOOLEAN:
+                text += lua_toboolean(L, i) ? "true" : "false";
+                break;
+            case LUA_TFUNCTION:
+                text += "function";
+                break;
+            case LUA_TLIGHTUSERDATA:
+                text += "lightuserdata";
+                break;
+            case LUA_TTHREAD:
+                text += "thread";
+                break;
             case LUA_TNUMBER:
             case LUA_TSTRING: {
                 size_t length = 0;
@@ -46,16 +57,16 @@ std::string printText(lua_State* L) {
                 text.append(s, length);
                 break;
             }
-            default: text += lua_typename(L, lua_type(L, i)); break;
+            default:
+                text += lua_typename(L, lua_type(L, i));
+                break;
         }
     }
     return text;
 }
 
 // Lua's print writes nothing in this client.
-int script_print(lua_State* /*L*/) {
-    return 0;
-}
+int script_print(lua_State* /*L*/) { return 0; }
 
 int script_release_print(lua_State* L) {
     veng::log("[LUA-print] %s", printText(L).c_str());
@@ -64,10 +75,8 @@ int script_release_print(lua_State* L) {
 
 // The integer a protected call answers for its single result.
 int resultAsInteger(lua_State* L, int index) {
-    if (lua_isnumber(L, index))
-        return luaconv::to_int32(lua_tonumber(L, index));
-    if (lua_isboolean(L, index))
-        return lua_toboolean(L, index) ? 1 : 0;
+    if (lua_isnumber(L, index)) return luaconv::to_int32(lua_tonumber(L, index));
+    if (lua_isboolean(L, index)) return lua_toboolean(L, index) ? 1 : 0;
     return 0;
 }
 
@@ -83,9 +92,7 @@ std::vector<lua_CFunction>& stateOpeners() {
 
 }  // namespace
 
-void LuaStack::setStateOpeners(std::vector<lua_CFunction> openers) {
-    stateOpeners() = std::move(openers);
-}
+void LuaStack::setStateOpeners(std::vector<lua_CFunction> openers) { stateOpeners() = std::move(openers); }
 
 LuaStack* LuaStack::newStack() {
     auto* stack = new LuaStack();
@@ -125,12 +132,11 @@ int LuaStack::loadChunk(lua_State* L, const char* bytes, size_t length, const ch
     if (_cipherEnabled && bytes && length >= static_cast<size_t>(_signLength) &&
         std::memcmp(bytes, _sign, static_cast<size_t>(_signLength)) == 0) {
         size_t plainLength = 0;
-        unsigned char* plain =
-            xxtea_decode_buffer(reinterpret_cast<const unsigned char*>(bytes) + _signLength,
-                                length - static_cast<size_t>(_signLength), _key,
-                                static_cast<size_t>(_keyLength), &plainLength);
-        int status = luaL_loadbuffer(L, plain ? reinterpret_cast<const char*>(plain) : "",
-                                     plainLength, chunkName);
+        unsigned char* plain = xxtea_decode_buffer(
+            reinterpret_cast<const unsigned char*>(bytes) + _signLength,
+            length - static_cast<size_t>(_signLength), _key, static_cast<size_t>(_keyLength), &plainLength);
+        int status =
+            luaL_loadbuffer(L, plain ? reinterpret_cast<const char*>(plain) : "", plainLength, chunkName);
         std::free(plain);
         return status;
     }
@@ -142,14 +148,12 @@ LuaStack::~LuaStack() {
     // report to the engine, which must then leave the state alone.
     lua_State* state = _state;
     _state = nullptr;
-    if (state)
-        lua_close(state);
+    if (state) lua_close(state);
     clearChunkCipher();
 }
 
 void LuaStack::appendModulePath(const char* directory) {
-    if (!directory)
-        return;
+    if (!directory) return;
     lua_getglobal(_state, "package");
     if (lua_istable(_state, -1)) {
         lua_getfield(_state, -1, "path");
@@ -162,8 +166,7 @@ void LuaStack::appendModulePath(const char* directory) {
 }
 
 void LuaStack::insertModuleLoader(lua_CFunction loader) {
-    if (!loader)
-        return;
+    if (!loader) return;
     lua_getglobal(_state, "package");
     if (lua_istable(_state, -1)) {
         lua_getfield(_state, -1, "loaders");
@@ -182,8 +185,7 @@ void LuaStack::insertModuleLoader(lua_CFunction loader) {
 }
 
 int LuaStack::reloadModule(const char* moduleName) {
-    if (!moduleName || !*moduleName)
-        return 1;
+    if (!moduleName || !*moduleName) return 1;
     lua_getglobal(_state, "package");
     if (lua_istable(_state, -1)) {
         lua_getfield(_state, -1, "loaded");
@@ -210,18 +212,16 @@ int LuaStack::reloadModule(const char* moduleName) {
 }
 
 int LuaStack::forgetObject(veng::Ref* object) {
-    if (!object || !_state)
-        return -1;
+    if (!object || !_state) return -1;
     return toluafix_remove_ref_object(_state, object->_luaID);
 }
 
 int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
     const char* luaName = rttiName ? lua_type_name_for_rtti(rttiName) : nullptr;
-    if (!object || !_state || !luaName)
-        return -1;
+    if (!object || !_state || !luaName) return -1;
     lua_State* L = _state;
     // The box its userdata lives in: the class's own, else tolua++'s global one.
-    luaL_getmetatable(L, luaName);                // mt
+    luaL_getmetatable(L, luaName);  // mt
     lua_pushnil(L);
     if (lua_istable(L, -2)) {
         lua_pop(L, 1);
@@ -232,13 +232,13 @@ int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
         lua_pop(L, 1);
         lua_pushstring(L, "tolua_ubox");
         lua_rawget(L, LUA_REGISTRYINDEX);
-    }                                             // mt box
+    }  // mt box
     if (!lua_istable(L, -1)) {
         lua_pop(L, 2);
         return -1;
     }
     lua_pushlightuserdata(L, object);
-    lua_rawget(L, -2);                            // mt box ud
+    lua_rawget(L, -2);  // mt box ud
     const bool boxed = lua_type(L, -1) == LUA_TUSERDATA;
     if (boxed) {
         *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
@@ -251,13 +251,10 @@ int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
     return boxed ? 0 : -2;
 }
 
-void LuaStack::releaseHandler(int functionId) {
-    toluafix_release_function(_state, functionId);
-}
+void LuaStack::releaseHandler(int functionId) { toluafix_release_function(_state, functionId); }
 
 int LuaStack::duplicateHandler(int functionId) {
-    if (!putHandler(functionId))
-        return -1;
+    if (!putHandler(functionId)) return -1;
     return toluafix_store_function(_state, lua_gettop(_state), 0);
 }
 
@@ -267,8 +264,7 @@ int LuaStack::runString(const char* code) {
 }
 
 int LuaStack::runFile(const char* fileName) {
-    if (!fileName)
-        return 0;
+    if (!fileName) return 0;
     std::string name = fileName;
     size_t cut = name.rfind(luaBytecodeExtension);
     if (cut != std::string::npos)
@@ -280,17 +276,14 @@ int LuaStack::runFile(const char* fileName) {
     std::string chosen = name + luaSourceExtension;
     if (!files->isFileExist(chosen)) {
         chosen = name + luaBytecodeExtension;
-        if (!files->isFileExist(chosen))
-            chosen = name;
+        if (!files->isFileExist(chosen)) chosen = name;
     }
     std::string fullPath = files->fullPathForFilename(chosen);
-    if (fullPath.empty())
-        return 0;
+    if (fullPath.empty()) return 0;
     veng::Data data = files->getDataFromFile(fullPath);
-    if (data.isNull())
-        return 0;
-    if (loadChunk(_state, reinterpret_cast<const char*>(data.getBytes()),
-                  static_cast<size_t>(data.getSize()), fullPath.c_str()) != 0) {
+    if (data.isNull()) return 0;
+    if (loadChunk(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
+                  fullPath.c_str()) != 0) {
         lua_pop(_state, 1);
         return 0;
     }
@@ -306,25 +299,15 @@ int LuaStack::callGlobal(const char* globalName) {
     return callFunction(0);
 }
 
-void LuaStack::resetStack() {
-    lua_settop(_state, 0);
-}
+void LuaStack::resetStack() { lua_settop(_state, 0); }
 
-void LuaStack::putInt(int32_t value) {
-    lua_pushinteger(_state, value);
-}
+void LuaStack::putInt(int32_t value) { lua_pushinteger(_state, value); }
 
-void LuaStack::putFloat(float value) {
-    lua_pushnumber(_state, static_cast<double>(value));
-}
+void LuaStack::putFloat(float value) { lua_pushnumber(_state, static_cast<double>(value)); }
 
-void LuaStack::putLong(int32_t value) {
-    lua_pushnumber(_state, static_cast<double>(value));
-}
+void LuaStack::putLong(int32_t value) { lua_pushnumber(_state, static_cast<double>(value)); }
 
-void LuaStack::putBool(bool value) {
-    lua_pushboolean(_state, value);
-}
+void LuaStack::putBool(bool value) { lua_pushboolean(_state, value); }
 
 void LuaStack::putBytes(const char* bytes, size_t length) {
     lua_pushlstring(_state, bytes ? bytes : "", bytes ? length : 0);
@@ -337,29 +320,39 @@ void LuaStack::putText(const char* text) {
         lua_pushnil(_state);
 }
 
-void LuaStack::putNil() {
-    lua_pushnil(_state);
-}
+void LuaStack::putNil() { lua_pushnil(_state); }
 
 int LuaStack::putObject(veng::Ref* object, const char* luaTypeName) {
-    if (!object)
-        return toluafix_push_ref_object(_state, 0, nullptr, nullptr, luaTypeName);
+    if (!object) return toluafix_push_ref_object(_state, 0, nullptr, nullptr, luaTypeName);
     return toluafix_push_ref_object(_state, static_cast<int>(object->_ID), &object->_luaID, object,
                                     luaTypeName);
 }
 
 void LuaStack::putValue(const ScriptValue& value) {
     switch (value.type()) {
-        case SCRIPT_VALUE_INT: putInt(value.intValue()); break;
-        case SCRIPT_VALUE_FLOAT: putFloat(value.floatValue()); break;
-        case SCRIPT_VALUE_BOOL: putBool(value.boolValue()); break;
-        case SCRIPT_VALUE_STRING: putText(value.stringValue()->c_str()); break;
-        case SCRIPT_VALUE_DICT: putValueDict(*value.dictValue()); break;
-        case SCRIPT_VALUE_ARRAY: putValueArray(*value.arrayValue()); break;
+        case SCRIPT_VALUE_INT:
+            putInt(value.intValue());
+            break;
+        case SCRIPT_VALUE_FLOAT:
+            putFloat(value.floatValue());
+            break;
+        case SCRIPT_VALUE_BOOL:
+            putBool(value.boolValue());
+            break;
+        case SCRIPT_VALUE_STRING:
+            putText(value.stringValue()->c_str());
+            break;
+        case SCRIPT_VALUE_DICT:
+            putValueDict(*value.dictValue());
+            break;
+        case SCRIPT_VALUE_ARRAY:
+            putValueArray(*value.arrayValue());
+            break;
         case SCRIPT_VALUE_OBJECT:
             putObject(value.objectValue(), value.luaType() ? value.luaType()->c_str() : nullptr);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -369,7 +362,7 @@ void LuaStack::putValueDict(const ScriptValueDict& dict) {
         lua_pushlstring(_state, entry.first.data(), entry.first.size());
         int before = lua_gettop(_state);
         putValue(entry.second);
-        if (lua_gettop(_state) == before)   // a value that pushes nothing leaves no entry
+        if (lua_gettop(_state) == before)  // a value that pushes nothing leaves no entry
             lua_pop(_state, 1);
         else
             lua_rawset(_state, -3);
@@ -382,8 +375,7 @@ void LuaStack::putValueArray(const ScriptValueArray& array) {
     for (const ScriptValue& element : array) {
         int before = lua_gettop(_state);
         putValue(element);
-        if (lua_gettop(_state) != before)
-            lua_rawseti(_state, -2, index);
+        if (lua_gettop(_state) != before) lua_rawseti(_state, -2, index);
         ++index;
     }
 }
@@ -401,8 +393,7 @@ int LuaStack::clampArgCount(int argCount, int below) const {
     // A count beyond what lies on the stack would move values from outside
     // it; the callers' arguments can only be what is there.
     int available = lua_gettop(_state) - below;
-    if (argCount > available)
-        argCount = available;
+    if (argCount > available) argCount = available;
     return argCount < 0 ? 0 : argCount;
 }
 
@@ -443,14 +434,12 @@ int LuaStack::callFunction(int argCount) {
     int handler = pushMessageHandler(argCount);
     if (protectedCall(argCount, 1, handler) != 0) {
         lua_pop(_state, 1);
-        if (handler)
-            lua_remove(_state, handler);
+        if (handler) lua_remove(_state, handler);
         return 0;
     }
     int result = resultAsInteger(_state, -1);
     lua_pop(_state, 1);
-    if (handler)
-        lua_remove(_state, handler);
+    if (handler) lua_remove(_state, handler);
     return result;
 }
 
@@ -461,11 +450,9 @@ int LuaStack::callHandler(int functionId, int argCount) {
     int result = 0;
     argCount = clampArgCount(argCount, 0);
     if (putHandler(functionId)) {
-        if (argCount > 0)
-            lua_insert(_state, -(argCount + 1));
+        if (argCount > 0) lua_insert(_state, -(argCount + 1));
         int handler = pushMessageHandler(argCount);
-        if (protectedCall(argCount, 1, handler) == 0)
-            result = resultAsInteger(_state, -1);
+        if (protectedCall(argCount, 1, handler) == 0) result = resultAsInteger(_state, -1);
     }
     lua_settop(_state, 0);
     return result;
@@ -474,40 +461,31 @@ int LuaStack::callHandler(int functionId, int argCount) {
 int LuaStack::callWithResults(int functionId, int argCount, int resultCount,
                               const LuaResultCallback& callback) {
     argCount = clampArgCount(argCount, 0);
-    if (resultCount < 0)
-        resultCount = 0;
-    if (!putHandler(functionId))
-        return 1;
-    if (argCount > 0)
-        lua_insert(_state, -(argCount + 1));
+    if (resultCount < 0) resultCount = 0;
+    if (!putHandler(functionId)) return 1;
+    if (argCount > 0) lua_insert(_state, -(argCount + 1));
     int handler = pushMessageHandler(argCount);
     if (protectedCall(argCount, resultCount, handler) != 0) {
         lua_pop(_state, 1);
-        if (handler)
-            lua_remove(_state, handler);
+        if (handler) lua_remove(_state, handler);
         return 0;
     }
-    if (resultCount > 0 && callback)
-        callback(_state, resultCount);
-    if (handler)
-        lua_remove(_state, handler);
+    if (resultCount > 0 && callback) callback(_state, resultCount);
+    if (handler) lua_remove(_state, handler);
     return 1;
 }
 
-int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount,
-                                 veng::__Array* results) {
+int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount, veng::__Array* results) {
     argCount = clampArgCount(argCount, 0);
     // The arguments are consumed in every case: restoring the top taken
     // with them still on it would refill their slots with nils.
     int base = lua_gettop(_state) - argCount;
-    if (base < 0)
-        base = 0;
+    if (base < 0) base = 0;
     if (!putHandler(functionId)) {
         lua_settop(_state, base);
         return 1;
     }
-    if (argCount > 0)
-        lua_insert(_state, -(argCount + 1));
+    if (argCount > 0) lua_insert(_state, -(argCount + 1));
     int handler = pushMessageHandler(argCount);
     int wanted = resultCount > 0 ? resultCount : 0;
     if (protectedCall(argCount, wanted, handler) != 0) {
@@ -527,8 +505,7 @@ int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount,
 }
 
 bool LuaStack::raiseScriptAssert(const char* text) {
-    if (_callDepth == 0)
-        return false;
+    if (_callDepth == 0) return false;
     luaL_error(_state, "ASSERT FAILED ON LUA EXECUTE: %s", text ? text : "unknown");
     return true;
 }
@@ -561,11 +538,14 @@ void LuaStack::clearChunkCipher() {
 }
 
 void LuaStack::appendResult(veng::__Array* results) {
-    if (!results)
-        return;
+    if (!results) return;
     switch (lua_type(_state, -1)) {
-        case LUA_TBOOLEAN: results->addObject(veng::__Bool::create(lua_toboolean(_state, -1) != 0)); break;
-        case LUA_TNUMBER: results->addObject(veng::__Double::create(lua_tonumber(_state, -1))); break;
+        case LUA_TBOOLEAN:
+            results->addObject(veng::__Bool::create(lua_toboolean(_state, -1) != 0));
+            break;
+        case LUA_TNUMBER:
+            results->addObject(veng::__Double::create(lua_tonumber(_state, -1)));
+            break;
         case LUA_TSTRING: {
             size_t length = 0;
             const char* text = lua_tolstring(_state, -1, &length);

@@ -29,8 +29,8 @@ class __Array;
 using LuaResultCallback = veng::ScriptResultCallback;
 
 // The script file extensions (runFile and the module loader).
-extern const char* const luaSourceExtension;     // ".lua"
-extern const char* const luaBytecodeExtension;   // ".luac"
+extern const char* const luaSourceExtension;    // ".lua"
+extern const char* const luaBytecodeExtension;  // ".luac"
 
 class LuaStack : public veng::Ref {
 public:
@@ -83,8 +83,7 @@ public:
                                 const LuaResultCallback& callback);
     virtual int callFunction(int argCount);
     virtual int callHandler(int functionId, int argCount);
-    virtual int callHandlerCollect(int functionId, int argCount, int resultCount,
-                                   veng::__Array* results);
+    virtual int callHandlerCollect(int functionId, int argCount, int resultCount, veng::__Array* results);
     virtual bool raiseScriptAssert(const char* text);
     virtual void setChunkCipher(const unsigned char* key, int keyLength, const unsigned char* sign,
                                 int signLength);
@@ -110,7 +109,7 @@ private:
     void appendResult(veng::__Array* results);
 
     lua_State* _state = nullptr;
-    int _tracebackName = LUA_NOREF;   // registry reference to "__G__TRACKBACK__"
+    int _tracebackName = LUA_NOREF;  // registry reference to "__G__TRACKBACK__"
     int32_t _callDepth = 0;
     bool _cipherEnabled = false;
     unsigned char* _key = nullptr;

@@ -22,8 +22,7 @@ const char* findByRttiName(const char* rttiName) {
 // for the life of the process, so the answers are kept in a small table keyed
 // by that pointer and thrown away whenever the map changes.
 const char* lua_type_name_for_rtti(const char* rttiName) {
-    if (!rttiName || luaTypeByRttiName.empty())
-        return nullptr;
+    if (!rttiName || luaTypeByRttiName.empty()) return nullptr;
     struct Entry {
         const char* rttiName = nullptr;
         const char* luaName = nullptr;

@@ -25,7 +25,7 @@ public:
     using const_iterator = Map::const_iterator;
 
     std::string& operator[](const std::string& key) {
-        ++_generation;   // the reference may be written through
+        ++_generation;  // the reference may be written through
         return _map[key];
     }
     size_t erase(const std::string& key) {
@@ -72,8 +72,7 @@ const char* lua_type_name_for_rtti(const char* rttiName);
 // when that is recorded, else `defaultName`. Null for a null object.
 template <class T>
 inline const char* lookup_lua_type_name(const T* object, const char* defaultName) {
-    if (!object)
-        return nullptr;
+    if (!object) return nullptr;
     const char* found = lua_type_name_for_rtti(lua_rtti_name_of(object));
     return found ? found : defaultName;
 }

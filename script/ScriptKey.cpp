@@ -4,7 +4,6 @@
 
 std::string scriptKey() {
     const char* fromEnvironment = std::getenv("VELTRINE_SCRIPT_KEY");
-    if (fromEnvironment && *fromEnvironment)
-        return fromEnvironment;
+    if (fromEnvironment && *fromEnvironment) return fromEnvironment;
     return "Qm7vRp";
 }

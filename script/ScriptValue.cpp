@@ -12,8 +12,7 @@ ScriptValue::ScriptValue(ScriptValue&& other) noexcept
 }
 
 ScriptValue& ScriptValue::operator=(const ScriptValue& other) {
-    if (this != &other)
-        copy(other);
+    if (this != &other) copy(other);
     return *this;
 }
 
@@ -57,9 +56,7 @@ ScriptValue ScriptValue::makeString(const std::string& text) {
     return v;
 }
 
-ScriptValue ScriptValue::makeString(const char* text) {
-    return makeString(std::string(text ? text : ""));
-}
+ScriptValue ScriptValue::makeString(const char* text) { return makeString(std::string(text ? text : "")); }
 
 ScriptValue ScriptValue::makeDict(const ScriptValueDict& dict) {
     ScriptValue v;
@@ -79,8 +76,7 @@ ScriptValue ScriptValue::makeObject(veng::Ref* object, const std::string& luaTyp
     ScriptValue v;
     v._type = SCRIPT_VALUE_OBJECT;
     v._value.o = object;
-    if (object)
-        object->retain();
+    if (object) object->retain();
     v._luaType = new std::string(luaType);
     return v;
 }
@@ -90,36 +86,48 @@ ScriptValue ScriptValue::makeObject(veng::Ref* object, const char* luaType) {
 }
 
 void ScriptValue::copy(const ScriptValue& other) {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     // Build the copy before releasing: `other` may live inside this value.
     ScriptValue fresh;
     fresh._type = other._type;
     switch (other._type) {
-        case SCRIPT_VALUE_STRING: fresh._value.s = new std::string(*other._value.s); break;
-        case SCRIPT_VALUE_DICT: fresh._value.d = new ScriptValueDict(*other._value.d); break;
-        case SCRIPT_VALUE_ARRAY: fresh._value.a = new ScriptValueArray(*other._value.a); break;
+        case SCRIPT_VALUE_STRING:
+            fresh._value.s = new std::string(*other._value.s);
+            break;
+        case SCRIPT_VALUE_DICT:
+            fresh._value.d = new ScriptValueDict(*other._value.d);
+            break;
+        case SCRIPT_VALUE_ARRAY:
+            fresh._value.a = new ScriptValueArray(*other._value.a);
+            break;
         case SCRIPT_VALUE_OBJECT:
             fresh._value.o = other._value.o;
-            if (fresh._value.o)
-                fresh._value.o->retain();
+            if (fresh._value.o) fresh._value.o->retain();
             fresh._luaType = new std::string(other._luaType ? *other._luaType : std::string());
             break;
-        default: fresh._value = other._value; break;
+        default:
+            fresh._value = other._value;
+            break;
     }
     *this = std::move(fresh);
 }
 
 void ScriptValue::clear() {
     switch (_type) {
-        case SCRIPT_VALUE_STRING: delete _value.s; break;
-        case SCRIPT_VALUE_DICT: delete _value.d; break;
-        case SCRIPT_VALUE_ARRAY: delete _value.a; break;
-        case SCRIPT_VALUE_OBJECT:
-            if (_value.o)
-                _value.o->release();
+        case SCRIPT_VALUE_STRING:
+            delete _value.s;
             break;
-        default: break;
+        case SCRIPT_VALUE_DICT:
+            delete _value.d;
+            break;
+        case SCRIPT_VALUE_ARRAY:
+            delete _value.a;
+            break;
+        case SCRIPT_VALUE_OBJECT:
+            if (_value.o) _value.o->release();
+            break;
+        default:
+            break;
     }
     delete _luaType;
     _luaType = nullptr;

@@ -17,7 +17,7 @@ class Ref;
 }
 
 class ScriptValue;
-using ScriptValueDict = std::map<std::string, ScriptValue>;   // ordered by key, byte-wise
+using ScriptValueDict = std::map<std::string, ScriptValue>;  // ordered by key, byte-wise
 using ScriptValueArray = std::vector<ScriptValue>;
 
 enum ScriptValueType : int32_t {
@@ -32,7 +32,7 @@ enum ScriptValueType : int32_t {
 
 class ScriptValue {
 public:
-    ScriptValue() = default;                // the integer 0
+    ScriptValue() = default;  // the integer 0
     ScriptValue(const ScriptValue& other) { copy(other); }
     ScriptValue(ScriptValue&& other) noexcept;
     ScriptValue& operator=(const ScriptValue& other);
@@ -43,7 +43,7 @@ public:
     static ScriptValue makeFloat(float value);
     static ScriptValue makeBool(bool value);
     static ScriptValue makeString(const std::string& text);
-    static ScriptValue makeString(const char* text);          // null gives ""
+    static ScriptValue makeString(const char* text);  // null gives ""
     static ScriptValue makeDict(const ScriptValueDict& dict);
     static ScriptValue makeArray(const ScriptValueArray& array);
     // Retains `object` and keeps a copy of its Lua class name.

@@ -9,6 +9,5 @@
 // the plain bytes and one NUL byte after them, and the plain length in
 // *plainLength; or null (and 0) when the payload has fewer than two words or
 // the length word is out of range. The caller frees the buffer.
-unsigned char* xxtea_decode_buffer(const unsigned char* payload, size_t length,
-                                   const unsigned char* key, size_t keyLength,
-                                   size_t* plainLength);
+unsigned char* xxtea_decode_buffer(const unsigned char* payload, size_t length, const unsigned char* key,
+                                   size_t keyLength, size_t* plainLength);

@@ -28,8 +28,7 @@ int g_lastFunctionId = 0;
 // a light-userdata key, the address of their name, which Lua finds without
 // hashing a string. The names stay, for the library and for scripts.
 bool hasAlias(const char* key) {
-    return key == kPtrMapping || key == kFunctionMapping || key == kValueRoot || key == kBox ||
-           key == kSuper;
+    return key == kPtrMapping || key == kFunctionMapping || key == kValueRoot || key == kBox || key == kSuper;
 }
 
 // With a table on top, records it under `key`'s alias.
@@ -43,20 +42,17 @@ void pushRegistryTable(lua_State* L, const char* key) {
     if (hasAlias(key)) {
         lua_pushlightuserdata(L, const_cast<char*>(key));
         lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1))
-            return;
+        if (lua_istable(L, -1)) return;
         lua_pop(L, 1);
     }
     lua_pushstring(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (hasAlias(key) && lua_istable(L, -1))
-        setAlias(L, key);
+    if (hasAlias(key) && lua_istable(L, -1)) setAlias(L, key);
 }
 
 // Stores the table on top under `key` (and its alias) and pops it.
 void setRegistryTable(lua_State* L, const char* key) {
-    if (hasAlias(key))
-        setAlias(L, key);
+    if (hasAlias(key)) setAlias(L, key);
     lua_pushstring(L, key);
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -85,8 +81,7 @@ void pushBoxTable(lua_State* L) {
     if (lua_istable(L, -1)) {
         lua_pushstring(L, kBox);
         lua_rawget(L, -2);
-        if (!lua_isnil(L, -1))
-            return;
+        if (!lua_isnil(L, -1)) return;
         lua_pop(L, 1);
     }
     pushRegistryTable(L, kBox);
@@ -158,12 +153,10 @@ int setPeerMirrored(lua_State* L) {
     if (argc >= 2 && !lua_istable(L, argc) && !lua_isnil(L, argc) && lua_isuserdata(L, argc - 1))
         return luaL_error(L, "Invalid argument #2 to setpeer: table expected.");
     lua_pushvalue(L, lua_upvalueindex(1));
-    for (int i = 1; i <= argc; ++i)
-        lua_pushvalue(L, i);
+    for (int i = 1; i <= argc; ++i) lua_pushvalue(L, i);
     lua_call(L, argc, 0);
     const int target = argc - 1;
-    if (target >= 1 && lua_type(L, target) == LUA_TUSERDATA)
-        mirrorPeer(L, target);
+    if (target >= 1 && lua_type(L, target) == LUA_TUSERDATA) mirrorPeer(L, target);
     return 0;
 }
 
@@ -174,8 +167,7 @@ void openPeerIndex(lua_State* L) {
     pushRegistryTable(L, kPeerIndex);
     bool opened = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (opened)
-        return;
+    if (opened) return;
     lua_getglobal(L, "tolua");
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -214,12 +206,12 @@ int checkedGcEvent(lua_State* L);
 
 lua_CFunction checkedEventFor(int event) {
     switch (event) {
-    case 0:
-        return checkedIndexEvent;
-    case 1:
-        return checkedNewIndexEvent;
-    default:
-        return checkedGcEvent;
+        case 0:
+            return checkedIndexEvent;
+        case 1:
+            return checkedNewIndexEvent;
+        default:
+            return checkedGcEvent;
     }
 }
 
@@ -250,13 +242,13 @@ void pushLibraryEvent(lua_State* L, int event) {
 void guardMetatable(lua_State* L, int mtIndex) {
     mtIndex = lua_absindex_compat(L, mtIndex);
     for (int event = 0; event < 3; ++event) {
-        pushLibraryEvent(L, event);               // library
+        pushLibraryEvent(L, event);  // library
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
         }
         lua_pushstring(L, kCheckedEvents[event]);
-        lua_rawget(L, mtIndex);                   // library present
+        lua_rawget(L, mtIndex);  // library present
         const bool isLibrary = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == lua_tocfunction(L, -2);
         lua_pop(L, 1);
         if (!isLibrary) {
@@ -275,8 +267,7 @@ void guardMetatable(lua_State* L, int mtIndex) {
 int callLibraryEvent(lua_State* L, int results) {
     const int argc = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));
-    for (int i = 1; i <= argc; ++i)
-        lua_pushvalue(L, i);
+    for (int i = 1; i <= argc; ++i) lua_pushvalue(L, i);
     lua_call(L, argc, results);
     return results;
 }
@@ -284,8 +275,7 @@ int callLibraryEvent(lua_State* L, int results) {
 // The library reads its key (and value) below the top it was given: called
 // directly with fewer arguments than Lua passes, it reads outside the stack.
 int checkedIndexEvent(lua_State* L) {
-    if (lua_gettop(L) < 2)
-        return luaL_error(L, "Invalid call of __index: object and key expected.");
+    if (lua_gettop(L) < 2) return luaL_error(L, "Invalid call of __index: object and key expected.");
     lua_settop(L, 2);
     return callLibraryEvent(L, 1);
 }
@@ -318,8 +308,7 @@ int checkedNewIndexEvent(lua_State* L) {
     callLibraryEvent(L, 0);
     // The library makes a peer on the first field stored on an object: the
     // mirror must know it so that reads see it.
-    if (lua_type(L, 1) == LUA_TUSERDATA)
-        mirrorPeer(L, 1);
+    if (lua_type(L, 1) == LUA_TUSERDATA) mirrorPeer(L, 1);
     return 0;
 }
 
@@ -344,13 +333,11 @@ int checkedInherit(lua_State* L) {
 // class, or, for a reference-counted object, its most derived registered
 // class. Null when the value is no live object of a registered class.
 const char* dynamicClassOf(lua_State* L, int index) {
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*))
-        return nullptr;
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void*)) return nullptr;
     void* object = *static_cast<void**>(lua_touserdata(L, index));
-    if (!object || !lua_getmetatable(L, index))
-        return nullptr;
+    if (!object || !lua_getmetatable(L, index)) return nullptr;
     lua_pushvalue(L, -1);
-    lua_rawget(L, LUA_REGISTRYINDEX);             // mt name
+    lua_rawget(L, LUA_REGISTRYINDEX);  // mt name
     const char* present = lua_tostring(L, -1);
     lua_pop(L, 1);
     if (!present) {
@@ -417,14 +404,12 @@ void replaceToluaFunction(lua_State* L, const char* name, lua_CFunction checked)
 
 void toluafix_guard_class(lua_State* L, const char* luaClass) {
     luaL_getmetatable(L, luaClass);
-    if (lua_istable(L, -1))
-        guardMetatable(L, -1);
+    if (lua_istable(L, -1)) guardMetatable(L, -1);
     lua_pop(L, 1);
     // Its const twin, which tolua++ declares with it.
     lua_pushfstring(L, "const %s", luaClass);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1))
-        guardMetatable(L, -1);
+    if (lua_istable(L, -1)) guardMetatable(L, -1);
     lua_pop(L, 1);
 }
 
@@ -433,27 +418,24 @@ void toluafix_guard_classes(lua_State* L) {
     // and registry[mt] = name. The common class goes last: it is where the
     // library's handlers are read from.
     lua_pushnil(L);
-    while (lua_next(L, LUA_REGISTRYINDEX)) {      // key value
+    while (lua_next(L, LUA_REGISTRYINDEX)) {  // key value
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
             lua_pushvalue(L, -1);
             lua_rawget(L, LUA_REGISTRYINDEX);
             const bool isClass = lua_rawequal(L, -1, -3) != 0;
             lua_pop(L, 1);
-            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0)
-                guardMetatable(L, -1);
+            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0) guardMetatable(L, -1);
         }
         lua_pop(L, 1);
     }
     pushRegistryTable(L, kCommonClass);
-    if (lua_istable(L, -1))
-        guardMetatable(L, -1);
+    if (lua_istable(L, -1)) guardMetatable(L, -1);
     lua_pop(L, 1);
 }
 
 bool toluafix_push_peer_index(lua_State* L) {
     pushRegistryTable(L, kPeerIndex);
-    if (lua_istable(L, -1))
-        return true;
+    if (lua_istable(L, -1)) return true;
     lua_pop(L, 1);
     return false;
 }
@@ -472,8 +454,7 @@ void toluafix_open_tolua(lua_State* L) {
     pushRegistryTable(L, kValueRoot);
     bool opened = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (opened)
-        return;
+    if (opened) return;
     createRegistryTable(L, kValueRoot);
 
     lua_getglobal(L, "tolua");
@@ -506,8 +487,7 @@ int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* 
     if (*luaId == 0 || !isRecorded(L, *luaId)) {
         // The second test covers an object that outlived an earlier state:
         // without its entry here its death could never reach its userdata.
-        if (*luaId == 0)
-            *luaId = objectId;
+        if (*luaId == 0) *luaId = objectId;
         objectId = *luaId;
         pushRegistryTable(L, kPtrMapping);
         lua_pushlightuserdata(L, object);
@@ -524,8 +504,7 @@ int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* 
 }
 
 int toluafix_remove_ref_object(lua_State* L, int luaId) {
-    if (luaId == 0)
-        return -1;
+    if (luaId == 0) return -1;
 
     pushRegistryTable(L, kPtrMapping);
     lua_rawgeti(L, -1, luaId);
@@ -549,15 +528,15 @@ int toluafix_remove_ref_object(lua_State* L, int luaId) {
     lua_pushnil(L);
     lua_rawseti(L, -3, luaId);
     // stack: typeMapping typeName
-    luaL_getmetatable(L, lua_tostring(L, -1));   // typeMapping typeName mt
-    pushBoxTable(L);                              // ... mt box
-    lua_replace(L, -4);                           // box typeName mt
-    lua_pop(L, 2);                                // box
+    luaL_getmetatable(L, lua_tostring(L, -1));  // typeMapping typeName mt
+    pushBoxTable(L);                            // ... mt box
+    lua_replace(L, -4);                         // box typeName mt
+    lua_pop(L, 2);                              // box
 
     tolua_root_remove(L, ptr);
 
     lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, -2);                            // box ud
+    lua_rawget(L, -2);  // box ud
     if (lua_isnil(L, -1)) {
         lua_pop(L, 2);
         return -3;
@@ -566,8 +545,7 @@ int toluafix_remove_ref_object(lua_State* L, int luaId) {
     lua_pushvalue(L, TOLUA_NOPEER);
     lua_setfenv(L, -2);
     mirrorPeer(L, -1);
-    if (void** block = static_cast<void**>(lua_touserdata(L, -1)))
-        *block = nullptr;
+    if (void** block = static_cast<void**>(lua_touserdata(L, -1))) *block = nullptr;
     lua_pop(L, 1);
     lua_pushlightuserdata(L, ptr);
     lua_pushnil(L);
@@ -577,8 +555,7 @@ int toluafix_remove_ref_object(lua_State* L, int luaId) {
 }
 
 int toluafix_store_function(lua_State* L, int index, int /*unused*/) {
-    if (!lua_isfunction(L, index))
-        return 0;
+    if (!lua_isfunction(L, index)) return 0;
     index = lua_absindex_compat(L, index);
     int id = ++g_lastFunctionId;
     pushRegistryTable(L, kFunctionMapping);
@@ -610,8 +587,7 @@ int toluafix_check_function(lua_State* L, int index, const char* /*typeName*/, i
                             tolua_Error* err) {
     int top = lua_gettop(L);
     bool inStack = index > 0 ? index <= top : (index < 0 && -index <= top);
-    if (inStack && lua_isfunction(L, index))
-        return 1;
+    if (inStack && lua_isfunction(L, index)) return 1;
     if (err) {
         err->index = index;
         err->array = 0;
@@ -620,36 +596,34 @@ int toluafix_check_function(lua_State* L, int index, const char* /*typeName*/, i
     return 0;
 }
 
-int toluafix_last_function_id() {
-    return g_lastFunctionId;
-}
+int toluafix_last_function_id() { return g_lastFunctionId; }
 
 void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int rooted) {
     if (!value) {
         lua_pushnil(L);
         return;
     }
-    luaL_getmetatable(L, typeName);               // mt
+    luaL_getmetatable(L, typeName);  // mt
     if (lua_isnil(L, -1)) {
         // Not a registered class: nil keeps "one value pushed" true for the
         // binding that returns it, instead of handing back a stray value.
         return;
     }
-    pushBoxTable(L);                              // mt box
+    pushBoxTable(L);  // mt box
     lua_pushlightuserdata(L, value);
-    lua_rawget(L, -2);                            // mt box ud|nil
+    lua_rawget(L, -2);  // mt box ud|nil
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         *static_cast<void**>(lua_newuserdata(L, sizeof(void*))) = value;
         lua_pushlightuserdata(L, value);
         lua_pushvalue(L, -2);
-        lua_rawset(L, -4);                        // box[value] = ud
+        lua_rawset(L, -4);  // box[value] = ud
         lua_pushvalue(L, -3);
         lua_setmetatable(L, -2);
         lua_pushvalue(L, TOLUA_NOPEER);
         lua_setfenv(L, -2);
     } else {
-        lua_getmetatable(L, -1);                  // mt box ud udmt
+        lua_getmetatable(L, -1);  // mt box ud udmt
         // Pushed again under its own class, the common case, it keeps everything.
         bool sameClass = lua_rawequal(L, -1, -4) != 0;
         bool keepPresent = !sameClass && isListedBase(L, -1, typeName);
@@ -666,8 +640,8 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
             lua_setmetatable(L, -2);
         }
     }
-    lua_replace(L, -3);                           // ud box
-    lua_pop(L, 1);                                // ud
+    lua_replace(L, -3);  // ud box
+    lua_pop(L, 1);       // ud
     if (rooted) {
         lua_pushvalue(L, -1);
         tolua_root_add(L, value);
@@ -675,7 +649,7 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
 }
 
 void tolua_root_add(lua_State* L, void* ptr) {
-    pushValueRoot(L);                             // v root
+    pushValueRoot(L);  // v root
     lua_pushlightuserdata(L, ptr);
     lua_pushvalue(L, -3);
     lua_rawset(L, -3);
@@ -716,37 +690,33 @@ int tolua_fn_isnull(lua_State* L) {
 }
 
 int tolua_fn_getcfunction(lua_State* L) {
-    if (!lua_isstring(L, 2))
-        return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
+    if (!lua_isstring(L, 2)) return luaL_error(L, "Invalid argument #2 to getcfunction: string expected.");
     if (!lua_getmetatable(L, 1))
         return luaL_error(L, "Invalid argument #1 to getcfunction: class or object expected.");
     // Scripts can make the chain loop (setmetatable(t, t)); a metatable met
     // a second time ends the walk, which would otherwise never stop.
     lua_newtable(L);
-    lua_insert(L, -2);                            // seen mt
+    lua_insert(L, -2);  // seen mt
     const int seen = lua_gettop(L) - 1;
-    for (;;) {                                    // mt
+    for (;;) {  // mt
         lua_pushvalue(L, -1);
         lua_rawget(L, seen);
         const bool visited = lua_toboolean(L, -1) != 0;
         lua_pop(L, 1);
-        if (visited)
-            return 0;
+        if (visited) return 0;
         lua_pushvalue(L, -1);
         lua_pushboolean(L, 1);
         lua_rawset(L, seen);
         lua_pushstring(L, ".backup");
-        lua_rawget(L, -2);                        // mt backup
+        lua_rawget(L, -2);  // mt backup
         if (lua_istable(L, -1)) {
             lua_pushvalue(L, 2);
-            lua_gettable(L, -2);                  // mt backup value
-            if (!lua_isnil(L, -1))
-                return 1;
+            lua_gettable(L, -2);  // mt backup value
+            if (!lua_isnil(L, -1)) return 1;
             lua_pop(L, 1);
         }
-        lua_pop(L, 1);                            // mt
-        if (!lua_getmetatable(L, -1))
-            return 0;
+        lua_pop(L, 1);  // mt
+        if (!lua_getmetatable(L, -1)) return 0;
         lua_remove(L, -2);
     }
 }
@@ -759,7 +729,7 @@ int tolua_fn_iskindof(lua_State* L) {
     tolua_Error err;
     int top = lua_gettop(L);
     int isKind = tolua_isusertype(L, 1, typeName, 0, &err);
-    lua_settop(L, top);   // a "no" from tolua++ can leave values behind
+    lua_settop(L, top);  // a "no" from tolua++ can leave values behind
     lua_pushboolean(L, isKind);
     return 1;
 }

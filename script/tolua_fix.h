@@ -34,8 +34,7 @@ void toluafix_open_tolua(lua_State* L);
 // `objectId` into *luaId and records the object in the maps (also for an
 // unregistered class). The object is not retained. Exactly one value is
 // pushed in every case.
-int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* object,
-                             const char* typeName);
+int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* object, const char* typeName);
 
 // Forgets the object recorded under `luaId`: 0 done; -1 id 0 or no class
 // recorded; -2 no entry; -3 never boxed.
@@ -56,8 +55,7 @@ void toluafix_release_function(lua_State* L, int functionId);
 
 // 1 when `index` lies within the stack and holds a function; otherwise 0 with
 // `err` naming the index and the type text "[not function]".
-int toluafix_check_function(lua_State* L, int index, const char* typeName, int def,
-                            tolua_Error* err);
+int toluafix_check_function(lua_State* L, int index, const char* typeName, int def, tolua_Error* err);
 
 // tolua++'s usertype push; with `rooted` set the userdata is also kept in
 // "tolua_value_root". A null pointer or an unknown class pushes nil.

@@ -32,8 +32,8 @@ public:
     void visit() override;
 
     bool init(const char* text, const veng::Color4B& textColor, const char* font, float fontSize);
-    void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness,
-                        const veng::Color4B& hoverColor, const veng::Color4B& pressColor);
+    void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness, const veng::Color4B& hoverColor,
+                        const veng::Color4B& pressColor);
     void setChangeLineEnabled(bool enabled) { _changeLine = enabled; }
     void setBoindingData(const char* data) { _bindingData = data ? data : ""; }
     // Takes over a Lua function id (0 clears it), releasing the one before.
@@ -68,12 +68,13 @@ private:
 
     LinkListeners _listeners;
     LuaHandler _clickHandler;
-    std::vector<LinkLabelEx*> _lineLabels;   // children of this node, top line first
+    std::vector<LinkLabelEx*> _lineLabels;  // children of this node, top line first
     std::string _text;
     std::string _font;
     std::string _bindingData;
     veng::Color4B _textColor;
-    LinkLook _look{veng::Color4B(), veng::Color4B(), veng::Color4B(), 0};   // no link colour until enableLinkLine
+    LinkLook _look{veng::Color4B(), veng::Color4B(), veng::Color4B(),
+                   0};  // no link colour until enableLinkLine
     veng::Size _ownSize;
     float _fontSize = 0.0f;
     float _remainingWidth = 0.0f;

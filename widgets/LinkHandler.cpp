@@ -14,33 +14,26 @@ namespace {
 
 // Truncation toward zero; sizes beyond the int range (or NaN) give 0, which
 // the engine treats as an unusable font.
-int truncateFontSize(float size)
-{
-    if (!(size > -2147483648.0f && size < 2147483648.0f))
-        return 0;
+int truncateFontSize(float size) {
+    if (!(size > -2147483648.0f && size < 2147483648.0f)) return 0;
     return static_cast<int>(size);
 }
 
-} // namespace
+}  // namespace
 
-void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData)
-{
+void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData) {
     LuaStack* stack = LuaHandler::stack();
-    if (!handler || !stack)
-        return;
+    if (!handler || !stack) return;
     stack->putBytes(bindingData.data(), bindingData.size());
     handler.call(1);
 }
 
-void setLinkCursor(int kind)
-{
+void setLinkCursor(int kind) {
     auto* view = dynamic_cast<veng::GLViewImpl*>(veng::Director::getInstance()->getOpenGLView());
-    if (view)
-        view->setStanderCursor(kind);
+    if (view) view->setStanderCursor(kind);
 }
 
-bool setLinkLabelFont(veng::Label* label, const std::string& font, float fontSize)
-{
+bool setLinkLabelFont(veng::Label* label, const std::string& font, float fontSize) {
     if (veng::FileUtils::getInstance()->isFileExist(font)) {
         veng::TTFConfig config;
         config.fontFilePath = font;
@@ -58,8 +51,7 @@ bool setLinkLabelFont(veng::Label* label, const std::string& font, float fontSiz
 
 void LinkListeners::install(veng::Node* owner, std::function<bool(veng::Touch*, veng::Event*)> touchBegan,
                             std::function<void(veng::Touch*, veng::Event*)> touchEnded,
-                            std::function<void(veng::EventMouse*)> mouseMove)
-{
+                            std::function<void(veng::EventMouse*)> mouseMove) {
     remove();
     _dispatcher = veng::Director::getInstance()->getEventDispatcher();
 
@@ -76,13 +68,10 @@ void LinkListeners::install(veng::Node* owner, std::function<bool(veng::Touch*, 
     _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, owner);
 }
 
-void LinkListeners::remove()
-{
+void LinkListeners::remove() {
     if (_dispatcher) {
-        if (_touchListener)
-            _dispatcher->removeEventListener(_touchListener);
-        if (_mouseListener)
-            _dispatcher->removeEventListener(_mouseListener);
+        if (_touchListener) _dispatcher->removeEventListener(_touchListener);
+        if (_mouseListener) _dispatcher->removeEventListener(_mouseListener);
     }
     veng::safeRelease(_touchListener);
     veng::safeRelease(_mouseListener);

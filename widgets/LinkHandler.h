@@ -15,7 +15,7 @@ namespace veng {
 class Label;
 class Node;
 class Ref;
-}
+}  // namespace veng
 
 // The pieces every hyperlink widget shares: calling a Lua click handler with
 // its binding data, giving a handler id back, and the link cursor.
@@ -50,10 +50,8 @@ struct LinkLook {
 // dimensions and its text; autoreleased.
 template <class T>
 T* finishLinkLabel(T* label, const std::string& text, const std::string& font, float fontSize,
-                   const veng::Size& dimensions)
-{
-    if (!label)
-        return nullptr;
+                   const veng::Size& dimensions) {
+    if (!label) return nullptr;
     if (!setLinkLabelFont(label, font, fontSize)) {
         delete label;
         return nullptr;
@@ -72,10 +70,10 @@ class LinkListeners {
 public:
     // Calls the owner's onTouchBegan, onTouchEnded and onMouseMove.
     template <class Owner>
-    void install(Owner* owner)
-    {
+    void install(Owner* owner) {
         install(
-            owner, [owner](veng::Touch* touch, veng::Event* event) { return owner->onTouchBegan(touch, event); },
+            owner,
+            [owner](veng::Touch* touch, veng::Event* event) { return owner->onTouchBegan(touch, event); },
             [owner](veng::Touch* touch, veng::Event* event) { owner->onTouchEnded(touch, event); },
             [owner](veng::EventMouse* event) { owner->onMouseMove(event); });
     }
@@ -101,8 +99,12 @@ private:
 template <class T>
 class ScopedRetain {
 public:
-    explicit ScopedRetain(T* object) : _object(object) { if (_object) _object->retain(); }
-    ~ScopedRetain() { if (_object) _object->release(); }
+    explicit ScopedRetain(T* object) : _object(object) {
+        if (_object) _object->retain();
+    }
+    ~ScopedRetain() {
+        if (_object) _object->release();
+    }
     ScopedRetain(const ScopedRetain&) = delete;
     ScopedRetain& operator=(const ScopedRetain&) = delete;
 

@@ -21,8 +21,8 @@ public:
     // Stores the colours and thickness; a non-zero thickness also makes the
     // underline, as wide as the text, which the container adds as its own
     // child.
-    void enableUnderline(const veng::Color4B& linkColor, uint8_t thickness,
-                         const veng::Color4B& hoverColor, const veng::Color4B& pressColor);
+    void enableUnderline(const veng::Color4B& linkColor, uint8_t thickness, const veng::Color4B& hoverColor,
+                         const veng::Color4B& pressColor);
     void setNormalColor(const veng::Color4B& color);
     // Hovered look (true) or normal look (false).
     void setHighlighted(bool highlighted);

@@ -12,31 +12,25 @@
 using namespace veng;
 
 LinkLable::LinkLable(TextHAlignment hAlignment, TextVAlignment vAlignment)
-    : Label(nullptr, hAlignment, vAlignment, false, false)
-{
-}
+    : Label(nullptr, hAlignment, vAlignment, false, false) {}
 
 LinkLable* LinkLable::create(const std::string& text, const std::string& font, float fontSize,
-                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
-{
-    return finishLinkLabel(new (std::nothrow) LinkLable(hAlignment, vAlignment), text, font, fontSize, dimensions);
+                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    return finishLinkLabel(new (std::nothrow) LinkLable(hAlignment, vAlignment), text, font, fontSize,
+                           dimensions);
 }
 
-LinkLable::~LinkLable()
-{
+LinkLable::~LinkLable() {
     _listeners.remove();
-    if (_ownerItem)
-        _ownerItem->removeLabel(this);
+    if (_ownerItem) _ownerItem->removeLabel(this);
     safeRelease(_underline);
     _ownerItem = nullptr;
 }
 
-void LinkLable::enableLinkLine(const Color4B& linkColor, uint8_t thickness,
-                               const Color4B& hoverColor, const Color4B& pressColor)
-{
+void LinkLable::enableLinkLine(const Color4B& linkColor, uint8_t thickness, const Color4B& hoverColor,
+                               const Color4B& pressColor) {
     _look = LinkLook{linkColor, hoverColor, pressColor, thickness};
-    if (thickness == 0)
-        return;
+    if (thickness == 0) return;
 
     // A second call gives up what the first one installed instead of leaking it.
     _listeners.install(this);
@@ -47,23 +41,15 @@ void LinkLable::enableLinkLine(const Color4B& linkColor, uint8_t thickness,
     _underline->retain();
 }
 
-bool LinkLable::isInClippingAncestors(const Vec2& point)
-{
-    return isInClippingAncestorsOf(this, point);
-}
+bool LinkLable::isInClippingAncestors(const Vec2& point) { return isInClippingAncestorsOf(this, point); }
 
-bool LinkLable::areAncestorsVisible(Node* node)
-{
-    return node && areAncestorsVisibleOf(node);
-}
+bool LinkLable::areAncestorsVisible(Node* node) { return node && areAncestorsVisibleOf(node); }
 
-bool LinkLable::hitTest(const Vec2& worldPoint)
-{
+bool LinkLable::hitTest(const Vec2& worldPoint) {
     return isPointInNode(this, worldPoint) && isInClippingAncestors(worldPoint) && areAncestorsVisible(this);
 }
 
-void LinkLable::showLook(Look look, const Color4B& itemColor)
-{
+void LinkLable::showLook(Look look, const Color4B& itemColor) {
     Color4B textColor = itemColor;
     Color4B lineColor = _look.link;
     if (look == Look::Hovered) {
@@ -77,17 +63,14 @@ void LinkLable::showLook(Look look, const Color4B& itemColor)
         _underline->initWithColor(lineColor, getContentSize().width, static_cast<float>(_look.thickness));
 }
 
-void LinkLable::applyLook(Look look)
-{
+void LinkLable::applyLook(Look look) {
     // Over a copy: a look never changes the list, but the labels in it are
     // each other's business, not this loop's.
     const std::vector<LinkLable*> labels = _ownerItem->getLabels();
-    for (LinkLable* label : labels)
-        label->showLook(look, _ownerItem->_color);
+    for (LinkLable* label : labels) label->showLook(look, _ownerItem->_color);
 }
 
-void LinkLable::onMouseMove(Event* event)
-{
+void LinkLable::onMouseMove(Event* event) {
     auto* mouse = static_cast<EventMouse*>(event);
     const Vec2 point = Director::getInstance()->convertToGL(mouse->getLocation());
     // The measuring label has no owner item: it is never a hit.
@@ -96,33 +79,27 @@ void LinkLable::onMouseMove(Event* event)
         applyLook(Look::Hovered);
         setLinkCursor(LINK_CURSOR_HAND);
     } else if (_hovered) {
-        if (_ownerItem)
-            applyLook(Look::Normal);
+        if (_ownerItem) applyLook(Look::Normal);
         _hovered = false;
         setLinkCursor(LINK_CURSOR_NORMAL);
     }
 }
 
-bool LinkLable::onTouchBegan(Touch* touch, Event*)
-{
-    if (!_ownerItem || !hitTest(touch->getLocation()))
-        return false;
+bool LinkLable::onTouchBegan(Touch* touch, Event*) {
+    if (!_ownerItem || !hitTest(touch->getLocation())) return false;
     applyLook(Look::Pressed);
     return true;
 }
 
-void LinkLable::onTouchEnded(Touch* touch, Event*)
-{
-    if (!_delegate)
-        return;
+void LinkLable::onTouchEnded(Touch* touch, Event*) {
+    if (!_delegate) return;
     // The delegate or the Lua handler may clear the view, which would destroy
     // this label and its item mid-call.
     ScopedRetain<LinkLable> keepSelf(this);
     ScopedRetain<RichItemText> keepItem(_ownerItem);
 
     _delegate->labelClicked(this);
-    if (!_ownerItem)
-        return;
+    if (!_ownerItem) return;
 
     // The release is shown to every mouse listener as a move, so the looks
     // and the cursor follow where the pointer really is.
@@ -131,8 +108,7 @@ void LinkLable::onTouchEnded(Touch* touch, Event*)
     move.setCursorPosition(location.x, location.y);
     const std::vector<LinkLable*> labels = _ownerItem->getLabels();
     for (LinkLable* label : labels) {
-        if (EventDispatcher* dispatcher = label->_listeners.dispatcher())
-            dispatcher->dispatchEvent(&move);
+        if (EventDispatcher* dispatcher = label->_listeners.dispatcher()) dispatcher->dispatchEvent(&move);
     }
     _ownerItem->callItemClick();
 }

@@ -35,8 +35,8 @@ public:
     // Stores the colours and thickness; a non-zero thickness also installs
     // the pointer listeners and makes the underline. A second call gives up
     // the earlier listeners and underline first.
-    void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness,
-                        const veng::Color4B& hoverColor, const veng::Color4B& pressColor);
+    void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness, const veng::Color4B& hoverColor,
+                        const veng::Color4B& pressColor);
 
     bool onTouchBegan(veng::Touch* touch, veng::Event* event);
     void onTouchEnded(veng::Touch* touch, veng::Event* event);
@@ -52,7 +52,7 @@ public:
 
     // Written directly by the view.
     LableDelegate* _delegate = nullptr;
-    RichItemText* _ownerItem = nullptr;   // kept alive as the user object
+    RichItemText* _ownerItem = nullptr;  // kept alive as the user object
 
 protected:
     LinkLable(veng::TextHAlignment hAlignment, veng::TextVAlignment vAlignment);
@@ -61,7 +61,7 @@ private:
     enum class Look { Normal, Hovered, Pressed };
 
     bool hitTest(const veng::Vec2& worldPoint);
-    void applyLook(Look look);                    // on every label of the owner item
+    void applyLook(Look look);  // on every label of the owner item
     void showLook(Look look, const veng::Color4B& itemColor);
 
     LinkListeners _listeners;

@@ -11,19 +11,15 @@
 
 RichItem::~RichItem() = default;
 
-void RichItem::removeLabel(LinkLable* label)
-{
+void RichItem::removeLabel(LinkLable* label) {
     auto found = std::find(_labels.begin(), _labels.end(), label);
-    if (found != _labels.end())
-        _labels.erase(found);
+    if (found != _labels.end()) _labels.erase(found);
 }
 
-RichItemText* RichItemText::create(int tag, const veng::Color4B& color, uint8_t opacity,
-                                   const char* text, const char* font, float fontSize)
-{
+RichItemText* RichItemText::create(int tag, const veng::Color4B& color, uint8_t opacity, const char* text,
+                                   const char* font, float fontSize) {
     auto* item = new (std::nothrow) RichItemText();
-    if (!item)
-        return nullptr;
+    if (!item) return nullptr;
     if (!item->init(tag, color, opacity, text, font, fontSize)) {
         delete item;
         return nullptr;
@@ -34,9 +30,8 @@ RichItemText* RichItemText::create(int tag, const veng::Color4B& color, uint8_t 
 
 RichItemText::~RichItemText() = default;
 
-bool RichItemText::init(int tag, const veng::Color4B& color, uint8_t opacity,
-                        const char* text, const char* font, float fontSize)
-{
+bool RichItemText::init(int tag, const veng::Color4B& color, uint8_t opacity, const char* text,
+                        const char* font, float fontSize) {
     _tag = tag;
     _color = color;
     _opacity = opacity;
@@ -48,45 +43,29 @@ bool RichItemText::init(int tag, const veng::Color4B& color, uint8_t opacity,
 }
 
 void RichItemText::enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness,
-                                  const veng::Color4B& hoverColor, const veng::Color4B& pressColor)
-{
+                                  const veng::Color4B& hoverColor, const veng::Color4B& pressColor) {
     _linkColor = linkColor;
     _thickness = thickness;
     _hoverColor = hoverColor;
     _pressColor = pressColor;
 }
 
-void RichItemText::enableOutLine(const veng::Color4B& color, uint8_t size)
-{
+void RichItemText::enableOutLine(const veng::Color4B& color, uint8_t size) {
     _outlineColor = color;
     _outlineSize = size;
 }
 
-void RichItemText::addEvent(int handler)
-{
-    addEvent(LuaHandler::adopt(handler));
-}
+void RichItemText::addEvent(int handler) { addEvent(LuaHandler::adopt(handler)); }
 
-void RichItemText::addEvent(LuaHandler handler)
-{
-    _clickHandler = std::move(handler);
-}
+void RichItemText::addEvent(LuaHandler handler) { _clickHandler = std::move(handler); }
 
-void RichItemText::setBoindingData(const char* data)
-{
-    _bindingData = data ? data : "";
-}
+void RichItemText::setBoindingData(const char* data) { _bindingData = data ? data : ""; }
 
-void RichItemText::callItemClick()
-{
-    callLuaClickHandler(_clickHandler, _bindingData);
-}
+void RichItemText::callItemClick() { callLuaClickHandler(_clickHandler, _bindingData); }
 
-RichItemNewLine* RichItemNewLine::create(int tag)
-{
+RichItemNewLine* RichItemNewLine::create(int tag) {
     auto* item = new (std::nothrow) RichItemNewLine();
-    if (!item)
-        return nullptr;
+    if (!item) return nullptr;
     item->_tag = tag;
     item->_color = veng::Color4B(0, 0, 0, 255);
     item->_opacity = 0;
@@ -94,11 +73,9 @@ RichItemNewLine* RichItemNewLine::create(int tag)
     return item;
 }
 
-RichItemImage* RichItemImage::create(int tag, const veng::Color4B& color, uint8_t opacity, const char* file)
-{
+RichItemImage* RichItemImage::create(int tag, const veng::Color4B& color, uint8_t opacity, const char* file) {
     auto* item = new (std::nothrow) RichItemImage();
-    if (!item)
-        return nullptr;
+    if (!item) return nullptr;
     item->_tag = tag;
     item->_color = color;
     item->_opacity = opacity;
@@ -107,22 +84,17 @@ RichItemImage* RichItemImage::create(int tag, const veng::Color4B& color, uint8_
     return item;
 }
 
-RichItemCustom* RichItemCustom::create(int tag, const veng::Color4B& color, uint8_t opacity, veng::Node* node)
-{
+RichItemCustom* RichItemCustom::create(int tag, const veng::Color4B& color, uint8_t opacity,
+                                       veng::Node* node) {
     auto* item = new (std::nothrow) RichItemCustom();
-    if (!item)
-        return nullptr;
+    if (!item) return nullptr;
     item->_tag = tag;
     item->_color = color;
     item->_opacity = opacity;
     item->_customNode = node;
-    if (node)
-        node->retain();
+    if (node) node->retain();
     item->autorelease();
     return item;
 }
 
-RichItemCustom::~RichItemCustom()
-{
-    veng::safeRelease(_customNode);
-}
+RichItemCustom::~RichItemCustom() { veng::safeRelease(_customNode); }

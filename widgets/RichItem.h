@@ -34,7 +34,7 @@ public:
     int _tag = 0;
     veng::Color4B _color;
     uint8_t _opacity = 0;
-    std::string _name;                 // copied by the view on a click
+    std::string _name;  // copied by the view on a click
     // Labels made from this item. Not retained: each label takes itself out
     // of this list when it is destroyed.
     std::vector<LinkLable*> _labels;
@@ -45,18 +45,18 @@ protected:
 
 class RichItemText : public RichItem {
 public:
-    static RichItemText* create(int tag, const veng::Color4B& color, uint8_t opacity,
-                                const char* text, const char* font, float fontSize);
+    static RichItemText* create(int tag, const veng::Color4B& color, uint8_t opacity, const char* text,
+                                const char* font, float fontSize);
 
     RichItemText() : RichItem(RICH_TEXT) {}
 
     // Stores the six values and turns the link off (thickness 0); the link,
     // hover and press colours, the outline and the handler are kept.
-    bool init(int tag, const veng::Color4B& color, uint8_t opacity,
-              const char* text, const char* font, float fontSize);
+    bool init(int tag, const veng::Color4B& color, uint8_t opacity, const char* text, const char* font,
+              float fontSize);
 
-    void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness,
-                        const veng::Color4B& hoverColor, const veng::Color4B& pressColor);
+    void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness, const veng::Color4B& hoverColor,
+                        const veng::Color4B& pressColor);
     void enableOutLine(const veng::Color4B& color, uint8_t size);
     // Takes over a Lua function id (0 clears it). The previous one is
     // released so replacing a handler does not leak the function behind it.
@@ -75,8 +75,8 @@ public:
     veng::Color4B _linkColor;
     veng::Color4B _hoverColor;
     veng::Color4B _pressColor;
-    uint8_t _thickness = 0;            // 0: no link
-    uint8_t _outlineSize = 0;          // 0: no outline
+    uint8_t _thickness = 0;    // 0: no link
+    uint8_t _outlineSize = 0;  // 0: no outline
     LuaHandler _clickHandler;
     std::string _bindingData;
 };

@@ -22,15 +22,13 @@ constexpr int kLineZOrder = 1;
 constexpr int kTagsPerLine = 10;
 constexpr float kUnderlineOffset = 2.0f;
 
-} // namespace
+}  // namespace
 
 RichTextUI::RichTextUI() = default;
 
-RichTextUI* RichTextUI::create(const Size& size)
-{
+RichTextUI* RichTextUI::create(const Size& size) {
     auto* view = new (std::nothrow) RichTextUI();
-    if (!view)
-        return nullptr;
+    if (!view) return nullptr;
     if (!view->init()) {
         delete view;
         return nullptr;
@@ -42,85 +40,65 @@ RichTextUI* RichTextUI::create(const Size& size)
     return view;
 }
 
-RichTextUI::~RichTextUI()
-{
+RichTextUI::~RichTextUI() {
     setMouseScrollEnable(false);
     clearAll();
 }
 
-std::string RichTextUI::getDescription() const
-{
-    return "RichTextUI";
-}
+std::string RichTextUI::getDescription() const { return "RichTextUI"; }
 
-void RichTextUI::setAnchorPoint(const Vec2& point)
-{
-    Node::setAnchorPoint(point);
-}
+void RichTextUI::setAnchorPoint(const Vec2& point) { Node::setAnchorPoint(point); }
 
-bool RichTextUI::init()
-{
-    if (!ScrollView::init())
-        return false;
+bool RichTextUI::init() {
+    if (!ScrollView::init()) return false;
     setTouchEnabled(false);
     return true;
 }
 
-void RichTextUI::insertElement(RichItem* item)
-{
-    if (item)
-        addItem(item);
+void RichTextUI::insertElement(RichItem* item) {
+    if (item) addItem(item);
 }
 
-void RichTextUI::insertNewLine()
-{
-    addItem(RichItemNewLine::create(0));
-}
+void RichTextUI::insertNewLine() { addItem(RichItemNewLine::create(0)); }
 
-void RichTextUI::clearAll()
-{
+void RichTextUI::clearAll() {
     ScrollView::removeAllChildren();
     _lines.clear();
     _remainingWidth = 0.0f;
 }
 
-int RichTextUI::getMoveDiff() const
-{
+int RichTextUI::getMoveDiff() const {
     // Truncation toward zero, written out: a line height beyond the int range
     // must not reach an undefined cast.
-    if (!(_wheelStep > -2147483648.0f && _wheelStep < 2147483648.0f))
-        return INT32_MIN;
+    if (!(_wheelStep > -2147483648.0f && _wheelStep < 2147483648.0f)) return INT32_MIN;
     return static_cast<int>(_wheelStep);
 }
 
-void RichTextUI::addItem(RichItem* item)
-{
-    if (!item)
-        return;
+void RichTextUI::addItem(RichItem* item) {
+    if (!item) return;
     const bool filtered = _tagFilter != 0 && item->_tag != 0 && item->_tag != _tagFilter;
     if (!filtered) {
         switch (item->getItemType()) {
-        case RICH_TEXT: {
-            auto* text = static_cast<RichItemText*>(item);
-            layoutText(text, text->_text);
-            break;
-        }
-        case RICH_NEWLINE:
-            startNewLine();
-            break;
-        case RICH_IMAGE: {
-            auto* image = static_cast<RichItemImage*>(item);
-            addImage(image->_file, image->_color, image->_opacity);
-            break;
-        }
-        case RICH_CUSTOM: {
-            auto* custom = static_cast<RichItemCustom*>(item);
-            if (custom->_customNode)
-                placeNode(custom->_customNode);
-            break;
-        }
-        default:
-            break;
+            case RICH_TEXT: {
+                auto* text = static_cast<RichItemText*>(item);
+                layoutText(text, text->_text);
+                break;
+            }
+            case RICH_NEWLINE:
+                startNewLine();
+                break;
+            case RICH_IMAGE: {
+                auto* image = static_cast<RichItemImage*>(item);
+                addImage(image->_file, image->_color, image->_opacity);
+                break;
+            }
+            case RICH_CUSTOM: {
+                auto* custom = static_cast<RichItemCustom*>(item);
+                if (custom->_customNode) placeNode(custom->_customNode);
+                break;
+            }
+            default:
+                break;
         }
     }
     relayout();
@@ -130,14 +108,12 @@ void RichTextUI::addItem(RichItem* item)
         jumpToTop();
 }
 
-void RichTextUI::startNewLine()
-{
+void RichTextUI::startNewLine() {
     _remainingWidth = getContentSize().width;
     _lines.emplace_back();
 }
 
-void RichTextUI::placeNode(Node* node)
-{
+void RichTextUI::placeNode(Node* node) {
     const float width = node->getContentSize().width;
     _remainingWidth -= width;
     if (_remainingWidth < 0.0f) {
@@ -149,30 +125,24 @@ void RichTextUI::placeNode(Node* node)
     }
 }
 
-void RichTextUI::addImage(const std::string& file, const Color4B&, uint8_t)
-{
+void RichTextUI::addImage(const std::string& file, const Color4B&, uint8_t) {
     // The sprite keeps its own colour and opacity; an image that cannot be
     // loaded is skipped.
-    if (Sprite* sprite = Sprite::create(file))
-        placeNode(sprite);
+    if (Sprite* sprite = Sprite::create(file)) placeNode(sprite);
 }
 
-LinkLable* RichTextUI::createTextLabel(RichItemText* item, const std::string& text)
-{
-    LinkLable* label = LinkLable::create(text, item->_font, item->_fontSize, Size::ZERO,
-                                         TextHAlignment::LEFT, TextVAlignment::TOP);
-    if (!label)
-        return nullptr;
-    if (item->_outlineSize != 0)
-        label->enableOutline(item->_outlineColor, item->_outlineSize);
+LinkLable* RichTextUI::createTextLabel(RichItemText* item, const std::string& text) {
+    LinkLable* label = LinkLable::create(text, item->_font, item->_fontSize, Size::ZERO, TextHAlignment::LEFT,
+                                         TextVAlignment::TOP);
+    if (!label) return nullptr;
+    if (item->_outlineSize != 0) label->enableOutline(item->_outlineColor, item->_outlineSize);
     if (item->_thickness != 0)
         label->enableLinkLine(item->_linkColor, item->_thickness, item->_hoverColor, item->_pressColor);
     label->_delegate = this;
     return label;
 }
 
-void RichTextUI::attachTextLabel(RichItemText* item, LinkLable* label)
-{
+void RichTextUI::attachTextLabel(RichItemText* item, LinkLable* label) {
     label->_ownerItem = item;
     label->setTextColor(item->_color);
     label->setOpacity(item->_opacity);
@@ -181,13 +151,11 @@ void RichTextUI::attachTextLabel(RichItemText* item, LinkLable* label)
     item->appendLabel(label);
 }
 
-void RichTextUI::layoutText(RichItemText* item, const std::string& wholeText)
-{
+void RichTextUI::layoutText(RichItemText* item, const std::string& wholeText) {
     std::string text = wholeText;
     for (;;) {
         LinkLable* measure = createTextLabel(item, text);
-        if (!measure)
-            return;   // the font is unusable: the rest of the item is skipped
+        if (!measure) return;  // the font is unusable: the rest of the item is skipped
         const float width = measure->getContentSize().width;
         _remainingWidth -= width;
         if (!(_remainingWidth < 0.0f)) {
@@ -201,38 +169,29 @@ void RichTextUI::layoutText(RichItemText* item, const std::string& wholeText)
         int fit = utf8FitCount(text, 1.0f - ratio);
         // On a line that holds nothing yet at least one character stays, or a
         // text too wide for any line would be moved on without end.
-        if (fit == 0 && count > 0 && !_lines.empty() && _lines.back().empty())
-            fit = 1;
+        if (fit == 0 && count > 0 && !_lines.empty() && _lines.back().empty()) fit = 1;
         const std::string head = utf8Substr(text, 0, fit);
         std::string tail = utf8Substr(text, static_cast<unsigned>(fit), count - fit);
         if (fit > 0) {
-            if (LinkLable* headLabel = createTextLabel(item, head))
-                attachTextLabel(item, headLabel);
+            if (LinkLable* headLabel = createTextLabel(item, head)) attachTextLabel(item, headLabel);
         }
-        if (tail.empty())
-            return;   // only after a forced character: the line stays full
+        if (tail.empty()) return;  // only after a forced character: the line stays full
         startNewLine();
         text = std::move(tail);
     }
 }
 
-size_t RichTextUI::keptLineCount() const
-{
-    return static_cast<size_t>(std::max<int16_t>(_maxLine, 1));
-}
+size_t RichTextUI::keptLineCount() const { return static_cast<size_t>(std::max<int16_t>(_maxLine, 1)); }
 
-void RichTextUI::pushToLine(Node* node)
-{
-    if (_lines.empty())
-        return;
+void RichTextUI::pushToLine(Node* node) {
+    if (_lines.empty()) return;
     const size_t keep = keptLineCount();
     if (_lines.size() > keep)
         _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(_lines.size() - keep));
     _lines.back().pushBack(node);
 }
 
-void RichTextUI::relayout()
-{
+void RichTextUI::relayout() {
     // The nodes stay in their lines and come straight back: removed without
     // cleanup, so a custom node keeps its actions and a link its listeners.
     ScrollView::removeAllChildrenWithCleanup(false);
@@ -245,19 +204,16 @@ void RichTextUI::relayout()
     float total = 0.0f;
     for (const auto& line : _lines) {
         float tallest = 0.0f;
-        for (Node* node : line)
-            tallest = std::max(tallest, node->getContentSize().height);
+        for (Node* node : line) tallest = std::max(tallest, node->getContentSize().height);
         const float height = static_cast<float>(_lineSpace) + tallest;
         heights.push_back(height);
         total += height;
     }
-    if (!heights.empty() && heights.front() >= _wheelStep)
-        _wheelStep = heights.front();
+    if (!heights.empty() && heights.front() >= _wheelStep) _wheelStep = heights.front();
 
     const Size viewSize = getContentSize();
     float y = total;
-    if (_addChildDir == 1 && viewSize.height > total)
-        y = viewSize.height;
+    if (_addChildDir == 1 && viewSize.height > total) y = viewSize.height;
 
     for (size_t j = 0; j < _lines.size(); ++j) {
         y -= heights[j];
@@ -280,11 +236,9 @@ void RichTextUI::relayout()
     setInnerContainerSize(Size(viewSize.width, std::max(viewSize.height, total)));
 }
 
-void RichTextUI::setMouseScrollEnable(bool enable)
-{
+void RichTextUI::setMouseScrollEnable(bool enable) {
     if (enable) {
-        if (_mouseListener)
-            return;
+        if (_mouseListener) return;
         _mouseListener = EventListenerMouse::create();
         _mouseListener->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
         _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
@@ -295,19 +249,15 @@ void RichTextUI::setMouseScrollEnable(bool enable)
     }
 }
 
-void RichTextUI::onMouseMove(Event* event)
-{
+void RichTextUI::onMouseMove(Event* event) {
     _pointerOver = false;
     auto* mouse = static_cast<EventMouse*>(event);
     const Vec2 point = Director::getInstance()->convertToGL(mouse->getLocation());
-    if (hitTest(point))
-        _pointerOver = true;
+    if (hitTest(point)) _pointerOver = true;
 }
 
-void RichTextUI::onMouseScroll(Event* event)
-{
-    if (!_pointerOver)
-        return;
+void RichTextUI::onMouseScroll(Event* event) {
+    if (!_pointerOver) return;
     auto* mouse = static_cast<EventMouse*>(event);
     const float step = _wheelStep * mouse->getScrollY();
     Layout* inner = getInnerContainer();
@@ -319,24 +269,19 @@ void RichTextUI::onMouseScroll(Event* event)
     else if (c > 0.0f)
         percent = 100.0f;
     else if (b == 0.0f)
-        percent = 100.0f;   // a container exactly as tall as the view: nothing to divide
+        percent = 100.0f;  // a container exactly as tall as the view: nothing to divide
     else
         percent = 100.0f - c * 100.0f / b;
     scrollToPercentVertical(percent, 0.1f, false);
 }
 
-void RichTextUI::labelClicked(LinkLable* label)
-{
-    if (!label)
-        return;   // a click without a label is no click
-    if (auto* item = dynamic_cast<RichItem*>(label->getUserObject()))
-        _lastClickedName = item->_name;
-    if (_clickTarget && _clickCallback)
-        (_clickTarget->*_clickCallback)(this, 0);
+void RichTextUI::labelClicked(LinkLable* label) {
+    if (!label) return;  // a click without a label is no click
+    if (auto* item = dynamic_cast<RichItem*>(label->getUserObject())) _lastClickedName = item->_name;
+    if (_clickTarget && _clickCallback) (_clickTarget->*_clickCallback)(this, 0);
 }
 
-void RichTextUI::setClickCallback(Ref* target, ClickCallback callback)
-{
+void RichTextUI::setClickCallback(Ref* target, ClickCallback callback) {
     _clickTarget = target;
     _clickCallback = callback;
 }

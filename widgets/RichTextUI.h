@@ -80,6 +80,6 @@ private:
     int32_t _addChildDir = -1;
     veng::Ref* _clickTarget = nullptr;
     ClickCallback _clickCallback = nullptr;
-    veng::EventListenerMouse* _mouseListener = nullptr;   // not retained
+    veng::EventListenerMouse* _mouseListener = nullptr;  // not retained
     std::string _lastClickedName;
 };

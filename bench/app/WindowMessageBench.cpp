@@ -60,7 +60,8 @@ void BM_WindowProcToLua(benchmark::State& state) {
         benchmark::DoNotOptimize(shell->windowProc(platform::win32::WM_MOUSEMOVE, 1, ++i));
         ++n;
     }
-    const double perMessage = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    const double perMessage =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
     const double perBareCall = bareCallSeconds(100000) / 100000;
     state.counters["ratio_vs_bare_call"] = perMessage / perBareCall;
 }

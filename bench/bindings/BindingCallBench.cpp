@@ -57,14 +57,12 @@ const char* kCheckedClass = "bench.CheckedBox";
 
 veng::BenchBox* checkedSelf(lua_State* L) {
     auto* box = *static_cast<veng::BenchBox**>(luaL_checkudata(L, 1, kCheckedClass));
-    if (!box)
-        luaL_error(L, "invalid 'self'");
+    if (!box) luaL_error(L, "invalid 'self'");
     return box;
 }
 
 int checkedSet(lua_State* L) {
-    if (lua_gettop(L) != 2)
-        return luaL_error(L, "set expects 1 argument");
+    if (lua_gettop(L) != 2) return luaL_error(L, "set expects 1 argument");
     veng::BenchBox* box = checkedSelf(L);
     box->set(static_cast<int>(luaL_checknumber(L, 2)));
     lua_settop(L, 1);
@@ -72,14 +70,14 @@ int checkedSet(lua_State* L) {
 }
 
 int checkedGet(lua_State* L) {
-    if (lua_gettop(L) != 1)
-        return luaL_error(L, "get expects no argument");
+    if (lua_gettop(L) != 1) return luaL_error(L, "get expects no argument");
     lua_pushnumber(L, checkedSelf(L)->get());
     return 1;
 }
 
 // Pushes a userdata holding `box` whose metatable's __index holds set/get.
-void pushPlainBox(lua_State* L, veng::BenchBox* box, const char* metatable, lua_CFunction set, lua_CFunction get) {
+void pushPlainBox(lua_State* L, veng::BenchBox* box, const char* metatable, lua_CFunction set,
+                  lua_CFunction get) {
     *static_cast<veng::BenchBox**>(lua_newuserdata(L, sizeof(veng::BenchBox*))) = box;
     if (luaL_newmetatable(L, metatable)) {
         lua_newtable(L);
@@ -97,8 +95,7 @@ void pushPlainBox(lua_State* L, veng::BenchBox* box, const char* metatable, lua_
 const char* kDeclaredClass = "cc.BenchCheckedBox";
 
 int declaredSet(lua_State* L) {
-    if (lua_gettop(L) != 2)
-        return luaL_error(L, "set expects 1 argument");
+    if (lua_gettop(L) != 2) return luaL_error(L, "set expects 1 argument");
     auto* box = *static_cast<veng::BenchBox**>(luaL_checkudata(L, 1, kDeclaredClass));
     box->set(static_cast<int>(luaL_checknumber(L, 2)));
     lua_settop(L, 1);
@@ -106,8 +103,7 @@ int declaredSet(lua_State* L) {
 }
 
 int declaredGet(lua_State* L) {
-    if (lua_gettop(L) != 1)
-        return luaL_error(L, "get expects no argument");
+    if (lua_gettop(L) != 1) return luaL_error(L, "get expects no argument");
     lua_pushnumber(L, (*static_cast<veng::BenchBox**>(luaL_checkudata(L, 1, kDeclaredClass)))->get());
     return 1;
 }
@@ -150,8 +146,9 @@ struct Bench {
     // Pushes the box of one kind of binding and pins it in a global.
     void pushBox(const std::string& kind) {
         if (kind == "generated") {
-            luaL_dostring(L, "_G.bench_generated = _G.bench_generated or cc.BenchBox:new():retain() "
-                             "return bench_generated");
+            luaL_dostring(L,
+                          "_G.bench_generated = _G.bench_generated or cc.BenchBox:new():retain() "
+                          "return bench_generated");
         } else if (kind == "raw") {
             pushPlainBox(L, &rawBox, "bench.RawBox", rawSet, rawGet);
         } else if (kind == "checked") {
@@ -207,13 +204,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred)
-                continue;
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
             const double t = run.GetAdjustedCPUTime();
             auto it = times.find(name);
-            if (it == times.end() || t < it->second)
-                times[name] = t;
+            if (it == times.end() || t < it->second) times[name] = t;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -222,8 +217,7 @@ public:
 
 void printRatio(const RatioReporter& r, const char* what, const char* a, const char* b) {
     auto ia = r.times.find(a), ib = r.times.find(b);
-    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0)
-        return;
+    if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0) return;
     std::printf("%-44s %6.2fx\n", what, ia->second / ib->second);
 }
 
@@ -244,10 +238,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTime per call pair, as a ratio:\n");
     printRatio(reporter, "generated / raw (no checks)", "BM_CallPair_Generated", "BM_CallPair_Raw");
-    printRatio(reporter, "generated / hand-checked (aim: within 2x)", "BM_CallPair_Generated", "BM_CallPair_Checked");
+    printRatio(reporter, "generated / hand-checked (aim: within 2x)", "BM_CallPair_Generated",
+               "BM_CallPair_Checked");
     printRatio(reporter, "generated / hand-checked, same method lookup", "BM_CallPair_Generated",
                "BM_CallPair_CheckedInClass");
-    printRatio(reporter, "tolua++ / generated (aim: at least 2x)", "BM_CallPair_Toluapp", "BM_CallPair_Generated");
+    printRatio(reporter, "tolua++ / generated (aim: at least 2x)", "BM_CallPair_Toluapp",
+               "BM_CallPair_Generated");
     benchmark::Shutdown();
     return 0;
 }

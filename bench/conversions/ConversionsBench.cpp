@@ -27,8 +27,7 @@ struct BenchState {
     lua_State* L = luaL_newstate();
     Sprite* sprite = new Sprite;
 
-    BenchState()
-    {
+    BenchState() {
         luaL_openlibs(L);
         toluafix_open_tolua(L);
         toluafix_open_maps(L);
@@ -48,16 +47,14 @@ struct BenchState {
     }
 };
 
-BenchState& state()
-{
+BenchState& state() {
     static BenchState s;
     return s;
 }
 
 constexpr int kTable = 1, kNumber = 2, kObject = 3;
 
-void BM_ReadVec2_BareLua(benchmark::State& st)
-{
+void BM_ReadVec2_BareLua(benchmark::State& st) {
     lua_State* L = state().L;
     for (auto _ : st) {
         lua_getfield(L, kTable, "x");
@@ -69,8 +66,7 @@ void BM_ReadVec2_BareLua(benchmark::State& st)
 }
 BENCHMARK(BM_ReadVec2_BareLua);
 
-void BM_ReadVec2(benchmark::State& st)
-{
+void BM_ReadVec2(benchmark::State& st) {
     lua_State* L = state().L;
     for (auto _ : st) {
         veng::Vec2 v;
@@ -80,15 +76,13 @@ void BM_ReadVec2(benchmark::State& st)
 }
 BENCHMARK(BM_ReadVec2);
 
-void BM_ReadInt32_BareLua(benchmark::State& st)
-{
+void BM_ReadInt32_BareLua(benchmark::State& st) {
     lua_State* L = state().L;
     for (auto _ : st) benchmark::DoNotOptimize(lua_tointeger(L, kNumber));
 }
 BENCHMARK(BM_ReadInt32_BareLua);
 
-void BM_ReadInt32(benchmark::State& st)
-{
+void BM_ReadInt32(benchmark::State& st) {
     lua_State* L = state().L;
     for (auto _ : st) {
         std::int32_t i;
@@ -98,8 +92,7 @@ void BM_ReadInt32(benchmark::State& st)
 }
 BENCHMARK(BM_ReadInt32);
 
-void BM_PushRect_BareLua(benchmark::State& st)
-{
+void BM_PushRect_BareLua(benchmark::State& st) {
     lua_State* L = state().L;
     const veng::Rect r(1, 2, 3, 4);
     for (auto _ : st) {
@@ -117,8 +110,7 @@ void BM_PushRect_BareLua(benchmark::State& st)
 }
 BENCHMARK(BM_PushRect_BareLua);
 
-void BM_PushRect(benchmark::State& st)
-{
+void BM_PushRect(benchmark::State& st) {
     lua_State* L = state().L;
     const veng::Rect r(1, 2, 3, 4);
     for (auto _ : st) {
@@ -128,8 +120,7 @@ void BM_PushRect(benchmark::State& st)
 }
 BENCHMARK(BM_PushRect);
 
-void BM_ReadObject_BareTolua(benchmark::State& st)
-{
+void BM_ReadObject_BareTolua(benchmark::State& st) {
     lua_State* L = state().L;
     tolua_Error err;
     for (auto _ : st) {
@@ -139,8 +130,7 @@ void BM_ReadObject_BareTolua(benchmark::State& st)
 }
 BENCHMARK(BM_ReadObject_BareTolua);
 
-void BM_ReadObject(benchmark::State& st)
-{
+void BM_ReadObject(benchmark::State& st) {
     lua_State* L = state().L;
     for (auto _ : st) {
         Node* n = nullptr;
@@ -150,8 +140,7 @@ void BM_ReadObject(benchmark::State& st)
 }
 BENCHMARK(BM_ReadObject);
 
-void BM_PushObject_BareTolua(benchmark::State& st)
-{
+void BM_PushObject_BareTolua(benchmark::State& st) {
     lua_State* L = state().L;
     Sprite* sprite = state().sprite;
     for (auto _ : st) {
@@ -162,8 +151,7 @@ void BM_PushObject_BareTolua(benchmark::State& st)
 BENCHMARK(BM_PushObject_BareTolua);
 
 // The script host's object push that push_object_to_lua wraps.
-void BM_PushObject_ScriptHost(benchmark::State& st)
-{
+void BM_PushObject_ScriptHost(benchmark::State& st) {
     lua_State* L = state().L;
     Sprite* sprite = state().sprite;
     for (auto _ : st) {
@@ -173,8 +161,7 @@ void BM_PushObject_ScriptHost(benchmark::State& st)
 }
 BENCHMARK(BM_PushObject_ScriptHost);
 
-void BM_PushObject(benchmark::State& st)
-{
+void BM_PushObject(benchmark::State& st) {
     lua_State* L = state().L;
     Node* node = state().sprite;
     for (auto _ : st) {
@@ -184,10 +171,9 @@ void BM_PushObject(benchmark::State& st)
 }
 BENCHMARK(BM_PushObject);
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -28,7 +28,8 @@ double timeCurlCommand(const std::string& url, const std::string& target) {
     const auto start = std::chrono::steady_clock::now();
     std::string curl = "curl", silent = "-s", fail = "-f", output = "-o";
     std::string targetArg = target, urlArg = url;
-    char* argv[] = {curl.data(), silent.data(), fail.data(), output.data(), targetArg.data(), urlArg.data(), nullptr};
+    char* argv[] = {curl.data(),      silent.data(), fail.data(), output.data(),
+                    targetArg.data(), urlArg.data(), nullptr};
     pid_t pid = 0;
     int status = 0;
     if (posix_spawnp(&pid, "curl", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||

@@ -67,8 +67,7 @@ BENCHMARK(CallHandlerDelivery);
 // A script of about `size` bytes.
 std::string scriptOfSize(size_t size) {
     std::string script = "local x = 0\n";
-    while (script.size() < size)
-        script += "x = x + 1 -- padding that makes the line longer\n";
+    while (script.size() < size) script += "x = x + 1 -- padding that makes the line longer\n";
     return script + "return x\n";
 }
 
@@ -77,8 +76,7 @@ const std::string kSign = "XXTEA";
 
 void loadChunk(benchmark::State& state, const std::string& chunk) {
     LuaStack* stack = LuaEngine::instance()->luaStack();
-    stack->setChunkCipher(reinterpret_cast<const unsigned char*>(kKey.data()),
-                          static_cast<int>(kKey.size()),
+    stack->setChunkCipher(reinterpret_cast<const unsigned char*>(kKey.data()), static_cast<int>(kKey.size()),
                           reinterpret_cast<const unsigned char*>(kSign.data()),
                           static_cast<int>(kSign.size()));
     lua_State* L = stack->luaState();

@@ -15,20 +15,16 @@ namespace {
 
 constexpr int kKeptLines = 200;
 
-void appendLine(RichTextUI* view)
-{
+void appendLine(RichTextUI* view) {
     view->insertNewLine();
-    view->insertElement(RichItemText::create(0, veng::Color4B::WHITE, 255, "player: hello there", "Arial", 14));
+    view->insertElement(
+        RichItemText::create(0, veng::Color4B::WHITE, 255, "player: hello there", "Arial", 14));
 }
 
-void drainPool()
-{
-    veng::PoolManager::getInstance()->getCurrentPool()->clear();
-}
+void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); }
 
 // Seconds per line appended to a view emptied before each append.
-double emptyViewSeconds(int iterations)
-{
+double emptyViewSeconds(int iterations) {
     RichTextUI* view = RichTextUI::create(veng::Size(400, 300));
     view->retain();
     double total = 0;
@@ -43,22 +39,18 @@ double emptyViewSeconds(int iterations)
     return total / iterations;
 }
 
-void BM_AppendToEmptyView(benchmark::State& state)
-{
+void BM_AppendToEmptyView(benchmark::State& state) {
     veng::Director::getInstance();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(emptyViewSeconds(1));
+    for (auto _ : state) benchmark::DoNotOptimize(emptyViewSeconds(1));
 }
 BENCHMARK(BM_AppendToEmptyView);
 
-void BM_AppendToFullView(benchmark::State& state)
-{
+void BM_AppendToFullView(benchmark::State& state) {
     veng::Director::getInstance();
     RichTextUI* view = RichTextUI::create(veng::Size(400, 300));
     view->retain();
     view->setMaxLine(kKeptLines);
-    for (int i = 0; i < kKeptLines + 1; ++i)
-        appendLine(view);
+    for (int i = 0; i < kKeptLines + 1; ++i) appendLine(view);
     drainPool();
 
     double total = 0;

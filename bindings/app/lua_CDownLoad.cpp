@@ -9,6 +9,6 @@ int lua_CDownLoad_registerCallFunc(lua_State* L) {
     auto* service =
         ToluaArgs::method<CDownLoad>(L, "registerCallFunc").number().value_function().self<CDownLoad>();
     // A refused kind keeps no handler, so its function is released at once.
-    return binding::push_number(L,
-                                service->registerCallFunc(binding::tolua_int32(L, 2), binding::tolua_handler(L, 3)));
+    return binding::push_number(
+        L, service->registerCallFunc(binding::tolua_int32(L, 2), binding::tolua_handler(L, 3)));
 }

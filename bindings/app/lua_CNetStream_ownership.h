@@ -10,8 +10,9 @@ namespace binding {
 template <>
 struct LuaOwnership<CNetStream> {
     static const char* refusal(CNetStream* stream) {
-        return stream->belongsToConnection() ? "CNetStream:delete: a received message belongs to its connection"
-                                             : nullptr;
+        return stream->belongsToConnection()
+                   ? "CNetStream:delete: a received message belongs to its connection"
+                   : nullptr;
     }
     static void destroy(lua_State*, CNetStream* stream) { delete stream; }
 };

@@ -13,13 +13,15 @@ using binding::Binding;
 using binding::Form;
 
 int lua_Tools_CTools_getMacAddress(lua_State* L) {
-    static constexpr Binding b{"CTools:getMacAddress", "lua_Tools_CTools_getMacAddress", Form::Static, true, 0};
+    static constexpr Binding b{"CTools:getMacAddress", "lua_Tools_CTools_getMacAddress", Form::Static, true,
+                               0};
     binding::check_count(L, b);
     return binding::push_bytes(L, CTools::getMacAddress());
 }
 
 int lua_Tools_CTools_setSystemCursor(lua_State* L) {
-    static constexpr Binding b{"CTools:setSystemCursor", "lua_Tools_CTools_setSystemCursor", Form::Static, true, 1};
+    static constexpr Binding b{"CTools:setSystemCursor", "lua_Tools_CTools_setSystemCursor", Form::Static,
+                               true, 1};
     binding::check_count(L, b);
     if (!lua_isnumber(L, 2))  // a number, or a string that converts to one
         binding::raise_invalid_arguments(L, b);
@@ -29,8 +31,8 @@ int lua_Tools_CTools_setSystemCursor(lua_State* L) {
 }
 
 int lua_Tools_CTools_openAndroidWebView(lua_State* L) {
-    static constexpr Binding b{"CTools:openAndroidWebView", "lua_Tools_CTools_openAndroidWebView", Form::Static,
-                               true, 1};
+    static constexpr Binding b{"CTools:openAndroidWebView", "lua_Tools_CTools_openAndroidWebView",
+                               Form::Static, true, 1};
     binding::check_count(L, b);
     if (!lua_isstring(L, 2))  // a string, or a number as its text
         binding::raise_invalid_arguments(L, b);

@@ -34,10 +34,18 @@ int unsignedSize(lua_State* L, const char* name) {
 
 }  // namespace
 
-int lua_WindModule_highWord(lua_State* L) { return signedPart<std::int16_t, WindModule::highWord>(L, "highWord"); }
-int lua_WindModule_lowerWord(lua_State* L) { return signedPart<std::int16_t, WindModule::lowerWord>(L, "lowerWord"); }
-int lua_WindModule_highByte(lua_State* L) { return signedPart<std::int8_t, WindModule::highByte>(L, "highByte"); }
-int lua_WindModule_lowerByte(lua_State* L) { return signedPart<std::int8_t, WindModule::lowerByte>(L, "lowerByte"); }
+int lua_WindModule_highWord(lua_State* L) {
+    return signedPart<std::int16_t, WindModule::highWord>(L, "highWord");
+}
+int lua_WindModule_lowerWord(lua_State* L) {
+    return signedPart<std::int16_t, WindModule::lowerWord>(L, "lowerWord");
+}
+int lua_WindModule_highByte(lua_State* L) {
+    return signedPart<std::int8_t, WindModule::highByte>(L, "highByte");
+}
+int lua_WindModule_lowerByte(lua_State* L) {
+    return signedPart<std::int8_t, WindModule::lowerByte>(L, "lowerByte");
+}
 
 int lua_WindModule_getScreenH(lua_State* L) { return unsignedSize<&WindModule::getScreenH>(L, "getScreenH"); }
 int lua_WindModule_getScreenW(lua_State* L) { return unsignedSize<&WindModule::getScreenW>(L, "getScreenW"); }

@@ -2,15 +2,13 @@
 
 namespace widget_binding {
 
-void declare_least_scroll_view(lua_State* L)
-{
+void declare_least_scroll_view(lua_State* L) {
     luaL_getmetatable(L, "ccui.ScrollView");
     const bool declared = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (declared)
-        return;
+    if (declared) return;
     tolua_usertype(L, "ccui.ScrollView");
     tolua_cclass(L, "ScrollView", "ccui.ScrollView", "cc.Node", nullptr);
 }
 
-} // namespace widget_binding
+}  // namespace widget_binding

@@ -17,8 +17,7 @@ namespace widget_binding {
 // The click handler of both link classes: a function, or no handler for any
 // other value.
 template <class T, class Store>
-int add_click_handler(lua_State* L, const binding::Binding& b, Store store)
-{
+int add_click_handler(lua_State* L, const binding::Binding& b, Store store) {
     return binding::method<T>(L, b, [&](binding::Call& c, T* self) {
         return c.template list<LuaHandler>([&](LuaHandler& handler) { store(self, std::move(handler)); });
     });
@@ -28,4 +27,4 @@ int add_click_handler(lua_State* L, const binding::Binding& b, Store store)
 // registration has declared it yet, so classes based on it can register.
 void declare_least_scroll_view(lua_State* L);
 
-} // namespace widget_binding
+}  // namespace widget_binding

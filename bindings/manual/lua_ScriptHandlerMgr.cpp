@@ -26,17 +26,17 @@ int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
 }
 
 int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
-    auto* manager = managerCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
-                        .object("cc.Ref")
-                        .function()
-                        .number()
-                        .self<ScriptHandlerMgr>();
+    auto* manager =
+        managerCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
+            .object("cc.Ref")
+            .function()
+            .number()
+            .self<ScriptHandlerMgr>();
     auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
     const int kind = luaconv::to_int32(tolua_tonumber(L, 4, 0));
     // No object (nil, or one already gone): storing the function would only
     // leave an id nobody releases. The registry owns the id it is given.
-    if (object)
-        manager->setHandler(object, LuaHandler::store(L, 3).release(), kind);
+    if (object) manager->setHandler(object, LuaHandler::store(L, 3).release(), kind);
     return 1;
 }
 

@@ -11,8 +11,9 @@
 // The function id is handed to the scheduler, which owns it from then on; a
 // value that is not a function gives id 0, which schedules nothing.
 int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
-    static constexpr binding::Binding b{"cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc",
-                                        binding::Form::HandWritten, true, 3};
+    static constexpr binding::Binding b{"cc.Scheduler:scheduleScriptFunc",
+                                        "lua_veng_Scheduler_scheduleScriptFunc", binding::Form::HandWritten,
+                                        true, 3};
     // Self is tested as in the generated methods, so a foreign or released
     // object never reaches the engine.
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
@@ -29,8 +30,8 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
 // truncation, as the entry ids are unsigned 32-bit numbers.
 int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
     static constexpr binding::Binding b{"cc.Scheduler:unscheduleScriptEntry",
-                                        "lua_veng_Scheduler_unscheduleScriptEntry", binding::Form::HandWritten, true,
-                                        1};
+                                        "lua_veng_Scheduler_unscheduleScriptEntry",
+                                        binding::Form::HandWritten, true, 1};
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
     binding::check_count(L, b);
     self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));

@@ -41,8 +41,7 @@ struct DirectArg {
     V value{};
     bool read(lua_State* L, int index, const char* name) {
         Stored stored{};
-        if (!Read(L, index, &stored, name))
-            return false;
+        if (!Read(L, index, &stored, name)) return false;
         value = static_cast<V>(stored);
         return true;
     }
@@ -69,8 +68,7 @@ struct ArgOf<float> {
     float value = 0;
     bool read(lua_State* L, int index, const char* name) {
         double d = 0;
-        if (!read_number_from_lua(L, index, &d, name))
-            return false;
+        if (!read_number_from_lua(L, index, &d, name)) return false;
         value = luaconv::to_float(d);
         return true;
     }
@@ -80,14 +78,13 @@ struct ArgOf<float> {
 // int and every narrower signed integer and enumeration: the 32-bit rule,
 // then the low bits that fit.
 template <class V>
-struct ArgOf<V, std::enable_if_t<std::is_enum<V>::value ||
-                                 (std::is_integral<V>::value && std::is_signed<V>::value &&
-                                  sizeof(V) <= sizeof(std::int32_t))>> {
+struct ArgOf<
+    V, std::enable_if_t<std::is_enum<V>::value || (std::is_integral<V>::value && std::is_signed<V>::value &&
+                                                   sizeof(V) <= sizeof(std::int32_t))>> {
     V value{};
     bool read(lua_State* L, int index, const char* name) {
         std::int32_t i = 0;
-        if (!read_int32_from_lua(L, index, &i, name))
-            return false;
+        if (!read_int32_from_lua(L, index, &i, name)) return false;
         if constexpr (std::is_enum<V>::value)
             value = static_cast<V>(i);
         else
@@ -100,7 +97,9 @@ struct ArgOf<V, std::enable_if_t<std::is_enum<V>::value ||
 template <>
 struct ArgOf<std::string> {
     std::string value;
-    bool read(lua_State* L, int index, const char* name) { return read_string_from_lua(L, index, &value, name); }
+    bool read(lua_State* L, int index, const char* name) {
+        return read_string_from_lua(L, index, &value, name);
+    }
     std::string& get() { return value; }
 };
 
@@ -108,7 +107,9 @@ struct ArgOf<std::string> {
 template <>
 struct ArgOf<const char*> {
     std::string value;
-    bool read(lua_State* L, int index, const char* name) { return read_string_from_lua(L, index, &value, name); }
+    bool read(lua_State* L, int index, const char* name) {
+        return read_string_from_lua(L, index, &value, name);
+    }
     const char* get() { return value.c_str(); }
 };
 
@@ -128,7 +129,6 @@ struct ArgOf<NoReader> {
     bool read(lua_State*, int, const char*) { return false; }
     NoReader get() { return {}; }
 };
-
 
 // Callbacks are counted but not read: the engine gets an empty function, so
 // its callback is cleared or left unset. Lua functions reach the engine only
@@ -157,8 +157,7 @@ struct ArgOf<T*, std::enable_if_t<!std::is_void<std::remove_cv_t<T>>::value &&
     T* value = nullptr;
     bool read(lua_State* L, int index, const char*) {
         using Class = std::remove_cv_t<T>;
-        if (!check_lua_usertype(L, index, LuaClass<Class>::name, 0))
-            return false;
+        if (!check_lua_usertype(L, index, LuaClass<Class>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
         return true;
     }
@@ -177,12 +176,12 @@ struct ArgOf<veng::Vector<T*>> {
 };
 
 // The value structures read from tables.
-#define BINDING_TABLE_ARG(Type, reader)                                                      \
-    template <>                                                                              \
-    struct ArgOf<Type> {                                                                     \
-        Type value{};                                                                        \
+#define BINDING_TABLE_ARG(Type, reader)                                                                 \
+    template <>                                                                                         \
+    struct ArgOf<Type> {                                                                                \
+        Type value{};                                                                                   \
         bool read(lua_State* L, int index, const char* name) { return reader(L, index, &value, name); } \
-        Type& get() { return value; }                                                        \
+        Type& get() { return value; }                                                                   \
     }
 
 BINDING_TABLE_ARG(veng::Vec2, read_vec2_from_lua);

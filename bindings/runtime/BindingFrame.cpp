@@ -11,15 +11,15 @@ namespace {
 
 const char* wrong_count_format(Form form) {
     switch (form) {
-    case Form::Static:
-        return "%s has wrong number of arguments: %d, was expecting %d\n ";
-    case Form::StaticOverloaded:
-        return "%s has wrong number of arguments: %d, was expecting %d";
-    case Form::HandWritten:
-        return "%s has wrong number of arguments: %d, was expecting %d\n";
-    case Form::New:
-    case Form::Method:
-        break;
+        case Form::Static:
+            return "%s has wrong number of arguments: %d, was expecting %d\n ";
+        case Form::StaticOverloaded:
+            return "%s has wrong number of arguments: %d, was expecting %d";
+        case Form::HandWritten:
+            return "%s has wrong number of arguments: %d, was expecting %d\n";
+        case Form::New:
+        case Form::Method:
+            break;
     }
     return "%s has wrong number of arguments: %d, was expecting %d \n";
 }
@@ -45,8 +45,7 @@ void raise_invalid_self(lua_State* L, const Binding& b) {
 }
 
 void* self_pointer(lua_State* L, const char* luaClass) {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1))
-        return nullptr;
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
     // The common case first: self is exactly of the binding's class.
     lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
     bool fits = lua_rawequal(L, -1, -2) != 0;
@@ -67,8 +66,7 @@ void* self_pointer(lua_State* L, const char* luaClass) {
         lua_pop(L, 1);
     }
     lua_pop(L, 2);
-    if (!fits)
-        return nullptr;
+    if (!fits) return nullptr;
     // A userdata of a registered class holds the object's pointer, which the
     // script host nulls when the engine destroys the object.
     return *static_cast<void**>(lua_touserdata(L, 1));
@@ -78,8 +76,7 @@ unsigned declaration_generation = 1;
 
 void* self_pointer_cached(lua_State* L, const char* luaClass, SelfCache& cache) {
     void* self = self_pointer(L, luaClass);
-    if (!self)
-        return nullptr;
+    if (!self) return nullptr;
     if (cache.generation != declaration_generation) {
         cache = SelfCache{};
         cache.generation = declaration_generation;
@@ -90,8 +87,7 @@ void* self_pointer_cached(lua_State* L, const char* luaClass, SelfCache& cache) 
     lua_getmetatable(L, 1);
     const void* mt = lua_topointer(L, -1);
     lua_pop(L, 1);
-    if (mt != cache.exact)
-        cache.derived = mt;
+    if (mt != cache.exact) cache.derived = mt;
     return self;
 }
 
@@ -161,8 +157,7 @@ char index_factory_key;
 // handler; pushes nothing and returns false when the state has no peer
 // mirror (not opened by the script host) or the factory does not load.
 bool push_lua_index_event(lua_State* L) {
-    if (!toluafix_push_peer_index(L))
-        return false;                                  // fallback peers
+    if (!toluafix_push_peer_index(L)) return false;  // fallback peers
     lua_pushlightuserdata(L, &index_factory_key);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_isfunction(L, -1)) {
@@ -175,10 +170,10 @@ bool push_lua_index_event(lua_State* L) {
         lua_pushlightuserdata(L, &index_factory_key);
         lua_pushvalue(L, -2);
         lua_rawset(L, LUA_REGISTRYINDEX);
-    }                                                  // fallback peers factory
-    lua_insert(L, -3);                                 // factory fallback peers
-    lua_insert(L, -2);                                 // factory peers fallback
-    lua_call(L, 2, 1);                                 // __index
+    }                   // fallback peers factory
+    lua_insert(L, -3);  // factory fallback peers
+    lua_insert(L, -2);  // factory peers fallback
+    lua_call(L, 2, 1);  // __index
     return true;
 }
 
@@ -189,8 +184,7 @@ int index_event(lua_State* L) {
         if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
             lua_pushvalue(L, 2);
             lua_gettable(L, -2);
-            if (!lua_isnil(L, -1))
-                return 1;
+            if (!lua_isnil(L, -1)) return 1;
             lua_pop(L, 1);
         }
         lua_pop(L, 1);
@@ -198,11 +192,9 @@ int index_event(lua_State* L) {
             for (;;) {
                 lua_pushvalue(L, 2);
                 lua_rawget(L, -2);
-                if (!lua_isnil(L, -1))
-                    return 1;
+                if (!lua_isnil(L, -1)) return 1;
                 lua_pop(L, 1);
-                if (!lua_getmetatable(L, -1))
-                    break;
+                if (!lua_getmetatable(L, -1)) break;
                 lua_remove(L, -2);
             }
         }
@@ -251,8 +243,7 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
     tolua_usertype(L, luaName);
     tolua_cclass(L, plainName, luaName, luaBase, collector);
     tolua_beginmodule(L, plainName);
-    for (const luaL_Reg* m = methods; m->name; ++m)
-        tolua_function(L, m->name, m->func);
+    for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     install_index_event(L, luaName);
     ++declaration_generation;

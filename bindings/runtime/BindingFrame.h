@@ -54,8 +54,8 @@ struct Binding {
     const char* luaName;     // "cc.Node:addChild", for the wrong-count message and the readers
     const char* nativeName;  // "lua_veng_Node_addChild", for the invalid-arguments message
     Form form;
-    bool oneFunction;        // one engine function: read everything, then report invalid arguments
-    int expected;            // the count the wrong-count message names
+    bool oneFunction;  // one engine function: read everything, then report invalid arguments
+    int expected;      // the count the wrong-count message names
 };
 
 // Raise a Lua error; none returns.
@@ -87,11 +87,11 @@ inline SelfCache self_cache{};
 template <class T>
 inline T* self_of(lua_State* L) {
     SelfCache& cache = self_cache<T>;
-    if (cache.generation == declaration_generation && lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+    if (cache.generation == declaration_generation && lua_type(L, 1) == LUA_TUSERDATA &&
+        lua_getmetatable(L, 1)) {
         const void* mt = lua_topointer(L, -1);
         lua_pop(L, 1);
-        if (mt == cache.exact || mt == cache.derived)
-            return *static_cast<T**>(lua_touserdata(L, 1));
+        if (mt == cache.exact || mt == cache.derived) return *static_cast<T**>(lua_touserdata(L, 1));
     }
     return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache));
 }
@@ -105,20 +105,19 @@ public:
 
     template <class... P, class F>
     bool list(F&& engineCall) {
-        if (argc != static_cast<int>(sizeof...(P)))
-            return false;
+        if (argc != static_cast<int>(sizeof...(P))) return false;
         return run<P...>(engineCall, std::index_sequence_for<P...>{});
     }
 
     // Called by the entry templates once the body has returned.
     int finish() {
         switch (_outcome) {
-        case Outcome::Called:
-            return 1;
-        case Outcome::Invalid:
-            raise_invalid_arguments(L, _b);
-        case Outcome::NoList:
-            break;
+            case Outcome::Called:
+                return 1;
+            case Outcome::Invalid:
+                raise_invalid_arguments(L, _b);
+            case Outcome::NoList:
+                break;
         }
         raise_wrong_count(L, _b, argc);
     }
@@ -135,8 +134,7 @@ private:
         else
             ok = (std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName) && ...);
         if (!ok) {
-            if (!_b.oneFunction)
-                return false;
+            if (!_b.oneFunction) return false;
             _outcome = Outcome::Invalid;
             return true;
         }
@@ -159,8 +157,7 @@ private:
 template <class T, class Body>
 inline int method(lua_State* L, const Binding& b, Body&& body) {
     T* self = self_of<T>(L);
-    if (!self)
-        raise_invalid_self(L, b);
+    if (!self) raise_invalid_self(L, b);
     Call c(L, b);
     body(c, self);
     return c.finish();
@@ -201,8 +198,7 @@ template <class T>
 inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                         const luaL_Reg* methods) {
     lua_CFunction collector = nullptr;
-    if constexpr (!std::is_base_of<veng::Ref, T>::value)
-        collector = &collect<T>;
+    if constexpr (!std::is_base_of<veng::Ref, T>::value) collector = &collect<T>;
     declare_class(L, plainName, luaName, luaBase, collector, methods);
     record_lua_type<T>(plainName, luaName);
     return 1;

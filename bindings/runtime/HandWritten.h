@@ -16,8 +16,7 @@ namespace binding {
 template <class T>
 inline T* checked_self(lua_State* L, const Binding& b) {
     T* self = self_of<T>(L);
-    if (!self)
-        raise_invalid_self(L, b);
+    if (!self) raise_invalid_self(L, b);
     return self;
 }
 
@@ -25,8 +24,7 @@ inline T* checked_self(lua_State* L, const Binding& b) {
 // `most` arguments follow argument 1.
 inline void check_count(lua_State* L, const Binding& b, int most = -1) {
     const int argc = lua_gettop(L) - 1;
-    if (argc < b.expected || argc > (most < b.expected ? b.expected : most))
-        raise_wrong_count(L, b, argc);
+    if (argc < b.expected || argc > (most < b.expected ? b.expected : most)) raise_wrong_count(L, b, argc);
 }
 
 // A Lua function argument that the binding keeps: a function becomes an owned
@@ -46,7 +44,7 @@ struct ArgOf<LuaHandler> {
 // The description `b` of a hand-written method binding of one engine
 // function: "<luaClass>:<method>" in the count message, "<prefix><method>"
 // in the others.
-#define BINDING_METHOD_DESCRIPTION(luaClass, nativePrefix, method, expected)                                   \
-    static constexpr ::binding::Binding b {                                                                 \
-        luaClass ":" #method, nativePrefix #method, ::binding::Form::Method, true, expected                 \
+#define BINDING_METHOD_DESCRIPTION(luaClass, nativePrefix, method, expected)                \
+    static constexpr ::binding::Binding b {                                                 \
+        luaClass ":" #method, nativePrefix #method, ::binding::Form::Method, true, expected \
     }

@@ -15,12 +15,12 @@ struct LuaClass;
 
 }  // namespace binding
 
-#define BINDING_LUA_CLASS(Type, LuaName, Registered)            \
-    namespace binding {                                         \
-    template <>                                                 \
-    struct LuaClass<Type> {                                     \
-        static constexpr const char* name = LuaName;            \
-        static constexpr bool registered = Registered;          \
-    };                                                          \
-    }                                                           \
+#define BINDING_LUA_CLASS(Type, LuaName, Registered)   \
+    namespace binding {                                \
+    template <>                                        \
+    struct LuaClass<Type> {                            \
+        static constexpr const char* name = LuaName;   \
+        static constexpr bool registered = Registered; \
+    };                                                 \
+    }                                                  \
     static_assert(true, "")

@@ -7,15 +7,13 @@
 namespace binding {
 
 void* collected_object(lua_State* L, const char* luaClass) {
-    if (void* object = self_pointer(L, luaClass))
-        return object;
+    if (void* object = self_pointer(L, luaClass)) return object;
     // A userdata of the class whose object is gone has nothing to free.
     if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
         const bool own = lua_rawequal(L, -1, -2) != 0;
         lua_pop(L, 2);
-        if (own)
-            return nullptr;
+        if (own) return nullptr;
     }
     tolua_Error err{};
     err.index = 1;
@@ -26,10 +24,8 @@ void* collected_object(lua_State* L, const char* luaClass) {
 }
 
 void forget_deleted_object(lua_State* L, int index, void* object) {
-    if (index < 0)
-        index = lua_gettop(L) + index + 1;
-    if (!object || lua_type(L, index) != LUA_TUSERDATA)
-        return;
+    if (index < 0) index = lua_gettop(L) + index + 1;
+    if (!object || lua_type(L, index) != LUA_TUSERDATA) return;
 
     // Drop the collector registration.
     lua_pushstring(L, "tolua_gc");
@@ -63,8 +59,7 @@ void forget_deleted_object(lua_State* L, int index, void* object) {
 }
 
 void forget_object_of_class(lua_State* L, const char* luaClass, void* object) {
-    if (!L || !object)
-        return;
+    if (!L || !object) return;
     luaL_getmetatable(L, luaClass);
     if (lua_istable(L, -1)) {
         lua_pushstring(L, "tolua_ubox");

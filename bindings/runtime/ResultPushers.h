@@ -59,11 +59,13 @@ inline void push_result(lua_State*, void*) {}
 // is whatever is on top of the stack, its last argument or the class table.
 struct NotPushed {};
 template <class R>
-inline NotPushed not_pushed(R&&) { return {}; }
+inline NotPushed not_pushed(R&&) {
+    return {};
+}
 inline void push_result(lua_State*, NotPushed) {}
 
-template <class T, std::enable_if_t<!std::is_same<std::remove_cv_t<T>, char>::value &&
-                                        !std::is_void<T>::value, int> = 0>
+template <class T, std::enable_if_t<
+                       !std::is_same<std::remove_cv_t<T>, char>::value && !std::is_void<T>::value, int> = 0>
 inline void push_result(lua_State* L, T* object) {
     using Class = std::remove_cv_t<T>;
     if (!object) {
@@ -76,7 +78,8 @@ inline void push_result(lua_State* L, T* object) {
         auto* ref = const_cast<Class*>(object);
         toluafix_push_ref_object(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, LuaClass<Class>::name);
     } else {
-        tolua_pushusertype(L, const_cast<Class*>(object), lookup_lua_type_name(object, LuaClass<Class>::name));
+        tolua_pushusertype(L, const_cast<Class*>(object),
+                           lookup_lua_type_name(object, LuaClass<Class>::name));
     }
 }
 

@@ -23,14 +23,12 @@ ToluaArgs& ToluaArgs::test(bool passed) {
 // type asked for) is answered without tolua++, which is asked only for the
 // rest and for its error record.
 ToluaArgs& ToluaArgs::number() {
-    if (!_ok)
-        return *this;
+    if (!_ok) return *this;
     return test(lua_type(_L, _next) == LUA_TNUMBER || tolua_isnumber(_L, _next, 0, &_err) != 0);
 }
 
 ToluaArgs& ToluaArgs::numbers(int count) {
-    for (int i = 0; i < count; ++i)
-        number();
+    for (int i = 0; i < count; ++i) number();
     return *this;
 }
 
@@ -39,22 +37,18 @@ ToluaArgs& ToluaArgs::optional_number() {
 }
 
 ToluaArgs& ToluaArgs::text() {
-    if (!_ok)
-        return *this;
+    if (!_ok) return *this;
     return test(lua_type(_L, _next) == LUA_TSTRING || tolua_isstring(_L, _next, 0, &_err) != 0);
 }
 
-ToluaArgs& ToluaArgs::boolean() {
-    return _ok ? test(tolua_isboolean(_L, _next, 0, &_err) != 0) : *this;
-}
+ToluaArgs& ToluaArgs::boolean() { return _ok ? test(tolua_isboolean(_L, _next, 0, &_err) != 0) : *this; }
 
 ToluaArgs& ToluaArgs::function() {
     return _ok ? test(toluafix_check_function(_L, _next, "LUA_FUNCTION", 0, &_err) != 0) : *this;
 }
 
 ToluaArgs& ToluaArgs::value_function() {
-    if (!_ok)
-        return *this;
+    if (!_ok) return *this;
     if (tolua_isvaluenil(_L, _next, &_err)) {
         _ok = false;
         return *this;
@@ -66,13 +60,10 @@ ToluaArgs& ToluaArgs::object(const char* luaClass) {
     return _ok ? test(tolua_isusertype(_L, _next, luaClass, 0, &_err) != 0) : *this;
 }
 
-ToluaArgs& ToluaArgs::userdata() {
-    return _ok ? test(tolua_isuserdata(_L, _next, 0, &_err) != 0) : *this;
-}
+ToluaArgs& ToluaArgs::userdata() { return _ok ? test(tolua_isuserdata(_L, _next, 0, &_err) != 0) : *this; }
 
 void ToluaArgs::check() {
-    if (_ok && (lua_gettop(_L) < _next || tolua_isnoobj(_L, _next, &_err)))
-        return;
+    if (_ok && (lua_gettop(_L) < _next || tolua_isnoobj(_L, _next, &_err))) return;
     // Not pushed: tolua's error function names the type of the slot above
     // the last argument too ("[no object]").
     char text[160];
@@ -82,27 +73,22 @@ void ToluaArgs::check() {
 
 void* ToluaArgs::self() {
     check();
-    if (!_self)
-        _self = tolua_tousertype(_L, 1, nullptr);
-    if (_self)
-        return _self;
-    if (_selfObject)
-        luaL_error(_L, "invalid '%s' in function '%s'\n", _selfObject, _selfFunction);
+    if (!_self) _self = tolua_tousertype(_L, 1, nullptr);
+    if (_self) return _self;
+    if (_selfObject) luaL_error(_L, "invalid '%s' in function '%s'\n", _selfObject, _selfFunction);
     luaL_error(_L, "invalid 'self' in function '%s'", _function);
     return nullptr;
 }
 
 std::int32_t tolua_int32(lua_State* L, int index) {
     const lua_Number value = lua_tonumber(L, index);
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return INT32_MIN;
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
     return static_cast<std::int32_t>(value);
 }
 
 std::uint32_t tolua_uint32(lua_State* L, int index) {
     const lua_Number value = lua_tonumber(L, index);
-    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0))
-        return 0;
+    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0)) return 0;
     return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
 }
 
@@ -134,8 +120,7 @@ namespace detail {
 
 void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected) {
     tolua_pushusertype(L, object, luaClass);
-    if (collected)
-        tolua_register_gc(L, lua_gettop(L));
+    if (collected) tolua_register_gc(L, lua_gettop(L));
 }
 
 }  // namespace detail
@@ -144,15 +129,13 @@ void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase
                          const luaL_Reg* methods, const luaL_Reg* more) {
     tolua_open(L);
     tolua_usertype(L, luaClass);
-    if (luaBase && *luaBase)
-        tolua_usertype(L, luaBase);
+    if (luaBase && *luaBase) tolua_usertype(L, luaBase);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_cclass(L, luaClass, luaClass, luaBase ? luaBase : "", collector);
     tolua_beginmodule(L, luaClass);
     for (const luaL_Reg* list : {methods, more})
-        for (const luaL_Reg* m = list; m && m->name; ++m)
-            tolua_function(L, m->name, m->func);
+        for (const luaL_Reg* m = list; m && m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     tolua_endmodule(L);
     install_index_event(L, luaClass);

@@ -44,21 +44,20 @@ public:
     static ToluaArgs method(lua_State* L, const char* function) {
         ToluaArgs args(L, function);
         args._self = self_of<T>(L);
-        if (!args._self)
-            args._ok = tolua_isusertype(L, 1, LuaClass<T>::name, 0, &args._err) != 0;
+        if (!args._self) args._ok = tolua_isusertype(L, 1, LuaClass<T>::name, 0, &args._err) != 0;
         return args;
     }
 
     // The tests of the next argument, in order.
-    ToluaArgs& number();          // a number
+    ToluaArgs& number();            // a number
     ToluaArgs& numbers(int count);  // `count` numbers
-    ToluaArgs& optional_number(); // a number, or nothing at all
-    ToluaArgs& text();            // a string or a number; nil passes
+    ToluaArgs& optional_number();   // a number, or nothing at all
+    ToluaArgs& text();              // a string or a number; nil passes
     ToluaArgs& boolean();
-    ToluaArgs& function();        // a Lua function
-    ToluaArgs& value_function();  // a Lua function, where nil is named a missing value
+    ToluaArgs& function();                    // a Lua function
+    ToluaArgs& value_function();              // a Lua function, where nil is named a missing value
     ToluaArgs& object(const char* luaClass);  // an object of the class; nil passes
-    ToluaArgs& userdata();        // a full or light userdata
+    ToluaArgs& userdata();                    // a full or light userdata
 
     // For the classes whose self error names the object and the binding's C
     // function: "invalid '<object>' in function '<cFunction>'\n".
@@ -172,8 +171,7 @@ int tolua_new_local(lua_State* L) {
 template <class T>
 int tolua_delete(lua_State* L) {
     T* self = ToluaArgs::method<T>(L, "delete").template self<T>();
-    if (const char* refusal = LuaOwnership<T>::refusal(self))
-        return luaL_error(L, "%s", refusal);
+    if (const char* refusal = LuaOwnership<T>::refusal(self)) return luaL_error(L, "%s", refusal);
     forget_deleted_object(L, 1, self);
     LuaOwnership<T>::destroy(L, self);
     return 0;
@@ -186,8 +184,7 @@ int tolua_delete(lua_State* L) {
 template <class T>
 int tolua_collector(lua_State* L) {
     auto* object = static_cast<T*>(collected_object(L, LuaClass<T>::name));
-    if (!object || LuaOwnership<T>::refusal(object))
-        return 0;
+    if (!object || LuaOwnership<T>::refusal(object)) return 0;
     forget_deleted_object(L, 1, object);
     LuaOwnership<T>::destroy(L, object);
     return 0;

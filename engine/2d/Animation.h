@@ -19,7 +19,8 @@ class Animation : public Ref {
 public:
     // An empty animation: no frames, a delay of 0, one loop.
     static Animation* create();
-    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops = 1);
+    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit,
+                             unsigned int loops = 1);
     // Each sprite frame becomes a frame of one delay unit.
     static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay = 0.0f,
                                              unsigned int loops = 1);
@@ -28,7 +29,8 @@ public:
 
     bool init();
     bool initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delay = 0.0f, unsigned int loops = 1);
-    bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, unsigned int loops);
+    bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit,
+                                 unsigned int loops);
     // A new animation with the same frames, timing and flags.
     Animation* clone() const;
 

@@ -5,44 +5,28 @@
 
 namespace veng {
 
-AnimationCache* AnimationCache::getInstance()
-{
-    return RefSingleton<AnimationCache>::get();
-}
+AnimationCache* AnimationCache::getInstance() { return RefSingleton<AnimationCache>::get(); }
 
-void AnimationCache::destroyInstance()
-{
-    RefSingleton<AnimationCache>::destroy();
-}
+void AnimationCache::destroyInstance() { RefSingleton<AnimationCache>::destroy(); }
 
-bool AnimationCache::init()
-{
+bool AnimationCache::init() {
     _animations.clear();
     return true;
 }
 
-void AnimationCache::addAnimation(Animation* animation, const std::string& name)
-{
+void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
     _animations.insert(name, animation);
 }
 
-void AnimationCache::removeAnimation(const std::string& name)
-{
-    _animations.erase(name);
-}
+void AnimationCache::removeAnimation(const std::string& name) { _animations.erase(name); }
 
-Animation* AnimationCache::getAnimation(const std::string& name) const
-{
-    return _animations.at(name);
-}
+Animation* AnimationCache::getAnimation(const std::string& name) const { return _animations.at(name); }
 
-void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist)
-{
+void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist) {
     CallRecorder::record("AnimationCache::addAnimationsWithDictionary", dictionary, plist);
 }
 
-void AnimationCache::addAnimationsWithFile(const std::string& plist)
-{
+void AnimationCache::addAnimationsWithFile(const std::string& plist) {
     CallRecorder::record("AnimationCache::addAnimationsWithFile", plist);
 }
 

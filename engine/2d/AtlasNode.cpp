@@ -8,11 +8,9 @@
 
 namespace veng {
 
-AtlasNode* AtlasNode::create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender)
-{
+AtlasNode* AtlasNode::create(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
     auto* node = new (std::nothrow) AtlasNode();
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     if (!node->initWithTileFile(tile, tileWidth, tileHeight, itemsToRender)) {
         delete node;
         return nullptr;
@@ -21,16 +19,13 @@ AtlasNode* AtlasNode::create(const std::string& tile, int tileWidth, int tileHei
     return node;
 }
 
-bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender)
-{
+bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
     Texture2D* texture = tile.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(tile);
     return initWithTexture(texture, tileWidth, tileHeight, itemsToRender);
 }
 
-bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender)
-{
-    if (!texture || itemsToRender < 0)
-        return false;
+bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender) {
+    if (!texture || itemsToRender < 0) return false;
     _itemWidth = tileWidth;
     _itemHeight = tileHeight;
     // A tile of no size fits no row or column rather than dividing by zero.
@@ -41,13 +36,11 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeigh
     return true;
 }
 
-Texture2D* AtlasNode::getTexture() const
-{
+Texture2D* AtlasNode::getTexture() const {
     return _textureAtlas ? static_cast<TextureAtlas*>(_textureAtlas)->getTexture() : nullptr;
 }
 
-void AtlasNode::setTexture(Texture2D* texture)
-{
+void AtlasNode::setTexture(Texture2D* texture) {
     if (_textureAtlas)
         static_cast<TextureAtlas*>(_textureAtlas)->setTexture(texture);
     else

@@ -4,43 +4,33 @@
 
 namespace veng {
 
-ClippingNode* ClippingNode::create()
-{
-    return create(nullptr);
-}
+ClippingNode* ClippingNode::create() { return create(nullptr); }
 
-ClippingNode* ClippingNode::create(Node* stencil)
-{
+ClippingNode* ClippingNode::create(Node* stencil) {
     auto* node = new (std::nothrow) ClippingNode();
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     node->init(stencil);
     node->autorelease();
     return node;
 }
 
-bool ClippingNode::init(Node* stencil)
-{
+bool ClippingNode::init(Node* stencil) {
     _stencil = stencil;
     _alphaThreshold = 1.0f;
     _inverted = false;
     return true;
 }
 
-ClippingRectangleNode* ClippingRectangleNode::create()
-{
+ClippingRectangleNode* ClippingRectangleNode::create() {
     auto* node = new (std::nothrow) ClippingRectangleNode();
-    if (!node)
-        return nullptr;
+    if (!node) return nullptr;
     node->autorelease();
     return node;
 }
 
-ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion)
-{
+ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
     ClippingRectangleNode* node = create();
-    if (node)
-        node->setClippingRegion(clippingRegion);
+    if (node) node->setClippingRegion(clippingRegion);
     return node;
 }
 

@@ -12,8 +12,7 @@ Component* Component::create() {
 }
 
 bool ComponentContainer::add(Component* component) {
-    if (!component || component->getName().empty() || get(component->getName()))
-        return false;
+    if (!component || component->getName().empty() || get(component->getName())) return false;
     component->retain();
     _components.push_back(component);
     component->setOwner(_owner);
@@ -23,8 +22,7 @@ bool ComponentContainer::add(Component* component) {
 
 Component* ComponentContainer::get(const std::string& name) const {
     for (Component* c : _components)
-        if (c->getName() == name)
-            return c;
+        if (c->getName() == name) return c;
     return nullptr;
 }
 
@@ -32,8 +30,7 @@ bool ComponentContainer::remove(const std::string& name) { return remove(get(nam
 
 bool ComponentContainer::remove(Component* component) {
     auto it = std::find(_components.begin(), _components.end(), component);
-    if (!component || it == _components.end())
-        return false;
+    if (!component || it == _components.end()) return false;
     _components.erase(it);
     detach(component);
     return true;
@@ -42,15 +39,13 @@ bool ComponentContainer::remove(Component* component) {
 void ComponentContainer::removeAll() {
     std::vector<Component*> leaving;
     leaving.swap(_components);
-    for (Component* c : leaving)
-        detach(c);
+    for (Component* c : leaving) detach(c);
 }
 
 void ComponentContainer::update(float delta) {
     const std::vector<Component*> current = _components;  // a component may remove itself
     for (Component* c : current)
-        if (c->isEnabled())
-            c->update(delta);
+        if (c->isEnabled()) c->update(delta);
 }
 
 void ComponentContainer::detach(Component* component) {

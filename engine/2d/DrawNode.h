@@ -37,18 +37,19 @@ public:
     void drawRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     // The forms without scales are kept as such (numbers without the scales).
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
-                    const Color4F& color);
-    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
-                    float scaleX, float scaleY, const Color4F& color);
-    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, const Color4F& color);
+    void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                    bool drawLineToCenter, float scaleX, float scaleY, const Color4F& color);
+    void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments,
+                         const Color4F& color);
     void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                          float scaleY, const Color4F& color);
     void drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, const Color4F& color);
-    void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments,
-                        const Color4F& color);
-    void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
-                         unsigned int segments, const Color4F& color);
+    void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination,
+                        unsigned int segments, const Color4F& color);
+    void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
+                         const Vec2& destination, unsigned int segments, const Color4F& color);
     // Forgets every shape.
     void clear() { _shapes.clear(); }
     const std::vector<Shape>& getShapes() const { return _shapes; }

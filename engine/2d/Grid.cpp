@@ -13,21 +13,16 @@ T* GridBase::createGrid(const Size& gridSize, Texture2D* texture, bool flipped) 
     return grid;
 }
 
-GridBase* GridBase::create(const Size& gridSize) {
-    return createGrid<GridBase>(gridSize, nullptr, false);
-}
+GridBase* GridBase::create(const Size& gridSize) { return createGrid<GridBase>(gridSize, nullptr, false); }
 
 GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flipped) {
     return createGrid<GridBase>(gridSize, texture, flipped);
 }
 
-bool GridBase::initWithSize(const Size& gridSize) {
-    return initWithSize(gridSize, nullptr, false);
-}
+bool GridBase::initWithSize(const Size& gridSize) { return initWithSize(gridSize, nullptr, false); }
 
 bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipped) {
-    if (!(gridSize.width >= 1 && gridSize.height >= 1))
-        return false;
+    if (!(gridSize.width >= 1 && gridSize.height >= 1)) return false;
     _gridSize = gridSize;
     _texture = texture;
     _textureFlipped = flipped;
@@ -37,13 +32,10 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
 }
 
 void GridBase::reuse() {
-    if (_reuseGrid > 0)
-        --_reuseGrid;
+    if (_reuseGrid > 0) --_reuseGrid;
 }
 
-Grid3D* Grid3D::create(const Size& gridSize) {
-    return createGrid<Grid3D>(gridSize, nullptr, false);
-}
+Grid3D* Grid3D::create(const Size& gridSize) { return createGrid<Grid3D>(gridSize, nullptr, false); }
 
 Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
     return createGrid<Grid3D>(gridSize, texture, flipped);

@@ -56,7 +56,7 @@ protected:
     bool _active = false;
     int _reuseGrid = 0;
     bool _textureFlipped = false;
-    Texture2D* _texture = nullptr;   // not kept: the grid draws nothing with it
+    Texture2D* _texture = nullptr;  // not kept: the grid draws nothing with it
 };
 
 // The grid whose vertices move one by one.

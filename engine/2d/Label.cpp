@@ -14,10 +14,8 @@ namespace {
 
 // The first four bytes of a TrueType, OpenType, Apple TrueType or font
 // collection file.
-bool hasFontSignature(const Data& data)
-{
-    if (data.isNull() || data.getSize() < 4)
-        return false;
+bool hasFontSignature(const Data& data) {
+    if (data.isNull() || data.getSize() < 4) return false;
     const unsigned char* b = data.getBytes();
     static const unsigned char kTrueType[4] = {0x00, 0x01, 0x00, 0x00};
     return std::memcmp(b, kTrueType, 4) == 0 || std::memcmp(b, "OTTO", 4) == 0 ||
@@ -27,29 +25,25 @@ bool hasFontSignature(const Data& data)
 }  // namespace
 
 Label::Label(FontAtlas*, TextHAlignment hAlignment, TextVAlignment vAlignment, bool, bool)
-    : _hAlignment(hAlignment), _vAlignment(vAlignment)
-{
+    : _hAlignment(hAlignment), _vAlignment(vAlignment) {
     _anchorPoint = Vec2(0.5f, 0.5f);
     updateContent();
 }
 
 Label::~Label() = default;
 
-Label* Label::create()
-{
+Label* Label::create() {
     auto* label = new (std::nothrow) Label();
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     label->autorelease();
     return label;
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment)
-{
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     label->setSystemFontName(font);
     label->setSystemFontSize(fontSize);
     label->setDimensions(dimensions.width, dimensions.height);
@@ -59,11 +53,9 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 }
 
 Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
-                            int maxLineWidth)
-{
+                            int maxLineWidth) {
     auto* label = new (std::nothrow) Label(nullptr, hAlignment);
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     if (!label->setTTFConfig(ttfConfig)) {
         delete label;
         return nullptr;
@@ -74,12 +66,10 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
     return label;
 }
 
-Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, TextHAlignment hAlignment,
-                              int maxLineWidth, const Vec2& imageOffset)
-{
+Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text,
+                               TextHAlignment hAlignment, int maxLineWidth, const Vec2& imageOffset) {
     auto* label = new (std::nothrow) Label(nullptr, hAlignment);
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     label->setBMFontFilePath(bmfontPath, imageOffset);
     label->setMaxLineWidth(static_cast<float>(maxLineWidth));
     label->setString(text);
@@ -91,11 +81,9 @@ namespace {
 
 // A label made to hold a character map; the map itself is set by the caller.
 template <class... Source>
-Label* createWithCharMapFrom(const Source&... source)
-{
+Label* createWithCharMapFrom(const Source&... source) {
     auto* label = new (std::nothrow) Label();
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     label->setCharMap(source...);
     label->autorelease();
     return label;
@@ -103,33 +91,25 @@ Label* createWithCharMapFrom(const Source&... source)
 
 }  // namespace
 
-Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
-{
+Label* Label::createWithCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
     return createWithCharMapFrom(texture, itemWidth, itemHeight, startCharMap);
 }
 
-Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
-{
+Label* Label::createWithCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                int startCharMap) {
     return createWithCharMapFrom(charMapFile, itemWidth, itemHeight, startCharMap);
 }
 
-Label* Label::createWithCharMap(const std::string& plistFile)
-{
-    return createWithCharMapFrom(plistFile);
-}
+Label* Label::createWithCharMap(const std::string& plistFile) { return createWithCharMapFrom(plistFile); }
 
-std::string Label::getDescription() const
-{
+std::string Label::getDescription() const {
     return "<Label | Tag = " + std::to_string(_tag) + ", Label = '" + _text + "'>";
 }
 
-bool Label::setTTFConfig(const TTFConfig& ttfConfig)
-{
-    if (!(ttfConfig.fontSize > 0) || ttfConfig.fontFilePath.empty())
-        return false;
+bool Label::setTTFConfig(const TTFConfig& ttfConfig) {
+    if (!(ttfConfig.fontSize > 0) || ttfConfig.fontFilePath.empty()) return false;
     FileUtils* files = FileUtils::getInstance();
-    if (!hasFontSignature(files->getDataFromFile(ttfConfig.fontFilePath)))
-        return false;
+    if (!hasFontSignature(files->getDataFromFile(ttfConfig.fontFilePath))) return false;
     _ttfConfig = ttfConfig;
     _usesTTF = true;
     if (ttfConfig.outlineSize > 0) {
@@ -140,45 +120,36 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig)
     return true;
 }
 
-void Label::setSystemFontName(const std::string& fontName)
-{
+void Label::setSystemFontName(const std::string& fontName) {
     _systemFontName = fontName;
     _usesTTF = false;
     updateContent();
 }
 
-void Label::setSystemFontSize(float fontSize)
-{
+void Label::setSystemFontSize(float fontSize) {
     _systemFontSize = fontSize;
     _usesTTF = false;
     updateContent();
 }
 
-float Label::getRenderingFontSize() const
-{
-    return _usesTTF ? _ttfConfig.fontSize : _systemFontSize;
-}
+float Label::getRenderingFontSize() const { return _usesTTF ? _ttfConfig.fontSize : _systemFontSize; }
 
-void Label::setString(const std::string& text)
-{
+void Label::setString(const std::string& text) {
     _text = text;
     updateContent();
 }
 
-int Label::getStringNumLines() const
-{
+int Label::getStringNumLines() const {
     return static_cast<int>(std::count(_text.begin(), _text.end(), '\n')) + 1;
 }
 
-bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset)
-{
+bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset) {
     _bmFontPath = bmfontFilePath;
     _bmFontImageOffset = imageOffset;
     return !bmfontFilePath.empty() && FileUtils::getInstance()->isFileExist(bmfontFilePath);
 }
 
-bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
-{
+bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap) {
     _charMapTexture = texture;
     _charMapFile.clear();
     _charMapItemWidth = itemWidth;
@@ -187,71 +158,54 @@ bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int st
     return texture != nullptr;
 }
 
-bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
-{
+bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
     setCharMap(nullptr, itemWidth, itemHeight, startCharMap);
     _charMapFile = charMapFile;
     return !charMapFile.empty() && FileUtils::getInstance()->isFileExist(charMapFile);
 }
 
-bool Label::setCharMap(const std::string& plistFile)
-{
-    return setCharMap(plistFile, 0, 0, 0);
-}
+bool Label::setCharMap(const std::string& plistFile) { return setCharMap(plistFile, 0, 0, 0); }
 
-void Label::setDimensions(float width, float height)
-{
+void Label::setDimensions(float width, float height) {
     _dimensions = Size(width, height);
     updateContent();
 }
 
-void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment)
-{
+void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
 }
 
-void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
-{
+void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     _currentEffect = LabelEffect::OUTLINE;
     _effectColor = outlineColor;
-    if (outlineSize >= 0)
-        _outlineSize = outlineSize;
+    if (outlineSize >= 0) _outlineSize = outlineSize;
 }
 
-void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius)
-{
+void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius) {
     _currentEffect = LabelEffect::SHADOW;
     _effectColor = shadowColor;
     _shadowOffset = offset;
     _shadowBlurRadius = blurRadius;
 }
 
-void Label::enableGlow(const Color4B& glowColor)
-{
+void Label::enableGlow(const Color4B& glowColor) {
     _currentEffect = LabelEffect::GLOW;
     _effectColor = glowColor;
 }
 
-void Label::disableEffect()
-{
+void Label::disableEffect() {
     _currentEffect = LabelEffect::NORMAL;
     _outlineSize = 0;
 }
 
-void Label::disableEffect(LabelEffect effect)
-{
-    if (effect == LabelEffect::ALL || effect == _currentEffect)
-        disableEffect();
+void Label::disableEffect(LabelEffect effect) {
+    if (effect == LabelEffect::ALL || effect == _currentEffect) disableEffect();
 }
 
-void Label::updateContent()
-{
-    Node::setContentSize(measureText(_text, getRenderingFontSize(), _dimensions));
-}
+void Label::updateContent() { Node::setContentSize(measureText(_text, getRenderingFontSize(), _dimensions)); }
 
-Size Label::measureText(const std::string& text, float fontSize, const Size& dimensions)
-{
+Size Label::measureText(const std::string& text, float fontSize, const Size& dimensions) {
     // A negative or NaN size measures as nothing rather than as a negative width.
     fontSize = std::max(fontSize, 0.0f);
     size_t widestLine = 0;
@@ -269,10 +223,8 @@ Size Label::measureText(const std::string& text, float fontSize, const Size& dim
     widestLine = std::max(widestLine, lineBytes);
     Size size(static_cast<float>(widestLine) * fontSize * kByteWidthPerFontSize,
               static_cast<float>(lines) * fontSize * kLineHeightPerFontSize);
-    if (dimensions.width > 0)
-        size.width = dimensions.width;
-    if (dimensions.height > 0)
-        size.height = dimensions.height;
+    if (dimensions.width > 0) size.width = dimensions.width;
+    if (dimensions.height > 0) size.height = dimensions.height;
     return size;
 }
 

@@ -47,10 +47,15 @@ struct TTFConfig {
     std::shared_ptr<const std::string> customGlyphsText;
 
     TTFConfig() = default;
-    TTFConfig(const std::string& filePath, float size = 12, GlyphCollection glyphCollection = GlyphCollection::DYNAMIC,
+    TTFConfig(const std::string& filePath, float size = 12,
+              GlyphCollection glyphCollection = GlyphCollection::DYNAMIC,
               const char* customGlyphCollection = nullptr, bool useDistanceField = false, int outline = 0)
-        : fontFilePath(filePath), fontSize(size), glyphs(glyphCollection), customGlyphs(customGlyphCollection),
-          distanceFieldEnabled(useDistanceField), outlineSize(outline) {}
+        : fontFilePath(filePath),
+          fontSize(size),
+          glyphs(glyphCollection),
+          customGlyphs(customGlyphCollection),
+          distanceFieldEnabled(useDistanceField),
+          outlineSize(outline) {}
 };
 
 class Label : public SpriteBatchNode {
@@ -163,7 +168,6 @@ public:
     int getShadowBlurRadius() const { return _shadowBlurRadius; }
 
 private:
-
     std::string _text;
     TTFConfig _ttfConfig;
     bool _usesTTF = false;

@@ -6,21 +6,17 @@
 
 namespace veng {
 
-LabelAtlas* LabelAtlas::create()
-{
+LabelAtlas* LabelAtlas::create() {
     auto* label = new (std::nothrow) LabelAtlas();
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     label->autorelease();
     return label;
 }
 
 LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startCharMap)
-{
+                               int itemHeight, int startCharMap) {
     auto* label = new (std::nothrow) LabelAtlas();
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     if (!label->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap)) {
         delete label;
         return nullptr;
@@ -29,11 +25,9 @@ LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& cha
     return label;
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fntFile)
-{
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fntFile) {
     auto* label = new (std::nothrow) LabelAtlas();
-    if (!label)
-        return nullptr;
+    if (!label) return nullptr;
     if (!label->initWithString(string, fntFile)) {
         delete label;
         return nullptr;
@@ -43,9 +37,9 @@ LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fnt
 }
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
-                                int itemHeight, int startCharMap)
-{
-    CallRecorder::record("LabelAtlas::initWithString", string, charMapFile, itemWidth, itemHeight, startCharMap);
+                                int itemHeight, int startCharMap) {
+    CallRecorder::record("LabelAtlas::initWithString", string, charMapFile, itemWidth, itemHeight,
+                         startCharMap);
     _mapStartChar = startCharMap;
     bool loaded = initWithTileFile(charMapFile, itemWidth, itemHeight, static_cast<int>(string.size()));
     setString(string);
@@ -53,8 +47,7 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& ch
 }
 
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
-                                int startCharMap)
-{
+                                int startCharMap) {
     CallRecorder::record("LabelAtlas::initWithString", string, texture, itemWidth, itemHeight, startCharMap);
     _mapStartChar = startCharMap;
     bool loaded = initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size()));
@@ -62,25 +55,21 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
     return loaded;
 }
 
-bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile)
-{
+bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile) {
     CallRecorder::record("LabelAtlas::initWithString", string, fntFile);
     setString(string);
     return false;
 }
 
-void LabelAtlas::setString(const std::string& label)
-{
+void LabelAtlas::setString(const std::string& label) {
     _string = label;
     updateAtlasValues();
 }
 
-void LabelAtlas::updateAtlasValues()
-{
+void LabelAtlas::updateAtlasValues() {
     // One quad per byte, within what the atlas holds.
     ssize_t quads = static_cast<ssize_t>(_string.size());
-    if (_textureAtlas)
-        static_cast<TextureAtlas*>(_textureAtlas)->resizeCapacity(quads);
+    if (_textureAtlas) static_cast<TextureAtlas*>(_textureAtlas)->resizeCapacity(quads);
     _quadsToDraw = quads;
     if (_itemWidth > 0 && _itemHeight > 0)
         setContentSize(Size(static_cast<float>(quads) * _itemWidth, static_cast<float>(_itemHeight)));

@@ -22,8 +22,8 @@ public:
 
     // Each form notes its call in the call recorder, so tests can tell which
     // one a script reached.
-    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
+                        int itemHeight, int startCharMap);
     bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                         int startCharMap);
     // The configuration file is a property list this stand-in cannot read:

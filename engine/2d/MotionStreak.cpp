@@ -11,11 +11,10 @@ namespace veng {
 namespace {
 
 template <class Source>
-MotionStreak* createStreak(float fade, float minSeg, float stroke, const Color3B& color, const Source& source)
-{
+MotionStreak* createStreak(float fade, float minSeg, float stroke, const Color3B& color,
+                           const Source& source) {
     auto* streak = new (std::nothrow) MotionStreak();
-    if (!streak)
-        return nullptr;
+    if (!streak) return nullptr;
     streak->initWithFade(fade, minSeg, stroke, color, source);
     streak->autorelease();
     return streak;
@@ -23,25 +22,24 @@ MotionStreak* createStreak(float fade, float minSeg, float stroke, const Color3B
 
 }  // namespace
 
-MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture)
-{
+MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
+                                   Texture2D* texture) {
     return createStreak(fade, minSeg, stroke, color, texture);
 }
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
-                                   const std::string& path)
-{
+                                   const std::string& path) {
     return createStreak(fade, minSeg, stroke, color, path);
 }
 
-bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture)
-{
+bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
+                                Texture2D* texture) {
     CallRecorder::record("MotionStreak::initWithFade", fade, minSeg, stroke, color, texture);
     return initStreak(fade, minSeg, stroke, color, texture);
 }
 
-bool MotionStreak::initStreak(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture)
-{
+bool MotionStreak::initStreak(float fade, float minSeg, float stroke, const Color3B& color,
+                              Texture2D* texture) {
     _fadeTime = fade;
     _minSegment = minSeg;
     _stroke = stroke;
@@ -52,8 +50,7 @@ bool MotionStreak::initStreak(float fade, float minSeg, float stroke, const Colo
 }
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
-                                const std::string& path)
-{
+                                const std::string& path) {
     CallRecorder::record("MotionStreak::initWithFade", fade, minSeg, stroke, color, path);
     Texture2D* texture = path.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(path);
     return initStreak(fade, minSeg, stroke, color, texture);

@@ -14,7 +14,8 @@ namespace veng {
 class MotionStreak : public Node {
 public:
     // A null texture gives a streak without one.
-    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
+    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
+                                Texture2D* texture);
     // The texture file is loaded through the director's texture cache; a
     // file that cannot be read leaves the streak without a texture.
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
@@ -22,7 +23,8 @@ public:
 
     MotionStreak() = default;
 
-    virtual bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
+    virtual bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
+                              Texture2D* texture);
     virtual bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
                               const std::string& path);
 

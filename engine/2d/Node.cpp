@@ -56,9 +56,7 @@ Node::~Node() {
     _eventDispatcher->release();
 }
 
-std::string Node::getDescription() const {
-    return "<Node | Tag = " + std::to_string(_tag) + ">";
-}
+std::string Node::getDescription() const { return "<Node | Tag = " + std::to_string(_tag) + ">"; }
 
 // ---- tree ----
 
@@ -177,14 +175,14 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, ssize_t index, bool cleanup) {
-    child->retain();   // keep it alive through its exit handlers
+    child->retain();  // keep it alive through its exit handlers
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
-    index = _children.getIndex(child);   // handlers may have moved it
+    index = _children.getIndex(child);  // handlers may have moved it
     if (index >= 0) _children.erase(index);
     child->release();
 }
@@ -208,8 +206,10 @@ void Node::sortAllChildren() {
 
 void Node::setLocalZOrder(int localZOrder) {
     if (_localZOrder == localZOrder) return;
-    if (_parent) _parent->reorderChild(this, localZOrder);
-    else _localZOrder = localZOrder;
+    if (_parent)
+        _parent->reorderChild(this, localZOrder);
+    else
+        _localZOrder = localZOrder;
 }
 
 void Node::setUserObject(Ref* userObject) {
@@ -279,7 +279,8 @@ AffineTransform Node::getNodeToParentAffineTransform() const {
 
 AffineTransform Node::getNodeToWorldAffineTransform() const {
     AffineTransform t = getNodeToParentAffineTransform();
-    for (const Node* p = _parent; p; p = p->_parent) t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    for (const Node* p = _parent; p; p = p->_parent)
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
     return t;
 }
 
@@ -386,13 +387,9 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() {
-    _actionManager->removeAllActionsFromTarget(this);
-}
+void Node::stopAllActions() { _actionManager->removeAllActionsFromTarget(this); }
 
-void Node::stopAction(Action* action) {
-    _actionManager->removeAction(action);
-}
+void Node::stopAction(Action* action) { _actionManager->removeAction(action); }
 
 void Node::stopActionByTag(int tag) {
     if (tag != Action::INVALID_TAG) _actionManager->removeActionByTag(tag, this);
@@ -420,21 +417,15 @@ void Node::scheduleUpdate() {
     _scheduler->schedule([this](float dt) { update(dt); }, this, 0.0f, !_running, kUpdateKey);
 }
 
-void Node::unscheduleUpdate() {
-    _scheduler->unschedule(kUpdateKey, this);
-}
+void Node::unscheduleUpdate() { _scheduler->unschedule(kUpdateKey, this); }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
     _scheduler->schedule(callback, this, interval, !_running, key);
 }
 
-void Node::unschedule(const std::string& key) {
-    _scheduler->unschedule(key, this);
-}
+void Node::unschedule(const std::string& key) { _scheduler->unschedule(key, this); }
 
-void Node::unscheduleAllCallbacks() {
-    _scheduler->unscheduleAllForTarget(this);
-}
+void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); }
 
 void Node::resume() {
     _scheduler->resumeTarget(this);
@@ -488,8 +479,6 @@ bool Scene::initWithSize(const Size& size) {
     return true;
 }
 
-std::string Scene::getDescription() const {
-    return "<Scene | tag = " + std::to_string(_tag) + ">";
-}
+std::string Scene::getDescription() const { return "<Scene | tag = " + std::to_string(_tag) + ">"; }
 
 }  // namespace veng

@@ -98,20 +98,45 @@ public:
     virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
     virtual void setContentSize(const Size& contentSize);
     virtual const Size& getContentSize() const { return _contentSize; }
-    virtual void setScale(float scale) { _scaleX = _scaleY = scale; _transformDirty = true; }
-    virtual void setScale(float scaleX, float scaleY) { _scaleX = scaleX; _scaleY = scaleY; _transformDirty = true; }
+    virtual void setScale(float scale) {
+        _scaleX = _scaleY = scale;
+        _transformDirty = true;
+    }
+    virtual void setScale(float scaleX, float scaleY) {
+        _scaleX = scaleX;
+        _scaleY = scaleY;
+        _transformDirty = true;
+    }
     virtual float getScale() const { return _scaleX; }
-    virtual void setScaleX(float scaleX) { _scaleX = scaleX; _transformDirty = true; }
+    virtual void setScaleX(float scaleX) {
+        _scaleX = scaleX;
+        _transformDirty = true;
+    }
     virtual float getScaleX() const { return _scaleX; }
-    virtual void setScaleY(float scaleY) { _scaleY = scaleY; _transformDirty = true; }
+    virtual void setScaleY(float scaleY) {
+        _scaleY = scaleY;
+        _transformDirty = true;
+    }
     virtual float getScaleY() const { return _scaleY; }
-    virtual void setRotation(float degrees) { _rotation = degrees; _transformDirty = true; }
+    virtual void setRotation(float degrees) {
+        _rotation = degrees;
+        _transformDirty = true;
+    }
     virtual float getRotation() const { return _rotation; }
-    virtual void setSkewX(float skewX) { _skewX = skewX; _transformDirty = true; }
+    virtual void setSkewX(float skewX) {
+        _skewX = skewX;
+        _transformDirty = true;
+    }
     virtual float getSkewX() const { return _skewX; }
-    virtual void setSkewY(float skewY) { _skewY = skewY; _transformDirty = true; }
+    virtual void setSkewY(float skewY) {
+        _skewY = skewY;
+        _transformDirty = true;
+    }
     virtual float getSkewY() const { return _skewY; }
-    virtual void setIgnoreAnchorPointForPosition(bool ignore) { _ignoreAnchorPointForPosition = ignore; _transformDirty = true; }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore) {
+        _ignoreAnchorPointForPosition = ignore;
+        _transformDirty = true;
+    }
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setVisible(bool visible) { _visible = visible; }
     virtual bool isVisible() const { return _visible; }
@@ -120,7 +145,10 @@ public:
     virtual void setOpacity(uint8_t opacity);
     virtual uint8_t getOpacity() const { return _realOpacity; }
     virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
-    virtual void setColor(const Color3B& color) { _realColor = color; _displayedColor = color; }
+    virtual void setColor(const Color3B& color) {
+        _realColor = color;
+        _displayedColor = color;
+    }
     virtual const Color3B& getColor() const { return _realColor; }
     virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
     virtual void setCascadeOpacityEnabled(bool enabled) { _cascadeOpacityEnabled = enabled; }
@@ -190,9 +218,15 @@ public:
     // set, with the engine's defaults.
     void updateDisplayedOpacity(uint8_t parentOpacity);
     virtual void updateDisplayedColor(const Color3B& parentColor);
-    virtual void setRotationSkewX(float degrees) { _rotationSkewX = degrees; _transformDirty = true; }
+    virtual void setRotationSkewX(float degrees) {
+        _rotationSkewX = degrees;
+        _transformDirty = true;
+    }
     virtual float getRotationSkewX() const { return _rotationSkewX; }
-    virtual void setRotationSkewY(float degrees) { _rotationSkewY = degrees; _transformDirty = true; }
+    virtual void setRotationSkewY(float degrees) {
+        _rotationSkewY = degrees;
+        _transformDirty = true;
+    }
     virtual float getRotationSkewY() const { return _rotationSkewY; }
     virtual void setScaleZ(float scaleZ) { _scaleZ = scaleZ; }
     virtual float getScaleZ() const { return _scaleZ; }
@@ -207,7 +241,9 @@ public:
     virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
     virtual unsigned short getCameraMask() const { return _cameraMask; }
     void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
-    virtual void setOrderOfArrival(int orderOfArrival) { _orderOfArrival = static_cast<unsigned int>(orderOfArrival); }
+    virtual void setOrderOfArrival(int orderOfArrival) {
+        _orderOfArrival = static_cast<unsigned int>(orderOfArrival);
+    }
     virtual void updateTransform() {}
     virtual AffineTransform getParentToNodeAffineTransform() const;
     virtual const Mat4& getNodeToParentTransform() const;
@@ -288,9 +324,9 @@ protected:
     bool _cascadeColorEnabled = false;
 
     bool _running = false;
-    Scheduler* _scheduler = nullptr;           // retained
-    ActionManager* _actionManager = nullptr;   // retained
-    EventDispatcher* _eventDispatcher = nullptr;   // retained
+    Scheduler* _scheduler = nullptr;              // retained
+    ActionManager* _actionManager = nullptr;      // retained
+    EventDispatcher* _eventDispatcher = nullptr;  // retained
 
     float _rotationSkewX = 0, _rotationSkewY = 0;
     float _scaleZ = 1;

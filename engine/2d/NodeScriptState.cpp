@@ -31,8 +31,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
                               static_cast<uint8_t>(_realColor.g * parentColor.g / 255),
                               static_cast<uint8_t>(_realColor.b * parentColor.b / 255));
     if (_cascadeColorEnabled)
-        for (Node* child : _children)
-            child->updateDisplayedColor(_displayedColor);
+        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
 }
 
 void Node::setPosition3D(const Vec3& position) {
@@ -43,8 +42,7 @@ void Node::setPosition3D(const Vec3& position) {
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren)
-        for (Node* child : _children)
-            child->setCameraMask(mask, true);
+        for (Node* child : _children) child->setCameraMask(mask, true);
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -52,8 +50,7 @@ AffineTransform Node::getParentToNodeAffineTransform() const {
 }
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (!_customTransform)
-        _transform = matrixOf(getNodeToParentAffineTransform());
+    if (!_customTransform) _transform = matrixOf(getNodeToParentAffineTransform());
     return _transform;
 }
 
@@ -69,8 +66,7 @@ const Mat4& Node::getParentToNodeTransform() const {
 
 Mat4 Node::getNodeToWorldTransform() const {
     Mat4 m = getNodeToParentTransform();
-    for (const Node* p = _parent; p; p = p->_parent)
-        m = p->getNodeToParentTransform() * m;
+    for (const Node* p = _parent; p; p = p->_parent) m = p->getNodeToParentTransform() * m;
     return m;
 }
 
@@ -79,15 +75,13 @@ Mat4 Node::getWorldToNodeTransform() const {
 }
 
 Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
-    if (!touch)
-        return Vec2();
+    if (!touch) return Vec2();
     return convertToNodeSpaceAR(touch->getLocation());
 }
 
 Scene* Node::getScene() const {
     const Node* node = this;
-    while (node->_parent)
-        node = node->_parent;
+    while (node->_parent) node = node->_parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(node));
 }
 
@@ -96,8 +90,7 @@ bool Node::isScheduled(const std::string& key) const {
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    if (_actionManager)
-        _actionManager->removeAllActionsByTag(tag, this);
+    if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
 }
 
 void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, unsigned int /*flags*/) { draw(); }

@@ -15,18 +15,17 @@ std::string ParallaxNode::getDescription() const {
 }
 
 void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
-    if (!child)
-        return;
+    if (!child) return;
     Node::addChild(child, localZOrder, child->getTag());
-    if (child->getParent() != this)
-        return;   // refused by the tree (it has a parent already)
+    if (child->getParent() != this) return;  // refused by the tree (it has a parent already)
     _entries.push_back(Entry{child, ratio, offset});
     place(_entries.back());
 }
 
 void ParallaxNode::place(const Entry& e) {
     // In this node's space, which already moves with the node.
-    e.child->setPosition(Vec2(e.offset.x + _position.x * (e.ratio.x - 1), e.offset.y + _position.y * (e.ratio.y - 1)));
+    e.child->setPosition(
+        Vec2(e.offset.x + _position.x * (e.ratio.x - 1), e.offset.y + _position.y * (e.ratio.y - 1)));
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {
@@ -44,18 +43,15 @@ void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
 bool ParallaxNode::getParallax(const Node* child, Vec2* ratio, Vec2* offset) const {
     for (const Entry& e : _entries)
         if (e.child == child) {
-            if (ratio)
-                *ratio = e.ratio;
-            if (offset)
-                *offset = e.offset;
+            if (ratio) *ratio = e.ratio;
+            if (offset) *offset = e.offset;
             return true;
         }
     return false;
 }
 
 void ParallaxNode::visit() {
-    for (const Entry& e : _entries)
-        place(e);
+    for (const Entry& e : _entries) place(e);
     Node::visit();
 }
 

@@ -29,7 +29,7 @@ public:
 
 private:
     struct Entry {
-        Node* child;   // not retained: it is one of _children while listed
+        Node* child;  // not retained: it is one of _children while listed
         Vec2 ratio;
         Vec2 offset;
     };

@@ -14,14 +14,12 @@ template <class F>
 void forEachChild(const Vector<Node*>& list, Node* parent, F&& f) {
     Vector<Node*> children = list;
     for (Node* child : children)
-        if (child->getParent() == parent)
-            f(child);
+        if (child->getParent() == parent) f(child);
 }
 }  // namespace
 
 ProtectedNode::~ProtectedNode() {
-    for (Node* child : _protectedChildren)
-        child->_parent = nullptr;
+    for (Node* child : _protectedChildren) child->_parent = nullptr;
     _protectedChildren.clear();
 }
 
@@ -40,18 +38,15 @@ std::string ProtectedNode::getDescription() const {
 }
 
 void ProtectedNode::addProtectedChild(Node* child) {
-    if (child)
-        addProtectedChild(child, child->getLocalZOrder(), child->getTag());
+    if (child) addProtectedChild(child, child->getLocalZOrder(), child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
-    if (child)
-        addProtectedChild(child, localZOrder, child->getTag());
+    if (child) addProtectedChild(child, localZOrder, child->getTag());
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    if (!child || child == this)
-        return;
+    if (!child || child == this) return;
     if (child->getParent()) {
         log("ProtectedNode::addProtectedChild: the child already has a parent");
         return;
@@ -71,39 +66,32 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
-    if (_cascadeOpacityEnabled)
-        child->updateDisplayedOpacity(_displayedOpacity);
+    if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
-    if (tag == INVALID_TAG)
-        return nullptr;
+    if (tag == INVALID_TAG) return nullptr;
     for (Node* child : _protectedChildren)
-        if (child->getTag() == tag)
-            return child;
+        if (child->getTag() == tag) return child;
     return nullptr;
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (!child || _protectedChildren.getIndex(child) < 0)
-        return;
-    child->retain();   // alive through its exit handlers
+    if (!child || _protectedChildren.getIndex(child) < 0) return;
+    child->retain();  // alive through its exit handlers
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup)
-        child->cleanup();
+    if (cleanup) child->cleanup();
     child->setParent(nullptr);
-    const ssize_t index = _protectedChildren.getIndex(child);   // handlers may have moved it
-    if (index >= 0)
-        _protectedChildren.erase(index);
+    const ssize_t index = _protectedChildren.getIndex(child);  // handlers may have moved it
+    if (index >= 0) _protectedChildren.erase(index);
     child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
-    if (Node* child = getProtectedChildByTag(tag))
-        removeProtectedChild(child, cleanup);
+    if (Node* child = getProtectedChildByTag(tag)) removeProtectedChild(child, cleanup);
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
@@ -112,8 +100,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
             child->onExitTransitionDidStart();
             child->onExit();
         }
-        if (cleanup)
-            child->cleanup();
+        if (cleanup) child->cleanup();
         child->setParent(nullptr);
     });
     _protectedChildren.clear();
@@ -121,8 +108,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     const ssize_t index = child ? _protectedChildren.getIndex(child) : -1;
-    if (index < 0)
-        return;
+    if (index < 0) return;
     // A reordered child arrives anew: it goes last among its z.
     child->retain();
     _protectedChildren.erase(index);
@@ -133,8 +119,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::sortAllProtectedChildren() {
-    if (!_reorderProtectedChildDirty)
-        return;
+    if (!_reorderProtectedChildDirty) return;
     auto& data = const_cast<std::vector<Node*>&>(_protectedChildren.data());
     std::stable_sort(data.begin(), data.end(),
                      [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
@@ -183,18 +168,15 @@ void ProtectedNode::cleanup() {
 }
 
 void ProtectedNode::visit() {
-    if (!_visible)
-        return;
+    if (!_visible) return;
     sortAllProtectedChildren();
     // Protected children below zero first, then the node with its own
     // children, then the other protected children.
     const auto& children = _protectedChildren.data();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        children[i]->visit();
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) children[i]->visit();
     Node::visit();
-    for (; i < children.size(); ++i)
-        children[i]->visit();
+    for (; i < children.size(); ++i) children[i]->visit();
 }
 
 }  // namespace veng

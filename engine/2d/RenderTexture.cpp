@@ -6,36 +6,31 @@
 
 namespace veng {
 
-RenderTexture* RenderTexture::create(int width, int height)
-{
+RenderTexture* RenderTexture::create(int width, int height) {
     return autoreleasedIfInitialised(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
         return rt->initWithWidthAndHeight(width, height, Texture2D::PixelFormat::RGBA8888, 0);
     });
 }
 
-RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format)
-{
+RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format) {
     return autoreleasedIfInitialised(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
         return rt->initWithWidthAndHeight(width, height, format, 0);
     });
 }
 
 RenderTexture* RenderTexture::create(int width, int height, Texture2D::PixelFormat format,
-                                     unsigned int depthStencilFormat)
-{
+                                     unsigned int depthStencilFormat) {
     return autoreleasedIfInitialised(new (std::nothrow) RenderTexture(), [&](RenderTexture* rt) {
         return rt->initWithWidthAndHeight(width, height, format, depthStencilFormat);
     });
 }
 
-bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format)
-{
+bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format) {
     return initWithWidthAndHeight(width, height, format, 0);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::PixelFormat format,
-                                           unsigned int depthStencilFormat)
-{
+                                           unsigned int depthStencilFormat) {
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture || !texture->initWithSize(width, height, format)) {
         delete texture;
@@ -45,64 +40,46 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     texture->release();  // kept by _texture
     _depthStencilFormat = depthStencilFormat;
     Sprite* sprite = Sprite::createWithTexture(texture);
-    if (sprite)
-        sprite->setFlippedY(true);  // GL textures are upside down
+    if (sprite) sprite->setFlippedY(true);  // GL textures are upside down
     _sprite = sprite;
     setContentSize(texture->getContentSize());
     return true;
 }
 
-void RenderTexture::begin()
-{
-    CallRecorder::record("RenderTexture::begin");
-}
+void RenderTexture::begin() { CallRecorder::record("RenderTexture::begin"); }
 
-void RenderTexture::beginWithClear(float r, float g, float b, float a)
-{
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
     CallRecorder::record("RenderTexture::beginWithClear", r, g, b, a);
 }
 
-void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue)
-{
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue) {
     CallRecorder::record("RenderTexture::beginWithClear", r, g, b, a, depthValue);
 }
 
-void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue)
-{
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue) {
     CallRecorder::record("RenderTexture::beginWithClear", r, g, b, a, depthValue, stencilValue);
 }
 
-void RenderTexture::end()
-{
-    CallRecorder::record("RenderTexture::end");
-}
+void RenderTexture::end() { CallRecorder::record("RenderTexture::end"); }
 
-void RenderTexture::endToLua()
-{
-    CallRecorder::record("RenderTexture::endToLua");
-}
+void RenderTexture::endToLua() { CallRecorder::record("RenderTexture::endToLua"); }
 
-void RenderTexture::clear(float r, float g, float b, float a)
-{
+void RenderTexture::clear(float r, float g, float b, float a) {
     CallRecorder::record("RenderTexture::clear", r, g, b, a);
 }
 
-void RenderTexture::clearDepth(float depthValue)
-{
+void RenderTexture::clearDepth(float depthValue) {
     CallRecorder::record("RenderTexture::clearDepth", depthValue);
 }
 
-void RenderTexture::clearStencil(int stencilValue)
-{
+void RenderTexture::clearStencil(int stencilValue) {
     CallRecorder::record("RenderTexture::clearStencil", stencilValue);
 }
 
-Image* RenderTexture::newImage(bool flipImage)
-{
+Image* RenderTexture::newImage(bool flipImage) {
     CallRecorder::record("RenderTexture::newImage", flipImage);
     const Texture2D* texture = _texture;
-    if (!texture)
-        return nullptr;
+    if (!texture) return nullptr;
     auto* image = new (std::nothrow) Image();
     if (image && image->initWithRawData(nullptr, 0, texture->getPixelsWide(), texture->getPixelsHigh(), 8))
         return image;
@@ -110,20 +87,18 @@ Image* RenderTexture::newImage(bool flipImage)
     return nullptr;
 }
 
-bool RenderTexture::saveToFile(const std::string& filename, Image::Format format, bool isRGBA, SaveCallback callback)
-{
+bool RenderTexture::saveToFile(const std::string& filename, Image::Format format, bool isRGBA,
+                               SaveCallback callback) {
     CallRecorder::record("RenderTexture::saveToFile", filename, format, isRGBA, callback);
     return false;
 }
 
-bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA, SaveCallback callback)
-{
+bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA, SaveCallback callback) {
     CallRecorder::record("RenderTexture::saveToFile", filename, isRGBA, callback);
     return false;
 }
 
-void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport)
-{
+void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {
     CallRecorder::record("RenderTexture::setVirtualViewport", rtBegin, fullRect, fullViewport);
 }
 

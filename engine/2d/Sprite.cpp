@@ -13,82 +13,64 @@ namespace veng {
 
 namespace {
 
-Texture2D* cachedTexture(const std::string& filename)
-{
-    if (filename.empty())
-        return nullptr;
+Texture2D* cachedTexture(const std::string& filename) {
+    if (filename.empty()) return nullptr;
     return Director::getInstance()->getTextureCache()->addImage(filename);
 }
 
-Rect wholeTexture(const Texture2D* texture)
-{
+Rect wholeTexture(const Texture2D* texture) {
     return texture ? Rect(Vec2::ZERO, texture->getContentSize()) : Rect::ZERO;
 }
 
 }  // namespace
 
-Sprite::Sprite()
-{
-    _anchorPoint = Vec2(0.5f, 0.5f);
-}
+Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
-Sprite::~Sprite()
-{
+Sprite::~Sprite() {
     safeRelease(_spriteFrame);
     safeRelease(_texture);
 }
 
-Sprite* Sprite::create()
-{
+Sprite* Sprite::create() {
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
 }
 
-Sprite* Sprite::create(const std::string& filename)
-{
-    return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [&](Sprite* s) { return s->initWithFile(filename); });
+Sprite* Sprite::create(const std::string& filename) {
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithFile(filename); });
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture)
-{
+Sprite* Sprite::createWithTexture(Texture2D* texture) {
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
-Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
-{
+Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
-Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame)
-{
+Sprite* Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
-Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName)
-{
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
 }
 
-bool Sprite::init()
-{
-    return initWithTexture(nullptr, Rect::ZERO, false);
-}
+bool Sprite::init() { return initWithTexture(nullptr, Rect::ZERO, false); }
 
-bool Sprite::initWithTexture(Texture2D* texture)
-{
+bool Sprite::initWithTexture(Texture2D* texture) {
     return initWithTexture(texture, wholeTexture(texture), false);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect)
-{
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) {
     return initWithTexture(texture, rect, false);
 }
 
-bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
-{
+bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     _flippedX = false;
     _flippedY = false;
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
@@ -98,102 +80,76 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
     return true;
 }
 
-bool Sprite::initWithFile(const std::string& filename)
-{
+bool Sprite::initWithFile(const std::string& filename) {
     Texture2D* texture = cachedTexture(filename);
-    if (!texture)
-        return false;
+    if (!texture) return false;
     _fileName = filename;
     return initWithTexture(texture, wholeTexture(texture), false);
 }
 
-bool Sprite::initWithFile(const std::string& filename, const Rect& rect)
-{
+bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     Texture2D* texture = cachedTexture(filename);
-    if (!texture)
-        return false;
+    if (!texture) return false;
     _fileName = filename;
     return initWithTexture(texture, rect, false);
 }
 
-bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame)
-{
-    if (!spriteFrame)
-        return false;
+bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    if (!spriteFrame) return false;
     initWithTexture(spriteFrame->getTexture(), spriteFrame->getRect(), spriteFrame->isRotated());
     setSpriteFrame(spriteFrame);
     return true;
 }
 
-bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName)
-{
+bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
     return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
-std::string Sprite::getDescription() const
-{
-    return "<Sprite | Tag = " + std::to_string(_tag) + ">";
-}
+std::string Sprite::getDescription() const { return "<Sprite | Tag = " + std::to_string(_tag) + ">"; }
 
-void Sprite::setTexture(Texture2D* texture)
-{
-    setRetained(_texture, texture);
-}
+void Sprite::setTexture(Texture2D* texture) { setRetained(_texture, texture); }
 
-void Sprite::setTexture(const std::string& filename)
-{
+void Sprite::setTexture(const std::string& filename) {
     Texture2D* texture = cachedTexture(filename);
     setTexture(texture);
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     setTextureRect(wholeTexture(texture));
 }
 
-void Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
-{
+void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
     setRetained(_spriteFrame, spriteFrame);
-    if (!spriteFrame)
-        return;
+    if (!spriteFrame) return;
     _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
     setTexture(spriteFrame->getTexture());
     setTextureRect(spriteFrame->getRect(), spriteFrame->isRotated(), spriteFrame->getOriginalSize());
 }
 
-void Sprite::setSpriteFrame(const std::string& spriteFrameName)
-{
+void Sprite::setSpriteFrame(const std::string& spriteFrameName) {
     SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName);
-    if (frame)
-        setSpriteFrame(frame);
+    if (frame) setSpriteFrame(frame);
 }
 
-bool Sprite::isFrameDisplayed(SpriteFrame* frame) const
-{
+bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     return frame && frame->getRect() == _rect && frame->getTexture() == _texture &&
            frame->getOffset() == _unflippedOffsetPositionFromCenter;
 }
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string&, ssize_t) {}
 
-void Sprite::setTextureRect(const Rect& rect)
-{
-    setTextureRect(rect, false, rect.size);
-}
+void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
 
-void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize)
-{
+void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     _rectRotated = rotated;
     setContentSize(untrimmedSize);
     setVertexRect(rect);
     Vec2 relativeOffset = _unflippedOffsetPositionFromCenter;
-    if (_flippedX)
-        relativeOffset.x = -relativeOffset.x;
-    if (_flippedY)
-        relativeOffset.y = -relativeOffset.y;
+    if (_flippedX) relativeOffset.x = -relativeOffset.x;
+    if (_flippedY) relativeOffset.y = -relativeOffset.y;
     _offsetPosition.x = relativeOffset.x + (_contentSize.width - _rect.size.width) / 2;
     _offsetPosition.y = relativeOffset.y + (_contentSize.height - _rect.size.height) / 2;
 }
 
-void Sprite::setBatchNode(SpriteBatchNode* batchNode)
-{
+void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     SpriteBatchNode* old = _batchNode;
     _batchNode = batchNode;
     if (batchNode) {
@@ -204,8 +160,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode)
         _atlasIndex = INDEX_NOT_INITIALIZED;
     }
     // Last: the old batch node may hold the last reference to this sprite.
-    if (old && old != batchNode)
-        old->forget(this);
+    if (old && old != batchNode) old->forget(this);
 }
 
 }  // namespace veng

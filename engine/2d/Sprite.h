@@ -87,8 +87,8 @@ public:
 
 private:
     std::string _fileName;
-    Texture2D* _texture = nullptr;          // retained
-    SpriteFrame* _spriteFrame = nullptr;    // retained
+    Texture2D* _texture = nullptr;        // retained
+    SpriteFrame* _spriteFrame = nullptr;  // retained
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _offsetPosition;
@@ -98,8 +98,8 @@ private:
     bool _dirty = false;
     bool _debugDraw = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    SpriteBatchNode* _batchNode = nullptr;      // not retained: it holds the sprite and clears this as it goes
-    TextureAtlas* _textureAtlas = nullptr;      // the batch node's, not retained
+    SpriteBatchNode* _batchNode = nullptr;  // not retained: it holds the sprite and clears this as it goes
+    TextureAtlas* _textureAtlas = nullptr;  // the batch node's, not retained
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
 };
 

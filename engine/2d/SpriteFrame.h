@@ -18,11 +18,11 @@ namespace veng {
 class SpriteFrame : public Ref {
 public:
     static SpriteFrame* create(const std::string& filename, const Rect& rect);
-    static SpriteFrame* create(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
-                               const Size& originalSize);
+    static SpriteFrame* create(const std::string& filename, const Rect& rect, bool rotated,
+                               const Vec2& offset, const Size& originalSize);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                          const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Vec2& offset, const Size& originalSize);
 
     SpriteFrame() = default;
 
@@ -31,8 +31,8 @@ public:
     bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
                          const Size& originalSize);
     bool initWithTextureFilename(const std::string& filename, const Rect& rect);
-    bool initWithTextureFilename(const std::string& filename, const Rect& rect, bool rotated, const Vec2& offset,
-                                 const Size& originalSize);
+    bool initWithTextureFilename(const std::string& filename, const Rect& rect, bool rotated,
+                                 const Vec2& offset, const Size& originalSize);
 
     SpriteFrame* clone() const;
 

@@ -24,7 +24,8 @@ T* makeTransition(Init&& init) {
 // ---- TransitionScene ----
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    return makeTransition<TransitionScene>([&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
+    return makeTransition<TransitionScene>(
+        [&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
 TransitionScene::~TransitionScene() {
@@ -36,8 +37,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // A transition to nothing, or to the scene it would leave, could never
     // hand over.
     Scene* running = Director::getInstance()->getRunningScene();
-    if (!scene || scene == this || scene == running)
-        return false;
+    if (!scene || scene == this || scene == running) return false;
     _duration = duration;
     _elapsed = 0;
     _finished = false;
@@ -52,37 +52,29 @@ void TransitionScene::onEnter() {
     // Brought in by a replace, the transition cleans the outgoing scene up
     // when it goes; by a push, that scene stays on the stack for the pop.
     _cleanupOutScene = Director::getInstance()->isSendCleanupToScene();
-    if (_outScene)
-        _outScene->onExitTransitionDidStart();
-    if (_inScene)
-        _inScene->onEnter();
-    if (_inScene && !_finished)
-        schedule([this](float dt) { step(dt); }, 0, kStepKey);
+    if (_outScene) _outScene->onExitTransitionDidStart();
+    if (_inScene) _inScene->onEnter();
+    if (_inScene && !_finished) schedule([this](float dt) { step(dt); }, 0, kStepKey);
 }
 
 void TransitionScene::step(float dt) {
     _elapsed += dt;
-    if (_elapsed >= _duration)
-        finish();
+    if (_elapsed >= _duration) finish();
 }
 
 void TransitionScene::finish() {
     unschedule(kStepKey);
     hideOutShowIn();
-    if (_finished || !_inScene)
-        return;
+    if (_finished || !_inScene) return;
     Director* director = Director::getInstance();
-    if (director->getRunningScene() != this)
-        return;
+    if (director->getRunningScene() != this) return;
     _finished = true;
     director->replaceScene(_inScene);
 }
 
 void TransitionScene::hideOutShowIn() {
-    if (_inScene)
-        _inScene->setVisible(true);
-    if (_outScene)
-        _outScene->setVisible(false);
+    if (_inScene) _inScene->setVisible(true);
+    if (_outScene) _outScene->setVisible(false);
 }
 
 void TransitionScene::onExit() {
@@ -92,8 +84,7 @@ void TransitionScene::onExit() {
         _outScene->setVisible(true);
         _outScene->onExit();
     }
-    if (!_inScene)
-        return;
+    if (!_inScene) return;
     // Left before it finished (another switch came first): the incoming
     // scene never runs, so it leaves as it entered.
     if (_finished)
@@ -104,39 +95,35 @@ void TransitionScene::onExit() {
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
-    if (_cleanupOutScene && _outScene)
-        _outScene->cleanup();
+    if (_cleanupOutScene && _outScene) _outScene->cleanup();
 }
 
 void TransitionScene::visit() {
-    if (!isVisible())
-        return;
-    if (_outScene)
-        _outScene->visit();
-    if (_inScene)
-        _inScene->visit();
+    if (!isVisible()) return;
+    if (_outScene) _outScene->visit();
+    if (_inScene) _inScene->visit();
     Scene::visit();
 }
 
 // ---- TransitionSceneOriented ----
 
-TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene, Orientation orientation) {
+TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene,
+                                                         Orientation orientation) {
     return makeTransition<TransitionSceneOriented>(
         [&](TransitionSceneOriented* t) { return t->initWithDuration(duration, scene, orientation); });
 }
 
 bool TransitionSceneOriented::initWithDuration(float duration, Scene* scene, Orientation orientation) {
-    if (!TransitionScene::initWithDuration(duration, scene))
-        return false;
+    if (!TransitionScene::initWithDuration(duration, scene)) return false;
     _orientation = orientation;
     return true;
 }
 
 // ---- the plain and oriented classes ----
 
-#define VENG_PLAIN_TRANSITION_CREATE(Name)                                                                   \
-    Name* Name::create(float duration, Scene* scene) {                                                       \
-        return makeTransition<Name>([&](Name* t) { return t->initWithDuration(duration, scene); });         \
+#define VENG_PLAIN_TRANSITION_CREATE(Name)                                                          \
+    Name* Name::create(float duration, Scene* scene) {                                              \
+        return makeTransition<Name>([&](Name* t) { return t->initWithDuration(duration, scene); }); \
     }
 
 VENG_PLAIN_TRANSITION_CREATE(TransitionCrossFade)
@@ -167,13 +154,13 @@ VENG_PLAIN_TRANSITION_CREATE(TransitionShrinkGrow)
 VENG_PLAIN_TRANSITION_CREATE(TransitionTurnOffTiles)
 
 // The two-argument form uses the class's own default orientation.
-#define VENG_ORIENTED_TRANSITION_CREATE(Name, DefaultOrientation)                                            \
-    Name* Name::create(float duration, Scene* scene) {                                                       \
-        return create(duration, scene, Orientation::DefaultOrientation);                                     \
-    }                                                                                                        \
-    Name* Name::create(float duration, Scene* scene, Orientation orientation) {                              \
-        return makeTransition<Name>(                                                                         \
-            [&](Name* t) { return t->initWithDuration(duration, scene, orientation); });                     \
+#define VENG_ORIENTED_TRANSITION_CREATE(Name, DefaultOrientation)                        \
+    Name* Name::create(float duration, Scene* scene) {                                   \
+        return create(duration, scene, Orientation::DefaultOrientation);                 \
+    }                                                                                    \
+    Name* Name::create(float duration, Scene* scene, Orientation orientation) {          \
+        return makeTransition<Name>(                                                     \
+            [&](Name* t) { return t->initWithDuration(duration, scene, orientation); }); \
     }
 
 VENG_ORIENTED_TRANSITION_CREATE(TransitionFlipAngular, RIGHT_OVER)
@@ -189,7 +176,8 @@ VENG_ORIENTED_TRANSITION_CREATE(TransitionZoomFlipY, UP_OVER)
 // ---- TransitionFade ----
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene) {
-    return makeTransition<TransitionFade>([&](TransitionFade* t) { return t->initWithDuration(duration, scene); });
+    return makeTransition<TransitionFade>(
+        [&](TransitionFade* t) { return t->initWithDuration(duration, scene); });
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
@@ -202,8 +190,7 @@ bool TransitionFade::initWithDuration(float duration, Scene* scene) {
 }
 
 bool TransitionFade::initWithDuration(float duration, Scene* scene, const Color3B& color) {
-    if (!TransitionScene::initWithDuration(duration, scene))
-        return false;
+    if (!TransitionScene::initWithDuration(duration, scene)) return false;
     _fadeColor = color;
     return true;
 }
@@ -216,8 +203,7 @@ TransitionPageTurn* TransitionPageTurn::create(float duration, Scene* scene, boo
 }
 
 bool TransitionPageTurn::initWithDuration(float duration, Scene* scene, bool backwards) {
-    if (!TransitionScene::initWithDuration(duration, scene))
-        return false;
+    if (!TransitionScene::initWithDuration(duration, scene)) return false;
     _backwards = backwards;
     return true;
 }
@@ -232,16 +218,12 @@ ActionInterval* TransitionFadeTR::actionWithSize(const Size& /*size*/) {
     return DelayTime::create(_duration);
 }
 
-ActionInterval* TransitionMoveInL::action() {
-    return MoveTo::create(_duration, Vec2(0, 0));
-}
+ActionInterval* TransitionMoveInL::action() { return MoveTo::create(_duration, Vec2(0, 0)); }
 
 ActionInterval* TransitionSlideInL::action() {
     return MoveBy::create(_duration, Vec2(Director::getInstance()->getWinSize().width, 0));
 }
 
-ActionInterval* TransitionSplitCols::action() {
-    return DelayTime::create(_duration / 2);
-}
+ActionInterval* TransitionSplitCols::action() { return DelayTime::create(_duration / 2); }
 
 }  // namespace veng

@@ -63,8 +63,8 @@ public:
     void visit() override;
 
 protected:
-    Scene* _inScene = nullptr;    // retained
-    Scene* _outScene = nullptr;   // retained
+    Scene* _inScene = nullptr;   // retained
+    Scene* _outScene = nullptr;  // retained
     float _duration = 0;
 
 private:
@@ -88,18 +88,18 @@ protected:
 };
 
 // The transitions made from a duration and a scene alone.
-#define VENG_PLAIN_TRANSITION(Name, Base)                       \
-    class Name : public Base {                                  \
-    public:                                                     \
-        static Name* create(float duration, Scene* scene);      \
+#define VENG_PLAIN_TRANSITION(Name, Base)                  \
+    class Name : public Base {                             \
+    public:                                                \
+        static Name* create(float duration, Scene* scene); \
     }
 
 // The flips, made with an orientation or with their own default one.
-#define VENG_ORIENTED_TRANSITION(Name)                                                  \
-    class Name : public TransitionSceneOriented {                                       \
-    public:                                                                             \
-        static Name* create(float duration, Scene* scene);                              \
-        static Name* create(float duration, Scene* scene, Orientation orientation);     \
+#define VENG_ORIENTED_TRANSITION(Name)                                              \
+    class Name : public TransitionSceneOriented {                                   \
+    public:                                                                         \
+        static Name* create(float duration, Scene* scene);                          \
+        static Name* create(float duration, Scene* scene, Orientation orientation); \
     }
 
 VENG_PLAIN_TRANSITION(TransitionCrossFade, TransitionScene);

@@ -8,17 +8,11 @@ namespace veng {
 
 // ---- Action ----
 
-std::string Action::description() const {
-    return "<Action | Tag = " + std::to_string(_tag) + ">";
-}
+std::string Action::description() const { return "<Action | Tag = " + std::to_string(_tag) + ">"; }
 
-void Action::startWithTarget(Node* target) {
-    _originalTarget = _target = target;
-}
+void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
 
-void Action::stop() {
-    _target = nullptr;
-}
+void Action::stop() { _target = nullptr; }
 
 // ---- ActionInterval ----
 
@@ -30,9 +24,7 @@ bool ActionInterval::initWithDuration(float duration) {
     return true;
 }
 
-bool ActionInterval::isDone() const {
-    return _done;
-}
+bool ActionInterval::isDone() const { return _done; }
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
@@ -74,24 +66,18 @@ CallFunc* CallFunc::create(const std::function<void()>& func) {
     return action;
 }
 
-void CallFunc::update(float /*t*/) {
-    execute();
-}
+void CallFunc::update(float /*t*/) { execute(); }
 
 void CallFunc::execute() {
     if (_function) {
-        std::function<void()> fn = _function;   // the function may free this action
+        std::function<void()> fn = _function;  // the function may free this action
         fn();
     }
 }
 
-CallFunc* CallFunc::clone() const {
-    return create(_function);
-}
+CallFunc* CallFunc::clone() const { return create(_function); }
 
-CallFunc* CallFunc::reverse() const {
-    return clone();
-}
+CallFunc* CallFunc::reverse() const { return clone(); }
 
 // ---- DelayTime ----
 
@@ -102,13 +88,9 @@ DelayTime* DelayTime::create(float duration) {
     return action;
 }
 
-DelayTime* DelayTime::clone() const {
-    return create(_duration);
-}
+DelayTime* DelayTime::clone() const { return create(_duration); }
 
-DelayTime* DelayTime::reverse() const {
-    return create(_duration);
-}
+DelayTime* DelayTime::reverse() const { return create(_duration); }
 
 // ---- Sequence ----
 
@@ -121,7 +103,7 @@ Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     Vector<FiniteTimeAction*> actions;
-    actions.pushBack(one);   // null ones are skipped by pushBack
+    actions.pushBack(one);  // null ones are skipped by pushBack
     actions.pushBack(two);
     return create(actions);
 }
@@ -204,13 +186,9 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
     return true;
 }
 
-void RepeatForever::setInnerAction(ActionInterval* action) {
-    keepRetained(_innerAction, action);
-}
+void RepeatForever::setInnerAction(ActionInterval* action) { keepRetained(_innerAction, action); }
 
-RepeatForever::~RepeatForever() {
-    safeRelease(_innerAction);
-}
+RepeatForever::~RepeatForever() { safeRelease(_innerAction); }
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -22,10 +22,8 @@ T* autoreleased(T* object) {
 // Makes `slot` hold `object`, retained, releasing what it held before.
 template <class T>
 void keepRetained(T*& slot, T* object) {
-    if (object == slot)
-        return;
-    if (object)
-        object->retain();
+    if (object == slot) return;
+    if (object) object->retain();
     safeRelease(slot);
     slot = object;
 }
@@ -137,10 +135,8 @@ public:
     // The object the call is made for (retained); null when none.
     Ref* getTargetCallback() { return _selectorTarget; }
     void setTargetCallback(Ref* target) {
-        if (target == _selectorTarget)
-            return;
-        if (target)
-            target->retain();
+        if (target == _selectorTarget) return;
+        if (target) target->retain();
         safeRelease(_selectorTarget);
         _selectorTarget = target;
     }
@@ -182,7 +178,7 @@ protected:
 
     Vector<FiniteTimeAction*> _actions;
     ssize_t _current = -1;
-    float _currentStart = 0;   // elapsed time when the current action started
+    float _currentStart = 0;  // elapsed time when the current action started
 };
 
 // Repeats an interval action until stopped. Without an inner action it

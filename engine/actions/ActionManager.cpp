@@ -45,7 +45,7 @@ void ActionManager::compact() {
     });
     _entries.erase(keep, _entries.end());
     _needsCompact = false;
-    for (Action* a : doomed) a->release();   // after the list is consistent: destructors may re-enter
+    for (Action* a : doomed) a->release();  // after the list is consistent: destructors may re-enter
 }
 
 void ActionManager::removeAllActions() {

@@ -40,7 +40,7 @@ public:
 private:
     struct Entry {
         Node* target = nullptr;
-        Action* action = nullptr;   // retained
+        Action* action = nullptr;  // retained
         bool paused = false;
         bool removed = false;
     };

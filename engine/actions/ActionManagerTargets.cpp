@@ -10,14 +10,12 @@ Vector<Node*> ActionManager::pauseAllRunningActions() {
         if (!entry.removed && !entry.paused && entry.target && !paused.contains(entry.target))
             paused.pushBack(entry.target);
     }
-    for (Node* target : paused)
-        pauseTarget(target);
+    for (Node* target : paused) pauseTarget(target);
     return paused;
 }
 
 void ActionManager::resumeTargets(const Vector<Node*>& targets) {
-    for (Node* target : targets)
-        resumeTarget(target);
+    for (Node* target : targets) resumeTarget(target);
 }
 
 }  // namespace veng

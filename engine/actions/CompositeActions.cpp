@@ -73,9 +73,7 @@ Spawn* Spawn::reverse() const {
 
 // ---- Repeat ----
 
-Repeat::~Repeat() {
-    safeRelease(_innerAction);
-}
+Repeat::~Repeat() { safeRelease(_innerAction); }
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     if (!action) return nullptr;
@@ -91,9 +89,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     return initWithDuration(action->getDuration() * static_cast<float>(times));
 }
 
-void Repeat::setInnerAction(FiniteTimeAction* action) {
-    keepRetained(_innerAction, action);
-}
+void Repeat::setInnerAction(FiniteTimeAction* action) { keepRetained(_innerAction, action); }
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -127,15 +123,11 @@ Repeat* Repeat::clone() const {
     return autoreleased(repeat);
 }
 
-Repeat* Repeat::reverse() const {
-    return _innerAction ? create(_innerAction->reverse(), _times) : nullptr;
-}
+Repeat* Repeat::reverse() const { return _innerAction ? create(_innerAction->reverse(), _times) : nullptr; }
 
 // ---- Speed ----
 
-Speed::~Speed() {
-    safeRelease(_innerAction);
-}
+Speed::~Speed() { safeRelease(_innerAction); }
 
 Speed* Speed::create(ActionInterval* action, float speed) {
     if (!action) return nullptr;
@@ -151,13 +143,9 @@ bool Speed::initWithAction(ActionInterval* action, float speed) {
     return true;
 }
 
-void Speed::setInnerAction(ActionInterval* action) {
-    keepRetained(_innerAction, action);
-}
+void Speed::setInnerAction(ActionInterval* action) { keepRetained(_innerAction, action); }
 
-bool Speed::isDone() const {
-    return !_innerAction || _innerAction->isDone();
-}
+bool Speed::isDone() const { return !_innerAction || _innerAction->isDone(); }
 
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -180,9 +168,7 @@ Speed* Speed::clone() const {
     return autoreleased(s);
 }
 
-Speed* Speed::reverse() const {
-    return _innerAction ? create(_innerAction->reverse(), _speed) : nullptr;
-}
+Speed* Speed::reverse() const { return _innerAction ? create(_innerAction->reverse(), _speed) : nullptr; }
 
 // ---- TargetedAction ----
 
@@ -205,9 +191,7 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
     return initWithDuration(action->getDuration());
 }
 
-void TargetedAction::setForcedTarget(Node* target) {
-    keepRetained(_forcedTarget, target);
-}
+void TargetedAction::setForcedTarget(Node* target) { keepRetained(_forcedTarget, target); }
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

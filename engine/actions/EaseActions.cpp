@@ -16,22 +16,16 @@ float inOut(float t, In in) {
     return t < 0.5f ? in(t * 2) / 2 : 1 - in(2 - t * 2) / 2;
 }
 
-float power(float t, float exponent) {
-    return std::pow(t, exponent);
-}
+float power(float t, float exponent) { return std::pow(t, exponent); }
 
 template <int Exponent>
 float powerIn(float t) {
     return std::pow(t, static_cast<float>(Exponent));
 }
 
-float exponentialIn(float t) {
-    return std::pow(2.0f, 10 * (t - 1));
-}
+float exponentialIn(float t) { return std::pow(2.0f, 10 * (t - 1)); }
 
-float sineIn(float t) {
-    return 1 - std::cos(t * kPi / 2);
-}
+float sineIn(float t) { return 1 - std::cos(t * kPi / 2); }
 
 // The swing of the elastic curves: a sine of the period whose amplitude
 // changes by 2^growth over one unit of t.
@@ -39,24 +33,18 @@ float elasticSwing(float t, float period, float growth = 10) {
     return std::pow(2.0f, growth * t) * std::sin((t - period / 4) * 2 * kPi / period);
 }
 
-float elasticIn(float t, float period) {
-    return -elasticSwing(t - 1, period);
-}
+float elasticIn(float t, float period) { return -elasticSwing(t - 1, period); }
 
-float elasticOut(float t, float period) {
-    return elasticSwing(t, period, -10) + 1;
-}
+float elasticOut(float t, float period) { return elasticSwing(t, period, -10) + 1; }
 
 float elasticInOut(float t, float period) {
     t = t * 2 - 1;
-    if (t < 0)
-        return -0.5f * elasticSwing(t, period);
+    if (t < 0) return -0.5f * elasticSwing(t, period);
     return elasticSwing(t, period, -10) / 2 + 1;
 }
 
 float bounceOut(float t) {
-    if (t < 1 / 2.75f)
-        return 7.5625f * t * t;
+    if (t < 1 / 2.75f) return 7.5625f * t * t;
     if (t < 2 / 2.75f) {
         t -= 1.5f / 2.75f;
         return 7.5625f * t * t + 0.75f;
@@ -69,17 +57,11 @@ float bounceOut(float t) {
     return 7.5625f * t * t + 0.984375f;
 }
 
-float bounceIn(float t) {
-    return 1 - bounceOut(1 - t);
-}
+float bounceIn(float t) { return 1 - bounceOut(1 - t); }
 
-float backIn(float t, float overshoot) {
-    return t * t * ((overshoot + 1) * t - overshoot);
-}
+float backIn(float t, float overshoot) { return t * t * ((overshoot + 1) * t - overshoot); }
 
-float circleIn(float t) {
-    return 1 - std::sqrt(1 - t * t);
-}
+float circleIn(float t) { return 1 - std::sqrt(1 - t * t); }
 
 // The out curve mirroring an in curve.
 template <class In>
@@ -91,13 +73,10 @@ float out(float t, In in) {
 
 // ---- ActionEase ----
 
-ActionEase::~ActionEase() {
-    safeRelease(_inner);
-}
+ActionEase::~ActionEase() { safeRelease(_inner); }
 
 bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action)
-        return false;
+    if (!action) return false;
     initWithDuration(action->getDuration());
     keepRetained(_inner, action);
     return true;
@@ -105,19 +84,16 @@ bool ActionEase::initWithAction(ActionInterval* action) {
 
 void ActionEase::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (_inner)
-        _inner->startWithTarget(target);
+    if (_inner) _inner->startWithTarget(target);
 }
 
 void ActionEase::stop() {
-    if (_inner)
-        _inner->stop();
+    if (_inner) _inner->stop();
     ActionInterval::stop();
 }
 
 void ActionEase::update(float t) {
-    if (!_inner)
-        return;
+    if (!_inner) return;
     // The ends are exact whatever the curve's rounding.
     _inner->update(t <= 0 ? 0 : t >= 1 ? 1 : ease(t));
 }
@@ -125,23 +101,20 @@ void ActionEase::update(float t) {
 // ---- The parameterised bases ----
 
 EaseRateAction* EaseRateAction::create(ActionInterval* action, float rate) {
-    if (!action)
-        return nullptr;
+    if (!action) return nullptr;
     auto* ease = new EaseRateAction();
     ease->initWithAction(action, rate);
     return autoreleased(ease);
 }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {
-    if (!ActionEase::initWithAction(action))
-        return false;
+    if (!ActionEase::initWithAction(action)) return false;
     _rate = rate;
     return true;
 }
 
 bool EaseElastic::initWithAction(ActionInterval* action, float period) {
-    if (!ActionEase::initWithAction(action))
-        return false;
+    if (!ActionEase::initWithAction(action)) return false;
     _period = period;
     return true;
 }

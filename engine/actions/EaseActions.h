@@ -66,8 +66,7 @@ public:
     // Null when the action is missing.
     template <class... Parameters>
     static Self* create(ActionInterval* action, Parameters... parameters) {
-        if (!action)
-            return nullptr;
+        if (!action) return nullptr;
         auto* ease = new Self();
         ease->initWithAction(action, parameters...);
         return autoreleased(ease);
@@ -83,10 +82,10 @@ using CurveEaseOf = EaseOf<Self, ActionEase>;
 template <class Self>
 using BounceEaseOf = EaseOf<Self, EaseBounce>;
 
-#define VENG_EASE_CLASS(Name, Family)           \
-    class Name : public Family<Name> {          \
-    protected:                                  \
-        float ease(float t) const override;     \
+#define VENG_EASE_CLASS(Name, Family)       \
+    class Name : public Family<Name> {      \
+    protected:                              \
+        float ease(float t) const override; \
     }
 
 VENG_EASE_CLASS(EaseIn, RateEaseOf);

@@ -24,8 +24,7 @@ Follow* Follow::create(Node* followedNode, const Rect& rect) {
 }
 
 bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
-    if (!followedNode)
-        return false;
+    if (!followedNode) return false;
     followedNode->retain();
     safeRelease(_followedNode);
     _followedNode = followedNode;
@@ -38,16 +37,13 @@ bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
     _topBoundary = -rect.origin.y;
     _bottomBoundary = -((rect.origin.y + rect.size.height) - win.height);
     // A boundary smaller than the window pins that axis at its centre.
-    if (_rightBoundary < _leftBoundary)
-        _rightBoundary = _leftBoundary = (_leftBoundary + _rightBoundary) / 2;
-    if (_topBoundary < _bottomBoundary)
-        _topBoundary = _bottomBoundary = (_topBoundary + _bottomBoundary) / 2;
+    if (_rightBoundary < _leftBoundary) _rightBoundary = _leftBoundary = (_leftBoundary + _rightBoundary) / 2;
+    if (_topBoundary < _bottomBoundary) _topBoundary = _bottomBoundary = (_topBoundary + _bottomBoundary) / 2;
     return true;
 }
 
 void Follow::step(float /*dt*/) {
-    if (!_target || !_followedNode)
-        return;
+    if (!_target || !_followedNode) return;
     const Vec2 half = halfWindow();
     const Vec2& followed = _followedNode->getPosition();
     Vec2 position(half.x - followed.x, half.y - followed.y);
@@ -67,8 +63,7 @@ void Follow::stop() {
 
 Follow* Follow::clone() const {
     auto* follow = new Follow();
-    if (_followedNode)
-        follow->initWithTarget(_followedNode, _worldRect);
+    if (_followedNode) follow->initWithTarget(_followedNode, _worldRect);
     follow->_boundarySet = _boundarySet;
     follow->autorelease();
     return follow;

@@ -9,9 +9,7 @@ namespace veng {
 
 // ---- GridAction ----
 
-GridAction::~GridAction() {
-    safeRelease(_grid);
-}
+GridAction::~GridAction() { safeRelease(_grid); }
 
 bool GridAction::initWithDuration(float duration, const Size& gridSize) {
     ActionInterval::initWithDuration(duration);
@@ -22,31 +20,22 @@ bool GridAction::initWithDuration(float duration, const Size& gridSize) {
 void GridAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     keepRetained(_grid, makeGrid());
-    if (_grid)
-        _grid->setActive(true);
+    if (_grid) _grid->setActive(true);
 }
 
 // ---- TiledGrid3DAction ----
 
 namespace {
 
-std::pair<int, int> tileAt(const Vec2& pos) {
-    return {static_cast<int>(pos.x), static_cast<int>(pos.y)};
-}
+std::pair<int, int> tileAt(const Vec2& pos) { return {static_cast<int>(pos.x), static_cast<int>(pos.y)}; }
 
 }  // namespace
 
-void TiledGrid3DAction::turnOnTile(const Vec2& pos) {
-    _tilesOff.erase(tileAt(pos));
-}
+void TiledGrid3DAction::turnOnTile(const Vec2& pos) { _tilesOff.erase(tileAt(pos)); }
 
-void TiledGrid3DAction::turnOffTile(const Vec2& pos) {
-    _tilesOff.insert(tileAt(pos));
-}
+void TiledGrid3DAction::turnOffTile(const Vec2& pos) { _tilesOff.insert(tileAt(pos)); }
 
-bool TiledGrid3DAction::isTileOff(const Vec2& pos) const {
-    return _tilesOff.count(tileAt(pos)) != 0;
-}
+bool TiledGrid3DAction::isTileOff(const Vec2& pos) const { return _tilesOff.count(tileAt(pos)) != 0; }
 
 // ---- The tile fade-outs ----
 // A tile is shown whole until the fading front reaches it, then shrinks
@@ -54,49 +43,40 @@ bool TiledGrid3DAction::isTileOff(const Vec2& pos) const {
 
 namespace {
 
-float fadeShare(float reached, float front) {
-    return std::pow(reached / front, 6);
-}
+float fadeShare(float reached, float front) { return std::pow(reached / front, 6); }
 
 }  // namespace
 
 float FadeOutTRTiles::testFunc(const Size& pos, float time) {
     const float front = (_gridSize.width + _gridSize.height) * time;
-    if (front == 0)
-        return 1;
+    if (front == 0) return 1;
     return fadeShare(pos.width + pos.height, front);
 }
 
 float FadeOutBLTiles::testFunc(const Size& pos, float time) {
     const float front = (_gridSize.width + _gridSize.height) * (1 - time);
-    if (pos.width + pos.height == 0)
-        return 1;
+    if (pos.width + pos.height == 0) return 1;
     return fadeShare(front, pos.width + pos.height);
 }
 
 float FadeOutUpTiles::testFunc(const Size& pos, float time) {
     const float front = _gridSize.height * time;
-    if (front == 0)
-        return 1;
+    if (front == 0) return 1;
     return fadeShare(pos.height, front);
 }
 
 float FadeOutDownTiles::testFunc(const Size& pos, float time) {
     const float front = _gridSize.height * (1 - time);
-    if (pos.height == 0)
-        return 1;
+    if (pos.height == 0) return 1;
     return fadeShare(front, pos.height);
 }
 
 // ---- FlipX3D ----
 
-bool FlipX3D::initWithDuration(float duration) {
-    return GridAction::initWithDuration(duration, Size(1, 1));
-}
+bool FlipX3D::initWithDuration(float duration) { return GridAction::initWithDuration(duration, Size(1, 1)); }
 
 bool FlipX3D::initWithSize(const Size& gridSize, float duration) {
-    if (gridSize.width != 1 || gridSize.height != 1)
-        return false;
+    if (gridSize.width != 1 || gridSize.height != 1) return false;
     return GridAction::initWithDuration(duration, gridSize);
 }
 
@@ -155,8 +135,7 @@ Size ShuffleTiles::getDelta(const Size& pos) const {
     const size_t rows = static_cast<size_t>(std::max(0.0f, _gridSize.height));
     const size_t columns = rows ? _tilesOrder.size() / rows : 0;
     // Written so a position that is not a number is outside too.
-    if (!(pos.width >= 0 && pos.height >= 0 && pos.width < columns && pos.height < rows))
-        return Size();
+    if (!(pos.width >= 0 && pos.height >= 0 && pos.width < columns && pos.height < rows)) return Size();
     const size_t index = static_cast<size_t>(pos.width) * rows + static_cast<size_t>(pos.height);
     const unsigned int to = _tilesOrder[index];
     return Size(static_cast<float>(to / rows) - pos.width, static_cast<float>(to % rows) - pos.height);

@@ -79,8 +79,7 @@ public:
 
 protected:
     bool initWaves(float duration, const Size& gridSize, unsigned int waves, float amplitude) {
-        if (!this->GridAction::initWithDuration(duration, gridSize))
-            return false;
+        if (!this->GridAction::initWithDuration(duration, gridSize)) return false;
         _waves = waves;
         _amplitude = amplitude;
         return true;
@@ -181,8 +180,7 @@ template <class Self, class Base>
 class ShakeEffectOf : public GridEffectOf<Self, Base> {
 public:
     bool initWithDuration(float duration, const Size& gridSize, int range, bool shakeZ) {
-        if (!this->GridAction::initWithDuration(duration, gridSize))
-            return false;
+        if (!this->GridAction::initWithDuration(duration, gridSize)) return false;
         _range = range;
         _shakeZ = shakeZ;
         return true;
@@ -210,7 +208,7 @@ public:
 
 protected:
     unsigned int _seed = 0;
-    std::vector<unsigned int> _tilesOrder;   // tile index -> the index it moves to
+    std::vector<unsigned int> _tilesOrder;  // tile index -> the index it moves to
 };
 
 // Splits the node into columns (rows) sliding apart.

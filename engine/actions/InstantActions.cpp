@@ -18,8 +18,7 @@ bool FlipX::initWithFlipX(bool flipX) {
 
 void FlipX::update(float t) {
     ActionInstant::update(t);
-    if (auto* sprite = dynamic_cast<Sprite*>(_target))
-        sprite->setFlippedX(_flipX);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedX(_flipX);
 }
 
 FlipX* FlipX::clone() const { return create(_flipX); }
@@ -38,8 +37,7 @@ bool FlipY::initWithFlipY(bool flipY) {
 
 void FlipY::update(float t) {
     ActionInstant::update(t);
-    if (auto* sprite = dynamic_cast<Sprite*>(_target))
-        sprite->setFlippedY(_flipY);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedY(_flipY);
 }
 
 FlipY* FlipY::clone() const { return create(_flipY); }
@@ -49,8 +47,7 @@ Show* Show::create() { return autoreleased(new Show()); }
 
 void Show::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        _target->setVisible(true);
+    if (_target) _target->setVisible(true);
 }
 
 Show* Show::clone() const { return create(); }
@@ -60,8 +57,7 @@ Hide* Hide::create() { return autoreleased(new Hide()); }
 
 void Hide::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        _target->setVisible(false);
+    if (_target) _target->setVisible(false);
 }
 
 Hide* Hide::clone() const { return create(); }
@@ -71,8 +67,7 @@ ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVis
 
 void ToggleVisibility::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        _target->setVisible(!_target->isVisible());
+    if (_target) _target->setVisible(!_target->isVisible());
 }
 
 ToggleVisibility* ToggleVisibility::clone() const { return create(); }
@@ -91,8 +86,7 @@ bool Place::initWithPosition(const Vec2& position) {
 
 void Place::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        _target->setPosition(_position);
+    if (_target) _target->setPosition(_position);
 }
 
 Place* Place::clone() const { return create(_position); }
@@ -111,8 +105,7 @@ bool RemoveSelf::init(bool isNeedCleanUp) {
 
 void RemoveSelf::update(float t) {
     ActionInstant::update(t);
-    if (_target)
-        _target->removeFromParentAndCleanup(_isNeedCleanUp);
+    if (_target) _target->removeFromParentAndCleanup(_isNeedCleanUp);
 }
 
 RemoveSelf* RemoveSelf::clone() const { return create(_isNeedCleanUp); }

@@ -10,9 +10,7 @@ namespace {
 
 // From `from` toward `to`; exactly `to` at the end, where from + (to - from)
 // may miss it by a rounding step.
-float lerp(float from, float to, float t) {
-    return t >= 1.0f ? to : from + (to - from) * t;
-}
+float lerp(float from, float to, float t) { return t >= 1.0f ? to : from + (to - from) * t; }
 
 Vec2 lerp(const Vec2& from, const Vec2& to, float t) {
     return Vec2(lerp(from.x, to.x, t), lerp(from.y, to.y, t));
@@ -26,9 +24,7 @@ uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
     return static_cast<uint8_t>(std::lround(lerp(static_cast<float>(from), static_cast<float>(to), t)));
 }
 
-Vec3 positionOf(const Node* node) {
-    return node->getPosition3D();
-}
+Vec3 positionOf(const Node* node) { return node->getPosition3D(); }
 
 }  // namespace
 
@@ -164,28 +160,28 @@ namespace {
 
 Vec3 rotationOf(const Node* node, RotateBy::Kind kind) {
     switch (kind) {
-    case RotateBy::Kind::Angle:
-        return Vec3(node->getRotation(), 0, 0);
-    case RotateBy::Kind::Skew:
-        return Vec3(node->getRotationSkewX(), node->getRotationSkewY(), 0);
-    case RotateBy::Kind::ThreeD:
-        break;
+        case RotateBy::Kind::Angle:
+            return Vec3(node->getRotation(), 0, 0);
+        case RotateBy::Kind::Skew:
+            return Vec3(node->getRotationSkewX(), node->getRotationSkewY(), 0);
+        case RotateBy::Kind::ThreeD:
+            break;
     }
     return node->getRotation3D();
 }
 
 void rotate(Node* node, RotateBy::Kind kind, const Vec3& r) {
     switch (kind) {
-    case RotateBy::Kind::Angle:
-        node->setRotation(r.x);
-        return;
-    case RotateBy::Kind::Skew:
-        node->setRotationSkewX(r.x);
-        node->setRotationSkewY(r.y);
-        return;
-    case RotateBy::Kind::ThreeD:
-        node->setRotation3D(r);
-        return;
+        case RotateBy::Kind::Angle:
+            node->setRotation(r.x);
+            return;
+        case RotateBy::Kind::Skew:
+            node->setRotationSkewX(r.x);
+            node->setRotationSkewY(r.y);
+            return;
+        case RotateBy::Kind::ThreeD:
+            node->setRotation3D(r);
+            return;
     }
 }
 
@@ -231,7 +227,8 @@ void RotateBy::startWithTarget(Node* target) {
 
 void RotateBy::update(float t) {
     if (_target)
-        rotate(_target, _kind, Vec3(_start.x + _delta.x * t, _start.y + _delta.y * t, _start.z + _delta.z * t));
+        rotate(_target, _kind,
+               Vec3(_start.x + _delta.x * t, _start.y + _delta.y * t, _start.z + _delta.z * t));
 }
 
 RotateBy* RotateBy::clone() const { return copyOf(*this); }
@@ -285,9 +282,7 @@ RotateTo* RotateTo::clone() const { return copyOf(*this); }
 
 // ---- ScaleTo, ScaleBy ----
 
-ScaleTo* ScaleTo::create(float duration, float s) {
-    return createWithDuration<ScaleTo>(duration, s);
-}
+ScaleTo* ScaleTo::create(float duration, float s) { return createWithDuration<ScaleTo>(duration, s); }
 
 ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     return createWithDuration<ScaleTo>(duration, sx, sy);
@@ -297,9 +292,7 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy, float sz) {
     return createWithDuration<ScaleTo>(duration, sx, sy, sz);
 }
 
-bool ScaleTo::initWithDuration(float duration, float s) {
-    return initWithDuration(duration, s, s, s);
-}
+bool ScaleTo::initWithDuration(float duration, float s) { return initWithDuration(duration, s, s, s); }
 
 bool ScaleTo::initWithDuration(float duration, float sx, float sy) {
     return initWithDuration(duration, sx, sy, 1.0f);
@@ -328,9 +321,7 @@ void ScaleTo::update(float t) {
 
 ScaleTo* ScaleTo::clone() const { return copyOf(*this); }
 
-ScaleBy* ScaleBy::create(float duration, float s) {
-    return createWithDuration<ScaleBy>(duration, s);
-}
+ScaleBy* ScaleBy::create(float duration, float s) { return createWithDuration<ScaleBy>(duration, s); }
 
 ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
     return createWithDuration<ScaleBy>(duration, sx, sy);
@@ -405,9 +396,7 @@ void FadeTo::update(float t) {
 
 FadeTo* FadeTo::clone() const { return copyOf(*this); }
 
-FadeIn* FadeIn::create(float duration) {
-    return createWithDuration<FadeIn>(duration, 255);
-}
+FadeIn* FadeIn::create(float duration) { return createWithDuration<FadeIn>(duration, 255); }
 
 void FadeIn::setReverseAction(FadeTo* action) { keepRetained(_reverseAction, action); }
 
@@ -421,9 +410,7 @@ FadeTo* FadeIn::reverse() const {
     return _reverseAction ? _reverseAction->clone() : FadeOut::create(_duration);
 }
 
-FadeOut* FadeOut::create(float duration) {
-    return createWithDuration<FadeOut>(duration, 0);
-}
+FadeOut* FadeOut::create(float duration) { return createWithDuration<FadeOut>(duration, 0); }
 
 void FadeOut::setReverseAction(FadeTo* action) { keepRetained(_reverseAction, action); }
 
@@ -460,7 +447,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (_target)
-        _target->setColor(Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
+        _target->setColor(
+            Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
 }
 
 TintTo* TintTo::clone() const { return copyOf(*this); }
@@ -494,7 +482,8 @@ uint8_t tinted(uint8_t from, short delta, float t) {
 
 void TintBy::update(float t) {
     if (_target)
-        _target->setColor(Color3B(tinted(_from.r, _deltaR, t), tinted(_from.g, _deltaG, t), tinted(_from.b, _deltaB, t)));
+        _target->setColor(
+            Color3B(tinted(_from.r, _deltaR, t), tinted(_from.g, _deltaG, t), tinted(_from.b, _deltaB, t)));
 }
 
 TintBy* TintBy::clone() const { return copyOf(*this); }
@@ -506,9 +495,7 @@ TintBy* TintBy::reverse() const {
 
 // ---- Blink ----
 
-Blink* Blink::create(float duration, int blinks) {
-    return createWithDuration<Blink>(duration, blinks);
-}
+Blink* Blink::create(float duration, int blinks) { return createWithDuration<Blink>(duration, blinks); }
 
 bool Blink::initWithDuration(float duration, int blinks) {
     ActionInterval::initWithDuration(duration);

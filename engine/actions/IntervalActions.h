@@ -60,9 +60,9 @@ public:
     JumpBy* reverse() const override;
 
 protected:
-    Vec2 _position;       // as given: the vector to move by (JumpTo: the end point)
+    Vec2 _position;  // as given: the vector to move by (JumpTo: the end point)
     Vec2 _startPosition;
-    Vec2 _delta;          // the move of this run
+    Vec2 _delta;  // the move of this run
     float _height = 0;
     int _jumps = 0;
 };

@@ -102,9 +102,7 @@ PointArray* PointArray::clone() const {
     return autoreleased(points);
 }
 
-CardinalSplineTo::~CardinalSplineTo() {
-    safeRelease(_points);
-}
+CardinalSplineTo::~CardinalSplineTo() { safeRelease(_points); }
 
 bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, float tension) {
     if (!points) return false;
@@ -189,9 +187,7 @@ ProgressFromTo* ProgressFromTo::reverse() const { return create(_duration, _to, 
 
 // ---- Animate ----
 
-Animate::~Animate() {
-    safeRelease(_animation);
-}
+Animate::~Animate() { safeRelease(_animation); }
 
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
@@ -207,9 +203,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     return true;
 }
 
-void Animate::setAnimation(Animation* animation) {
-    keepRetained(_animation, animation);
-}
+void Animate::setAnimation(Animation* animation) { keepRetained(_animation, animation); }
 
 Animate* Animate::clone() const {
     auto* copy = new Animate();

@@ -19,7 +19,9 @@ public:
     AsyncTaskPool() = default;
     virtual ~AsyncTaskPool() = default;
 
-    void stopTasks(TaskType type) { CallRecorder::record("AsyncTaskPool::stopTasks", static_cast<int>(type)); }
+    void stopTasks(TaskType type) {
+        CallRecorder::record("AsyncTaskPool::stopTasks", static_cast<int>(type));
+    }
 };
 
 }  // namespace veng

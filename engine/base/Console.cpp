@@ -4,17 +4,12 @@
 
 namespace veng {
 
-bool Console::listenOnTCP(int /*port*/) {
-    return false;
-}
+bool Console::listenOnTCP(int /*port*/) { return false; }
 
-bool Console::listenOnFileDescriptor(int /*fd*/) {
-    return false;
-}
+bool Console::listenOnFileDescriptor(int /*fd*/) { return false; }
 
 void Console::log(const char* text) {
-    if (text)
-        veng::log("%s", text);
+    if (text) veng::log("%s", text);
 }
 
 }  // namespace veng

@@ -138,7 +138,8 @@ void Director::setNextScene() {
     // to itself, over its duration: the director leaves both alone.
     auto* nextTransition = dynamic_cast<TransitionScene*>(next);
     auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
-    const bool exitedByTransition = nextTransition && _runningScene && nextTransition->getOutScene() == _runningScene;
+    const bool exitedByTransition =
+        nextTransition && _runningScene && nextTransition->getOutScene() == _runningScene;
     const bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
                                      runningTransition->getInScene() == next;
     if (_runningScene) {
@@ -189,7 +190,7 @@ void Director::mainLoop() {
 }
 
 void Director::drawScene() {
-    if (_drawingScene) return;   // called by a script from inside this frame
+    if (_drawingScene) return;  // called by a script from inside this frame
     _drawingScene = true;
     calculateDeltaTime();
 
@@ -237,9 +238,7 @@ void Director::calculateDeltaTime() {
     }
 }
 
-void Director::end() {
-    _purgeInNextLoop = true;
-}
+void Director::end() { _purgeInNextLoop = true; }
 
 void Director::purgeDirector() {
     if (_runningScene) {
@@ -255,9 +254,7 @@ void Director::purgeDirector() {
     _ended = true;
 }
 
-void Director::pause() {
-    _paused = true;
-}
+void Director::pause() { _paused = true; }
 
 void Director::resume() {
     _paused = false;
@@ -270,9 +267,7 @@ void Director::startAnimation() {
     _lastUpdate = std::chrono::steady_clock::now();
 }
 
-void Director::stopAnimation() {
-    _invalid = true;
-}
+void Director::stopAnimation() { _invalid = true; }
 
 void Director::setAnimationInterval(double interval) {
     if (interval > 0) _animationInterval = interval;
@@ -318,43 +313,36 @@ const Size& Director::getWinSize() const {
     return _winSizeInPoints;
 }
 
-Size Director::getWinSizeInPixels() const {
-    return getWinSize() * _contentScaleFactor;
-}
+Size Director::getWinSizeInPixels() const { return getWinSize() * _contentScaleFactor; }
 
-Size Director::getVisibleSize() const {
-    return _openGLView ? _openGLView->getVisibleSize() : getWinSize();
-}
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : getWinSize(); }
 
-Vec2 Director::getVisibleOrigin() const {
-    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
-}
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
 
 void Director::setContentScaleFactor(float scaleFactor) {
     if (scaleFactor > 0) _contentScaleFactor = scaleFactor;
 }
 
 float Director::getZEye() const {
-    return getWinSize().height / 1.154700538379252f;   // height / (2 * tan(30 degrees))
+    return getWinSize().height / 1.154700538379252f;  // height / (2 * tan(30 degrees))
 }
 
-Vec2 Director::convertToGL(const Vec2& point) const {
-    return Vec2(point.x, getWinSize().height - point.y);
-}
+Vec2 Director::convertToGL(const Vec2& point) const { return Vec2(point.x, getWinSize().height - point.y); }
 
-Vec2 Director::convertToUI(const Vec2& point) const {
-    return Vec2(point.x, getWinSize().height - point.y);
-}
+Vec2 Director::convertToUI(const Vec2& point) const { return Vec2(point.x, getWinSize().height - point.y); }
 
 // ---- matrix stacks ----
 
 std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) {
     switch (type) {
-        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW: return &_modelViewStack;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION: return &_projectionStack;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE: return &_textureStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+            return &_modelViewStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+            return &_projectionStack;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+            return &_textureStack;
     }
-    return nullptr;   // a value from a script outside the enumeration
+    return nullptr;  // a value from a script outside the enumeration
 }
 
 const std::vector<Mat4>* Director::stackFor(MATRIX_STACK_TYPE type) const {
@@ -367,7 +355,7 @@ void Director::pushMatrix(MATRIX_STACK_TYPE type) {
 
 void Director::popMatrix(MATRIX_STACK_TYPE type) {
     auto* s = stackFor(type);
-    if (s && s->size() > 1) s->pop_back();   // the bottom matrix always stays
+    if (s && s->size() > 1) s->pop_back();  // the bottom matrix always stays
 }
 
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) {

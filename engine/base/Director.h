@@ -144,8 +144,8 @@ private:
     GLView* _openGLView = nullptr;
     Console* _console = nullptr;
 
-    Scene* _runningScene = nullptr;   // retained
-    Scene* _nextScene = nullptr;      // not retained: it is in _scenesStack
+    Scene* _runningScene = nullptr;  // retained
+    Scene* _nextScene = nullptr;     // not retained: it is in _scenesStack
     Vector<Scene*> _scenesStack;
     bool _sendCleanupToScene = false;
     Node* _notificationNode = nullptr;
@@ -157,7 +157,7 @@ private:
     bool _purgeInNextLoop = false;
     bool _restartRequested = false;
     bool _nextDeltaTimeZero = true;
-    bool _inMainLoop = false;     // guards against a frame started from inside a frame
+    bool _inMainLoop = false;  // guards against a frame started from inside a frame
     bool _drawingScene = false;
     float _deltaTime = 0;
     unsigned int _totalFrames = 0;
@@ -165,7 +165,7 @@ private:
     float _secondsPerFrame = 0;
     std::chrono::steady_clock::time_point _lastUpdate;
 
-    mutable Size _winSizeInPoints;   // refreshed from the view on each read
+    mutable Size _winSizeInPoints;  // refreshed from the view on each read
     float _contentScaleFactor = 1.0f;
     Projection _projection = Projection::DEFAULT;
     bool _alphaBlending = true;

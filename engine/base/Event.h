@@ -57,7 +57,7 @@ public:
 
 private:
     EventCode _eventCode = EventCode::BEGAN;
-    std::vector<Touch*> _touches;   // borrowed for the dispatch
+    std::vector<Touch*> _touches;  // borrowed for the dispatch
 };
 
 class EventMouse : public Event {
@@ -71,7 +71,8 @@ public:
     };
     enum MouseButton : int { BUTTON_UNSET = -1, BUTTON_LEFT = 0, BUTTON_RIGHT = 1, BUTTON_MIDDLE = 2 };
 
-    explicit EventMouse(MouseEventType mouseEventCode) : Event(Type::MOUSE), _mouseEventType(mouseEventCode) {}
+    explicit EventMouse(MouseEventType mouseEventCode)
+        : Event(Type::MOUSE), _mouseEventType(mouseEventCode) {}
 
     MouseEventType getMouseEventType() const { return _mouseEventType; }
     void setMouseEventType(MouseEventType type) { _mouseEventType = type; }
@@ -91,7 +92,10 @@ public:
     Vec2 getDelta() const { return _point - _prevPoint; }
     void setMouseButton(int button) { _mouseButton = button; }
     int getMouseButton() const { return _mouseButton; }
-    void setScrollData(float scrollX, float scrollY) { _scrollX = scrollX; _scrollY = scrollY; }
+    void setScrollData(float scrollX, float scrollY) {
+        _scrollX = scrollX;
+        _scrollY = scrollY;
+    }
     float getScrollX() const { return _scrollX; }
     float getScrollY() const { return _scrollY; }
 
@@ -145,7 +149,7 @@ public:
     ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
 
 private:
-    ui::Widget* _widgetLoseFocus;   // borrowed for the dispatch
+    ui::Widget* _widgetLoseFocus;  // borrowed for the dispatch
     ui::Widget* _widgetGetFocus;
 };
 

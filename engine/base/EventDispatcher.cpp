@@ -42,7 +42,8 @@ Route routeFor(Event* event) {
     using Kind = EventListener::Type;
     switch (event->getType()) {
         case Event::Type::KEYBOARD:
-            if (dynamic_cast<EventKeyboard*>(event)) return {Kind::KEYBOARD, EventListenerKeyboard::LISTENER_ID};
+            if (dynamic_cast<EventKeyboard*>(event))
+                return {Kind::KEYBOARD, EventListenerKeyboard::LISTENER_ID};
             break;
         case Event::Type::MOUSE:
             if (dynamic_cast<EventMouse*>(event)) return {Kind::MOUSE, EventListenerMouse::LISTENER_ID};
@@ -55,7 +56,8 @@ Route routeFor(Event* event) {
             if (dynamic_cast<EventFocus*>(event)) return {Kind::FOCUS, EventListenerFocus::LISTENER_ID};
             break;
         case Event::Type::CUSTOM:
-            if (auto* custom = dynamic_cast<EventCustom*>(event)) return {Kind::CUSTOM, custom->getEventName()};
+            if (auto* custom = dynamic_cast<EventCustom*>(event))
+                return {Kind::CUSTOM, custom->getEventName()};
             break;
         default:
             break;
@@ -65,9 +67,7 @@ Route routeFor(Event* event) {
 
 }  // namespace
 
-EventDispatcher::EventDispatcher() {
-    liveDispatchers().push_back(this);
-}
+EventDispatcher::EventDispatcher() { liveDispatchers().push_back(this); }
 
 EventDispatcher::~EventDispatcher() {
     auto& live = liveDispatchers();
@@ -108,8 +108,8 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     _listeners.push_back(listener);
 }
 
-EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& eventName,
-                                                             const std::function<void(EventCustom*)>& callback) {
+EventListenerCustom* EventDispatcher::addCustomEventListener(
+    const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
     EventListenerCustom* listener = EventListenerCustom::create(eventName, callback);
     addEventListenerWithFixedPriority(listener, 1);
     return listener;
@@ -191,11 +191,16 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
     std::vector<EventListener*> before, graph, after;
     for (EventListener* l : _listeners) {
         if (l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
-        if (l->getAssociatedNode()) graph.push_back(l);
-        else if (l->getFixedPriority() < 0) before.push_back(l);
-        else after.push_back(l);
+        if (l->getAssociatedNode())
+            graph.push_back(l);
+        else if (l->getFixedPriority() < 0)
+            before.push_back(l);
+        else
+            after.push_back(l);
     }
-    auto byPriority = [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); };
+    auto byPriority = [](EventListener* a, EventListener* b) {
+        return a->getFixedPriority() < b->getFixedPriority();
+    };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
     // Topmost first: the node drawn last in the previous frame.
@@ -204,7 +209,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
     });
     for (auto* list : {&before, &graph, &after})
         for (EventListener* l : *list) {
-            l->retain();   // kept alive for the pass even if removed meanwhile
+            l->retain();  // kept alive for the pass even if removed meanwhile
             out.push_back(l);
         }
 }
@@ -298,9 +303,15 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         if (!isCallable(l)) continue;
         event->setCurrentTarget(l->getAssociatedNode());
         switch (code) {
-            case EventTouch::EventCode::BEGAN: if (l->onTouchesBegan) l->onTouchesBegan(remaining, event); break;
-            case EventTouch::EventCode::MOVED: if (l->onTouchesMoved) l->onTouchesMoved(remaining, event); break;
-            case EventTouch::EventCode::ENDED: if (l->onTouchesEnded) l->onTouchesEnded(remaining, event); break;
+            case EventTouch::EventCode::BEGAN:
+                if (l->onTouchesBegan) l->onTouchesBegan(remaining, event);
+                break;
+            case EventTouch::EventCode::MOVED:
+                if (l->onTouchesMoved) l->onTouchesMoved(remaining, event);
+                break;
+            case EventTouch::EventCode::ENDED:
+                if (l->onTouchesEnded) l->onTouchesEnded(remaining, event);
+                break;
             case EventTouch::EventCode::CANCELLED:
                 if (l->onTouchesCancelled) l->onTouchesCancelled(remaining, event);
                 break;

@@ -69,7 +69,7 @@ private:
     void dispatchTouchEvent(EventTouch* event);
     void dispatchToListener(EventListener* listener, Event* event);
 
-    std::vector<EventListener*> _listeners;   // retained, in registration order
+    std::vector<EventListener*> _listeners;  // retained, in registration order
     bool _isEnabled = true;
     int _dispatchDepth = 0;
 };

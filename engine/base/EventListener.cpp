@@ -73,18 +73,25 @@ bool EventListenerMouse::init() {
     return EventListener::init(Type::MOUSE, LISTENER_ID, [this](Event* event) {
         auto* mouse = static_cast<EventMouse*>(event);
         switch (mouse->getMouseEventType()) {
-            case EventMouse::MouseEventType::MOUSE_DOWN: if (onMouseDown) onMouseDown(mouse); break;
-            case EventMouse::MouseEventType::MOUSE_UP: if (onMouseUp) onMouseUp(mouse); break;
-            case EventMouse::MouseEventType::MOUSE_MOVE: if (onMouseMove) onMouseMove(mouse); break;
-            case EventMouse::MouseEventType::MOUSE_SCROLL: if (onMouseScroll) onMouseScroll(mouse); break;
-            default: break;
+            case EventMouse::MouseEventType::MOUSE_DOWN:
+                if (onMouseDown) onMouseDown(mouse);
+                break;
+            case EventMouse::MouseEventType::MOUSE_UP:
+                if (onMouseUp) onMouseUp(mouse);
+                break;
+            case EventMouse::MouseEventType::MOUSE_MOVE:
+                if (onMouseMove) onMouseMove(mouse);
+                break;
+            case EventMouse::MouseEventType::MOUSE_SCROLL:
+                if (onMouseScroll) onMouseScroll(mouse);
+                break;
+            default:
+                break;
         }
     });
 }
 
-EventListenerMouse* EventListenerMouse::create() {
-    return made<EventListenerMouse>();
-}
+EventListenerMouse* EventListenerMouse::create() { return made<EventListenerMouse>(); }
 
 EventListenerMouse* EventListenerMouse::clone() {
     auto* copy = create();
@@ -108,9 +115,7 @@ bool EventListenerKeyboard::init() {
     });
 }
 
-EventListenerKeyboard* EventListenerKeyboard::create() {
-    return made<EventListenerKeyboard>();
-}
+EventListenerKeyboard* EventListenerKeyboard::create() { return made<EventListenerKeyboard>(); }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
     auto* copy = create();
@@ -126,16 +131,15 @@ EventListenerCustom* EventListenerCustom::create(const std::string& eventName,
     return made<EventListenerCustom>(eventName, callback);
 }
 
-bool EventListenerCustom::init(const std::string& eventName, const std::function<void(EventCustom*)>& callback) {
+bool EventListenerCustom::init(const std::string& eventName,
+                               const std::function<void(EventCustom*)>& callback) {
     _onCustomEvent = callback;
     return EventListener::init(Type::CUSTOM, eventName, [this](Event* event) {
         if (_onCustomEvent) _onCustomEvent(static_cast<EventCustom*>(event));
     });
 }
 
-EventListenerCustom* EventListenerCustom::clone() {
-    return create(getListenerID(), _onCustomEvent);
-}
+EventListenerCustom* EventListenerCustom::clone() { return create(getListenerID(), _onCustomEvent); }
 
 // ---- acceleration ----
 
@@ -154,9 +158,7 @@ bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Eve
     });
 }
 
-EventListenerAcceleration* EventListenerAcceleration::clone() {
-    return create(_onAccelerationEvent);
-}
+EventListenerAcceleration* EventListenerAcceleration::clone() { return create(_onAccelerationEvent); }
 
 // ---- focus ----
 
@@ -167,9 +169,7 @@ bool EventListenerFocus::init() {
     });
 }
 
-EventListenerFocus* EventListenerFocus::create() {
-    return made<EventListenerFocus>();
-}
+EventListenerFocus* EventListenerFocus::create() { return made<EventListenerFocus>(); }
 
 EventListenerFocus* EventListenerFocus::clone() {
     auto* copy = create();

@@ -54,7 +54,9 @@ public:
     void setAssociatedNode(Node* node) { _node = node; }
 
     // Called by the dispatcher for events of this listener's kind.
-    virtual void onEvent(Event* event) { if (_onEvent) _onEvent(event); }
+    virtual void onEvent(Event* event) {
+        if (_onEvent) _onEvent(event);
+    }
 
 protected:
     EventListener() = default;

@@ -20,15 +20,13 @@ public:
     // The instance, made on first use. Safe from any thread.
     static T* get() {
         std::lock_guard<std::mutex> lock(s_mutex);
-        if (!s_instance)
-            s_instance = new T();
+        if (!s_instance) s_instance = new T();
         return s_instance;
     }
 
     // Destroys the instance, if any; the next get() makes a new one.
     static void destroy() {
-        if (T* instance = detach())
-            delete instance;
+        if (T* instance = detach()) delete instance;
     }
 
     // As destroy() for scripts and for the next get(), but the object is kept
@@ -37,8 +35,7 @@ public:
     static void retire() {
         if (T* instance = detach()) {
             std::lock_guard<std::mutex> lock(s_mutex);
-            if (!s_retired)
-                s_retired = new std::vector<T*>();   // never freed: reachable to the end
+            if (!s_retired) s_retired = new std::vector<T*>();  // never freed: reachable to the end
             s_retired->push_back(instance);
         }
     }
@@ -52,8 +49,8 @@ private:
             s_instance = nullptr;
         }
         if (instance)
-            ScriptEngineManager::getInstance()->getScriptEngine()->forgetPlainObject(instance,
-                                                                                     typeid(*instance).name());
+            ScriptEngineManager::getInstance()->getScriptEngine()->forgetPlainObject(
+                instance, typeid(*instance).name());
         return instance;
     }
 

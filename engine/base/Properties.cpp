@@ -13,23 +13,18 @@ namespace {
 // Up to `most` comma-separated numbers; the count read, or -1 when the text
 // holds anything else.
 int parseNumbers(const char* text, float* out, int most) {
-    if (!text || !*text)
-        return -1;
+    if (!text || !*text) return -1;
     int count = 0;
     const char* p = text;
     while (true) {
         char* end = nullptr;
         const float value = std::strtof(p, &end);
-        if (end == p || count == most)
-            return -1;
+        if (end == p || count == most) return -1;
         out[count++] = value;
         p = end;
-        while (*p == ' ' || *p == '\t')
-            ++p;
-        if (*p == '\0')
-            return count;
-        if (*p != ',')
-            return -1;
+        while (*p == ' ' || *p == '\t') ++p;
+        if (*p == '\0') return count;
+        if (*p != ',') return -1;
         ++p;
     }
 }
@@ -41,7 +36,8 @@ bool parseExactly(const char* text, float (&values)[N]) {
 
 }  // namespace
 
-Properties::Properties(std::string nameSpace, std::string id) : _namespace(std::move(nameSpace)), _id(std::move(id)) {}
+Properties::Properties(std::string nameSpace, std::string id)
+    : _namespace(std::move(nameSpace)), _id(std::move(id)) {}
 
 Properties::~Properties() = default;
 
@@ -61,15 +57,12 @@ Properties* Properties::addNamespace(const std::string& nameSpace, const std::st
 }
 
 Properties* Properties::getNamespace(const char* id, bool searchNames, bool recurse) const {
-    if (!id)
-        return nullptr;
+    if (!id) return nullptr;
     for (const auto& child : _namespaces)
-        if (child->_id == id || (searchNames && child->_namespace == id))
-            return child.get();
+        if (child->_id == id || (searchNames && child->_namespace == id)) return child.get();
     if (recurse)
         for (const auto& child : _namespaces)
-            if (Properties* found = child->getNamespace(id, searchNames, true))
-                return found;
+            if (Properties* found = child->getNamespace(id, searchNames, true)) return found;
     return nullptr;
 }
 
@@ -83,8 +76,7 @@ const char* Properties::getNextProperty() {
 }
 
 Properties* Properties::getNextNamespace() {
-    if (_nextNamespace >= _namespaces.size())
-        return nullptr;
+    if (_nextNamespace >= _namespaces.size()) return nullptr;
     return _namespaces[_nextNamespace++].get();
 }
 
@@ -96,32 +88,33 @@ void Properties::rewind() {
 
 const std::string* Properties::find(const char* name) const {
     if (!name) {
-        if (!_current)
-            return nullptr;
+        if (!_current) return nullptr;
         name = _current->c_str();
     }
     for (const Entry& entry : _properties)
-        if (entry.first == name)
-            return &entry.second;
+        if (entry.first == name) return &entry.second;
     return nullptr;
 }
 
-bool Properties::exists(const char* name) const {
-    return name && find(name);
-}
+bool Properties::exists(const char* name) const { return name && find(name); }
 
 Properties::Type Properties::getType(const char* name) const {
     const std::string* value = find(name);
-    if (!value)
-        return Type::NONE;
+    if (!value) return Type::NONE;
     float numbers[16];
     switch (parseNumbers(value->c_str(), numbers, 16)) {
-    case 1: return Type::NUMBER;
-    case 2: return Type::VECTOR2;
-    case 3: return Type::VECTOR3;
-    case 4: return Type::VECTOR4;
-    case 16: return Type::MATRIX;
-    default: return Type::STRING;
+        case 1:
+            return Type::NUMBER;
+        case 2:
+            return Type::VECTOR2;
+        case 3:
+            return Type::VECTOR3;
+        case 4:
+            return Type::VECTOR4;
+        case 16:
+            return Type::MATRIX;
+        default:
+            return Type::STRING;
     }
 }
 
@@ -131,11 +124,9 @@ const char* Properties::getString(const char* name, const char* defaultValue) co
 }
 
 bool Properties::setString(const char* name, const char* value) {
-    if (!value)
-        return false;
+    if (!value) return false;
     if (!name) {
-        if (!_current)
-            return false;
+        if (!_current) return false;
         name = _current->c_str();
     }
     for (Entry& entry : _properties)
@@ -169,10 +160,8 @@ long Properties::getLong(const char* name) const {
 bool Properties::getMat4(const char* name, Mat4* out) const {
     const std::string* value = find(name);
     float m[16];
-    if (!value || !parseExactly(value->c_str(), m))
-        return false;
-    if (out)
-        std::memcpy(out->m, m, sizeof m);
+    if (!value || !parseExactly(value->c_str(), m)) return false;
+    if (out) std::memcpy(out->m, m, sizeof m);
     return true;
 }
 
@@ -208,29 +197,23 @@ bool Properties::getColor(const char* name, Vec4* out) const {
 
 bool Properties::getPath(const char* name, std::string* path) const {
     const std::string* value = find(name);
-    if (!value)
-        return false;
+    if (!value) return false;
     const std::string full = FileUtils::getInstance()->fullPathForFilename(*value);
-    if (full.empty())
-        return false;
-    if (path)
-        *path = full;
+    if (full.empty()) return false;
+    if (path) *path = full;
     return true;
 }
 
 const char* Properties::getVariable(const char* name, const char* defaultValue) const {
-    if (!name)
-        return defaultValue;
+    if (!name) return defaultValue;
     for (const Properties* p = this; p; p = p->_parent)
         for (const Entry& entry : p->_variables)
-            if (entry.first == name)
-                return entry.second.c_str();
+            if (entry.first == name) return entry.second.c_str();
     return defaultValue;
 }
 
 void Properties::setVariable(const char* name, const char* value) {
-    if (!name)
-        return;
+    if (!name) return;
     for (Entry& entry : _variables)
         if (entry.first == name) {
             entry.second = value ? value : "";
@@ -241,26 +224,21 @@ void Properties::setVariable(const char* name, const char* value) {
 
 bool Properties::parseVec2(const char* text, Vec2* out) {
     float v[2];
-    if (!parseExactly(text, v))
-        return false;
-    if (out)
-        *out = Vec2(v[0], v[1]);
+    if (!parseExactly(text, v)) return false;
+    if (out) *out = Vec2(v[0], v[1]);
     return true;
 }
 
 bool Properties::parseVec3(const char* text, Vec3* out) {
     float v[3];
-    if (!parseExactly(text, v))
-        return false;
-    if (out)
-        *out = Vec3(v[0], v[1], v[2]);
+    if (!parseExactly(text, v)) return false;
+    if (out) *out = Vec3(v[0], v[1], v[2]);
     return true;
 }
 
 bool Properties::parseVec4(const char* text, Vec4* out) {
     float v[4];
-    if (!parseExactly(text, v))
-        return false;
+    if (!parseExactly(text, v)) return false;
     if (out) {
         out->x = v[0];
         out->y = v[1];
@@ -273,24 +251,17 @@ bool Properties::parseVec4(const char* text, Vec4* out) {
 // "x, y, z, angle": the axis and the angle in degrees.
 bool Properties::parseAxisAngle(const char* text, Quaternion* out) {
     float v[4];
-    if (!parseExactly(text, v))
-        return false;
+    if (!parseExactly(text, v)) return false;
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    if (length == 0.0f)
-        return false;
+    if (length == 0.0f) return false;
     const float half = v[3] * 3.14159265358979f / 360.0f;
     const float s = std::sin(half) / length;
-    if (out)
-        *out = Quaternion(v[0] * s, v[1] * s, v[2] * s, std::cos(half));
+    if (out) *out = Quaternion(v[0] * s, v[1] * s, v[2] * s, std::cos(half));
     return true;
 }
 
-bool Properties::parseColor(const char* text, Vec3* out) {
-    return parseVec3(text, out);
-}
+bool Properties::parseColor(const char* text, Vec3* out) { return parseVec3(text, out); }
 
-bool Properties::parseColor(const char* text, Vec4* out) {
-    return parseVec4(text, out);
-}
+bool Properties::parseColor(const char* text, Vec4* out) { return parseVec4(text, out); }
 
 }  // namespace veng

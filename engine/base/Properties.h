@@ -83,9 +83,9 @@ private:
     std::vector<std::unique_ptr<Properties>> _namespaces;
     std::vector<Entry> _variables;
     Properties* _parent = nullptr;
-    size_t _nextProperty = 0;   // index of the next property to give
+    size_t _nextProperty = 0;  // index of the next property to give
     size_t _nextNamespace = 0;
-    const std::string* _current = nullptr;   // name of the current property
+    const std::string* _current = nullptr;  // name of the current property
 };
 
 }  // namespace veng

@@ -23,9 +23,7 @@ Ref::~Ref() {
     ScriptEngineManager::getInstance()->getScriptEngine()->forgetObject(this);
 }
 
-void Ref::retain() {
-    ++_referenceCount;
-}
+void Ref::retain() { ++_referenceCount; }
 
 void Ref::release() {
     if (_referenceCount == 0) {
@@ -40,20 +38,16 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-AutoreleasePool::AutoreleasePool() {
-    _managedObjects.reserve(150);
-}
+AutoreleasePool::AutoreleasePool() { _managedObjects.reserve(150); }
 
-AutoreleasePool::~AutoreleasePool() {
-    clear();
-}
+AutoreleasePool::~AutoreleasePool() { clear(); }
 
 void AutoreleasePool::addObject(Ref* object) {
     if (object) _managedObjects.push_back(object);
 }
 
 void AutoreleasePool::clear() {
-    if (_isClearing) return;   // a release inside the drain: its objects wait for the next one
+    if (_isClearing) return;  // a release inside the drain: its objects wait for the next one
     _isClearing = true;
     // Objects autoreleased while draining land in _managedObjects again and
     // are kept for the next drain.
@@ -93,9 +87,7 @@ PoolManager::~PoolManager() {
     }
 }
 
-AutoreleasePool* PoolManager::getCurrentPool() const {
-    return _releasePoolStack.back();
-}
+AutoreleasePool* PoolManager::getCurrentPool() const { return _releasePoolStack.back(); }
 
 bool PoolManager::isObjectInPools(const Ref* object) const {
     for (const AutoreleasePool* pool : _releasePoolStack)

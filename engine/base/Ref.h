@@ -28,7 +28,7 @@ public:
 
 protected:
     Ref();
-    Ref(const Ref& other);             // a copy is a new object: new id, count 1
+    Ref(const Ref& other);  // a copy is a new object: new id, count 1
     Ref& operator=(const Ref&) { return *this; }
 
 private:
@@ -48,7 +48,7 @@ public:
 
 private:
     std::vector<Ref*> _managedObjects;
-    std::vector<Ref*> _draining;       // reused between drains: no allocation per frame
+    std::vector<Ref*> _draining;  // reused between drains: no allocation per frame
     bool _isClearing = false;
 };
 
@@ -83,10 +83,8 @@ inline void safeRelease(T*& p) {
 // Keeps `value` in `slot`, retained, releasing what the slot held before.
 template <typename T>
 inline void setRetained(T*& slot, T* value) {
-    if (value == slot)
-        return;
-    if (value)
-        value->retain();
+    if (value == slot) return;
+    if (value) value->retain();
     safeRelease(slot);
     slot = value;
 }

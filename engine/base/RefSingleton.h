@@ -21,8 +21,7 @@ public:
     // Releases the instance, if any; the next get() makes a new one.
     static void destroy() {
         T* instance = s_instance;
-        if (!instance)
-            return;
+        if (!instance) return;
         s_instance = nullptr;
         instance->release();
     }

@@ -59,9 +59,13 @@ protected:
 private:
     // The object an element holds: a vector's element itself, a map entry's value.
     template <class T>
-    static T* objectOf(T* object) { return object; }
+    static T* objectOf(T* object) {
+        return object;
+    }
     template <class K, class V>
-    static V objectOf(const std::pair<const K, V>& entry) { return entry.second; }
+    static V objectOf(const std::pair<const K, V>& entry) {
+        return entry.second;
+    }
 
     void retainAll() {
         for (auto& element : _data) objectOf(element)->retain();

@@ -17,7 +17,8 @@ Scheduler::~Scheduler() {
 // ends, so a script that schedules and unschedules leaks no functions.
 void Scheduler::releaseScriptHandler(const Timer& timer) {
     if (timer.scriptEntryId != 0 && timer.scriptHandler != 0)
-        ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(static_cast<int>(timer.scriptHandler));
+        ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(
+            static_cast<int>(timer.scriptHandler));
 }
 
 void Scheduler::performFunctionInEngineThread(std::function<void()> fn) {
@@ -104,7 +105,8 @@ void Scheduler::pauseTarget(void* target) {
 }
 
 void Scheduler::resumeTarget(void* target) {
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target), _pausedTargets.end());
+    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target),
+                         _pausedTargets.end());
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
@@ -115,7 +117,7 @@ unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval,
     if (handler == 0) return 0;
     Timer t;
     t.scriptEntryId = ++_nextScriptEntryId;
-    if (t.scriptEntryId == 0) t.scriptEntryId = ++_nextScriptEntryId;   // after wrap-around
+    if (t.scriptEntryId == 0) t.scriptEntryId = ++_nextScriptEntryId;  // after wrap-around
     t.scriptHandler = handler;
     t.interval = interval;
     t.paused = paused;
@@ -147,7 +149,7 @@ void Scheduler::fire(Timer& timer, float elapsed) {
 }
 
 bool Scheduler::tick(Timer& timer, float dt) {
-    if (timer.elapsed < 0) {   // first tick after scheduling
+    if (timer.elapsed < 0) {  // first tick after scheduling
         timer.elapsed = 0;
         timer.timesExecuted = 0;
         return true;

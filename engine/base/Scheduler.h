@@ -72,10 +72,10 @@ private:
         SchedulerFunc callback;
         void* target = nullptr;
         std::string key;
-        unsigned int scriptEntryId = 0;   // non-zero for script entries
+        unsigned int scriptEntryId = 0;  // non-zero for script entries
         unsigned int scriptHandler = 0;
         float interval = 0;
-        float elapsed = -1;               // -1: first tick pending
+        float elapsed = -1;  // -1: first tick pending
         float delay = 0;
         unsigned int repeat = REPEAT_FOREVER;
         unsigned int timesExecuted = 0;
@@ -93,7 +93,7 @@ private:
 
     float _timeScale = 1.0f;
     std::vector<Timer> _timers;
-    std::vector<Timer> _added;           // added during update(); joined after the pass
+    std::vector<Timer> _added;  // added during update(); joined after the pass
     std::vector<void*> _pausedTargets;
     bool _updating = false;
     bool _needsCompact = false;
@@ -101,7 +101,7 @@ private:
 
     std::mutex _postedMutex;
     std::vector<std::function<void()>> _posted;
-    std::vector<std::function<void()>> _running;   // reused: no allocation per frame
+    std::vector<std::function<void()>> _running;  // reused: no allocation per frame
 };
 
 }  // namespace veng

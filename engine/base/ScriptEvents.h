@@ -23,7 +23,7 @@ enum HandlerKindValue : int {
     HANDLER_LAYER_TOUCHES = 4,
     HANDLER_LAYER_KEYPAD = 5,
     HANDLER_LAYER_ACCELEROMETER = 6,
-    HANDLER_CONTROL_FIRST = 7,   // 7 + bit number of a 9-bit control event mask
+    HANDLER_CONTROL_FIRST = 7,  // 7 + bit number of a 9-bit control event mask
     HANDLER_CONTROL_LAST = 15,
     HANDLER_WEBSOCKET_OPEN = 16,
     HANDLER_WEBSOCKET_MESSAGE = 17,
@@ -113,7 +113,7 @@ struct Acceleration {
 
 struct ScriptEventRecord {
     ScriptEventKind kind;
-    void* data;   // the kind's record below
+    void* data;  // the kind's record below
 };
 
 // Kinds 0, 1, 2, 7, 8: the object the event is about and a kind-specific value
@@ -127,21 +127,21 @@ struct ObjectEventData {
 struct TickEventData {
     int functionId;
     float elapsed;
-    Node* node;   // not used
+    Node* node;  // not used
 };
 
 struct TouchEventData {
     int action;
     Node* node;
     Touch* touch;
-    Event* event;   // not used
+    Event* event;  // not used
 };
 
 struct MultiTouchEventData {
     int action;
     Node* node;
     const std::vector<Touch*>* touches;
-    Event* event;   // not used
+    Event* event;  // not used
 };
 
 struct KeyEventData {
@@ -151,15 +151,15 @@ struct KeyEventData {
 
 struct NamedEventData {
     int functionId;
-    char name[64];            // NUL-terminated
-    Ref* source;              // may be null
-    char luaClassName[64];    // NUL-terminated, may be empty
+    char name[64];          // NUL-terminated
+    Ref* source;            // may be null
+    char luaClassName[64];  // NUL-terminated, may be empty
 };
 
 // A listener, view, delegate or wrapper reporting through dispatchHandlerEvent.
 struct HandlerEventData {
-    void* owner;   // the object holding the handler
-    void* args;    // the kind's argument record below
+    void* owner;  // the object holding the handler
+    void* args;   // the kind's argument record below
 };
 
 // Kinds 23 to 26: the table cell (an engine TableViewCell).
@@ -210,17 +210,17 @@ enum ArmatureEventSubKind : int {
 
 struct ArmatureEventData {
     int subKind;
-    void* payload;   // ArmatureMovementData*, ArmatureFrameData* or float*
+    void* payload;  // ArmatureMovementData*, ArmatureFrameData* or float*
 };
 
 struct ArmatureMovementData {
-    Ref* armature;   // an engine Armature
+    Ref* armature;  // an engine Armature
     int movementType;
     std::string movementId;
 };
 
 struct ArmatureFrameData {
-    Ref* bone;       // an engine Bone
+    Ref* bone;  // an engine Bone
     std::string frameEventName;
     int originFrameIndex;
     int currentFrameIndex;

@@ -21,16 +21,12 @@ void ScriptEngineManager::destroyInstance() {
     s_manager = nullptr;
 }
 
-void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) {
-    _engine = engine;
-}
+void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* engine) { _engine = engine; }
 
 ScriptEngineProtocol* ScriptEngineManager::getScriptEngine() const {
     return _engine ? _engine : &inertEngine();
 }
 
-void ScriptEngineManager::removeScriptEngine() {
-    _engine = nullptr;
-}
+void ScriptEngineManager::removeScriptEngine() { _engine = nullptr; }
 
 }  // namespace veng

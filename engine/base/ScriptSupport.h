@@ -61,10 +61,14 @@ public:
     virtual int inertHook(Ref* /*target*/, void* /*data*/) { return 0; }
     virtual int inertHook(int /*kind*/, Ref* /*target*/) { return 0; }
     virtual int deliverNamedEvent(int /*functionId*/, const char* /*name*/, Ref* /*object*/,
-                                  const char* /*luaClassName*/) { return 0; }
+                                  const char* /*luaClassName*/) {
+        return 0;
+    }
     virtual int dispatchHandlerEventWithResults(HandlerKind /*kind*/, HandlerEventData* /*data*/,
                                                 int /*resultCount*/,
-                                                const ScriptResultCallback& /*callback*/) { return 0; }
+                                                const ScriptResultCallback& /*callback*/) {
+        return 0;
+    }
     virtual int dispatchHandlerEvent(HandlerKind /*kind*/, HandlerEventData* /*data*/) { return 0; }
     // A service object that is not reference counted (a plain singleton) is
     // being destroyed: drop every script reference to it, as forgetObject

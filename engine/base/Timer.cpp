@@ -38,7 +38,7 @@ void Timer::update(float dt) {
         ++_timesExecuted;
         trigger();
         if (!_runForever && _timesExecuted > _repeat) {
-            _ended = true;   // later updates fire nothing
+            _ended = true;  // later updates fire nothing
             cancel();
         }
     }

@@ -30,7 +30,7 @@ protected:
     Timer() = default;
 
 private:
-    float _elapsed = -1;   // -1: the first update starts the count
+    float _elapsed = -1;  // -1: the first update starts the count
     bool _useDelay = false;
     bool _runForever = true;
     bool _ended = false;

@@ -43,8 +43,7 @@ struct Color4F {
     constexpr Color4F(float rr, float gg, float bb, float aa) : r(rr), g(gg), b(bb), a(aa) {}
     explicit Color4F(const Color3B& c, float aa = 1.0f)
         : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(aa) {}
-    explicit Color4F(const Color4B& c)
-        : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
+    explicit Color4F(const Color4B& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
 
     bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     bool operator!=(const Color4F& o) const { return !(*this == o); }
@@ -54,11 +53,14 @@ struct Color4F {
 
 inline Color3B::Color3B(const Color4B& c) : r(c.r), g(c.g), b(c.b) {}
 inline Color3B::Color3B(const Color4F& c)
-    : r(static_cast<uint8_t>(c.r * 255)), g(static_cast<uint8_t>(c.g * 255)),
+    : r(static_cast<uint8_t>(c.r * 255)),
+      g(static_cast<uint8_t>(c.g * 255)),
       b(static_cast<uint8_t>(c.b * 255)) {}
 inline Color4B::Color4B(const Color4F& c)
-    : r(static_cast<uint8_t>(c.r * 255)), g(static_cast<uint8_t>(c.g * 255)),
-      b(static_cast<uint8_t>(c.b * 255)), a(static_cast<uint8_t>(c.a * 255)) {}
+    : r(static_cast<uint8_t>(c.r * 255)),
+      g(static_cast<uint8_t>(c.g * 255)),
+      b(static_cast<uint8_t>(c.b * 255)),
+      a(static_cast<uint8_t>(c.a * 255)) {}
 
 // OpenGL blend factors (GLenum values kept as plain integers).
 struct BlendFunc {

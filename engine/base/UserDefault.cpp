@@ -30,41 +30,35 @@ const std::string& UserDefault::getXMLFilePath() {
     return path;
 }
 
-bool UserDefault::isXMLFileExist() {
-    return FileUtils::getInstance()->isFileExist(getXMLFilePath());
-}
+bool UserDefault::isXMLFileExist() { return FileUtils::getInstance()->isFileExist(getXMLFilePath()); }
 
 // <userDefaultRoot><entry key="...">value</entry>...</userDefaultRoot>;
 // an unreadable file starts an empty store.
 UserDefault::UserDefault() : _path(getXMLFilePath()) {
     const Data data = FileUtils::getInstance()->getDataFromFile(_path);
-    if (data.isNull())
-        return;
+    if (data.isNull()) return;
     tinyxml2::XMLDocument doc;
     if (doc.Parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())) !=
         tinyxml2::XML_SUCCESS)
         return;
     const tinyxml2::XMLElement* root = doc.RootElement();
-    if (!root || std::strcmp(root->Name(), kRoot) != 0)
-        return;
-    for (const tinyxml2::XMLElement* e = root->FirstChildElement(kEntry); e; e = e->NextSiblingElement(kEntry)) {
+    if (!root || std::strcmp(root->Name(), kRoot) != 0) return;
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(kEntry); e;
+         e = e->NextSiblingElement(kEntry)) {
         const char* key = e->Attribute("key");
         const char* value = e->GetText();
-        if (key)
-            _values[key] = value ? value : "";
+        if (key) _values[key] = value ? value : "";
     }
 }
 
 const std::string* UserDefault::find(const char* key) const {
-    if (!key)
-        return nullptr;
+    if (!key) return nullptr;
     auto it = _values.find(key);
     return it == _values.end() ? nullptr : &it->second;
 }
 
 void UserDefault::set(const char* key, std::string value) {
-    if (!key)
-        return;
+    if (!key) return;
     _values[key] = std::move(value);
     flush();
 }
@@ -94,26 +88,16 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     return value ? *value : defaultValue;
 }
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
-    set(key, value ? "true" : "false");
-}
+void UserDefault::setBoolForKey(const char* key, bool value) { set(key, value ? "true" : "false"); }
 
-void UserDefault::setIntegerForKey(const char* key, int value) {
-    set(key, std::to_string(value));
-}
+void UserDefault::setIntegerForKey(const char* key, int value) { set(key, std::to_string(value)); }
 
 // Nine and seventeen significant digits give the same float and double back.
-void UserDefault::setFloatForKey(const char* key, float value) {
-    set(key, formatted("%.9g", value));
-}
+void UserDefault::setFloatForKey(const char* key, float value) { set(key, formatted("%.9g", value)); }
 
-void UserDefault::setDoubleForKey(const char* key, double value) {
-    set(key, formatted("%.17g", value));
-}
+void UserDefault::setDoubleForKey(const char* key, double value) { set(key, formatted("%.17g", value)); }
 
-void UserDefault::setStringForKey(const char* key, const std::string& value) {
-    set(key, value);
-}
+void UserDefault::setStringForKey(const char* key, const std::string& value) { set(key, value); }
 
 void UserDefault::flush() {
     tinyxml2::XMLDocument doc;
@@ -128,7 +112,8 @@ void UserDefault::flush() {
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
     FileUtils::getInstance()->writeStringToFileReplacing(
-        std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0)), _path);
+        std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0)),
+        _path);
 }
 
 }  // namespace veng

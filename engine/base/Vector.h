@@ -18,9 +18,9 @@ class Vector : public detail::RetainedObjects<std::vector<T>> {
     using Base::_data;
 
 public:
+    using Base::size;
     using typename Base::const_iterator;
     using typename Base::iterator;
-    using Base::size;
 
     Vector() = default;
     explicit Vector(ssize_t capacity) { reserve(capacity); }

@@ -32,9 +32,7 @@ ZipFile::~ZipFile() {
     if (_zip) unzClose(_zip);
 }
 
-bool ZipFile::hasFile(const std::string& name) const {
-    return _fileIndex.count(name) != 0;
-}
+bool ZipFile::hasFile(const std::string& name) const { return _fileIndex.count(name) != 0; }
 
 Data ZipFile::readFile(const std::string& name) const {
     Data data;
@@ -52,13 +50,17 @@ Data ZipFile::readFile(const std::string& name) const {
     while (ok && got < size) {
         unsigned chunk = static_cast<unsigned>(std::min<size_t>(size - got, 1u << 30));
         int n = unzReadCurrentFile(_zip, buffer + got, chunk);
-        if (n <= 0) ok = false;
-        else got += static_cast<size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            got += static_cast<size_t>(n);
     }
     // A CRC mismatch shows up at close: corrupt data is not handed out.
     if (unzCloseCurrentFile(_zip) != UNZ_OK) ok = false;
-    if (ok) data.fastSet(buffer, static_cast<ssize_t>(got));
-    else std::free(buffer);
+    if (ok)
+        data.fastSet(buffer, static_cast<ssize_t>(got));
+    else
+        std::free(buffer);
     return data;
 }
 

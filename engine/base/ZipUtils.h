@@ -15,9 +15,10 @@ namespace veng {
 
 using ::unz_file_info;
 using ::unz_global_info;
-using ::unzFile;
 using ::unzClose;
 using ::unzCloseCurrentFile;
+using ::unzeof;
+using ::unzFile;
 using ::unzGetCurrentFileInfo;
 using ::unzGetGlobalInfo;
 using ::unzGoToFirstFile;
@@ -27,7 +28,6 @@ using ::unzOpen;
 using ::unzOpenCurrentFile;
 using ::unzOpenCurrentFilePassword;
 using ::unzReadCurrentFile;
-using ::unzeof;
 using ::unztell;
 
 // A zip archive opened once; its entry list is read at open. Not
@@ -35,8 +35,8 @@ using ::unztell;
 class ZipFile {
 public:
     struct Entry {
-        std::string name;             // as stored, '/' separators
-        bool isDirectory = false;     // name ends in '/'
+        std::string name;          // as stored, '/' separators
+        bool isDirectory = false;  // name ends in '/'
         unsigned long uncompressedSize = 0;
         unz64_file_pos position{};
     };
@@ -56,7 +56,7 @@ public:
 private:
     unzFile _zip = nullptr;
     std::vector<Entry> _entries;
-    std::unordered_map<std::string, size_t> _fileIndex;   // files only
+    std::unordered_map<std::string, size_t> _fileIndex;  // files only
 };
 
 }  // namespace veng

@@ -38,9 +38,7 @@ __Array* __Array::createWithCapacity(ssize_t capacity) {
     return a;
 }
 
-__Array* __Array::createWithContentsOfFile(const std::string& /*filename*/) {
-    return create();
-}
+__Array* __Array::createWithContentsOfFile(const std::string& /*filename*/) { return create(); }
 
 Ref* __Array::getRandomObject() const {
     if (data.empty()) return nullptr;
@@ -49,33 +47,25 @@ Ref* __Array::getRandomObject() const {
     return data.at(pick(rng));
 }
 
-bool __Array::isEqualToArray(__Array* other) const {
-    return other && data.equals(other->data);
-}
+bool __Array::isEqualToArray(__Array* other) const { return other && data.equals(other->data); }
 
 void __Array::addObjectsFromArray(__Array* other) {
     if (!other || other == this) {
-        if (other == this) data.pushBack(Vector<Ref*>(data));   // a copy: appending to itself
+        if (other == this) data.pushBack(Vector<Ref*>(data));  // a copy: appending to itself
         return;
     }
     data.pushBack(other->data);
 }
 
-void __Array::removeLastObject(bool /*releaseObj*/) {
-    data.popBack();
-}
+void __Array::removeLastObject(bool /*releaseObj*/) { data.popBack(); }
 
-void __Array::removeObject(Ref* object, bool /*releaseObj*/) {
-    data.eraseObject(object);
-}
+void __Array::removeObject(Ref* object, bool /*releaseObj*/) { data.eraseObject(object); }
 
-void __Array::removeObjectAtIndex(ssize_t index, bool /*releaseObj*/) {
-    data.erase(index);
-}
+void __Array::removeObjectAtIndex(ssize_t index, bool /*releaseObj*/) { data.erase(index); }
 
 void __Array::removeObjectsInArray(__Array* other) {
     if (!other) return;
-    Vector<Ref*> doomed = other->data;   // other may be this array
+    Vector<Ref*> doomed = other->data;  // other may be this array
     for (Ref* o : doomed) data.eraseObject(o);
 }
 

@@ -24,9 +24,7 @@ __Dictionary* __Dictionary::createWithDictionary(__Dictionary* other) {
     return d;
 }
 
-__Dictionary* __Dictionary::createWithContentsOfFile(const char* /*filename*/) {
-    return create();
-}
+__Dictionary* __Dictionary::createWithContentsOfFile(const char* /*filename*/) { return create(); }
 
 unsigned int __Dictionary::count() const {
     return static_cast<unsigned int>(_type == DictType::INT_KEY ? _intMap.size() : _stringMap.size());
@@ -74,9 +72,7 @@ const __String* __Dictionary::valueForKey(const std::string& key) const {
     return asString(objectForKey(key));
 }
 
-const __String* __Dictionary::valueForKey(intptr_t key) const {
-    return asString(objectForKey(key));
-}
+const __String* __Dictionary::valueForKey(intptr_t key) const { return asString(objectForKey(key)); }
 
 void __Dictionary::setObject(Ref* object, const std::string& key) {
     if (!object || _type == DictType::INT_KEY) return;
@@ -101,8 +97,10 @@ void __Dictionary::removeObjectForKey(intptr_t key) {
 void __Dictionary::removeObjectsForKeys(__Array* keys) {
     if (!keys) return;
     for (Ref* key : keys->data) {
-        if (auto* s = dynamic_cast<__String*>(key)) removeObjectForKey(s->_string);
-        else if (auto* i = dynamic_cast<__Integer*>(key)) removeObjectForKey(static_cast<intptr_t>(i->getValue()));
+        if (auto* s = dynamic_cast<__String*>(key))
+            removeObjectForKey(s->_string);
+        else if (auto* i = dynamic_cast<__Integer*>(key))
+            removeObjectForKey(static_cast<intptr_t>(i->getValue()));
     }
 }
 

@@ -15,11 +15,10 @@ __NotificationCenter* __NotificationCenter::getInstance() {
     return s_centre;
 }
 
-void __NotificationCenter::destroyInstance() {
-    safeRelease(s_centre);
-}
+void __NotificationCenter::destroyInstance() { safeRelease(s_centre); }
 
-void __NotificationCenter::addObserver(Ref* target, const Callback& callback, const std::string& name, Ref* sender) {
+void __NotificationCenter::addObserver(Ref* target, const Callback& callback, const std::string& name,
+                                       Ref* sender) {
     if (!target || !callback) return;
     for (const Observer& o : _observers)
         if (o.target == target && o.name == name && o.handler == 0) return;
@@ -28,7 +27,9 @@ void __NotificationCenter::addObserver(Ref* target, const Callback& callback, co
 
 void __NotificationCenter::removeObserver(Ref* target, const std::string& name) {
     _observers.erase(std::remove_if(_observers.begin(), _observers.end(),
-                                    [&](const Observer& o) { return o.target == target && o.name == name && o.handler == 0; }),
+                                    [&](const Observer& o) {
+                                        return o.target == target && o.name == name && o.handler == 0;
+                                    }),
                      _observers.end());
 }
 
@@ -43,13 +44,15 @@ int __NotificationCenter::removeAllObservers(Ref* target) {
 void __NotificationCenter::registerScriptObserver(Ref* target, int handler, const std::string& name) {
     if (handler == 0) return;
     for (const Observer& o : _observers)
-        if (o.handler != 0 && o.name == name) return;   // one script observer per name
+        if (o.handler != 0 && o.name == name) return;  // one script observer per name
     _observers.push_back({target, nullptr, name, nullptr, handler});
 }
 
 void __NotificationCenter::unregisterScriptObserver(Ref* target, const std::string& name) {
     _observers.erase(std::remove_if(_observers.begin(), _observers.end(),
-                                    [&](const Observer& o) { return o.target == target && o.name == name && o.handler != 0; }),
+                                    [&](const Observer& o) {
+                                        return o.target == target && o.name == name && o.handler != 0;
+                                    }),
                      _observers.end());
 }
 
@@ -60,7 +63,7 @@ int __NotificationCenter::getObserverHandlerByName(const std::string& name) cons
 }
 
 void __NotificationCenter::postNotification(const std::string& name, Ref* sender) {
-    std::vector<Observer> observers = _observers;   // observers may unregister while called
+    std::vector<Observer> observers = _observers;  // observers may unregister while called
     for (const Observer& o : observers) {
         if (o.name != name || (o.sender && o.sender != sender)) continue;
         if (o.handler != 0)

@@ -44,29 +44,19 @@ __String* __String::createWithContentsOfFile(const std::string& filename) {
     return create(FileUtils::getInstance()->getStringFromFile(filename));
 }
 
-int __String::intValue() const {
-    return static_cast<int>(std::strtol(_string.c_str(), nullptr, 10));
-}
+int __String::intValue() const { return static_cast<int>(std::strtol(_string.c_str(), nullptr, 10)); }
 
 unsigned int __String::uintValue() const {
     return static_cast<unsigned int>(std::strtoul(_string.c_str(), nullptr, 10));
 }
 
-float __String::floatValue() const {
-    return std::strtof(_string.c_str(), nullptr);
-}
+float __String::floatValue() const { return std::strtof(_string.c_str(), nullptr); }
 
-double __String::doubleValue() const {
-    return std::strtod(_string.c_str(), nullptr);
-}
+double __String::doubleValue() const { return std::strtod(_string.c_str(), nullptr); }
 
-bool __String::boolValue() const {
-    return !(_string.empty() || _string == "0" || _string == "false");
-}
+bool __String::boolValue() const { return !(_string.empty() || _string == "0" || _string == "false"); }
 
-int __String::compare(const char* str) const {
-    return std::strcmp(_string.c_str(), str ? str : "");
-}
+int __String::compare(const char* str) const { return std::strcmp(_string.c_str(), str ? str : ""); }
 
 bool __String::isEqual(const Ref* object) const {
     const auto* other = dynamic_cast<const __String*>(object);

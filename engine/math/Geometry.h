@@ -16,7 +16,10 @@ public:
     constexpr Size(float w, float h) : width(w), height(h) {}
     explicit Size(const Vec2& v) : width(v.x), height(v.y) {}
 
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h) {
+        width = w;
+        height = h;
+    }
     bool equals(const Size& o) const { return width == o.width && height == o.height; }
     bool operator==(const Size& o) const { return equals(o); }
     bool operator!=(const Size& o) const { return !equals(o); }
@@ -36,7 +39,10 @@ public:
     constexpr Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
     Rect(const Vec2& pos, const Size& sz) : origin(pos), size(sz) {}
 
-    void setRect(float x, float y, float w, float h) { origin.set(x, y); size.setSize(w, h); }
+    void setRect(float x, float y, float w, float h) {
+        origin.set(x, y);
+        size.setSize(w, h);
+    }
     float getMinX() const { return origin.x; }
     float getMidX() const { return origin.x + size.width / 2; }
     float getMaxX() const { return origin.x + size.width; }
@@ -50,8 +56,8 @@ public:
         return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
     }
     bool intersectsRect(const Rect& r) const {
-        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() ||
-                 getMaxY() < r.getMinY() || r.getMaxY() < getMinY());
+        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
+                 r.getMaxY() < getMinY());
     }
     Rect unionWithRect(const Rect& r) const {
         float minX = std::min(getMinX(), r.getMinX());

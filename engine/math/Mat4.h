@@ -12,8 +12,8 @@ public:
     float m[16];
 
     Mat4() { setIdentity(); }
-    Mat4(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24,
-         float m31, float m32, float m33, float m34, float m41, float m42, float m43, float m44) {
+    Mat4(float m11, float m12, float m13, float m14, float m21, float m22, float m23, float m24, float m31,
+         float m32, float m33, float m34, float m41, float m42, float m43, float m44) {
         // Arguments are given row by row; storage is by column.
         const float rows[16] = {m11, m12, m13, m14, m21, m22, m23, m24,
                                 m31, m32, m33, m34, m41, m42, m43, m44};
@@ -23,8 +23,10 @@ public:
     explicit Mat4(const float* columnMajor) { set(columnMajor); }
 
     void set(const float* columnMajor) {
-        if (columnMajor) std::memcpy(m, columnMajor, sizeof(m));
-        else setIdentity();
+        if (columnMajor)
+            std::memcpy(m, columnMajor, sizeof(m));
+        else
+            setIdentity();
     }
     void setIdentity() {
         std::memset(m, 0, sizeof(m));
@@ -48,12 +50,16 @@ public:
 
     void translate(float x, float y, float z) {
         Mat4 t;
-        t.m[12] = x; t.m[13] = y; t.m[14] = z;
+        t.m[12] = x;
+        t.m[13] = y;
+        t.m[14] = z;
         *this *= t;
     }
     void scale(float x, float y, float z) {
         Mat4 s;
-        s.m[0] = x; s.m[5] = y; s.m[10] = z;
+        s.m[0] = x;
+        s.m[5] = y;
+        s.m[10] = z;
         *this *= s;
     }
     Vec3 transformPoint(const Vec3& p) const {

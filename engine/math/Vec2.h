@@ -13,7 +13,10 @@ public:
     constexpr Vec2() = default;
     constexpr Vec2(float xx, float yy) : x(xx), y(yy) {}
 
-    void set(float xx, float yy) { x = xx; y = yy; }
+    void set(float xx, float yy) {
+        x = xx;
+        y = yy;
+    }
     bool isZero() const { return x == 0.0f && y == 0.0f; }
     float length() const { return std::sqrt(x * x + y * y); }
     float lengthSquared() const { return x * x + y * y; }
@@ -31,9 +34,21 @@ public:
     Vec2 operator-() const { return Vec2(-x, -y); }
     Vec2 operator*(float s) const { return Vec2(x * s, y * s); }
     Vec2 operator/(float s) const { return Vec2(x / s, y / s); }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Vec2& o) const { return !(*this == o); }
     bool equals(const Vec2& o) const { return *this == o; }

@@ -14,12 +14,14 @@ public:
     constexpr Vec3() = default;
     constexpr Vec3(float xx, float yy, float zz) : x(xx), y(yy), z(zz) {}
 
-    void set(float xx, float yy, float zz) { x = xx; y = yy; z = zz; }
+    void set(float xx, float yy, float zz) {
+        x = xx;
+        y = yy;
+        z = zz;
+    }
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
-    Vec3 cross(const Vec3& o) const {
-        return Vec3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
-    }
+    Vec3 cross(const Vec3& o) const { return Vec3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
     Vec3 operator+(const Vec3& o) const { return Vec3(x + o.x, y + o.y, z + o.z); }
     Vec3 operator-(const Vec3& o) const { return Vec3(x - o.x, y - o.y, z - o.z); }
     Vec3 operator*(float s) const { return Vec3(x * s, y * s, z * s); }

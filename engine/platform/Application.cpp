@@ -13,13 +13,9 @@ namespace {
 Application* s_application = nullptr;
 }
 
-Application* Application::getInstance() {
-    return s_application;
-}
+Application* Application::getInstance() { return s_application; }
 
-Application::Application() {
-    s_application = this;
-}
+Application::Application() { s_application = this; }
 
 Application::~Application() {
     if (s_application == this) s_application = nullptr;
@@ -40,7 +36,7 @@ int Application::run() {
         // Sleep to the next frame time; after a long frame start afresh
         // instead of racing to catch up. A stop request ends the sleep.
         double seconds = director->getAnimationInterval();
-        if (!(seconds >= 0)) seconds = 0;                          // NaN too
+        if (!(seconds >= 0)) seconds = 0;  // NaN too
         if (seconds > kMaxFrameInterval) seconds = kMaxFrameInterval;
         auto interval = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(seconds));
         nextFrame += interval;
@@ -74,13 +70,16 @@ void Application::setAnimationInterval(double interval) {
 
 LanguageType Application::getCurrentLanguage() {
     std::string code = getCurrentLanguageCode();
-    static const struct { const char* code; LanguageType type; } table[] = {
-        {"zh", LanguageType::CHINESE}, {"fr", LanguageType::FRENCH}, {"it", LanguageType::ITALIAN},
-        {"de", LanguageType::GERMAN}, {"es", LanguageType::SPANISH}, {"nl", LanguageType::DUTCH},
-        {"ru", LanguageType::RUSSIAN}, {"ko", LanguageType::KOREAN}, {"ja", LanguageType::JAPANESE},
+    static const struct {
+        const char* code;
+        LanguageType type;
+    } table[] = {
+        {"zh", LanguageType::CHINESE},   {"fr", LanguageType::FRENCH},     {"it", LanguageType::ITALIAN},
+        {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},    {"nl", LanguageType::DUTCH},
+        {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},     {"ja", LanguageType::JAPANESE},
         {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE}, {"ar", LanguageType::ARABIC},
-        {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH}, {"tr", LanguageType::TURKISH},
-        {"uk", LanguageType::UKRAINIAN}, {"ro", LanguageType::ROMANIAN}, {"bg", LanguageType::BULGARIAN},
+        {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},     {"tr", LanguageType::TURKISH},
+        {"uk", LanguageType::UKRAINIAN}, {"ro", LanguageType::ROMANIAN},   {"bg", LanguageType::BULGARIAN},
     };
     for (const auto& entry : table)
         if (code == entry.code) return entry.type;
@@ -107,8 +106,6 @@ const char* Application::getCurrentLanguageCode() {
     return code;
 }
 
-bool Application::openURL(const std::string& /*url*/) {
-    return false;
-}
+bool Application::openURL(const std::string& /*url*/) { return false; }
 
 }  // namespace veng

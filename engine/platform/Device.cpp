@@ -18,9 +18,7 @@ void Device::setAccelerometerEnabled(bool enabled) {
     CallRecorder::record("Device::setAccelerometerEnabled", enabled);
 }
 
-void Device::setKeepScreenOn(bool keepOn) {
-    CallRecorder::record("Device::setKeepScreenOn", keepOn);
-}
+void Device::setKeepScreenOn(bool keepOn) { CallRecorder::record("Device::setKeepScreenOn", keepOn); }
 
 void Device::setAccelerometerInterval(float interval) {
     CallRecorder::record("Device::setAccelerometerInterval", interval);
@@ -28,15 +26,12 @@ void Device::setAccelerometerInterval(float interval) {
 
 int Device::getDPI() {
     // glfwInit answers at once when GLFW is up already (a window is open).
-    if (!GLViewImpl::windowingAvailable() || glfwInit() != GLFW_TRUE)
-        return kDefaultDPI;
+    if (!GLViewImpl::windowingAvailable() || glfwInit() != GLFW_TRUE) return kDefaultDPI;
     GLFWmonitor* monitor = glfwGetPrimaryMonitor();
     const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
     int widthMM = 0;
-    if (monitor)
-        glfwGetMonitorPhysicalSize(monitor, &widthMM, nullptr);
-    if (!mode || mode->width <= 0 || widthMM <= 0)
-        return kDefaultDPI;
+    if (monitor) glfwGetMonitorPhysicalSize(monitor, &widthMM, nullptr);
+    if (!mode || mode->width <= 0 || widthMM <= 0) return kDefaultDPI;
     return static_cast<int>(std::lround(mode->width * kMillimetresPerInch / widthMM));
 }
 

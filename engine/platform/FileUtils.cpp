@@ -52,13 +52,9 @@ bool isRegularFile(const std::string& path) {
 
 }  // namespace
 
-FileUtils* FileUtils::getInstance() {
-    return PlainSingleton<FileUtils>::get();
-}
+FileUtils* FileUtils::getInstance() { return PlainSingleton<FileUtils>::get(); }
 
-void FileUtils::destroyInstance() {
-    PlainSingleton<FileUtils>::retire();
-}
+void FileUtils::destroyInstance() { PlainSingleton<FileUtils>::retire(); }
 
 FileUtils::FileUtils() {
     const char* env = std::getenv("VELTRINE_WORKDIR");
@@ -77,7 +73,7 @@ FileUtils::FileUtils() {
 FileUtils::~FileUtils() = default;
 
 std::string FileUtils::getWorkDirectory() const {
-    return _workDirectory;   // fixed at construction: no lock needed
+    return _workDirectory;  // fixed at construction: no lock needed
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -104,9 +100,12 @@ void FileUtils::setDefaultResourceRootPath(const std::string& path) {
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
     std::string entry = order.empty() ? order : withTrailingSlash(normaliseRelative(order));
     std::lock_guard<std::mutex> lock(_mutex);
-    if (std::find(_resolutionOrders.begin(), _resolutionOrders.end(), entry) != _resolutionOrders.end()) return;
-    if (front) _resolutionOrders.insert(_resolutionOrders.begin(), entry);
-    else _resolutionOrders.push_back(entry);
+    if (std::find(_resolutionOrders.begin(), _resolutionOrders.end(), entry) != _resolutionOrders.end())
+        return;
+    if (front)
+        _resolutionOrders.insert(_resolutionOrders.begin(), entry);
+    else
+        _resolutionOrders.push_back(entry);
 }
 
 void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& orders) {
@@ -140,11 +139,14 @@ void FileUtils::loadFilenameLookupDictionaryFromFile(const std::string& filename
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     if (path.empty()) return;
-    std::string full = withTrailingSlash(isAbsolutePath(path) ? path : _workDirectory + normaliseRelative(path));
+    std::string full =
+        withTrailingSlash(isAbsolutePath(path) ? path : _workDirectory + normaliseRelative(path));
     std::lock_guard<std::mutex> lock(_mutex);
     if (std::find(_searchPaths.begin(), _searchPaths.end(), full) != _searchPaths.end()) return;
-    if (front) _searchPaths.insert(_searchPaths.begin(), full);
-    else _searchPaths.push_back(full);
+    if (front)
+        _searchPaths.insert(_searchPaths.begin(), full);
+    else
+        _searchPaths.push_back(full);
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
@@ -161,7 +163,7 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
 }
 
 const FilePackage* FileUtils::packageForLocked(const std::string& fullPath, std::string* entry) const {
-    for (auto it = _packages.rbegin(); it != _packages.rend(); ++it) {   // newest first
+    for (auto it = _packages.rbegin(); it != _packages.rend(); ++it) {  // newest first
         const std::string& base = it->baseDir;
         if (fullPath.size() > base.size() && fullPath.compare(0, base.size(), base) == 0) {
             std::string rest = normaliseRelative(fullPath.substr(base.size()));
@@ -209,7 +211,8 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return resolveLocked(filename);
 }
 
-std::string FileUtils::fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile) const {
+std::string FileUtils::fullPathFromRelativeFile(const std::string& filename,
+                                                const std::string& relativeFile) const {
     if (isAbsolutePath(filename)) return filename;
     return relativeFile.substr(0, relativeFile.rfind('/') + 1) + filename;
 }
@@ -247,7 +250,7 @@ Data FileUtils::readLocked(const std::string& filename) const {
             auto* buffer = static_cast<unsigned char*>(std::malloc(size));
             if (buffer) {
                 size_t got = std::fread(buffer, 1, size, fp);
-                data.fastSet(buffer, static_cast<ssize_t>(got));   // a short read keeps what was read
+                data.fastSet(buffer, static_cast<ssize_t>(got));  // a short read keeps what was read
             }
         }
         std::fclose(fp);
@@ -272,13 +275,15 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 ValueMap FileUtils::getValueMapFromFile(const std::string& filename) const {
     Data data = getDataFromFile(filename);
     if (data.isNull()) return ValueMap();
-    return plist::readMap(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    return plist::readMap(reinterpret_cast<const char*>(data.getBytes()),
+                          static_cast<size_t>(data.getSize()));
 }
 
 ValueVector FileUtils::getValueVectorFromFile(const std::string& filename) const {
     Data data = getDataFromFile(filename);
     if (data.isNull()) return ValueVector();
-    return plist::readVector(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    return plist::readVector(reinterpret_cast<const char*>(data.getBytes()),
+                             static_cast<size_t>(data.getSize()));
 }
 
 ValueMap FileUtils::getValueMapFromData(const char* data, int size) const {
@@ -347,7 +352,8 @@ bool FileUtils::renameFile(const std::string& oldFullPath, const std::string& ne
            std::rename(oldFullPath.c_str(), newFullPath.c_str()) == 0;
 }
 
-bool FileUtils::renameFile(const std::string& path, const std::string& oldName, const std::string& newName) const {
+bool FileUtils::renameFile(const std::string& path, const std::string& oldName,
+                           const std::string& newName) const {
     if (path.empty() || oldName.empty() || newName.empty()) return false;
     std::string dir = withTrailingSlash(absoluteDirectory(path));
     return renameFile(dir + oldName, dir + newName);

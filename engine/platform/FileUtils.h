@@ -136,10 +136,10 @@ private:
 
     mutable std::mutex _mutex;
     std::string _workDirectory;
-    std::vector<std::string> _searchPaths;   // absolute, each ending in "/"
-    std::vector<std::string> _resolutionOrders{""};   // each "" or ending in "/"
-    std::string _defaultRoot;                // absolute, ending in "/"
-    std::string _writablePath;               // absolute, ending in "/"
+    std::vector<std::string> _searchPaths;           // absolute, each ending in "/"
+    std::vector<std::string> _resolutionOrders{""};  // each "" or ending in "/"
+    std::string _defaultRoot;                        // absolute, ending in "/"
+    std::string _writablePath;                       // absolute, ending in "/"
     ValueMap _filenameLookup;
     bool _popupNotify = true;
     std::vector<MountedPackage> _packages;

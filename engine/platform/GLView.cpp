@@ -12,19 +12,13 @@ namespace veng {
 
 GLContextAttrs GLView::s_contextAttrs;
 
-void GLView::setGLContextAttrs(GLContextAttrs& attrs) {
-    s_contextAttrs = attrs;
-}
+void GLView::setGLContextAttrs(GLContextAttrs& attrs) { s_contextAttrs = attrs; }
 
-GLContextAttrs GLView::getGLContextAttrs() {
-    return s_contextAttrs;
-}
+GLContextAttrs GLView::getGLContextAttrs() { return s_contextAttrs; }
 
 GLView::GLView() = default;
 
-GLView::~GLView() {
-    safeRelease(_touch);
-}
+GLView::~GLView() { safeRelease(_touch); }
 
 bool GLView::setContentScaleFactor(float scaleFactor) {
     if (!(scaleFactor > 0)) return false;
@@ -60,8 +54,12 @@ void GLView::updateDesignResolutionSize() {
     _scaleX = _screenSize.width / _designResolutionSize.width;
     _scaleY = _screenSize.height / _designResolutionSize.height;
     switch (_resolutionPolicy) {
-        case ResolutionPolicy::NO_BORDER: _scaleX = _scaleY = std::max(_scaleX, _scaleY); break;
-        case ResolutionPolicy::SHOW_ALL: _scaleX = _scaleY = std::min(_scaleX, _scaleY); break;
+        case ResolutionPolicy::NO_BORDER:
+            _scaleX = _scaleY = std::max(_scaleX, _scaleY);
+            break;
+        case ResolutionPolicy::SHOW_ALL:
+            _scaleX = _scaleY = std::min(_scaleX, _scaleY);
+            break;
         case ResolutionPolicy::FIXED_HEIGHT:
             _scaleX = _scaleY;
             _designResolutionSize.width = std::ceil(_screenSize.width / _scaleX);
@@ -70,7 +68,8 @@ void GLView::updateDesignResolutionSize() {
             _scaleY = _scaleX;
             _designResolutionSize.height = std::ceil(_screenSize.height / _scaleY);
             break;
-        default: break;   // EXACT_FIT and unknown values stretch
+        default:
+            break;  // EXACT_FIT and unknown values stretch
     }
     float w = _designResolutionSize.width * _scaleX;
     float h = _designResolutionSize.height * _scaleY;
@@ -93,9 +92,7 @@ Vec2 GLView::getVisibleOrigin() const {
     return Vec2::ZERO;
 }
 
-Rect GLView::getVisibleRect() const {
-    return Rect(getVisibleOrigin(), getVisibleSize());
-}
+Rect GLView::getVisibleRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     _viewPortRect = Rect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
@@ -111,7 +108,8 @@ Vec2 GLView::windowToView(float windowX, float windowY) const {
     float zoom = _frameZoomFactor > 0 ? _frameZoomFactor : 1.0f;
     float sx = _scaleX > 0 ? _scaleX : 1.0f;
     float sy = _scaleY > 0 ? _scaleY : 1.0f;
-    return Vec2((windowX / zoom - _viewPortRect.origin.x) / sx, (windowY / zoom - _viewPortRect.origin.y) / sy);
+    return Vec2((windowX / zoom - _viewPortRect.origin.x) / sx,
+                (windowY / zoom - _viewPortRect.origin.y) / sy);
 }
 
 std::vector<Touch*> GLView::getAllTouches() const {
@@ -132,7 +130,8 @@ void dispatchTouch(Touch* touch, EventTouch::EventCode code) {
 // Mouse events carry the cursor in GL coordinates, as the link labels'
 // release path does too; EventMouse::getLocation gives it back in view
 // coordinates, which mouse users turn into GL with Director::convertToGL.
-void dispatchMouse(EventMouse::MouseEventType type, const Vec2& inView, int button, float sx = 0, float sy = 0) {
+void dispatchMouse(EventMouse::MouseEventType type, const Vec2& inView, int button, float sx = 0,
+                   float sy = 0) {
     EventMouse event(type);
     const Vec2 at = Director::getInstance()->convertToGL(inView);
     event.setCursorPosition(at.x, at.y);
@@ -146,8 +145,10 @@ void dispatchMouse(EventMouse::MouseEventType type, const Vec2& inView, int butt
 void GLView::handleMouseButton(int button, bool pressed, float windowX, float windowY) {
     _cursorInView = windowToView(windowX, windowY);
     int bit = (button >= 0 && button < 31) ? (1 << button) : 0;
-    if (pressed) _mouseButtonsDown |= bit;
-    else _mouseButtonsDown &= ~bit;
+    if (pressed)
+        _mouseButtonsDown |= bit;
+    else
+        _mouseButtonsDown &= ~bit;
 
     if (button == EventMouse::BUTTON_LEFT) {
         if (pressed && !_leftDown) {
@@ -156,7 +157,7 @@ void GLView::handleMouseButton(int button, bool pressed, float windowX, float wi
             _touch = new Touch();
             _touch->setTouchInfo(0, _cursorInView.x, _cursorInView.y);
             Touch* touch = _touch;
-            touch->retain();   // a listener may cancel the touch while it runs
+            touch->retain();  // a listener may cancel the touch while it runs
             dispatchTouch(touch, EventTouch::EventCode::BEGAN);
             touch->release();
         } else if (!pressed && _leftDown) {

@@ -125,10 +125,10 @@ protected:
     bool _cursorVisible = true;
 
 private:
-    Touch* _touch = nullptr;      // the one touch, alive while the button is down
+    Touch* _touch = nullptr;  // the one touch, alive while the button is down
     bool _leftDown = false;
     Vec2 _cursorInView;
-    int _mouseButtonsDown = 0;    // bit per button
+    int _mouseButtonsDown = 0;  // bit per button
 
     static GLContextAttrs s_contextAttrs;
 };

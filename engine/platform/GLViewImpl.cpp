@@ -18,7 +18,8 @@ bool s_glfwReady = false;
 
 bool ensureGlfw() {
     if (s_glfwReady) return true;
-    glfwSetErrorCallback([](int code, const char* text) { log("GLFW error %d: %s", code, text ? text : ""); });
+    glfwSetErrorCallback(
+        [](int code, const char* text) { log("GLFW error %d: %s", code, text ? text : ""); });
     s_glfwReady = glfwInit() == GLFW_TRUE;
     return s_glfwReady;
 }
@@ -57,9 +58,7 @@ bool GLViewImpl::windowingAvailable() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-bool GLViewImpl::contextCurrent() {
-    return s_glfwReady && glfwGetCurrentContext() != nullptr;
-}
+bool GLViewImpl::contextCurrent() { return s_glfwReady && glfwGetCurrentContext() != nullptr; }
 
 GLViewImpl::GLViewImpl() = default;
 
@@ -85,9 +84,9 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
                               bool fullScreen) {
     setViewName(viewName);
     _frameZoomFactor = frameZoomFactor > 0 ? frameZoomFactor : 1.0f;
-    setFrameSize(rect.size.width, rect.size.height);   // window is still null: sizes only
+    setFrameSize(rect.size.width, rect.size.height);  // window is still null: sizes only
 
-    if (!windowingAvailable() || !ensureGlfw()) return true;   // headless: same API, no window
+    if (!windowingAvailable() || !ensureGlfw()) return true;  // headless: same API, no window
 
     const GLContextAttrs attrs = getGLContextAttrs();
     glfwDefaultWindowHints();
@@ -119,7 +118,8 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
         return true;
     }
     ++s_liveWindows;
-    if (!fullScreen) glfwSetWindowPos(_window, static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y));
+    if (!fullScreen)
+        glfwSetWindowPos(_window, static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y));
     glfwMakeContextCurrent(_window);
     glewExperimental = GL_TRUE;
     GLenum glewStatus = glewInit();
@@ -179,7 +179,7 @@ void GLViewImpl::pollEvents() {
     if (!_window) return;
     glfwPollEvents();
     if (_pollHook) {
-        std::function<void()> hook = _pollHook;   // the hook may replace itself
+        std::function<void()> hook = _pollHook;  // the hook may replace itself
         hook();
     }
 }
@@ -231,7 +231,7 @@ void GLViewImpl::setStanderCursor(int kind) {
     _cursorKind = kind;
     if (!_window) return;
     if (!_cursors[kind]) _cursors[kind] = glfwCreateStandardCursor(kCursorShapes[kind]);
-    glfwSetCursor(_window, _cursors[kind]);   // null (creation failed) is the default arrow
+    glfwSetCursor(_window, _cursors[kind]);  // null (creation failed) is the default arrow
 }
 
 Vec2 GLViewImpl::getWindowPosition() const {
@@ -277,8 +277,10 @@ bool GLViewImpl::deliver(const NativeEvent& event) {
         case NativeEvent::Type::Iconify:
             // Minimised is "in the background" for the application.
             if (Application* app = Application::getInstance()) {
-                if (event.flag) app->applicationDidEnterBackground();
-                else app->applicationWillEnterForeground();
+                if (event.flag)
+                    app->applicationDidEnterBackground();
+                else
+                    app->applicationWillEnterForeground();
             }
             break;
         default:

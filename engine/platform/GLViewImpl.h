@@ -17,17 +17,17 @@ namespace veng {
 // procedure sees each one first through the native event hook.
 struct NativeEvent {
     enum class Type : int {
-        MouseButton,    // button, action (1 press, 0 release), mods, x, y
-        CursorMove,     // x, y
-        CursorEnter,    // flag (1 entered, 0 left)
-        Scroll,         // x, y: wheel offsets
-        Key,            // key, scancode, action (0 release, 1 press, 2 repeat), mods
-        Char,           // codepoint
-        Focus,          // flag (1 gained, 0 lost)
-        Iconify,        // flag
-        Move,           // x, y: window position
-        Resize,         // width, height: window size
-        Close,          // the user asked to close the window
+        MouseButton,  // button, action (1 press, 0 release), mods, x, y
+        CursorMove,   // x, y
+        CursorEnter,  // flag (1 entered, 0 left)
+        Scroll,       // x, y: wheel offsets
+        Key,          // key, scancode, action (0 release, 1 press, 2 repeat), mods
+        Char,         // codepoint
+        Focus,        // flag (1 gained, 0 lost)
+        Iconify,      // flag
+        Move,         // x, y: window position
+        Resize,       // width, height: window size
+        Close,        // the user asked to close the window
     };
 
     Type type = Type::CursorMove;
@@ -40,7 +40,7 @@ struct NativeEvent {
     int flag = 0;
     int width = 0;
     int height = 0;
-    double x = 0;   // window coordinates, origin top left
+    double x = 0;  // window coordinates, origin top left
     double y = 0;
 };
 

@@ -20,8 +20,8 @@ public:
     bool initWithImageFile(const std::string& path);
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);
     // An image of the given size; the pixels themselves are not kept.
-    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height, int bitsPerComponent,
-                         bool preMulti = false);
+    bool initWithRawData(const unsigned char* data, ssize_t dataLen, int width, int height,
+                         int bitsPerComponent, bool preMulti = false);
 
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }

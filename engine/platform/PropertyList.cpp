@@ -16,11 +16,9 @@ using tinyxml2::XMLElement;
 // Depth of an element's subtree; the reader refuses documents deeper than
 // kMaxDepth before it recurses, so the recursion below stays bounded.
 bool withinDepth(const XMLElement* element, int depth) {
-    if (depth > kMaxDepth)
-        return false;
+    if (depth > kMaxDepth) return false;
     for (const XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-        if (!withinDepth(child, depth + 1))
-            return false;
+        if (!withinDepth(child, depth + 1)) return false;
     return true;
 }
 
@@ -36,11 +34,9 @@ ValueMap readDict(const XMLElement* dict) {
         }
         const char* key = child->GetText();
         const XMLElement* valueElement = child->NextSiblingElement();
-        if (!valueElement)
-            break;
+        if (!valueElement) break;
         Value value;
-        if (readValue(valueElement, &value))
-            map[key ? key : ""] = std::move(value);
+        if (readValue(valueElement, &value)) map[key ? key : ""] = std::move(value);
         child = valueElement->NextSiblingElement();
     }
     return map;
@@ -50,8 +46,7 @@ ValueVector readArray(const XMLElement* array) {
     ValueVector vector;
     for (const XMLElement* child = array->FirstChildElement(); child; child = child->NextSiblingElement()) {
         Value value;
-        if (readValue(child, &value))
-            vector.push_back(std::move(value));
+        if (readValue(child, &value)) vector.push_back(std::move(value));
     }
     return vector;
 }
@@ -81,13 +76,10 @@ bool readValue(const XMLElement* element, Value* out) {
 // The root value element: the first element inside <plist>, or the root
 // itself when the document has no <plist> wrapper.
 const XMLElement* rootValue(tinyxml2::XMLDocument& doc, const char* text, size_t length) {
-    if (!text || length == 0 || doc.Parse(text, length) != tinyxml2::XML_SUCCESS)
-        return nullptr;
+    if (!text || length == 0 || doc.Parse(text, length) != tinyxml2::XML_SUCCESS) return nullptr;
     const XMLElement* root = doc.RootElement();
-    if (!root || !withinDepth(root, 1))
-        return nullptr;
-    if (std::strcmp(root->Name(), "plist") == 0)
-        root = root->FirstChildElement();
+    if (!root || !withinDepth(root, 1)) return nullptr;
+    if (std::strcmp(root->Name(), "plist") == 0) root = root->FirstChildElement();
     return root;
 }
 
@@ -103,34 +95,33 @@ void writeDict(tinyxml2::XMLDocument& doc, XMLElement* parent, const ValueMap& m
 
 void writeValue(tinyxml2::XMLDocument& doc, XMLElement* parent, const Value& value) {
     switch (value.getType()) {
-    case Value::Type::MAP:
-        writeDict(doc, parent, value.asValueMap());
-        break;
-    case Value::Type::VECTOR: {
-        XMLElement* array = parent->InsertNewChildElement("array");
-        for (const Value& item : value.asValueVector())
-            writeValue(doc, array, item);
-        break;
-    }
-    case Value::Type::BOOLEAN:
-        parent->InsertNewChildElement(value.asBool() ? "true" : "false");
-        break;
-    case Value::Type::BYTE:
-    case Value::Type::INTEGER:
-        parent->InsertNewChildElement("integer")->SetText(value.asInt());
-        break;
-    case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17g", value.asDouble());
-        parent->InsertNewChildElement("real")->SetText(buffer);
-        break;
-    }
-    case Value::Type::STRING:
-        parent->InsertNewChildElement("string")->SetText(value.asString().c_str());
-        break;
-    default:   // nothing a property list holds
-        break;
+        case Value::Type::MAP:
+            writeDict(doc, parent, value.asValueMap());
+            break;
+        case Value::Type::VECTOR: {
+            XMLElement* array = parent->InsertNewChildElement("array");
+            for (const Value& item : value.asValueVector()) writeValue(doc, array, item);
+            break;
+        }
+        case Value::Type::BOOLEAN:
+            parent->InsertNewChildElement(value.asBool() ? "true" : "false");
+            break;
+        case Value::Type::BYTE:
+        case Value::Type::INTEGER:
+            parent->InsertNewChildElement("integer")->SetText(value.asInt());
+            break;
+        case Value::Type::FLOAT:
+        case Value::Type::DOUBLE: {
+            char buffer[40];
+            std::snprintf(buffer, sizeof buffer, "%.17g", value.asDouble());
+            parent->InsertNewChildElement("real")->SetText(buffer);
+            break;
+        }
+        case Value::Type::STRING:
+            parent->InsertNewChildElement("string")->SetText(value.asString().c_str());
+            break;
+        default:  // nothing a property list holds
+            break;
     }
 }
 
@@ -139,31 +130,31 @@ void writeValue(tinyxml2::XMLDocument& doc, XMLElement* parent, const Value& val
 ValueMap readMap(const char* text, size_t length) {
     tinyxml2::XMLDocument doc;
     const XMLElement* root = rootValue(doc, text, length);
-    if (!root || std::strcmp(root->Name(), "dict") != 0)
-        return ValueMap();
+    if (!root || std::strcmp(root->Name(), "dict") != 0) return ValueMap();
     return readDict(root);
 }
 
 ValueVector readVector(const char* text, size_t length) {
     tinyxml2::XMLDocument doc;
     const XMLElement* root = rootValue(doc, text, length);
-    if (!root || std::strcmp(root->Name(), "array") != 0)
-        return ValueVector();
+    if (!root || std::strcmp(root->Name(), "array") != 0) return ValueVector();
     return readArray(root);
 }
 
 std::string writeMap(const ValueMap& map) {
     tinyxml2::XMLDocument doc;
     doc.InsertEndChild(doc.NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
-    doc.InsertEndChild(doc.NewUnknown(
-        "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\""));
+    doc.InsertEndChild(
+        doc.NewUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\""));
     XMLElement* root = doc.NewElement("plist");
     root->SetAttribute("version", "1.0");
     doc.InsertEndChild(root);
     writeDict(doc, root, map);
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
-    return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+    return std::string(printer.CStr(),
+                       static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
 }
 
 }  // namespace plist

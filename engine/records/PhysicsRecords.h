@@ -21,12 +21,12 @@ struct PhysicsMaterial {
 struct PhysicsContactData {
     static const int POINT_MAX = 4;
     Vec2 points[POINT_MAX];
-    int count = 0;   // points used, 0 to POINT_MAX
+    int count = 0;  // points used, 0 to POINT_MAX
     Vec2 normal;
 };
 
 struct PhysicsRayCastInfo {
-    PhysicsShape* shape = nullptr;   // not retained
+    PhysicsShape* shape = nullptr;  // not retained
     Vec2 start;
     Vec2 end;
     Vec2 contact;

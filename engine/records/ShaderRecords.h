@@ -8,14 +8,14 @@ namespace veng {
 struct Uniform {
     int location = 0;
     int size = 0;
-    unsigned int type = 0;   // GL enumeration
+    unsigned int type = 0;  // GL enumeration
     std::string name;
 };
 
 struct VertexAttrib {
     unsigned int index = 0;
     int size = 0;
-    unsigned int type = 0;   // GL enumeration
+    unsigned int type = 0;  // GL enumeration
     std::string name;
 };
 

@@ -63,8 +63,8 @@ protected:
     RetainedPointer<StateBlock> _stateBlock;
 
 private:
-    RenderState* _parent = nullptr;   // not retained: cleared when it goes
-    std::vector<RenderState*> _namedBy;   // the states whose parent this is
+    RenderState* _parent = nullptr;      // not retained: cleared when it goes
+    std::vector<RenderState*> _namedBy;  // the states whose parent this is
 };
 
 class Pass : public RenderState {
@@ -144,7 +144,7 @@ private:
     Material() = default;
 
     Vector<Technique*> _techniques;
-    Technique* _currentTechnique = nullptr;   // one of _techniques
+    Technique* _currentTechnique = nullptr;  // one of _techniques
 };
 
 }  // namespace veng

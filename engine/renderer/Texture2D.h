@@ -55,7 +55,8 @@ public:
     // A text texture, as large as a label of that text and font size.
     bool initWithString(const char* text, const FontDefinition& fontDefinition);
     bool initWithString(const char* text, const std::string& fontName, float fontSize,
-                        const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment::CENTER,
+                        const Size& dimensions = Size(0, 0),
+                        TextHAlignment hAlignment = TextHAlignment::CENTER,
                         TextVAlignment vAlignment = TextVAlignment::TOP);
 
     int getPixelsWide() const { return _pixelsWide; }

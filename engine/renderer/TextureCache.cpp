@@ -8,22 +8,15 @@
 
 namespace veng {
 
-TextureCache::~TextureCache()
-{
-    removeAllTextures();
-}
+TextureCache::~TextureCache() { removeAllTextures(); }
 
-Texture2D* TextureCache::addImage(const std::string& path)
-{
+Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    if (fullPath.empty())
-        return nullptr;
+    if (fullPath.empty()) return nullptr;
     auto found = _textures.find(fullPath);
-    if (found != _textures.end())
-        return found->second;
+    if (found != _textures.end()) return found->second;
     Image image;
-    if (!image.initWithImageFile(fullPath))
-        return nullptr;
+    if (!image.initWithImageFile(fullPath)) return nullptr;
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture || !texture->initWithImage(&image)) {
         delete texture;
@@ -33,13 +26,10 @@ Texture2D* TextureCache::addImage(const std::string& path)
     return texture;
 }
 
-Texture2D* TextureCache::addImage(Image* image, const std::string& key)
-{
-    if (!image || key.empty())
-        return nullptr;
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    if (!image || key.empty()) return nullptr;
     auto found = _textures.find(key);
-    if (found != _textures.end())
-        return found->second;
+    if (found != _textures.end()) return found->second;
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture || !texture->initWithImage(image)) {
         delete texture;
@@ -49,49 +39,39 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key)
     return texture;
 }
 
-std::map<std::string, Texture2D*>::const_iterator TextureCache::find(const std::string& key) const
-{
+std::map<std::string, Texture2D*>::const_iterator TextureCache::find(const std::string& key) const {
     auto found = _textures.find(key);
     if (found == _textures.end() && !key.empty()) {
         const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(key);
-        if (!fullPath.empty())
-            found = _textures.find(fullPath);
+        if (!fullPath.empty()) found = _textures.find(fullPath);
     }
     return found;
 }
 
-Texture2D* TextureCache::getTextureForKey(const std::string& key) const
-{
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto found = find(key);
     return found == _textures.end() ? nullptr : found->second;
 }
 
-bool TextureCache::reloadTexture(const std::string& fileName)
-{
+bool TextureCache::reloadTexture(const std::string& fileName) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(fileName);
-    if (fullPath.empty())
-        return false;
+    if (fullPath.empty()) return false;
     auto found = _textures.find(fullPath);
-    if (found == _textures.end())
-        return addImage(fullPath) != nullptr;
+    if (found == _textures.end()) return addImage(fullPath) != nullptr;
     Image image;
     return image.initWithImageFile(fullPath) && found->second->initWithImage(&image);
 }
 
-void TextureCache::removeTextureForKey(const std::string& key)
-{
+void TextureCache::removeTextureForKey(const std::string& key) {
     auto found = find(key);
-    if (found == _textures.end())
-        return;
+    if (found == _textures.end()) return;
     Texture2D* texture = found->second;
     _textures.erase(found);
     texture->release();
 }
 
-void TextureCache::removeTexture(Texture2D* texture)
-{
-    if (!texture)
-        return;
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second == texture) {
             it = _textures.erase(it);
@@ -102,16 +82,13 @@ void TextureCache::removeTexture(Texture2D* texture)
     }
 }
 
-void TextureCache::removeAllTextures()
-{
+void TextureCache::removeAllTextures() {
     auto textures = std::move(_textures);
     _textures.clear();
-    for (auto& entry : textures)
-        entry.second->release();
+    for (auto& entry : textures) entry.second->release();
 }
 
-void TextureCache::removeUnusedTextures()
-{
+void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
             Texture2D* texture = it->second;
@@ -123,22 +100,18 @@ void TextureCache::removeUnusedTextures()
     }
 }
 
-std::string TextureCache::getTextureFilePath(Texture2D* texture) const
-{
+std::string TextureCache::getTextureFilePath(Texture2D* texture) const {
     for (const auto& entry : _textures) {
-        if (entry.second == texture)
-            return entry.first;
+        if (entry.second == texture) return entry.first;
     }
     return "";
 }
 
-std::string TextureCache::getDescription() const
-{
+std::string TextureCache::getDescription() const {
     return "<TextureCache | Number of textures = " + std::to_string(_textures.size()) + ">";
 }
 
-std::string TextureCache::getCachedTextureInfo() const
-{
+std::string TextureCache::getCachedTextureInfo() const {
     std::string info;
     unsigned long long totalBytes = 0;
     for (const auto& entry : _textures) {
@@ -153,7 +126,8 @@ std::string TextureCache::getCachedTextureInfo() const
                 std::to_string(bytes / 1024) + " KB\n";
     }
     info += "TextureCache dumpDebugInfo: " + std::to_string(_textures.size()) + " textures, for " +
-            std::to_string(totalBytes / 1024) + " KB (" + std::to_string(totalBytes / (1024.0 * 1024.0)) + " MB)\n";
+            std::to_string(totalBytes / 1024) + " KB (" + std::to_string(totalBytes / (1024.0 * 1024.0)) +
+            " MB)\n";
     return info;
 }
 

@@ -32,10 +32,8 @@ private:
 
     void reset(T* object) {
         if constexpr (Counted<std::remove_cv_t<T>>::value) {
-            if (object)
-                object->retain();
-            if (_object)
-                _object->release();
+            if (object) object->retain();
+            if (_object) _object->release();
         }
         _object = object;
     }

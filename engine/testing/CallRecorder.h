@@ -34,8 +34,7 @@ public:
 
     template <class... A>
     static void record(const char* function, const A&... args) {
-        if (!_enabled)
-            return;
+        if (!_enabled) return;
         std::ostringstream line;
         line << function << '(';
         const char* sep = "";

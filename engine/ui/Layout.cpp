@@ -8,27 +8,23 @@ namespace ui {
 
 namespace {
 
-Rect intersection(const Rect& a, const Rect& b)
-{
+Rect intersection(const Rect& a, const Rect& b) {
     const float minX = std::max(a.getMinX(), b.getMinX());
     const float minY = std::max(a.getMinY(), b.getMinY());
     const float maxX = std::min(a.getMaxX(), b.getMaxX());
     const float maxY = std::min(a.getMaxY(), b.getMaxY());
-    if (maxX <= minX || maxY <= minY)
-        return Rect(minX, minY, 0, 0);
+    if (maxX <= minX || maxY <= minY) return Rect(minX, minY, 0, 0);
     return Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 }  // namespace
 
-Layout::Layout()
-{
+Layout::Layout() {
     // Containers are placed by their lower left corner.
     _anchorPoint = Vec2::ZERO;
 }
 
-Layout* Layout::create()
-{
+Layout* Layout::create() {
     auto* layout = new (std::nothrow) Layout();
     if (layout && layout->init()) {
         layout->autorelease();
@@ -38,21 +34,16 @@ Layout* Layout::create()
     return nullptr;
 }
 
-std::string Layout::getDescription() const
-{
-    return "Layout";
-}
+std::string Layout::getDescription() const { return "Layout"; }
 
-Rect Layout::getClippingRect()
-{
+Rect Layout::getClippingRect() {
     const Vec2 corner = convertToWorldSpace(Vec2::ZERO);
     const Vec2 far = convertToWorldSpace(Vec2(_contentSize.width, _contentSize.height));
     Rect rect(std::min(corner.x, far.x), std::min(corner.y, far.y), std::abs(far.x - corner.x),
               std::abs(far.y - corner.y));
     for (Node* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
         auto* layout = dynamic_cast<Layout*>(ancestor);
-        if (layout && layout->isClippingEnabled())
-            return intersection(rect, layout->getClippingRect());
+        if (layout && layout->isClippingEnabled()) return intersection(rect, layout->getClippingRect());
     }
     return rect;
 }

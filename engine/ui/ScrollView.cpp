@@ -11,8 +11,7 @@ ScrollView::ScrollView() = default;
 
 ScrollView::~ScrollView() = default;
 
-ScrollView* ScrollView::create()
-{
+ScrollView* ScrollView::create() {
     auto* view = new (std::nothrow) ScrollView();
     if (view && view->init()) {
         view->autorelease();
@@ -22,14 +21,11 @@ ScrollView* ScrollView::create()
     return nullptr;
 }
 
-bool ScrollView::init()
-{
-    if (!Layout::init())
-        return false;
+bool ScrollView::init() {
+    if (!Layout::init()) return false;
     if (!_innerContainer) {
         _innerContainer = Layout::create();
-        if (!_innerContainer)
-            return false;
+        if (!_innerContainer) return false;
         _innerContainer->setContentSize(_contentSize);
         // The base's name form: the other forms reach this view's own
         // addChild, which forwards to the container.
@@ -40,50 +36,38 @@ bool ScrollView::init()
     return true;
 }
 
-std::string ScrollView::getDescription() const
-{
-    return "ScrollView";
-}
+std::string ScrollView::getDescription() const { return "ScrollView"; }
 
-void ScrollView::onEnter()
-{
+void ScrollView::onEnter() {
     Layout::onEnter();
     scheduleUpdate();
 }
 
-void ScrollView::onExit()
-{
+void ScrollView::onExit() {
     unscheduleUpdate();
     Layout::onExit();
 }
 
-void ScrollView::onSizeChanged()
-{
+void ScrollView::onSizeChanged() {
     Layout::onSizeChanged();
-    if (_innerContainer)
-        setInnerContainerSize(_innerContainer->getContentSize());
+    if (_innerContainer) setInnerContainerSize(_innerContainer->getContentSize());
 }
 
-float ScrollView::minContainerY() const
-{
+float ScrollView::minContainerY() const {
     return _contentSize.height - _innerContainer->getContentSize().height;
 }
 
-float ScrollView::minContainerX() const
-{
+float ScrollView::minContainerX() const {
     return _contentSize.width - _innerContainer->getContentSize().width;
 }
 
-Vec2 ScrollView::clampToRange(const Vec2& position) const
-{
+Vec2 ScrollView::clampToRange(const Vec2& position) const {
     return Vec2(std::min(0.0f, std::max(minContainerX(), position.x)),
                 std::min(0.0f, std::max(minContainerY(), position.y)));
 }
 
-void ScrollView::setInnerContainerSize(const Size& size)
-{
-    if (!_innerContainer)
-        return;
+void ScrollView::setInnerContainerSize(const Size& size) {
+    if (!_innerContainer) return;
     const Size fitted(std::max(size.width, _contentSize.width), std::max(size.height, _contentSize.height));
     // Keep the top edge where it was, as text grows downward from it.
     const float oldTop = _innerContainer->getPositionY() + _innerContainer->getContentSize().height;
@@ -92,29 +76,23 @@ void ScrollView::setInnerContainerSize(const Size& size)
     moveContainer(clampToRange(position));
 }
 
-const Size& ScrollView::getInnerContainerSize() const
-{
+const Size& ScrollView::getInnerContainerSize() const {
     return _innerContainer ? _innerContainer->getContentSize() : Size::ZERO;
 }
 
-void ScrollView::moveContainer(const Vec2& position)
-{
-    if (_innerContainer)
-        _innerContainer->setPosition(position);
+void ScrollView::moveContainer(const Vec2& position) {
+    if (_innerContainer) _innerContainer->setPosition(position);
 }
 
-Vec2 ScrollView::percentPosition(const Vec2& percent) const
-{
+Vec2 ScrollView::percentPosition(const Vec2& percent) const {
     // A NaN component keeps the container where it is on that axis.
     const Vec2& current = _innerContainer->getPosition();
     return Vec2(std::isnan(percent.x) ? current.x : minContainerX() * percent.x / 100.0f,
                 std::isnan(percent.y) ? current.y : minContainerY() * (1.0f - percent.y / 100.0f));
 }
 
-void ScrollView::startAutoScroll(const Vec2& destination, float time, bool attenuated)
-{
-    if (!_innerContainer)
-        return;
+void ScrollView::startAutoScroll(const Vec2& destination, float time, bool attenuated) {
+    if (!_innerContainer) return;
     const Vec2 target = clampToRange(destination);
     _autoScrollDestination = target;
     if (!(time > 0.0f)) {
@@ -129,14 +107,11 @@ void ScrollView::startAutoScroll(const Vec2& destination, float time, bool atten
     _autoScrollStart = _innerContainer->getPosition();
 }
 
-void ScrollView::update(float delta)
-{
-    if (!_autoScrolling || !_innerContainer)
-        return;
+void ScrollView::update(float delta) {
+    if (!_autoScrolling || !_innerContainer) return;
     _autoScrollElapsed += std::max(delta, 0.0f);
     float t = std::min(_autoScrollElapsed / _autoScrollDuration, 1.0f);
-    if (_autoScrollAttenuated)
-        t = 1.0f - (1.0f - t) * (1.0f - t);   // eases out
+    if (_autoScrollAttenuated) t = 1.0f - (1.0f - t) * (1.0f - t);  // eases out
     moveContainer(_autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t);
     if (_autoScrollElapsed >= _autoScrollDuration) {
         _autoScrolling = false;
@@ -144,18 +119,14 @@ void ScrollView::update(float delta)
     }
 }
 
-#define VENG_SCROLL_JUMP(name, px, py)                                                    \
-    void ScrollView::jumpTo##name()                                                        \
-    {                                                                                      \
-        if (!_innerContainer)                                                              \
-            return;                                                                        \
-        _autoScrolling = false;                                                            \
-        moveContainer(clampToRange(percentPosition(Vec2(px, py))));                        \
-    }                                                                                      \
-    void ScrollView::scrollTo##name(float time, bool attenuated)                           \
-    {                                                                                      \
-        if (_innerContainer)                                                               \
-            startAutoScroll(percentPosition(Vec2(px, py)), time, attenuated);              \
+#define VENG_SCROLL_JUMP(name, px, py)                                                         \
+    void ScrollView::jumpTo##name() {                                                          \
+        if (!_innerContainer) return;                                                          \
+        _autoScrolling = false;                                                                \
+        moveContainer(clampToRange(percentPosition(Vec2(px, py))));                            \
+    }                                                                                          \
+    void ScrollView::scrollTo##name(float time, bool attenuated) {                             \
+        if (_innerContainer) startAutoScroll(percentPosition(Vec2(px, py)), time, attenuated); \
     }
 
 // A component left as NAN keeps the container's position on that axis.
@@ -170,99 +141,70 @@ VENG_SCROLL_JUMP(BottomRight, 100.0f, 100.0f)
 
 #undef VENG_SCROLL_JUMP
 
-void ScrollView::jumpToPercentVertical(float percent)
-{
-    jumpToPercentBothDirection(Vec2(NAN, percent));
-}
+void ScrollView::jumpToPercentVertical(float percent) { jumpToPercentBothDirection(Vec2(NAN, percent)); }
 
-void ScrollView::jumpToPercentHorizontal(float percent)
-{
-    jumpToPercentBothDirection(Vec2(percent, NAN));
-}
+void ScrollView::jumpToPercentHorizontal(float percent) { jumpToPercentBothDirection(Vec2(percent, NAN)); }
 
-void ScrollView::jumpToPercentBothDirection(const Vec2& percent)
-{
-    if (!_innerContainer)
-        return;
+void ScrollView::jumpToPercentBothDirection(const Vec2& percent) {
+    if (!_innerContainer) return;
     _autoScrolling = false;
     moveContainer(clampToRange(percentPosition(percent)));
 }
 
-void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated)
-{
+void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {
     scrollToPercentBothDirection(Vec2(NAN, percent), time, attenuated);
 }
 
-void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated)
-{
+void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
     scrollToPercentBothDirection(Vec2(percent, NAN), time, attenuated);
 }
 
-void ScrollView::scrollToPercentBothDirection(const Vec2& percent, float time, bool attenuated)
-{
-    if (_innerContainer)
-        startAutoScroll(percentPosition(percent), time, attenuated);
+void ScrollView::scrollToPercentBothDirection(const Vec2& percent, float time, bool attenuated) {
+    if (_innerContainer) startAutoScroll(percentPosition(percent), time, attenuated);
 }
 
-void ScrollView::addChild(Node* child)
-{
-    if (_innerContainer)
-        _innerContainer->addChild(child);
+void ScrollView::addChild(Node* child) {
+    if (_innerContainer) _innerContainer->addChild(child);
 }
 
-void ScrollView::addChild(Node* child, int localZOrder)
-{
-    if (_innerContainer)
-        _innerContainer->addChild(child, localZOrder);
+void ScrollView::addChild(Node* child, int localZOrder) {
+    if (_innerContainer) _innerContainer->addChild(child, localZOrder);
 }
 
-void ScrollView::addChild(Node* child, int localZOrder, int tag)
-{
-    if (_innerContainer)
-        _innerContainer->addChild(child, localZOrder, tag);
+void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    if (_innerContainer) _innerContainer->addChild(child, localZOrder, tag);
 }
 
-void ScrollView::addChild(Node* child, int localZOrder, const std::string& name)
-{
-    if (_innerContainer)
-        _innerContainer->addChild(child, localZOrder, name);
+void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (_innerContainer) _innerContainer->addChild(child, localZOrder, name);
 }
 
-Node* ScrollView::getChildByTag(int tag) const
-{
+Node* ScrollView::getChildByTag(int tag) const {
     return _innerContainer ? _innerContainer->getChildByTag(tag) : nullptr;
 }
 
-Node* ScrollView::getChildByName(const std::string& name) const
-{
+Node* ScrollView::getChildByName(const std::string& name) const {
     return _innerContainer ? _innerContainer->getChildByName(name) : nullptr;
 }
 
-Vector<Node*>& ScrollView::getChildren()
-{
+Vector<Node*>& ScrollView::getChildren() {
     return _innerContainer ? _innerContainer->getChildren() : _noChildren;
 }
 
-const Vector<Node*>& ScrollView::getChildren() const
-{
+const Vector<Node*>& ScrollView::getChildren() const {
     return _innerContainer ? static_cast<const Layout*>(_innerContainer)->getChildren() : _noChildren;
 }
 
-ssize_t ScrollView::getChildrenCount() const
-{
+ssize_t ScrollView::getChildrenCount() const {
     return _innerContainer ? _innerContainer->getChildrenCount() : 0;
 }
 
-void ScrollView::removeChild(Node* child, bool cleanup)
-{
-    if (_innerContainer)
-        _innerContainer->removeChild(child, cleanup);
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (_innerContainer) _innerContainer->removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup)
-{
-    if (_innerContainer)
-        _innerContainer->removeAllChildrenWithCleanup(cleanup);
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    if (_innerContainer) _innerContainer->removeAllChildrenWithCleanup(cleanup);
 }
 
 }  // namespace ui

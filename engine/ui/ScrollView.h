@@ -94,7 +94,7 @@ private:
     void moveContainer(const Vec2& position);
     void startAutoScroll(const Vec2& destination, float time, bool attenuated);
 
-    Layout* _innerContainer = nullptr;   // a child of this view
+    Layout* _innerContainer = nullptr;  // a child of this view
     Direction _direction = Direction::VERTICAL;
     bool _inertiaScrollEnabled = true;
     bool _bounceEnabled = false;
@@ -105,7 +105,7 @@ private:
     float _autoScrollElapsed = 0;
     Vec2 _autoScrollStart;
     Vec2 _autoScrollDestination;
-    Vector<Node*> _noChildren;   // what a view without a container reports
+    Vector<Node*> _noChildren;  // what a view without a container reports
 };
 
 }  // namespace ui

@@ -72,7 +72,7 @@ protected:
     Vec2 _touchEndPosition;
 
 private:
-    EventListenerTouchOneByOne* _touchListener = nullptr;   // retained
+    EventListenerTouchOneByOne* _touchListener = nullptr;  // retained
 };
 
 }  // namespace ui

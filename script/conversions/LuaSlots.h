@@ -14,8 +14,7 @@ namespace luaconv {
 // Turns a stack index into an absolute one so that it stays valid while a
 // reader pushes temporaries. Pseudo-indices (registry, upvalues) pass through.
 // Returns 0 when the index names no slot of the current stack.
-inline int absolute_slot(lua_State* L, int idx)
-{
+inline int absolute_slot(lua_State* L, int idx) {
     if (idx > 0) return idx <= lua_gettop(L) ? idx : 0;
     if (idx <= LUA_REGISTRYINDEX) return idx;
     const int top = lua_gettop(L);
@@ -23,8 +22,7 @@ inline int absolute_slot(lua_State* L, int idx)
 }
 
 // The absolute index of the table at idx; 0 when the slot is no table.
-inline int table_slot(lua_State* L, int idx)
-{
+inline int table_slot(lua_State* L, int idx) {
     const int abs = absolute_slot(L, idx);
     return (abs != 0 && lua_type(L, abs) == LUA_TTABLE) ? abs : 0;
 }
@@ -32,14 +30,13 @@ inline int table_slot(lua_State* L, int idx)
 // A table field as read by the structure readers: a nil value counts as
 // missing, a value that is neither a number nor numeric text reads as 0.
 struct Field {
-    bool present;    // the value is not nil
-    bool isNumber;   // the value is a number or numeric text
+    bool present;   // the value is not nil
+    bool isNumber;  // the value is a number or numeric text
     lua_Number value;
 };
 
 // The value on top of the stack as a field (not popped).
-inline Field top_field(lua_State* L)
-{
+inline Field top_field(lua_State* L) {
     Field f{!lua_isnil(L, -1), false, 0};
     if (f.present) {
         int isnum = 0;
@@ -53,8 +50,7 @@ inline Field top_field(lua_State* L)
 }
 
 // Reads t[key] with an ordinary (metamethod-honouring) read and pops it.
-inline Field read_field(lua_State* L, int table, const char* key)
-{
+inline Field read_field(lua_State* L, int table, const char* key) {
     lua_getfield(L, table, key);
     Field f = top_field(L);
     lua_pop(L, 1);
@@ -62,8 +58,7 @@ inline Field read_field(lua_State* L, int table, const char* key)
 }
 
 // Same as read_field, for an integer key.
-inline Field read_item(lua_State* L, int table, int i)
-{
+inline Field read_item(lua_State* L, int table, int i) {
     lua_pushinteger(L, i);
     lua_gettable(L, table);
     Field f = top_field(L);
@@ -71,23 +66,23 @@ inline Field read_item(lua_State* L, int table, int i)
     return f;
 }
 
-inline lua_Number field_or(lua_State* L, int table, const char* key, lua_Number missing)
-{
+inline lua_Number field_or(lua_State* L, int table, const char* key, lua_Number missing) {
     const Field f = read_field(L, table, key);
     return f.present ? f.value : missing;
 }
 
 // Reads t[key] as text: a string, or a number as its Lua text. Anything else
 // (nil included) gives the empty text. Returns whether a text was found.
-inline bool read_text_field(lua_State* L, int table, const char* key, std::string* out)
-{
+inline bool read_text_field(lua_State* L, int table, const char* key, std::string* out) {
     lua_getfield(L, table, key);
     const int type = lua_type(L, -1);
     const bool found = type == LUA_TSTRING || type == LUA_TNUMBER;
     // The fetched value is a copy, so turning a number into text here leaves
     // the table alone.
-    if (found) out->assign(lua_tostring(L, -1));
-    else out->clear();
+    if (found)
+        out->assign(lua_tostring(L, -1));
+    else
+        out->clear();
     lua_pop(L, 1);
     return found;
 }
@@ -95,16 +90,14 @@ inline bool read_text_field(lua_State* L, int table, const char* key, std::strin
 // Raw sets into the table on top of the stack. Literal keys keep their length
 // known at compile time, so no strlen runs on the hot path.
 template <std::size_t N>
-inline void set_number(lua_State* L, const char (&key)[N], lua_Number v)
-{
+inline void set_number(lua_State* L, const char (&key)[N], lua_Number v) {
     lua_pushlstring(L, key, N - 1);
     lua_pushnumber(L, v);
     lua_rawset(L, -3);
 }
 
 template <std::size_t N>
-inline void set_bool(lua_State* L, const char (&key)[N], bool v)
-{
+inline void set_bool(lua_State* L, const char (&key)[N], bool v) {
     lua_pushlstring(L, key, N - 1);
     lua_pushboolean(L, v ? 1 : 0);
     lua_rawset(L, -3);
@@ -112,8 +105,7 @@ inline void set_bool(lua_State* L, const char (&key)[N], bool v)
 
 // Text is pushed up to its first zero byte, as engine strings are C texts.
 template <std::size_t N>
-inline void set_text(lua_State* L, const char (&key)[N], const char* v)
-{
+inline void set_text(lua_State* L, const char (&key)[N], const char* v) {
     lua_pushlstring(L, key, N - 1);
     lua_pushstring(L, v ? v : "");
     lua_rawset(L, -3);
@@ -121,11 +113,10 @@ inline void set_text(lua_State* L, const char (&key)[N], const char* v)
 
 // Pops the value on top of the stack into the table below it under key.
 template <std::size_t N>
-inline void set_top(lua_State* L, const char (&key)[N])
-{
+inline void set_top(lua_State* L, const char (&key)[N]) {
     lua_pushlstring(L, key, N - 1);
     lua_insert(L, -2);
     lua_rawset(L, -3);
 }
 
-} // namespace luaconv
+}  // namespace luaconv

@@ -5,17 +5,16 @@ namespace {
 // Whether the class whose metatable is on top of the stack lists `type` among
 // its bases, as tolua++ records them: registry.tolua_super[mt][type] == true.
 // Pops the metatable.
-bool metatable_derives_from(lua_State* L, const char* type)
-{
+bool metatable_derives_from(lua_State* L, const char* type) {
     lua_pushliteral(L, "tolua_super");
-    lua_rawget(L, LUA_REGISTRYINDEX);          // mt super
+    lua_rawget(L, LUA_REGISTRYINDEX);  // mt super
     bool derives = false;
     if (lua_istable(L, -1)) {
         lua_pushvalue(L, -2);
-        lua_rawget(L, -2);                     // mt super bases
+        lua_rawget(L, -2);  // mt super bases
         if (lua_istable(L, -1)) {
             lua_pushstring(L, type);
-            lua_rawget(L, -2);                 // mt super bases flag
+            lua_rawget(L, -2);  // mt super bases flag
             derives = lua_toboolean(L, -1) != 0;
             lua_pop(L, 1);
         }
@@ -25,10 +24,9 @@ bool metatable_derives_from(lua_State* L, const char* type)
     return derives;
 }
 
-} // namespace
+}  // namespace
 
-bool check_lua_usertype(lua_State* L, int lo, const char* type, int allowAbsent)
-{
+bool check_lua_usertype(lua_State* L, int lo, const char* type, int allowAbsent) {
     if (!L) return false;
     if (allowAbsent && lo > lua_gettop(L)) return true;
     const int idx = luaconv::absolute_slot(L, lo);

@@ -37,8 +37,7 @@ constexpr const char* kRefLuaClass = "cc.Ref";
 // already gone, or an object of another class. idx must be absolute:
 // tolua++'s type test misreads a relative index once it has pushed.
 template <class T>
-T* ref_element_at(lua_State* L, int idx)
-{
+T* ref_element_at(lua_State* L, int idx) {
     if (lua_type(L, idx) != LUA_TUSERDATA) return nullptr;
     tolua_Error err;
     if (!tolua_isusertype(L, idx, kRefLuaClass, 0, &err)) return nullptr;
@@ -48,8 +47,7 @@ T* ref_element_at(lua_State* L, int idx)
 }
 
 // Whether a Lua class of that name was declared to tolua++ in this state.
-inline bool is_declared_class(lua_State* L, const char* luaType)
-{
+inline bool is_declared_class(lua_State* L, const char* luaType) {
     luaL_getmetatable(L, luaType);
     const bool declared = lua_istable(L, -1);
     lua_pop(L, 1);
@@ -59,8 +57,7 @@ inline bool is_declared_class(lua_State* L, const char* luaType)
 // Pushes an engine object under an already resolved Lua class. Returns
 // whether its userdata was pushed; otherwise (a class not declared in this
 // state) the stack is as it was.
-inline bool push_ref_under(lua_State* L, veng::Ref* object, const char* luaType)
-{
+inline bool push_ref_under(lua_State* L, veng::Ref* object, const char* luaType) {
     const int top = lua_gettop(L);
     toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaType);
     if (lua_gettop(L) == top + 1 && lua_type(L, -1) == LUA_TUSERDATA) return true;
@@ -68,7 +65,7 @@ inline bool push_ref_under(lua_State* L, veng::Ref* object, const char* luaType)
     return false;
 }
 
-} // namespace luaconv
+}  // namespace luaconv
 
 // Pushes one object: nil for a null pointer. An engine object (derived from
 // Ref) goes by its object id, rooted, under its most derived registered class
@@ -77,8 +74,7 @@ inline bool push_ref_under(lua_State* L, veng::Ref* object, const char* luaType)
 // When the class was never declared to Lua, nil is pushed, so a binding that
 // returns one result never returns a stray stack slot instead.
 template <class T>
-void push_object_to_lua(lua_State* L, const char* luaType, const T* object)
-{
+void push_object_to_lua(lua_State* L, const char* luaType, const T* object) {
     if (!L) return;
     T* obj = const_cast<T*>(object);
     if (!obj) {
@@ -92,8 +88,7 @@ void push_object_to_lua(lua_State* L, const char* luaType, const T* object)
         // tolua++ reads the class's metatable without testing that it
         // exists, so a class never declared to Lua must not reach it.
         const char* name = lookup_lua_type_name(object, luaType);
-        if (name && luaconv::is_declared_class(L, name))
-            tolua_pushusertype(L, static_cast<void*>(obj), name);
+        if (name && luaconv::is_declared_class(L, name)) tolua_pushusertype(L, static_cast<void*>(obj), name);
     }
     if (lua_gettop(L) != top + 1) {
         lua_settop(L, top);
@@ -107,8 +102,7 @@ void push_object_to_lua(lua_State* L, const char* luaType, const T* object)
 // on failure it is left untouched.
 template <class T>
 bool read_usertype_from_lua(lua_State* L, int lo, const char* luaType, T** outValue,
-                            const char* funcName = nullptr)
-{
+                            const char* funcName = nullptr) {
     (void)funcName;
     const int idx = (L && outValue) ? luaconv::absolute_slot(L, lo) : 0;
     if (idx == 0 || !check_lua_usertype(L, idx, luaType, 0)) return false;
@@ -123,8 +117,7 @@ bool read_usertype_from_lua(lua_State* L, int lo, const char* luaType, T** outVa
 // value that is no table.
 template <class T>
 bool read_ref_vector_from_lua(lua_State* L, int lo, veng::Vector<T*>* outValue,
-                              const char* funcName = nullptr)
-{
+                              const char* funcName = nullptr) {
     (void)funcName;
     const int t = (L && outValue) ? luaconv::table_slot(L, lo) : 0;
     if (t == 0) return false;
@@ -142,8 +135,7 @@ bool read_ref_vector_from_lua(lua_State* L, int lo, veng::Vector<T*>* outValue,
 // derived registered class. Null items and items whose class is not
 // registered are left out without using an index. Items are not retained.
 template <class T>
-void push_ref_vector_to_lua(lua_State* L, const veng::Vector<T*>& inValue)
-{
+void push_ref_vector_to_lua(lua_State* L, const veng::Vector<T*>& inValue) {
     if (!L) return;
     lua_createtable(L, static_cast<int>(inValue.size()), 0);
     int next = 1;
@@ -158,8 +150,7 @@ void push_ref_vector_to_lua(lua_State* L, const veng::Vector<T*>& inValue)
 // Pushes a new table keyed by the map's texts, with the same rules for the
 // objects as push_ref_vector_to_lua.
 template <class T>
-void push_ref_map_to_lua(lua_State* L, const veng::Map<std::string, T*>& inValue)
-{
+void push_ref_map_to_lua(lua_State* L, const veng::Map<std::string, T*>& inValue) {
     if (!L) return;
     lua_createtable(L, 0, static_cast<int>(inValue.size()));
     for (const auto& entry : inValue) {
@@ -183,8 +174,7 @@ void push_ref_map_to_lua(lua_State* L, const veng::Map<std::string, T*>& inValue
 // another class than T are skipped. False for a null state or vector or a
 // count of 0; a negative count reads nothing and gives true.
 template <class T>
-bool read_args_as_ref_vector(lua_State* L, int argc, veng::Vector<T*>* outValue)
-{
+bool read_args_as_ref_vector(lua_State* L, int argc, veng::Vector<T*>* outValue) {
     if (!L || !outValue || argc == 0) return false;
     for (int i = 2; i <= argc + 1; ++i) {
         const int type = lua_type(L, i);

@@ -25,8 +25,7 @@ namespace {
 // Runs read(absolute index) on t[key] when it is not nil; returns whether it
 // was present.
 template <class Read>
-bool with_present_field(lua_State* L, int t, const char* key, Read read)
-{
+bool with_present_field(lua_State* L, int t, const char* key, Read read) {
     lua_getfield(L, t, key);
     const bool present = !lua_isnil(L, -1);
     if (present) read(lua_gettop(L));
@@ -35,8 +34,7 @@ bool with_present_field(lua_State* L, int t, const char* key, Read read)
 }
 
 // A field that only a boolean sets; anything else reads false.
-bool bool_field(lua_State* L, int t, const char* key)
-{
+bool bool_field(lua_State* L, int t, const char* key) {
     lua_getfield(L, t, key);
     const bool value = lua_type(L, -1) == LUA_TBOOLEAN && lua_toboolean(L, -1);
     lua_pop(L, 1);
@@ -45,8 +43,7 @@ bool bool_field(lua_State* L, int t, const char* key)
 
 // A number or numeric text truncated to a signed 32-bit integer, else
 // `otherwise` (nil and other values alike).
-int int_field(lua_State* L, int t, const char* key, int otherwise)
-{
+int int_field(lua_State* L, int t, const char* key, int otherwise) {
     const Field f = read_field(L, t, key);
     return f.isNumber ? to_int32(f.value) : otherwise;
 }
@@ -73,10 +70,9 @@ constexpr auto kAnimationInfo = std::make_tuple(member("name", &veng::AnimationI
                                                 member("startIndex", &veng::AnimationInfo::startIndex),
                                                 member("endIndex", &veng::AnimationInfo::endIndex));
 
-} // namespace
+}  // namespace
 
-bool read_font_definition_from_lua(lua_State* L, int lo, veng::FontDefinition* outValue, const char*)
-{
+bool read_font_definition_from_lua(lua_State* L, int lo, veng::FontDefinition* outValue, const char*) {
     const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     veng::FontDefinition& def = *outValue;
@@ -88,8 +84,10 @@ bool read_font_definition_from_lua(lua_State* L, int lo, veng::FontDefinition* o
     const Field size = read_field(L, t, "fontSize");
     def._fontSize = size.present ? to_int32(size.value) : 32;
     def._alignment = static_cast<veng::TextHAlignment>(to_int32(read_field(L, t, "fontAlignmentH").value));
-    def._vertAlignment = static_cast<veng::TextVAlignment>(to_int32(read_field(L, t, "fontAlignmentV").value));
-    with_present_field(L, t, "fontFillColor", [&](int v) { read_color3b_from_lua(L, v, &def._fontFillColor); });
+    def._vertAlignment =
+        static_cast<veng::TextVAlignment>(to_int32(read_field(L, t, "fontAlignmentV").value));
+    with_present_field(L, t, "fontFillColor",
+                       [&](int v) { read_color3b_from_lua(L, v, &def._fontFillColor); });
     with_present_field(L, t, "fontDimensions", [&](int v) { read_size_from_lua(L, v, &def._dimensions); });
 
     veng::FontShadow& shadow = def._shadow;
@@ -102,7 +100,8 @@ bool read_font_definition_from_lua(lua_State* L, int lo, veng::FontDefinition* o
             shadow._shadowBlur = 1;
             shadow._shadowOpacity = 1;
         }
-        with_present_field(L, t, "shadowOffset", [&](int v) { read_size_from_lua(L, v, &shadow._shadowOffset); });
+        with_present_field(L, t, "shadowOffset",
+                           [&](int v) { read_size_from_lua(L, v, &shadow._shadowOffset); });
         const Field blur = read_field(L, t, "shadowBlur");
         if (blur.present) shadow._shadowBlur = to_float(blur.value);
         const Field opacity = read_field(L, t, "shadowOpacity");
@@ -114,15 +113,15 @@ bool read_font_definition_from_lua(lua_State* L, int lo, veng::FontDefinition* o
     if (stroke._strokeEnabled) {
         stroke._strokeSize = 1;
         stroke._strokeColor = veng::Color3B::BLUE;
-        with_present_field(L, t, "strokeColor", [&](int v) { read_color3b_from_lua(L, v, &stroke._strokeColor); });
+        with_present_field(L, t, "strokeColor",
+                           [&](int v) { read_color3b_from_lua(L, v, &stroke._strokeColor); });
         const Field strokeSize = read_field(L, t, "strokeSize");
         if (strokeSize.present) stroke._strokeSize = to_float(strokeSize.value);
     }
     return true;
 }
 
-void push_font_definition_to_lua(lua_State* L, const veng::FontDefinition& inValue)
-{
+void push_font_definition_to_lua(lua_State* L, const veng::FontDefinition& inValue) {
     if (!L) return;
     lua_createtable(L, 0, 13);
     set_text(L, "fontName", inValue._fontName.c_str());
@@ -144,8 +143,7 @@ void push_font_definition_to_lua(lua_State* L, const veng::FontDefinition& inVal
     set_number(L, "strokeSize", inValue._stroke._strokeSize);
 }
 
-bool read_ttf_config_from_lua(lua_State* L, int lo, veng::TTFConfig* outValue, const char*)
-{
+bool read_ttf_config_from_lua(lua_State* L, int lo, veng::TTFConfig* outValue, const char*) {
     const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     veng::TTFConfig& config = *outValue;
@@ -175,8 +173,7 @@ bool read_ttf_config_from_lua(lua_State* L, int lo, veng::TTFConfig* outValue, c
     return true;
 }
 
-void push_ttf_config_to_lua(lua_State* L, const veng::TTFConfig& inValue)
-{
+void push_ttf_config_to_lua(lua_State* L, const veng::TTFConfig& inValue) {
     if (!L) return;
     lua_createtable(L, 0, 6);
     set_text(L, "fontFilePath", inValue.fontFilePath.c_str());
@@ -187,33 +184,25 @@ void push_ttf_config_to_lua(lua_State* L, const veng::TTFConfig& inValue)
     set_number(L, "outlineSize", inValue.outlineSize);
 }
 
-void push_uniform_to_lua(lua_State* L, const veng::Uniform& inValue)
-{
-    push_table(L, inValue, kUniform);
-}
+void push_uniform_to_lua(lua_State* L, const veng::Uniform& inValue) { push_table(L, inValue, kUniform); }
 
-void push_vertex_attrib_to_lua(lua_State* L, const veng::VertexAttrib& inValue)
-{
+void push_vertex_attrib_to_lua(lua_State* L, const veng::VertexAttrib& inValue) {
     push_table(L, inValue, kVertexAttrib);
 }
 
-void push_mesh_vertex_attrib_to_lua(lua_State* L, const veng::MeshVertexAttrib& inValue)
-{
+void push_mesh_vertex_attrib_to_lua(lua_State* L, const veng::MeshVertexAttrib& inValue) {
     push_table(L, inValue, kMeshVertexAttrib);
 }
 
-bool read_physics_material_from_lua(lua_State* L, int lo, veng::PhysicsMaterial* outValue, const char*)
-{
+bool read_physics_material_from_lua(lua_State* L, int lo, veng::PhysicsMaterial* outValue, const char*) {
     return read_table(L, lo, outValue, kPhysicsMaterial);
 }
 
-void push_physics_material_to_lua(lua_State* L, const veng::PhysicsMaterial& inValue)
-{
+void push_physics_material_to_lua(lua_State* L, const veng::PhysicsMaterial& inValue) {
     push_table(L, inValue, kPhysicsMaterial);
 }
 
-void push_physics_contact_data_to_lua(lua_State* L, const veng::PhysicsContactData* inValue)
-{
+void push_physics_contact_data_to_lua(lua_State* L, const veng::PhysicsContactData* inValue) {
     if (!L) return;
     if (!inValue) {
         lua_pushnil(L);
@@ -231,8 +220,7 @@ void push_physics_contact_data_to_lua(lua_State* L, const veng::PhysicsContactDa
     set_number(L, "POINT_MAX", veng::PhysicsContactData::POINT_MAX);
 }
 
-bool read_animation_info_from_lua(lua_State* L, int lo, veng::AnimationInfo* outValue, const char*)
-{
+bool read_animation_info_from_lua(lua_State* L, int lo, veng::AnimationInfo* outValue, const char*) {
     const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     read_text_field(L, t, "name", &outValue->name);
@@ -241,13 +229,11 @@ bool read_animation_info_from_lua(lua_State* L, int lo, veng::AnimationInfo* out
     return true;
 }
 
-void push_animation_info_to_lua(lua_State* L, const veng::AnimationInfo& inValue)
-{
+void push_animation_info_to_lua(lua_State* L, const veng::AnimationInfo& inValue) {
     push_table(L, inValue, kAnimationInfo);
 }
 
-bool read_navmesh_agent_param_from_lua(lua_State* L, int lo, veng::NavMeshAgentParam* outValue, const char*)
-{
+bool read_navmesh_agent_param_from_lua(lua_State* L, int lo, veng::NavMeshAgentParam* outValue, const char*) {
     const int t = reader_table(L, lo, outValue);
     if (t == 0) return false;
     veng::NavMeshAgentParam& p = *outValue;
@@ -268,8 +254,7 @@ bool read_navmesh_agent_param_from_lua(lua_State* L, int lo, veng::NavMeshAgentP
     return true;
 }
 
-void push_offmesh_link_data_to_lua(lua_State* L, const veng::OffMeshLinkData& inValue)
-{
+void push_offmesh_link_data_to_lua(lua_State* L, const veng::OffMeshLinkData& inValue) {
     if (!L) return;
     lua_createtable(L, 0, 2);
     push_vec3_to_lua(L, inValue.startPosition);

@@ -34,7 +34,8 @@ void push_font_definition_to_lua(lua_State* L, const veng::FontDefinition& inVal
 // "distanceFieldEnabled" (a boolean only) and "outlineSize" (0). The custom
 // glyphs are copied into the configuration, which owns them: they outlive
 // the Lua string and every copy of the configuration shares them.
-bool read_ttf_config_from_lua(lua_State* L, int lo, veng::TTFConfig* outValue, const char* funcName = nullptr);
+bool read_ttf_config_from_lua(lua_State* L, int lo, veng::TTFConfig* outValue,
+                              const char* funcName = nullptr);
 void push_ttf_config_to_lua(lua_State* L, const veng::TTFConfig& inValue);
 
 void push_uniform_to_lua(lua_State* L, const veng::Uniform& inValue);
@@ -53,8 +54,7 @@ void push_physics_contact_data_to_lua(lua_State* L, const veng::PhysicsContactDa
 // template so that the shape's class need be complete only where a binding
 // pushes the record.
 template <class RayCastInfo>
-void push_physics_raycast_info_to_lua(lua_State* L, const RayCastInfo& inValue)
-{
+void push_physics_raycast_info_to_lua(lua_State* L, const RayCastInfo& inValue) {
     if (!L) return;
     lua_createtable(L, 0, 6);
     push_object_to_lua(L, "cc.PhysicsShape", inValue.shape);

@@ -20,7 +20,8 @@ struct lua_State;
 bool read_vec2_from_lua(lua_State* L, int lo, veng::Vec2* outValue, const char* funcName = nullptr);
 bool read_vec3_from_lua(lua_State* L, int lo, veng::Vec3* outValue, const char* funcName = nullptr);
 bool read_vec4_from_lua(lua_State* L, int lo, veng::Vec4* outValue, const char* funcName = nullptr);
-bool read_quaternion_from_lua(lua_State* L, int lo, veng::Quaternion* outValue, const char* funcName = nullptr);
+bool read_quaternion_from_lua(lua_State* L, int lo, veng::Quaternion* outValue,
+                              const char* funcName = nullptr);
 bool read_size_from_lua(lua_State* L, int lo, veng::Size* outValue, const char* funcName = nullptr);
 bool read_rect_from_lua(lua_State* L, int lo, veng::Rect* outValue, const char* funcName = nullptr);
 // Byte fields keep the low 8 bits of the truncated value (256 gives 0).
@@ -30,8 +31,10 @@ bool read_color4b_from_lua(lua_State* L, int lo, veng::Color4B* outValue, const 
 // A missing "a" gives 0, like the other fields.
 bool read_color4f_from_lua(lua_State* L, int lo, veng::Color4F* outValue, const char* funcName = nullptr);
 // Unsigned 32-bit fields, as read_uint_from_lua converts them.
-bool read_blend_func_from_lua(lua_State* L, int lo, veng::BlendFunc* outValue, const char* funcName = nullptr);
-bool read_tex_params_from_lua(lua_State* L, int lo, veng::TexParams* outValue, const char* funcName = nullptr);
+bool read_blend_func_from_lua(lua_State* L, int lo, veng::BlendFunc* outValue,
+                              const char* funcName = nullptr);
+bool read_tex_params_from_lua(lua_State* L, int lo, veng::TexParams* outValue,
+                              const char* funcName = nullptr);
 // Every one of "a", "b", "c", "d", "tx", "ty" is required; they are read in
 // that order and a missing one gives false with the earlier ones written.
 bool read_affine_transform_from_lua(lua_State* L, int lo, veng::AffineTransform* outValue,

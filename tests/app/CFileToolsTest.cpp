@@ -52,7 +52,8 @@ TEST_F(CFileToolsTest, WritesTheFieldsLittleEndianAndReadsThemBack) {
     EXPECT_EQ(file.writeInt(-2), 4u);
     file.close();
     EXPECT_EQ(readBytes(dir.file("kinds.dat")),
-              (Bytes{0, 0, 0xC0, 0x3F, 0, 0, 0, 0, 0, 0, 0x02, 0xC0, 3, 0, 0, 0, 'x', 0, 'y', 0xFE, 0xFF, 0xFF, 0xFF}));
+              (Bytes{0, 0, 0xC0, 0x3F, 0,   0, 0,   0,    0,    0,    0x02, 0xC0,
+                     3, 0, 0,    0,    'x', 0, 'y', 0xFE, 0xFF, 0xFF, 0xFF}));
     ASSERT_EQ(file.open("kinds.dat", false), 1);
     EXPECT_EQ(file.readFloat(), 1.5f);
     EXPECT_EQ(file.readDouble(), -2.25);
@@ -94,14 +95,10 @@ TEST_F(CFileToolsTest, NamesThatLeaveTheWorkDirectoryAreRefused) {
         std::string name;
         int result;
     } cases[] = {
-        {"../escape.dat", -1},
-        {"a/../../escape.dat", -1},
-        {"..\\escape.dat", -1},
-        {"/tmp/absolute.dat", -1},
-        {outside, -1},
-        {"", -1},
-        {"dir/", -1},
-        {"sub\\数据\\b.dat", 1},  // backslashes become "/" and UTF-8 stays UTF-8
+        {"../escape.dat", -1},  {"a/../../escape.dat", -1},
+        {"..\\escape.dat", -1}, {"/tmp/absolute.dat", -1},
+        {outside, -1},          {"", -1},
+        {"dir/", -1},           {"sub\\数据\\b.dat", 1},  // backslashes become "/" and UTF-8 stays UTF-8
         {"a..b.dat", 1},
     };
     for (const Case& c : cases) {
@@ -149,40 +146,54 @@ TEST_F(CFileToolsTest, WriteErrorsAreReported) {
     ASSERT_EQ(file.open("full.dat", true), 1);
     file.writeString(std::string(100, 'x'));
     EXPECT_EQ(file.close(), -1);
-    EXPECT_EQ(runLua(apptest::clientLuaState(),
-                     "local f = CFileTools:new_local() f:open('full.dat', true) f:writeInt(1) return f:close()")
-                  .text,
-              "-1");
+    EXPECT_EQ(
+        runLua(apptest::clientLuaState(),
+               "local f = CFileTools:new_local() f:open('full.dat', true) f:writeInt(1) return f:close()")
+            .text,
+        "-1");
 }
 
 TEST_F(CFileToolsTest, LuaClass) {
     lua_State* L = apptest::clientLuaState();
-    apptest::expectLuaCases(L, {
-        {"local f = CFileTools:new() local r = f:open('save/a.dat', false) "
-         "local n = f:writeInt(1) + f:writeString('ab') f:close() f:delete() return r .. ',' .. n", true, "1,10"},
-        {"local f = CFileTools() f:open('save/a.dat', false) "
-         "return f:readInt() .. f:readString() .. f:readInt() .. '[' .. f:readString() .. ']'", true, "1ab0[]"},
-        {"local f = CFileTools:new_local() f:open('big.dat', true) f:writeInt(2147483648) f:writeInt(-3.9) "
-         "f:writeFloat(0.1) f:writeDouble(0.1) f:close() f:open('big.dat', false) "
-         "return f:readInt() .. ',' .. f:readInt() .. ',' .. tostring(f:readFloat() == 0.10000000149011612) "
-         ".. ',' .. tostring(f:readDouble() == 0.1)", true, "-2147483648,-3,true,true"},
-        {"local f = CFileTools:new_local() return f:open('../x.dat', true)", true, "-1"},
-        {"local f = CFileTools:new_local() return f:open('a.dat')", false, "error in function 'open'."},
-        {"local f = CFileTools:new_local() return f:open('a.dat', 1)", false, "error in function 'open'."},
-        {"local f = CFileTools:new_local() return f:writeInt('x')", false, "error in function 'writeInt'."},
-        {"local f = CFileTools:new_local() return f:readInt(1)", false, "error in function 'readInt'."},
-        {"return CFileTools.open(nil, 'a', true)", false, "invalid 'self' in function 'open'"},
-        {"return CFileTools:new(1)", false, "error in function 'new'."},
-        {"return CFileTools.getWorkDir()", false, "error in function 'getWorkDir'."},
-        {"local f = CFileTools:new() f:delete() return f:readInt()", false, "invalid 'self' in function 'readInt'"},
-        {"local f = CFileTools:new_local() f:delete() collectgarbage() collectgarbage() return 'no double free'",
-         true, "no double free"},
-    });
+    apptest::expectLuaCases(
+        L,
+        {
+            {"local f = CFileTools:new() local r = f:open('save/a.dat', false) "
+             "local n = f:writeInt(1) + f:writeString('ab') f:close() f:delete() return r .. ',' .. n",
+             true, "1,10"},
+            {"local f = CFileTools() f:open('save/a.dat', false) "
+             "return f:readInt() .. f:readString() .. f:readInt() .. '[' .. f:readString() .. ']'",
+             true, "1ab0[]"},
+            {"local f = CFileTools:new_local() f:open('big.dat', true) f:writeInt(2147483648) "
+             "f:writeInt(-3.9) "
+             "f:writeFloat(0.1) f:writeDouble(0.1) f:close() f:open('big.dat', false) "
+             "return f:readInt() .. ',' .. f:readInt() .. ',' .. tostring(f:readFloat() == "
+             "0.10000000149011612) "
+             ".. ',' .. tostring(f:readDouble() == 0.1)",
+             true, "-2147483648,-3,true,true"},
+            {"local f = CFileTools:new_local() return f:open('../x.dat', true)", true, "-1"},
+            {"local f = CFileTools:new_local() return f:open('a.dat')", false, "error in function 'open'."},
+            {"local f = CFileTools:new_local() return f:open('a.dat', 1)", false,
+             "error in function 'open'."},
+            {"local f = CFileTools:new_local() return f:writeInt('x')", false,
+             "error in function 'writeInt'."},
+            {"local f = CFileTools:new_local() return f:readInt(1)", false, "error in function 'readInt'."},
+            {"return CFileTools.open(nil, 'a', true)", false, "invalid 'self' in function 'open'"},
+            {"return CFileTools:new(1)", false, "error in function 'new'."},
+            {"return CFileTools.getWorkDir()", false, "error in function 'getWorkDir'."},
+            {"local f = CFileTools:new() f:delete() return f:readInt()", false,
+             "invalid 'self' in function 'readInt'"},
+            {"local f = CFileTools:new_local() f:delete() collectgarbage() collectgarbage() return 'no "
+             "double free'",
+             true, "no double free"},
+        });
     EXPECT_EQ(readBytes(dir.file("big.dat")).size(), 20u);
     EXPECT_EQ(runLua(L, "return CFileTools:getWorkDir()").text, dir.path());
 
     // An object that Lua owns is collected, closing its file without writing.
-    EXPECT_TRUE(runLua(L, "local f = CFileTools:new_local() f:open('gc.dat', true) f:writeInt(5) f = nil "
-                          "collectgarbage() collectgarbage()").ok);
+    EXPECT_TRUE(runLua(L,
+                       "local f = CFileTools:new_local() f:open('gc.dat', true) f:writeInt(5) f = nil "
+                       "collectgarbage() collectgarbage()")
+                    .ok);
     EXPECT_EQ(apptest::readFile(dir.file("gc.dat")), "");
 }

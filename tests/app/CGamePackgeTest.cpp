@@ -8,7 +8,6 @@
 
 using apptest::runLua;
 
-
 class CGamePackgeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -33,7 +32,8 @@ TEST_F(CGamePackgeTest, LoadsAgainstTheWorkDirectory) {
     EXPECT_EQ(packages->LoadPackge("a.pkg", "abc"), veng::CPackgeMgr::PACKAGE_OK);
     EXPECT_EQ(manager->GetDecodeBaseDir(), dir.path());
     EXPECT_TRUE(manager->IsLoaded("a.pkg"));
-    EXPECT_EQ(veng::FileUtils::getInstance()->getStringFromFile(dir.file("games/inner.txt")), "from the package");
+    EXPECT_EQ(veng::FileUtils::getInstance()->getStringFromFile(dir.file("games/inner.txt")),
+              "from the package");
 
     EXPECT_EQ(packages->LoadPackge(nullptr, "abc"), -1);
     EXPECT_LT(packages->LoadPackge("missing.pkg", ""), 0);
@@ -42,7 +42,11 @@ TEST_F(CGamePackgeTest, LoadsAgainstTheWorkDirectory) {
 
 TEST_F(CGamePackgeTest, SecondTextIsUpperCasedByteByByte) {
     const std::pair<std::string, std::string> cases[] = {
-        {"abc", "ABC"}, {"", ""}, {"Mixed_09-z", "MIXED_09-Z"}, {"游戏abc", "游戏ABC"}, {"\xe9t\xe9", "\xe9T\xe9"},
+        {"abc", "ABC"},
+        {"", ""},
+        {"Mixed_09-z", "MIXED_09-Z"},
+        {"游戏abc", "游戏ABC"},
+        {"\xe9t\xe9", "\xe9T\xe9"},
     };
     for (const auto& c : cases) EXPECT_EQ(CGamePackge::upperCased(c.first), c.second) << c.first;
 }
@@ -51,19 +55,24 @@ TEST_F(CGamePackgeTest, LuaClass) {
     apptest::writeZip(dir.file("b.pkg"), "b.txt", "b");
     apptest::writeZip(dir.file("7"), "c.txt", "c");
     lua_State* L = apptest::clientLuaState();
-    apptest::expectLuaCases(L, {
-        {"return CGamePackge:getInstance() == CGamePackge:getInstance()", true, "true"},
-        {"return CGamePackge:getInstance():LoadPackge('b.pkg')", false, "error in function 'LoadPackge'."},
-        {"return CGamePackge:getInstance():LoadPackge('b.pkg', 'x', 'y')", false, "error in function 'LoadPackge'."},
-        {"return CGamePackge.LoadPackge(nil, 'b.pkg', 'x')", false, "invalid 'self' in function 'LoadPackge'"},
-        {"return CGamePackge:getInstance(1)", false, "error in function 'getInstance'."},
-    });
+    apptest::expectLuaCases(
+        L, {
+               {"return CGamePackge:getInstance() == CGamePackge:getInstance()", true, "true"},
+               {"return CGamePackge:getInstance():LoadPackge('b.pkg')", false,
+                "error in function 'LoadPackge'."},
+               {"return CGamePackge:getInstance():LoadPackge('b.pkg', 'x', 'y')", false,
+                "error in function 'LoadPackge'."},
+               {"return CGamePackge.LoadPackge(nil, 'b.pkg', 'x')", false,
+                "invalid 'self' in function 'LoadPackge'"},
+               {"return CGamePackge:getInstance(1)", false, "error in function 'getInstance'."},
+           });
     EXPECT_FALSE(veng::CPackgeMgr::GetInstance()->IsLoaded("b.pkg")) << "refused calls load nothing";
-    apptest::expectLuaCases(L, {
-        {"return CGamePackge:getInstance():LoadPackge('b.pkg', 'abc')", true, "0"},
-        {"return CGamePackge:getInstance():LoadPackge(7, 8)", true, "0"},  // numbers as their text
-        {"return CGamePackge:getInstance():LoadPackge('none.pkg', '') < 0", true, "true"},
-    });
+    apptest::expectLuaCases(
+        L, {
+               {"return CGamePackge:getInstance():LoadPackge('b.pkg', 'abc')", true, "0"},
+               {"return CGamePackge:getInstance():LoadPackge(7, 8)", true, "0"},  // numbers as their text
+               {"return CGamePackge:getInstance():LoadPackge('none.pkg', '') < 0", true, "true"},
+           });
     EXPECT_TRUE(veng::CPackgeMgr::GetInstance()->IsLoaded("b.pkg"));
     EXPECT_TRUE(veng::CPackgeMgr::GetInstance()->IsLoaded("7"));
 }

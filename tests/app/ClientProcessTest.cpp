@@ -110,7 +110,8 @@ TEST(ClientProcessTest, OnlyAStartScriptReturningNonZeroOrTrueFailsTheLaunch) {
         dirs.push_back(std::make_unique<apptest::TempDir>());
         if (c.script) writeMain(*dirs.back(), c.script);
         dirs.push_back(std::make_unique<apptest::TempDir>());
-        clients.push_back(std::make_unique<ClientProcess>(dirs[dirs.size() - 2]->path(), dirs.back()->path()));
+        clients.push_back(
+            std::make_unique<ClientProcess>(dirs[dirs.size() - 2]->path(), dirs.back()->path()));
     }
     // A failed launch ends the client at once (through the shutdown, status
     // 0); a successful one keeps the main loop running until it is told to stop.

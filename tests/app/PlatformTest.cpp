@@ -68,13 +68,18 @@ TEST(MacAddressTest, FirstWiredEthernetAdapterIsChosenAndFormatted) {
     } cases[] = {
         {"none", {}, ""},
         {"only Wi-Fi", {adapter("wlan0", 1, mac, false, true)}, ""},
-        {"loopback skipped", {adapter("lo", 772, {0, 0, 0, 0, 0, 0}, true), adapter("eth0", 1, mac)},
+        {"loopback skipped",
+         {adapter("lo", 772, {0, 0, 0, 0, 0, 0}, true), adapter("eth0", 1, mac)},
          "00-1A-2B-3C-4D-5E"},
-        {"wrong length skipped", {adapter("x", 1, {1, 2, 3, 4}), adapter("eth1", 1, {0xAB, 0xCD, 0xEF, 1, 2, 3})},
+        {"wrong length skipped",
+         {adapter("x", 1, {1, 2, 3, 4}), adapter("eth1", 1, {0xAB, 0xCD, 0xEF, 1, 2, 3})},
          "AB-CD-EF-01-02-03"},
-        {"other type skipped", {adapter("ib0", 32, mac), adapter("eth0", 1, {255, 255, 255, 255, 255, 255})},
+        {"other type skipped",
+         {adapter("ib0", 32, mac), adapter("eth0", 1, {255, 255, 255, 255, 255, 255})},
          "FF-FF-FF-FF-FF-FF"},
-        {"first of two", {adapter("eth0", 1, mac), adapter("eth1", 1, {1, 1, 1, 1, 1, 1})}, "00-1A-2B-3C-4D-5E"},
+        {"first of two",
+         {adapter("eth0", 1, mac), adapter("eth1", 1, {1, 1, 1, 1, 1, 1})},
+         "00-1A-2B-3C-4D-5E"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

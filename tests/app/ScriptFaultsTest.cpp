@@ -32,8 +32,8 @@ end
 )LUA";
 
 enum class Ending {
-    Exit,      // the script ends the process itself
-    Signal,    // the script waits; SIGTERM must end it, and it must idle meanwhile
+    Exit,    // the script ends the process itself
+    Signal,  // the script waits; SIGTERM must end it, and it must idle meanwhile
 };
 
 struct Case {
@@ -53,8 +53,8 @@ const Case kCases[] = {
      "waiting", Ending::Signal},
     {"a frame interval of 1e308", "cc.Director:getInstance():setAnimationInterval(1e308) result('waiting')",
      "waiting", Ending::Signal},
-    {"a frame interval of 1e9 seconds", "cc.Director:getInstance():setAnimationInterval(1e9) result('waiting')",
-     "waiting", Ending::Signal},
+    {"a frame interval of 1e9 seconds",
+     "cc.Director:getInstance():setAnimationInterval(1e9) result('waiting')", "waiting", Ending::Signal},
     {"a node as its own parent",
      "local n = cc.Node:create() n:setParent(n) "
      "local p, steps = n, 0 while p and steps < 100 do p = p:getParent() steps = steps + 1 end "
@@ -62,7 +62,8 @@ const Case kCases[] = {
      "nil 1", Ending::Exit},
     {"a descendant as parent",
      "local a, b, c = cc.Node:create(), cc.Node:create(), cc.Node:create() a:addChild(b) b:addChild(c) "
-     "a:setParent(c) local p, steps = c, 0 while p and steps < 100 do p = p:getParent() steps = steps + 1 end "
+     "a:setParent(c) local p, steps = c, 0 while p and steps < 100 do p = p:getParent() steps = steps + 1 "
+     "end "
      "finish(tostring(a:getParent()) .. ' ' .. steps)",
      "nil 3", Ending::Exit},
     {"a parent held by nothing, one frame later",
@@ -79,8 +80,10 @@ const Case kCases[] = {
      "true", Ending::Exit},
     {"casts to unregistered names and to classes the object is not",
      "local n = cc.Node:create() finish(tostring(tolua.cast(n, 'cc.Nod')) .. ' ' .. "
-     "tostring(tolua.cast(CNetStream:new(), 'cc.Node')) .. ' ' .. tostring(tolua.cast(n, 'ccui.RichTextUI')) .. ' ' .. "
-     "tostring(tolua.cast(n, 'CNetStream')) .. ' ' .. tostring(tolua.cast(n)) .. ' ' .. tostring(tolua.cast(5, 'cc.Node')))",
+     "tostring(tolua.cast(CNetStream:new(), 'cc.Node')) .. ' ' .. tostring(tolua.cast(n, 'ccui.RichTextUI')) "
+     ".. ' ' .. "
+     "tostring(tolua.cast(n, 'CNetStream')) .. ' ' .. tostring(tolua.cast(n)) .. ' ' .. "
+     "tostring(tolua.cast(5, 'cc.Node')))",
      "nil nil nil nil nil nil", Ending::Exit},
     {"casts up and down a real hierarchy",
      "local r = ccui.RichTextUI:create({width = 10, height = 10}) local p = cc.Node:create() p:addChild(r) "
@@ -90,15 +93,19 @@ const Case kCases[] = {
      "ccui.RichTextUI true true 0", Ending::Exit},
     {"tolua.inherit without arguments",
      "local t = {} tolua.inherit(t, cc.Node:create()) "
-     "finish(raises(tolua.inherit) .. ' | ' .. raises(tolua.inherit, 5, 6) .. ' | ' .. type(t['.c_instance']))",
-     "Invalid argument #1 to inherit: table expected. | Invalid argument #1 to inherit: table expected. | userdata",
+     "finish(raises(tolua.inherit) .. ' | ' .. raises(tolua.inherit, 5, 6) .. ' | ' .. "
+     "type(t['.c_instance']))",
+     "Invalid argument #1 to inherit: table expected. | Invalid argument #1 to inherit: table expected. | "
+     "userdata",
      Ending::Exit},
     {"class events called directly, for every class",
      "local reg, classes, wrong = debug.getregistry(), 0, {} "
-     "for name, mt in pairs(reg) do if type(name) == 'string' and type(mt) == 'table' and reg[mt] == name then "
+     "for name, mt in pairs(reg) do if type(name) == 'string' and type(mt) == 'table' and reg[mt] == name "
+     "then "
      "  classes = classes + 1 "
      "  for _, call in ipairs({function() return mt.__gc() end, function() return mt.__gc(mt) end, "
-     "                         function() return mt.__gc(newproxy()) end, function() return mt.__newindex(mt) end, "
+     "                         function() return mt.__gc(newproxy()) end, function() return "
+     "mt.__newindex(mt) end, "
      "                         function() return mt.__newindex(mt, 'k') end}) do "
      "    if pcall(call) then wrong[#wrong + 1] = name end "
      "  end "
@@ -113,7 +120,8 @@ const Case kCases[] = {
      "raises(CNetStream.__newindex, CNetStream) .. ' | ' .. raises(CFileTools.__gc) .. ' | ' .. "
      "raises(IClientSocket.__index, IClientSocket) .. ' | ' .. tostring(CNetStream.__index(CNetStream)))",
      "Invalid argument #1 to __gc: object expected. | no error | "
-     "Invalid call of __newindex: object, key and value expected. | Invalid argument #1 to __gc: object expected. | "
+     "Invalid call of __newindex: object, key and value expected. | Invalid argument #1 to __gc: object "
+     "expected. | "
      "no error | nil",
      Ending::Exit},
     {"a method assigned to a class of the client",

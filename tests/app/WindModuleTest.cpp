@@ -33,12 +33,18 @@ TEST_F(WindModuleTest, WithoutAViewEveryWindowOperationAnswersMinusOne) {
     EXPECT_EQ(m->getInsertAfter(), 0);
     EXPECT_EQ(m->getPosFlags(), 0x40u);
     const std::pair<const char*, int> cases[] = {
-        {"setWndModule(1)", m->setWndModule(1)},      {"setWndModule(2)", m->setWndModule(2)},
-        {"delTitle(1)", m->delTitle(1)},              {"centerWnd()", m->centerWnd()},
-        {"setWndPos", m->setWndPos(1, 0, 0, 1, 1, 5)}, {"size", m->size(800, 600, 1)},
-        {"position", m->position(1, 2)},              {"flashWindow", m->flashWindow(1)},
-        {"showWindow", m->showWindow(5)},             {"sendWindowMessage", m->sendWindowMessage(0x10, 0, 0)},
-        {"isWindowMinix", m->isWindowMinix() - 1},    {"setTextFromClipboard", m->setTextFromClipboard("x")},
+        {"setWndModule(1)", m->setWndModule(1)},
+        {"setWndModule(2)", m->setWndModule(2)},
+        {"delTitle(1)", m->delTitle(1)},
+        {"centerWnd()", m->centerWnd()},
+        {"setWndPos", m->setWndPos(1, 0, 0, 1, 1, 5)},
+        {"size", m->size(800, 600, 1)},
+        {"position", m->position(1, 2)},
+        {"flashWindow", m->flashWindow(1)},
+        {"showWindow", m->showWindow(5)},
+        {"sendWindowMessage", m->sendWindowMessage(0x10, 0, 0)},
+        {"isWindowMinix", m->isWindowMinix() - 1},
+        {"setTextFromClipboard", m->setTextFromClipboard("x")},
     };
     for (const auto& c : cases) EXPECT_EQ(c.second, -1) << c.first;
     EXPECT_EQ(m->getInsertAfter(), 0) << "nothing changed without a view";
@@ -78,38 +84,43 @@ TEST_F(WindModuleTest, ResizeWithExtremeSizesFromLuaCentresWithoutOverflow) {
     ::setenv("VELTRINE_HEADLESS", "1", 1);
     auto* view = veng::GLViewImpl::createWithRect("GAME ENGINE", veng::Rect(-1000, -1000, 960, 540), 1.0f);
     WindModule::getInstance()->setGLView(view);
-    apptest::expectLuaCases(L, {
-        {"return WindModule:getInstance():size(-3e9, 3e9)", true, "1"},
-        {"return WindModule:getInstance():size(0/0, -2147483648, 0)", true, "1"},
-        {"return WindModule:getInstance():size(2147483647, 2147483647)", true, "1"},
-    });
+    apptest::expectLuaCases(L,
+                            {
+                                {"return WindModule:getInstance():size(-3e9, 3e9)", true, "1"},
+                                {"return WindModule:getInstance():size(0/0, -2147483648, 0)", true, "1"},
+                                {"return WindModule:getInstance():size(2147483647, 2147483647)", true, "1"},
+                            });
     EXPECT_EQ(view->getFrameSize().width, 2147483647.0f);
 }
 
 TEST_F(WindModuleTest, LuaClassHelpersAndErrors) {
-    apptest::expectLuaCases(L, {
-        {"local w = WindModule:getInstance() return w:highByte(0x1280)", true, "18"},
-        {"local w = WindModule:getInstance() return w:highByte(0x8000)", true, "-128"},
-        {"local w = WindModule:getInstance() return w:lowerWord(0xFFFF)", true, "-1"},
-        {"local w = WindModule:getInstance() return w:highWord(0x7FFF0000)", true, "32767"},
-        {"local w = WindModule:getInstance() return w:highWord(0xFFFF0000)", true, "-1"},
-        {"local w = WindModule:getInstance() return w:lowerByte(0x17F)", true, "127"},
-        {"local w = WindModule:getInstance() return w:lowerByte(-1)", true, "-1"},
-        {"local w = WindModule:getInstance() return w:highWord(4294967296 + 0x10000)", true, "1"},
-        {"local w = WindModule:getInstance() w:setVitureTitleH(40) return w:getVitureTitleH()", true, "40"},
-        {"local w = WindModule:getInstance() return w:getWndModule() .. w:isTitle()", true, "11"},
-        {"local w = WindModule:getInstance() return w:size(800, 600)", true, "-1"},
-        {"return WindModule:getInstance() == WindModule:getInstance()", true, "true"},
-        {"return WindModule:getInstance():setWndPos(1, 2, 3, 4, 5)", false, "error in function 'setWndPos'."},
-        {"return WindModule.setWndPos(nil, 1, 2, 3, 4, 5, 6)", false, "invalid 'self' in function 'setWndPos'"},
-        {"return WindModule:getInstance():highByte('x')", false, "error in function 'highByte'."},
-        {"return WindModule:getInstance():centerWnd(1)", false, "error in function 'centerWnd'."},
-        {"return WindModule:getInstance():regWndPro(nil)", false, "error in function 'regWndPro'."},
-        {"return WindModule:getInstance():regWndPro(5)", false, "error in function 'regWndPro'."},
-        {"return WindModule:getInstance():setTextFromClipboard()", false,
-         "error in function 'setTextFromClipboard'."},
-        {"return WindModule.getInstance()", false, "error in function 'getInstance'."},
-    });
+    apptest::expectLuaCases(
+        L, {
+               {"local w = WindModule:getInstance() return w:highByte(0x1280)", true, "18"},
+               {"local w = WindModule:getInstance() return w:highByte(0x8000)", true, "-128"},
+               {"local w = WindModule:getInstance() return w:lowerWord(0xFFFF)", true, "-1"},
+               {"local w = WindModule:getInstance() return w:highWord(0x7FFF0000)", true, "32767"},
+               {"local w = WindModule:getInstance() return w:highWord(0xFFFF0000)", true, "-1"},
+               {"local w = WindModule:getInstance() return w:lowerByte(0x17F)", true, "127"},
+               {"local w = WindModule:getInstance() return w:lowerByte(-1)", true, "-1"},
+               {"local w = WindModule:getInstance() return w:highWord(4294967296 + 0x10000)", true, "1"},
+               {"local w = WindModule:getInstance() w:setVitureTitleH(40) return w:getVitureTitleH()", true,
+                "40"},
+               {"local w = WindModule:getInstance() return w:getWndModule() .. w:isTitle()", true, "11"},
+               {"local w = WindModule:getInstance() return w:size(800, 600)", true, "-1"},
+               {"return WindModule:getInstance() == WindModule:getInstance()", true, "true"},
+               {"return WindModule:getInstance():setWndPos(1, 2, 3, 4, 5)", false,
+                "error in function 'setWndPos'."},
+               {"return WindModule.setWndPos(nil, 1, 2, 3, 4, 5, 6)", false,
+                "invalid 'self' in function 'setWndPos'"},
+               {"return WindModule:getInstance():highByte('x')", false, "error in function 'highByte'."},
+               {"return WindModule:getInstance():centerWnd(1)", false, "error in function 'centerWnd'."},
+               {"return WindModule:getInstance():regWndPro(nil)", false, "error in function 'regWndPro'."},
+               {"return WindModule:getInstance():regWndPro(5)", false, "error in function 'regWndPro'."},
+               {"return WindModule:getInstance():setTextFromClipboard()", false,
+                "error in function 'setTextFromClipboard'."},
+               {"return WindModule.getInstance()", false, "error in function 'getInstance'."},
+           });
 }
 
 TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
@@ -119,8 +130,10 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
     EXPECT_EQ(m->dispatchWindowMessage(0x201, 1, 0x00180010), -1);
     EXPECT_EQ(lua_gettop(L), top);
 
-    ASSERT_TRUE(runLua(L, "seen = {} WindModule:getInstance():regWndPro(function(msg, w, l) "
-                          "seen[#seen + 1] = string.format('%d,%d,%d', msg, w, l) end)").ok);
+    ASSERT_TRUE(runLua(L,
+                       "seen = {} WindModule:getInstance():regWndPro(function(msg, w, l) "
+                       "seen[#seen + 1] = string.format('%d,%d,%d', msg, w, l) end)")
+                    .ok);
     const int firstId = m->getHandler();
     EXPECT_GT(firstId, 0);
     EXPECT_EQ(m->dispatchWindowMessage(0x201, 1, 0x00180010), 1);

@@ -25,13 +25,12 @@ protected:
         LuaCallTest::SetUp();
         pushGlobal(node, "node");
         pushGlobal(node2, "node2");
-        pushGlobal(static_cast<veng::Node*>(sprite), "sprite");   // sprites have no Lua class yet
+        pushGlobal(static_cast<veng::Node*>(sprite), "sprite");  // sprites have no Lua class yet
     }
 
     // The fixture's objects live until the end of the case, as globals.
     void TearDown() override {
-        for (veng::Node* object : {node, node2, static_cast<veng::Node*>(sprite)})
-            object->release();
+        for (veng::Node* object : {node, node2, static_cast<veng::Node*>(sprite)}) object->release();
         LuaCallTest::TearDown();
     }
 
@@ -50,8 +49,10 @@ TEST_F(ActionBindingsTest, FollowTakesAnOptionalBoundary) {
          "cc.Follow:create has wrong number of arguments: 0, was expecting 1\n "},
         {"return err(cc.Follow.create, cc.Follow, node, {}, 1)",
          "cc.Follow:create has wrong number of arguments: 3, was expecting 1\n "},
-        {"return err(cc.Follow.create, cc.Follow, node, 5)", "invalid arguments in function 'lua_veng_Follow_create'"},
-        {"return err(cc.Follow.new, cc.Follow, 1)", "cc.Follow:Follow has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return err(cc.Follow.create, cc.Follow, node, 5)",
+         "invalid arguments in function 'lua_veng_Follow_create'"},
+        {"return err(cc.Follow.new, cc.Follow, 1)",
+         "cc.Follow:Follow has wrong number of arguments: 1, was expecting 0 \n"},
     });
 }
 
@@ -59,21 +60,28 @@ TEST_F(ActionBindingsTest, ActionTagsTargetsAndVoidResults) {
     expectTable({
         {"local a = cc.Hide:create() a:setTag(2.9) return a:getTag()", "2"},
         {"local a = cc.Hide:create() a:setTag(3e9) return a:getTag()", "-2147483648"},
-        {"local a = cc.Hide:create() return rawequal(a:stop(), a), rawequal(a:setTarget(node), a)", "true, true"},
+        {"local a = cc.Hide:create() return rawequal(a:stop(), a), rawequal(a:setTarget(node), a)",
+         "true, true"},
         {"local a = cc.Hide:create() a:setTarget(node) return rawequal(a:getTarget(), node)", "true"},
-        {"local a = cc.Hide:create() a:setOriginalTarget(node2) return rawequal(a:getOriginalTarget(), node2)", "true"},
+        {"local a = cc.Hide:create() a:setOriginalTarget(node2) return rawequal(a:getOriginalTarget(), "
+         "node2)",
+         "true"},
         {"return cc.Hide:create():getTarget()", "nil"},
-        {"local h = cc.Hide:create() h:setDuration(2) return h:getDuration(), h:getTag(), h:isDone()", "2, -1, false"},
-        {"return err(cc.Hide.create, cc.Hide, 1)", "cc.Hide:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"local h = cc.Hide:create() h:setDuration(2) return h:getDuration(), h:getTag(), h:isDone()",
+         "2, -1, false"},
+        {"return err(cc.Hide.create, cc.Hide, 1)",
+         "cc.Hide:create has wrong number of arguments: 1, was expecting 0\n "},
         {"return err(cc.Hide:create().setTag, cc.Hide:create())",
          "cc.Action:setTag has wrong number of arguments: 0, was expecting 1 \n"},
         {"return cc.CallFunc:new():getTargetCallback()", "nil"},
-        {"local c = cc.CallFunc:new() c:setTargetCallback(node) return rawequal(c:getTargetCallback(), node)", "true"},
+        {"local c = cc.CallFunc:new() c:setTargetCallback(node) return rawequal(c:getTargetCallback(), node)",
+         "true"},
         {"return tolua.type(cc.Hide:create():clone()), tolua.type(cc.FlipX:create(true):reverse())",
          "cc.Hide, cc.FlipX"},
         {"return tolua.type(cc.Follow:create(node):clone()), tolua.type(cc.FlipY:new():clone())",
          "cc.Follow, cc.FlipY"},
-        {"return tolua.type(cc.ActionManager:new()), cc.Action.new, cc.ActionInstant.new", "cc.ActionManager, nil, nil"},
+        {"return tolua.type(cc.ActionManager:new()), cc.Action.new, cc.ActionInstant.new",
+         "cc.ActionManager, nil, nil"},
     });
 }
 
@@ -89,7 +97,8 @@ TEST_F(ActionBindingsTest, ManagerQueriesAndArguments) {
         {"return err(m.addAction, m, node, node, false)",
          "invalid arguments in function 'lua_veng_ActionManager_addAction'"},
         {"return rawequal(m:resumeTargets({}), m)", "true"},
-        {"return err(m.resumeTargets, m, 42)", "invalid arguments in function 'lua_veng_ActionManager_resumeTargets'"},
+        {"return err(m.resumeTargets, m, 42)",
+         "invalid arguments in function 'lua_veng_ActionManager_resumeTargets'"},
         {"return err(cc.ActionManager.new, cc.ActionManager, 1)",
          "cc.ActionManager:ActionManager has wrong number of arguments: 1, was expecting 0 \n"},
     });
@@ -101,13 +110,12 @@ TEST_F(ActionBindingsTest, ManagerStepsRealActions) {
 }
 
 TEST_F(ActionBindingsTest, PausedTargetsResumeThroughAnArrayThatSkipsOtherValues) {
-    EXPECT_EQ("2, true, true",
-              run("_G.manager = cc.ActionManager:new() manager:retain()\n"
-                  "manager:addAction(cc.Hide:create(), node, false)\n"
-                  "manager:addAction(cc.Hide:create(), node2, false)\n"
-                  "local paused = manager:pauseAllRunningActions()\n"
-                  "manager:update(0.016)\n"
-                  "return #paused, rawequal(paused[1], node), rawequal(paused[2], node2)"));
+    EXPECT_EQ("2, true, true", run("_G.manager = cc.ActionManager:new() manager:retain()\n"
+                                   "manager:addAction(cc.Hide:create(), node, false)\n"
+                                   "manager:addAction(cc.Hide:create(), node2, false)\n"
+                                   "local paused = manager:pauseAllRunningActions()\n"
+                                   "manager:update(0.016)\n"
+                                   "return #paused, rawequal(paused[1], node), rawequal(paused[2], node2)"));
     EXPECT_TRUE(node->isVisible());
     EXPECT_TRUE(node2->isVisible());
     EXPECT_EQ("", run("manager:resumeTargets({node, 42, node2}) manager:update(0.016) manager:release()"));

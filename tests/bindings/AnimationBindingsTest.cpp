@@ -60,20 +60,24 @@ TEST_F(AnimationBindingsTest, AnimationsFramesAndTheCache) {
         {"return err(cc.Animation.createWithSpriteFrames, cc.Animation, {f1}, 0.1, 3, 4)",
          "cc.Animation:createWithSpriteFrames has wrong number of arguments: 4, was expecting 1\n "},
         {"local e = cc.Animation.createWithSpriteFrames "
-         "return err(e, cc.Animation, nil), err(e, cc.Animation, {f1}, 'x'), err(e, cc.Animation, {f1}, 0.1, {})",
+         "return err(e, cc.Animation, nil), err(e, cc.Animation, {f1}, 'x'), err(e, cc.Animation, {f1}, 0.1, "
+         "{})",
          "invalid arguments in function 'lua_veng_Animation_createWithSpriteFrames', "
          "invalid arguments in function 'lua_veng_Animation_createWithSpriteFrames', "
          "invalid arguments in function 'lua_veng_Animation_createWithSpriteFrames'"},
         {"local a = cc.Animation:new() "
-         "return a:initWithSpriteFrames({f1}), #a:getFrames(), a:getLoops(), a:initWithSpriteFrames({f1, f2}, 0.5, 2), "
+         "return a:initWithSpriteFrames({f1}), #a:getFrames(), a:getLoops(), a:initWithSpriteFrames({f1, "
+         "f2}, 0.5, 2), "
          "#a:getFrames(), a:getDuration(), a:getLoops(), err(a.initWithSpriteFrames, a, nil, 1)",
-         "true, 1, 1, true, 2, 1, 2, invalid arguments in function 'lua_veng_Animation_initWithSpriteFrames'"},
+         "true, 1, 1, true, 2, 1, 2, invalid arguments in function "
+         "'lua_veng_Animation_initWithSpriteFrames'"},
         // create: frames and delay at two or three arguments, else nothing.
         {"local a = cc.Animation:create() local b = cc.Animation:create(frames, 0.2) "
          "local c = cc.Animation:create(frames, 0.2, 4) "
          "return #a:getFrames(), a:getLoops(), a:getDuration(), #b:getFrames(), b:getLoops(), c:getLoops()",
          "0, 1, 0, 2, 1, 4"},
-        {"return err(cc.Animation.create, cc.Animation, frames), err(cc.Animation.create, cc.Animation, frames, 'x')",
+        {"return err(cc.Animation.create, cc.Animation, frames), err(cc.Animation.create, cc.Animation, "
+         "frames, 'x')",
          "cc.Animation:create has wrong number of arguments: 1, was expecting 0, "
          "cc.Animation:create has wrong number of arguments: 2, was expecting 0"},
         // Loops are unsigned both ways; one run lasts the frames' units
@@ -112,7 +116,8 @@ TEST_F(AnimationBindingsTest, AnimationsFramesAndTheCache) {
         // Animation frames: user information travels as fresh tables.
         {"local f = cc.AnimationFrame:new() f:setUserInfo({a = 1, b = 'x'}) local u, v = f:getUserInfo(), "
          "f:getUserInfo() u.a = 7 local w = f:getUserInfo() "
-         "return rawequal(u, v), w.a, w.b, f:getDelayUnits(), rawequal(f:setDelayUnits(1.5), f), f:getDelayUnits()",
+         "return rawequal(u, v), w.a, w.b, f:getDelayUnits(), rawequal(f:setDelayUnits(1.5), f), "
+         "f:getDelayUnits()",
          "false, 1, x, 0, true, 1.5"},
         {"local f = cc.AnimationFrame:create(f1, 2, {k = 'v'}) local c = f:clone() "
          "return tolua.type(c), rawequal(c, f), rawequal(c:getSpriteFrame(), f1), c:getDelayUnits(), "
@@ -126,17 +131,20 @@ TEST_F(AnimationBindingsTest, AnimationsFramesAndTheCache) {
         // for files.
         {"local a = cc.Animation:create() "
          "local before = cache:getAnimation('x') cache:addAnimation(a, 'x') "
-         "return before, rawequal(cache:getAnimation('x'), a), rawequal(cc.AnimationCache:getInstance(), cache), "
+         "return before, rawequal(cache:getAnimation('x'), a), rawequal(cc.AnimationCache:getInstance(), "
+         "cache), "
          "cache:removeAnimation('x'):getAnimation('x')",
          "nil, true, true, nil"},
         {"return err(cache.addAnimations, cache), err(cache.addAnimations, cache, {})",
          "cc.AnimationCache:addAnimationsWithFile has wrong number of arguments: 0, was expecting 1 \n, "
          "invalid arguments in function 'lua_veng_AnimationCache_addAnimationsWithFile'"},
-        {"return err(cache.addAnimationsWithDictionary, cache, 5, 'x'), cache:init(), tolua.type(cc.AnimationCache:new())",
+        {"return err(cache.addAnimationsWithDictionary, cache, 5, 'x'), cache:init(), "
+         "tolua.type(cc.AnimationCache:new())",
          "invalid arguments in function 'lua_veng_AnimationCache_addAnimationsWithDictionary', true, "
          "cc.AnimationCache"},
         // An Animate plays a Lua-built animation for all its loops.
-        {"return cc.Animate:create(cc.Animation:createWithSpriteFrames({f1, f2}, 0.5, 3)):getDuration()", "3"},
+        {"return cc.Animate:create(cc.Animation:createWithSpriteFrames({f1, f2}, 0.5, 3)):getDuration()",
+         "3"},
     });
 }
 
@@ -156,8 +164,9 @@ TEST_F(AnimationBindingsTest, AFrameKeepsItsSpriteFrameAlive) {
                       "af:setSpriteFrame(old) af:setSpriteFrame(f2)\n"));
     bindings_test::drainPool();
     lua_gc(L, LUA_GCCOLLECT, 0);
-    EXPECT_EQ("16, 1, 1", run("return af:getSpriteFrame():getRect().x, af:getSpriteFrame():getReferenceCount(), "
-                              "old:getReferenceCount()"));
+    EXPECT_EQ("16, 1, 1",
+              run("return af:getSpriteFrame():getRect().x, af:getSpriteFrame():getReferenceCount(), "
+                  "old:getReferenceCount()"));
     EXPECT_EQ("", run("old:release() af:release() _G.af = nil _G.old = nil"));
 }
 
@@ -168,7 +177,8 @@ TEST_F(AnimationBindingsTest, DestroyingTheCacheCutsItsUserdataLoose) {
               run("local a = cc.Animation:create() cache:addAnimation(a, 'x')\n"
                   "local back = rawequal(cc.AnimationCache:destroyInstance(), cc.AnimationCache)\n"
                   "local fresh = cc.AnimationCache:getInstance()\n"
-                  "return back, err(cache.getAnimation, cache, 'x'), rawequal(fresh, cache), fresh:getAnimation('x')"));
+                  "return back, err(cache.getAnimation, cache, 'x'), rawequal(fresh, cache), "
+                  "fresh:getAnimation('x')"));
 }
 
 TEST_F(AnimationBindingsTest, ThreeClassesRegisterInBothMaps) {
@@ -177,7 +187,8 @@ TEST_F(AnimationBindingsTest, ThreeClassesRegisterInBothMaps) {
                                         {typeid(veng::AnimationFrame), "AnimationFrame", "Ref"}});
     EXPECT_EQ("20, 9, 10, true",
               run("local function own(t) local n = 0\n"
-                  "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end end\n"
+                  "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + "
+                  "1 end end\n"
                   "  return n end\n"
                   "return own(cc.Animation), own(cc.AnimationCache), own(cc.AnimationFrame), "
                   "cc.AnimationFrame:new().retain ~= nil"));

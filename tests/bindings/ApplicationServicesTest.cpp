@@ -38,7 +38,8 @@ TEST_F(ApplicationServicesTest, TheApplicationIsPushedUnderItsLuaClass) {
          "return tolua.type(app), rawequal(app, cc.Application:getInstance())",
          "cc.Application, true"},
         {"local app = cc.Application:getInstance() "
-         "return app:getTargetPlatform(), app:openURL('http://127.0.0.1/'), rawequal(app:setAnimationInterval(0.5), app)",
+         "return app:getTargetPlatform(), app:openURL('http://127.0.0.1/'), "
+         "rawequal(app:setAnimationInterval(0.5), app)",
          "1, false, true"},
         {"return type(cc.Application:getInstance():getCurrentLanguage())", "number"},
         {"for i = 1, 3 do cc.Application:getInstance() collectgarbage() end "
@@ -52,7 +53,8 @@ TEST_F(ApplicationServicesTest, TheApplicationIsPushedUnderItsLuaClass) {
 TEST_F(ApplicationServicesTest, DeviceStatics) {
     setenv("VELTRINE_HEADLESS", "1", 1);
     expectTable({
-        {"return err(cc.Device.getDPI)", "cc.Device:getDPI has wrong number of arguments: -1, was expecting 0\n "},
+        {"return err(cc.Device.getDPI)",
+         "cc.Device:getDPI has wrong number of arguments: -1, was expecting 0\n "},
         {"return cc.Device:getDPI()", "96"},
         {"return rawequal(cc.Device:setKeepScreenOn(true), cc.Device)", "true"},
         {"return err(cc.Device.setAccelerometerInterval, cc.Device, 'x')",
@@ -64,9 +66,9 @@ TEST_F(ApplicationServicesTest, DeviceStatics) {
 // Where a display is present the DPI is the screen's (xvfb-run gives one).
 TEST_F(ApplicationServicesTest, DeviceDPIComesFromTheScreen) {
     unsetenv("VELTRINE_HEADLESS");
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display";
-    EXPECT_EQ("number, true", run("local dpi = cc.Device:getDPI() return type(dpi), dpi > 0 and dpi % 1 == 0"));
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    EXPECT_EQ("number, true",
+              run("local dpi = cc.Device:getDPI() return type(dpi), dpi > 0 and dpi % 1 == 0"));
 }
 
 TEST_F(ApplicationServicesTest, TheDirectorsConsoleOpensNoSocket) {
@@ -127,7 +129,8 @@ TEST_F(ApplicationServicesTest, TheTaskPoolSingletonAndItsDestruction) {
          "cc.AsyncTaskPool"},
         // A pool of its own belongs to Lua.
         {"local pool = cc.AsyncTaskPool:new() "
-         "return tolua.type(pool), rawequal(pool, cc.AsyncTaskPool:getInstance()), rawequal(pool:stopTasks(0), pool)",
+         "return tolua.type(pool), rawequal(pool, cc.AsyncTaskPool:getInstance()), "
+         "rawequal(pool:stopTasks(0), pool)",
          "cc.AsyncTaskPool, false, true"},
         {"return err(cc.AsyncTaskPool.stopTasks, cc.AsyncTaskPool:getInstance(), 'io')",
          "invalid arguments in function 'lua_veng_AsyncTaskPool_stopTasks'"},

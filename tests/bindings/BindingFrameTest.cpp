@@ -37,8 +37,8 @@ protected:
 
     // The fixture's objects live until the end of the case, as globals.
     void TearDown() override {
-        for (veng::Ref* object : {static_cast<veng::Ref*>(node), static_cast<veng::Ref*>(node2),
-                                  static_cast<veng::Ref*>(item)})
+        for (veng::Ref* object :
+             {static_cast<veng::Ref*>(node), static_cast<veng::Ref*>(node2), static_cast<veng::Ref*>(item)})
             object->release();
         LuaCallTest::TearDown();
     }
@@ -112,7 +112,8 @@ TEST_F(BindingFrameTest, TextBooleanAndObjectParametersAcceptOnlyTheirKinds) {
         {"p:setWidget(nil) return 'ok'", "ok"},
         {"return err(p.setWidget, p, node)", "invalid arguments in function 'lua_veng_Probe_setWidget'"},
         {"p:setVecPointer(nil) return 'ok'", "ok"},
-        {"return err(p.setVecPointer, p, {x = 1})", "invalid arguments in function 'lua_veng_Probe_setVecPointer'"},
+        {"return err(p.setVecPointer, p, {x = 1})",
+         "invalid arguments in function 'lua_veng_Probe_setVecPointer'"},
         // A structure with no reader never fits, whatever is given.
         {"return err(p.setBezier, p, {})", "invalid arguments in function 'lua_veng_Probe_setBezier'"},
         {"return err(p.setBezier, p, nil)", "invalid arguments in function 'lua_veng_Probe_setBezier'"},
@@ -137,7 +138,8 @@ TEST_F(BindingFrameTest, StructuresTravelAsTablesAndComeBackFresh) {
         {"p:setColor3B({r = 300, g = 2, b = 3}) local c = p:getColor3B() return c.r, c.g, c.b", "44, 2, 3"},
         {"p:setColor4B({r = 1}) local c = p:getColor4B() return c.r, c.g, c.a", "1, 0, 255"},
         {"p:setColor4F({r = 0.5}) local c = p:getColor4F() return c.r, c.a", "0.5, 0"},
-        {"local m = {} for i = 1, 16 do m[i] = i end p:setMat4(m) local r = p:getMat4() return #r, r[1], r[16]",
+        {"local m = {} for i = 1, 16 do m[i] = i end p:setMat4(m) local r = p:getMat4() return #r, r[1], "
+         "r[16]",
          "16, 1, 16"},
         {"return err(p.setMat4, p, {1, 2, 3})", "invalid arguments in function 'lua_veng_Probe_setMat4'"},
         {"p:setBlendFunc({src = 1, dst = 771}) local b = p:getBlendFunc() return b.src, b.dst", "1, 771"},
@@ -164,7 +166,8 @@ TEST_F(BindingFrameTest, ValueTreesAndTextArraysTravelAsTables) {
         {"p:setValueMap({a = 1, b = 'x', c = true, [5] = 'skip'}) local m = p:getValueMap() "
          "return m.a, m.b, m.c, m[5]",
          "1, x, true, nil"},
-        {"p:setValueVector({1, 'two', false}) local v = p:getValueVector() return #v, v[2], v[3]", "3, two, false"},
+        {"p:setValueVector({1, 'two', false}) local v = p:getValueVector() return #v, v[2], v[3]",
+         "3, two, false"},
         {"p:setIntKeyMap({['3'] = 'c'}) return p:getIntKeyMap()['3']", "c"},
         {"p:setStrings({'a', 5, {}, 'b'}) local s = p:getStrings() return #s, s[2], s[3]", "3, 5, b"},
         {"return err(p.setValueMap, p, 5)", "invalid arguments in function 'lua_veng_Probe_setValueMap'"},
@@ -174,24 +177,31 @@ TEST_F(BindingFrameTest, ValueTreesAndTextArraysTravelAsTables) {
 
 TEST_F(BindingFrameTest, WrongCountsUseTheMessageOfTheirForm) {
     expectTable({
-        {"return err(p.setInt, p, 1, 2)", "cc.Probe:setInt has wrong number of arguments: 2, was expecting 1 \n"},
+        {"return err(p.setInt, p, 1, 2)",
+         "cc.Probe:setInt has wrong number of arguments: 2, was expecting 1 \n"},
         {"return err(p.setInt, p)", "cc.Probe:setInt has wrong number of arguments: 0, was expecting 1 \n"},
         {"return err(cc.Probe.new, cc.Probe, 1)",
          "cc.Probe:Probe has wrong number of arguments: 1, was expecting 0 \n"},
         {"return err(cc.Probe.describe, cc.Probe)",
          "cc.Probe:describe has wrong number of arguments: 0, was expecting 1\n "},
         // A static called with a dot does not pass the class table.
-        {"return err(cc.Probe.create)", "cc.Probe:create has wrong number of arguments: -1, was expecting 0\n "},
+        {"return err(cc.Probe.create)",
+         "cc.Probe:create has wrong number of arguments: -1, was expecting 0\n "},
         {"return err(cc.Probe.make, cc.Probe, 1, 2, 3)",
          "cc.Probe:make has wrong number of arguments: 3, was expecting 2"},
         // Several lists: a fitting count with unfitting values is a wrong count.
-        {"return err(cc.Probe.make, cc.Probe, {})", "cc.Probe:make has wrong number of arguments: 1, was expecting 2"},
-        {"return err(p.place, p, node, 'a')", "cc.Probe:place has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return err(cc.Probe.make, cc.Probe, {})",
+         "cc.Probe:make has wrong number of arguments: 1, was expecting 2"},
+        {"return err(p.place, p, node, 'a')",
+         "cc.Probe:place has wrong number of arguments: 2, was expecting 3 \n"},
         // The message names the last engine function in trial order.
-        {"return err(p.clearAll, p, 1, 2)", "cc.Probe:clearAll has wrong number of arguments: 2, was expecting 0 \n"},
+        {"return err(p.clearAll, p, 1, 2)",
+         "cc.Probe:clearAll has wrong number of arguments: 2, was expecting 0 \n"},
         // Defaults: the message names the required count.
-        {"return err(p.withDefault, p)", "cc.Probe:withDefault has wrong number of arguments: 0, was expecting 1 \n"},
-        {"return err(p.withDefault, p, 'x', true)", "invalid arguments in function 'lua_veng_Probe_withDefault'"},
+        {"return err(p.withDefault, p)",
+         "cc.Probe:withDefault has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return err(p.withDefault, p, 'x', true)",
+         "invalid arguments in function 'lua_veng_Probe_withDefault'"},
         {"return err(cc.Probe.describe, cc.Probe, string.rep('x', 100), {})",
          "invalid arguments in function 'lua_veng_Probe_describe'"},
     });
@@ -236,13 +246,16 @@ TEST_F(BindingFrameTest, ListsAreTriedInOrderAndDefaultsFilled) {
 TEST_F(BindingFrameTest, UnreadParametersAndUnpushedResults) {
     expectTable({
         {"return rawequal(p:keepRecord(4), p)", "true"},
-        {"return err(p.keepRecord, p, 4, {})", "cc.Probe:keepRecord has wrong number of arguments: 2, was expecting 1 \n"},
+        {"return err(p.keepRecord, p, 4, {})",
+         "cc.Probe:keepRecord has wrong number of arguments: 2, was expecting 1 \n"},
         {"return err(p.takeRecord, p, 4, {})", "invalid arguments in function 'lua_veng_Probe_takeRecord'"},
         {"return p:getRecord(5)", "5"},
-        {"return err(p.getRecord, p)", "cc.Probe:getRecord has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return err(p.getRecord, p)",
+         "cc.Probe:getRecord has wrong number of arguments: 0, was expecting 1 \n"},
     });
     veng::CallRecorder::clear();
-    EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_takeRecord'", run("return err(p.takeRecord, p, 4, p)"));
+    EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_takeRecord'",
+              run("return err(p.takeRecord, p, 4, p)"));
     EXPECT_EQ("", veng::CallRecorder::last());
     EXPECT_EQ("7", run("return p:getRecord('7')"));
     EXPECT_EQ("Probe::getRecord(7)", veng::CallRecorder::last());
@@ -252,7 +265,8 @@ TEST_F(BindingFrameTest, ABindingCanBeNamedAfterItsEngineFunction) {
     EXPECT_EQ("0", run("return p:find('x')"));
     EXPECT_EQ("Probe::findByName(\"x\")", veng::CallRecorder::last());
     EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_findByName'", run("return err(p.find, p, {})"));
-    EXPECT_EQ("cc.Probe:findByName has wrong number of arguments: 0, was expecting 1 \n", run("return err(p.find, p)"));
+    EXPECT_EQ("cc.Probe:findByName has wrong number of arguments: 0, was expecting 1 \n",
+              run("return err(p.find, p)"));
     // The generated header declares it under that name; the class table
     // holds it under the Lua method's only.
     lua_pushcfunction(L, lua_veng_Probe_findByName);
@@ -283,19 +297,23 @@ TEST_F(BindingFrameTest, SelfMustBeALiveObjectOfTheClass) {
         {"return err(p.getInt, nil)", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
         {"return err(p.getInt, {})", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
         {"return err(p.getInt, node)", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
-        {"return err(cc.ProbeChild.getDepth, p)", "invalid 'self' in function 'lua_veng_ProbeChild_getDepth'"},
+        {"return err(cc.ProbeChild.getDepth, p)",
+         "invalid 'self' in function 'lua_veng_ProbeChild_getDepth'"},
     });
 }
 
 TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
-    EXPECT_EQ("2", bindings_test::run(L, "_G.holder = cc.Probe:new() holder:retain() holder:setNode(cc.Node:new()) "
-                                         "return holder:getNode():getReferenceCount()"));
+    EXPECT_EQ("2",
+              bindings_test::run(L,
+                                 "_G.holder = cc.Probe:new() holder:retain() holder:setNode(cc.Node:new()) "
+                                 "return holder:getNode():getReferenceCount()"));
     bindings_test::drainPool();
     // The probe still holds the node; once the probe goes, the node goes too.
     EXPECT_EQ("1, cc.Node, true",
-              bindings_test::run(L,
-                                 "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
-                                 "holder:release() return count, class, tolua.isnull(n)"));
+              bindings_test::run(
+                  L,
+                  "local n = holder:getNode() local count, class = n:getReferenceCount(), tolua.type(n) "
+                  "holder:release() return count, class, tolua.isnull(n)"));
 }
 
 TEST_F(BindingFrameTest, LuaOwnedObjectsAreDestroyedByTheCollector) {

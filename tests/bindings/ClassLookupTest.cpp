@@ -72,11 +72,12 @@ protected:
         }
     }
 
-    std::string run(const std::string& code) { return bindings_test::run(L, "local p = cc.Probe:new()\n" + code); }
+    std::string run(const std::string& code) {
+        return bindings_test::run(L, "local p = cc.Probe:new()\n" + code);
+    }
 
     void expectTable(const std::vector<LuaCase>& cases) {
-        for (const LuaCase& c : cases)
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+        for (const LuaCase& c : cases) EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
     }
 
     lua_State* L = nullptr;
@@ -95,28 +96,28 @@ TEST_F(ClassLookupTest, PeersAnswerFirstAndFollowTheirOwnMetatables) {
         {"tolua.setpeer(p, {tag = 1}) tolua.setpeer(p, nil) return p.tag, tolua.getpeer(p)", "nil, nil"},
         {"return tolua.getpeer(p), p.tag", "nil, nil"},
         {"return err(tolua.setpeer, 1, {})", "Invalid argument #1 to setpeer: userdata expected."},
-        {"return err(tolua.setpeer, p, 5), tolua.getpeer(p)", "Invalid argument #2 to setpeer: table expected., nil"},
+        {"return err(tolua.setpeer, p, 5), tolua.getpeer(p)",
+         "Invalid argument #2 to setpeer: table expected., nil"},
     });
 }
 
 TEST_F(ClassLookupTest, MethodsComeFromTheClassAndItsBases) {
     expectTable({
-        {"local c = cc.ProbeChild:new() return c:setInt(2):getInt(), c:getDepth(), c.getInt == cc.Probe.getInt",
+        {"local c = cc.ProbeChild:new() return c:setInt(2):getInt(), c:getDepth(), c.getInt == "
+         "cc.Probe.getInt",
          "2, 0, true"},
         {"return p.noSuchMethod, p.getDepth", "nil, nil"},
         {"rawset(cc.Probe, 'extra', function(self) return 'added' end)\n"
          "local r = cc.ProbeChild:new():extra() rawset(cc.Probe, 'extra', nil) return r, p.extra",
          "added, nil"},
-        {"return level0:answer(), level1:answer(), level11:answer()",
-         "42, 42, 42"},
+        {"return level0:answer(), level1:answer(), level11:answer()", "42, 42, 42"},
         {"return level11.nothing", "nil"},
     });
 }
 
 TEST_F(ClassLookupTest, VariablesClassTablesAndNumericKeysAnswerAsBefore) {
     expectTable({
-        {"return level0.field, level1.field, level11.field",
-         "field value, field value, field value"},
+        {"return level0.field, level1.field, level11.field", "field value, field value, field value"},
         {"return p[1], p['2']", "nil, nil"},
         // Class tables answer with their own entries only, as tolua++ has it.
         {"return type(cc.ProbeChild.new), type(cc.LookupLevel0.answer), cc.LookupLevel5.answer",
@@ -154,13 +155,16 @@ TEST_F(ClassLookupTest, CompiledLoopsSeePeersAndMethodsChange) {
 }
 
 TEST_F(ClassLookupTest, ADestroyedObjectLosesItsPeer) {
-    EXPECT_EQ("5", bindings_test::run(L, "_G.q = cc.Probe:new() q:retain() tolua.setpeer(q, {tag = 5}) return q.tag"));
+    EXPECT_EQ("5", bindings_test::run(
+                       L, "_G.q = cc.Probe:new() q:retain() tolua.setpeer(q, {tag = 5}) return q.tag"));
     bindings_test::drainPool();
     EXPECT_EQ("5, true, nil, nil, nil",
-              bindings_test::run(L, "local tag = q.tag q:release()\n"
-                                    "return tag, tolua.isnull(q), q.tag, tolua.getpeer(q), "
-                                    "debug.getregistry().toluafix_peer_index[q]"));
-    EXPECT_EQ("invalid 'self' in function 'lua_veng_Probe_getInt'", bindings_test::run(L, "return err(q.getInt, q)"));
+              bindings_test::run(L,
+                                 "local tag = q.tag q:release()\n"
+                                 "return tag, tolua.isnull(q), q.tag, tolua.getpeer(q), "
+                                 "debug.getregistry().toluafix_peer_index[q]"));
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_Probe_getInt'",
+              bindings_test::run(L, "return err(q.getInt, q)"));
 }
 
 TEST_F(ClassLookupTest, AnObjectReferencedOnlyByItsOwnPeerIsCollected) {

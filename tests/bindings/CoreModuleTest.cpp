@@ -25,25 +25,33 @@ TEST(CoreModuleTest, RefCountsAreVisibleThroughEveryClass) {
     binding::push_result(L, node);
     lua_setglobal(L, "node");
     EXPECT_EQ("1, 2, true, 1", bindings_test::run(L,
-        "local before = node:getReferenceCount()\n"
-        "node:retain()\n"
-        "local retained = node:getReferenceCount()\n"
-        "local same = rawequal(node:release(), node)\n"
-        "return before, retained, same, node:getReferenceCount()"));
+                                                  "local before = node:getReferenceCount()\n"
+                                                  "node:retain()\n"
+                                                  "local retained = node:getReferenceCount()\n"
+                                                  "local same = rawequal(node:release(), node)\n"
+                                                  "return before, retained, same, node:getReferenceCount()"));
     EXPECT_EQ("1", bindings_test::run(L, "return cc.Hide:create():getReferenceCount()"));
 }
 
 TEST(CoreModuleTest, ClassesAreRecordedInBothTypeNameMaps) {
     bindings_test::openState();
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::Ref), "Ref"}, {&typeid(veng::Node), "Node"},
-        {&typeid(veng::Action), "Action"}, {&typeid(veng::ActionManager), "ActionManager"},
-        {&typeid(veng::Hide), "Hide"}, {&typeid(veng::EventCustom), "EventCustom"},
-        {&typeid(veng::NodeGrid), "NodeGrid"}, {&typeid(veng::ProtectedNode), "ProtectedNode"},
-        {&typeid(veng::ParallaxNode), "ParallaxNode"}, {&typeid(veng::Scene), "Scene"},
-        {&typeid(veng::Application), "Application"}, {&typeid(veng::Device), "Device"},
-        {&typeid(veng::Console), "Console"}, {&typeid(veng::AsyncTaskPool), "AsyncTaskPool"},
-        {&typeid(veng::AutoPolygon), "AutoPolygon"}, {&typeid(veng::GLView), "GLView"},
+        {&typeid(veng::Ref), "Ref"},
+        {&typeid(veng::Node), "Node"},
+        {&typeid(veng::Action), "Action"},
+        {&typeid(veng::ActionManager), "ActionManager"},
+        {&typeid(veng::Hide), "Hide"},
+        {&typeid(veng::EventCustom), "EventCustom"},
+        {&typeid(veng::NodeGrid), "NodeGrid"},
+        {&typeid(veng::ProtectedNode), "ProtectedNode"},
+        {&typeid(veng::ParallaxNode), "ParallaxNode"},
+        {&typeid(veng::Scene), "Scene"},
+        {&typeid(veng::Application), "Application"},
+        {&typeid(veng::Device), "Device"},
+        {&typeid(veng::Console), "Console"},
+        {&typeid(veng::AsyncTaskPool), "AsyncTaskPool"},
+        {&typeid(veng::AutoPolygon), "AutoPolygon"},
+        {&typeid(veng::GLView), "GLView"},
         {&typeid(veng::GLViewImpl), "GLViewImpl"},
     };
     for (const auto& c : classes) {
@@ -60,8 +68,9 @@ TEST(CoreModuleTest, RegistrationIsRepeatableAndLeavesTheStackAsFound) {
     EXPECT_EQ(1, lua_veng_define_classes(L));
     EXPECT_EQ(top, lua_gettop(L));
     lua_pop(L, 1);
-    EXPECT_EQ("table, table, table, table", bindings_test::run(L,
-        "return type(cc.Ref), type(cc.Node), type(cc.ActionInterval), type(cc.EventCustom)"));
+    EXPECT_EQ("table, table, table, table",
+              bindings_test::run(
+                  L, "return type(cc.Ref), type(cc.Node), type(cc.ActionInterval), type(cc.EventCustom)"));
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ TEST_F(DirectorSchedulerTest, DirectorIsOneObjectWithItsServices) {
          "cc.TextureCache, true"},
         {"return err(cc.Director.getInstance)",
          "cc.Director:getInstance has wrong number of arguments: -1, was expecting 0\n "},
-        {"return err(cc.Director.pause, cc.Node:create())", "invalid 'self' in function 'lua_veng_Director_pause'"},
+        {"return err(cc.Director.pause, cc.Node:create())",
+         "invalid 'self' in function 'lua_veng_Director_pause'"},
     });
 }
 
@@ -62,8 +63,8 @@ TEST_F(DirectorSchedulerTest, TheViewReachesLuaAsAView) {
     ASSERT_NE(nullptr, view);
     veng::Director::getInstance()->setOpenGLView(view);
     EXPECT_EQ("cc.GLViewImpl, false, true", run("local v = director:getOpenGLView()\n"
-                                            "return tolua.type(v), rawequal(v, director), "
-                                            "rawequal(v, director:getOpenGLView())"));
+                                                "return tolua.type(v), rawequal(v, director), "
+                                                "rawequal(v, director:getOpenGLView())"));
     EXPECT_EQ("nil", run("director:setOpenGLView(nil) return director:getOpenGLView()"));
 }
 
@@ -79,12 +80,14 @@ TEST_F(DirectorSchedulerTest, DirectorStateRoundTrips) {
         {"return rawequal(director:pause(), director), director:isPaused(), "
          "rawequal(director:resume(), director), director:isPaused()",
          "true, true, true, false"},
-        {"local frames = director:getTotalFrames() director:mainLoop() return director:getTotalFrames() - frames",
+        {"local frames = director:getTotalFrames() director:mainLoop() return director:getTotalFrames() - "
+         "frames",
          "1"},
         {"local p = director:convertToGL(director:convertToUI({x = 3, y = 4})) return p.x, p.y", "3, 4"},
         {"return err(director.setAnimationInterval, director)",
          "cc.Director:setAnimationInterval has wrong number of arguments: 0, was expecting 1 \n"},
-        {"return err(director.endToLua, director, 1)", "cc.Director:end has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return err(director.endToLua, director, 1)",
+         "cc.Director:end has wrong number of arguments: 1, was expecting 0 \n"},
         {"return err(director.loadMatrix, director, 0)",
          "cc.Director:loadMatrix has wrong number of arguments: 1, was expecting 2 \n"},
     });
@@ -108,13 +111,14 @@ TEST_F(DirectorSchedulerTest, SchedulerTimeScaleAndCounts) {
 }
 
 TEST_F(DirectorSchedulerTest, ScheduledFunctionTicksUntilUnscheduled) {
-    ASSERT_EQ("true", run("ticks, elapsedOk = 0, true\n"
-                          "entry = scheduler:scheduleScriptFunc(function(dt)\n"
-                          "  ticks = ticks + 1\n"
-                          "  elapsedOk = elapsedOk and type(dt) == 'number' and dt >= 0\n"
-                          "end, 0, false)\n"
-                          "pausedEntry = scheduler:scheduleScriptFunc(function() pausedTicks = 1 end, 0, true)\n"
-                          "return type(entry) == 'number' and entry > 0 and pausedEntry ~= entry"));
+    ASSERT_EQ("true",
+              run("ticks, elapsedOk = 0, true\n"
+                  "entry = scheduler:scheduleScriptFunc(function(dt)\n"
+                  "  ticks = ticks + 1\n"
+                  "  elapsedOk = elapsedOk and type(dt) == 'number' and dt >= 0\n"
+                  "end, 0, false)\n"
+                  "pausedEntry = scheduler:scheduleScriptFunc(function() pausedTicks = 1 end, 0, true)\n"
+                  "return type(entry) == 'number' and entry > 0 and pausedEntry ~= entry"));
     // The first frame after scheduling starts the clock; every later one ticks.
     runFrames(5);
     EXPECT_EQ("4, true, nil", run("return ticks, elapsedOk, pausedTicks"));
@@ -130,8 +134,7 @@ TEST_F(DirectorSchedulerTest, IntervalSpacesTheTicks) {
                       "scheduler:scheduleScriptFunc(function() fast = fast + 1 end, 0.5, false)\n"
                       "scheduler:scheduleScriptFunc(function() slow = slow + 1 end, 10, false)"));
     veng::Scheduler* scheduler = veng::Director::getInstance()->getScheduler();
-    for (int i = 0; i < 4; ++i)
-        scheduler->update(1.0f);
+    for (int i = 0; i < 4; ++i) scheduler->update(1.0f);
     EXPECT_EQ("3, 0", run("return fast, slow"));
 }
 

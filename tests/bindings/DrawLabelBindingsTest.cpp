@@ -117,7 +117,8 @@ TEST_F(DrawLabelBindingsTest, DrawingAtlasAndClippingNodes) {
          "bf(atlas:setBlendFunc({src = 770, dst = 1}):getBlendFunc()), "
          "bf(streak:setBlendFunc({src = 0, dst = 1}):getBlendFunc())",
          "1 771, 1 771, 770 1, 0 1"},
-        {"return err(d.setBlendFunc, d), err(atlas.setBlendFunc, atlas), err(streak.setBlendFunc, streak, 1, 2)",
+        {"return err(d.setBlendFunc, d), err(atlas.setBlendFunc, atlas), err(streak.setBlendFunc, streak, 1, "
+         "2)",
          "cc.DrawNode:setBlendFunc has wrong number of arguments: 0, was expecting 1 \n, "
          "cc.AtlasNode:setBlendFunc has wrong number of arguments: 0, was expecting 1 \n, "
          "cc.MotionStreak:setBlendFunc has wrong number of arguments: 2, was expecting 1 \n"},
@@ -141,8 +142,8 @@ TEST_F(DrawLabelBindingsTest, DrawingAtlasAndClippingNodes) {
                "MotionStreak::initWithFade(1, 2, 3, {...}, null)");
     expectCall("return streak:initWithFade(1, 2, 3, c, 's.png')", "true",
                "MotionStreak::initWithFade(1, 2, 3, {...}, \"s.png\")");
-    expectCall("return streak:initWithFade(1, 2, 3, c, 'a.png'), rawequal(streak:getTexture(), tex)", "true, true",
-               "MotionStreak::initWithFade(1, 2, 3, {...}, \"a.png\")");
+    expectCall("return streak:initWithFade(1, 2, 3, c, 'a.png'), rawequal(streak:getTexture(), tex)",
+               "true, true", "MotionStreak::initWithFade(1, 2, 3, {...}, \"a.png\")");
 }
 
 // Each drawing call keeps its shape, with the points, numbers and colour the
@@ -161,7 +162,7 @@ TEST_F(DrawLabelBindingsTest, DrawNodesKeepTheirShapesUntilCleared) {
     const auto& shapes = node->getShapes();
     ASSERT_EQ(7u, shapes.size());
     const std::vector<std::pair<const char*, std::vector<float>>> expected = {
-        {"circle", {1, 0, 10, 1}}, {"circle", {1, 0, 10, 0, 2, 3}}, {"rect", {}}, {"rect", {}},
+        {"circle", {1, 0, 10, 1}},  {"circle", {1, 0, 10, 0, 2, 3}},  {"rect", {}},        {"rect", {}},
         {"solidCircle", {1, 0, 4}}, {"solidCircle", {1, 0, 4, 2, 3}}, {"cubicBezier", {5}}};
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(expected[i].first, shapes[i].kind) << i;
@@ -180,7 +181,8 @@ TEST_F(DrawLabelBindingsTest, DrawNodesKeepTheirShapesUntilCleared) {
 TEST_F(DrawLabelBindingsTest, Labels) {
     expectTable({
         {"return tolua.type(label), r({x = 0, y = 0, width = label:getDimensions().width, "
-         "height = label:getDimensions().height}), label:getHorizontalAlignment(), label:getVerticalAlignment(), "
+         "height = label:getDimensions().height}), label:getHorizontalAlignment(), "
+         "label:getVerticalAlignment(), "
          "label:getString(), label:getSystemFontName(), label:getSystemFontSize()",
          "cc.Label, 0 0 0 0, 0, 0, a, Arial, 20"},
         {"return err(cc.Label.createWithSystemFont, cc.Label, 'a', 'Arial')",
@@ -229,7 +231,8 @@ TEST_F(DrawLabelBindingsTest, Labels) {
          "cc.Label:createWithCharMap has wrong number of arguments: 2, was expecting 1"},
         {"return err(label.setCharMap, label, {})",
          "cc.Label:setCharMap has wrong number of arguments: 1, was expecting 1 \n"},
-        {"return label:getFontAtlas(), label:getLetter(0), label:getStringNumLines(), label:getStringLength()",
+        {"return label:getFontAtlas(), label:getLetter(0), label:getStringNumLines(), "
+         "label:getStringLength()",
          "nil, nil, 1, 1"},
         {"label:setString('ab\\ncd') label:setLineHeight(30) label:setAdditionalKerning(2) "
          "label:setMaxLineWidth(40) label:setClipMarginEnabled(true) label:setLineBreakWithoutSpace(true) "
@@ -265,24 +268,25 @@ TEST_F(DrawLabelBindingsTest, Labels) {
                "LabelAtlas::initWithString(\"1\", <Texture2D>, 8, 8, 48)");
     expectCall("return la:initWithString('1', 5, 8, 8, 48)", "false",
                "LabelAtlas::initWithString(\"1\", \"5\", 8, 8, 48)");
-    expectCall("return la:initWithString('1', 'f.plist'), cc.LabelAtlas:_create('1', 'f.plist')", "false, nil",
-               "LabelAtlas::initWithString(\"1\", \"f.plist\")");
+    expectCall("return la:initWithString('1', 'f.plist'), cc.LabelAtlas:_create('1', 'f.plist')",
+               "false, nil", "LabelAtlas::initWithString(\"1\", \"f.plist\")");
 }
 
 // What the bindings filled in reaches the engine.
 TEST_F(DrawLabelBindingsTest, LabelBindingsFillTheEngineDefaults) {
-    EXPECT_EQ("", run("_G.bm = cc.Label:createWithBMFont('f.fnt', 'a')\n"
-                      "_G.bm2 = cc.Label:createWithBMFont('f.fnt', 'a', 2, 30, {x = 1, y = 2})\n"
-                      "_G.shadow = cc.Label:create() shadow:setTextColor({r = 1, g = 2, b = 3, a = 4})\n"
-                      "shadow:enableShadow()\n"
-                      "_G.shadow2 = cc.Label:create() shadow2:enableShadow({r = 1, g = 2, b = 3, a = 4}, "
-                      "{width = 5, height = 6}, 7)\n"
-                      "_G.outline = cc.Label:create() outline:enableOutline({r = 1, g = 2, b = 3, a = 4}, 3)\n"
-                      "outline:enableOutline({r = 5, g = 6, b = 7, a = 8})\n"
-                      "_G.chars = cc.Label:createWithCharMap(nil, 12, 20, 48)\n"
-                      "_G.chars2 = cc.Label:createWithCharMap('f.png', 12, 20, 48)\n"
-                      "_G.chars3 = cc.Label:createWithCharMap('f.png')\n"
-                      "_G.chars4 = cc.Label:createWithCharMap(tex, 1, 2, 3)\n"));
+    EXPECT_EQ("",
+              run("_G.bm = cc.Label:createWithBMFont('f.fnt', 'a')\n"
+                  "_G.bm2 = cc.Label:createWithBMFont('f.fnt', 'a', 2, 30, {x = 1, y = 2})\n"
+                  "_G.shadow = cc.Label:create() shadow:setTextColor({r = 1, g = 2, b = 3, a = 4})\n"
+                  "shadow:enableShadow()\n"
+                  "_G.shadow2 = cc.Label:create() shadow2:enableShadow({r = 1, g = 2, b = 3, a = 4}, "
+                  "{width = 5, height = 6}, 7)\n"
+                  "_G.outline = cc.Label:create() outline:enableOutline({r = 1, g = 2, b = 3, a = 4}, 3)\n"
+                  "outline:enableOutline({r = 5, g = 6, b = 7, a = 8})\n"
+                  "_G.chars = cc.Label:createWithCharMap(nil, 12, 20, 48)\n"
+                  "_G.chars2 = cc.Label:createWithCharMap('f.png', 12, 20, 48)\n"
+                  "_G.chars3 = cc.Label:createWithCharMap('f.png')\n"
+                  "_G.chars4 = cc.Label:createWithCharMap(tex, 1, 2, 3)\n"));
     auto* bm = global<veng::Label>("bm");
     ASSERT_NE(nullptr, bm);
     EXPECT_EQ("f.fnt", bm->getBMFontFilePath());
@@ -309,7 +313,9 @@ TEST_F(DrawLabelBindingsTest, LabelBindingsFillTheEngineDefaults) {
     EXPECT_EQ(veng::Color4B(5, 6, 7, 8), outline->getEffectColor());
 
     const std::vector<std::tuple<const char*, bool, const char*, int>> charMaps = {
-        {"chars", false, "", 12}, {"chars2", false, "f.png", 12}, {"chars3", false, "f.png", 0},
+        {"chars", false, "", 12},
+        {"chars2", false, "f.png", 12},
+        {"chars3", false, "f.png", 0},
         {"chars4", true, "", 1}};
     for (const auto& expected : charMaps) {
         auto* label = global<veng::Label>(std::get<0>(expected));
@@ -351,7 +357,8 @@ TEST_F(DrawLabelBindingsTest, GeneratedSetBlendFuncIsCallableFromCpp) {
         lua_pushcfunction(T, std::get<1>(target));
         binding::push_result(T, std::get<0>(target));
         EXPECT_NE(0, lua_pcall(T, 1, 0, 0));
-        EXPECT_EQ(std::string(std::get<2>(target)) + ":setBlendFunc has wrong number of arguments: 0, was expecting 1 \n",
+        EXPECT_EQ(std::string(std::get<2>(target)) +
+                      ":setBlendFunc has wrong number of arguments: 0, was expecting 1 \n",
                   lua_tostring(T, -1));
         lua_pop(L, 1);
     }
@@ -361,24 +368,27 @@ TEST_F(DrawLabelBindingsTest, GeneratedSetBlendFuncIsCallableFromCpp) {
 }
 
 TEST_F(DrawLabelBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
-    bindings_test::expectRegistered(L, {
-        {typeid(veng::AtlasNode), "AtlasNode", "Node"},
-        {typeid(veng::ClippingNode), "ClippingNode", "Node"},
-        {typeid(veng::ClippingRectangleNode), "ClippingRectangleNode", "Node"},
-        {typeid(veng::DrawNode), "DrawNode", "Node"},
-        {typeid(veng::MotionStreak), "MotionStreak", "Node"},
-        {typeid(veng::Label), "Label", "SpriteBatchNode"},
-        {typeid(veng::LabelAtlas), "LabelAtlas", "AtlasNode"},
-    });
+    bindings_test::expectRegistered(
+        L, {
+               {typeid(veng::AtlasNode), "AtlasNode", "Node"},
+               {typeid(veng::ClippingNode), "ClippingNode", "Node"},
+               {typeid(veng::ClippingRectangleNode), "ClippingRectangleNode", "Node"},
+               {typeid(veng::DrawNode), "DrawNode", "Node"},
+               {typeid(veng::MotionStreak), "MotionStreak", "Node"},
+               {typeid(veng::Label), "Label", "SpriteBatchNode"},
+               {typeid(veng::LabelAtlas), "LabelAtlas", "AtlasNode"},
+           });
     // Each class table holds its own methods; the rest come through the base.
     // (cc.LabelAtlas's fifth, _create, is counted apart from the metamethods.)
     EXPECT_EQ("13, 9, 5, 19, 15, 48, 4, true, true, true, true, nil",
               run("local function own(t) local n = 0\n"
-                  "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end end\n"
+                  "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + "
+                  "1 end end\n"
                   "  return n end\n"
                   "return own(cc.AtlasNode), own(cc.ClippingNode), own(cc.ClippingRectangleNode), "
                   "own(cc.DrawNode), own(cc.MotionStreak), own(cc.Label), own(cc.LabelAtlas), "
-                  "rawget(cc.LabelAtlas, '_create') ~= nil, la.getQuadsToDraw ~= nil, label.appendChild ~= nil, d.addChild ~= nil, cc.FontAtlas"));
+                  "rawget(cc.LabelAtlas, '_create') ~= nil, la.getQuadsToDraw ~= nil, label.appendChild ~= "
+                  "nil, d.addChild ~= nil, cc.FontAtlas"));
 }
 
 }  // namespace

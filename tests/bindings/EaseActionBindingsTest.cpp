@@ -14,19 +14,45 @@
 
 namespace {
 
-const char* kPrelude =
-    "local function move() return cc.MoveTo:create(1, {x = 100, y = 0}) end\n";
+const char* kPrelude = "local function move() return cc.MoveTo:create(1, {x = 100, y = 0}) end\n";
 
 // Every concrete ease, made the way a script makes it: rate eases with the
 // rate 2, the Bezier ease with parameters that reach 1.
 const char* const kEases[] = {
-    "EaseIn", "EaseOut", "EaseInOut", "EaseExponentialIn", "EaseExponentialOut", "EaseExponentialInOut",
-    "EaseSineIn", "EaseSineOut", "EaseSineInOut", "EaseElasticIn", "EaseElasticOut", "EaseElasticInOut",
-    "EaseBounceIn", "EaseBounceOut", "EaseBounceInOut", "EaseBackIn", "EaseBackOut", "EaseBackInOut",
-    "EaseBezierAction", "EaseQuadraticActionIn", "EaseQuadraticActionOut", "EaseQuadraticActionInOut",
-    "EaseQuarticActionIn", "EaseQuarticActionOut", "EaseQuarticActionInOut", "EaseQuinticActionIn",
-    "EaseQuinticActionOut", "EaseQuinticActionInOut", "EaseCircleActionIn", "EaseCircleActionOut",
-    "EaseCircleActionInOut", "EaseCubicActionIn", "EaseCubicActionOut", "EaseCubicActionInOut",
+    "EaseIn",
+    "EaseOut",
+    "EaseInOut",
+    "EaseExponentialIn",
+    "EaseExponentialOut",
+    "EaseExponentialInOut",
+    "EaseSineIn",
+    "EaseSineOut",
+    "EaseSineInOut",
+    "EaseElasticIn",
+    "EaseElasticOut",
+    "EaseElasticInOut",
+    "EaseBounceIn",
+    "EaseBounceOut",
+    "EaseBounceInOut",
+    "EaseBackIn",
+    "EaseBackOut",
+    "EaseBackInOut",
+    "EaseBezierAction",
+    "EaseQuadraticActionIn",
+    "EaseQuadraticActionOut",
+    "EaseQuadraticActionInOut",
+    "EaseQuarticActionIn",
+    "EaseQuarticActionOut",
+    "EaseQuarticActionInOut",
+    "EaseQuinticActionIn",
+    "EaseQuinticActionOut",
+    "EaseQuinticActionInOut",
+    "EaseCircleActionIn",
+    "EaseCircleActionOut",
+    "EaseCircleActionInOut",
+    "EaseCubicActionIn",
+    "EaseCubicActionOut",
+    "EaseCubicActionInOut",
 };
 
 std::string makeEase(const std::string& name) {
@@ -63,7 +89,8 @@ TEST_F(EaseActionBindingsTest, ListsMessagesAndInnerActions) {
          "cc.EaseElasticOut:create has wrong number of arguments: 2, was expecting 2"},
         {"local e = cc.EaseElasticIn:new() return e:initWithAction(move()), e:getPeriod(), e:getDuration()",
          "true, 0.30000001192093, 1"},
-        {"local e = cc.EaseElasticInOut:new() return e:initWithAction(move(), 0.5), e:getPeriod()", "true, 0.5"},
+        {"local e = cc.EaseElasticInOut:new() return e:initWithAction(move(), 0.5), e:getPeriod()",
+         "true, 0.5"},
         {"return err(cc.EaseElastic.initWithAction, cc.EaseElasticIn:new())",
          "cc.EaseElastic:initWithAction has wrong number of arguments: 0, was expecting 1 \n"},
         {"return err(cc.EaseElastic.initWithAction, cc.EaseElasticIn:new(), move(), 'x')",
@@ -81,7 +108,8 @@ TEST_F(EaseActionBindingsTest, ListsMessagesAndInnerActions) {
         {"local m = move() local e = cc.EaseBackIn:create(m) local i = e:getInnerAction() "
          "return tolua.type(i), rawequal(i, m), cc.EaseBackIn:new():getInnerAction()",
          "cc.MoveTo, true, nil"},
-        {"local e = cc.EaseCubicActionIn:new() return e:initWithAction(move()), tolua.type(e:getInnerAction())",
+        {"local e = cc.EaseCubicActionIn:new() return e:initWithAction(move()), "
+         "tolua.type(e:getInnerAction())",
          "true, cc.MoveTo"},
     });
 }
@@ -92,14 +120,16 @@ TEST_F(EaseActionBindingsTest, EveryCurveEndsWhereItsInnerActionEnds) {
     EXPECT_EQ(34u, sizeof(kEases) / sizeof(kEases[0]));
     for (const char* name : kEases) {
         EXPECT_EQ("cc." + std::string(name) + ", 1, 0, 100",
-                  run("local e = " + makeEase(name) + " local n = cc.Node:create() e:startWithTarget(n) "
+                  run("local e = " + makeEase(name) +
+                      " local n = cc.Node:create() e:startWithTarget(n) "
                       "e:update(0) local x0 = n:getPositionX() e:update(1) "
                       "return tolua.type(e), e:getDuration(), x0, n:getPositionX()"))
             << name;
     }
     // Halfway: the in curves lag, the out curves lead, the in-out ones meet.
     expectTable({
-        {"local e = cc.EaseIn:create(move(), 2) local n = cc.Node:create() e:startWithTarget(n) e:update(0.5) "
+        {"local e = cc.EaseIn:create(move(), 2) local n = cc.Node:create() e:startWithTarget(n) "
+         "e:update(0.5) "
          "return n:getPositionX()",
          "25"},
         {"local e = cc.EaseQuadraticActionOut:create(move()) local n = cc.Node:create() e:startWithTarget(n) "

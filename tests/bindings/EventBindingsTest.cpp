@@ -40,8 +40,10 @@ TEST_F(EventBindingsTest, EventsAreBuiltAndRead) {
         {"local e = cc.Event:new(6) local before = e:isStopped() "
          "return before, rawequal(e:stopPropagation(), e), e:isStopped()",
          "false, true, true"},
-        {"return err(cc.Event.new, cc.Event)", "cc.Event:Event has wrong number of arguments: 0, was expecting 1 \n"},
-        {"return err(cc.Event.new, cc.Event, 'x')", "invalid arguments in function 'lua_veng_Event_constructor'"},
+        {"return err(cc.Event.new, cc.Event)",
+         "cc.Event:Event has wrong number of arguments: 0, was expecting 1 \n"},
+        {"return err(cc.Event.new, cc.Event, 'x')",
+         "invalid arguments in function 'lua_veng_Event_constructor'"},
         {"return tolua.type(cc.EventFocus:new(nil, nil))", "cc.EventFocus"},
         {"return err(cc.EventFocus.new, cc.EventFocus, node, nil)",
          "invalid arguments in function 'lua_veng_EventFocus_constructor'"},
@@ -49,8 +51,10 @@ TEST_F(EventBindingsTest, EventsAreBuiltAndRead) {
          "invalid arguments in function 'lua_veng_EventFocus_constructor'"},
         {"return err(cc.EventFocus.new, cc.EventFocus, nil)",
          "cc.EventFocus:EventFocus has wrong number of arguments: 1, was expecting 2 \n"},
-        {"return cc.EventCustom:new(42):getEventName(), cc.EventCustom:new(nil):getEventName() == ''", "42, true"},
-        {"return tolua.type(cc.EventCustom:new('n')), cc.EventCustom:new('n'):getType()", "cc.EventCustom, 6"},
+        {"return cc.EventCustom:new(42):getEventName(), cc.EventCustom:new(nil):getEventName() == ''",
+         "42, true"},
+        {"return tolua.type(cc.EventCustom:new('n')), cc.EventCustom:new('n'):getType()",
+         "cc.EventCustom, 6"},
         {"return err(cc.EventCustom.new, cc.EventCustom, {})",
          "invalid arguments in function 'lua_veng_EventCustom_constructor'"},
         {"return tolua.type(cc.EventKeyboard:new(65, true)), cc.EventKeyboard:new(65, true):getType()",
@@ -61,7 +65,8 @@ TEST_F(EventBindingsTest, EventsAreBuiltAndRead) {
          "cc.EventKeyboard:EventKeyboard has wrong number of arguments: 1, was expecting 2 \n"},
         {"local m = cc.EventMouse:new(4) m:setScrollData(1.5, -2) return m:getScrollX(), m:getScrollY()",
          "1.5, -2"},
-        {"local m = cc.EventMouse:new(1) return rawequal(m:setMouseButton(2.7), m), m:getMouseButton(), m:getType()",
+        {"local m = cc.EventMouse:new(1) return rawequal(m:setMouseButton(2.7), m), m:getMouseButton(), "
+         "m:getType()",
          "true, 2, 3"},
         {"local m = cc.EventMouse:new(3) m:setCursorPosition(0.1, 4) return m:getCursorX(), m:getCursorY()",
          "0.10000000149012, 4"},
@@ -74,7 +79,8 @@ TEST_F(EventBindingsTest, EventsAreBuiltAndRead) {
          "cc.EventMouse:setScrollData has wrong number of arguments: 1, was expecting 2 \n"},
         {"return err(cc.EventTouch.new, cc.EventTouch, 1)",
          "cc.EventTouch:EventTouch has wrong number of arguments: 1, was expecting 0 \n"},
-        {"local t = cc.EventTouch:new() return t:getEventCode(), t:setEventCode(2):getEventCode(), t:getType()",
+        {"local t = cc.EventTouch:new() return t:getEventCode(), t:setEventCode(2):getEventCode(), "
+         "t:getType()",
          "0, 2, 0"},
         // Acceleration events only inherit.
         {"return cc.EventAcceleration.new", "nil"},
@@ -97,23 +103,29 @@ TEST_F(EventBindingsTest, DispatcherCallsCheckCountsAndArguments) {
         // The callback is counted, never read: any value passes.
         {"local a, b, c = d:addCustomEventListener('n', 5), d:addCustomEventListener('n', nil), "
          "d:addCustomEventListener('n', function() error('never called') end) "
-         "return tolua.type(a), tolua.type(b), tolua.type(c), rawequal(d:dispatchEvent(cc.EventCustom:new('n')), d)",
+         "return tolua.type(a), tolua.type(b), tolua.type(c), "
+         "rawequal(d:dispatchEvent(cc.EventCustom:new('n')), d)",
          "cc.EventListenerCustom, cc.EventListenerCustom, cc.EventListenerCustom, true"},
         {"return err(d.addCustomEventListener, d, {}, 1)",
          "invalid arguments in function 'lua_veng_EventDispatcher_addCustomEventListener'"},
         {"return err(d.pauseEventListenersForTarget, d, node, true, 1)",
-         "cc.EventDispatcher:pauseEventListenersForTarget has wrong number of arguments: 3, was expecting 1 \n"},
+         "cc.EventDispatcher:pauseEventListenersForTarget has wrong number of arguments: 3, was expecting 1 "
+         "\n"},
         {"return err(d.pauseEventListenersForTarget, d, node, 1)",
          "invalid arguments in function 'lua_veng_EventDispatcher_pauseEventListenersForTarget'"},
-        {"return rawequal(d:pauseEventListenersForTarget(node), d), rawequal(d:resumeEventListenersForTarget(node, true), d), "
+        {"return rawequal(d:pauseEventListenersForTarget(node), d), "
+         "rawequal(d:resumeEventListenersForTarget(node, true), d), "
          "rawequal(d:removeEventListenersForTarget(node, false), d)",
          "true, true, true"},
         {"return err(d.removeEventListenersForTarget, d)",
-         "cc.EventDispatcher:removeEventListenersForTarget has wrong number of arguments: 0, was expecting 1 \n"},
-        {"return err(d.dispatchEvent, d, node)", "invalid arguments in function 'lua_veng_EventDispatcher_dispatchEvent'"},
+         "cc.EventDispatcher:removeEventListenersForTarget has wrong number of arguments: 0, was expecting 1 "
+         "\n"},
+        {"return err(d.dispatchEvent, d, node)",
+         "invalid arguments in function 'lua_veng_EventDispatcher_dispatchEvent'"},
         {"return err(d.addEventListenerWithFixedPriority, d, node, 1)",
          "invalid arguments in function 'lua_veng_EventDispatcher_addEventListenerWithFixedPriority'"},
-        {"return err(d.addEventListenerWithSceneGraphPriority, d, cc.EventListenerMouse:new(), cc.Event:new(1))",
+        {"return err(d.addEventListenerWithSceneGraphPriority, d, cc.EventListenerMouse:new(), "
+         "cc.Event:new(1))",
          "invalid arguments in function 'lua_veng_EventDispatcher_addEventListenerWithSceneGraphPriority'"},
         {"local before = d:isEnabled() return before, d:setEnabled(false):isEnabled()", "true, false"},
         // nil reaches the engine as null, which ignores it.
@@ -152,10 +164,13 @@ TEST_F(EventBindingsTest, ListenersAreMadeWithoutTheirKindUntilInit) {
          "return before, l:setEnabled(false):isEnabled()",
          "true, false"},
         // checkAvailable and clone run the listener's own override.
-        {"return cc.EventListenerKeyboard.create ~= nil, cc.EventListenerTouchOneByOne:new():checkAvailable(), "
-         "cc.EventListenerTouchAllAtOnce:new():checkAvailable(), cc.EventListenerKeyboard:new():checkAvailable()",
+        {"return cc.EventListenerKeyboard.create ~= nil, "
+         "cc.EventListenerTouchOneByOne:new():checkAvailable(), "
+         "cc.EventListenerTouchAllAtOnce:new():checkAvailable(), "
+         "cc.EventListenerKeyboard:new():checkAvailable()",
          "false, false, false, true"},
-        {"local l = cc.EventListenerTouchOneByOne:new() l:init() l:setSwallowTouches(true) local c = l:clone() "
+        {"local l = cc.EventListenerTouchOneByOne:new() l:init() l:setSwallowTouches(true) local c = "
+         "l:clone() "
          "return tolua.type(c), rawequal(c, l), c:isSwallowTouches()",
          "cc.EventListenerTouchOneByOne, false, true"},
         {"return tolua.type(d:addCustomEventListener('n', 1):clone())", "cc.EventListenerCustom"},
@@ -256,9 +271,9 @@ TEST_F(EventDispatchTest, ADispatcherMadeInLuaWorksOnItsOwnListeners) {
                       "own:addEventListenerWithFixedPriority(listener, -1)"));
     EXPECT_EQ(0, ticks(""));
     EXPECT_EQ(1, ticks("d = own"));
-    EXPECT_EQ(nullptr, target);   // a fixed-priority listener has no node
+    EXPECT_EQ(nullptr, target);  // a fixed-priority listener has no node
     EXPECT_EQ("", run("own:release()"));
-    bindings_test::drainPool();   // the dispatcher goes, and its listeners with it
+    bindings_test::drainPool();  // the dispatcher goes, and its listeners with it
     EXPECT_FALSE(listener->isRegistered());
 }
 
@@ -266,7 +281,8 @@ TEST_F(EventDispatchTest, TheStopFlagEndsTheDispatch) {
     int later = 0;
     auto* second = veng::EventListenerCustom::create("tick", [&](veng::EventCustom*) { ++later; });
     veng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(second, 5);
-    auto* stopper = veng::EventListenerCustom::create("tick", [](veng::EventCustom* e) { e->stopPropagation(); });
+    auto* stopper =
+        veng::EventListenerCustom::create("tick", [](veng::EventCustom* e) { e->stopPropagation(); });
     pushGlobal(static_cast<veng::EventListener*>(stopper), "stopper");
     EXPECT_EQ(1, ticks(""));
     EXPECT_EQ(1, later);
@@ -309,21 +325,24 @@ TEST(EventRegistrationTest, EveryClassIsRecordedUnderItsLuaBase) {
     acceleration->autorelease();
     binding::push_result(L, acceleration);
     lua_setglobal(L, "acceleration");
-    EXPECT_EQ("true, 7, true, 1", bindings_test::run(L,
-        "local events = {acceleration, cc.EventCustom:new('a'), cc.EventFocus:new(nil, nil), "
-        "cc.EventKeyboard:new(1, true), cc.EventMouse:new(1), cc.EventTouch:new()}\n"
-        "local ok = tolua.type(acceleration) == 'cc.EventAcceleration'\n"
-        "for _, e in ipairs(events) do ok = ok and not e:isStopped() and e:getReferenceCount() >= 1 end\n"
-        "local listeners = {}\n"
-        "for _, n in ipairs({'EventListenerAcceleration', 'EventListenerCustom', 'EventListenerFocus', "
-        "'EventListenerKeyboard', 'EventListenerMouse', 'EventListenerTouchAllAtOnce', "
-        "'EventListenerTouchOneByOne'}) do\n"
-        "  local l = cc[n]:new()\n"
-        "  if tolua.type(l) == 'cc.' .. n and l:isEnabled() and l:getReferenceCount() == 1 then "
-        "listeners[#listeners + 1] = l end\n"
-        "end\n"
-        "local d = cc.EventDispatcher:new()\n"
-        "return ok, #listeners, d:isEnabled(), d:getReferenceCount()"));
+    EXPECT_EQ(
+        "true, 7, true, 1",
+        bindings_test::run(
+            L,
+            "local events = {acceleration, cc.EventCustom:new('a'), cc.EventFocus:new(nil, nil), "
+            "cc.EventKeyboard:new(1, true), cc.EventMouse:new(1), cc.EventTouch:new()}\n"
+            "local ok = tolua.type(acceleration) == 'cc.EventAcceleration'\n"
+            "for _, e in ipairs(events) do ok = ok and not e:isStopped() and e:getReferenceCount() >= 1 end\n"
+            "local listeners = {}\n"
+            "for _, n in ipairs({'EventListenerAcceleration', 'EventListenerCustom', 'EventListenerFocus', "
+            "'EventListenerKeyboard', 'EventListenerMouse', 'EventListenerTouchAllAtOnce', "
+            "'EventListenerTouchOneByOne'}) do\n"
+            "  local l = cc[n]:new()\n"
+            "  if tolua.type(l) == 'cc.' .. n and l:isEnabled() and l:getReferenceCount() == 1 then "
+            "listeners[#listeners + 1] = l end\n"
+            "end\n"
+            "local d = cc.EventDispatcher:new()\n"
+            "return ok, #listeners, d:isEnabled(), d:getReferenceCount()"));
     bindings_test::drainPool();
 }
 

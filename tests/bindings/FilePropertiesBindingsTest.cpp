@@ -74,16 +74,19 @@ TEST_F(FilePropertiesBindingsTest, FileUtilsCallTable) {
         {"return tolua.type(fu), rawequal(fu, cc.FileUtils:getInstance())", "cc.FileUtils, true"},
         {"return err(fu.renameFile, fu, 'a', 'b')",
          "cc.FileUtils:renameFile has wrong number of arguments: 2, was expecting 3 \n"},
-        {"return err(fu.addSearchPath, fu, 'p', 1)", "invalid arguments in function 'lua_veng_FileUtils_addSearchPath'"},
+        {"return err(fu.addSearchPath, fu, 'p', 1)",
+         "invalid arguments in function 'lua_veng_FileUtils_addSearchPath'"},
         {"fu:setSearchPaths({'a', 5, true}) local p = fu:getSearchPaths() "
          "return #p, p[1]:sub(-2), p[2]:sub(-2)",
          "2, a/, 5/"},
         {"return err(fu.loadFilenameLookup, fu, {})",
          "invalid arguments in function 'lua_veng_FileUtils_loadFilenameLookupDictionaryFromFile'"},
         {"return err(fu.loadFilenameLookup, fu)",
-         "cc.FileUtils:loadFilenameLookupDictionaryFromFile has wrong number of arguments: 0, was expecting 1 \n"},
+         "cc.FileUtils:loadFilenameLookupDictionaryFromFile has wrong number of arguments: 0, was expecting "
+         "1 \n"},
         {"return fu:getStringFromFile('zero.txt')", "ab"},
-        {"return err(fu.writeToFile, fu, 42, 'p')", "invalid arguments in function 'lua_veng_FileUtils_writeToFile'"},
+        {"return err(fu.writeToFile, fu, 42, 'p')",
+         "invalid arguments in function 'lua_veng_FileUtils_writeToFile'"},
         // Resolution orders under each search path, and the lookup dictionary.
         {"fu:addSearchResolutionsOrder('img') fu:addSearchPath('hd', true) "
          "local o = fu:getSearchResolutionsOrder() "
@@ -93,8 +96,10 @@ TEST_F(FilePropertiesBindingsTest, FileUtilsCallTable) {
         {"fu:setFilenameLookupDictionary({}) return fu:isFileExist('pic')", "false"},
         {"return fu:getWritablePath() == fu:fullPathForFilename('zero.txt'):sub(1, -9)", "true"},
         {"fu:setWritablePath('hd') return fu:getWritablePath():sub(-4)", "/hd/"},
-        {"return fu:fullPathFromRelativeFile('b.png', '/x/y/a.plist'), fu:isPopupNotify()", "/x/y/b.png, true"},
-        {"return fu:renameFile(fu:getWritablePath(), 'img/x.txt', 'img/y.txt'), fu:isFileExist('hd/img/y.txt')",
+        {"return fu:fullPathFromRelativeFile('b.png', '/x/y/a.plist'), fu:isPopupNotify()",
+         "/x/y/b.png, true"},
+        {"return fu:renameFile(fu:getWritablePath(), 'img/x.txt', 'img/y.txt'), "
+         "fu:isFileExist('hd/img/y.txt')",
          "true, true"},
     });
 }
@@ -146,8 +151,8 @@ TEST_F(FilePropertiesBindingsTest, RemoveDirectoryDoesNotFollowLinks) {
     work.write("outside/keep.txt", "x");
     work.write("tree/sub/f.txt", "y");
     ASSERT_EQ(0, ::symlink((work.path() + "outside").c_str(), (work.path() + "tree/sub/link").c_str()));
-    EXPECT_EQ("true, false, true",
-              run("return fu:removeDirectory('tree'), fu:isDirectoryExist('tree'), fu:isFileExist('outside/keep.txt')"));
+    EXPECT_EQ("true, false, true", run("return fu:removeDirectory('tree'), fu:isDirectoryExist('tree'), "
+                                       "fu:isFileExist('outside/keep.txt')"));
 }
 
 // The destroyed instance's userdata is cut loose, while another thread that
@@ -189,7 +194,8 @@ TEST_F(FilePropertiesBindingsTest, ImageCallTable) {
          "img:getFileType(), img:getBitPerPixel(), img:hasPremultipliedAlpha(), img:isCompressed()",
          "true, 32, 16, true, 1, 32, false, false"},
         {"return cc.Image:new():initWithImageFile('missing.png')", "false"},
-        {"return tolua.type(saving), saving:saveToFile('p'), saving:saveToFile('p', true), saving:saveToFile('p', false)",
+        {"return tolua.type(saving), saving:saveToFile('p'), saving:saveToFile('p', true), "
+         "saving:saveToFile('p', false)",
          "cc.Image, false, false, false"},
         {"return err(cc.Image.saveToFile, cc.Image:new())",
          "cc.Image:saveToFile has wrong number of arguments: 0, was expecting 1 \n"},
@@ -210,21 +216,25 @@ TEST_F(FilePropertiesBindingsTest, PropertiesCallTable) {
     binding::push_result(L, &root);
     lua_setglobal(L, "props");
     expectTable({
-        {"return props:getVec2('v', nil), props:getVec3('v', nil), props:getColor('c', nil)", "true, false, true"},
+        {"return props:getVec2('v', nil), props:getVec3('v', nil), props:getColor('c', nil)",
+         "true, false, true"},
         {"return err(props.getVec2, props, 'v', {x = 1, y = 2})",
          "invalid arguments in function 'lua_veng_Properties_getVec2'"},
         {"return err(props.getVec2, props, 'v')",
          "cc.Properties:getVec2 has wrong number of arguments: 1, was expecting 2 \n"},
-        {"return err(props.getPath, props, 'p', nil)", "invalid arguments in function 'lua_veng_Properties_getPath'"},
+        {"return err(props.getPath, props, 'p', nil)",
+         "invalid arguments in function 'lua_veng_Properties_getPath'"},
         {"return props:getNamespace(), tolua.type(props:getNamespace('id')), props:getNamespace('none')",
          "material, cc.Properties, nil"},
         {"return err(props.getNamespace, props, 'id', 1)",
          "cc.Properties:getNamespace has wrong number of arguments: 2, was expecting 1 \n"},
-        {"return props:getVariable('none'), props:getVariable('var'), props:getVariable('none', 'd')", "nil, x, d"},
+        {"return props:getVariable('none'), props:getVariable('var'), props:getVariable('none', 'd')",
+         "nil, x, d"},
         {"return cc.Properties:parseColor('1,0,0,1', nil), cc.Properties:parseVec2('1', nil)", "true, false"},
         {"return err(cc.Properties.parseColor, cc.Properties, '1,0,0,1')",
          "cc.Properties:parseColor has wrong number of arguments: 1, was expecting 2"},
-        {"return props:getString('v'), props:getString(nil), props:getString('none', 'd'), props:getType('v')",
+        {"return props:getString('v'), props:getString(nil), props:getString('none', 'd'), "
+         "props:getType('v')",
          "1, 2, nil, d, 3"},
         {"return props:getNextProperty(), props:getString(), props:getInt(), props:getBool('x', true)",
          "v, 1, 2, 1, true"},
@@ -239,11 +249,13 @@ TEST_F(FilePropertiesBindingsTest, UserDefaultCallTable) {
         {"return err(ud.getIntegerForKey, ud, 'k', {})",
          "cc.UserDefault:getIntegerForKey has wrong number of arguments: 2, was expecting 1 \n"},
         {"ud:setFloatForKey('f', 0.1) return ud:getFloatForKey('f') == 0.10000000149011612", "true"},
-        {"ud:setStringForKey('a b<\"c', 'x&y') ud:setDoubleForKey('d', 0.1) return cc.UserDefault:isXMLFileExist()",
+        {"ud:setStringForKey('a b<\"c', 'x&y') ud:setDoubleForKey('d', 0.1) return "
+         "cc.UserDefault:isXMLFileExist()",
          "true"},
         {"return err(cc.UserDefault.getXMLFilePath, cc.UserDefault, 1)",
          "cc.UserDefault:getXMLFilePath has wrong number of arguments: 1, was expecting 0\n "},
-        {"return cc.UserDefault:getXMLFilePath() == cc.FileUtils:getInstance():getWritablePath() .. 'UserDefault.xml'",
+        {"return cc.UserDefault:getXMLFilePath() == cc.FileUtils:getInstance():getWritablePath() .. "
+         "'UserDefault.xml'",
          "true"},
         {"return err(ud.setIntegerForKey, ud, 'k', 'x')",
          "invalid arguments in function 'lua_veng_UserDefault_setIntegerForKey'"},
@@ -254,14 +266,16 @@ TEST_F(FilePropertiesBindingsTest, UserDefaultCallTable) {
     binding::push_result(L, veng::UserDefault::getInstance());
     lua_setglobal(L, "ud");
     EXPECT_EQ("x&y, true, true", run("return ud:getStringForKey('a b<\"c'), ud:getDoubleForKey('d') == 0.1, "
-                                      "ud:getFloatForKey('f') == 0.10000000149011612"));
+                                     "ud:getFloatForKey('f') == 0.10000000149011612"));
 }
 
 TEST(FilePropertiesRegistrationTest, ClassesAreRecordedInBothTypeNameMaps) {
     bindings_test::openState();
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::FileUtils), "FileUtils"}, {&typeid(veng::Image), "Image"},
-        {&typeid(veng::Properties), "Properties"}, {&typeid(veng::UserDefault), "UserDefault"},
+        {&typeid(veng::FileUtils), "FileUtils"},
+        {&typeid(veng::Image), "Image"},
+        {&typeid(veng::Properties), "Properties"},
+        {&typeid(veng::UserDefault), "UserDefault"},
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;

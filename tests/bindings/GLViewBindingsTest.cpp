@@ -37,8 +37,7 @@ protected:
             setenv("VELTRINE_HEADLESS", "1", 1);
         } else {
             unsetenv("VELTRINE_HEADLESS");
-            if (!std::getenv("DISPLAY"))
-                GTEST_SKIP() << "no display";
+            if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         }
         LuaCallTest::SetUp();
     }
@@ -107,10 +106,13 @@ TEST_P(GLViewBindingsTest, SizesPolicyAndFreshTables) {
          "w, 300, 100"},
         {"view:setViewPortInPoints(1, 2, 30, 40) local r = view:getViewPortRect() return r.width, r.height",
          "30, 40"},
-        {"return err(view.setFrameSize, view, 'a', 1)", "invalid arguments in function 'lua_veng_GLView_setFrameSize'"},
-        {"return rawequal(view:pollEvents():swapBuffers():setCursorVisible(true):setIMEKeyboardState(false), view)",
+        {"return err(view.setFrameSize, view, 'a', 1)",
+         "invalid arguments in function 'lua_veng_GLView_setFrameSize'"},
+        {"return rawequal(view:pollEvents():swapBuffers():setCursorVisible(true):setIMEKeyboardState(false), "
+         "view)",
          "true"},
-        {"return view:isRetinaDisplay(), view:getRetinaFactor(), type(view:isScissorEnabled())", "false, 1, boolean"},
+        {"return view:isRetinaDisplay(), view:getRetinaFactor(), type(view:isScissorEnabled())",
+         "false, 1, boolean"},
     });
 }
 
@@ -142,7 +144,8 @@ TEST_P(GLViewBindingsTest, TheDirectorsViewAnswersEveryMethod) {
          "  'windowShouldClose', 'swapBuffers', 'setDesignResolutionSize', 'getResolutionPolicy', "
          "  'isRetinaDisplay', 'setViewPortInPoints', 'getScissorRect', 'getRetinaFactor', 'setViewName', "
          "  'getVisibleRect', 'getVisibleSize', 'isScissorEnabled', 'pollEvents', 'setGLContextAttrs', "
-         "  'getGLContextAttrs', 'createWithRect', 'create', 'createWithFullScreen', 'getReferenceCount'}) do "
+         "  'getGLContextAttrs', 'createWithRect', 'create', 'createWithFullScreen', 'getReferenceCount'}) "
+         "do "
          "  if type(v[name]) ~= 'function' then missing[#missing + 1] = name end "
          "end "
          "return tolua.type(v), v:getViewName(), v:getFrameSize().width, #missing",
@@ -152,7 +155,8 @@ TEST_P(GLViewBindingsTest, TheDirectorsViewAnswersEveryMethod) {
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, GLViewBindingsTest, ::testing::Values(Surface::Window, Surface::Headless),
                          [](const ::testing::TestParamInfo<Surface>& info) {
-                             return info.param == Surface::Window ? std::string("Window") : std::string("Headless");
+                             return info.param == Surface::Window ? std::string("Window")
+                                                                  : std::string("Headless");
                          });
 
 }  // namespace

@@ -49,16 +49,15 @@ protected:
 
     GeneratorRun generate() {
         const std::string command = std::string(VELTRINE_PYTHON) + " " + VELTRINE_SOURCE_DIR +
-            "/tools/bindgen/bindgen.py --descriptions " + (dir / "in").string() + " --out-root " +
-            (dir / "out").string() + " --prefix gen --reference " + VELTRINE_SOURCE_DIR +
-            "/bindings/auto --reference-prefix bindings/auto 2>&1";
+                                    "/tools/bindgen/bindgen.py --descriptions " + (dir / "in").string() +
+                                    " --out-root " + (dir / "out").string() + " --prefix gen --reference " +
+                                    VELTRINE_SOURCE_DIR +
+                                    "/bindings/auto --reference-prefix bindings/auto 2>&1";
         GeneratorRun run{-1, ""};
         FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return run;
+        if (!pipe) return run;
         char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            run.output += buffer;
+        while (fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
         const int status = pclose(pipe);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return run;
@@ -94,14 +93,16 @@ TEST_F(GeneratorChecksTest, InconsistentDescriptionsStopTheBuild) {
         {"class cc.Derived : cc.Base\nclass cc.Base : cc.Ref\n",
          "module cc\nregistration r\norder 2: cc.Derived, cc.Base\n",
          "cc.Derived comes before its Lua base cc.Base in the registration order"},
-        {"class cc.Derived : cc.Missing\n", nullptr, "the Lua base cc.Missing of cc.Derived is described nowhere"},
+        {"class cc.Derived : cc.Missing\n", nullptr,
+         "the Lua base cc.Missing of cc.Derived is described nowhere"},
         {"class cc.Stray : cc.Ref\n", nullptr, "class cc.Stray is not in the registration order"},
         {"class cc.Base : cc.Ref\n", "module cc\nregistration r\norder 4: cc.Base\n",
          "the order names 1 classes but says 4"},
         {"class cc.Base : cc.Ref\n| get | method | () | int |\n", nullptr, "a row has 5 or 6 cells, found 4"},
         {"class cc.Base : cc.Ref\n| get | member | () | int | 0 | |\n", nullptr,
          "form 'member' is none of new, method, static, static*"},
-        {"class cc.Base : cc.Ref\n| new | new | () | Base* | 0 | |\n", nullptr, "a constructor's result is \"new\""},
+        {"class cc.Base : cc.Ref\n| new | new | () | Base* | 0 | |\n", nullptr,
+         "a constructor's result is \"new\""},
         {"class cc.Base : cc.Ref\n| f | method | (int = 1, bool) | void | 0 | |\n", nullptr,
          "a parameter without default follows one with a default"},
     };
@@ -110,7 +111,8 @@ TEST_F(GeneratorChecksTest, InconsistentDescriptionsStopTheBuild) {
         write("classes.bind", c.classes);
         const GeneratorRun run = generate();
         EXPECT_EQ(1, run.status) << c.classes;
-        EXPECT_NE(std::string::npos, run.output.find(c.message)) << "expected: " << c.message << "\ngot: " << run.output;
+        EXPECT_NE(std::string::npos, run.output.find(c.message))
+            << "expected: " << c.message << "\ngot: " << run.output;
     }
 }
 

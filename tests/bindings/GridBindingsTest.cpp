@@ -18,8 +18,7 @@
 
 namespace {
 
-const char* kPrelude =
-    BINDINGS_TEST_PLAY_ACTION
+const char* kPrelude = BINDINGS_TEST_PLAY_ACTION
     "local size = {width = 4, height = 3}\n"
     "local node = cc.Node:create()\n"
     "local function wh(s) return s.width .. ' ' .. s.height end\n"
@@ -39,18 +38,22 @@ TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {
          "cc.GridBase:create has wrong number of arguments: 2, was expecting 3"},
         {"return err(cc.Grid3D.create, cc.Grid3D, size, node, false)",
          "cc.Grid3D:create has wrong number of arguments: 3, was expecting 3"},
-        {"local g = cc.Grid3D:create(size, nil, true) return tolua.type(g), g:isTextureFlipped(), wh(g:getGridSize())",
+        {"local g = cc.Grid3D:create(size, nil, true) return tolua.type(g), g:isTextureFlipped(), "
+         "wh(g:getGridSize())",
          "cc.Grid3D, true, 4 3"},
         {"local g = cc.GridBase:create(size) return err(g.initWithSize, g, size, 1)",
          "cc.GridBase:initWithSize has wrong number of arguments: 2, was expecting 3 \n"},
         {"local g = cc.Grid3D:new() return g:initWithSize({width = 2, height = 5}), wh(g:getGridSize()), "
          "g:initWithSize({width = 0, height = 5}), cc.GridBase:create({width = 3})",
          "true, 2 5, false, nil"},
-        {"local g = cc.GridBase:create(size) g:setStep({x = 8, y = 6}) g:setActive(true) g:setReuseGrid(2) g:reuse() "
+        {"local g = cc.GridBase:create(size) g:setStep({x = 8, y = 6}) g:setActive(true) g:setReuseGrid(2) "
+         "g:reuse() "
          "g:setTextureFlipped(true) g:beforeDraw() g:blit() "
-         "return xy(g:getStep()), g:isActive(), g:getReuseGrid(), g:isTextureFlipped(), rawequal(g:afterDraw(nil), g)",
+         "return xy(g:getStep()), g:isActive(), g:getReuseGrid(), g:isTextureFlipped(), "
+         "rawequal(g:afterDraw(nil), g)",
          "8 6, true, 1, true, true"},
-        {"return cc.GridBase.new, cc.GridAction.new, cc.TiledGrid3D:create(size).getNeedDepthTestForBlit", "nil, nil, nil"},
+        {"return cc.GridBase.new, cc.GridAction.new, cc.TiledGrid3D:create(size).getNeedDepthTestForBlit",
+         "nil, nil, nil"},
         // Effects with the duration, the grid size and their parameters.
         {"return err(cc.JumpTiles3D.create, cc.JumpTiles3D, 2, {width = 15, height = 10}, 2)",
          "cc.JumpTiles3D:create has wrong number of arguments: 3, was expecting 4\n "},
@@ -61,22 +64,28 @@ TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {
          "invalid arguments in function 'lua_veng_JumpTiles3D_create'"},
         {"return err(cc.FlipX3D.create, cc.FlipX3D, 2, size)",
          "cc.FlipX3D:create has wrong number of arguments: 2, was expecting 1\n "},
-        {"local f = cc.FlipX3D:new() return cc.FlipX3D:create(2):getDuration(), cc.FlipY3D:create(3):getDuration(), "
-         "f:initWithSize({width = 2, height = 1}, 1), f:initWithSize({width = 1, height = 1}, 4), f:getDuration()",
+        {"local f = cc.FlipX3D:new() return cc.FlipX3D:create(2):getDuration(), "
+         "cc.FlipY3D:create(3):getDuration(), "
+         "f:initWithSize({width = 2, height = 1}, 1), f:initWithSize({width = 1, height = 1}, 4), "
+         "f:getDuration()",
          "2, 3, false, true, 4"},
         {"return rawget(cc.FlipY3D, 'initWithDuration'), rawget(cc.FadeOutBLTiles, 'initWithDuration'), "
          "tolua.type(cc.FadeOutDownTiles:create(1, size))",
          "nil, nil, cc.FadeOutDownTiles"},
         // The grid appears when the action starts, of its branch's kind.
-        {"local l = cc.Lens3D:create(1, size, {x = 5, y = 6}, 10) local before = l:getGrid() l:startWithTarget(node) "
+        {"local l = cc.Lens3D:create(1, size, {x = 5, y = 6}, 10) local before = l:getGrid() "
+         "l:startWithTarget(node) "
          "return before, tolua.type(l:getGrid()), wh(l:getGrid():getGridSize())",
          "nil, cc.Grid3D, 4 3"},
         {"local t = cc.FadeOutUpTiles:create(1, size) t:startWithTarget(node) return tolua.type(t:getGrid())",
          "cc.TiledGrid3D"},
-        {"local l = cc.Lens3D:create(1, size, {x = 5, y = 6}, 10) l:setLensEffect(0.5) local p = xy(l:getPosition()) "
-         "l:setPosition({x = 1}) return p, xy(l:getPosition()), l:getLensEffect(), rawequal(l:setConcave(true), l)",
+        {"local l = cc.Lens3D:create(1, size, {x = 5, y = 6}, 10) l:setLensEffect(0.5) local p = "
+         "xy(l:getPosition()) "
+         "l:setPosition({x = 1}) return p, xy(l:getPosition()), l:getLensEffect(), "
+         "rawequal(l:setConcave(true), l)",
          "5 6, 1 0, 0.5, true"},
-        {"local q = cc.Liquid:create(1, size, 4, 2.5) q:setAmplitudeRate(0.5) return q:getAmplitude(), q:getAmplitudeRate()",
+        {"local q = cc.Liquid:create(1, size, 4, 2.5) q:setAmplitudeRate(0.5) return q:getAmplitude(), "
+         "q:getAmplitudeRate()",
          "2.5, 0.5"},
         // The fade-outs answer how far a tile still shows.
         {"local t = cc.FadeOutTRTiles:create(1, {width = 4, height = 4}) "
@@ -84,7 +93,8 @@ TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {
          "0.015625, 1"},
         {"return cc.FadeOutUpTiles:create(1, {width = 4, height = 4}):testFunc({width = 0, height = 1}, 0.5)",
          "0.015625"},
-        {"return err(cc.FadeOutTRTiles:create(1, size).testFunc, cc.FadeOutTRTiles:create(1, size), {width = 1}, 'x')",
+        {"return err(cc.FadeOutTRTiles:create(1, size).testFunc, cc.FadeOutTRTiles:create(1, size), {width = "
+         "1}, 'x')",
          "invalid arguments in function 'lua_veng_FadeOutTRTiles_testFunc'"},
         // A grid action lasts its duration in a sequence.
         {"local s = cc.Sequence:new() s:initWithTwoActions(cc.Waves3D:create(0.5, size, 2, 3), "
@@ -92,7 +102,8 @@ TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {
          "1, 7"},
     });
     ASSERT_EQ("", run("short = cc.Liquid:new() short:initWithDuration(3, {width = 4}, 1, 1)\n"
-                      "plain = cc.FadeOutTRTiles:create(1, size) cc.GridAction.initWithDuration(plain, 2, {height = 9})\n"
+                      "plain = cc.FadeOutTRTiles:create(1, size) cc.GridAction.initWithDuration(plain, 2, "
+                      "{height = 9})\n"
                       "tiles = cc.FadeOutTRTiles:create(1, size) tiles:turnOffTile({x = 1, y = 2}) "
                       "tiles:turnOffTile({x = 3}) tiles:turnOnTile({x = 3, y = 0})"));
     EXPECT_EQ(veng::Size(4, 0), global<veng::Liquid>("short")->getGridSize());
@@ -120,7 +131,8 @@ TEST_F(GridBindingsTest, TiledGridAndTheOtherEffects) {
          "cc.SplitCols:create has wrong number of arguments: 3, was expecting 2\n "},
         {"return err(cc.Waves.create, cc.Waves, 1, size, 2, 5, true, 'x')",
          "invalid arguments in function 'lua_veng_Waves_create'"},
-        {"return cc.PageTurn3D.new, tolua.type(cc.PageTurn3D:create(1, size)), cc.PageTurn3D:create(1, size):getDuration()",
+        {"return cc.PageTurn3D.new, tolua.type(cc.PageTurn3D:create(1, size)), cc.PageTurn3D:create(1, "
+         "size):getDuration()",
          "nil, cc.PageTurn3D, 1"},
         {"local r = cc.Ripple3D:create(1, size, {x = 2, y = 3}, 4, 5, 6) r:setAmplitudeRate(0.25) "
          "return xy(r:getPosition()), r:getAmplitude(), r:getAmplitudeRate()",
@@ -130,17 +142,21 @@ TEST_F(GridBindingsTest, TiledGridAndTheOtherEffects) {
          "0 8, 4"},
         {"return err(cc.Twirl.create, cc.Twirl, 1, size, 7, 3, 4)",
          "invalid arguments in function 'lua_veng_Twirl_create'"},
-        {"return tolua.type(cc.ShakyTiles3D:create(1, size, 2, true)), cc.Shaky3D:new():initWithDuration(1, size, -3, false)",
+        {"return tolua.type(cc.ShakyTiles3D:create(1, size, 2, true)), cc.Shaky3D:new():initWithDuration(1, "
+         "size, -3, false)",
          "cc.ShakyTiles3D, true"},
-        {"return cc.ShatteredTiles3D:create(1.5, size, 2, true):getDuration(), cc.WavesTiles3D:create(1, size, 2, 3):getAmplitude()",
+        {"return cc.ShatteredTiles3D:create(1.5, size, 2, true):getDuration(), cc.WavesTiles3D:create(1, "
+         "size, 2, 3):getAmplitude()",
          "1.5, 3"},
         // A missing height reads as 0: on a grid one tile high, no tile
         // moves up or down.
-        {"local s = cc.ShuffleTiles:create(1, {width = 4, height = 1}, 7) local before = wh(s:getDelta({width = 3})) "
+        {"local s = cc.ShuffleTiles:create(1, {width = 4, height = 1}, 7) local before = "
+         "wh(s:getDelta({width = 3})) "
          "s:startWithTarget(node) local d = s:getDelta({width = 3}) "
          "return before, d.height, d.width >= -3 and d.width <= 0",
          "0 0, 0, true"},
-        {"local s = cc.ShuffleTiles:create(1, size, 1) s:startWithTarget(node) return wh(s:getDelta({width = 9, height = 1}))",
+        {"local s = cc.ShuffleTiles:create(1, size, 1) s:startWithTarget(node) return wh(s:getDelta({width = "
+         "9, height = 1}))",
          "0 0"},
     });
     ASSERT_EQ("", run("plain = cc.TurnOffTiles:create(1, {width = 8, height = 6})\n"
@@ -160,40 +176,74 @@ TEST_F(GridBindingsTest, TiledGridAndTheOtherEffects) {
 // Every class of the ease, grid and grid action groups is in both type-name
 // maps under its Lua name, with its direct Lua base.
 TEST_F(GridBindingsTest, ClassesRegisterUnderTheirBases) {
-#define REGISTERED(Name, Base) {typeid(veng::Name), #Name, #Base}
+#define REGISTERED(Name, Base) \
+    { typeid(veng::Name), #Name, #Base }
     const std::vector<bindings_test::RegisteredClass> classes = {
-        REGISTERED(ActionEase, ActionInterval), REGISTERED(EaseRateAction, ActionEase),
-        REGISTERED(EaseElastic, ActionEase), REGISTERED(EaseBounce, ActionEase),
-        REGISTERED(EaseIn, EaseRateAction), REGISTERED(EaseOut, EaseRateAction),
-        REGISTERED(EaseInOut, EaseRateAction), REGISTERED(EaseExponentialIn, ActionEase),
-        REGISTERED(EaseExponentialOut, ActionEase), REGISTERED(EaseExponentialInOut, ActionEase),
-        REGISTERED(EaseSineIn, ActionEase), REGISTERED(EaseSineOut, ActionEase),
-        REGISTERED(EaseSineInOut, ActionEase), REGISTERED(EaseElasticIn, EaseElastic),
-        REGISTERED(EaseElasticOut, EaseElastic), REGISTERED(EaseElasticInOut, EaseElastic),
-        REGISTERED(EaseBounceIn, EaseBounce), REGISTERED(EaseBounceOut, EaseBounce),
-        REGISTERED(EaseBounceInOut, EaseBounce), REGISTERED(EaseBackIn, ActionEase),
-        REGISTERED(EaseBackOut, ActionEase), REGISTERED(EaseBackInOut, ActionEase),
-        REGISTERED(EaseBezierAction, ActionEase), REGISTERED(EaseQuadraticActionIn, ActionEase),
-        REGISTERED(EaseQuadraticActionOut, ActionEase), REGISTERED(EaseQuadraticActionInOut, ActionEase),
-        REGISTERED(EaseQuarticActionIn, ActionEase), REGISTERED(EaseQuarticActionOut, ActionEase),
-        REGISTERED(EaseQuarticActionInOut, ActionEase), REGISTERED(EaseQuinticActionIn, ActionEase),
-        REGISTERED(EaseQuinticActionOut, ActionEase), REGISTERED(EaseQuinticActionInOut, ActionEase),
-        REGISTERED(EaseCircleActionIn, ActionEase), REGISTERED(EaseCircleActionOut, ActionEase),
-        REGISTERED(EaseCircleActionInOut, ActionEase), REGISTERED(EaseCubicActionIn, ActionEase),
-        REGISTERED(EaseCubicActionOut, ActionEase), REGISTERED(EaseCubicActionInOut, ActionEase),
-        REGISTERED(GridBase, Ref), REGISTERED(Grid3D, GridBase), REGISTERED(TiledGrid3D, GridBase),
-        REGISTERED(GridAction, ActionInterval), REGISTERED(Grid3DAction, GridAction),
-        REGISTERED(TiledGrid3DAction, GridAction), REGISTERED(FadeOutTRTiles, TiledGrid3DAction),
-        REGISTERED(FadeOutBLTiles, FadeOutTRTiles), REGISTERED(FadeOutUpTiles, FadeOutTRTiles),
-        REGISTERED(FadeOutDownTiles, FadeOutUpTiles), REGISTERED(FlipX3D, Grid3DAction),
-        REGISTERED(FlipY3D, FlipX3D), REGISTERED(JumpTiles3D, TiledGrid3DAction),
-        REGISTERED(Lens3D, Grid3DAction), REGISTERED(Liquid, Grid3DAction),
-        REGISTERED(PageTurn3D, Grid3DAction), REGISTERED(Ripple3D, Grid3DAction),
-        REGISTERED(Shaky3D, Grid3DAction), REGISTERED(ShakyTiles3D, TiledGrid3DAction),
-        REGISTERED(ShatteredTiles3D, TiledGrid3DAction), REGISTERED(ShuffleTiles, TiledGrid3DAction),
-        REGISTERED(SplitCols, TiledGrid3DAction), REGISTERED(SplitRows, TiledGrid3DAction),
-        REGISTERED(TurnOffTiles, TiledGrid3DAction), REGISTERED(Twirl, Grid3DAction),
-        REGISTERED(Waves, Grid3DAction), REGISTERED(Waves3D, Grid3DAction),
+        REGISTERED(ActionEase, ActionInterval),
+        REGISTERED(EaseRateAction, ActionEase),
+        REGISTERED(EaseElastic, ActionEase),
+        REGISTERED(EaseBounce, ActionEase),
+        REGISTERED(EaseIn, EaseRateAction),
+        REGISTERED(EaseOut, EaseRateAction),
+        REGISTERED(EaseInOut, EaseRateAction),
+        REGISTERED(EaseExponentialIn, ActionEase),
+        REGISTERED(EaseExponentialOut, ActionEase),
+        REGISTERED(EaseExponentialInOut, ActionEase),
+        REGISTERED(EaseSineIn, ActionEase),
+        REGISTERED(EaseSineOut, ActionEase),
+        REGISTERED(EaseSineInOut, ActionEase),
+        REGISTERED(EaseElasticIn, EaseElastic),
+        REGISTERED(EaseElasticOut, EaseElastic),
+        REGISTERED(EaseElasticInOut, EaseElastic),
+        REGISTERED(EaseBounceIn, EaseBounce),
+        REGISTERED(EaseBounceOut, EaseBounce),
+        REGISTERED(EaseBounceInOut, EaseBounce),
+        REGISTERED(EaseBackIn, ActionEase),
+        REGISTERED(EaseBackOut, ActionEase),
+        REGISTERED(EaseBackInOut, ActionEase),
+        REGISTERED(EaseBezierAction, ActionEase),
+        REGISTERED(EaseQuadraticActionIn, ActionEase),
+        REGISTERED(EaseQuadraticActionOut, ActionEase),
+        REGISTERED(EaseQuadraticActionInOut, ActionEase),
+        REGISTERED(EaseQuarticActionIn, ActionEase),
+        REGISTERED(EaseQuarticActionOut, ActionEase),
+        REGISTERED(EaseQuarticActionInOut, ActionEase),
+        REGISTERED(EaseQuinticActionIn, ActionEase),
+        REGISTERED(EaseQuinticActionOut, ActionEase),
+        REGISTERED(EaseQuinticActionInOut, ActionEase),
+        REGISTERED(EaseCircleActionIn, ActionEase),
+        REGISTERED(EaseCircleActionOut, ActionEase),
+        REGISTERED(EaseCircleActionInOut, ActionEase),
+        REGISTERED(EaseCubicActionIn, ActionEase),
+        REGISTERED(EaseCubicActionOut, ActionEase),
+        REGISTERED(EaseCubicActionInOut, ActionEase),
+        REGISTERED(GridBase, Ref),
+        REGISTERED(Grid3D, GridBase),
+        REGISTERED(TiledGrid3D, GridBase),
+        REGISTERED(GridAction, ActionInterval),
+        REGISTERED(Grid3DAction, GridAction),
+        REGISTERED(TiledGrid3DAction, GridAction),
+        REGISTERED(FadeOutTRTiles, TiledGrid3DAction),
+        REGISTERED(FadeOutBLTiles, FadeOutTRTiles),
+        REGISTERED(FadeOutUpTiles, FadeOutTRTiles),
+        REGISTERED(FadeOutDownTiles, FadeOutUpTiles),
+        REGISTERED(FlipX3D, Grid3DAction),
+        REGISTERED(FlipY3D, FlipX3D),
+        REGISTERED(JumpTiles3D, TiledGrid3DAction),
+        REGISTERED(Lens3D, Grid3DAction),
+        REGISTERED(Liquid, Grid3DAction),
+        REGISTERED(PageTurn3D, Grid3DAction),
+        REGISTERED(Ripple3D, Grid3DAction),
+        REGISTERED(Shaky3D, Grid3DAction),
+        REGISTERED(ShakyTiles3D, TiledGrid3DAction),
+        REGISTERED(ShatteredTiles3D, TiledGrid3DAction),
+        REGISTERED(ShuffleTiles, TiledGrid3DAction),
+        REGISTERED(SplitCols, TiledGrid3DAction),
+        REGISTERED(SplitRows, TiledGrid3DAction),
+        REGISTERED(TurnOffTiles, TiledGrid3DAction),
+        REGISTERED(Twirl, Grid3DAction),
+        REGISTERED(Waves, Grid3DAction),
+        REGISTERED(Waves3D, Grid3DAction),
         REGISTERED(WavesTiles3D, TiledGrid3DAction),
     };
 #undef REGISTERED

@@ -11,8 +11,7 @@
 namespace {
 
 const char* kPrelude =
-    BINDINGS_TEST_PLAY_ACTION
-    "local function xyz(v) return v.x .. ' ' .. v.y .. ' ' .. v.z end\n";
+    BINDINGS_TEST_PLAY_ACTION "local function xyz(v) return v.x .. ' ' .. v.y .. ' ' .. v.z end\n";
 
 class IntervalActionBindingsTest : public bindings_test::LuaCallTest {
 protected:
@@ -49,13 +48,16 @@ TEST_F(IntervalActionBindingsTest, ListsMessagesAndEndValues) {
         {"return err(cc.MoveTo:new().initWithDuration, cc.MoveTo:new(), 1, 'x')",
          "cc.MoveTo:initWithDuration has wrong number of arguments: 2, was expecting 2 \n"},
         // The function of ActionFloat is counted and never read.
-        {"local a = cc.ActionFloat:create(2, 0, 100, nil) return tolua.type(a), a:getDuration()", "cc.ActionFloat, 2"},
-        {"local called = false play(cc.ActionFloat:create(1, 0, 1, function() called = true end)) return called",
+        {"local a = cc.ActionFloat:create(2, 0, 100, nil) return tolua.type(a), a:getDuration()",
+         "cc.ActionFloat, 2"},
+        {"local called = false play(cc.ActionFloat:create(1, 0, 1, function() called = true end)) return "
+         "called",
          "false"},
         {"return cc.ActionFloat:new():initWithDuration(1, 0, 1, 42)", "true"},
         {"return err(cc.ActionFloat.create, cc.ActionFloat, 2, 0, 100)",
          "cc.ActionFloat:create has wrong number of arguments: 3, was expecting 4\n "},
-        {"local a = cc.ActionTween:create(1, nil, 0, 1) return tolua.type(a), a:getDuration(), cc.ActionTween.new",
+        {"local a = cc.ActionTween:create(1, nil, 0, 1) return tolua.type(a), a:getDuration(), "
+         "cc.ActionTween.new",
          "cc.ActionTween, 1, nil"},
         // Bezier configurations have no reader: always invalid.
         {"return err(cc.BezierTo:new().initWithDuration, cc.BezierTo:new(), 1, {})",
@@ -72,9 +74,12 @@ TEST_F(IntervalActionBindingsTest, ListsMessagesAndEndValues) {
          "invalid 'self' in function 'lua_veng_CatmullRomTo_initWithDuration'"},
         {"return tolua.type(cc.CardinalSplineBy:new()), cc.CatmullRomBy.new", "cc.CardinalSplineBy, nil"},
         // Opacity bytes keep their low 8 bits.
-        {"local n = cc.Node:create() n:setOpacity(0) return play(cc.FadeTo:create(1, 300), n):getOpacity()", "44"},
-        {"local n = cc.Node:create() n:setOpacity(10) return play(cc.FadeTo:create(1, -1), n):getOpacity()", "255"},
-        {"local n = cc.Node:create() n:setOpacity(0) return play(cc.FadeIn:create(0.5), n):getOpacity()", "255"},
+        {"local n = cc.Node:create() n:setOpacity(0) return play(cc.FadeTo:create(1, 300), n):getOpacity()",
+         "44"},
+        {"local n = cc.Node:create() n:setOpacity(10) return play(cc.FadeTo:create(1, -1), n):getOpacity()",
+         "255"},
+        {"local n = cc.Node:create() n:setOpacity(0) return play(cc.FadeIn:create(0.5), n):getOpacity()",
+         "255"},
         {"return play(cc.FadeOut:create(0.5)):getOpacity()", "0"},
         {"local f = cc.FadeIn:new() local n = cc.Node:create() n:setOpacity(0) "
          "return rawequal(f:setReverseAction(cc.FadeTo:create(1, 7)), f), play(f, n):getOpacity()",
@@ -84,24 +89,31 @@ TEST_F(IntervalActionBindingsTest, ListsMessagesAndEndValues) {
         // Jumps land exactly; blinking ends with the visibility it began with.
         {"return xyz(play(cc.JumpBy:create(1, {x = 5}, 10, 2)):getPosition3D())", "5 0 0"},
         {"return xyz(play(cc.JumpTo:create(1, {x = 7, y = 8}, 3, 2.9)):getPosition3D())", "7 8 0"},
-        {"return err(cc.JumpBy.create, cc.JumpBy, 1, 5, 10, 2)", "invalid arguments in function 'lua_veng_JumpBy_create'"},
-        {"local n = cc.Node:create() n:setVisible(false) return play(cc.Blink:create(1.5, 3.7), n):isVisible()", "false"},
+        {"return err(cc.JumpBy.create, cc.JumpBy, 1, 5, 10, 2)",
+         "invalid arguments in function 'lua_veng_JumpBy_create'"},
+        {"local n = cc.Node:create() n:setVisible(false) return play(cc.Blink:create(1.5, 3.7), "
+         "n):isVisible()",
+         "false"},
         {"return cc.Blink:new():initWithDuration(1, 2), cc.DelayTime:create(2):getDuration()", "true, 2"},
         // Camera vectors.
         {"local c = cc.ActionCamera:new() c:setEye(1, 2, 3) local a = xyz(c:getEye()) "
          "c:setEye({x = 1, y = 2, z = 3}) return a, xyz(c:getEye())",
          "1 2 3, 1 2 3"},
-        {"local c = cc.ActionCamera:new() c:setUp({x = 1}) c:setCenter({z = 4}) return xyz(c:getUp()), xyz(c:getCenter())",
+        {"local c = cc.ActionCamera:new() c:setUp({x = 1}) c:setCenter({z = 4}) return xyz(c:getUp()), "
+         "xyz(c:getCenter())",
          "1 0 0, 0 0 4"},
         {"return err(cc.ActionCamera:new().setEye, cc.ActionCamera:new(), 1, 2)",
          "cc.ActionCamera:setEye has wrong number of arguments: 2, was expecting 1 \n"},
         {"return err(cc.ActionCamera:new().setEye, cc.ActionCamera:new(), 5)",
          "cc.ActionCamera:setEye has wrong number of arguments: 1, was expecting 1 \n"},
         // Animations: nil makes nothing; other classes do not pass.
-        {"return err(cc.Animate.create, cc.Animate, node)", "invalid arguments in function 'lua_veng_Animate_create'"},
-        {"return cc.Animate:create(nil), cc.Animate:new():initWithAnimation(nil), cc.Animate:new():getAnimation()",
+        {"return err(cc.Animate.create, cc.Animate, node)",
+         "invalid arguments in function 'lua_veng_Animate_create'"},
+        {"return cc.Animate:create(nil), cc.Animate:new():initWithAnimation(nil), "
+         "cc.Animate:new():getAnimation()",
          "nil, false, nil"},
-        {"return err(cc.FadeIn.new, cc.FadeIn, 1)", "cc.FadeIn:FadeIn has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return err(cc.FadeIn.new, cc.FadeIn, 1)",
+         "cc.FadeIn:FadeIn has wrong number of arguments: 1, was expecting 0 \n"},
     });
 }
 

@@ -192,7 +192,8 @@ TEST_F(LayerMenuBindingsTest, Menus) {
         {"toggle:setSubItems({item1}) local r = toggle:setSelectedIndex(-1) "
          "return rawequal(r, toggle), toggle:getSelectedIndex(), toggle:getSelectedItem()",
          "true, 4294967295, nil"},
-        {"toggle:setSubItems({toggle, item1}) toggle:addSubItem(toggle) toggle:selected() toggle:setEnabled(false) "
+        {"toggle:setSubItems({toggle, item1}) toggle:addSubItem(toggle) toggle:selected() "
+         "toggle:setEnabled(false) "
          "return rawequal(toggle:getSelectedItem(), item1), item1:isSelected(), item1:isEnabled(), "
          "rawequal(item1:getParent(), toggle)",
          "true, true, false, true"},

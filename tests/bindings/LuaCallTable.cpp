@@ -49,8 +49,7 @@ std::string run(lua_State* L, const std::string& code) {
             lua_pushvalue(L, -1);
             lua_pushvalue(L, i);
             lua_call(L, 1, 1);
-            if (!out.empty())
-                out += ", ";
+            if (!out.empty()) out += ", ";
             out += lua_tostring(L, -1);
             lua_pop(L, 1);
         }

@@ -19,12 +19,12 @@ extern "C" {
 // A prelude for action tables: play(a[, n]) runs the action on a fresh node
 // (or n) to its end, stepped as the action manager steps it, and returns the
 // node. A string literal, so preludes can append their own helpers.
-#define BINDINGS_TEST_PLAY_ACTION                                \
-    "local function play(a, n)\n"                                 \
-    "  n = n or cc.Node:create()\n"                               \
-    "  a:startWithTarget(n) a:step(0)\n"                          \
-    "  if not a:isDone() then a:step(a:getDuration()) end\n"      \
-    "  return n\n"                                                \
+#define BINDINGS_TEST_PLAY_ACTION                            \
+    "local function play(a, n)\n"                            \
+    "  n = n or cc.Node:create()\n"                          \
+    "  a:startWithTarget(n) a:step(0)\n"                     \
+    "  if not a:isDone() then a:step(a:getDuration()) end\n" \
+    "  return n\n"                                           \
     "end\n"
 
 namespace bindings_test {
@@ -73,8 +73,7 @@ protected:
     std::string run(const std::string& code) { return bindings_test::run(L, prelude_ + code); }
 
     void expectTable(const std::vector<LuaCase>& cases) {
-        for (const LuaCase& c : cases)
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+        for (const LuaCase& c : cases) EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
     }
 
     // Makes `object` the global `name`; the fixture keeps a reference until

@@ -36,19 +36,24 @@ protected:
 TEST_F(MaterialBindingsTest, RenderStatesAndPasses) {
     expectTable({
         // The state block has no Lua class: the push leaves the state itself.
-        {"return rawequal(technique:getStateBlock(), technique), rawequal(material:getStateBlock(), material)",
+        {"return rawequal(technique:getStateBlock(), technique), rawequal(material:getStateBlock(), "
+         "material)",
          "true, true"},
-        {"return pass:getVertexAttributeBinding(), rawequal(pass:setVertexAttribBinding(nil), pass)", "nil, true"},
+        {"return pass:getVertexAttributeBinding(), rawequal(pass:setVertexAttribBinding(nil), pass)",
+         "nil, true"},
         {"return err(pass.setVertexAttribBinding, pass, node)",
          "invalid arguments in function 'lua_veng_Pass_setVertexAttribBinding'"},
-        {"return err(pass.bind, pass, {1, 2, 3})", "cc.Pass:bind has wrong number of arguments: 1, was expecting 1 \n"},
+        {"return err(pass.bind, pass, {1, 2, 3})",
+         "cc.Pass:bind has wrong number of arguments: 1, was expecting 1 \n"},
         {"return err(pass.bind, pass, matrix(), 'yes')",
          "cc.Pass:bind has wrong number of arguments: 2, was expecting 1 \n"},
         {"return rawequal(cc.RenderState:initialize(), cc.RenderState)", "true"},
         {"return err(cc.RenderState.initialize, cc.RenderState, 1)",
          "cc.RenderState:initialize has wrong number of arguments: 1, was expecting 0\n "},
-        {"return tolua.type(pass), tolua.type(pass:clone()), rawequal(pass:clone(), pass)", "cc.Pass, cc.Pass, false"},
-        {"return pass:getGLProgramState(), cc.Pass:createWithGLProgramState(technique, nil), type(pass:getHash())",
+        {"return tolua.type(pass), tolua.type(pass:clone()), rawequal(pass:clone(), pass)",
+         "cc.Pass, cc.Pass, false"},
+        {"return pass:getGLProgramState(), cc.Pass:createWithGLProgramState(technique, nil), "
+         "type(pass:getHash())",
          "nil, nil, number"},
         {"return err(cc.Pass.create, cc.Pass, node)", "invalid arguments in function 'lua_veng_Pass_create'"},
         // The topmost state is pushed under its own class.
@@ -56,7 +61,8 @@ TEST_F(MaterialBindingsTest, RenderStatesAndPasses) {
          "return tolua.type(pass:getTopmost(nil)), rawequal(pass:getTopmost(material), technique), "
          "pass:getTopmost(pass)",
          "cc.Material, true, nil"},
-        {"return err(pass.getTopmost, pass, node)", "invalid arguments in function 'lua_veng_RenderState_getTopmost'"},
+        {"return err(pass.getTopmost, pass, node)",
+         "invalid arguments in function 'lua_veng_RenderState_getTopmost'"},
         {"local texture = cc.Texture2D:new() technique:setTexture(texture) "
          "return rawequal(technique:getTexture(), texture), technique:getName()",
          "true, "},
@@ -65,7 +71,8 @@ TEST_F(MaterialBindingsTest, RenderStatesAndPasses) {
 
 TEST_F(MaterialBindingsTest, PassBindsReachTheirEngineFunctions) {
     expectTable({
-        {"return rawequal(pass:bind(matrix()), pass), rawequal(pass:bind(matrix(), false), pass)", "true, true"},
+        {"return rawequal(pass:bind(matrix()), pass), rawequal(pass:bind(matrix(), false), pass)",
+         "true, true"},
         {"return rawequal(technique:bind(pass), technique), pass:unbind() ~= nil", "true, true"},
     });
     EXPECT_EQ((std::vector<std::string>{"Pass::bind(1, 16)", "Pass::bind(1, 16, false)",
@@ -103,7 +110,8 @@ TEST_F(MaterialBindingsTest, MaterialsHoldTechniques) {
          "nil, nil, nil"},
         {"return err(cc.Material.createWithProperties, cc.Material, node)",
          "invalid arguments in function 'lua_veng_Material_createWithProperties'"},
-        {"return material:getTechniqueByName('x'), rawequal(material:setTechnique('x'), material)", "nil, true"},
+        {"return material:getTechniqueByName('x'), rawequal(material:setTechnique('x'), material)",
+         "nil, true"},
         {"local before = material:getTechnique() material:addTechnique(technique) "
          "local list = material:getTechniques() "
          "return before, #list, material:getTechniqueCount(), rawequal(list[1], technique), "
@@ -116,7 +124,8 @@ TEST_F(MaterialBindingsTest, MaterialsHoldTechniques) {
         {"return material:setName('stone'):getName(), technique:getName()", "stone, "},
         {"material:addTechnique(technique) local copy = material:clone() "
          "return tolua.type(copy), rawequal(copy, material), copy:getTechniqueCount(), "
-         "rawequal(copy:getTechnique(), technique), rawequal(copy:getTechnique(), copy:getTechniqueByIndex(0))",
+         "rawequal(copy:getTechnique(), technique), rawequal(copy:getTechnique(), "
+         "copy:getTechniqueByIndex(0))",
          "cc.Material, false, 1, false, true"},
         {"return err(material.addTechnique, material, pass)",
          "invalid arguments in function 'lua_veng_Material_addTechnique'"},
@@ -131,7 +140,7 @@ TEST(RenderStateTest, ParentsThatGoAreForgotten) {
     material->retain();
     veng::Technique* technique = veng::Technique::create(material);
     technique->retain();
-    veng::Pass* lone = veng::Pass::create(technique);   // names the technique, not in its list
+    veng::Pass* lone = veng::Pass::create(technique);  // names the technique, not in its list
     lone->retain();
     material->addTechnique(technique);
     bindings_test::drainPool();

@@ -26,7 +26,8 @@ protected:
 
 TEST_F(NodeBindingsTest, AddChildOverloadsAreChosenByTrialOrder) {
     expectTable({
-        {"node:addChild(child, 1, '5') return child:getLocalZOrder(), child:getTag(), child:getName()", "1, 5, "},
+        {"node:addChild(child, 1, '5') return child:getLocalZOrder(), child:getTag(), child:getName()",
+         "1, 5, "},
         {"node:addChild(child, 1, 'five') return child:getLocalZOrder(), child:getTag(), child:getName()",
          "1, -1, five"},
         {"node:addChild(child) return child:getLocalZOrder(), rawequal(child:getParent(), node)", "0, true"},
@@ -34,13 +35,15 @@ TEST_F(NodeBindingsTest, AddChildOverloadsAreChosenByTrialOrder) {
         {"node:addChild(child, 1, 5) return rawequal(node:getChildByTag(5), child)", "true"},
         {"return err(node.addChild, node, child, 'a')",
          "cc.Node:addChild has wrong number of arguments: 2, was expecting 3 \n"},
-        {"return err(node.addChild, node)", "cc.Node:addChild has wrong number of arguments: 0, was expecting 3 \n"},
+        {"return err(node.addChild, node)",
+         "cc.Node:addChild has wrong number of arguments: 0, was expecting 3 \n"},
     });
 }
 
 TEST_F(NodeBindingsTest, RemovalFormsAndTheirDefaults) {
     expectTable({
-        {"node:addChild(child) node:removeChild(child) return child:getParent(), node:getChildrenCount()", "nil, 0"},
+        {"node:addChild(child) node:removeChild(child) return child:getParent(), node:getChildrenCount()",
+         "nil, 0"},
         {"node:addChild(child) node:removeChild(child, false) return node:getChildrenCount()", "0"},
         {"node:addChild(child) child:removeFromParent(nil) return child:getParent()", "nil"},
         {"node:addChild(child) child:removeFromParent() return child:getParent()", "nil"},
@@ -58,7 +61,8 @@ TEST_F(NodeBindingsTest, RemovalFormsAndTheirDefaults) {
          "return child:getNumberOfRunningActions()",
          "1"},
         {"node:addChild(child, 0, 3) node:removeChildByTag(3) return node:getChildrenCount()", "0"},
-        {"node:addChild(child, 0, 'c') node:removeChildByName('c', true) return node:getChildrenCount()", "0"},
+        {"node:addChild(child, 0, 'c') node:removeChildByName('c', true) return node:getChildrenCount()",
+         "0"},
         {"node:addChild(child) node:removeAllChildren(nil) return node:getChildrenCount()", "0"},
         {"node:addChild(child) node:removeAllChildren() return node:getChildrenCount()", "0"},
         {"return err(node.removeFromParent, node, 1, 2)",
@@ -77,18 +81,24 @@ TEST_F(NodeBindingsTest, StateReadsBackAtItsDeclaredType) {
         {"node:setPosition({x = 5, y = 6}) return node:getPositionX(), node:getPositionY()", "5, 6"},
         {"return err(node.setPosition, node, 5)",
          "cc.Node:setPosition has wrong number of arguments: 1, was expecting 1 \n"},
-        {"node:addChild(child) node:setCameraMask(2) return node:getCameraMask(), child:getCameraMask()", "2, 2"},
-        {"node:addChild(child) node:setCameraMask(4, false) return node:getCameraMask(), child:getCameraMask()",
+        {"node:addChild(child) node:setCameraMask(2) return node:getCameraMask(), child:getCameraMask()",
+         "2, 2"},
+        {"node:addChild(child) node:setCameraMask(4, false) return node:getCameraMask(), "
+         "child:getCameraMask()",
          "4, 1"},
         {"return rawequal(node:setTag(1):setName('a'), node), node:getTag(), node:getName()", "true, 1, a"},
-        {"return err(node.setTag, node, 1, 2)", "cc.Node:setTag has wrong number of arguments: 2, was expecting 1 \n"},
-        {"return err(cc.Node.create)", "cc.Node:create has wrong number of arguments: -1, was expecting 0\n "},
+        {"return err(node.setTag, node, 1, 2)",
+         "cc.Node:setTag has wrong number of arguments: 2, was expecting 1 \n"},
+        {"return err(cc.Node.create)",
+         "cc.Node:create has wrong number of arguments: -1, was expecting 0\n "},
         {"return rawequal(node:setOnEnterCallback(function() error('called') end), node)", "true"},
         {"local m = {} for i = 1, 16 do m[i] = 0 end "
          "return rawequal(node:draw(), node), rawequal(node:draw(nil, m, 0), node)",
          "true, true"},
-        {"return err(node.draw, node, node, {}, 0)", "cc.Node:draw has wrong number of arguments: 3, was expecting 3 \n"},
-        {"return node:getParent(), tolua.type(cc.Node:new()), cc.Node:new():getReferenceCount()", "nil, cc.Node, 1"},
+        {"return err(node.draw, node, node, {}, 0)",
+         "cc.Node:draw has wrong number of arguments: 3, was expecting 3 \n"},
+        {"return node:getParent(), tolua.type(cc.Node:new()), cc.Node:new():getReferenceCount()",
+         "nil, cc.Node, 1"},
         {"local m = node:getNodeToWorldTransform() return #m", "16"},
     });
 }

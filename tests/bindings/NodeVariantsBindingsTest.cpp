@@ -48,14 +48,16 @@ TEST_F(NodeVariantsBindingsTest, ParallaxAddChildHidesTheNodeForms) {
          "true, 0, nil"},
         {"return err(parallax.removeAllChildrenWithCleanup, parallax)",
          "cc.ParallaxNode:removeAllChildrenWithCleanup has wrong number of arguments: 0, was expecting 1 \n"},
-        {"return tolua.type(cc.ParallaxNode:new()), tolua.type(parallax)", "cc.ParallaxNode, cc.ParallaxNode"},
+        {"return tolua.type(cc.ParallaxNode:new()), tolua.type(parallax)",
+         "cc.ParallaxNode, cc.ParallaxNode"},
     });
 }
 
 TEST_F(NodeVariantsBindingsTest, ProtectedChildrenAreASecondList) {
     expectTable({
         {"protected:addProtectedChild(child) "
-         "return rawequal(child:getParent(), protected), protected:getChildrenCount(), #protected:getChildren()",
+         "return rawequal(child:getParent(), protected), protected:getChildrenCount(), "
+         "#protected:getChildren()",
          "true, 0, 0"},
         {"protected:addProtectedChild(child, 2) return child:getLocalZOrder()", "2"},
         {"protected:addProtectedChild(child, 2, 7) "
@@ -90,18 +92,21 @@ TEST_F(NodeVariantsBindingsTest, ProtectedRemovalCleansUpUnlessTold) {
          "protected:removeProtectedChild(child) return child:getParent(), child:getNumberOfRunningActions()",
          "nil, 0"},
         {"protected:addProtectedChild(child) child:runAction(cc.Hide:create()) "
-         "protected:removeProtectedChild(child, false) return child:getParent(), child:getNumberOfRunningActions()",
+         "protected:removeProtectedChild(child, false) return child:getParent(), "
+         "child:getNumberOfRunningActions()",
          "nil, 1"},
         {"return err(protected.removeProtectedChild, protected, 5)",
          "invalid arguments in function 'lua_veng_ProtectedNode_removeProtectedChild'"},
         // A node that is not a protected child stays where it is.
-        {"protected:addChild(child) protected:removeProtectedChild(child) return rawequal(child:getParent(), protected)",
+        {"protected:addChild(child) protected:removeProtectedChild(child) return rawequal(child:getParent(), "
+         "protected)",
          "true"},
         {"protected:addProtectedChild(child) protected:addProtectedChild(other) "
          "child:runAction(cc.Hide:create()) protected:removeAllProtectedChildrenWithCleanup(false) "
          "return child:getParent(), other:getParent(), child:getNumberOfRunningActions()",
          "nil, nil, 1"},
-        {"protected:addProtectedChild(child) child:runAction(cc.Hide:create()) protected:removeAllProtectedChildren() "
+        {"protected:addProtectedChild(child) child:runAction(cc.Hide:create()) "
+         "protected:removeAllProtectedChildren() "
          "return child:getParent(), child:getNumberOfRunningActions()",
          "nil, 0"},
     });
@@ -120,7 +125,8 @@ TEST_F(NodeVariantsBindingsTest, ProtectedOrderIsZThenArrival) {
          "protected:sortAllProtectedChildren() "
          "return before, rawequal(protected:getProtectedChildByTag(1), other)",
          "true, true"},
-        {"protected:addProtectedChild(child) protected:reorderProtectedChild(child, 4) return child:getLocalZOrder()",
+        {"protected:addProtectedChild(child) protected:reorderProtectedChild(child, 4) return "
+         "child:getLocalZOrder()",
          "4"},
         {"return err(protected.reorderProtectedChild, protected, child)",
          "cc.ProtectedNode:reorderProtectedChild has wrong number of arguments: 1, was expecting 2 \n"},
@@ -139,7 +145,8 @@ TEST_F(NodeVariantsBindingsTest, ScenesAndGrids) {
         {"local s = cc.Scene:createWithSize({width = 960}) local size = s:getContentSize() "
          "return tolua.type(s), size.width, size.height",
          "cc.Scene, 960, 0"},
-        {"return err(cc.Scene.create, cc.Scene, 1)", "cc.Scene:create has wrong number of arguments: 1, was expecting 0\n "},
+        {"return err(cc.Scene.create, cc.Scene, 1)",
+         "cc.Scene:create has wrong number of arguments: 1, was expecting 0\n "},
         {"return err(scene.render, scene, child)", "invalid arguments in function 'lua_veng_Scene_render'"},
         {"return rawequal(scene:render(nil), scene)", "true"},
         {"return rawequal(scene:setCameraOrderDirty(), scene), scene:getDefaultCamera()", "true, nil"},
@@ -148,8 +155,10 @@ TEST_F(NodeVariantsBindingsTest, ScenesAndGrids) {
         {"local s = cc.Scene:new() local ok = s:initWithSize({width = 3, height = 4}) "
          "return tolua.type(s), ok, s:getContentSize().height",
          "cc.Scene, true, 4"},
-        {"return nodeGrid:getGrid(), tolua.type(nodeGrid), tolua.type(cc.NodeGrid:new())", "nil, cc.NodeGrid, cc.NodeGrid"},
-        {"return err(nodeGrid.setGrid, nodeGrid, child)", "invalid arguments in function 'lua_veng_NodeGrid_setGrid'"},
+        {"return nodeGrid:getGrid(), tolua.type(nodeGrid), tolua.type(cc.NodeGrid:new())",
+         "nil, cc.NodeGrid, cc.NodeGrid"},
+        {"return err(nodeGrid.setGrid, nodeGrid, child)",
+         "invalid arguments in function 'lua_veng_NodeGrid_setGrid'"},
         {"return rawequal(nodeGrid:setGrid(nil), nodeGrid), rawequal(nodeGrid:setTarget(child), nodeGrid)",
          "true, true"},
         // The variants answer cc.Node's methods.
@@ -165,13 +174,13 @@ TEST(ProtectedNodeTest, ProtectedChildrenFollowTheNodesLife) {
     node->retain();
     veng::Node* child = veng::Node::create();
     child->retain();
-    bindings_test::drainPool();   // each is held here only
+    bindings_test::drainPool();  // each is held here only
     node->addProtectedChild(child, 0, 1);
     node->onEnter();
     EXPECT_TRUE(child->isRunning());
     node->onExit();
     EXPECT_FALSE(child->isRunning());
-    node->release();   // the node goes; the child (still held here) is left without a parent
+    node->release();  // the node goes; the child (still held here) is left without a parent
     EXPECT_EQ(nullptr, child->getParent());
     EXPECT_EQ(1u, child->getReferenceCount());
     child->release();

@@ -25,7 +25,8 @@ TEST_F(OwnedCollectorTest, RefusesForeignValuesAndForgetsWhatItDestroys) {
          "error in function '.collector'.\n     argument #1 is 'number'; 'cc.ProbeOwned' expected.\n"},
         {"local o = cc.ProbeOwned:new() collect(o) return tolua.isnull(o), err(o.getValue, o)",
          "true, invalid 'self' in function 'lua_veng_ProbeOwned_getValue'"},
-        {"local o = cc.ProbeOwned:new() collect(o) collect(o) o = nil collectgarbage() collectgarbage() return 1",
+        {"local o = cc.ProbeOwned:new() collect(o) collect(o) o = nil collectgarbage() collectgarbage() "
+         "return 1",
          "1"},
     });
     EXPECT_EQ("", run("collectgarbage() collectgarbage()"));

@@ -60,7 +60,8 @@ TEST_F(ScriptFieldsTest, FieldsAndMethodsStoredOnAnObjectAreReadBack) {
         {"node.foo = 5 return other.foo, tolua.getpeer(node).foo", "nil, 5"},
         {"node.foo = 5 return node:getChildrenCount(), node.foo", "0, 5"},
         {"node.getTag = function() return 'own' end return node:getTag(), other:getTag()", "own, -1"},
-        {"item.foo = 'a' function item:twice(x) return 2 * x end return item.foo, item:twice(3), item:getTag()",
+        {"item.foo = 'a' function item:twice(x) return 2 * x end return item.foo, item:twice(3), "
+         "item:getTag()",
          "a, 6, -1"},
         // Stored before tolua.setpeer: the peer is what getpeer gives; a new
         // peer replaces it, and nil removes it.
@@ -75,7 +76,8 @@ TEST_F(ScriptFieldsTest, FieldsAndMethodsStoredOnAnObjectAreReadBack) {
          "item.foo = 1 return item:hello(), item.foo",
          "hi, 1"},
         // Read in a loop long enough for LuaJIT to compile the lookup.
-        {"node.foo = 1 local s = 0 for i = 1, 2000 do s = s + node.foo if i == 1000 then node.foo = 2 end end "
+        {"node.foo = 1 local s = 0 for i = 1, 2000 do s = s + node.foo if i == 1000 then node.foo = 2 end "
+         "end "
          "return s",
          "3000"},
     });
@@ -92,7 +94,8 @@ TEST_F(ScriptFieldsTest, FieldsLiveAsLongAsTheEngineHoldsTheObject) {
     frameAndCollection();
     EXPECT_EQ("5, b", run("return parent:getChildren()[1].foo, parent:getChildren()[2].bar"));
     // Once the engine lets go, the object's userdata is cut loose.
-    EXPECT_EQ("true", run("local c = parent:getChildren()[1] parent:removeAllChildren() c = nil return true"));
+    EXPECT_EQ("true",
+              run("local c = parent:getChildren()[1] parent:removeAllChildren() c = nil return true"));
     frameAndCollection();
     EXPECT_EQ("0", run("return parent:getChildrenCount()"));
 }

@@ -81,12 +81,14 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
     expectTable({
         // Sprites: creators and initialisers keep what the getters read.
         {"local t = cc.Sprite:createWithTexture(tex, rect) "
-         "return tolua.type(t), r(t:getTextureRect()), t:isTextureRectRotated(), rawequal(t:getTexture(), tex)",
+         "return tolua.type(t), r(t:getTextureRect()), t:isTextureRectRotated(), rawequal(t:getTexture(), "
+         "tex)",
          "cc.Sprite, 0 0 16 16, false, true"},
         {"local t = cc.Sprite:createWithTexture(tex, rect, true) "
          "return r(t:getTextureRect()), t:isTextureRectRotated()",
          "0 0 16 16, true"},
-        {"return r(s:getTextureRect()), s:getContentSize().width, s:isTextureRectRotated()", "0 0 32 16, 32, false"},
+        {"return r(s:getTextureRect()), s:getContentSize().width, s:isTextureRectRotated()",
+         "0 0 32 16, 32, false"},
         {"return err(cc.Sprite.createWithTexture, cc.Sprite, tex, rect, true, 1)",
          "cc.Sprite:createWithTexture has wrong number of arguments: 4, was expecting 1"},
         {"return err(cc.Sprite.createWithTexture, cc.Sprite, tex, 5)",
@@ -104,8 +106,10 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
         {"return s:initWithFile('a.png', rect), r(s:getTextureRect()), s:initWithFile('missing.png')",
          "true, 0 0 16 16, false"},
         // Object before name: nil is a null texture, a number a file name.
-        {"s:setTexture('rgb.png') return s:getTexture():getPixelsWide(), r(s:getTextureRect())", "8, 0 0 8 4"},
-        {"s:setTexture(nil) local a = s:getTexture() s:setTexture(tex) return a, rawequal(s:getTexture(), tex)",
+        {"s:setTexture('rgb.png') return s:getTexture():getPixelsWide(), r(s:getTextureRect())",
+         "8, 0 0 8 4"},
+        {"s:setTexture(nil) local a = s:getTexture() s:setTexture(tex) return a, rawequal(s:getTexture(), "
+         "tex)",
          "nil, true"},
         {"s:setTexture(5) return s:getTexture()", "nil"},
         {"return rawequal(s:setFlippedX(true), s), s:isFlippedX(), s:isFlippedY()", "true, true, false"},
@@ -115,7 +119,8 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
          "invalid arguments in function 'lua_veng_Sprite_setTextureAtlas'"},
         {"return s:getTextureAtlas(), rawequal(s:setTextureAtlas(nil), s)", "nil, true"},
         {"local b = cc.SpriteBatchNode:create('a.png') b:appendChild(s) "
-         "return rawequal(b:getTextureAtlas(), b), rawequal(s:getTextureAtlas(), s), rawequal(s:getBatchNode(), b), "
+         "return rawequal(b:getTextureAtlas(), b), rawequal(s:getTextureAtlas(), s), "
+         "rawequal(s:getBatchNode(), b), "
          "s:getAtlasIndex(), rawequal(b:getTexture(), tex)",
          "true, true, true, 0, true"},
         {"return err(cc.SpriteBatchNode.create, cc.SpriteBatchNode)",
@@ -124,7 +129,8 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
          "err(cc.SpriteBatchNode.create, cc.SpriteBatchNode, {})",
          "invalid arguments in function 'lua_veng_SpriteBatchNode_create', "
          "invalid arguments in function 'lua_veng_SpriteBatchNode_create'"},
-        {"return cc.SpriteBatchNode:create('missing.png'), cc.SpriteBatchNode:create('not-an-image.png')", "nil, nil"},
+        {"return cc.SpriteBatchNode:create('missing.png'), cc.SpriteBatchNode:create('not-an-image.png')",
+         "nil, nil"},
         // The frame cache by name, and the frames of a sheet.
         {"return err(frames.addSpriteFrames, frames)",
          "cc.SpriteFrameCache:addSpriteFramesWithFile has wrong number of arguments: 0, was expecting 2 \n"},
@@ -138,7 +144,8 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
          "nil, true, true"},
         {"frames:addSpriteFrames('sheet.plist') frames:addSpriteFrames('sheet.plist', nil) "
          "frames:addSpriteFrames('sheet.plist', tex) "
-         "return tolua.type(frames:getSpriteFrame('left.png')), frames:getSpriteFrame('right.png'):isRotated(), "
+         "return tolua.type(frames:getSpriteFrame('left.png')), "
+         "frames:getSpriteFrame('right.png'):isRotated(), "
          "frames:isSpriteFramesWithFileLoaded('sheet.plist')",
          "cc.SpriteFrame, true, true"},
         {"local f = cc.SpriteFrame:createWithTexture(tex, {x = 16, y = 0, width = 16, height = 16}, true, "
@@ -155,17 +162,21 @@ TEST_F(SpriteBindingsTest, SpritesFramesAndTheirCaches) {
         {"return err(cc.SpriteFrame.create, cc.SpriteFrame, 'a.png', rect, false, {x = 1, y = 2})",
          "cc.SpriteFrame:create has wrong number of arguments: 4, was expecting 2"},
         {"local f = cc.SpriteFrame:create('a.png', rect) "
-         "return rawequal(f:getTexture(), tex), r(f:getRectInPixels()), f:getOriginalSize().width, f:isRotated()",
+         "return rawequal(f:getTexture(), tex), r(f:getRectInPixels()), f:getOriginalSize().width, "
+         "f:isRotated()",
          "true, 0 0 16 16, 16, false"},
-        {"local f = cc.SpriteFrame:createWithTexture(tex, rect, true, {x = 1, y = 2}, {width = 20, height = 20}) "
+        {"local f = cc.SpriteFrame:createWithTexture(tex, rect, true, {x = 1, y = 2}, {width = 20, height = "
+         "20}) "
          "local c = f:clone() return tolua.type(c), rawequal(c, f), c:isRotated(), c:getOffset().y, "
          "c:getOriginalSizeInPixels().height, rawequal(c:getTexture(), tex)",
          "cc.SpriteFrame, false, true, 2, 20, true"},
-        {"local f = cc.SpriteFrame:new() return f:initWithTextureFilename('a.png', rect, false, {x = 0, y = 0}, "
+        {"local f = cc.SpriteFrame:new() return f:initWithTextureFilename('a.png', rect, false, {x = 0, y = "
+         "0}, "
          "{width = 1, height = 1}), err(f.initWithTexture, f, tex)",
          "true, cc.SpriteFrame:initWithTexture has wrong number of arguments: 1, was expecting 2 \n"},
         // The polygon record belongs to Lua; its quad has no reader.
-        {"local p = cc.PolygonInfo:new() return tolua.type(p), p:getArea(), p:getTriaglesCount(), p:getVertCount()",
+        {"local p = cc.PolygonInfo:new() return tolua.type(p), p:getArea(), p:getTriaglesCount(), "
+         "p:getVertCount()",
          "cc.PolygonInfo, 0, 0, 0"},
         {"local p = cc.PolygonInfo:new() return err(p.setQuad, p, {}), err(p.setQuad, p, nil)",
          "invalid arguments in function 'lua_veng_PolygonInfo_setQuad', "
@@ -191,10 +202,14 @@ TEST_F(SpriteBindingsTest, BatchNodesTakeTheDefaultCapacityFromTheBinding) {
 
 TEST_F(SpriteBindingsTest, EightClassesRegisterAfterTheirBasesInBothMaps) {
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::Sprite), "Sprite"},           {&typeid(veng::SpriteBatchNode), "SpriteBatchNode"},
-        {&typeid(veng::SpriteFrame), "SpriteFrame"}, {&typeid(veng::SpriteFrameCache), "SpriteFrameCache"},
-        {&typeid(veng::PolygonInfo), "PolygonInfo"}, {&typeid(veng::Texture2D), "Texture2D"},
-        {&typeid(veng::TextureCache), "TextureCache"}, {&typeid(veng::RenderTexture), "RenderTexture"},
+        {&typeid(veng::Sprite), "Sprite"},
+        {&typeid(veng::SpriteBatchNode), "SpriteBatchNode"},
+        {&typeid(veng::SpriteFrame), "SpriteFrame"},
+        {&typeid(veng::SpriteFrameCache), "SpriteFrameCache"},
+        {&typeid(veng::PolygonInfo), "PolygonInfo"},
+        {&typeid(veng::Texture2D), "Texture2D"},
+        {&typeid(veng::TextureCache), "TextureCache"},
+        {&typeid(veng::RenderTexture), "RenderTexture"},
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
@@ -202,15 +217,17 @@ TEST_F(SpriteBindingsTest, EightClassesRegisterAfterTheirBasesInBothMaps) {
         EXPECT_EQ(lua, luaTypeByClassName[c.second]);
     }
     // Each class table holds its own methods; the rest come through the base.
-    EXPECT_EQ("35, 23, 22, 14, 5, 28, 14, 26, true, true, true, false, true, nil",
-              run("local function own(t) local n = 0\n"
-                  "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end end\n"
-                  "  return n end\n"
-                  "return own(cc.Sprite), own(cc.SpriteBatchNode), own(cc.SpriteFrame), own(cc.SpriteFrameCache), "
-                  "own(cc.PolygonInfo), own(cc.Texture2D), own(cc.TextureCache), own(cc.RenderTexture), "
-                  "s.addChild ~= nil, cc.RenderTexture:create(2, 2).addChild ~= nil, "
-                  "cc.SpriteFrame:new().retain ~= nil, rawget(cc.Sprite, 'create') ~= nil, "
-                  "cc.Director:getInstance():getTextureCache().retain ~= nil, cc.PolygonInfo:new().retain"));
+    EXPECT_EQ(
+        "35, 23, 22, 14, 5, 28, 14, 26, true, true, true, false, true, nil",
+        run("local function own(t) local n = 0\n"
+            "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end "
+            "end\n"
+            "  return n end\n"
+            "return own(cc.Sprite), own(cc.SpriteBatchNode), own(cc.SpriteFrame), own(cc.SpriteFrameCache), "
+            "own(cc.PolygonInfo), own(cc.Texture2D), own(cc.TextureCache), own(cc.RenderTexture), "
+            "s.addChild ~= nil, cc.RenderTexture:create(2, 2).addChild ~= nil, "
+            "cc.SpriteFrame:new().retain ~= nil, rawget(cc.Sprite, 'create') ~= nil, "
+            "cc.Director:getInstance():getTextureCache().retain ~= nil, cc.PolygonInfo:new().retain"));
 }
 
 // Sheets read as dictionaries register one frame under each key of their
@@ -218,12 +235,16 @@ TEST_F(SpriteBindingsTest, EightClassesRegisterAfterTheirBasesInBothMaps) {
 TEST_F(SpriteBindingsTest, SheetDictionariesRegisterAFramePerKey) {
     auto* cache = veng::SpriteFrameCache::getInstance();
     veng::Texture2D* texture = veng::Director::getInstance()->getTextureCache()->addImage("a.png");
-    veng::ValueMap left{{"frame", veng::Value("{{0,0},{16,16}}")}, {"offset", veng::Value("{0,0}")},
-                        {"rotated", veng::Value(false)}, {"sourceSize", veng::Value("{16,16}")}};
-    veng::ValueMap right{{"textureRect", veng::Value("{{16,0},{16,8}}")}, {"spriteOffset", veng::Value("{1,-1.5}")},
-                         {"textureRotated", veng::Value(true)}, {"spriteSourceSize", veng::Value("{18,10}")}};
-    veng::ValueMap frames{{"left.png", veng::Value(left)}, {"right.png", veng::Value(right)},
-                          {"odd", veng::Value(3)}};
+    veng::ValueMap left{{"frame", veng::Value("{{0,0},{16,16}}")},
+                        {"offset", veng::Value("{0,0}")},
+                        {"rotated", veng::Value(false)},
+                        {"sourceSize", veng::Value("{16,16}")}};
+    veng::ValueMap right{{"textureRect", veng::Value("{{16,0},{16,8}}")},
+                         {"spriteOffset", veng::Value("{1,-1.5}")},
+                         {"textureRotated", veng::Value(true)},
+                         {"spriteSourceSize", veng::Value("{18,10}")}};
+    veng::ValueMap frames{
+        {"left.png", veng::Value(left)}, {"right.png", veng::Value(right)}, {"odd", veng::Value(3)}};
     cache->addSpriteFramesWithDictionary(veng::ValueMap{{"frames", veng::Value(frames)}}, texture);
     EXPECT_EQ(nullptr, cache->getSpriteFrameByName("odd"));
     veng::SpriteFrame* frame = cache->getSpriteFrameByName("right.png");
@@ -239,18 +260,21 @@ TEST_F(SpriteBindingsTest, SheetDictionariesRegisterAFramePerKey) {
 
 // A sprite never keeps a batch node that is gone, however it was joined.
 TEST_F(SpriteBindingsTest, BatchNodesAndTheirSpritesLetGoOfEachOther) {
-    EXPECT_EQ("true, -1, 1", run("_G.kept = cc.Sprite:createWithTexture(tex) kept:retain()\n"
-                                "local b = cc.SpriteBatchNode:create('a.png')\n"
-                                "kept:setBatchNode(b)\n"
-                                "local other = cc.Sprite:createWithTexture(tex) b:appendChild(other)\n"
-                                "return rawequal(kept:getBatchNode(), b), kept:getAtlasIndex(), other:getAtlasIndex()"));
+    EXPECT_EQ("true, -1, 1",
+              run("_G.kept = cc.Sprite:createWithTexture(tex) kept:retain()\n"
+                  "local b = cc.SpriteBatchNode:create('a.png')\n"
+                  "kept:setBatchNode(b)\n"
+                  "local other = cc.Sprite:createWithTexture(tex) b:appendChild(other)\n"
+                  "return rawequal(kept:getBatchNode(), b), kept:getAtlasIndex(), other:getAtlasIndex()"));
     bindings_test::drainPool();
-    EXPECT_EQ("nil, nil, -1", run("local b = kept:getBatchNode() local atlas = kept:getTextureAtlas()\n"
-                                  "local index = kept:getAtlasIndex() kept:release() return b, atlas, index"));
-    EXPECT_EQ("nil, 0, nil", run("local b = cc.SpriteBatchNode:create('a.png') local t = cc.Sprite:new()\n"
-                                 "b:appendChild(t) b:appendChild(s) b:removeSpriteFromAtlas(t)\n"
-                                 "return t:getBatchNode(), s:getAtlasIndex(), b:removeAllChildrenWithCleanup(true) "
-                                 "and s:getBatchNode()"));
+    EXPECT_EQ("nil, nil, -1",
+              run("local b = kept:getBatchNode() local atlas = kept:getTextureAtlas()\n"
+                  "local index = kept:getAtlasIndex() kept:release() return b, atlas, index"));
+    EXPECT_EQ("nil, 0, nil",
+              run("local b = cc.SpriteBatchNode:create('a.png') local t = cc.Sprite:new()\n"
+                  "b:appendChild(t) b:appendChild(s) b:removeSpriteFromAtlas(t)\n"
+                  "return t:getBatchNode(), s:getAtlasIndex(), b:removeAllChildrenWithCleanup(true) "
+                  "and s:getBatchNode()"));
 }
 
 // The two-number setBlendFunc written by hand hands every other call to the
@@ -312,7 +336,8 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
         {"return err(tex.initWithString, tex, 't')",
          "cc.Texture2D:initWithString has wrong number of arguments: 1, was expecting 3 \n"},
         {"local t = cc.Texture2D:new() return t:initWithString('ab', 'Arial', 20), t:getPixelsWide(), "
-         "t:getPixelsHigh(), t:initWithString('ab', 'Arial', 20, {width = 50, height = 0}), t:getPixelsWide()",
+         "t:getPixelsHigh(), t:initWithString('ab', 'Arial', 20, {width = 50, height = 0}), "
+         "t:getPixelsWide()",
          "true, 20, 20, true, 50"},
         {"local t = cc.Texture2D:new() return t:initWithString('abc', {fontName = 'Arial', fontSize = 10}), "
          "t:getPixelsWide(), t:getPixelsHigh(), t:initWithString('', 'Arial', 20)",
@@ -322,7 +347,8 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
         {"return cache:addImage('missing.png'), cache:addImage('not-an-image.png'), "
          "cache:getTextureForKey('not-an-image.png')",
          "nil, nil, nil"},
-        {"return rawequal(cache:getTextureForKey('a.png'), tex), cache:getTextureFilePath(tex):match('[^/]+$')",
+        {"return rawequal(cache:getTextureForKey('a.png'), tex), "
+         "cache:getTextureFilePath(tex):match('[^/]+$')",
          "true, a.png"},
         {"cache:removeTextureForKey('a.png') return cache:getTextureForKey('a.png'), "
          "rawequal(cache:addImage('a.png'), tex), cache:getTextureFilePath(tex)",
@@ -337,7 +363,8 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
          "return a, b, c, t:initWithImage(nil)",
          "true, true, 3, false"},
         // Render textures.
-        {"return rt:getContentSize().width, tolua.type(rt:getSprite()), rt:getSprite():getTexture():getPixelsHigh()",
+        {"return rt:getContentSize().width, tolua.type(rt:getSprite()), "
+         "rt:getSprite():getTexture():getPixelsHigh()",
          "64, cc.Sprite, 32"},
         {"return cc.RenderTexture:create(64, 64, 3, 35056):getSprite():getTexture():getPixelFormat(), "
          "cc.RenderTexture:create(0, 64)",
@@ -348,15 +375,19 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
          "cc.RenderTexture:beginWithClear has wrong number of arguments: 3, was expecting 6 \n"},
         {"return err(rt.saveToFile, rt)",
          "cc.RenderTexture:saveToFile has wrong number of arguments: 0, was expecting 1 \n"},
-        {"return err(rt.newImage, rt, 'x')", "invalid arguments in function 'lua_veng_RenderTexture_newImage'"},
-        {"local img = rt:newImage() local kind, count = tolua.type(img), img:getReferenceCount() img:release() "
+        {"return err(rt.newImage, rt, 'x')",
+         "invalid arguments in function 'lua_veng_RenderTexture_newImage'"},
+        {"local img = rt:newImage() local kind, count = tolua.type(img), img:getReferenceCount() "
+         "img:release() "
          "return kind, count",
          "cc.Image, 1"},
         {"rt:setClearFlags(-1) return rt:getClearFlags()", "4294967295"},
         {"rt:setClearColor({r = 1, g = 0.5, b = 0, a = 1}) rt:setClearDepth(0.25) rt:setClearStencil(3) "
-         "rt:setAutoDraw(true) return rt:getClearColor().g, rt:getClearDepth(), rt:getClearStencil(), rt:isAutoDraw()",
+         "rt:setAutoDraw(true) return rt:getClearColor().g, rt:getClearDepth(), rt:getClearStencil(), "
+         "rt:isAutoDraw()",
          "0.5, 0.25, 3, true"},
-        {"local sp = cc.Sprite:new() rt:setSprite(sp) return rawequal(rt:getSprite(), sp), sp:getReferenceCount()",
+        {"local sp = cc.Sprite:new() rt:setSprite(sp) return rawequal(rt:getSprite(), sp), "
+         "sp:getReferenceCount()",
          "true, 2"},
         {"return err(rt.setVirtualViewport, rt, {x = 0, y = 0}, {}, 1)",
          "invalid arguments in function 'lua_veng_RenderTexture_setVirtualViewport'"},

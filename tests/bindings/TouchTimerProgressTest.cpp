@@ -43,18 +43,23 @@ TEST_F(TouchTimerProgressTest, TouchesKeepTheirIdAndPoints) {
         {"t:setTouchInfo(7.9, 1, 2) local p = t:getLocationInView() return t:getId(), p.x, p.y", "7, 1, 2"},
         // The first point is also the start and the previous one.
         {"t:setTouchInfo(1, 1, 2) t:setTouchInfo(1, 4.5, 6) "
-         "local s, p, c, d = t:getStartLocationInView(), t:getPreviousLocationInView(), t:getLocationInView(), "
+         "local s, p, c, d = t:getStartLocationInView(), t:getPreviousLocationInView(), "
+         "t:getLocationInView(), "
          "t:getDelta() return s.x, s.y, p.x, p.y, c.x, c.y, d.x, d.y",
          "1, 2, 1, 2, 4.5, 6, 3.5, -4"},
         // GL coordinates turn the y axis over.
-        {"t:setTouchInfo(1, 3, 2) local l, v = t:getLocation(), cc.Director:getInstance():convertToGL({x = 3, y = 2}) "
+        {"t:setTouchInfo(1, 3, 2) local l, v = t:getLocation(), cc.Director:getInstance():convertToGL({x = "
+         "3, y = 2}) "
          "local p, s = t:getPreviousLocation(), t:getStartLocation() "
          "return l.x == v.x and l.y == v.y, p.y == v.y, s.y == v.y",
          "true, true, true"},
-        {"return err(t.setTouchInfo, t, 1, 2)", "cc.Touch:setTouchInfo has wrong number of arguments: 2, was expecting 3 \n"},
-        {"return err(t.setTouchInfo, t, 1, 2, {})", "invalid arguments in function 'lua_veng_Touch_setTouchInfo'"},
+        {"return err(t.setTouchInfo, t, 1, 2)",
+         "cc.Touch:setTouchInfo has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return err(t.setTouchInfo, t, 1, 2, {})",
+         "invalid arguments in function 'lua_veng_Touch_setTouchInfo'"},
         {"return err(t.getId, t, 1)", "cc.Touch:getID has wrong number of arguments: 1, was expecting 0 \n"},
-        {"return err(cc.Touch.new, cc.Touch, 1)", "cc.Touch:Touch has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return err(cc.Touch.new, cc.Touch, 1)",
+         "cc.Touch:Touch has wrong number of arguments: 1, was expecting 0 \n"},
     });
 }
 
@@ -90,7 +95,8 @@ TEST_F(TouchTimerProgressTest, ProgressTimersKeepTheirState) {
     expectTable({
         {"return rawequal(progress:setReverseDirection(true), progress), progress:isReverseDirection()",
          "true, true"},
-        {"progress:setReverseDirection(true) progress:setReverseDirection(nil) return progress:isReverseDirection()",
+        {"progress:setReverseDirection(true) progress:setReverseDirection(nil) return "
+         "progress:isReverseDirection()",
          "false"},
         {"return err(progress.setReverseDirection, progress, 1)",
          "cc.ProgressTimer:setReverseProgress has wrong number of arguments: 1, was expecting 1 \n"},
@@ -100,16 +106,19 @@ TEST_F(TouchTimerProgressTest, ProgressTimersKeepTheirState) {
          "invalid arguments in function 'lua_veng_ProgressTimer_create'"},
         {"return err(cc.ProgressTimer.create, cc.ProgressTimer)",
          "cc.ProgressTimer:create has wrong number of arguments: 0, was expecting 1\n "},
-        {"return progress:getSprite(), tolua.type(cc.ProgressTimer:create(nil)), cc.ProgressTimer:create(nil):getSprite()",
+        {"return progress:getSprite(), tolua.type(cc.ProgressTimer:create(nil)), "
+         "cc.ProgressTimer:create(nil):getSprite()",
          "nil, cc.ProgressTimer, nil"},
-        {"return err(progress.setSprite, progress, node)", "invalid arguments in function 'lua_veng_ProgressTimer_setSprite'"},
+        {"return err(progress.setSprite, progress, node)",
+         "invalid arguments in function 'lua_veng_ProgressTimer_setSprite'"},
         {"return progress:getType(), progress:setType(1):getType(), progress:getPercentage(), "
          "progress:setPercentage(33.3):getPercentage()",
          "0, 1, 0, 33.299999237061"},
         {"progress:setMidpoint({x = 0.25, y = 0.75}) progress:setBarChangeRate({x = 1, y = 0}) "
          "local m, r = progress:getMidpoint(), progress:getBarChangeRate() return m.x, m.y, r.x, r.y",
          "0.25, 0.75, 1, 0"},
-        {"return err(progress.setMidpoint, progress, nil)", "invalid arguments in function 'lua_veng_ProgressTimer_setMidpoint'"},
+        {"return err(progress.setMidpoint, progress, nil)",
+         "invalid arguments in function 'lua_veng_ProgressTimer_setMidpoint'"},
         // initWithSprite starts over.
         {"progress:setPercentage(50) progress:setType(1) local ok = progress:initWithSprite(nil) "
          "local m = progress:getMidpoint() return ok, progress:getPercentage(), progress:getType(), m.x",
@@ -132,7 +141,8 @@ TEST_F(TouchTimerProgressTest, AProgressTimerKeepsItsSpriteAlive) {
 
 TEST_F(TouchTimerProgressTest, ClassesAreRecordedInBothTypeNameMaps) {
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::Timer), "Timer"}, {&typeid(veng::Touch), "Touch"},
+        {&typeid(veng::Timer), "Timer"},
+        {&typeid(veng::Touch), "Touch"},
         {&typeid(veng::ProgressTimer), "ProgressTimer"}};
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;

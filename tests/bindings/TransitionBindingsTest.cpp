@@ -57,7 +57,8 @@ TEST_F(TransitionBindingsTest, CreatorsChooseTheirListByCount) {
          "cc.TransitionFade:create has wrong number of arguments: 3, was expecting 3"},
         {"return err(cc.TransitionFade.create, cc.TransitionFade, 0.5, node)",
          "cc.TransitionFade:create has wrong number of arguments: 2, was expecting 3"},
-        {"return tolua.type(cc.TransitionFlipX:create(0.5, scene, 1)), tolua.type(cc.TransitionFlipX:create(0.5, scene))",
+        {"return tolua.type(cc.TransitionFlipX:create(0.5, scene, 1)), "
+         "tolua.type(cc.TransitionFlipX:create(0.5, scene))",
          "cc.TransitionFlipX, cc.TransitionFlipX"},
         {"return err(cc.TransitionFlipX.create, cc.TransitionFlipX, 0.5, scene, nil)",
          "cc.TransitionFlipX:create has wrong number of arguments: 3, was expecting 3"},
@@ -111,7 +112,8 @@ TEST_F(TransitionBindingsTest, TransitionsAnswerTheirMethods) {
          "local a = t:action() return tolua.type(a), a:getDuration(), tolua.type(t:easeActionWithAction(a))",
          "cc.MoveTo, 1, cc.MoveTo"},
         {"local t = cc.TransitionSlideInB:create(2, scene) return t:action():getDuration()", "2"},
-        {"return cc.TransitionPageTurn:create(3, scene, false):actionWithSize({width = 4, height = 4}):getDuration()",
+        {"return cc.TransitionPageTurn:create(3, scene, false):actionWithSize({width = 4, height = "
+         "4}):getDuration()",
          "3"},
         {"local t = cc.TransitionFadeUp:create(1, scene) return err(t.actionWithSize, t, 4)",
          "invalid arguments in function 'lua_veng_TransitionFadeTR_actionWithSize'"},
@@ -123,7 +125,8 @@ TEST_F(TransitionBindingsTest, TransitionsAnswerTheirMethods) {
          "rawequal(t:getInScene(), scene), tolua.type(t:getInScene())",
          "true, true, 1, true, cc.Scene"},
         {"local t = cc.TransitionCrossFade:new() "
-         "return t:getInScene(), t:initWithDuration(1, scene), rawequal(t:getInScene(), scene), t:getDuration()",
+         "return t:getInScene(), t:initWithDuration(1, scene), rawequal(t:getInScene(), scene), "
+         "t:getDuration()",
          "nil, true, true, 1"},
         {"local t = cc.TransitionFade:new() "
          "return t:initWithDuration(2, scene, {r = 1}), err(t.initWithDuration, t, 2, scene, 'red')",
@@ -139,29 +142,43 @@ TEST_F(TransitionBindingsTest, TransitionsAnswerTheirMethods) {
 TEST(TransitionRegistrationTest, ClassesAreInBothTypeNameMaps) {
     bindings_test::openState();
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
-        {&typeid(veng::RenderState), "RenderState"}, {&typeid(veng::Pass), "Pass"},
-        {&typeid(veng::Technique), "Technique"}, {&typeid(veng::Material), "Material"},
+        {&typeid(veng::RenderState), "RenderState"},
+        {&typeid(veng::Pass), "Pass"},
+        {&typeid(veng::Technique), "Technique"},
+        {&typeid(veng::Material), "Material"},
         {&typeid(veng::TransitionScene), "TransitionScene"},
         {&typeid(veng::TransitionSceneOriented), "TransitionSceneOriented"},
         {&typeid(veng::TransitionEaseScene), "TransitionEaseScene"},
-        {&typeid(veng::TransitionCrossFade), "TransitionCrossFade"}, {&typeid(veng::TransitionFade), "TransitionFade"},
-        {&typeid(veng::TransitionFadeBL), "TransitionFadeBL"}, {&typeid(veng::TransitionFadeDown), "TransitionFadeDown"},
-        {&typeid(veng::TransitionFadeTR), "TransitionFadeTR"}, {&typeid(veng::TransitionFadeUp), "TransitionFadeUp"},
-        {&typeid(veng::TransitionFlipAngular), "TransitionFlipAngular"}, {&typeid(veng::TransitionFlipX), "TransitionFlipX"},
-        {&typeid(veng::TransitionFlipY), "TransitionFlipY"}, {&typeid(veng::TransitionJumpZoom), "TransitionJumpZoom"},
-        {&typeid(veng::TransitionMoveInB), "TransitionMoveInB"}, {&typeid(veng::TransitionMoveInL), "TransitionMoveInL"},
-        {&typeid(veng::TransitionMoveInR), "TransitionMoveInR"}, {&typeid(veng::TransitionMoveInT), "TransitionMoveInT"},
-        {&typeid(veng::TransitionPageTurn), "TransitionPageTurn"}, {&typeid(veng::TransitionProgress), "TransitionProgress"},
+        {&typeid(veng::TransitionCrossFade), "TransitionCrossFade"},
+        {&typeid(veng::TransitionFade), "TransitionFade"},
+        {&typeid(veng::TransitionFadeBL), "TransitionFadeBL"},
+        {&typeid(veng::TransitionFadeDown), "TransitionFadeDown"},
+        {&typeid(veng::TransitionFadeTR), "TransitionFadeTR"},
+        {&typeid(veng::TransitionFadeUp), "TransitionFadeUp"},
+        {&typeid(veng::TransitionFlipAngular), "TransitionFlipAngular"},
+        {&typeid(veng::TransitionFlipX), "TransitionFlipX"},
+        {&typeid(veng::TransitionFlipY), "TransitionFlipY"},
+        {&typeid(veng::TransitionJumpZoom), "TransitionJumpZoom"},
+        {&typeid(veng::TransitionMoveInB), "TransitionMoveInB"},
+        {&typeid(veng::TransitionMoveInL), "TransitionMoveInL"},
+        {&typeid(veng::TransitionMoveInR), "TransitionMoveInR"},
+        {&typeid(veng::TransitionMoveInT), "TransitionMoveInT"},
+        {&typeid(veng::TransitionPageTurn), "TransitionPageTurn"},
+        {&typeid(veng::TransitionProgress), "TransitionProgress"},
         {&typeid(veng::TransitionProgressHorizontal), "TransitionProgressHorizontal"},
         {&typeid(veng::TransitionProgressInOut), "TransitionProgressInOut"},
         {&typeid(veng::TransitionProgressOutIn), "TransitionProgressOutIn"},
         {&typeid(veng::TransitionProgressRadialCCW), "TransitionProgressRadialCCW"},
         {&typeid(veng::TransitionProgressRadialCW), "TransitionProgressRadialCW"},
         {&typeid(veng::TransitionProgressVertical), "TransitionProgressVertical"},
-        {&typeid(veng::TransitionRotoZoom), "TransitionRotoZoom"}, {&typeid(veng::TransitionShrinkGrow), "TransitionShrinkGrow"},
-        {&typeid(veng::TransitionSlideInB), "TransitionSlideInB"}, {&typeid(veng::TransitionSlideInL), "TransitionSlideInL"},
-        {&typeid(veng::TransitionSlideInR), "TransitionSlideInR"}, {&typeid(veng::TransitionSlideInT), "TransitionSlideInT"},
-        {&typeid(veng::TransitionSplitCols), "TransitionSplitCols"}, {&typeid(veng::TransitionSplitRows), "TransitionSplitRows"},
+        {&typeid(veng::TransitionRotoZoom), "TransitionRotoZoom"},
+        {&typeid(veng::TransitionShrinkGrow), "TransitionShrinkGrow"},
+        {&typeid(veng::TransitionSlideInB), "TransitionSlideInB"},
+        {&typeid(veng::TransitionSlideInL), "TransitionSlideInL"},
+        {&typeid(veng::TransitionSlideInR), "TransitionSlideInR"},
+        {&typeid(veng::TransitionSlideInT), "TransitionSlideInT"},
+        {&typeid(veng::TransitionSplitCols), "TransitionSplitCols"},
+        {&typeid(veng::TransitionSplitRows), "TransitionSplitRows"},
         {&typeid(veng::TransitionTurnOffTiles), "TransitionTurnOffTiles"},
         {&typeid(veng::TransitionZoomFlipAngular), "TransitionZoomFlipAngular"},
         {&typeid(veng::TransitionZoomFlipX), "TransitionZoomFlipX"},
@@ -188,10 +205,10 @@ TEST_F(TransitionBindingsTest, ReplacingThroughATransitionSwitchesAfterItsDurati
                       "end "
                       "cc.Director:getInstance():runWithScene(s1)"));
     director->mainLoop();
-    ASSERT_EQ("cc.Scene, enter enterTransitionFinish", run(
-        "local running = cc.Director:getInstance():getRunningScene() "
-        "local entered = table.concat(events.s1, ' ') events.s1 = {} "
-        "return rawequal(running, s1) and tolua.type(running), entered"));
+    ASSERT_EQ("cc.Scene, enter enterTransitionFinish",
+              run("local running = cc.Director:getInstance():getRunningScene() "
+                  "local entered = table.concat(events.s1, ' ') events.s1 = {} "
+                  "return rawequal(running, s1) and tolua.type(running), entered"));
 
     ASSERT_EQ("cc.TransitionFade", run("local t = cc.TransitionFade:create(0.5, s2) "
                                        "cc.Director:getInstance():replaceScene(t) return tolua.type(t)"));
@@ -230,15 +247,13 @@ TEST(TransitionDirectorTest, PushesKeepTheOutgoingSceneAndEarlySwitchesExitTheIn
     veng::Scene* s1 = veng::Scene::create();
     veng::Scene* s2 = veng::Scene::create();
     veng::Scene* s3 = veng::Scene::create();
-    for (veng::Scene* s : {s1, s2, s3})
-        s->retain();
+    for (veng::Scene* s : {s1, s2, s3}) s->retain();
     director->runWithScene(s1);
     director->mainLoop();
     s1->runAction(veng::DelayTime::create(100));
 
     director->pushScene(veng::TransitionCrossFade::create(0, s2));
-    for (int i = 0; i < 3; ++i)
-        director->mainLoop();
+    for (int i = 0; i < 3; ++i) director->mainLoop();
     EXPECT_EQ(s2, director->getRunningScene());
     EXPECT_TRUE(s2->isRunning());
     EXPECT_FALSE(s1->isRunning());
@@ -259,11 +274,10 @@ TEST(TransitionDirectorTest, PushesKeepTheOutgoingSceneAndEarlySwitchesExitTheIn
     EXPECT_TRUE(s3->isRunning());
     EXPECT_FALSE(s2->isRunning());
     EXPECT_FALSE(s1->isRunning());
-    EXPECT_EQ(0, s1->getNumberOfRunningActions());   // the fade came by a replace
+    EXPECT_EQ(0, s1->getNumberOfRunningActions());  // the fade came by a replace
 
     veng::Director::destroyInstance();
-    for (veng::Scene* s : {s1, s2, s3})
-        s->release();
+    for (veng::Scene* s : {s1, s2, s3}) s->release();
 }
 
 }  // namespace

@@ -19,10 +19,9 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<int> allocations{0};
-} // namespace
+}  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
@@ -39,8 +38,7 @@ protected:
     // Runs f once to warm up (first uses may fill caches), then counts the
     // C++ allocations of a second run.
     template <class F>
-    int allocations_of(F f)
-    {
+    int allocations_of(F f) {
         f();
         allocations = 0;
         counting = true;
@@ -50,8 +48,7 @@ protected:
     }
 };
 
-TEST_F(HotPathAllocation, ScalarStructAndObjectConversionsAllocateNothing)
-{
+TEST_F(HotPathAllocation, ScalarStructAndObjectConversionsAllocateNothing) {
     toluafix_open_tolua(L);
     toluafix_open_maps(L);
     tolua_usertype(L, "cc.Ref");
@@ -95,4 +92,4 @@ TEST_F(HotPathAllocation, ScalarStructAndObjectConversionsAllocateNothing)
     sprite->release();
 }
 
-} // namespace
+}  // namespace

@@ -44,8 +44,7 @@ end
 
 class LuaTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         L = luaL_newstate();
         ASSERT_NE(L, nullptr);
         luaL_openlibs(L);
@@ -54,8 +53,7 @@ protected:
     void TearDown() override { lua_close(L); }
 
     // Runs a chunk; fails the test on a Lua error.
-    void run(const char* chunk)
-    {
+    void run(const char* chunk) {
         if (luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
             ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << chunk;
             lua_pop(L, 1);
@@ -63,8 +61,7 @@ protected:
     }
 
     // Pushes the value of a Lua expression (exactly one value).
-    void push(const std::string& expr)
-    {
+    void push(const std::string& expr) {
         const std::string chunk = "return " + expr;
         if (luaL_loadstring(L, chunk.c_str()) != 0 || lua_pcall(L, 0, 1, 0) != 0) {
             ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << expr;
@@ -74,8 +71,7 @@ protected:
     }
 
     // The canonical text of the value at idx (the stack is unchanged).
-    std::string dump(int idx)
-    {
+    std::string dump(int idx) {
         idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
         lua_getglobal(L, "dump");
         lua_pushvalue(L, idx);
@@ -90,8 +86,7 @@ protected:
     }
 
     // The value of a Lua expression in canonical text.
-    std::string dump_expr(const std::string& expr)
-    {
+    std::string dump_expr(const std::string& expr) {
         push(expr);
         std::string text = dump(-1);
         lua_pop(L, 1);
@@ -100,8 +95,7 @@ protected:
 
     // Evaluates a Lua condition with the value at idx bound to the global
     // `r`; a failure message shows the value.
-    ::testing::AssertionResult holds(int idx, const std::string& condition)
-    {
+    ::testing::AssertionResult holds(int idx, const std::string& condition) {
         idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
         lua_pushvalue(L, idx);
         lua_setglobal(L, "r");
@@ -115,8 +109,8 @@ protected:
         }
         lua_pop(L, 1);
         if (result) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << condition << (error.empty() ? "" : " raised " + error)
-                                             << "\n  with r = " << dump(idx);
+        return ::testing::AssertionFailure()
+               << condition << (error.empty() ? "" : " raised " + error) << "\n  with r = " << dump(idx);
     }
 
     lua_State* L = nullptr;
@@ -124,13 +118,11 @@ protected:
 
 // Equality that treats two NaNs as equal, for number readers.
 template <class T>
-bool same_value(const T& a, const T& b)
-{
+bool same_value(const T& a, const T& b) {
     return a == b;
 }
-inline bool same_value(const double& a, const double& b)
-{
+inline bool same_value(const double& a, const double& b) {
     return (std::isnan(a) && std::isnan(b)) || a == b;
 }
 
-} // namespace convtest
+}  // namespace convtest

@@ -15,12 +15,12 @@ namespace convtest_objects {
 
 struct Node : veng::Ref {};
 struct Sprite : Node {};
-struct Widget : Node {};        // a subclass no registration records
+struct Widget : Node {};  // a subclass no registration records
 struct Other : veng::Ref {};
 struct Plain {
     virtual ~Plain() = default;
 };
-struct PlainChild : Plain {};   // recorded under its own Lua class
+struct PlainChild : Plain {};  // recorded under its own Lua class
 // Shaped like the engine's ray-cast record, with a shape class of this test.
 struct RayCastInfo {
     Node* shape = nullptr;
@@ -29,9 +29,9 @@ struct RayCastInfo {
 };
 struct BulletBody {
     virtual ~BulletBody() = default;
-};                              // never declared to Lua
+};  // never declared to Lua
 
-} // namespace convtest_objects
+}  // namespace convtest_objects
 
 namespace {
 
@@ -39,8 +39,7 @@ using namespace convtest_objects;
 
 class ObjectConversions : public convtest::LuaTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LuaTest::SetUp();
         toluafix_open_tolua(L);
         toluafix_open_maps(L);
@@ -68,24 +67,21 @@ protected:
         lua_settop(L, 0);
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         for (veng::Ref* object : {static_cast<veng::Ref*>(node), static_cast<veng::Ref*>(sprite),
                                   static_cast<veng::Ref*>(widget), static_cast<veng::Ref*>(other)})
             object->release();
         LuaTest::TearDown();
     }
 
-    void declare(const char* name, const char* type, const char* base)
-    {
+    void declare(const char* name, const char* type, const char* base) {
         tolua_cclass(L, name, type, base, nullptr);
         tolua_beginmodule(L, name);
         tolua_endmodule(L);
     }
 
     // The Lua class name tolua++ gives the value at idx.
-    std::string lua_class(int idx)
-    {
+    std::string lua_class(int idx) {
         idx = idx < 0 ? lua_gettop(L) + idx + 1 : idx;
         lua_getglobal(L, "tolua");
         lua_getfield(L, -1, "type");
@@ -96,14 +92,12 @@ protected:
         return name;
     }
 
-    void push_ref(veng::Ref* object, const char* type)
-    {
+    void push_ref(veng::Ref* object, const char* type) {
         toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, type);
     }
 
     // An object whose userdata outlives it: the engine reported it gone.
-    void push_gone_node()
-    {
+    void push_gone_node() {
         Node* gone = new Node;
         push_ref(gone, "cc.Node");
         ASSERT_EQ(toluafix_remove_ref_object(L, gone->_luaID), 0);
@@ -118,8 +112,7 @@ protected:
     PlainChild plainChild;
 };
 
-TEST_F(ObjectConversions, CheckUsertypeAcceptsNilTheClassAndItsSubclasses)
-{
+TEST_F(ObjectConversions, CheckUsertypeAcceptsNilTheClassAndItsSubclasses) {
     struct Case {
         const char* what;
         std::function<void()> push;
@@ -150,14 +143,13 @@ TEST_F(ObjectConversions, CheckUsertypeAcceptsNilTheClassAndItsSubclasses)
         EXPECT_EQ(check_lua_usertype(L, -1, c.type, c.allowAbsent), c.expected) << c.what << " (relative)";
         EXPECT_EQ(lua_gettop(L), 2) << c.what;
     }
-    EXPECT_FALSE(check_lua_usertype(L, 3, "cc.Node", 0));   // past the top
+    EXPECT_FALSE(check_lua_usertype(L, 3, "cc.Node", 0));  // past the top
     EXPECT_TRUE(check_lua_usertype(L, 3, "cc.Node", 1));
     EXPECT_FALSE(check_lua_usertype(nullptr, 1, "cc.Node", 1));
     EXPECT_EQ(lua_gettop(L), 2);
 }
 
-TEST_F(ObjectConversions, PushObjectLandsUnderTheMostDerivedRegisteredClass)
-{
+TEST_F(ObjectConversions, PushObjectLandsUnderTheMostDerivedRegisteredClass) {
     push_object_to_lua(L, "cc.Node", sprite);
     EXPECT_EQ(lua_class(-1), "cc.Sprite");
     EXPECT_EQ(sprite->_luaID, static_cast<int>(sprite->_ID));
@@ -187,8 +179,7 @@ TEST_F(ObjectConversions, PushObjectLandsUnderTheMostDerivedRegisteredClass)
     EXPECT_EQ(lua_gettop(L), 10);
 }
 
-TEST_F(ObjectConversions, ReadUsertypeWritesOnlyOnSuccess)
-{
+TEST_F(ObjectConversions, ReadUsertypeWritesOnlyOnSuccess) {
     struct Case {
         const char* what;
         std::function<void()> push;
@@ -219,8 +210,7 @@ TEST_F(ObjectConversions, ReadUsertypeWritesOnlyOnSuccess)
     EXPECT_EQ(out, untouched);
 }
 
-TEST_F(ObjectConversions, RefVectorReaderKeepsOnlyLiveObjectsOfTheElementClass)
-{
+TEST_F(ObjectConversions, RefVectorReaderKeepsOnlyLiveObjectsOfTheElementClass) {
     lua_newtable(L);
     int i = 0;
     auto add = [&](const std::function<void()>& pushItem) {
@@ -231,17 +221,17 @@ TEST_F(ObjectConversions, RefVectorReaderKeepsOnlyLiveObjectsOfTheElementClass)
     add([&] { lua_pushnumber(L, 5); });
     add([&] { push_ref(sprite, "cc.Sprite"); });
     add([&] { lua_pushstring(L, "x"); });
-    add([&] { push_ref(other, "cc.Other"); });           // another class
-    add([&] { tolua_pushusertype(L, &plain, "cc.Plain"); });   // not an engine object
-    add([&] { lua_pushlightuserdata(L, node); });        // holds no object
-    add([&] { push_gone_node(); });                       // already gone
+    add([&] { push_ref(other, "cc.Other"); });                // another class
+    add([&] { tolua_pushusertype(L, &plain, "cc.Plain"); });  // not an engine object
+    add([&] { lua_pushlightuserdata(L, node); });             // holds no object
+    add([&] { push_gone_node(); });                           // already gone
     add([&] { push_ref(widget, "cc.Node"); });
 
     veng::Vector<Node*> nodes;
     nodes.pushBack(node);
     ASSERT_TRUE(read_ref_vector_from_lua(L, 1, &nodes, "test"));
     ASSERT_EQ(nodes.size(), 4);
-    EXPECT_EQ(nodes.at(0), node);   // what was there stays first
+    EXPECT_EQ(nodes.at(0), node);  // what was there stays first
     EXPECT_EQ(nodes.at(1), node);
     EXPECT_EQ(nodes.at(2), sprite);
     EXPECT_EQ(nodes.at(3), widget);
@@ -252,7 +242,7 @@ TEST_F(ObjectConversions, RefVectorReaderKeepsOnlyLiveObjectsOfTheElementClass)
     // Vectors of the root class take every live engine object.
     veng::Vector<veng::Ref*> refs;
     ASSERT_TRUE(read_ref_vector_from_lua(L, -1, &refs));
-    EXPECT_EQ(refs.size(), 4);   // node, sprite, other, widget
+    EXPECT_EQ(refs.size(), 4);  // node, sprite, other, widget
 
     const struct {
         const char* lua;
@@ -270,8 +260,7 @@ TEST_F(ObjectConversions, RefVectorReaderKeepsOnlyLiveObjectsOfTheElementClass)
     EXPECT_EQ(lua_gettop(L), 1);
 }
 
-TEST_F(ObjectConversions, RefVectorAndMapPushersSkipUnregisteredWithoutHoles)
-{
+TEST_F(ObjectConversions, RefVectorAndMapPushersSkipUnregisteredWithoutHoles) {
     veng::Vector<Node*> nodes{node, widget, sprite};
     push_ref_vector_to_lua(L, nodes);
     ASSERT_EQ(lua_objlen(L, 1), 2u);
@@ -289,7 +278,8 @@ TEST_F(ObjectConversions, RefVectorAndMapPushersSkipUnregisteredWithoutHoles)
     map.insert("s", sprite);
     push_ref_map_to_lua(L, map);
     EXPECT_TRUE(holds(-1, "tolua.type(r.a) == 'cc.Node' and r.w == nil and tolua.type(r.s) == 'cc.Sprite'"));
-    EXPECT_TRUE(holds(-1, "(function() local n = 0; for _ in pairs(r) do n = n + 1 end; return n end)() == 2"));
+    EXPECT_TRUE(
+        holds(-1, "(function() local n = 0; for _ in pairs(r) do n = n + 1 end; return n end)() == 2"));
 
     // A class recorded by a module but not declared in this state is left
     // out the same way.
@@ -305,14 +295,13 @@ TEST_F(ObjectConversions, RefVectorAndMapPushersSkipUnregisteredWithoutHoles)
     EXPECT_EQ(lua_gettop(L), 4);
 }
 
-TEST_F(ObjectConversions, ArgsAsRefVectorSkipsNonObjectsAndFailsOnForeignUserdata)
-{
+TEST_F(ObjectConversions, ArgsAsRefVectorSkipsNonObjectsAndFailsOnForeignUserdata) {
     lua_pushstring(L, "self");
     push_ref(node, "cc.Node");
     lua_pushstring(L, "skipped");
     push_ref(sprite, "cc.Sprite");
-    push_ref(other, "cc.Other");   // an engine object of another class: skipped
-    push_gone_node();              // gone: skipped
+    push_ref(other, "cc.Other");  // an engine object of another class: skipped
+    push_gone_node();             // gone: skipped
     const int argc = lua_gettop(L) - 1;
 
     veng::Vector<Node*> layers;
@@ -342,8 +331,7 @@ TEST_F(ObjectConversions, ArgsAsRefVectorSkipsNonObjectsAndFailsOnForeignUserdat
     }
 }
 
-TEST_F(ObjectConversions, RayCastInfoPushesItsShapeAsAnObject)
-{
+TEST_F(ObjectConversions, RayCastInfoPushesItsShapeAsAnObject) {
     RayCastInfo info;
     info.shape = sprite;
     info.start = veng::Vec2(1, 2);
@@ -352,8 +340,9 @@ TEST_F(ObjectConversions, RayCastInfoPushesItsShapeAsAnObject)
     info.normal = veng::Vec2(0, -1);
     info.fraction = 0.5f;
     push_physics_raycast_info_to_lua(L, info);
-    EXPECT_TRUE(holds(-1, "tolua.type(r.shape) == 'cc.Sprite' and r.start.x == 1 and r.ended.y == 4 "
-                          "and r.contact.x == 2 and r.normal.y == -1 and r.fraction == 0.5"));
+    EXPECT_TRUE(holds(-1,
+                      "tolua.type(r.shape) == 'cc.Sprite' and r.start.x == 1 and r.ended.y == 4 "
+                      "and r.contact.x == 2 and r.normal.y == -1 and r.fraction == 0.5"));
     EXPECT_EQ(sprite->getReferenceCount(), 1u) << "the shape is not retained";
     info.shape = nullptr;
     push_physics_raycast_info_to_lua(L, info);
@@ -361,4 +350,4 @@ TEST_F(ObjectConversions, RayCastInfoPushesItsShapeAsAnObject)
     EXPECT_EQ(lua_gettop(L), 2);
 }
 
-} // namespace
+}  // namespace

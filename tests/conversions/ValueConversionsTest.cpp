@@ -20,8 +20,7 @@ using veng::ValueVector;
 
 class ValueConversions : public LuaTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LuaTest::SetUp();
         // A table of length 3 whose item 2 is nil: the constructor {1, nil, 3}
         // does not guarantee that length, a preallocated array part does.
@@ -30,8 +29,7 @@ protected:
     }
 
     // Reads the value of a Lua expression as a Value and pushes it back.
-    std::string round_trip(const std::string& expr)
-    {
+    std::string round_trip(const std::string& expr) {
         push(expr);
         const int top = lua_gettop(L);
         Value v(std::string("untouched"));
@@ -44,8 +42,7 @@ protected:
     }
 };
 
-TEST_F(ValueConversions, PushersGiveTheLuaFormOfEachType)
-{
+TEST_F(ValueConversions, PushersGiveTheLuaFormOfEachType) {
     ValueVector withHole{Value(1), Value(), Value("a"), Value(static_cast<unsigned char>(7))};
     ValueMap map{{"k", Value(1)}, {"none", Value()}, {"list", Value(ValueVector{Value(true)})}};
     ValueMapIntKey intMap{{5, Value(true)}, {-3, Value("x")}, {7, Value()}};
@@ -62,12 +59,23 @@ TEST_F(ValueConversions, PushersGiveTheLuaFormOfEachType)
         {[&](lua_State* s) { push_value_vector_to_lua(s, withHole); }, "{[1]=1,[2]=\"a\"}"},
         {[&](lua_State* s) { push_value_map_to_lua(s, map); }, "{k=1,list={[1]=true}}"},
         {[&](lua_State* s) { push_int_key_map_to_lua(s, intMap); }, "{-3=\"x\",5=true}"},
-        {[&](lua_State* s) { push_value_to_lua(s, Value(ValueMap{{"m", Value(intMap)}})); },
+        {[&](lua_State* s) {
+             push_value_to_lua(s, Value(ValueMap{{"m", Value(intMap)}}));
+         },
          "{m={-3=\"x\",5=true}}"},
         {[](lua_State* s) { push_value_vector_to_lua(s, {}); }, "{}"},
-        {[](lua_State* s) { push_float_vector_to_lua(s, {0.5f, -1}); }, "{[1]=0.5,[2]=-1}"},
-        {[](lua_State* s) { push_string_vector_to_lua(s, {"a", "", "c"}); }, "{[1]=\"a\",[2]=\"\",[3]=\"c\"}"},
-        {[](lua_State* s) { push_vec3_vector_to_lua(s, {{1, 2, 3}}); }, "{[1]={x=1,y=2,z=3}}"},
+        {[](lua_State* s) {
+             push_float_vector_to_lua(s, {0.5f, -1});
+         },
+         "{[1]=0.5,[2]=-1}"},
+        {[](lua_State* s) {
+             push_string_vector_to_lua(s, {"a", "", "c"});
+         },
+         "{[1]=\"a\",[2]=\"\",[3]=\"c\"}"},
+        {[](lua_State* s) {
+             push_vec3_vector_to_lua(s, {{1, 2, 3}});
+         },
+         "{[1]={x=1,y=2,z=3}}"},
         {[&](lua_State* s) { push_vec2_array_to_lua(s, points, 2); }, "{[1]={x=1,y=2},[2]={x=3,y=4}}"},
         {[&](lua_State* s) { push_vec2_array_to_lua(s, points, 0); }, "{}"},
         {[&](lua_State* s) { push_vec2_array_to_lua(s, points, -1); }, "{}"},
@@ -83,18 +91,17 @@ TEST_F(ValueConversions, PushersGiveTheLuaFormOfEachType)
     }
 }
 
-TEST_F(ValueConversions, ReadValueDecidesArrayOrMapByItemOne)
-{
+TEST_F(ValueConversions, ReadValueDecidesArrayOrMapByItemOne) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"{10, 20}", "{[1]=10,[2]=20}"},
         {"{a = 1}", "{a=1}"},
-        {"{[2] = 'x'}", "{2=\"x\"}"},                 // item 1 is nil: a map keyed "2"
+        {"{[2] = 'x'}", "{2=\"x\"}"},  // item 1 is nil: a map keyed "2"
         {"{}", "{}"},
         {"'s'", "\"s\""},
         {"'a\\0b'", "\"a\""},
         {"true", "true"},
         {"1.5", "1.5"},
-        {"'12'", "\"12\""},                            // strings stay strings
+        {"'12'", "\"12\""},  // strings stay strings
         {"print", "\"untouched\""},
         {"nil", "\"untouched\""},
         {"{1, 'a', true, print, {x = 1}}", "{[1]=1,[2]=\"a\",[3]=true,[4]={x=1}}"},
@@ -106,8 +113,7 @@ TEST_F(ValueConversions, ReadValueDecidesArrayOrMapByItemOne)
     for (const auto& c : cases) EXPECT_EQ(round_trip(c.first), c.second) << c.first;
 }
 
-TEST_F(ValueConversions, NumbersBecomeDoublesAndNumberKeysBecomeTexts)
-{
+TEST_F(ValueConversions, NumbersBecomeDoublesAndNumberKeysBecomeTexts) {
     push("{[1] = 'a', [2] = 'b', name = 'c', [1.5] = 'd'}");
     ValueMap map;
     ASSERT_TRUE(read_value_map_from_lua(L, 1, &map));
@@ -133,13 +139,12 @@ TEST_F(ValueConversions, NumbersBecomeDoublesAndNumberKeysBecomeTexts)
     EXPECT_EQ(lua_gettop(L), 3);
 }
 
-TEST_F(ValueConversions, ContainerReadersAppendOrReplaceAndRefuseNonTables)
-{
+TEST_F(ValueConversions, ContainerReadersAppendOrReplaceAndRefuseNonTables) {
     ValueVector vec{Value("kept")};
     push("holey(1, nil, 'x')");
     ASSERT_TRUE(read_value_vector_from_lua(L, -1, &vec));
     ASSERT_EQ(lua_objlen(L, -1), 3u);
-    ASSERT_EQ(vec.size(), 3u);   // appended after what was there; the nil closed up
+    ASSERT_EQ(vec.size(), 3u);  // appended after what was there; the nil closed up
     EXPECT_EQ(vec[0].asString(), "kept");
     EXPECT_EQ(vec[2].asString(), "x");
 
@@ -163,21 +168,21 @@ TEST_F(ValueConversions, ContainerReadersAppendOrReplaceAndRefuseNonTables)
     EXPECT_FALSE(read_value_map_from_lua(L, 1, nullptr));
     Value v;
     EXPECT_FALSE(read_value_from_lua(L, 1, nullptr));
-    EXPECT_TRUE(read_value_from_lua(L, top + 1, &v));   // nothing there: unchanged
+    EXPECT_TRUE(read_value_from_lua(L, top + 1, &v));  // nothing there: unchanged
     EXPECT_TRUE(v.isNull());
     EXPECT_EQ(lua_gettop(L), top);
 }
 
-TEST_F(ValueConversions, IntKeyMapConvertsKeysAsAtoiAndRoundTrips)
-{
+TEST_F(ValueConversions, IntKeyMapConvertsKeysAsAtoiAndRoundTrips) {
     ValueMapIntKey original{{5, Value(true)}, {-3, Value("x")}};
     push_int_key_map_to_lua(L, original);
     ValueMapIntKey back;
     ASSERT_TRUE(read_int_key_map_from_lua(L, 1, &back));
     EXPECT_EQ(back, original);
 
-    push("{['7abc'] = 'a', abc = 'b', [1.5] = 'c', [' 12'] = 'd', ['+4'] = 'e', "
-         "['99999999999'] = 'f', ['-99999999999'] = 'g', [-2] = 'h'}");
+    push(
+        "{['7abc'] = 'a', abc = 'b', [1.5] = 'c', [' 12'] = 'd', ['+4'] = 'e', "
+        "['99999999999'] = 'f', ['-99999999999'] = 'g', [-2] = 'h'}");
     ValueMapIntKey keys;
     ASSERT_TRUE(read_int_key_map_from_lua(L, 2, &keys));
     const std::vector<std::pair<int, const char*>> expected = {
@@ -187,16 +192,14 @@ TEST_F(ValueConversions, IntKeyMapConvertsKeysAsAtoiAndRoundTrips)
     EXPECT_EQ(lua_gettop(L), 2);
 }
 
-TEST_F(ValueConversions, NestedTreesRoundTripLuaToEngineToLua)
-{
+TEST_F(ValueConversions, NestedTreesRoundTripLuaToEngineToLua) {
     const char* tree =
         "{name = 'map', size = {width = 2, height = 3}, layers = {{id = 1, tiles = {1, 2, 3}}, "
         "{id = 2, visible = false}}, props = {[1] = 'first', [2] = 'second'}}";
     EXPECT_EQ(round_trip(tree), dump_expr(tree));
 }
 
-TEST_F(ValueConversions, SelfReferencingTablesAreCutWhereTheyRecur)
-{
+TEST_F(ValueConversions, SelfReferencingTablesAreCutWhereTheyRecur) {
     const std::vector<std::pair<const char*, const char*>> cases = {
         {"(function() local t = {1}; t[2] = t; t[3] = 'end'; return t end)()", "{[1]=1,[2]=\"end\"}"},
         {"(function() local t = {a = 1}; t.me = t; return t end)()", "{a=1}"},
@@ -221,8 +224,7 @@ TEST_F(ValueConversions, SelfReferencingTablesAreCutWhereTheyRecur)
     EXPECT_EQ(lua_gettop(L), 2);
 }
 
-TEST_F(ValueConversions, NestingDeeperThanTheBoundIsLeftOut)
-{
+TEST_F(ValueConversions, NestingDeeperThanTheBoundIsLeftOut) {
     run("deep = {}; local t = deep; for i = 1, 100 do t.x = {}; t = t.x end; t.x = 'bottom'");
     run("function depth(t) local n = 0; while type(t) == 'table' do n = n + 1; t = t.x end; return n end");
     lua_getglobal(L, "deep");
@@ -233,8 +235,7 @@ TEST_F(ValueConversions, NestingDeeperThanTheBoundIsLeftOut)
     EXPECT_EQ(lua_gettop(L), 2);
 }
 
-TEST_F(ValueConversions, ArgsAsValueVectorReadsSlotsTwoToCountPlusOne)
-{
+TEST_F(ValueConversions, ArgsAsValueVectorReadsSlotsTwoToCountPlusOne) {
     lua_pushstring(L, "self");
     push("1");
     push("print");
@@ -248,19 +249,18 @@ TEST_F(ValueConversions, ArgsAsValueVectorReadsSlotsTwoToCountPlusOne)
     EXPECT_EQ(args[0].asDouble(), 1);
     EXPECT_EQ(args[1].asValueMap().at("a").asString(), "b");
     EXPECT_EQ(args[2].asString(), "s");
-    ASSERT_TRUE(read_args_as_value_vector(L, 10, &args));   // slots past the top give nothing
+    ASSERT_TRUE(read_args_as_value_vector(L, 10, &args));  // slots past the top give nothing
     EXPECT_EQ(args.size(), 6u);
     EXPECT_EQ(lua_gettop(L), 5);
 }
 
-TEST_F(ValueConversions, ScalarVectorReadersKeepItemsOfTheirKind)
-{
+TEST_F(ValueConversions, ScalarVectorReadersKeepItemsOfTheirKind) {
     const int top = lua_gettop(L);
     push("{'a', 2, true, 1.5}");
     std::vector<std::string> strings{"kept"};
     ASSERT_TRUE(read_string_vector_from_lua(L, -1, &strings));
     EXPECT_EQ(strings, (std::vector<std::string>{"kept", "a", "2", "1.5"}));
-    EXPECT_TRUE(holds(-1, "r[2] == 2"));   // the table's number was not turned into text
+    EXPECT_TRUE(holds(-1, "r[2] == 2"));  // the table's number was not turned into text
 
     push("{1.9, '4', 'x', -2.5, 3e10, 0/0}");
     std::vector<int> ints;
@@ -291,19 +291,15 @@ TEST_F(ValueConversions, ScalarVectorReadersKeepItemsOfTheirKind)
     EXPECT_EQ(lua_gettop(L), top + 6);
 }
 
-TEST_F(ValueConversions, Vec2ArrayAllocatesOnlyForACompleteRead)
-{
+TEST_F(ValueConversions, Vec2ArrayAllocatesOnlyForACompleteRead) {
     const struct {
         const char* lua;
         bool ok;
-        int count;   // -1: outputs untouched
+        int count;  // -1: outputs untouched
     } cases[] = {
-        {"{}", true, -1},
-        {"{{x = 1}, 5}", false, -1},
-        {"{5}", false, -1},
-        {"{{x = 1}, {y = '2'}, {}}", true, 3},
-        {"'abc'", false, -1},
-        {"nil", false, -1},
+        {"{}", true, -1},     {"{{x = 1}, 5}", false, -1},
+        {"{5}", false, -1},   {"{{x = 1}, {y = '2'}, {}}", true, 3},
+        {"'abc'", false, -1}, {"nil", false, -1},
     };
     for (const auto& c : cases) {
         push(c.lua);
@@ -327,4 +323,4 @@ TEST_F(ValueConversions, Vec2ArrayAllocatesOnlyForACompleteRead)
     }
 }
 
-} // namespace
+}  // namespace

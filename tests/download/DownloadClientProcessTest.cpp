@@ -61,14 +61,16 @@ TEST(DownloadClientProcess, UpdaterStartsThenShdClosesTheClientCleanly) {
     dltest::HttpTestServer server(served.path());
     dltest::writeFile(served.path() + "updater.sh", "#!/bin/sh\necho started > \"$0.marker\"\n");
     const std::string log = work.path() + "events.txt";
-    dltest::writeFile(work.path() + "platform/main.lua", R"(
+    dltest::writeFile(
+        work.path() + "platform/main.lua", R"(
 local log = io.open(")" + log + R"(", "w")
 local function note(...) log:write(table.concat({...}, " "), "\n") log:flush() end
 local dl = CDownLoad:getInstance()
 dl:registerCallFunc(0, function(code, file, name) note("error", code, file, name) end)
 dl:registerCallFunc(2, function(file, name) note("downloaded", file, name) end)
 dl:registerCallFunc(3, function(file, mark, name) note("processed", file, mark, name) end)
-assert(dl:sumbitTask(")" + server.url("/file/updater.sh") + R"(", "updater.sh", "bin/", 2, "exe|shd", "update", "") == 0)
+assert(dl:sumbitTask(")" + server.url("/file/updater.sh") +
+                                               R"(", "updater.sh", "bin/", 2, "exe|shd", "update", "") == 0)
 return 0
 )");
 

@@ -40,7 +40,8 @@ TEST_F(DownloadCompletion, UpdateArchiveUnpacksByteExact) {
     const std::string big = dltest::patternBytes(100000);
     runUpdate({{"a/", ""}, {"a/b.txt", "hello"}, {"c/d/e.bin", big}, {"top.txt", ""}, {"x\\y.txt", "back"}});
     EXPECT_EQ(events(), succeeded);
-    EXPECT_EQ(listFiles(workDir() + "game/"), (std::vector<std::string>{"a/b.txt", "c/d/e.bin", "top.txt", "x/y.txt"}));
+    EXPECT_EQ(listFiles(workDir() + "game/"),
+              (std::vector<std::string>{"a/b.txt", "c/d/e.bin", "top.txt", "x/y.txt"}));
     EXPECT_EQ(readFile(workDir() + "game/a/b.txt"), "hello");
     EXPECT_EQ(readFile(workDir() + "game/c/d/e.bin"), big);
     EXPECT_EQ(readFile(workDir() + "game/x/y.txt"), "back");
@@ -171,8 +172,10 @@ TEST_F(DownloadCompletion, AFailingEntryLeavesTheFileItWouldReplaceWhole) {
     dltest::writeFile(workDir() + "game/first.txt", "old first");
     ASSERT_EQ(chmod((workDir() + "game/first.txt").c_str(), 0750), 0);
     dltest::writeFile(workDir() + "game/second.bin", "old second");
-    dltest::writeZip(servedDir() + "good.zip", {{"first.txt", "new first"}, {"second.bin", dltest::patternBytes(50000)}});
-    dltest::writeFile(servedDir() + "update.zip", withBadChecksum(readFile(servedDir() + "good.zip"), "second.bin"));
+    dltest::writeZip(servedDir() + "good.zip",
+                     {{"first.txt", "new first"}, {"second.bin", dltest::patternBytes(50000)}});
+    dltest::writeFile(servedDir() + "update.zip",
+                      withBadChecksum(readFile(servedDir() + "good.zip"), "second.bin"));
     ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
     EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
@@ -225,7 +228,8 @@ TEST_F(DownloadCompletion, ExeStartsTheDownloadedProgramOncePerPart) {
 
 TEST_F(DownloadCompletion, MarksThatAreNoActionStillComplete) {
     dltest::writeFile(servedDir() + "tool.sh", markerProgram);
-    const char* const marks[] = {"", "|", "EXE", "exe ", "run", "shd"};  // no view: "shd" has nothing to close
+    const char* const marks[] = {"",     "|",   "EXE",
+                                 "exe ", "run", "shd"};  // no view: "shd" has nothing to close
     for (const char* mark : marks) {
         SCOPED_TRACE(mark);
         lua("events = {}");
@@ -252,8 +256,8 @@ TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
         const char* dir;
         int code;
     } cases[] = {
-        {"notes.txt", "", 8},            // ENOEXEC: not a program
-        {"tool.sh", "elsewhere/", 13},   // EACCES: outside the work directory
+        {"notes.txt", "", 8},           // ENOEXEC: not a program
+        {"tool.sh", "elsewhere/", 13},  // EACCES: outside the work directory
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -262,11 +266,13 @@ TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
         ASSERT_EQ(submit(server().url(std::string("/file/") + c.file), c.file, c.dir, 2, "exe", "t"), 0);
         ASSERT_TRUE(pumpUntilFinished(1));
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("create process failed! err code = " + std::to_string(c.code) + "\n"), std::string::npos)
+        EXPECT_NE(out.find("create process failed! err code = " + std::to_string(c.code) + "\n"),
+                  std::string::npos)
             << out;
         const std::string file = c.file;
-        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded " + file + " t", "processed " + file + " exe t",
-                                                      "completed " + file + " t"}));
+        EXPECT_EQ(events(),
+                  (std::vector<std::string>{"downloaded " + file + " t", "processed " + file + " exe t",
+                                            "completed " + file + " t"}));
     }
     std::this_thread::sleep_for(milliseconds(200));
     EXPECT_FALSE(fileExists(elsewhere.path() + "tool.sh.marker"));

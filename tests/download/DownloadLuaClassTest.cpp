@@ -55,7 +55,8 @@ TEST_F(DownloadLuaClass, MethodsAnswerOrRaiseTheirTexts) {
         {"dl:terminateAllTask()", "1", false},
         {"CDownLoad.terminateAllTask({})", "error in function 'terminateAllTask'.", true},
         {"CDownLoad.registerCallFunc(nil, 0, print)", "invalid 'self' in function 'registerCallFunc'", true},
-        {"CDownLoad.sumbitTask(nil, 'u', 'f', '', 1, '', 'n', '')", "invalid 'self' in function 'sumbitTask'", true},
+        {"CDownLoad.sumbitTask(nil, 'u', 'f', '', 1, '', 'n', '')", "invalid 'self' in function 'sumbitTask'",
+         true},
         {"CDownLoad.terminateCurrentTask(nil)", "invalid 'self' in function 'terminateCurrentTask'", true},
         {"CDownLoad.terminateTask(nil, 'n')", "invalid 'self' in function 'terminateTask'", true},
         {"CDownLoad.terminateAllTask(nil)", "invalid 'self' in function 'terminateAllTask'", true},
@@ -89,9 +90,10 @@ TEST_F(DownloadLuaClass, ReplacingAHandlerReleasesTheEarlierOne) {
 // A handler that is refused (a kind outside 0..4, or no service object) is
 // stored no longer than the call: refused registrations never pile up functions.
 TEST_F(DownloadLuaClass, ARefusedHandlerIsNotKept) {
-    for (const char* call : {"dl:registerCallFunc(5, function() end)", "dl:registerCallFunc(-1, function() end)",
-                             "dl:registerCallFunc(2147483648, function() end)",
-                             "pcall(CDownLoad.registerCallFunc, nil, 0, function() end)"}) {
+    for (const char* call :
+         {"dl:registerCallFunc(5, function() end)", "dl:registerCallFunc(-1, function() end)",
+          "dl:registerCallFunc(2147483648, function() end)",
+          "pcall(CDownLoad.registerCallFunc, nil, 0, function() end)"}) {
         SCOPED_TRACE(call);
         lua(call);
         toluafix_push_function(L(), toluafix_last_function_id());
@@ -111,7 +113,8 @@ TEST_F(DownloadLuaClass, AHandlerErrorIsSwallowedAndTheServiceGoesOn) {
     ASSERT_EQ(submit(server().url("/bytes/3"), "a", "", 1, "", "a"), 0);
     ASSERT_EQ(submit(server().url("/bytes/3"), "b", "", 1, "", "b"), 0);
     ASSERT_TRUE(pumpUntilFinished(2));
-    EXPECT_EQ(events(), (std::vector<std::string>{"processed a  a", "completed a a", "processed b  b", "completed b b"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"processed a  a", "completed a a", "processed b  b",
+                                                  "completed b b"}));
 }
 
 }  // namespace

@@ -13,10 +13,9 @@ TEST(DownloadPaths, StaysInsideRefusesAbsoluteAndParentSegments) {
         const char* relative;
         bool inside;
     } cases[] = {
-        {"f.bin", true},          {"a/b/f.bin", true},   {"", true},           {"a/", true},
-        {"..x/f", true},          {"a/x../f", true},     {"./f", true},        {"...", true},
-        {"/etc/passwd", false},   {"../f", false},       {"a/../../f", false}, {"a/..", false},
-        {"..", false},            {"a/../b", false},     {"//f", false},
+        {"f.bin", true},      {"a/b/f.bin", true}, {"", true},    {"a/", true},           {"..x/f", true},
+        {"a/x../f", true},    {"./f", true},       {"...", true}, {"/etc/passwd", false}, {"../f", false},
+        {"a/../../f", false}, {"a/..", false},     {"..", false}, {"a/../b", false},      {"//f", false},
     };
     for (const auto& c : cases) EXPECT_EQ(staysInside(c.relative), c.inside) << c.relative;
     // Backslashes are separators too once normalised.

@@ -27,9 +27,9 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         const bool directory = !entry.name.empty() && entry.name.back() == '/';
         info.external_fa = (entry.symlink ? 0120777u : directory ? 040755u : 0100644u) << 16;
         const uLong madeByUnix = (3u << 8) | 20u;
-        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                       Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
-                                       nullptr, 0, madeByUnix, 0),
+        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                       Z_DEFAULT_STRATEGY, nullptr, 0, madeByUnix, 0),
                   ZIP_OK);
         if (!entry.content.empty()) {
             ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())), ZIP_OK);

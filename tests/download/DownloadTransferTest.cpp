@@ -24,7 +24,8 @@ class DownloadTransfer : public dltest::DownloadFixture {};
 TEST_F(DownloadTransfer, SuccessfulDownloadNotifiesInOrderAndWritesTheBody) {
     ASSERT_EQ(submit(server().url("/bytes/100000"), "f.bin", "sub\\dir/", 1, "m", "t1"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded f.bin t1", "processed f.bin m t1", "completed f.bin t1"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded f.bin t1", "processed f.bin m t1",
+                                                  "completed f.bin t1"}));
     EXPECT_EQ(readFile(workDir() + "sub/dir/f.bin"), patternBytes(100000));
     // Nothing but the target is left behind.
     EXPECT_EQ(dltest::listFiles(workDir()), std::vector<std::string>{"sub/dir/f.bin"});
@@ -53,7 +54,8 @@ TEST_P(DownloadFailure, EndsWithOneErrorAndKeepsTheOlderFile) {
 
     ASSERT_EQ(submit(url, c.file, c.dir, 1, "", "t"), 0);
     ASSERT_TRUE(pumpUntilFinished(1, seconds(40)));
-    EXPECT_EQ(eventsWithoutProgress(), std::vector<std::string>{"error " + std::to_string(c.code) + " " + c.file + " t"});
+    EXPECT_EQ(eventsWithoutProgress(),
+              std::vector<std::string>{"error " + std::to_string(c.code) + " " + c.file + " t"});
     EXPECT_EQ(readFile(older), "older good content");
     EXPECT_EQ(dltest::listFiles(workDir()), std::vector<std::string>{"keep/f.bin"});
     // A refused target is refused before anything is fetched.
@@ -80,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DownloadTransfer, UnverifiableServerCertificateFailsTheTransfer) {
     // A certificate nobody vouches for: with verification on, nothing is fetched.
     dltest::TempDir tlsRoot;
-    dltest::HttpTestServer tlsServer(tlsRoot.path(),
-                                     VELTRINE_SOURCE_DIR "/tests/download/fixtures/self_signed_127.0.0.1.pem");
+    dltest::HttpTestServer tlsServer(
+        tlsRoot.path(), VELTRINE_SOURCE_DIR "/tests/download/fixtures/self_signed_127.0.0.1.pem");
     ASSERT_EQ(submit(tlsServer.url("/bytes/10"), "t.bin", "", 1, "", "t"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
     EXPECT_EQ(eventsWithoutProgress(), std::vector<std::string>{"error 1 t.bin t"});
@@ -106,18 +108,20 @@ TEST_F(DownloadTransfer, RedirectsAreFollowedToTheFinalAddress) {
 
 TEST_F(DownloadTransfer, ThreeTasksRunOneAtATimeInSubmissionOrder) {
     for (int i = 1; i <= 3; ++i)
-        ASSERT_EQ(submit(server().url("/bytes/" + std::to_string(1000 * i)), "f" + std::to_string(i), "d/", 1, "",
-                         "t" + std::to_string(i)),
+        ASSERT_EQ(submit(server().url("/bytes/" + std::to_string(1000 * i)), "f" + std::to_string(i), "d/", 1,
+                         "", "t" + std::to_string(i)),
                   0);
     ASSERT_TRUE(pumpUntilFinished(3));
     std::vector<std::string> expected;
     for (int i = 1; i <= 3; ++i) {
         const std::string f = "f" + std::to_string(i), t = "t" + std::to_string(i);
-        expected.insert(expected.end(), {"downloaded " + f + " " + t, "processed " + f + "  " + t, "completed " + f + " " + t});
+        expected.insert(expected.end(), {"downloaded " + f + " " + t, "processed " + f + "  " + t,
+                                         "completed " + f + " " + t});
     }
     EXPECT_EQ(events(), expected);
     EXPECT_EQ(server().requests(), (std::vector<std::string>{"/bytes/1000", "/bytes/2000", "/bytes/3000"}));
-    for (int i = 1; i <= 3; ++i) EXPECT_EQ(readFile(workDir() + "d/f" + std::to_string(i)), patternBytes(1000 * i));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(readFile(workDir() + "d/f" + std::to_string(i)), patternBytes(1000 * i));
 }
 
 TEST_F(DownloadTransfer, CancellingTheRunningTaskLeavesTheNextOneAlone) {
@@ -127,8 +131,9 @@ TEST_F(DownloadTransfer, CancellingTheRunningTaskLeavesTheNextOneAlone) {
     ASSERT_TRUE(server().waitForRequest("/slow/100000/300", seconds(10)));
     lua("assert(dl:terminateCurrentTask() == 1)");
     ASSERT_TRUE(pumpUntilFinished(2));
-    EXPECT_EQ(eventsWithoutProgress(), (std::vector<std::string>{"error 6 slow.bin slow", "downloaded next.bin next",
-                                                  "processed next.bin  next", "completed next.bin next"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"error 6 slow.bin slow", "downloaded next.bin next",
+                                        "processed next.bin  next", "completed next.bin next"}));
     EXPECT_EQ(readFile(workDir() + "slow.bin"), "older");
     EXPECT_EQ(dltest::listFiles(workDir()), (std::vector<std::string>{"next.bin", "slow.bin"}));
 }
@@ -140,8 +145,10 @@ TEST_F(DownloadTransfer, CancellingPendingTasksByNameFetchesNothingForThem) {
     ASSERT_EQ(submit(server().url("/bytes/30"), "c", "", 1, "", "c"), 0);
     lua("assert(dl:terminateTask('b') == 1); assert(dl:terminateTask(nil) == -1)");
     ASSERT_TRUE(pumpUntilFinished(4));
-    EXPECT_EQ(eventsWithoutProgress(), (std::vector<std::string>{"downloaded a a", "processed a  a", "completed a a", "error 6 b1 b",
-                                                  "error 6 b2 b", "downloaded c c", "processed c  c", "completed c c"}));
+    EXPECT_EQ(
+        eventsWithoutProgress(),
+        (std::vector<std::string>{"downloaded a a", "processed a  a", "completed a a", "error 6 b1 b",
+                                  "error 6 b2 b", "downloaded c c", "processed c  c", "completed c c"}));
     EXPECT_EQ(server().requests(), (std::vector<std::string>{"/slow/50000/100", "/bytes/30"}));
 }
 
@@ -152,7 +159,8 @@ TEST_F(DownloadTransfer, CancellingAllTasksEndsEachWithCodeSix) {
     ASSERT_TRUE(server().waitForRequest("/slow/100000/300", seconds(10)));
     lua("assert(dl:terminateAllTask() == 1)");
     ASSERT_TRUE(pumpUntilFinished(3));
-    EXPECT_EQ(eventsWithoutProgress(), (std::vector<std::string>{"error 6 a a", "error 6 b b", "error 6 c c"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"error 6 a a", "error 6 b b", "error 6 c c"}));
     EXPECT_EQ(server().requests(), std::vector<std::string>{"/slow/100000/300"});
     EXPECT_TRUE(dltest::listFiles(workDir()).empty());
     lua("assert(dl:terminateCurrentTask() == -1)");  // nothing running any more
@@ -251,10 +259,10 @@ pid_t deadPid() {
 TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadOfTheirTarget) {
     const std::string dead = std::to_string(deadPid()), live = std::to_string(getppid());
     const std::vector<std::string> kept = {
-        "d/f.bin.part-" + live + "-0",       // its process may still be writing it
-        "d/f.bin.part-x-1",                  // not a temporary name
-        "d/f.bin.part-" + dead + "-",        // not a temporary name either
-        "d/other.bin.part-" + dead + "-1",   // another target's
+        "d/f.bin.part-" + live + "-0",      // its process may still be writing it
+        "d/f.bin.part-x-1",                 // not a temporary name
+        "d/f.bin.part-" + dead + "-",       // not a temporary name either
+        "d/other.bin.part-" + dead + "-1",  // another target's
     };
     for (const std::string& name : kept) dltest::writeFile(workDir() + name, "kept");
     dltest::writeFile(workDir() + "d/f.bin.part-" + dead + "-0", "stale");

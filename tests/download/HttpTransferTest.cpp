@@ -32,7 +32,8 @@ TEST_F(HttpTransferTest, BodyIntoMemoryThroughRedirects) {
     ASSERT_EQ(transfer.fetch([&](const char* data, size_t size) {
         body.append(data, size);
         return true;
-    }), Outcome::Done);
+    }),
+              Outcome::Done);
     EXPECT_TRUE(body == dltest::patternBytes(70000));
     EXPECT_EQ(transfer.received(), 70000);
     EXPECT_EQ(transfer.expected(), 70000);

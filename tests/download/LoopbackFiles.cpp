@@ -45,7 +45,8 @@ bool fileExists(const std::string& path) {
 std::vector<std::string> listFiles(const std::string& dir) {
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); ++it)
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         ++it)
         if (!it->is_directory()) files.push_back(fs::relative(it->path(), dir).generic_string());
     std::sort(files.begin(), files.end());
     return files;
@@ -64,14 +65,19 @@ HttpTestServer::HttpTestServer(const std::string& root, const std::string& tlsPe
     std::string python = PYTHON3_EXECUTABLE;
     std::string script = VELTRINE_SOURCE_DIR "/tests/download/http_test_server.py";
     std::string pem = tlsPem;
-    char* argv[] = {python.data(), script.data(), const_cast<char*>(root.c_str()), _logPath.data(),
-                    pem.empty() ? nullptr : pem.data(), nullptr};
+    char* argv[] = {python.data(),
+                    script.data(),
+                    const_cast<char*>(root.c_str()),
+                    _logPath.data(),
+                    pem.empty() ? nullptr : pem.data(),
+                    nullptr};
     int rc = posix_spawn(&_pid, python.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (rc != 0) throw std::runtime_error("cannot start the test server");
     FILE* portLine = fdopen(out[0], "r");
-    if (!portLine || fscanf(portLine, "%d", &_port) != 1) throw std::runtime_error("test server gave no port");
+    if (!portLine || fscanf(portLine, "%d", &_port) != 1)
+        throw std::runtime_error("test server gave no port");
     fclose(portLine);
 }
 

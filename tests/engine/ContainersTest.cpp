@@ -48,7 +48,7 @@ TEST_F(ContainersTest, MapRetainsValuesAndReplacesCleanly) {
         EXPECT_EQ(b->getReferenceCount(), 2u);
         EXPECT_EQ(m.at("k"), b);
         EXPECT_EQ(m.at("missing"), nullptr);
-        m.insert("k", nullptr);   // removes
+        m.insert("k", nullptr);  // removes
         EXPECT_TRUE(m.empty());
         m.insert("x", a);
     }
@@ -71,7 +71,7 @@ TEST_F(ContainersTest, OldStyleArrayDictionaryAndString) {
 
     __Dictionary* dict = __Dictionary::create();
     dict->setObject(__String::create("12"), "n");
-    dict->setObject(__String::create("x"), static_cast<intptr_t>(3));   // other key kind: refused
+    dict->setObject(__String::create("x"), static_cast<intptr_t>(3));  // other key kind: refused
     EXPECT_EQ(dict->count(), 1u);
     EXPECT_EQ(dict->valueForKey("n")->intValue(), 12);
     EXPECT_STREQ(dict->valueForKey("missing")->getCString(), "");

@@ -45,11 +45,12 @@ TEST_F(DirectorTest, SceneStackReportsEnterExitAndCleanup) {
     Node* child = Node::create();
     first->addChild(child);
     director->runWithScene(first);
-    EXPECT_EQ(director->getRunningScene(), nullptr);   // switches at the next frame
+    EXPECT_EQ(director->getRunningScene(), nullptr);  // switches at the next frame
     director->mainLoop();
     EXPECT_EQ(director->getRunningScene(), first);
     EXPECT_TRUE(child->isRunning());
-    EXPECT_EQ(eventsFor(engine, child), std::vector<int>({NODE_ON_ENTER, NODE_ON_ENTER_TRANSITION_DID_FINISH}));
+    EXPECT_EQ(eventsFor(engine, child),
+              std::vector<int>({NODE_ON_ENTER, NODE_ON_ENTER_TRANSITION_DID_FINISH}));
 
     Scene* second = Scene::create();
     first->retain();
@@ -62,11 +63,11 @@ TEST_F(DirectorTest, SceneStackReportsEnterExitAndCleanup) {
     director->mainLoop();
     EXPECT_EQ(director->getRunningScene(), first);
 
-    Scene* third = Scene::create();   // second was freed when popped
+    Scene* third = Scene::create();  // second was freed when popped
     director->replaceScene(third);
     director->mainLoop();
     EXPECT_EQ(director->getRunningScene(), third);
-    EXPECT_EQ(eventsFor(engine, child).back(), NODE_ON_CLEANUP);   // replaced: cleaned up
+    EXPECT_EQ(eventsFor(engine, child).back(), NODE_ON_CLEANUP);  // replaced: cleaned up
     first->release();
 
     director->runWithScene(nullptr);
@@ -98,7 +99,7 @@ TEST_F(DirectorTest, ApplicationRunReturnsWhenTheWindowCloses) {
     CountingApp app;
     GLViewImpl* view = GLViewImpl::createWithRect("test", Rect(0, 0, 96, 54), 1.0f);
     Director::getInstance()->setOpenGLView(view);
-    view->end();   // as a closed window
+    view->end();  // as a closed window
     EXPECT_EQ(app.run(), 0);
     EXPECT_EQ(app.launches, 1);
     EXPECT_EQ(app.frames, 0);
@@ -141,9 +142,9 @@ TEST_F(DirectorTest, NodeTreeGuardsBadInput) {
     parent->addChild(child, 1, 5);
     EXPECT_EQ(parent->getChildByTag(5), child);
     Node* other = Node::create();
-    other->addChild(child);       // already has a parent: refused
+    other->addChild(child);  // already has a parent: refused
     EXPECT_EQ(child->getParent(), parent);
-    child->addChild(parent);      // a cycle: refused
+    child->addChild(parent);  // a cycle: refused
     EXPECT_EQ(parent->getParent(), nullptr);
     parent->addChild(nullptr);
     parent->removeChild(nullptr);

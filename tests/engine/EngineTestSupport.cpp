@@ -55,9 +55,7 @@ bool writeZip(const std::string& zipPath, const std::vector<std::pair<std::strin
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
 
-void RecordingScriptEngine::forgetObject(veng::Ref* object) {
-    ++forgotten[object->_ID];
-}
+void RecordingScriptEngine::forgetObject(veng::Ref* object) { ++forgotten[object->_ID]; }
 
 int RecordingScriptEngine::deliverTick(int functionId, float, veng::Ref*) {
     ticks.push_back(functionId);

@@ -44,10 +44,10 @@ public:
     int deliverTick(int functionId, float elapsed, veng::Ref* unused) override;
     int dispatchScriptEvent(veng::ScriptEventRecord* record) override;
 
-    std::map<unsigned int, int> forgotten;   // object id -> times reported
-    std::vector<int> ticks;                  // function ids, in order
+    std::map<unsigned int, int> forgotten;  // object id -> times reported
+    std::vector<int> ticks;                 // function ids, in order
     std::thread::id tickThread;
-    std::vector<std::pair<unsigned int, int>> nodeEvents;   // (object id, action)
+    std::vector<std::pair<unsigned int, int>> nodeEvents;  // (object id, action)
     std::vector<unsigned int> menuTaps;
 };
 

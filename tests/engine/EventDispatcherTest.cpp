@@ -38,17 +38,24 @@ TEST_F(EventDispatcherTest, MousePressMoveReleaseReachTouchAndMouseListeners) {
     std::vector<std::string> seen;
     auto* touch = EventListenerTouchOneByOne::create();
     touch->onTouchBegan = [&](Touch* t, Event*) {
-        seen.push_back("began " + std::to_string(int(t->getLocation().x)) + "," + std::to_string(int(t->getLocation().y)));
+        seen.push_back("began " + std::to_string(int(t->getLocation().x)) + "," +
+                       std::to_string(int(t->getLocation().y)));
         return true;
     };
-    touch->onTouchMoved = [&](Touch* t, Event*) { seen.push_back("moved " + std::to_string(int(t->getLocationInView().x))); };
+    touch->onTouchMoved = [&](Touch* t, Event*) {
+        seen.push_back("moved " + std::to_string(int(t->getLocationInView().x)));
+    };
     touch->onTouchEnded = [&](Touch*, Event*) { seen.push_back("ended"); };
     dispatcher->addEventListenerWithSceneGraphPriority(touch, addNode());
 
     auto* mouse = EventListenerMouse::create();
-    mouse->onMouseDown = [&](EventMouse* e) { seen.push_back("down " + std::to_string(e->getMouseButton())); };
+    mouse->onMouseDown = [&](EventMouse* e) {
+        seen.push_back("down " + std::to_string(e->getMouseButton()));
+    };
     mouse->onMouseUp = [&](EventMouse*) { seen.push_back("up"); };
-    mouse->onMouseScroll = [&](EventMouse* e) { seen.push_back("scroll " + std::to_string(int(e->getScrollY()))); };
+    mouse->onMouseScroll = [&](EventMouse* e) {
+        seen.push_back("scroll " + std::to_string(int(e->getScrollY())));
+    };
     dispatcher->addEventListenerWithFixedPriority(mouse, 1);
 
     view->handleMouseButton(EventMouse::BUTTON_LEFT, true, 100, 40);
@@ -58,7 +65,8 @@ TEST_F(EventDispatcherTest, MousePressMoveReleaseReachTouchAndMouseListeners) {
     view->handleMouseScroll(0, -2);
     EXPECT_TRUE(view->getAllTouches().empty());
 
-    EXPECT_EQ(seen, std::vector<std::string>({"began 100,500", "down 0", "moved 120", "ended", "up", "scroll -2"}));
+    EXPECT_EQ(seen,
+              std::vector<std::string>({"began 100,500", "down 0", "moved 120", "ended", "up", "scroll -2"}));
 }
 
 TEST_F(EventDispatcherTest, TopmostNodeFirstAndSwallowingStopsTheRest) {
@@ -73,11 +81,11 @@ TEST_F(EventDispatcherTest, TopmostNodeFirstAndSwallowingStopsTheRest) {
         return l;
     };
     Node* below = addNode();
-    Node* above = addNode();   // added later: drawn later, so on top
+    Node* above = addNode();  // added later: drawn later, so on top
     dispatcher->addEventListenerWithSceneGraphPriority(make("below", false), below);
     dispatcher->addEventListenerWithSceneGraphPriority(make("above", false), above);
     dispatcher->addEventListenerWithFixedPriority(make("first", false), -1);
-    director->mainLoop();   // a frame records drawing order
+    director->mainLoop();  // a frame records drawing order
 
     view->handleMouseButton(0, true, 1, 1);
     view->handleMouseButton(0, false, 1, 1);
@@ -116,7 +124,7 @@ TEST_F(EventDispatcherTest, ListenersOfNodesNotRunningOrRemovedAreNotCalled) {
     view->handleKey(65, true);
     EXPECT_EQ(calls, 1);
     node->retain();
-    node->removeFromParent();   // cleans up, but the listener stays registered
+    node->removeFromParent();  // cleans up, but the listener stays registered
     view->handleKey(65, true);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(dispatcher->listenerCount(), 1u);
@@ -125,7 +133,7 @@ TEST_F(EventDispatcherTest, ListenersOfNodesNotRunningOrRemovedAreNotCalled) {
     EXPECT_EQ(calls, 2);
     node->removeFromParent();
     node->release();
-    PoolManager::getInstance()->getCurrentPool()->clear();   // destroyed: its listeners go with it
+    PoolManager::getInstance()->getCurrentPool()->clear();  // destroyed: its listeners go with it
     EXPECT_EQ(dispatcher->listenerCount(), 0u);
 }
 
@@ -147,11 +155,11 @@ TEST_F(EventDispatcherTest, BadInputIsIgnored) {
     dispatcher->dispatchEvent(nullptr);
     dispatcher->addEventListenerWithSceneGraphPriority(nullptr, scene);
     dispatcher->addEventListenerWithSceneGraphPriority(EventListenerMouse::create(), nullptr);
-    dispatcher->addEventListenerWithFixedPriority(EventListenerMouse::create(), 0);   // reserved
+    dispatcher->addEventListenerWithFixedPriority(EventListenerMouse::create(), 0);  // reserved
     dispatcher->removeEventListener(nullptr);
     dispatcher->removeEventListenersForTarget(nullptr);
     EXPECT_EQ(dispatcher->listenerCount(), 0u);
-    auto* empty = EventListenerTouchOneByOne::create();   // no onTouchBegan
+    auto* empty = EventListenerTouchOneByOne::create();  // no onTouchBegan
     dispatcher->addEventListenerWithFixedPriority(empty, 1);
     view->handleMouseButton(0, true, 5, 5);
     view->handleMouseButton(0, false, 5, 5);
@@ -179,9 +187,11 @@ TEST_F(EventDispatcherTest, FocusAndAccelerationEventsReachTheirListeners) {
         seen.push_back(std::string("focus ") + (lose ? "w" : "-") + (get ? "w" : "-"));
     };
     dispatcher->addEventListenerWithFixedPriority(focus, 1);
-    dispatcher->addEventListenerWithFixedPriority(EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
-        seen.push_back("acceleration " + std::to_string(static_cast<int>(acc->x)));
-    }), 1);
+    dispatcher->addEventListenerWithFixedPriority(
+        EventListenerAcceleration::create([&](Acceleration* acc, Event*) {
+            seen.push_back("acceleration " + std::to_string(static_cast<int>(acc->x)));
+        }),
+        1);
     EventFocus focusEvent(nullptr, nullptr);
     dispatcher->dispatchEvent(&focusEvent);
     Acceleration acc;

@@ -67,7 +67,8 @@ TEST_F(FileUtilsTest, SearchPathsAreTriedInOrderBeforeTheWorkDirectory) {
     work.write("second/b.txt", "only second");
     files->addSearchPath("second");
     files->addSearchPath("first", true);
-    EXPECT_EQ(files->getSearchPaths(), std::vector<std::string>({work.path() + "first/", work.path() + "second/"}));
+    EXPECT_EQ(files->getSearchPaths(),
+              std::vector<std::string>({work.path() + "first/", work.path() + "second/"}));
     EXPECT_EQ(files->getStringFromFile("a.txt"), "first");
     EXPECT_EQ(files->getStringFromFile("b.txt"), "only second");
     files->setSearchPaths({});

@@ -60,7 +60,7 @@ TEST_F(GLViewHeadlessTest, BadSizesAreRefused) {
     EXPECT_FALSE(view->setContentScaleFactor(0));
     view->setFrameSize(-10, 20);
     EXPECT_EQ(view->getFrameSize(), Size(0, 20));
-    view->setDesignResolutionSize(50, 50, 99);   // a policy from a script outside the enumeration
+    view->setDesignResolutionSize(50, 50, 99);  // a policy from a script outside the enumeration
     view->windowToView(1, 1);
 }
 

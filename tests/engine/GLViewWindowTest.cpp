@@ -63,7 +63,8 @@ TEST_F(GLViewWindowTest, NativeHookSeesWindowEventsFirstAndCanConsumeThem) {
     // Ask the window system to close: the hook consumes it, the window stays.
     glfwSetWindowShouldClose(view->getWindow(), GLFW_FALSE);
     glfwSetWindowSize(view->getWindow(), 700, 400);
-    for (int i = 0; i < 20 && std::find(seen.begin(), seen.end(), NativeEvent::Type::Resize) == seen.end(); ++i) {
+    for (int i = 0; i < 20 && std::find(seen.begin(), seen.end(), NativeEvent::Type::Resize) == seen.end();
+         ++i) {
         glfwWaitEventsTimeout(0.05);
     }
     EXPECT_NE(std::find(seen.begin(), seen.end(), NativeEvent::Type::Resize), seen.end());

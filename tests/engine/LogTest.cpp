@@ -6,7 +6,7 @@ TEST(LogTest, HooksCatchLogLinesAndMessageBoxes) {
     std::vector<std::string> lines;
     setLogHook([&](const std::string& line) { lines.push_back(line); });
     veng::log("[LUA-print] %s", "1\tnil");
-    veng::log("%s", std::string(3000, 'x').c_str());   // longer than the stack buffer
+    veng::log("%s", std::string(3000, 'x').c_str());  // longer than the stack buffer
     setLogHook(nullptr);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "[LUA-print] 1\tnil");

@@ -22,8 +22,9 @@ protected:
 }  // namespace
 
 TEST_F(PackageTest, LoadedPackageFilesReadThroughFileUtils) {
-    ASSERT_TRUE(writeZip(work.path() + "extern.pkg",
-                         {{"game/", ""}, {"game/rules.lua", "return 'rules'"}, {"shared.txt", "from package"}}));
+    ASSERT_TRUE(
+        writeZip(work.path() + "extern.pkg",
+                 {{"game/", ""}, {"game/rules.lua", "return 'rules'"}, {"shared.txt", "from package"}}));
     EXPECT_FALSE(files->isFileExist("game/rules.lua"));
 
     EXPECT_EQ(packages->LoadPackge("extern.pkg", ""), CPackgeMgr::PACKAGE_OK);
@@ -53,12 +54,9 @@ TEST_F(PackageTest, BadOrMissingPackagesGiveNegativeResults) {
         std::string name;
         int expected;
     } cases[] = {
-        {"missing.pkg", CPackgeMgr::PACKAGE_NOT_FOUND},
-        {"broken.pkg", CPackgeMgr::PACKAGE_CORRUPT},
-        {"folder.pkg", CPackgeMgr::PACKAGE_NOT_FOUND},
-        {"", CPackgeMgr::PACKAGE_BAD_NAME},
-        {"../outside.pkg", CPackgeMgr::PACKAGE_BAD_NAME},
-        {"/etc/passwd", CPackgeMgr::PACKAGE_BAD_NAME},
+        {"missing.pkg", CPackgeMgr::PACKAGE_NOT_FOUND},   {"broken.pkg", CPackgeMgr::PACKAGE_CORRUPT},
+        {"folder.pkg", CPackgeMgr::PACKAGE_NOT_FOUND},    {"", CPackgeMgr::PACKAGE_BAD_NAME},
+        {"../outside.pkg", CPackgeMgr::PACKAGE_BAD_NAME}, {"/etc/passwd", CPackgeMgr::PACKAGE_BAD_NAME},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,7 +13,7 @@ TEST_F(SchedulerTest, WorkFromFourThreadsArrivesOnTheMainThreadInPerThreadOrderA
     const std::thread::id mainThread = std::this_thread::get_id();
     constexpr int kThreads = 4, kPerThread = 500;
 
-    std::vector<std::pair<int, int>> arrived;   // (thread, sequence), touched on the main thread only
+    std::vector<std::pair<int, int>> arrived;  // (thread, sequence), touched on the main thread only
     std::atomic<int> offMainThread{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> posters;
@@ -49,7 +49,7 @@ TEST_F(SchedulerTest, WorkPostedWhileRunningWaitsForTheFollowingFrame) {
         order.push_back(1);
         scheduler->performFunctionInEngineThread([&] { order.push_back(2); });
     });
-    scheduler->performFunctionInEngineThread(nullptr);   // ignored
+    scheduler->performFunctionInEngineThread(nullptr);  // ignored
     Director::getInstance()->mainLoop();
     EXPECT_EQ(order, std::vector<int>({1}));
     Director::getInstance()->mainLoop();
@@ -71,7 +71,7 @@ TEST_F(SchedulerTest, ScriptEntryTicksThroughTheScriptEngineUntilUnscheduled) {
     EXPECT_NE(entry, 0u);
     EXPECT_EQ(scheduler.scheduleScriptFunc(0, 0.0f, false), 0u);
 
-    scheduler.update(0.016f);   // the first pass only arms the entry
+    scheduler.update(0.016f);  // the first pass only arms the entry
     scheduler.update(0.016f);
     scheduler.update(0.016f);
     EXPECT_EQ(engine.ticks, std::vector<int>({7, 7}));
@@ -80,8 +80,8 @@ TEST_F(SchedulerTest, ScriptEntryTicksThroughTheScriptEngineUntilUnscheduled) {
     scheduler.unscheduleScriptEntry(entry);
     scheduler.update(0.016f);
     EXPECT_EQ(engine.ticks.size(), 2u);
-    scheduler.unscheduleScriptEntry(entry);   // twice: harmless
-    scheduler.unscheduleScriptEntry(12345);   // unknown: harmless
+    scheduler.unscheduleScriptEntry(entry);  // twice: harmless
+    scheduler.unscheduleScriptEntry(12345);  // unknown: harmless
 }
 
 TEST_F(SchedulerTest, PausedScriptEntryDoesNotTick) {
@@ -97,9 +97,9 @@ TEST_F(SchedulerTest, IntervalRepeatAndDelayAreHonoured) {
     std::vector<float> calls;
     scheduler.schedule([&](float dt) { calls.push_back(dt); }, &target, 0.5f, 1, 0.0f, false, "k");
     EXPECT_TRUE(scheduler.isScheduled("k", &target));
-    scheduler.update(0.0f);                       // arms
+    scheduler.update(0.0f);  // arms
     for (int i = 0; i < 10; ++i) scheduler.update(0.25f);
-    EXPECT_EQ(calls.size(), 2u);                  // repeat 1: runs twice, then goes
+    EXPECT_EQ(calls.size(), 2u);  // repeat 1: runs twice, then goes
     EXPECT_FALSE(scheduler.isScheduled("k", &target));
 }
 

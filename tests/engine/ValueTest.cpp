@@ -25,7 +25,7 @@ TEST(ValueTest, ScalarReadingsConvert) {
     EXPECT_EQ(Value("12abc").asInt(), 12);
     EXPECT_DOUBLE_EQ(Value("2.5").asDouble(), 2.5);
     EXPECT_EQ(Value(2.9).asInt(), 2);
-    EXPECT_EQ(Value(1e300).asInt(), 2147483647);   // clamped, never undefined
+    EXPECT_EQ(Value(1e300).asInt(), 2147483647);  // clamped, never undefined
     EXPECT_EQ(Value(-1e300).asInt(), -2147483647 - 1);
     EXPECT_TRUE(Value(1).asBool());
     EXPECT_FALSE(Value("false").asBool());

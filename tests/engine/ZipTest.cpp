@@ -9,10 +9,8 @@ using veng_test::writeZip;
 namespace {
 
 const std::vector<std::pair<std::string, std::string>> kEntries = {
-    {"scripts/", ""},
-    {"scripts/main.lua", "return 42"},
-    {"scripts/sub/", ""},
-    {"scripts/sub/data.bin", std::string("\x00\x01\x02\xff", 4)},
+    {"scripts/", ""},     {"scripts/main.lua", "return 42"},
+    {"scripts/sub/", ""}, {"scripts/sub/data.bin", std::string("\x00\x01\x02\xff", 4)},
     {"empty.txt", ""},
 };
 
@@ -33,7 +31,8 @@ TEST(ZipTest, UnzInterfaceWalksFileAndDirectoryEntries) {
     char name[256];
     unz_file_info info;
     for (int rc = veng::unzGoToFirstFile(zip); rc == UNZ_OK; rc = veng::unzGoToNextFile(zip)) {
-        ASSERT_EQ(veng::unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0), UNZ_OK);
+        ASSERT_EQ(veng::unzGetCurrentFileInfo(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0),
+                  UNZ_OK);
         names.push_back(name);
     }
     std::vector<std::string> expected;
@@ -65,7 +64,7 @@ TEST(ZipTest, ZipFileListsAndReadsWholeEntries) {
     ASSERT_EQ(data.getSize(), 4);
     EXPECT_EQ(data.getBytes()[3], 0xff);
     EXPECT_TRUE(zip.hasFile("scripts/main.lua"));
-    EXPECT_FALSE(zip.hasFile("scripts/"));              // directories are not files
+    EXPECT_FALSE(zip.hasFile("scripts/"));  // directories are not files
     EXPECT_TRUE(zip.readFile("scripts/sub/").isNull());
     EXPECT_TRUE(zip.readFile("empty.txt").isNull());
     EXPECT_TRUE(zip.readFile("missing").isNull());
@@ -101,7 +100,8 @@ TEST(ZipTest, LongEntryNamesAreReadWhole) {
         EXPECT_EQ(zip.entries()[i].name, entries[i].first);
         ASSERT_TRUE(zip.hasFile(entries[i].first));
         Data data = zip.readFile(entries[i].first);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
-                  entries[i].second);
+        EXPECT_EQ(
+            std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
+            entries[i].second);
     }
 }

@@ -59,17 +59,17 @@ TEST(ByteBuffer, TextLengthWordFollowsTheByteOrder) {
 
 TEST(ByteBuffer, ReadStringCases) {
     struct Case {
-        const char* bytes;      // hex
+        const char* bytes;  // hex
         const char* text;
         uint32_t consumed;
         uint32_t positionAfter;
     };
     const Case cases[] = {
-        {"00000004 61 62 00 63", "ab", 8, 8},   // cut at the zero, whole length consumed
+        {"00000004 61 62 00 63", "ab", 8, 8},  // cut at the zero, whole length consumed
         {"00000003 616263 ff", "abc", 7, 7},
         {"00000000 ff", "", 4, 4},
-        {"0000000a 616263", "", 4, 4},          // promised more than is there
-        {"000000", "", 0, 0},                   // no room for the length word
+        {"0000000a 616263", "", 4, 4},  // promised more than is there
+        {"000000", "", 0, 0},           // no room for the length word
     };
     for (const Case& c : cases) {
         const std::string bytes = net_test::unhex(c.bytes);

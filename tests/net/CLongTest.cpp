@@ -52,8 +52,7 @@ TEST_F(CLongLua, Operations) {
         {"plus('99999999999999999999', '0')", "9223372036854775807"},
         {"plus('-99999999999999999999', '0')", "-9223372036854775808"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(eval(std::string("return CLong:") + c.call), c.result) << c.call;
+    for (const Case& c : cases) EXPECT_EQ(eval(std::string("return CLong:") + c.call), c.result) << c.call;
 }
 
 TEST_F(CLongLua, ArgumentErrors) {
@@ -77,8 +76,7 @@ TEST_F(CLongLua, ArgumentErrors) {
         {"CLong:compare()",
          "error in function 'compare'.\n     argument #2 is '[no object]'; 'string' expected.\n"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(eval(c.call), std::string("error: ") + c.message) << c.call;
+    for (const Case& c : cases) EXPECT_EQ(eval(c.call), std::string("error: ") + c.message) << c.call;
 }
 
 TEST(CLongNative, FormatAndParseRoundTripTheExtremes) {

@@ -39,10 +39,11 @@ protected:
     }
 
     int connect(CClientSocket& client, const char* host, unsigned short port, int timeout = 5) {
-        return client.connect(host, port, timeout, handler("function() events[#events+1] = 'connected' end"),
-                              handler("function() events[#events+1] = 'timeout' end"),
-                              handler("function() events[#events+1] = 'closed' end"),
-                              handler("function(p) messages[#messages+1] = hexOf(CNetStream:GetObjByPointer(p)) end"));
+        return client.connect(
+            host, port, timeout, handler("function() events[#events+1] = 'connected' end"),
+            handler("function() events[#events+1] = 'timeout' end"),
+            handler("function() events[#events+1] = 'closed' end"),
+            handler("function(p) messages[#messages+1] = hexOf(CNetStream:GetObjByPointer(p)) end"));
     }
     // A client connected to `server`, with its connected report taken.
     void open(CClientSocket& client, LoopbackServer& server) {
@@ -100,7 +101,8 @@ TEST_F(ClientSocketTest, RefusedPortIsReportedAsClosedAtTheNextStep) {
 }
 
 TEST_F(ClientSocketTest, AttemptsThatCannotStart) {
-    for (const char* host : std::initializer_list<const char*>{"", "1.2.3.4.5.6.7.8.9", "255.255.255.255", "1.2.3.4.5", nullptr}) {
+    for (const char* host : std::initializer_list<const char*>{"", "1.2.3.4.5.6.7.8.9", "255.255.255.255",
+                                                               "1.2.3.4.5", nullptr}) {
         CClientSocket client;
         run("events = {}");
         EXPECT_EQ(connect(client, host, 80), -1) << (host ? host : "(null)");
@@ -148,8 +150,12 @@ TEST_F(ClientSocketTest, SendsFramesWithLengthCheckWordAndSequence) {
     step(client);
     // L = payload + 4; check = sequence ^ L ^ key (key 0 by default).
     EXPECT_EQ(hex(server.receive(12 + 13)),
-              "00000008" "00000008" "01020304"
-              "00000009" "00000008" "01020304ab");
+              "00000008"
+              "00000008"
+              "01020304"
+              "00000009"
+              "00000008"
+              "01020304ab");
 }
 
 TEST_F(ClientSocketTest, FrameKeyComesFromTheEnvironment) {
@@ -177,7 +183,7 @@ struct ReceiveCase {
     const char* name;
     std::vector<std::string> chunks;  // each sent, then one step
     const char* messages;
-    const char* events;               // after the connected report
+    const char* events;  // after the connected report
 };
 
 std::string bytesFrom(int count, int seed) {
@@ -199,8 +205,10 @@ TEST_F(ClientSocketTest, ReceiveWalk) {
         {"bad compressed body is skipped", {badBody + plainFrame("ok")}, "2:6f6b", ""},
         {"compressed frame without its leading word", {tiny + plainFrame("ok")}, "2:6f6b", ""},
         {"frame split in two reads", {split.substr(0, 6), split.substr(6)}, "11:73706c6974206672616d65", ""},
-        {"length word split", {split.substr(0, 2), split.substr(2, 3), split.substr(5)},
-         "11:73706c6974206672616d65", ""},
+        {"length word split",
+         {split.substr(0, 2), split.substr(2, 3), split.substr(5)},
+         "11:73706c6974206672616d65",
+         ""},
         {"oversize length fails the connection", {bigWord(0x7FFFFFFF) + "xxxx"}, "", "closed"},
         {"oversize compressed length too", {bigWord(0xFFFFFFFF)}, "", "closed"},
     };
@@ -243,8 +251,10 @@ TEST_F(ClientSocketTest, LargeFramesGrowTheBlocks) {
     run("function check(p) local s = CNetStream:GetObjByPointer(p) "
         "messages[#messages+1] = s:getLenth() .. ':' .. s:readInt() end");
     run("events = {}");
-    ASSERT_EQ(client.connect("127.0.0.1", server.port(), 5, -1, -1, handler("function() events[#events+1] = 'closed' end"),
-                             storeGlobalFunction("check")), 1);
+    ASSERT_EQ(
+        client.connect("127.0.0.1", server.port(), 5, -1, -1,
+                       handler("function() events[#events+1] = 'closed' end"), storeGlobalFunction("check")),
+        1);
     ASSERT_TRUE(server.accept());
     // 300 KB plain (larger than the receive block), then 1 MB inflated
     // (larger than the inflate block).
@@ -295,10 +305,12 @@ TEST_F(ClientSocketTest, PartialSendResumesWithoutRepeatingBytes) {
     }
     ASSERT_EQ(received.size(), total);
     EXPECT_GT(steps, 2) << "the first packet went out in one go";
-    EXPECT_EQ(hex(received.substr(0, 8)), hex(bigWord(uint32_t(payload.size() + 5)) + bigWord(uint32_t(payload.size() + 5))));
+    EXPECT_EQ(hex(received.substr(0, 8)),
+              hex(bigWord(uint32_t(payload.size() + 5)) + bigWord(uint32_t(payload.size() + 5))));
     EXPECT_TRUE(received.substr(8, payload.size()) == payload);
     EXPECT_EQ(received[first - 1], 1);
-    EXPECT_EQ(hex(received.substr(first, 8)), hex(bigWord(uint32_t(payload.size() + 6)) + bigWord(1 ^ uint32_t(payload.size() + 6))));
+    EXPECT_EQ(hex(received.substr(first, 8)),
+              hex(bigWord(uint32_t(payload.size() + 6)) + bigWord(1 ^ uint32_t(payload.size() + 6))));
     EXPECT_TRUE(received.substr(first + 8, payload.size()) == payload);
     EXPECT_EQ(received.substr(total - 2), std::string("\x01\x02", 2));
 }
@@ -322,7 +334,8 @@ TEST_F(ClientSocketTest, SendingToAGonePeerDoesNotKillTheProcess) {
 
 size_t countOf(const std::string& text, const std::string& part) {
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
     return count;
 }
 

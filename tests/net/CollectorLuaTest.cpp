@@ -48,7 +48,8 @@ const Case kCases[] = {
     // An object the collector would run for anyway.
     {"local o = CLASS:new_local() CLASS['.collector'](o) o = nil collectgarbage() collectgarbage() return 1",
      "1"},
-    {"local o = CLASS() CLASS['.collector'](o) CLASS['.collector'](o) o = nil collectgarbage() return 2", "2"},
+    {"local o = CLASS() CLASS['.collector'](o) CLASS['.collector'](o) o = nil collectgarbage() return 2",
+     "2"},
     {"local o = CLASS:new_local() o:delete() o = nil collectgarbage() return 3", "3"},
 };
 
@@ -98,7 +99,9 @@ TEST_F(CollectorLua, LeavesAConnectionsStreamAlone) {
     CNetStream::registerConnectionStream(&lent);
     lua_pushlightuserdata(L, &lent);
     lua_setglobal(L, "p");
-    EXPECT_EQ(eval("local s = CNetStream:GetObjByPointer(p) CNetStream['.collector'](s) return s:writeInt(7)"), "4");
+    EXPECT_EQ(
+        eval("local s = CNetStream:GetObjByPointer(p) CNetStream['.collector'](s) return s:writeInt(7)"),
+        "4");
     EXPECT_EQ(eval("return CNetStream:GetObjByPointer(p):delete()").rfind("error: ", 0), 0u);
     EXPECT_EQ(lent.getLenth(), 4u);
     lua_CNetStream_forget(L, &lent);

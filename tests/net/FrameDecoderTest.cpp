@@ -30,24 +30,24 @@ public:
         for (;;) {
             const Result result = decoder.next(frame);
             switch (result) {
-            case Result::NeedMore:
-                return;
-            case Result::Message:
-                EXPECT_GE(frame.capacity, frame.length);
-                lines.push_back(std::string(reinterpret_cast<const char*>(frame.message), frame.length));
-                break;
-            case Result::InflateFailed:
-                lines.push_back("inflate failed " + std::to_string(frame.size));
-                break;
-            case Result::NoInflateBlock:
-                lines.push_back("no inflate block");
-                break;
-            case Result::Oversize:
-                lines.push_back("oversize " + std::to_string(frame.size));
-                return;
-            case Result::OutOfMemory:
-                lines.push_back("out of memory");
-                return;
+                case Result::NeedMore:
+                    return;
+                case Result::Message:
+                    EXPECT_GE(frame.capacity, frame.length);
+                    lines.push_back(std::string(reinterpret_cast<const char*>(frame.message), frame.length));
+                    break;
+                case Result::InflateFailed:
+                    lines.push_back("inflate failed " + std::to_string(frame.size));
+                    break;
+                case Result::NoInflateBlock:
+                    lines.push_back("no inflate block");
+                    break;
+                case Result::Oversize:
+                    lines.push_back("oversize " + std::to_string(frame.size));
+                    return;
+                case Result::OutOfMemory:
+                    lines.push_back("out of memory");
+                    return;
             }
         }
     }
@@ -60,7 +60,8 @@ public:
             ASSERT_GT(taken, 0u) << "the decoder took nothing at " << done;
             done += taken;
             drain(decoder);
-            if (!lines.empty() && (lines.back().rfind("oversize", 0) == 0 || lines.back() == "out of memory")) return;
+            if (!lines.empty() && (lines.back().rfind("oversize", 0) == 0 || lines.back() == "out of memory"))
+                return;
         }
     }
     std::vector<std::string> lines;
@@ -83,7 +84,8 @@ std::string compressedFrameWithBody(const std::string& leadingWord, const std::s
 TEST(FrameDecoder, FramesSplitAtEveryPairOfPositionsDecodeTheSame) {
     const std::string packed = "HEAD" + std::string(300, 'q');
     const std::string stream = plainFrame("\x01\x02\x03\x04") + plainFrame("") + compressedFrame(packed) +
-                               plainFrame("tail") + compressedFrame(std::string("\xCA\xFE\x00\x01", 4) + "xyz");
+                               plainFrame("tail") +
+                               compressedFrame(std::string("\xCA\xFE\x00\x01", 4) + "xyz");
     const std::vector<std::string> expected = {"\x01\x02\x03\x04", "", packed, "tail",
                                                std::string("\xCA\xFE\x00\x01", 4) + "xyz"};
     // Three reads: [0, i), [i, j), [j, end); every i <= j.
@@ -136,21 +138,29 @@ TEST(FrameDecoder, BadLengthWordsAndBodies) {
         std::string bytes;
         std::vector<std::string> lines;
     } cases[] = {
-        {"compressed frame without its leading word", bigWord(0x80000000u | 2) + "ab" + plainFrame("ok"),
+        {"compressed frame without its leading word",
+         bigWord(0x80000000u | 2) + "ab" + plainFrame("ok"),
          {"inflate failed 6", "ok"}},
-        {"compressed frame with no zlib data", bigWord(0x80000000u | 4) + "LEAD" + plainFrame("ok"),
+        {"compressed frame with no zlib data",
+         bigWord(0x80000000u | 4) + "LEAD" + plainFrame("ok"),
          {"inflate failed 8", "ok"}},
-        {"body that is not zlib", compressedFrameWithBody("LEAD", "notzlib!") + plainFrame("ok"),
+        {"body that is not zlib",
+         compressedFrameWithBody("LEAD", "notzlib!") + plainFrame("ok"),
          {"inflate failed 16", "ok"}},
-        {"zlib body cut short", compressedFrameWithBody("LEAD", good.substr(0, good.size() - 3)) + plainFrame("ok"),
+        {"zlib body cut short",
+         compressedFrameWithBody("LEAD", good.substr(0, good.size() - 3)) + plainFrame("ok"),
          {"inflate failed " + std::to_string(8 + good.size() - 3), "ok"}},
         {"zlib body with a bad check",
-         compressedFrameWithBody("LEAD", good.substr(0, good.size() - 1) + char(good.back() ^ 1)) + plainFrame("ok"),
+         compressedFrameWithBody("LEAD", good.substr(0, good.size() - 1) + char(good.back() ^ 1)) +
+             plainFrame("ok"),
          {"inflate failed " + std::to_string(8 + good.size()), "ok"}},
-        {"plain length past the bound", plainFrame("ok") + bigWord(FrameDecoder::MaxFrameSize + 1) + "xxxx",
+        {"plain length past the bound",
+         plainFrame("ok") + bigWord(FrameDecoder::MaxFrameSize + 1) + "xxxx",
          {"ok", "oversize " + std::to_string(FrameDecoder::MaxFrameSize + 5)}},
         {"largest length word", bigWord(0x7FFFFFFF), {"oversize 2147483651"}},
-        {"compressed length past the bound", bigWord(0xFFFFFFFF) + plainFrame("never"), {"oversize 2147483651"}},
+        {"compressed length past the bound",
+         bigWord(0xFFFFFFFF) + plainFrame("never"),
+         {"oversize 2147483651"}},
     };
     for (const auto& c : cases) {
         FrameDecoder decoder;
@@ -202,13 +212,26 @@ TEST(ClientFrame, LengthAndCheckWords) {
         std::string payload;
         const char* frame;
     } cases[] = {
-        {0, 0, "\x01\x02\x03\x04", "00000008" "00000008" "01020304"},
-        {1, 0, "\xAB", "00000005" "00000004" "ab"},
-        {7, 0x12345678, "xy", "00000006" "12345679" "7879"},
-        {0xFFFFFFFF, 0xA5A5A5A5, "z", "00000005" "5a5a5a5f" "7a"},
+        {0, 0, "\x01\x02\x03\x04",
+         "00000008"
+         "00000008"
+         "01020304"},
+        {1, 0, "\xAB",
+         "00000005"
+         "00000004"
+         "ab"},
+        {7, 0x12345678, "xy",
+         "00000006"
+         "12345679"
+         "7879"},
+        {0xFFFFFFFF, 0xA5A5A5A5, "z",
+         "00000005"
+         "5a5a5a5f"
+         "7a"},
     };
     for (const auto& c : cases) {
-        const ClientFrame frame = ClientFrame::encode(c.sequence, c.key, c.payload.data(), uint32_t(c.payload.size()));
+        const ClientFrame frame =
+            ClientFrame::encode(c.sequence, c.key, c.payload.data(), uint32_t(c.payload.size()));
         ASSERT_TRUE(frame.data);
         EXPECT_EQ(hex(frame.data.get(), frame.length), c.frame) << c.sequence;
     }

@@ -126,15 +126,23 @@ TEST_F(NetStreamLua, ArgumentErrors) {
         const char* message;
     };
     const Case cases[] = {
-        {"s:writeInt('x')", "error in function 'writeInt'.\n     argument #2 is 'string'; 'number' expected.\n"},
-        {"s:writeInt()", "error in function 'writeInt'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
-        {"s:writeShort(1, 2)", "error in function 'writeShort'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
-        {"s:writeString({})", "error in function 'writeString'.\n     argument #2 is 'table'; 'string' expected.\n"},
-        {"s:readInt(1)", "error in function 'readInt'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
-        {"s.readByte(5)", "error in function 'readByte'.\n     argument #1 is 'number'; 'CNetStream' expected.\n"},
+        {"s:writeInt('x')",
+         "error in function 'writeInt'.\n     argument #2 is 'string'; 'number' expected.\n"},
+        {"s:writeInt()",
+         "error in function 'writeInt'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
+        {"s:writeShort(1, 2)",
+         "error in function 'writeShort'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
+        {"s:writeString({})",
+         "error in function 'writeString'.\n     argument #2 is 'table'; 'string' expected.\n"},
+        {"s:readInt(1)",
+         "error in function 'readInt'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"s.readByte(5)",
+         "error in function 'readByte'.\n     argument #1 is 'number'; 'CNetStream' expected.\n"},
         {"s.readString(nil)", "invalid 'self' in function 'readString'"},
-        {"CNetStream:new(1)", "error in function 'new'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
-        {"CNetStream(1)", "error in function 'new'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"CNetStream:new(1)",
+         "error in function 'new'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"CNetStream(1)",
+         "error in function 'new'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
         {"CNetStream:GetObjByPointer(1)",
          "error in function 'GetObjByPointer'.\n     argument #2 is 'number'; 'userdata' expected.\n"},
         {"CNetStream.delete(nil)", "invalid 'self' in function 'delete'"},
@@ -167,8 +175,9 @@ TEST_F(NetStreamLua, GetObjByPointerAcceptsOnlyALentStream) {
     // Writing into it copies: the lent block is never overwritten.
     const unsigned char message[] = {0, 0, 0, 9};
     lent.attachData(message, sizeof message, sizeof message);
-    EXPECT_EQ(eval("local s = CNetStream:GetObjByPointer(lent) s:writeInt(-1) return s:getLenth(), s:readInt()"),
-              "4,-1");
+    EXPECT_EQ(
+        eval("local s = CNetStream:GetObjByPointer(lent) s:writeInt(-1) return s:getLenth(), s:readInt()"),
+        "4,-1");
     EXPECT_EQ(hex(message, 4), "00000009");
     EXPECT_EQ(lent.detachData(), nullptr) << "the copy is freed, not handed back";
 

@@ -152,7 +152,8 @@ std::string LoopbackServer::receiveWaiting() {
     std::string out;
     char chunk[65536];
     ssize_t got;
-    while ((got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) out.append(chunk, static_cast<size_t>(got));
+    while ((got = recv(peer_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
+        out.append(chunk, static_cast<size_t>(got));
     return out;
 }
 

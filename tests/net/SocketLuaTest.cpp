@@ -94,14 +94,17 @@ TEST_F(SocketLua, ArgumentErrorsAndTheEnvironment) {
          "error in function 'Connect'.\n     argument #3 is 'string'; 'number' expected.\n"},
         {"sock:Connect('127.0.0.1', 1, 1, note, note, note, note, 1)",
          "error in function 'Connect'.\n     argument #9 is 'number'; '[no object]' expected.\n"},
-        {"sock:SendStream(5)", "error in function 'SendStream'.\n     argument #2 is 'number'; 'CNetStream' expected.\n"},
-        {"sock:process(1)", "error in function 'process'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"sock:SendStream(5)",
+         "error in function 'SendStream'.\n     argument #2 is 'number'; 'CNetStream' expected.\n"},
+        {"sock:process(1)",
+         "error in function 'process'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
         {"sock.Close(nil)", "invalid 'self' in function 'Close'"},
         {"IClientSocket.InitSockEnv()",
          "error in function 'InitSockEnv'.\n     argument #1 is '[no object]'; 'IClientSocket' expected.\n"},
         {"IClientSocket:UninitSockEnv(1)",
          "error in function 'UninitSockEnv'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
-        {"IClientSocket:new(1)", "error in function 'new'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"IClientSocket:new(1)",
+         "error in function 'new'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(eval(c.call), std::string("error: ") + c.message) << c.call;
 
@@ -206,7 +209,9 @@ TEST_F(SocketLua, HandlerMayConnectAgainMidRead) {
 }
 
 TEST_F(SocketLua, ReplacedHandlersAreReleased) {
-    auto storedFunctions = [this] { return script_test::registryTableSize(L, "toluafix_refid_function_mapping"); };
+    auto storedFunctions = [this] {
+        return script_test::registryTableSize(L, "toluafix_refid_function_mapping");
+    };
     LoopbackServer server;
     setPort("port", server.port());
     const int before = storedFunctions();

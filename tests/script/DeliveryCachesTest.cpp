@@ -23,7 +23,7 @@ TEST_F(DeliveryCachesTest, AReplacedMessageHandlerTakesEffectAtTheNextDelivery) 
     EXPECT_EQ(stack->callHandler(id, 0), 0);
     EXPECT_EQ(lua_gettop(L), 0);
     ASSERT_EQ(run("__G__TRACKBACK__ = nil"), "");
-    EXPECT_EQ(stack->callHandler(id, 0), 0);   // no handler: still no throw, no residue
+    EXPECT_EQ(stack->callHandler(id, 0), 0);  // no handler: still no throw, no residue
     EXPECT_EQ(lua_gettop(L), 0);
     ASSERT_EQ(run("assert(#seen == 2 and seen[1] == 'first:boom' and seen[2] == 'second:boom', "
                   "table.concat(seen, ','))"),
@@ -84,7 +84,7 @@ TEST_F(DeliveryCachesTest, AnObjectsLuaClassFollowsChangesOfTheTypeNameMap) {
         lua_settop(L, 0);
         return name;
     };
-    EXPECT_EQ(className(), "cc.Ref");   // not recorded: the default class
+    EXPECT_EQ(className(), "cc.Ref");  // not recorded: the default class
     record_lua_rtti_type<PushedThing>("cc.Node");
     EXPECT_EQ(className(), "cc.Node");
     luaTypeByRttiName[typeid(PushedThing).name()] = "cc.Component";

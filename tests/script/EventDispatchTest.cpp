@@ -30,8 +30,7 @@ void ensureLuaClass(lua_State* L, const char* module, const char* name, const ch
     luaL_getmetatable(L, luaName);
     bool exists = !lua_isnil(L, -1);
     lua_pop(L, 1);
-    if (exists)
-        return;
+    if (exists) return;
     tolua_open(L);
     tolua_usertype(L, luaName);
     tolua_module(L, nullptr, 0);
@@ -63,8 +62,7 @@ protected:
         registry = ScriptHandlerMgr::instance();
     }
     void TearDown() override {
-        for (const void* owner : owners)
-            registry->dropAllHandlers(owner);
+        for (const void* owner : owners) registry->dropAllHandlers(owner);
         LuaHostTest::TearDown();
     }
 
@@ -106,8 +104,8 @@ TEST_F(EventDispatchTest, NodeEventsPassTheActionText) {
     veng::Node* node = veng::Node::create();
     listen(node, veng::HANDLER_NODE);
     const std::pair<int, const char*> cases[] = {
-        {0, "enter"}, {1, "exit"}, {2, "enterTransitionFinish"}, {3, "exitTransitionStart"},
-        {4, "cleanup"}, {5, nullptr}, {-1, nullptr},
+        {0, "enter"}, {1, "exit"},   {2, "enterTransitionFinish"}, {3, "exitTransitionStart"}, {4, "cleanup"},
+        {5, nullptr}, {-1, nullptr},
     };
     for (const auto& c : cases) {
         resetCalls();
@@ -244,8 +242,7 @@ TEST_F(EventDispatchTest, KeypadAccelerometerAndControlEvents) {
         lua_getglobal(L, "tagged");
         lua_pushinteger(L, veng::HANDLER_CONTROL_FIRST + bit);
         lua_call(L, 1, 1);
-        registry->setHandler(&control, toluafix_store_function(L, -1, 0),
-                             veng::HANDLER_CONTROL_FIRST + bit);
+        registry->setHandler(&control, toluafix_store_function(L, -1, 0), veng::HANDLER_CONTROL_FIRST + bit);
         lua_pop(L, 1);
     }
     owners.push_back(&control);
@@ -347,8 +344,8 @@ TEST_F(EventDispatchTest, HandlerEventsPushTheirArguments) {
     PlainEvent event;
     PlainTouch touch;
     veng::EventCustom custom("custom");
-    for (int kind : {21, 22, 23, 24, 25, 26, 31, 32, 33, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                     48, 49, 50, 51})
+    for (int kind :
+         {21, 22, 23, 24, 25, 26, 31, 32, 33, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51})
         listen(&view, kind);
     int percent = 42;
     veng::TableCellEventArgs cellArgs{&cell};
@@ -368,7 +365,8 @@ TEST_F(EventDispatchTest, HandlerEventsPushTheirArguments) {
     const Case cases[] = {
         {21, &anything, "assert(got.n == 1 and types[1] == 'cc.TableView')"},
         {22, &anything, "assert(got.n == 1 and types[1] == 'cc.TableView')"},
-        {23, &cellArgs, "assert(got.n == 2 and types[1] == 'cc.TableView' and types[2] == 'cc.TableViewCell')"},
+        {23, &cellArgs,
+         "assert(got.n == 2 and types[1] == 'cc.TableView' and types[2] == 'cc.TableViewCell')"},
         {26, &cellArgs, "assert(got.n == 2 and types[2] == 'cc.TableViewCell')"},
         {31, &percent, "assert(got.n == 1 and got[1] == 42)"},
         {32, &anything, "assert(got.n == 0)"},
@@ -399,8 +397,7 @@ TEST_F(EventDispatchTest, HandlerEventsWithMissingPointersCallNothing) {
     TestObject view;
     PlainEvent event;
     PlainTouch touch;
-    for (int kind : {20, 23, 27, 36, 38, 40, 44, 48, 52, 99})
-        listen(&view, kind);
+    for (int kind : {20, 23, 27, 36, 38, 40, 44, 48, 52, 99}) listen(&view, kind);
     veng::TableCellEventArgs noCell{nullptr};
     veng::Acceleration acceleration{};
     veng::AccelerationEventArgs noEvent{&acceleration, nullptr};
@@ -416,10 +413,10 @@ TEST_F(EventDispatchTest, HandlerEventsWithMissingPointersCallNothing) {
     };
     TestObject stranger;
     const Case cases[] = {
-        {20, &view, &anything},     {27, &view, &anything},      {52, &view, &anything},
-        {99, &view, &anything},     {23, &view, &noCell},        {36, &view, &noEvent},
-        {38, &view, &keyNoEvent},   {40, &view, &touchNoEvent},  {44, &view, &noTouches},
-        {48, &view, &mouseNoEvent}, {21, &stranger, &anything},  {21, nullptr, &anything},
+        {20, &view, &anything},     {27, &view, &anything},     {52, &view, &anything},
+        {99, &view, &anything},     {23, &view, &noCell},       {36, &view, &noEvent},
+        {38, &view, &keyNoEvent},   {40, &view, &touchNoEvent}, {44, &view, &noTouches},
+        {48, &view, &mouseNoEvent}, {21, &stranger, &anything}, {21, nullptr, &anything},
         {31, &view, nullptr},
     };
     for (const Case& c : cases) {
@@ -461,8 +458,7 @@ TEST_F(EventDispatchTest, ArmatureEventsPushBySubKindAndAnswerZero) {
 TEST_F(EventDispatchTest, DataSourceRequestsHandFixedResultCountsToTheCallback) {
     TestObject view;
     ASSERT_EQ(run("function source(...) got = {n = select('#', ...), ...} return 100, 30, 'extra' end"), "");
-    for (int kind : {27, 28, 29})
-        listen(&view, kind, "source");
+    for (int kind : {27, 28, 29}) listen(&view, kind, "source");
     int index = 3;
     veng::CellIndexEventArgs indexArgs{&index};
     int anything = 1;
@@ -470,7 +466,7 @@ TEST_F(EventDispatchTest, DataSourceRequestsHandFixedResultCountsToTheCallback) 
         int kind;
         void* args;
         int requested;
-        int expectedCount;   // results handed to the callback
+        int expectedCount;  // results handed to the callback
         const char* check;
     };
     const Case cases[] = {
@@ -481,8 +477,7 @@ TEST_F(EventDispatchTest, DataSourceRequestsHandFixedResultCountsToTheCallback) 
     for (const Case& c : cases) {
         std::vector<double> results;
         auto callback = [&](lua_State* state, int count) {
-            for (int i = -count; i < 0; ++i)
-                results.push_back(lua_tonumber(state, i));
+            for (int i = -count; i < 0; ++i) results.push_back(lua_tonumber(state, i));
             lua_pop(state, count);
         };
         veng::HandlerEventData data{&view, c.args};

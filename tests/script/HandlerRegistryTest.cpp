@@ -22,8 +22,7 @@ protected:
     int newId(const char* name = "f1") { return storeGlobalFunction(name); }
     bool isLive(int functionId) {
         bool live = stack->putHandler(functionId);
-        if (live)
-            lua_pop(L, 1);
+        if (live) lua_pop(L, 1);
         return live;
     }
     ScriptHandlerMgr* registry = nullptr;
@@ -51,7 +50,7 @@ TEST_F(HandlerRegistryTest, SetReplacesAndReleasesTheOldId) {
     EXPECT_EQ(list[0], std::make_pair(0, zero));
     EXPECT_EQ(list[1], std::make_pair(4, again));
 
-    registry->setHandler(nullptr, newId(), 4);   // ignored
+    registry->setHandler(nullptr, newId(), 4);  // ignored
     registry->dropAllHandlers(&object);
 }
 
@@ -69,10 +68,9 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
     const Case cases[] = {
         {&object, 4, nine}, {&object, 0, five}, {&object, 1, 0}, {nullptr, 4, 0}, {&five, 4, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(registry->findHandler(c.object, c.kind), c.expected) << c.kind;
+    for (const Case& c : cases) EXPECT_EQ(registry->findHandler(c.object, c.kind), c.expected) << c.kind;
 
-    registry->dropHandler(&object, 1);   // absent: nothing
+    registry->dropHandler(&object, 1);  // absent: nothing
     registry->dropHandler(nullptr, 4);
     registry->dropHandler(&object, 0);
     EXPECT_FALSE(isLive(five));
@@ -103,8 +101,8 @@ TEST_F(HandlerRegistryTest, CustomKindsNeverFallBelowTheFirstCustomKind) {
     EXPECT_EQ(registry->allocateCustomKind(&three, newId()), 10001);
     EXPECT_EQ(registry->findHandler(&three, 1), 0);
     EXPECT_EQ(registry->allocateCustomKind(nullptr, 7), 0);
-    for (const void* object : {static_cast<const void*>(&one), static_cast<const void*>(&two),
-                               static_cast<const void*>(&three)})
+    for (const void* object :
+         {static_cast<const void*>(&one), static_cast<const void*>(&two), static_cast<const void*>(&three)})
         registry->dropAllHandlers(object);
 }
 
@@ -115,11 +113,10 @@ TEST_F(HandlerRegistryTest, DropAllReleasesEveryIdInOrder) {
     registry->setHandler(&object, ids[1], 4);
     registry->allocateCustomKind(&object, ids[2]);
     registry->dropAllHandlers(&object);
-    for (int id : ids)
-        EXPECT_FALSE(isLive(id));
+    for (int id : ids) EXPECT_FALSE(isLive(id));
     EXPECT_EQ(registry->findHandler(&object, 4), 0);
     EXPECT_EQ(registry->handlersOf(&object), nullptr);
-    registry->dropAllHandlers(&object);   // no entry: nothing
+    registry->dropAllHandlers(&object);  // no entry: nothing
 }
 
 TEST_F(HandlerRegistryTest, CallFuncCloneCarriesItsOwnIdForTheSameFunction) {
@@ -138,13 +135,13 @@ TEST_F(HandlerRegistryTest, CallFuncCloneCarriesItsOwnIdForTheSameFunction) {
     EXPECT_NE(copyId, id);
     EXPECT_EQ(lua_gettop(L), 0);
     stack->releaseHandler(id);
-    EXPECT_EQ(stack->callHandler(copyId, 0), 2);   // still the same Lua function
+    EXPECT_EQ(stack->callHandler(copyId, 0), 2);  // still the same Lua function
     copy->execute();
     EXPECT_EQ(seen, 1);
 
     action->release();
     copy->release();
-    veng::PoolManager::getInstance()->getCurrentPool()->clear();   // the frame's drain
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();  // the frame's drain
     // The engine drops each object's handlers as it dies.
     EXPECT_FALSE(isLive(copyId));
 }
@@ -160,14 +157,16 @@ TEST_F(HandlerRegistryTest, LuaClassRegistersWithTruncatedKindsAndReportsErrors)
 
     struct Case {
         const char* code;
-        const char* expectedError;   // "" when the snippet must succeed
+        const char* expectedError;  // "" when the snippet must succeed
     };
     const Case cases[] = {
         {"local m = ScriptHandlerMgr:getInstance() "
          "local r = m:registerScriptHandler(obj, f1, 4.9) assert(r == 4.9, r) "
          "assert(m:registerScriptHandler(obj, f2, -0.5) == -0.5)",
          ""},
-        {"local m = ScriptHandlerMgr:getInstance() assert(rawequal(m, ScriptHandlerMgr.getInstance(ScriptHandlerMgr)))", ""},
+        {"local m = ScriptHandlerMgr:getInstance() assert(rawequal(m, "
+         "ScriptHandlerMgr.getInstance(ScriptHandlerMgr)))",
+         ""},
         {"ScriptHandlerMgr.getInstance(5)", "error in function 'getInstance'."},
         {"ScriptHandlerMgr:getInstance():registerScriptHandler(obj, 5, 4)",
          "error in function 'registerScriptHandler'."},
@@ -194,7 +193,7 @@ TEST_F(HandlerRegistryTest, LuaClassRegistersWithTruncatedKindsAndReportsErrors)
             EXPECT_EQ(error, "") << c.code;
     }
     EXPECT_NE(registry->findHandler(object, 4), 0);
-    EXPECT_NE(registry->findHandler(object, 0), 0);   // -0.5 truncates to 0
+    EXPECT_NE(registry->findHandler(object, 0), 0);  // -0.5 truncates to 0
     EXPECT_EQ(stack->callHandler(registry->findHandler(object, 4), 0), 1);
 
     EXPECT_EQ(run("assert(ScriptHandlerMgr:getInstance():unregisterScriptHandler(obj, 4) == 4)"), "");

@@ -23,11 +23,21 @@ TEST_F(StackTest, CallFunctionTurnsTheResultIntoAnInteger) {
         int expected;
     };
     const Case cases[] = {
-        {"return '42'", 42},    {"return 42", 42},        {"return 42.9", 42},
-        {"return -3.7", -3},    {"return ' 7 '", 7},      {"return true", 1},
-        {"return false", 0},    {"return {}", 0},         {"return nil", 0},
-        {"", 0},                {"return 'x'", 0},        {"return print", 0},
-        {"return 1e12", INT_MIN}, {"return 0/0", INT_MIN}, {"return 2147483647", INT_MAX},
+        {"return '42'", 42},
+        {"return 42", 42},
+        {"return 42.9", 42},
+        {"return -3.7", -3},
+        {"return ' 7 '", 7},
+        {"return true", 1},
+        {"return false", 0},
+        {"return {}", 0},
+        {"return nil", 0},
+        {"", 0},
+        {"return 'x'", 0},
+        {"return print", 0},
+        {"return 1e12", INT_MIN},
+        {"return 0/0", INT_MIN},
+        {"return 2147483647", INT_MAX},
     };
     for (const Case& c : cases) {
         lua_pushstring(L, "below");
@@ -120,7 +130,7 @@ TEST_F(StackTest, CallHandlerDeliversArgumentsAndEmptiesTheStack) {
     stack->putInt(1);
     stack->putFloat(0.5f);
     stack->putLong(-4);
-    EXPECT_EQ(stack->callHandler(id, 3), -2);   // -2.5 truncated toward zero
+    EXPECT_EQ(stack->callHandler(id, 3), -2);  // -2.5 truncated toward zero
     EXPECT_EQ(lua_gettop(L), 0);
 
     // An id holding no function drops the arguments too.
@@ -160,8 +170,7 @@ TEST_F(StackTest, CallWithResultsHandsTheResultsToTheCallback) {
     int bad = storeGlobalFunction("bad");
     std::vector<std::string> seen;
     auto collect = [&](lua_State* state, int count) {
-        for (int i = -count; i < 0; ++i)
-            seen.push_back(lua_tostring(state, i));
+        for (int i = -count; i < 0; ++i) seen.push_back(lua_tostring(state, i));
         lua_pop(state, count);
     };
     stack->putInt(21);
@@ -197,7 +206,7 @@ TEST_F(StackTest, CallHandlerCollectAppendsTheResultsLastFirst) {
     lua_pushstring(L, "below");
     stack->putInt(1);
     EXPECT_EQ(stack->callHandlerCollect(results, 1, 3, array), 1);
-    EXPECT_EQ(lua_gettop(L), 1);   // the argument is consumed, nothing added
+    EXPECT_EQ(lua_gettop(L), 1);  // the argument is consumed, nothing added
     ASSERT_EQ(array->count(), 3);
     auto* first = dynamic_cast<veng::__Bool*>(array->getObjectAtIndex(0));
     auto* second = dynamic_cast<veng::__String*>(array->getObjectAtIndex(1));
@@ -223,17 +232,16 @@ TEST_F(StackTest, CallHandlerCollectAppendsTheResultsLastFirst) {
     EXPECT_EQ(array->count(), 0);
     EXPECT_EQ(lua_gettop(L), 1);
     lua_settop(L, 0);
-    for (int id : {results, mixed, bad})
-        stack->releaseHandler(id);
+    for (int id : {results, mixed, bad}) stack->releaseHandler(id);
     ASSERT_EQ(run("obj = nil"), "");
     object->release();
 }
 
 TEST_F(StackTest, RunFileChoosesTheFileByTheNameRules) {
     struct Case {
-        std::vector<const char*> files;   // each sets ran to its own name
+        std::vector<const char*> files;  // each sets ran to its own name
         const char* name;
-        const char* expectedFile;         // null: nothing runs
+        const char* expectedFile;  // null: nothing runs
     };
     const Case cases[] = {
         {{"a/b.lua", "a/b.luac"}, "a/b", "a/b.lua"},
@@ -249,8 +257,7 @@ TEST_F(StackTest, RunFileChoosesTheFileByTheNameRules) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        for (const char* file : c.files)
-            dir.write(file, std::string("ran = '") + file + "' return 3");
+        for (const char* file : c.files) dir.write(file, std::string("ran = '") + file + "' return 3");
         ASSERT_EQ(run("ran = nil"), "");
         int result = engine->runFile((dir.path() + "/" + c.name).c_str());
         lua_getglobal(L, "ran");
@@ -280,9 +287,7 @@ TEST_F(StackTest, RunFileReportsFailuresAsZeroAndNamesTheFullPath) {
     ASSERT_EQ(run("__G__TRACKBACK__ = nil"), "");
 }
 
-int markerLoader(lua_State*) {
-    return 0;
-}
+int markerLoader(lua_State*) { return 0; }
 
 TEST_F(StackTest, ModuleLoaderStandsSecondAndInsertionShiftsTheRest) {
     // openState already put the module loader second of five.
@@ -377,8 +382,8 @@ TEST_F(StackTest, ChunkCipherNeedsBothKeyAndSign) {
         bool enabled;
     };
     const Case cases[] = {
-        {key, 3, sign, 3, true},   {key, 0, sign, 3, false}, {nullptr, 3, sign, 3, false},
-        {key, 3, sign, 0, false},  {key, 3, nullptr, 3, false}, {key, 3, sign, 3, true},
+        {key, 3, sign, 3, true},  {key, 0, sign, 3, false},    {nullptr, 3, sign, 3, false},
+        {key, 3, sign, 0, false}, {key, 3, nullptr, 3, false}, {key, 3, sign, 3, true},
     };
     for (const Case& c : cases) {
         stack->setChunkCipher(c.key, c.keyLength, c.sign, c.signLength);

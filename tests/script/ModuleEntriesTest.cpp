@@ -61,15 +61,14 @@ TEST_F(ModuleEntriesTest, TheCoreClassesExistWithTheirBases) {
         const char* base;
     };
     const Case cases[] = {
-        {"cc.Node", "cc.Ref"},     {"cc.MenuItem", "cc.Node"}, {"cc.Touch", "cc.Ref"},
-        {"cc.Event", "cc.Ref"},    {"cc.EventCustom", "cc.Event"}, {"ScriptHandlerMgr", nullptr},
+        {"cc.Node", "cc.Ref"},  {"cc.MenuItem", "cc.Node"},     {"cc.Touch", "cc.Ref"},
+        {"cc.Event", "cc.Ref"}, {"cc.EventCustom", "cc.Event"}, {"ScriptHandlerMgr", nullptr},
     };
     for (const Case& c : cases) {
         luaL_getmetatable(L, c.luaClass);
         EXPECT_TRUE(lua_istable(L, -1)) << c.luaClass;
         lua_pop(L, 1);
-        if (!c.base)
-            continue;
+        if (!c.base) continue;
         // An object of the class is a kind of its base.
         auto* object = new TestObject();
         stack->putObject(object, c.luaClass);

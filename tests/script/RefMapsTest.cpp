@@ -14,9 +14,9 @@ using RefMapsTest = LuaHostTest;
 
 // Raised errors carry the calling line's position in front ("snippet:1: ").
 bool endsWith(const std::string& text, const std::string& suffix) {
-    if (suffix.empty())
-        return text.empty();
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    if (suffix.empty()) return text.empty();
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 TEST_F(RefMapsTest, FunctionIdsCountUpAndAreNeverReused) {
@@ -107,7 +107,7 @@ TEST_F(RefMapsTest, ADeadObjectLeavesANullUserdataAndNoHandlers) {
     EXPECT_EQ(run("assert(tolua.isnull(obj) == false)"), "");
 
     int luaId = object->_luaID;
-    object->release();   // the Ref destructor reports to the installed engine
+    object->release();  // the Ref destructor reports to the installed engine
     EXPECT_EQ(run("assert(tolua.isnull(obj) == true) assert(tolua.type(obj) == 'cc.Ref')"), "");
     EXPECT_EQ(ScriptHandlerMgr::instance()->findHandler(object, 4), 0);
     EXPECT_FALSE(stack->putHandler(handler));
@@ -138,8 +138,7 @@ TEST_F(RefMapsTest, RemoveReportsEveryMissingEntry) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(toluafix_remove_ref_object(L, fakeId), -1);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("[LUA ERROR] remove CCObject with NULL type, refid: 2000000001"),
-              std::string::npos);
+    EXPECT_NE(out.find("[LUA ERROR] remove CCObject with NULL type, refid: 2000000001"), std::string::npos);
     EXPECT_EQ(toluafix_remove_ref_object(L, fakeId), -2);
     unboxed->release();
 }
@@ -149,8 +148,7 @@ TEST_F(RefMapsTest, ThousandsOfPushesForgetsAndReleasesLeaveTheMapsAsTheyWere) {
                             "toluafix_refid_function_mapping", "tolua_value_root", "tolua_ubox"};
     lua_gc(L, LUA_GCCOLLECT, 0);
     int before[5];
-    for (int i = 0; i < 5; ++i)
-        before[i] = registryTableSize(L, tables[i]);
+    for (int i = 0; i < 5; ++i) before[i] = registryTableSize(L, tables[i]);
     size_t handlerObjects = ScriptHandlerMgr::instance()->objectCount();
 
     ASSERT_EQ(run("function h() end"), "");
@@ -162,13 +160,11 @@ TEST_F(RefMapsTest, ThousandsOfPushesForgetsAndReleasesLeaveTheMapsAsTheyWere) {
         lua_settop(L, 0);
         int id = storeGlobalFunction("h");
         ScriptHandlerMgr::instance()->setHandler(object, id, i % 3);
-        if (i % 5 == 0)
-            stack->releaseHandler(storeGlobalFunction("h"));
+        if (i % 5 == 0) stack->releaseHandler(storeGlobalFunction("h"));
         object->release();
     }
     lua_gc(L, LUA_GCCOLLECT, 0);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(registryTableSize(L, tables[i]), before[i]) << tables[i];
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(registryTableSize(L, tables[i]), before[i]) << tables[i];
     EXPECT_EQ(ScriptHandlerMgr::instance()->objectCount(), handlerObjects);
 }
 
@@ -203,7 +199,7 @@ TEST_F(RefMapsTest, GetCFunctionWalksTheBackupTablesUpTheChain) {
     lua_setglobal(L, "obj");
     struct Case {
         const char* code;
-        const char* expectedError;   // "" when the snippet must succeed
+        const char* expectedError;  // "" when the snippet must succeed
     };
     const Case cases[] = {
         {"assert(tolua.getcfunction(cc.EventCustom, 'saved') == 'from event')", ""},

@@ -28,8 +28,7 @@ std::string compileBytecode(const TempDir& dir, const std::string& source) {
     if (f) {
         char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            bytes.append(buffer, n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
         std::fclose(f);
     }
     return bytes;
@@ -39,10 +38,9 @@ class ScriptLoadingTest : public LuaHostTest {
 protected:
     void SetUp() override {
         LuaHostTest::SetUp();
-        stack->setChunkCipher(reinterpret_cast<const unsigned char*>(kKey.data()),
-                              static_cast<int>(kKey.size()),
-                              reinterpret_cast<const unsigned char*>(kSign.data()),
-                              static_cast<int>(kSign.size()));
+        stack->setChunkCipher(
+            reinterpret_cast<const unsigned char*>(kKey.data()), static_cast<int>(kKey.size()),
+            reinterpret_cast<const unsigned char*>(kSign.data()), static_cast<int>(kSign.size()));
         savedSearchPaths = veng::FileUtils::getInstance()->getSearchPaths();
         ASSERT_EQ(run("saved_path = package.path"), "");
     }
@@ -69,8 +67,8 @@ TEST_F(ScriptLoadingTest, RunFileLoadsEveryKindOfChunk) {
     struct Case {
         const char* label;
         std::string bytes;
-        int expected;            // runFile's answer
-        const char* loaded;      // the global afterwards
+        int expected;        // runFile's answer
+        const char* loaded;  // the global afterwards
     };
     const std::vector<Case> cases = {
         {"plain source", source, 7, "yes"},
@@ -82,8 +80,7 @@ TEST_F(ScriptLoadingTest, RunFileLoadsEveryKindOfChunk) {
         {"sign and 4 bytes", kSign + "abcd", 0, "(nil)"},
         {"sign and 3 bytes", kSign + "abc", 0, "(nil)"},
         {"length word 5 in 2 words", encipherWords({0x41414141u, 5u}, kKey, kSign), 0, "(nil)"},
-        {"length word far out of range", encipherWords({1u, 2u, 3u, 0xFFFFFFFFu}, kKey, kSign), 0,
-         "(nil)"},
+        {"length word far out of range", encipherWords({1u, 2u, 3u, 0xFFFFFFFFu}, kKey, kSign), 0, "(nil)"},
         {"enciphered under another key", encipher(source, "other", kSign), 0, "(nil)"},
     };
     for (const Case& c : cases) {
@@ -98,8 +95,8 @@ TEST_F(ScriptLoadingTest, RunFileLoadsEveryKindOfChunk) {
 }
 
 TEST_F(ScriptLoadingTest, DegenerateChunksCompileAsEmptyChunks) {
-    const std::vector<std::string> chunks = {
-        kSign, kSign + "1234", encipherWords({0u, 5u}, kKey, kSign), encipherWords({0u, 0u}, kKey, kSign)};
+    const std::vector<std::string> chunks = {kSign, kSign + "1234", encipherWords({0u, 5u}, kKey, kSign),
+                                             encipherWords({0u, 0u}, kKey, kSign)};
     for (const std::string& chunk : chunks) {
         ASSERT_EQ(stack->loadChunk(L, chunk.data(), chunk.size(), "degenerate"), 0);
         EXPECT_TRUE(lua_isfunction(L, -1));
@@ -113,9 +110,9 @@ TEST_F(ScriptLoadingTest, DecoderBoundsAndKeyPadding) {
     for (uint32_t length : {0u, 1u, 4u, 5u}) {
         std::string chunk = encipherWords({0x64636261u, length}, kKey, "");
         size_t plainLength = 99;
-        unsigned char* plain = xxtea_decode_buffer(reinterpret_cast<const unsigned char*>(chunk.data()),
-                                                   chunk.size(), reinterpret_cast<const unsigned char*>(kKey.data()),
-                                                   kKey.size(), &plainLength);
+        unsigned char* plain = xxtea_decode_buffer(
+            reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(),
+            reinterpret_cast<const unsigned char*>(kKey.data()), kKey.size(), &plainLength);
         bool inRange = length >= 1 && length <= 4;
         EXPECT_EQ(plain != nullptr, inRange) << length;
         EXPECT_EQ(plainLength, inRange ? length : 0u);
@@ -131,9 +128,9 @@ TEST_F(ScriptLoadingTest, DecoderBoundsAndKeyPadding) {
     const std::string chunk = encipher("return 'padded'", padded, "");
     for (const std::string& key : {kKey, padded, padded + "ignored tail"}) {
         size_t plainLength = 0;
-        unsigned char* plain = xxtea_decode_buffer(reinterpret_cast<const unsigned char*>(chunk.data()),
-                                                   chunk.size(), reinterpret_cast<const unsigned char*>(key.data()),
-                                                   key.size(), &plainLength);
+        unsigned char* plain =
+            xxtea_decode_buffer(reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size(),
+                                reinterpret_cast<const unsigned char*>(key.data()), key.size(), &plainLength);
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(plain), plainLength), "return 'padded'");
         std::free(plain);
@@ -160,9 +157,9 @@ TEST_F(ScriptLoadingTest, ErrorsInDecipheredChunksNameTheScriptAndLine) {
 TEST_F(ScriptLoadingTest, RequireSearchesThePathBytecodeFirst) {
     struct Case {
         const char* path;
-        std::vector<const char*> files;   // each returns its own name
+        std::vector<const char*> files;  // each returns its own name
         const char* module;
-        const char* expected;             // null: not found
+        const char* expected;  // null: not found
     };
     const std::vector<Case> cases = {
         {"./?.lua;src/?.lua", {"a/b.luac", "a/b.lua", "src/a/b.luac"}, "a.b", "a/b.luac"},
@@ -190,10 +187,11 @@ TEST_F(ScriptLoadingTest, RequireSearchesThePathBytecodeFirst) {
         lua_setglobal(L, "search_path");
         lua_pushstring(L, c.module);
         lua_setglobal(L, "module_name");
-        std::string error = run("package.path = search_path "
-                                "package.loaded[module_name] = nil "
-                                "found = require(module_name) "
-                                "package.loaded[module_name] = nil");
+        std::string error =
+            run("package.path = search_path "
+                "package.loaded[module_name] = nil "
+                "found = require(module_name) "
+                "package.loaded[module_name] = nil");
         if (c.expected) {
             EXPECT_EQ(error, "") << c.module << " on " << c.path;
             EXPECT_EQ(globalText("found"), c.expected) << c.module << " on " << c.path;

@@ -35,8 +35,7 @@ public:
     }
     ~TempDir() {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
     }
     const std::string& path() const { return path_; }
     // Writes `bytes` to path()/relative, creating parent directories.
@@ -84,8 +83,7 @@ protected:
     std::string run(const std::string& code) {
         int top = lua_gettop(L);
         std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=snippet") != 0 ||
-            lua_pcall(L, 0, 0, 0) != 0) {
+        if (luaL_loadbuffer(L, code.data(), code.size(), "=snippet") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
             const char* message = lua_tostring(L, -1);
             error = message ? message : "(error without message)";
         }

@@ -71,7 +71,7 @@ TEST_F(ScriptValueTest, CopiesOwnTheirContentsAndObjectsAreRetainedOncePerCopy) 
     EXPECT_NE(text.stringValue(), textCopy.stringValue());
     ScriptValueDict dict = {{"k", text}};
     ScriptValue nested = ScriptValue::makeDict(dict);
-    nested.copy(nested.dictValue()->at("k"));   // copying from inside itself
+    nested.copy(nested.dictValue()->at("k"));  // copying from inside itself
     EXPECT_EQ(*nested.stringValue(), "abc");
     object->release();
 }

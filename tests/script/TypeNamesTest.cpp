@@ -24,8 +24,7 @@ TEST(TypeNames, LookupNamesTheMostDerivedRecordedClass) {
     const veng::Ref* asRef = &custom;
 
     EXPECT_STREQ(lookup_lua_type_name(asRef, "cc.Ref"), "cc.EventCustom");
-    EXPECT_STREQ(lookup_lua_type_name(static_cast<const veng::Event*>(&unrecorded), "cc.Event"),
-                 "cc.Event");
+    EXPECT_STREQ(lookup_lua_type_name(static_cast<const veng::Event*>(&unrecorded), "cc.Event"), "cc.Event");
     EXPECT_EQ(lookup_lua_type_name(static_cast<const veng::Ref*>(nullptr), "cc.Ref"), nullptr);
 
     PlainDerived plain;

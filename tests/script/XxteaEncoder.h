@@ -36,8 +36,7 @@ inline void xxteaEncipherWords(std::vector<uint32_t>& v, const std::string& key)
 inline std::string wordsToBytes(const std::vector<uint32_t>& words) {
     std::string bytes;
     for (uint32_t w : words)
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((w >> (8 * i)) & 0xFF));
     return bytes;
 }
 
@@ -50,8 +49,7 @@ inline std::string encipherWords(std::vector<uint32_t> words, const std::string&
 }
 
 // The enciphered form of `plain`.
-inline std::string encipher(const std::string& plain, const std::string& key,
-                            const std::string& sign) {
+inline std::string encipher(const std::string& plain, const std::string& key, const std::string& sign) {
     std::vector<uint32_t> words((plain.size() + 3) / 4 + 1, 0);
     for (size_t i = 0; i < plain.size(); ++i)
         words[i / 4] |= static_cast<uint32_t>(static_cast<unsigned char>(plain[i])) << (8 * (i % 4));

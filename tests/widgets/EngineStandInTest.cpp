@@ -25,24 +25,20 @@ namespace {
 
 class EngineStandIn : public WidgetTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WidgetTest::SetUp();
         char pattern[] = "/tmp/widgets-standin-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
     }
 
-    void TearDown() override
-    {
-        for (const auto& file : files)
-            std::remove(file.c_str());
+    void TearDown() override {
+        for (const auto& file : files) std::remove(file.c_str());
         rmdir(dir.c_str());
         WidgetTest::TearDown();
     }
 
-    std::string writeFile(const std::string& name, const std::string& bytes)
-    {
+    std::string writeFile(const std::string& name, const std::string& bytes) {
         const std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << bytes;
         files.push_back(path);
@@ -50,13 +46,11 @@ protected:
     }
 
     // A PNG signature and IHDR chunk of the given size (no pixel data needed).
-    std::string pngHeader(uint32_t width, uint32_t height)
-    {
+    std::string pngHeader(uint32_t width, uint32_t height) {
         std::string bytes("\x89PNG\r\n\x1a\n", 8);
         bytes += std::string("\0\0\0\x0dIHDR", 8);
         for (uint32_t v : {width, height})
-            for (int shift = 24; shift >= 0; shift -= 8)
-                bytes += static_cast<char>((v >> shift) & 0xFF);
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((v >> shift) & 0xFF);
         bytes += std::string(5, '\0');
         return bytes;
     }
@@ -65,15 +59,19 @@ protected:
     std::vector<std::string> files;
 };
 
-TEST_F(EngineStandIn, LabelMetricsAreFixedPerFontSize)
-{
-    struct Case { std::string text; float fontSize; Size dimensions; Size expected; };
+TEST_F(EngineStandIn, LabelMetricsAreFixedPerFontSize) {
+    struct Case {
+        std::string text;
+        float fontSize;
+        Size dimensions;
+        Size expected;
+    };
     const Case cases[] = {
         {"abcd", 10, Size::ZERO, Size(20, 10)},
-        {"\xE4\xB8\xAD", 20, Size::ZERO, Size(30, 20)},        // three bytes, three widths
-        {"ab\nabcdef\nc", 10, Size::ZERO, Size(30, 30)},       // widest line, three lines
+        {"\xE4\xB8\xAD", 20, Size::ZERO, Size(30, 20)},   // three bytes, three widths
+        {"ab\nabcdef\nc", 10, Size::ZERO, Size(30, 30)},  // widest line, three lines
         {"", 16, Size::ZERO, Size(0, 16)},
-        {"abcd", 10, Size(100, 0), Size(100, 10)},            // a dimension replaces the measure
+        {"abcd", 10, Size(100, 0), Size(100, 10)},  // a dimension replaces the measure
         {"abcd", -4, Size::ZERO, Size(0, 0)},
     };
     for (const auto& c : cases) {
@@ -82,30 +80,33 @@ TEST_F(EngineStandIn, LabelMetricsAreFixedPerFontSize)
     }
 }
 
-TEST_F(EngineStandIn, LinkLabelsTakeAFontFileAsTtfAndAnyOtherNameAsSystemFont)
-{
+TEST_F(EngineStandIn, LinkLabelsTakeAFontFileAsTtfAndAnyOtherNameAsSystemFont) {
     const std::string ttf = writeFile("font.ttf", std::string("\0\1\0\0rest", 8));
     const std::string otf = writeFile("font.otf", "OTTOrest");
     const std::string junk = writeFile("junk.ttf", "not a font");
 
-    struct Case { std::string font; bool made; bool ttf; float size; };
+    struct Case {
+        std::string font;
+        bool made;
+        bool ttf;
+        float size;
+    };
     const Case cases[] = {
-        {ttf, true, true, 17},        // 17.9 truncated
+        {ttf, true, true, 17},  // 17.9 truncated
         {otf, true, true, 17},
         {"Arial", true, false, 17.9f},
-        {dir + "/missing.ttf", true, false, 17.9f},   // not a file: a system font name
-        {junk, false, false, 0},       // a file the engine refuses
+        {dir + "/missing.ttf", true, false, 17.9f},  // not a file: a system font name
+        {junk, false, false, 0},                     // a file the engine refuses
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
         LinkLable* lable = LinkLable::create("ab", c.font, 17.9f, Size::ZERO, veng::TextHAlignment::LEFT,
                                              veng::TextVAlignment::TOP);
-        LinkLabelEx* labelEx = LinkLabelEx::create("ab", c.font, 17.9f, Size::ZERO, veng::TextHAlignment::LEFT,
-                                                   veng::TextVAlignment::TOP);
+        LinkLabelEx* labelEx = LinkLabelEx::create("ab", c.font, 17.9f, Size::ZERO,
+                                                   veng::TextHAlignment::LEFT, veng::TextVAlignment::TOP);
         ASSERT_EQ(lable != nullptr, c.made);
         ASSERT_EQ(labelEx != nullptr, c.made);
-        if (!c.made)
-            continue;
+        if (!c.made) continue;
         for (Label* label : {static_cast<Label*>(lable), static_cast<Label*>(labelEx)}) {
             EXPECT_EQ(label->isTTF(), c.ttf);
             EXPECT_EQ(label->getRenderingFontSize(), c.size);
@@ -120,8 +121,7 @@ TEST_F(EngineStandIn, LinkLabelsTakeAFontFileAsTtfAndAnyOtherNameAsSystemFont)
     EXPECT_TRUE(view->getLines().empty());
 }
 
-TEST_F(EngineStandIn, ColourLayersKeepColourOpacityAndSize)
-{
+TEST_F(EngineStandIn, ColourLayersKeepColourOpacityAndSize) {
     veng::LayerColor* layer = veng::LayerColor::create(Color4B(1, 2, 3, 4), 80, 2);
     EXPECT_EQ(layer->getColor4B(), Color4B(1, 2, 3, 4));
     EXPECT_EQ(layer->getContentSize(), Size(80, 2));
@@ -132,8 +132,7 @@ TEST_F(EngineStandIn, ColourLayersKeepColourOpacityAndSize)
     EXPECT_EQ(veng::LayerColor::create()->getColor4B(), Color4B(0, 0, 0, 0));
 }
 
-TEST_F(EngineStandIn, SpritesTakeTheirSizeFromTheImageHeader)
-{
+TEST_F(EngineStandIn, SpritesTakeTheirSizeFromTheImageHeader) {
     const std::string png = writeFile("face.png", pngHeader(24, 18));
     const std::string bad = writeFile("face.bin", "GIF89a...");
     veng::Sprite* sprite = veng::Sprite::create(png);
@@ -154,18 +153,22 @@ TEST_F(EngineStandIn, SpritesTakeTheirSizeFromTheImageHeader)
     EXPECT_EQ(view->getRemainingWidth(), 76);
 }
 
-TEST_F(EngineStandIn, WidgetHitTestsFollowTheNearestClippingLayouts)
-{
+TEST_F(EngineStandIn, WidgetHitTestsFollowTheNearestClippingLayouts) {
     // outer clips (0..200, 0..200); inner at (100, 100) 200 x 200, clipping
     // as the case says; a widget 50 x 50 at (50, 50) of inner (world 150..200).
-    struct Case { Vec2 point; bool innerClips; bool hit; bool inClippingParents; };
+    struct Case {
+        Vec2 point;
+        bool innerClips;
+        bool hit;
+        bool inClippingParents;
+    };
     const Case cases[] = {
         {Vec2(160, 160), false, true, true},
         {Vec2(160, 160), true, true, true},
         {Vec2(199, 199), true, true, true},
-        {Vec2(210, 160), false, false, false},   // outside the widget and the outer layout
-        {Vec2(90, 90), true, false, false},      // inside outer, outside inner
-        {Vec2(90, 90), false, false, true},      // no inner clipping: only outer decides
+        {Vec2(210, 160), false, false, false},  // outside the widget and the outer layout
+        {Vec2(90, 90), true, false, false},     // inside outer, outside inner
+        {Vec2(90, 90), false, false, true},     // no inner clipping: only outer decides
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << " inner clips " << c.innerClips);
@@ -189,14 +192,13 @@ TEST_F(EngineStandIn, WidgetHitTestsFollowTheNearestClippingLayouts)
     }
 }
 
-TEST_F(EngineStandIn, ScrollViewMovesItsInnerContainer)
-{
+TEST_F(EngineStandIn, ScrollViewMovesItsInnerContainer) {
     ui::ScrollView* view = ui::ScrollView::create();
     view->setContentSize(Size(100, 200));
     scene->addChild(view);
     EXPECT_EQ(view->getDirection(), ui::ScrollView::Direction::VERTICAL);
     EXPECT_TRUE(view->isClippingEnabled());
-    view->setInnerContainerSize(Size(50, 50));                 // never smaller than the view
+    view->setInnerContainerSize(Size(50, 50));  // never smaller than the view
     EXPECT_EQ(view->getInnerContainerSize(), Size(100, 200));
     view->setInnerContainerSize(Size(100, 1000));
 
@@ -206,7 +208,11 @@ TEST_F(EngineStandIn, ScrollViewMovesItsInnerContainer)
     EXPECT_EQ(view->getChildByTag(7), child);
     EXPECT_EQ(view->getChildrenCount(), 1);
 
-    struct Jump { const char* what; void (*go)(ui::ScrollView*); float y; };
+    struct Jump {
+        const char* what;
+        void (*go)(ui::ScrollView*);
+        float y;
+    };
     const Jump jumps[] = {
         {"top", [](ui::ScrollView* v) { v->jumpToTop(); }, -800},
         {"bottom", [](ui::ScrollView* v) { v->jumpToBottom(); }, 0},
@@ -232,4 +238,4 @@ TEST_F(EngineStandIn, ScrollViewMovesItsInnerContainer)
     EXPECT_NE(view->getInnerContainer(), nullptr);
 }
 
-} // namespace
+}  // namespace

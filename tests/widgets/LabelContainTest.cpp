@@ -17,28 +17,24 @@ protected:
     // A container at `position` of the scene; font size 20: 10 per byte,
     // lines 20 high.
     LabelContain* makeContain(const std::string& text, float ownWidth, bool changeLine, uint8_t thickness,
-                              const Vec2& position = Vec2(200, 300), Node* parent = nullptr)
-    {
+                              const Vec2& position = Vec2(200, 300), Node* parent = nullptr) {
         LabelContain* contain = LabelContain::create(text.c_str(), kInk, "Arial", 20.0f);
         contain->setContentSize(Size(ownWidth, 0));
         contain->setChangeLineEnabled(changeLine);
         contain->enableLinkLine(kLink, thickness, kHover, kPress);
         contain->setPosition(position);
         (parent ? parent : scene)->addChild(contain);
-        director->mainLoop();   // the first visit builds the lines
+        director->mainLoop();  // the first visit builds the lines
         return contain;
     }
 
-    std::vector<std::string> lineTexts(LabelContain* contain)
-    {
+    std::vector<std::string> lineTexts(LabelContain* contain) {
         std::vector<std::string> texts;
-        for (LinkLabelEx* label : contain->getLineLabels())
-            texts.push_back(label->getString());
+        for (LinkLabelEx* label : contain->getLineLabels()) texts.push_back(label->getString());
         return texts;
     }
 
-    void expectLook(LabelContain* contain, const Color4B& text, const Color4B& line)
-    {
+    void expectLook(LabelContain* contain, const Color4B& text, const Color4B& line) {
         for (LinkLabelEx* label : contain->getLineLabels()) {
             EXPECT_EQ(label->getTextColor(), text);
             ASSERT_NE(label->getUnderline(), nullptr);
@@ -46,8 +42,7 @@ protected:
         }
     }
 
-    int storeLuaClickHandler()
-    {
+    int storeLuaClickHandler() {
         runLua("clicks = {} function onLink(data) clicks[#clicks + 1] = data end");
         lua_getglobal(L, "onLink");
         const int id = toluafix_store_function(L, -1, 0);
@@ -55,8 +50,7 @@ protected:
         return id;
     }
 
-    int clickCount()
-    {
+    int clickCount() {
         lua_getglobal(L, "clicks");
         const int count = static_cast<int>(lua_objlen(L, -1));
         lua_pop(L, 1);
@@ -64,8 +58,7 @@ protected:
     }
 };
 
-TEST_F(LabelContainTest, BuildsItsLinesOnTheFirstVisit)
-{
+TEST_F(LabelContainTest, BuildsItsLinesOnTheFirstVisit) {
     const std::string han = "\xE4\xB8\xAD";
     struct Case {
         const char* what;
@@ -77,9 +70,15 @@ TEST_F(LabelContainTest, BuildsItsLinesOnTheFirstVisit)
     const Case cases[] = {
         {"change-line off keeps one line however wide", "abc", 10, false, {"abc"}},
         // The fractions in single precision: 30 x 0.33333331 stays below 10, 12 x 0.8333333 rounds to 10.
-        {"40 bytes 400 wide in 100: 10, then the rest wrapped again", std::string(40, 'a'), 100, true,
+        {"40 bytes 400 wide in 100: 10, then the rest wrapped again",
+         std::string(40, 'a'),
+         100,
+         true,
          {std::string(10, 'a'), std::string(9, 'a'), std::string(9, 'a'), std::string(10, 'a'), "aa"}},
-        {"3-byte characters split only between characters", han + han + han + han, 50, true,
+        {"3-byte characters split only between characters",
+         han + han + han + han,
+         50,
+         true,
          {han, han, han, han}},
         {"no own width places one character per line", "abc", 0, true, {"a", "b", "c"}},
     };
@@ -93,12 +92,11 @@ TEST_F(LabelContainTest, BuildsItsLinesOnTheFirstVisit)
         director->mainLoop();
         EXPECT_EQ(lineTexts(contain), c.lines);
         EXPECT_FALSE(contain->isLayoutPending());
-        EXPECT_EQ(contain->getContentSize(), Size::ZERO);   // the node's own size is untouched
+        EXPECT_EQ(contain->getContentSize(), Size::ZERO);  // the node's own size is untouched
     }
 }
 
-TEST_F(LabelContainTest, StacksLinesAndUnderlinesBelowItsOrigin)
-{
+TEST_F(LabelContainTest, StacksLinesAndUnderlinesBelowItsOrigin) {
     // 15 characters of 10 in an own width of 100: 9 then 6.
     LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
     const auto& lines = contain->getLineLabels();
@@ -118,8 +116,7 @@ TEST_F(LabelContainTest, StacksLinesAndUnderlinesBelowItsOrigin)
     EXPECT_EQ(withoutLink, Size(30, 20));
 }
 
-TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce)
-{
+TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce) {
     // Lines: x 200..290, y 280..300 and y 258..278.
     LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
     contain->addClickEvent(storeLuaClickHandler());
@@ -137,21 +134,21 @@ TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce)
     fallback->onTouchBegan = [&unclaimed](veng::Touch*, veng::Event*) { return ++unclaimed, false; };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(fallback, 1);
 
-    touch(Vec2(600, 500), Vec2(600, 500));   // outside every line: not claimed
+    touch(Vec2(600, 500), Vec2(600, 500));  // outside every line: not claimed
     EXPECT_EQ(unclaimed, 1);
     EXPECT_EQ(clickCount(), 0);
 
-    beginTouch(Vec2(205, 265));               // the second line
+    beginTouch(Vec2(205, 265));  // the second line
     expectLook(contain, kPress, kPress);
     EXPECT_EQ(unclaimed, 1);
-    endTouch(Vec2(600, 500));                  // released anywhere: one click
+    endTouch(Vec2(600, 500));  // released anywhere: one click
     EXPECT_EQ(clickCount(), 1);
     runLua("lastClick = clicks[1]");
     EXPECT_EQ(luaGlobalString("lastClick"), "room:7");
-    expectLook(contain, kInk, kLink);          // the release move ran the hover test
+    expectLook(contain, kInk, kLink);  // the release move ran the hover test
     EXPECT_EQ(lua_gettop(L), 0);
 
-    contain->addClickEvent(0);                 // no handler: no Lua call, the move still runs
+    contain->addClickEvent(0);  // no handler: no Lua call, the move still runs
     beginTouch(Vec2(205, 265));
     endTouch(Vec2(210, 290));
     EXPECT_EQ(clickCount(), 1);
@@ -159,9 +156,12 @@ TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce)
     director->getEventDispatcher()->removeEventListener(fallback);
 }
 
-TEST_F(LabelContainTest, VisibilityAndClippingDecideTheHit)
-{
-    struct Case { const char* what; bool selfVisible, parentVisible, clipped; bool hit; };
+TEST_F(LabelContainTest, VisibilityAndClippingDecideTheHit) {
+    struct Case {
+        const char* what;
+        bool selfVisible, parentVisible, clipped;
+        bool hit;
+    };
     const Case cases[] = {
         {"visible", true, true, false, true},
         {"the container itself invisible still hits", false, true, false, true},
@@ -188,8 +188,7 @@ TEST_F(LabelContainTest, VisibilityAndClippingDecideTheHit)
     }
 }
 
-TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce)
-{
+TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce) {
     veng::EventDispatcher* dispatcher = director->getEventDispatcher();
     const size_t before = dispatcher->listenerCount();
     LabelContain* plain = makeContain("plain", 100, false, 0);
@@ -198,17 +197,16 @@ TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce)
 
     LabelContain* link = makeContain("link", 100, false, 2);
     EXPECT_EQ(dispatcher->listenerCount(), before + 2);
-    link->enableLinkLine(kLink, 3, kHover, kPress);   // the first pair is given up
+    link->enableLinkLine(kLink, 3, kHover, kPress);  // the first pair is given up
     EXPECT_EQ(dispatcher->listenerCount(), before + 2);
-    link->enableLinkLine(kLink, 0, kHover, kPress);   // thickness 0 keeps them
+    link->enableLinkLine(kLink, 0, kHover, kPress);  // thickness 0 keeps them
     EXPECT_EQ(dispatcher->listenerCount(), before + 2);
     link->removeFromParent();
     director->mainLoop();
     EXPECT_EQ(dispatcher->listenerCount(), before);
 }
 
-TEST(LinkLabelEx, LooksRecolourTextAndUnderline)
-{
+TEST(LinkLabelEx, LooksRecolourTextAndUnderline) {
     LinkLabelEx* label = LinkLabelEx::create("abcdefghijkl", "Arial", 20.0f, Size::ZERO,
                                              veng::TextHAlignment::LEFT, veng::TextVAlignment::TOP);
     ASSERT_NE(label, nullptr);
@@ -223,10 +221,16 @@ TEST(LinkLabelEx, LooksRecolourTextAndUnderline)
     EXPECT_EQ(label->getUnderline()->getColor4B(), kLink);
 
     label->setNormalColor(kInk);
-    struct Step { const char* what; int look; Color4B text, line; };
+    struct Step {
+        const char* what;
+        int look;
+        Color4B text, line;
+    };
     const Step steps[] = {
-        {"hovered", 1, kHover, kHover}, {"normal", 0, kInk, kLink},
-        {"pressed", 2, kPress, kPress}, {"normal again", 0, kInk, kLink},
+        {"hovered", 1, kHover, kHover},
+        {"normal", 0, kInk, kLink},
+        {"pressed", 2, kPress, kPress},
+        {"normal again", 0, kInk, kLink},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
@@ -237,9 +241,9 @@ TEST(LinkLabelEx, LooksRecolourTextAndUnderline)
         EXPECT_EQ(label->getTextColor(), s.text);
         EXPECT_EQ(label->getUnderline()->getColor4B(), s.line);
     }
-    label->setString("ab");   // the next look follows the new width
+    label->setString("ab");  // the next look follows the new width
     label->setHighlighted(true);
     EXPECT_EQ(label->getUnderline()->getContentSize(), Size(20, 3));
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,7 @@ namespace {
 
 class RichTextInput : public WidgetTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WidgetTest::SetUp();
         // Touches no link claims reach this listener.
         fallback = veng::EventListenerTouchOneByOne::create();
@@ -32,8 +31,7 @@ protected:
     // A 100 x 100 view at (100, 100) of `parent` holding one link of 30
     // characters, wrapped into pieces of 19 (x 100..195, y 112..122) and 11
     // (x 100..155, y 100..110).
-    RichTextUI* makeLinkView(Node* parent, float height = 100)
-    {
+    RichTextUI* makeLinkView(Node* parent, float height = 100) {
         RichTextUI* view = RichTextUI::create(Size(100, height));
         view->setPosition(Vec2(100, 100));
         parent->addChild(view);
@@ -48,19 +46,16 @@ protected:
     }
 
     // Text and underline colour of every piece of the link.
-    void expectLook(const Color4B& text, const Color4B& line)
-    {
+    void expectLook(const Color4B& text, const Color4B& line) {
         ASSERT_EQ(item->getLabels().size(), 2u);
         for (LinkLable* label : item->getLabels()) {
             EXPECT_EQ(label->getTextColor(), text);
             EXPECT_EQ(label->getUnderline()->getColor4B(), line);
-            EXPECT_EQ(label->getUnderline()->getContentSize(),
-                      Size(label->getContentSize().width, 2));
+            EXPECT_EQ(label->getUnderline()->getContentSize(), Size(label->getContentSize().width, 2));
         }
     }
 
-    int clickCount()
-    {
+    int clickCount() {
         lua_getglobal(L, "clicks");
         const int count = static_cast<int>(lua_objlen(L, -1));
         lua_pop(L, 1);
@@ -72,13 +67,12 @@ protected:
     RichItemText* item = nullptr;
 };
 
-TEST_F(RichTextInput, HoverPressAndClickActOnEveryPieceOfAWrappedLink)
-{
+TEST_F(RichTextInput, HoverPressAndClickActOnEveryPieceOfAWrappedLink) {
     makeLinkView(scene);
     ASSERT_EQ(item->getLabels().size(), 2u);
     EXPECT_EQ(item->getLabels()[0]->getString(), std::string(19, 'x'));
 
-    moveMouseTo(Vec2(110, 115));   // onto the first piece
+    moveMouseTo(Vec2(110, 115));  // onto the first piece
     expectLook(kHover, kHover);
     EXPECT_EQ(cursorKind(), 2);
     EXPECT_TRUE(item->getLabels()[0]->isHovered());
@@ -88,28 +82,27 @@ TEST_F(RichTextInput, HoverPressAndClickActOnEveryPieceOfAWrappedLink)
     expectLook(kInk, kLink);
     EXPECT_EQ(cursorKind(), 0);
 
-    beginTouch(Vec2(105, 105));    // the second piece claims and swallows
+    beginTouch(Vec2(105, 105));  // the second piece claims and swallows
     expectLook(kPress, kPress);
     EXPECT_EQ(unclaimedTouches, 0);
     EXPECT_EQ(clickCount(), 0);
 
-    endTouch(Vec2(400, 400));      // released away: the click still runs
+    endTouch(Vec2(400, 400));  // released away: the click still runs
     EXPECT_EQ(clickCount(), 1);
     EXPECT_EQ(luaGlobalString("lastClick"), "<not a string>");
     runLua("lastClick = clicks[1]");
     EXPECT_EQ(luaGlobalString("lastClick"), "user:42");
-    expectLook(kPress, kPress);    // no piece hovered: nothing restores the look
+    expectLook(kPress, kPress);  // no piece hovered: nothing restores the look
     EXPECT_EQ(lua_gettop(L), 0);
 
-    beginTouch(Vec2(110, 115));    // released over the link: the release move hovers it
+    beginTouch(Vec2(110, 115));  // released over the link: the release move hovers it
     endTouch(Vec2(110, 115));
     EXPECT_EQ(clickCount(), 2);
     expectLook(kHover, kHover);
     EXPECT_EQ(cursorKind(), 2);
 }
 
-TEST_F(RichTextInput, AWindowClickReachesTheLinkThroughTheView)
-{
+TEST_F(RichTextInput, AWindowClickReachesTheLinkThroughTheView) {
     makeLinkView(scene);
     // Window coordinates run from the top: the second piece (GL y 100..110)
     // lies at window y 430..440.
@@ -120,8 +113,7 @@ TEST_F(RichTextInput, AWindowClickReachesTheLinkThroughTheView)
     EXPECT_EQ(unclaimedTouches, 0);
 }
 
-TEST_F(RichTextInput, AWindowPointerHoversTheLinkUnderIt)
-{
+TEST_F(RichTextInput, AWindowPointerHoversTheLinkUnderIt) {
     makeLinkView(scene);
     // The mirrored spot (window y 100..110, GL y 430..440) is empty; hovering
     // must follow the pointer, not its reflection.
@@ -133,9 +125,14 @@ TEST_F(RichTextInput, AWindowPointerHoversTheLinkUnderIt)
     EXPECT_EQ(cursorKind(), 2);
 }
 
-TEST_F(RichTextInput, PressesOutsideTheVisibleLinkAreNotClaimed)
-{
-    struct Case { const char* what; float viewHeight; bool parentVisible; Vec2 point; bool claimed; };
+TEST_F(RichTextInput, PressesOutsideTheVisibleLinkAreNotClaimed) {
+    struct Case {
+        const char* what;
+        float viewHeight;
+        bool parentVisible;
+        Vec2 point;
+        bool claimed;
+    };
     const Case cases[] = {
         {"on a piece", 100, true, Vec2(105, 105), true},
         {"beside the link", 100, true, Vec2(170, 105), false},
@@ -154,24 +151,25 @@ TEST_F(RichTextInput, PressesOutsideTheVisibleLinkAreNotClaimed)
         EXPECT_EQ(unclaimedTouches - before, c.claimed ? 0 : 1);
         EXPECT_EQ(clickCount(), c.claimed ? 1 : 0);
         parent->removeFromParent();
-        director->mainLoop();   // the removed view dies, and its links' listeners with it
+        director->mainLoop();  // the removed view dies, and its links' listeners with it
         runLua("clicks = {}");
     }
 }
 
-TEST_F(RichTextInput, ReleaseWithoutDelegateDoesNothing)
-{
+TEST_F(RichTextInput, ReleaseWithoutDelegateDoesNothing) {
     makeLinkView(scene);
-    for (LinkLable* label : item->getLabels())
-        label->_delegate = nullptr;
+    for (LinkLable* label : item->getLabels()) label->_delegate = nullptr;
     touch(Vec2(105, 105), Vec2(105, 105));
     EXPECT_EQ(clickCount(), 0);
-    expectLook(kPress, kPress);   // no release move either
+    expectLook(kPress, kPress);  // no release move either
 }
 
-TEST_F(RichTextInput, WheelScrollsToThePercentUnderThePointer)
-{
-    struct Case { const char* what; float viewHeight, containerHeight, containerY, scrollY; float percent; };
+TEST_F(RichTextInput, WheelScrollsToThePercentUnderThePointer) {
+    struct Case {
+        const char* what;
+        float viewHeight, containerHeight, containerY, scrollY;
+        float percent;
+    };
     // Wheel step 20 (a first line 18 + 2 high).
     const Case cases[] = {
         {"half way, three notches up", 200, 1000, -500, -3, 30},
@@ -198,7 +196,7 @@ TEST_F(RichTextInput, WheelScrollsToThePercentUnderThePointer)
         ASSERT_TRUE(view->isAutoScrolling());
         const float minY = c.viewHeight - c.containerHeight;
         EXPECT_NEAR(view->getAutoScrollDestination().y, minY * (1 - c.percent / 100), 1e-3);
-        view->update(0.05f);   // half of the 0.1 s scroll
+        view->update(0.05f);  // half of the 0.1 s scroll
         EXPECT_TRUE(view->isAutoScrolling());
         view->update(0.05f);
         EXPECT_FALSE(view->isAutoScrolling());
@@ -207,8 +205,7 @@ TEST_F(RichTextInput, WheelScrollsToThePercentUnderThePointer)
     }
 }
 
-TEST_F(RichTextInput, WheelNeedsTheListenerAndThePointerOverTheView)
-{
+TEST_F(RichTextInput, WheelNeedsTheListenerAndThePointerOverTheView) {
     RichTextUI* view = RichTextUI::create(Size(100, 100));
     view->setPosition(Vec2(100, 100));
     scene->addChild(view);
@@ -216,7 +213,7 @@ TEST_F(RichTextInput, WheelNeedsTheListenerAndThePointerOverTheView)
 
     moveMouseTo(Vec2(150, 150));
     scrollWheel(Vec2(150, 150), -3);
-    EXPECT_FALSE(view->isPointerOver());   // no listener yet
+    EXPECT_FALSE(view->isPointerOver());  // no listener yet
     EXPECT_FALSE(view->isAutoScrolling());
 
     const size_t listeners = director->getEventDispatcher()->listenerCount();
@@ -224,7 +221,7 @@ TEST_F(RichTextInput, WheelNeedsTheListenerAndThePointerOverTheView)
     view->setMouseScrollEnable(true);
     EXPECT_EQ(director->getEventDispatcher()->listenerCount(), listeners + 1);
 
-    moveMouseTo(Vec2(50, 50));             // outside: the wheel does nothing
+    moveMouseTo(Vec2(50, 50));  // outside: the wheel does nothing
     scrollWheel(Vec2(150, 150), -3);
     EXPECT_FALSE(view->isAutoScrolling());
 
@@ -233,11 +230,10 @@ TEST_F(RichTextInput, WheelNeedsTheListenerAndThePointerOverTheView)
     EXPECT_FALSE(view->hasMouseListener());
 }
 
-TEST_F(RichTextInput, EnablingALinkInstallsListenersAndUnderlineOnce)
-{
+TEST_F(RichTextInput, EnablingALinkInstallsListenersAndUnderlineOnce) {
     veng::EventDispatcher* dispatcher = director->getEventDispatcher();
     const size_t before = dispatcher->listenerCount();
-    LinkLable* label = LinkLable::create(std::string(16, 'x'), "Arial", 10, Size::ZERO,   // 80 wide
+    LinkLable* label = LinkLable::create(std::string(16, 'x'), "Arial", 10, Size::ZERO,  // 80 wide
                                          veng::TextHAlignment::LEFT, veng::TextVAlignment::TOP);
     label->retain();
     label->enableLinkLine(kLink, 0, kHover, kPress);
@@ -250,7 +246,7 @@ TEST_F(RichTextInput, EnablingALinkInstallsListenersAndUnderlineOnce)
     EXPECT_EQ(label->getUnderline()->getContentSize(), Size(80, 2));
     EXPECT_EQ(label->getUnderline()->getColor4B(), kLink);
     EXPECT_EQ(dispatcher->listenerCount(), before + 2);
-    label->enableLinkLine(kHover, 3, kHover, kPress);   // the first pair and underline are given up
+    label->enableLinkLine(kHover, 3, kHover, kPress);  // the first pair and underline are given up
     EXPECT_EQ(dispatcher->listenerCount(), before + 2);
     EXPECT_EQ(label->getUnderline()->getContentSize(), Size(80, 3));
 
@@ -269,8 +265,7 @@ TEST_F(RichTextInput, EnablingALinkInstallsListenersAndUnderlineOnce)
 }
 
 struct ClickTarget : veng::Ref {
-    void clicked(RichTextUI* view, int code)
-    {
+    void clicked(RichTextUI* view, int code) {
         lastView = view;
         lastCode = code;
         ++calls;
@@ -280,8 +275,7 @@ struct ClickTarget : veng::Ref {
     int calls = 0;
 };
 
-TEST_F(RichTextInput, LabelClickedCopiesTheItemNameAndCallsTheCallback)
-{
+TEST_F(RichTextInput, LabelClickedCopiesTheItemNameAndCallsTheCallback) {
     RichTextUI* view = RichTextUI::create(Size(100, 100));
     scene->addChild(view);
     ClickTarget target;
@@ -300,12 +294,12 @@ TEST_F(RichTextInput, LabelClickedCopiesTheItemNameAndCallsTheCallback)
 
     LinkLable* bare = LinkLable::create("b", "Arial", 10, Size::ZERO, veng::TextHAlignment::LEFT,
                                         veng::TextVAlignment::TOP);
-    view->labelClicked(bare);          // no user object: name kept, callback called
+    view->labelClicked(bare);  // no user object: name kept, callback called
     EXPECT_EQ(view->getLastClickedName(), "item-name");
     EXPECT_EQ(target.calls, 2);
 
-    view->labelClicked(nullptr);       // no label: ignored
+    view->labelClicked(nullptr);  // no label: ignored
     EXPECT_EQ(target.calls, 2);
 }
 
-} // namespace
+}  // namespace

@@ -14,29 +14,24 @@ namespace {
 constexpr float kSmall = 10.0f;
 constexpr float kLarge = 20.0f;
 
-std::string repeat(const std::string& s, int n)
-{
+std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; ++i)
-        out += s;
+    for (int i = 0; i < n; ++i) out += s;
     return out;
 }
 
-RichItemText* textItem(const std::string& text, float fontSize = kSmall, int tag = 0)
-{
+RichItemText* textItem(const std::string& text, float fontSize = kSmall, int tag = 0) {
     return RichItemText::create(tag, kInk, 255, text.c_str(), "Arial", fontSize);
 }
 
-Node* block(float width, float height)
-{
+Node* block(float width, float height) {
     Node* node = Node::create();
     node->setContentSize(Size(width, height));
     return node;
 }
 
 // The texts of the labels line by line ("#" for any other node).
-std::vector<std::vector<std::string>> lineTexts(const RichTextUI* view)
-{
+std::vector<std::vector<std::string>> lineTexts(const RichTextUI* view) {
     std::vector<std::vector<std::string>> lines;
     for (const auto& line : view->getLines()) {
         lines.emplace_back();
@@ -50,16 +45,14 @@ std::vector<std::vector<std::string>> lineTexts(const RichTextUI* view)
 
 class RichTextLayout : public WidgetTest {
 protected:
-    RichTextUI* makeView(float width, float height)
-    {
+    RichTextUI* makeView(float width, float height) {
         RichTextUI* view = RichTextUI::create(Size(width, height));
         scene->addChild(view);
         return view;
     }
 };
 
-TEST_F(RichTextLayout, TextItemsStartPlainAndInitTurnsTheLinkOff)
-{
+TEST_F(RichTextLayout, TextItemsStartPlainAndInitTurnsTheLinkOff) {
     RichItemText* item = textItem("hi");
     EXPECT_EQ(item->getItemType(), RICH_TEXT);
     EXPECT_EQ(item->_thickness, 0);
@@ -82,8 +75,7 @@ TEST_F(RichTextLayout, TextItemsStartPlainAndInitTurnsTheLinkOff)
     EXPECT_EQ(newLine->_opacity, 0);
 }
 
-TEST_F(RichTextLayout, DestroyedLabelLeavesItsItemInOrder)
-{
+TEST_F(RichTextLayout, DestroyedLabelLeavesItsItemInOrder) {
     RichItemText* item = textItem("x");
     item->retain();
     std::vector<LinkLable*> labels;
@@ -95,7 +87,7 @@ TEST_F(RichTextLayout, DestroyedLabelLeavesItsItemInOrder)
         item->appendLabel(label);
         labels.push_back(label);
     }
-    director->mainLoop();   // drains the pool: only our references are left
+    director->mainLoop();  // drains the pool: only our references are left
     labels[1]->release();
     EXPECT_EQ(item->getLabels(), (std::vector<LinkLable*>{labels[0], labels[2]}));
     labels[0]->release();
@@ -104,23 +96,21 @@ TEST_F(RichTextLayout, DestroyedLabelLeavesItsItemInOrder)
     item->release();
 }
 
-TEST_F(RichTextLayout, ItemsShareALineUntilItIsFull)
-{
+TEST_F(RichTextLayout, ItemsShareALineUntilItIsFull) {
     RichTextUI* view = makeView(300, 200);
-    view->insertElement(textItem(repeat("a", 24)));   // 120 wide
+    view->insertElement(textItem(repeat("a", 24)));  // 120 wide
     EXPECT_EQ(view->getRemainingWidth(), 180);
-    view->insertElement(textItem(repeat("b", 20)));   // 100 wide
+    view->insertElement(textItem(repeat("b", 20)));  // 100 wide
     EXPECT_EQ(view->getRemainingWidth(), 80);
     ASSERT_EQ(view->getLines().size(), 1u);
     EXPECT_EQ(view->getLines()[0].at(1)->getPositionX(), 120);
 }
 
-TEST_F(RichTextLayout, WrapsByByteShareOfTheFreeWidth)
-{
+TEST_F(RichTextLayout, WrapsByByteShareOfTheFreeWidth) {
     struct Case {
         const char* what;
         float viewWidth;
-        float leadingBlock;   // width of a node placed first (0: none)
+        float leadingBlock;  // width of a node placed first (0: none)
         std::string text;
         float fontSize;
         std::vector<std::vector<std::string>> lines;
@@ -128,18 +118,32 @@ TEST_F(RichTextLayout, WrapsByByteShareOfTheFreeWidth)
     const std::string han = "\xE4\xB8\xAD";
     const std::string text50 = repeat("x", 50);
     const Case cases[] = {
-        {"100 free of a 250-wide ASCII text keeps 19 characters", 300, 200, text50, kSmall,
+        {"100 free of a 250-wide ASCII text keeps 19 characters",
+         300,
+         200,
+         text50,
+         kSmall,
          {{"#", repeat("x", 19)}, {repeat("x", 31)}}},
-        {"ten 3-byte characters 300 wide with 100 free keep 3", 100, 0, repeat(han, 10), kLarge,
+        {"ten 3-byte characters 300 wide with 100 free keep 3",
+         100,
+         0,
+         repeat(han, 10),
+         kLarge,
          {{repeat(han, 3)}, {repeat(han, 3)}, {repeat(han, 3)}, {han}}},
-        {"the tail is measured and wrapped again", 100, 0, text50, kSmall,
-         {{repeat("x", 19)}, {repeat("x", 20)}, {repeat("x", 11)}}},   // 31 x 0.6451613 reaches 20
-        {"after an over-wide node nothing is placed on its line", 100, 150, "abc", kSmall,
-         {{"#"}, {"abc"}}},
-        {"a view too narrow for any character places one per line", 0, 0, "abc", kSmall,
+        {"the tail is measured and wrapped again",
+         100,
+         0,
+         text50,
+         kSmall,
+         {{repeat("x", 19)}, {repeat("x", 20)}, {repeat("x", 11)}}},  // 31 x 0.6451613 reaches 20
+        {"after an over-wide node nothing is placed on its line", 100, 150, "abc", kSmall, {{"#"}, {"abc"}}},
+        {"a view too narrow for any character places one per line",
+         0,
+         0,
+         "abc",
+         kSmall,
          {{"a"}, {"b"}, {"c"}}},
-        {"a 3-byte character never splits, even when forced", 4, 0, han + "a", kSmall,
-         {{han}, {"a"}}},
+        {"a 3-byte character never splits, even when forced", 4, 0, han + "a", kSmall, {{han}, {"a"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,24 +155,26 @@ TEST_F(RichTextLayout, WrapsByByteShareOfTheFreeWidth)
     }
 }
 
-TEST_F(RichTextLayout, LinesStackWithSpacingTagsAndUnderlines)
-{
+TEST_F(RichTextLayout, LinesStackWithSpacingTagsAndUnderlines) {
     RichTextUI* view = makeView(300, 50);
     view->setLineSpace(2);
-    RichItemText* link = textItem("link");   // 20 x 10
+    RichItemText* link = textItem("link");  // 20 x 10
     link->enableLinkLine(Color4B(0, 0, 255, 255), 2, Color4B(255, 0, 0, 255), Color4B(0, 255, 0, 255));
     view->insertElement(RichItemCustom::create(0, kInk, 255, block(30, 20)));
     view->insertElement(link);
     view->insertNewLine();
     view->insertNewLine();
-    for (int i = 0; i < 12; ++i)
-        view->insertElement(RichItemCustom::create(0, kInk, 255, block(10, 30)));
+    for (int i = 0; i < 12; ++i) view->insertElement(RichItemCustom::create(0, kInk, 255, block(10, 30)));
 
     // Line heights: 2 + 20, 2 (empty), 2 + 30; total 56; the last line ends at 0.
     const auto& lines = view->getLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(view->getInnerContainerSize(), Size(300, 56));
-    struct Expect { size_t line, index; float x, y; int tag; };
+    struct Expect {
+        size_t line, index;
+        float x, y;
+        int tag;
+    };
     const Expect expected[] = {
         {0, 0, 0, 34, 0}, {0, 1, 30, 34, 1}, {2, 0, 0, 0, 20}, {2, 9, 90, 0, 29}, {2, 11, 110, 0, 31},
     };
@@ -188,12 +194,14 @@ TEST_F(RichTextLayout, LinesStackWithSpacingTagsAndUnderlines)
     EXPECT_EQ(label->getUnderline()->getParent(), view->getInnerContainer());
     EXPECT_EQ(label->getUserObject(), link);
     EXPECT_EQ(label->getTextColor(), kInk);
-    EXPECT_EQ(view->getMoveDiff(), 22);   // the first line's height, once above 5
+    EXPECT_EQ(view->getMoveDiff(), 22);  // the first line's height, once above 5
 }
 
-TEST_F(RichTextLayout, KeepsOnlyTheNewestLines)
-{
-    struct Case { short maxLine; size_t linesAfterThreeTexts; };
+TEST_F(RichTextLayout, KeepsOnlyTheNewestLines) {
+    struct Case {
+        short maxLine;
+        size_t linesAfterThreeTexts;
+    };
     // A line limit below 1 behaves as 1.
     const Case cases[] = {{2, 2}, {1, 1}, {0, 1}, {-5, 1}};
     for (const auto& c : cases) {
@@ -218,8 +226,7 @@ TEST_F(RichTextLayout, KeepsOnlyTheNewestLines)
     EXPECT_EQ(lineTexts(view), (std::vector<std::vector<std::string>>{{"one"}, {"two"}, {}}));
 }
 
-TEST_F(RichTextLayout, WheelStepFollowsTheFirstLineAndNeverShrinks)
-{
+TEST_F(RichTextLayout, WheelStepFollowsTheFirstLineAndNeverShrinks) {
     RichTextUI* view = makeView(100, 100);
     EXPECT_EQ(view->getMoveDiff(), 5);
     view->insertElement(RichItemCustom::create(0, kInk, 255, block(10, 30.7f)));
@@ -230,28 +237,32 @@ TEST_F(RichTextLayout, WheelStepFollowsTheFirstLineAndNeverShrinks)
     EXPECT_EQ(view->getMoveDiff(), 32);
 }
 
-TEST_F(RichTextLayout, TagFilterPlacesOnlyMatchingItems)
-{
+TEST_F(RichTextLayout, TagFilterPlacesOnlyMatchingItems) {
     RichTextUI* view = makeView(300, 100);
     view->insertElement(textItem("before", kSmall, 3));
     view->showItemByTag(5);
     view->insertElement(textItem("zero", kSmall, 0));
     view->insertElement(textItem("five", kSmall, 5));
     view->jumpToBottomAfterAddOver(false);
-    view->insertElement(textItem("three", kSmall, 3));   // not placed, still relayout and jump
+    view->insertElement(textItem("three", kSmall, 3));  // not placed, still relayout and jump
     EXPECT_EQ(lineTexts(view), (std::vector<std::vector<std::string>>{{"before", "zero", "five"}}));
-    EXPECT_EQ(view->getInnerContainer()->getPositionY(), 0);   // container as tall as the view
+    EXPECT_EQ(view->getInnerContainer()->getPositionY(), 0);  // container as tall as the view
 }
 
-TEST_F(RichTextLayout, JumpsAndDirectionPlaceTheText)
-{
-    struct Case { bool jumpToBottom; int addChildDir; int texts; float containerY; float firstLineY; };
+TEST_F(RichTextLayout, JumpsAndDirectionPlaceTheText) {
+    struct Case {
+        bool jumpToBottom;
+        int addChildDir;
+        int texts;
+        float containerY;
+        float firstLineY;
+    };
     // View 100 high; each text line is 12 high.
     const Case cases[] = {
-        {true, -1, 2, 0, 12},        // a short text sits at the bottom
-        {true, 1, 2, 0, 88},         // from the top of a taller view
-        {true, -1, 10, 0, 108},      // 120 of text, bottom shown
-        {false, -1, 10, -20, 108},   // top shown
+        {true, -1, 2, 0, 12},       // a short text sits at the bottom
+        {true, 1, 2, 0, 88},        // from the top of a taller view
+        {true, -1, 10, 0, 108},     // 120 of text, bottom shown
+        {false, -1, 10, -20, 108},  // top shown
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.jumpToBottom << " " << c.addChildDir << " " << c.texts);
@@ -267,8 +278,7 @@ TEST_F(RichTextLayout, JumpsAndDirectionPlaceTheText)
     }
 }
 
-TEST_F(RichTextLayout, ClearAllEmptiesAndTheNextItemOpensALine)
-{
+TEST_F(RichTextLayout, ClearAllEmptiesAndTheNextItemOpensALine) {
     RichTextUI* view = makeView(100, 100);
     view->insertElement(textItem("one"));
     view->insertNewLine();
@@ -278,8 +288,8 @@ TEST_F(RichTextLayout, ClearAllEmptiesAndTheNextItemOpensALine)
     EXPECT_EQ(view->getChildrenCount(), 0);
     view->insertElement(textItem("two"));
     EXPECT_EQ(lineTexts(view), (std::vector<std::vector<std::string>>{{"two"}}));
-    view->insertElement(nullptr);   // ignored
+    view->insertElement(nullptr);  // ignored
     EXPECT_EQ(view->getLines().size(), 1u);
 }
 
-} // namespace
+}  // namespace

@@ -16,22 +16,21 @@ namespace {
 
 class WidgetLuaClasses : public WidgetTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WidgetTest::SetUp();
         EXPECT_EQ(lua_RichTextUI_define_classes(L), 1);
         EXPECT_EQ(lua_LinkLabelEx_define_classes(L), 1);
         EXPECT_EQ(lua_gettop(L), 0);
-        runLua("c = {r = 1, g = 2, b = 3, a = 4}\n"
-               "v = ccui.RichTextUI:create({width = 300, height = 200})\n"
-               "i = ccui.RichItemText:create(3, c, 255, 'text', 'Arial', 12.5)\n"
-               "lc = ccui.LabelContain:create('link', c, 'Arial', 20)\n"
-               "received = {} function onClick(data) received[#received + 1] = data end");
+        runLua(
+            "c = {r = 1, g = 2, b = 3, a = 4}\n"
+            "v = ccui.RichTextUI:create({width = 300, height = 200})\n"
+            "i = ccui.RichItemText:create(3, c, 255, 'text', 'Arial', 12.5)\n"
+            "lc = ccui.LabelContain:create('link', c, 'Arial', 20)\n"
+            "received = {} function onClick(data) received[#received + 1] = data end");
     }
 
     template <class T>
-    T* global(const char* name)
-    {
+    T* global(const char* name) {
         lua_getglobal(L, name);
         auto* object = static_cast<T*>(tolua_tousertype(L, -1, nullptr));
         lua_pop(L, 1);
@@ -39,10 +38,12 @@ protected:
     }
 };
 
-TEST_F(WidgetLuaClasses, WrongCountsAndArgumentsRaiseTheirMessages)
-{
+TEST_F(WidgetLuaClasses, WrongCountsAndArgumentsRaiseTheirMessages) {
     const std::string member = " has wrong number of arguments: ";
-    struct Case { const char* code; std::string message; };
+    struct Case {
+        const char* code;
+        std::string message;
+    };
     const Case cases[] = {
         // ccui.RichTextUI
         {"ccui.RichTextUI:create()", "ccui.RichTextUI:create" + member + "0, was expecting 1\n "},
@@ -74,32 +75,43 @@ TEST_F(WidgetLuaClasses, WrongCountsAndArgumentsRaiseTheirMessages)
         {"ccui.RichItemText:new(1)", "ccui.RichItemText:RichItemText" + member + "1, was expecting 0 \n"},
         {"i:init()", "ccui.RichItemText:init" + member + "0, was expecting 6 \n"},
         {"i:init(1, c, 2, 't', 'f', {})", "invalid arguments in function 'lua_RichTextUI_RichItemText_init'"},
-        {"i:enableLinkLine(c, 1, c, c, c)", "ccui.RichItemText:enableLinkLine" + member + "5, was expecting 2 \n"},
+        {"i:enableLinkLine(c, 1, c, c, c)",
+         "ccui.RichItemText:enableLinkLine" + member + "5, was expecting 2 \n"},
         {"i:enableLinkLine(c)", "ccui.RichItemText:enableLinkLine" + member + "1, was expecting 2 \n"},
-        {"i:enableLinkLine(c, 1, 7)", "invalid arguments in function 'lua_RichTextUI_RichItemText_enableLinkLine'"},
+        {"i:enableLinkLine(c, 1, 7)",
+         "invalid arguments in function 'lua_RichTextUI_RichItemText_enableLinkLine'"},
         {"i:enableOutLine(c)", "ccui.RichItemText:enableOutLine" + member + "1, was expecting 2 \n"},
-        {"i:enableOutLine(c, {})", "invalid arguments in function 'lua_RichTextUI_RichItemText_enableOutLine'"},
+        {"i:enableOutLine(c, {})",
+         "invalid arguments in function 'lua_RichTextUI_RichItemText_enableOutLine'"},
         {"i:addEvent()", "ccui.RichItemText:addEvent" + member + "0, was expecting 1 \n"},
         {"i:callItemClick(1)", "ccui.RichItemText:callItemClick" + member + "1, was expecting 0 \n"},
         {"i:setBoindingData()", "ccui.RichItemText:setBoindingData" + member + "0, was expecting 1 \n"},
-        {"i:setBoindingData({})", "invalid arguments in function 'lua_RichTextUI_RichItemText_setBoindingData'"},
+        {"i:setBoindingData({})",
+         "invalid arguments in function 'lua_RichTextUI_RichItemText_setBoindingData'"},
         // LabelContain
         {"ccui.LabelContain:create('t', c, 'f')", "LabelContain:create" + member + "3, was expecting 4\n "},
-        {"ccui.LabelContain:create('t', 1, 'f', 2)", "invalid arguments in function 'lua_LinkLabelEx_LabelContain_create'"},
+        {"ccui.LabelContain:create('t', 1, 'f', 2)",
+         "invalid arguments in function 'lua_LinkLabelEx_LabelContain_create'"},
         {"lc:addClickEvent()", "LabelContain:addClickEvent" + member + "0, was expecting 1 \n"},
         {"lc:setChangeLineEnabled()", "LabelContain:setChangeLineEnabled" + member + "0, was expecting 1 \n"},
         {"lc:setChangeLineEnabled(1)",
          "invalid arguments in function 'lua_LinkLabelEx_LabelContain_setChangeLineEnabled'"},
-        {"lc:setBoindingData({})", "invalid arguments in function 'lua_LinkLabelEx_LabelContain_setBoindingData'"},
-        {"lc:enableLinkLine(c, 1, c, c, c)", "LabelContain:enableLinkLine" + member + "5, was expecting 2 \n"},
-        {"lc:enableLinkLine({}, 'x')", "invalid arguments in function 'lua_LinkLabelEx_LabelContain_enableLinkLine'"},
+        {"lc:setBoindingData({})",
+         "invalid arguments in function 'lua_LinkLabelEx_LabelContain_setBoindingData'"},
+        {"lc:enableLinkLine(c, 1, c, c, c)",
+         "LabelContain:enableLinkLine" + member + "5, was expecting 2 \n"},
+        {"lc:enableLinkLine({}, 'x')",
+         "invalid arguments in function 'lua_LinkLabelEx_LabelContain_enableLinkLine'"},
         {"lc:getContentSize(1)", "LabelContain:getContentSize" + member + "1, was expecting 0 \n"},
         // A member call with a wrong self is refused before anything is read.
-        {"ccui.RichTextUI.insertNewLine(i)", "invalid 'self' in function 'lua_RichTextUI_RichTextUI_insertNewLine'"},
-        {"ccui.RichTextUI.getMoveDiff({})", "invalid 'self' in function 'lua_RichTextUI_RichTextUI_getMoveDiff'"},
+        {"ccui.RichTextUI.insertNewLine(i)",
+         "invalid 'self' in function 'lua_RichTextUI_RichTextUI_insertNewLine'"},
+        {"ccui.RichTextUI.getMoveDiff({})",
+         "invalid 'self' in function 'lua_RichTextUI_RichTextUI_getMoveDiff'"},
         {"ccui.RichItemText.setBoindingData(v, 'x')",
          "invalid 'self' in function 'lua_RichTextUI_RichItemText_setBoindingData'"},
-        {"ccui.LabelContain.getContentSize(nil)", "invalid 'self' in function 'lua_LinkLabelEx_LabelContain_getContentSize'"},
+        {"ccui.LabelContain.getContentSize(nil)",
+         "invalid 'self' in function 'lua_LinkLabelEx_LabelContain_getContentSize'"},
         {"ccui.LabelContain.addClickEvent(v, onClick)",
          "invalid 'self' in function 'lua_LinkLabelEx_LabelContain_addClickEvent'"},
     };
@@ -110,12 +122,12 @@ TEST_F(WidgetLuaClasses, WrongCountsAndArgumentsRaiseTheirMessages)
     }
 }
 
-TEST_F(WidgetLuaClasses, ViewSettersChainAndStoreTheirValues)
-{
-    runLua("same = v:setMaxLine(70000):setLineSpace(-1):setAddChildDir(1):jumpToBottomAfterAddOver(false)"
-           ":showItemByTag(65541):setMouseScrollEnable(true):setAnchorPoint({x = 0.5, y = 1})"
-           ":insertNewLine():clearAll():insertElement(nil):labelClicked(nil) == v\n"
-           "kind = tolua.type(v) diff = v:getMoveDiff() made = tolua.type(ccui.RichTextUI:new())");
+TEST_F(WidgetLuaClasses, ViewSettersChainAndStoreTheirValues) {
+    runLua(
+        "same = v:setMaxLine(70000):setLineSpace(-1):setAddChildDir(1):jumpToBottomAfterAddOver(false)"
+        ":showItemByTag(65541):setMouseScrollEnable(true):setAnchorPoint({x = 0.5, y = 1})"
+        ":insertNewLine():clearAll():insertElement(nil):labelClicked(nil) == v\n"
+        "kind = tolua.type(v) diff = v:getMoveDiff() made = tolua.type(ccui.RichTextUI:new())");
     EXPECT_EQ(luaGlobalString("kind"), "ccui.RichTextUI");
     EXPECT_EQ(luaGlobalString("made"), "ccui.RichTextUI");
     EXPECT_EQ(luaGlobalNumber("diff"), 5);
@@ -125,7 +137,7 @@ TEST_F(WidgetLuaClasses, ViewSettersChainAndStoreTheirValues)
 
     auto* view = global<RichTextUI>("v");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->getMaxLine(), 4464);   // the low 16 bits
+    EXPECT_EQ(view->getMaxLine(), 4464);  // the low 16 bits
     EXPECT_EQ(view->getLineSpace(), -1);
     EXPECT_EQ(view->getAddChildDir(), 1);
     EXPECT_FALSE(view->isJumpToBottom());
@@ -136,19 +148,19 @@ TEST_F(WidgetLuaClasses, ViewSettersChainAndStoreTheirValues)
 
     // A view made by new was never initialised: it has no inner container,
     // yet takes items (an uninitialised one too) without failing.
-    runLua("bare = ccui.RichTextUI:new()\n"
-           "bare:insertElement(ccui.RichItemText:new()):insertElement(i):setMouseScrollEnable(true)"
-           ":insertNewLine():clearAll():setMouseScrollEnable(false)");
+    runLua(
+        "bare = ccui.RichTextUI:new()\n"
+        "bare:insertElement(ccui.RichItemText:new()):insertElement(i):setMouseScrollEnable(true)"
+        ":insertNewLine():clearAll():setMouseScrollEnable(false)");
     EXPECT_EQ(lua_gettop(L), 0);
 
     runLua("v:insertElement(i)");
-    EXPECT_TRUE(view->getLines().empty());    // tag 3 is filtered out
+    EXPECT_TRUE(view->getLines().empty());  // tag 3 is filtered out
     runLua("v:showItemByTag(0):insertElement(i)");
-    EXPECT_EQ(view->getLines().size(), 1u);   // a RichItemText passes as a "ccui.RichItem"
+    EXPECT_EQ(view->getLines().size(), 1u);  // a RichItemText passes as a "ccui.RichItem"
 }
 
-TEST_F(WidgetLuaClasses, TextItemMethodsStoreAndClick)
-{
+TEST_F(WidgetLuaClasses, TextItemMethodsStoreAndClick) {
     auto* item = global<RichItemText>("i");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->_tag, 3);
@@ -157,7 +169,12 @@ TEST_F(WidgetLuaClasses, TextItemMethodsStoreAndClick)
     EXPECT_EQ(item->_text, "text");
 
     const Color4B red(255, 0, 0, 255);
-    struct Case { const char* call; Color4B link; uint8_t thickness; Color4B hover, press; };
+    struct Case {
+        const char* call;
+        Color4B link;
+        uint8_t thickness;
+        Color4B hover, press;
+    };
     const Case cases[] = {
         {"i:enableLinkLine({r = 0, g = 0, b = 255}, 1)", Color4B(0, 0, 255, 255), 1, red, red},
         {"i:enableLinkLine(c, 258, {g = 9})", Color4B(1, 2, 3, 4), 2, Color4B(0, 9, 0, 255), red},
@@ -176,30 +193,32 @@ TEST_F(WidgetLuaClasses, TextItemMethodsStoreAndClick)
         EXPECT_EQ(item->_pressColor, c.press);
     }
 
-    runLua("i:enableOutLine(c, 300):addEvent(42)\n"
-           "ok = i:init(9, {r = 5}, 1, 'again', 'Font', 7)");
+    runLua(
+        "i:enableOutLine(c, 300):addEvent(42)\n"
+        "ok = i:init(9, {r = 5}, 1, 'again', 'Font', 7)");
     EXPECT_EQ(item->_outlineColor, Color4B(1, 2, 3, 4));
     EXPECT_EQ(item->_outlineSize, 44);
-    EXPECT_EQ(item->_clickHandler, 0);   // not a function: no handler
+    EXPECT_EQ(item->_clickHandler, 0);  // not a function: no handler
     EXPECT_EQ(item->_thickness, 0);
     EXPECT_EQ(item->_text, "again");
     lua_getglobal(L, "ok");
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_pop(L, 1);
 
-    runLua("i:addEvent(onClick):setBoindingData('a\\0b'):callItemClick():setBoindingData(''):callItemClick()\n"
-           "count = #received first = received[1] second = received[2]");
+    runLua(
+        "i:addEvent(onClick):setBoindingData('a\\0b'):callItemClick():setBoindingData(''):callItemClick()\n"
+        "count = #received first = received[1] second = received[2]");
     EXPECT_EQ(luaGlobalNumber("count"), 2);
     EXPECT_EQ(luaGlobalString("first"), "a");
     EXPECT_EQ(luaGlobalString("second"), "");
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
-TEST_F(WidgetLuaClasses, LabelContainMethodsChainAndReportTheOwnSize)
-{
-    runLua("kind = tolua.type(lc) size = lc:getContentSize() w0, h0 = size.width, size.height\n"
-           "same = lc:addClickEvent(onClick):setChangeLineEnabled(true):setBoindingData('d\\0x')"
-           ":enableLinkLine(c, 258) == lc");
+TEST_F(WidgetLuaClasses, LabelContainMethodsChainAndReportTheOwnSize) {
+    runLua(
+        "kind = tolua.type(lc) size = lc:getContentSize() w0, h0 = size.width, size.height\n"
+        "same = lc:addClickEvent(onClick):setChangeLineEnabled(true):setBoindingData('d\\0x')"
+        ":enableLinkLine(c, 258) == lc");
     EXPECT_EQ(luaGlobalString("kind"), "LabelContain");
     EXPECT_EQ(luaGlobalNumber("w0"), 0);
     EXPECT_EQ(luaGlobalNumber("h0"), 0);
@@ -221,12 +240,13 @@ TEST_F(WidgetLuaClasses, LabelContainMethodsChainAndReportTheOwnSize)
 
     contain->setContentSize(Size(100, 0));
     scene->addChild(contain);
-    director->mainLoop();   // first visit: one line 40 x 20, underline 2
-    runLua("size = lc:getContentSize() w1, h1 = size.width, size.height\n"
-           "lc:addClickEvent(nil)");
+    director->mainLoop();  // first visit: one line 40 x 20, underline 2
+    runLua(
+        "size = lc:getContentSize() w1, h1 = size.width, size.height\n"
+        "lc:addClickEvent(nil)");
     EXPECT_EQ(luaGlobalNumber("w1"), 40);
     EXPECT_EQ(luaGlobalNumber("h1"), 22);
     EXPECT_EQ(contain->getClickHandler(), 0);
 }
 
-} // namespace
+}  // namespace

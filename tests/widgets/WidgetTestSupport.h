@@ -32,8 +32,7 @@ inline const Color4B kPress(0, 200, 0, 255);
 
 class WidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         setenv("VELTRINE_HEADLESS", "1", 1);
         engine = LuaEngine::instance();
         veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
@@ -47,12 +46,11 @@ protected:
         scene = veng::Scene::create();
         scene->retain();
         director->runWithScene(scene);
-        director->mainLoop();   // the scene enters and runs
+        director->mainLoop();  // the scene enters and runs
         ASSERT_TRUE(scene->isRunning());
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         veng::safeRelease(scene);
         veng::Director::destroyInstance();
     }
@@ -61,15 +59,13 @@ protected:
 
     // A mouse move whose hit-test point (the GL conversion of the event's
     // location) is `world`.
-    void moveMouseTo(const veng::Vec2& world)
-    {
+    void moveMouseTo(const veng::Vec2& world) {
         veng::EventMouse event(veng::EventMouse::MouseEventType::MOUSE_MOVE);
         event.setCursorPosition(world.x, world.y);
         director->getEventDispatcher()->dispatchEvent(&event);
     }
 
-    void scrollWheel(const veng::Vec2& world, float amountY)
-    {
+    void scrollWheel(const veng::Vec2& world, float amountY) {
         veng::EventMouse event(veng::EventMouse::MouseEventType::MOUSE_SCROLL);
         event.setCursorPosition(world.x, world.y);
         event.setScrollData(0, amountY);
@@ -77,21 +73,18 @@ protected:
     }
 
     // One touch that begins at `from` and ends at `to` (world coordinates).
-    void touch(const veng::Vec2& from, const veng::Vec2& to)
-    {
+    void touch(const veng::Vec2& from, const veng::Vec2& to) {
         beginTouch(from);
         endTouch(to);
     }
 
-    void beginTouch(const veng::Vec2& world)
-    {
+    void beginTouch(const veng::Vec2& world) {
         activeTouch = new veng::Touch();
         activeTouch->setTouchInfo(0, world.x, winHeight() - world.y);
         dispatchTouch(veng::EventTouch::EventCode::BEGAN);
     }
 
-    void endTouch(const veng::Vec2& world)
-    {
+    void endTouch(const veng::Vec2& world) {
         activeTouch->setTouchInfo(0, world.x, winHeight() - world.y);
         dispatchTouch(veng::EventTouch::EventCode::ENDED);
         veng::safeRelease(activeTouch);
@@ -100,8 +93,7 @@ protected:
     int cursorKind() const { return view->getStanderCursor(); }
 
     // Runs Lua source; fails the test with the error text when it fails.
-    void runLua(const std::string& code)
-    {
+    void runLua(const std::string& code) {
         const int top = lua_gettop(L);
         if (luaL_dostring(L, code.c_str()) != 0) {
             ADD_FAILURE() << lua_tostring(L, -1);
@@ -110,26 +102,22 @@ protected:
     }
 
     // The error message of a Lua snippet that must fail ("" when it passed).
-    std::string luaError(const std::string& code)
-    {
+    std::string luaError(const std::string& code) {
         const int top = lua_gettop(L);
         std::string message;
-        if (luaL_dostring(L, code.c_str()) != 0)
-            message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        if (luaL_dostring(L, code.c_str()) != 0) message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
         lua_settop(L, top);
         return message;
     }
 
-    std::string luaGlobalString(const char* name)
-    {
+    std::string luaGlobalString(const char* name) {
         lua_getglobal(L, name);
         std::string value = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<not a string>";
         lua_pop(L, 1);
         return value;
     }
 
-    double luaGlobalNumber(const char* name)
-    {
+    double luaGlobalNumber(const char* name) {
         lua_getglobal(L, name);
         double value = lua_tonumber(L, -1);
         lua_pop(L, 1);
@@ -144,8 +132,7 @@ protected:
     veng::Touch* activeTouch = nullptr;
 
 private:
-    void dispatchTouch(veng::EventTouch::EventCode code)
-    {
+    void dispatchTouch(veng::EventTouch::EventCode code) {
         veng::EventTouch event;
         event.setEventCode(code);
         event.setTouches({activeTouch});

@@ -59,13 +59,11 @@ TEST(ShellWindowTest, CentringArithmeticWithAnInjectedScreen) {
         int screenW, screenH, mode;
         Point expected;
     } cases[] = {
-        {1920, 1080, 1, {480, 240}},
-        {1920, 1080, 2, {480, 270}},
-        {1000, 600, 1, {20, 5}},    // centred y 30: raised to 0, so 5
-        {1000, 660, 1, {20, 30}},   // centred y 60
-        {1001, 601, 2, {20, 30}},   // divisions truncate
-        {800, 500, 1, {-80, 5}},
-        {800, 500, 2, {-80, -20}},
+        {1920, 1080, 1, {480, 240}}, {1920, 1080, 2, {480, 270}},
+        {1000, 600, 1, {20, 5}},   // centred y 30: raised to 0, so 5
+        {1000, 660, 1, {20, 30}},  // centred y 60
+        {1001, 601, 2, {20, 30}},  // divisions truncate
+        {800, 500, 1, {-80, 5}},     {800, 500, 2, {-80, -20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screenW << "x" << c.screenH << " mode " << c.mode);
@@ -205,8 +203,10 @@ TEST(ShellWindowTest, LuaHandlerReceivesTheWindowsMessages) {
     EXPECT_FALSE(shell->onNativeEvent(press)) << "the engine still sees every event";
     EXPECT_EQ(lua_gettop(L), top);
 
-    ASSERT_TRUE(runLua(L, "seen = {} WindModule:getInstance():regWndPro(function(m, w, l) "
-                          "seen[#seen + 1] = string.format('%x/%x/%x', m, w % 2^32, l % 2^32) end)").ok);
+    ASSERT_TRUE(runLua(L,
+                       "seen = {} WindModule:getInstance():regWndPro(function(m, w, l) "
+                       "seen[#seen + 1] = string.format('%x/%x/%x', m, w % 2^32, l % 2^32) end)")
+                    .ok);
     veng::NativeEvent move = event(veng::NativeEvent::Type::CursorMove);
     move.x = 101.6;
     move.y = 202;

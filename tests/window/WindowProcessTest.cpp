@@ -85,7 +85,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
         std::string path = "/usr/bin/Xvfb";
-        std::vector<std::string> args = {path, "-displayfd", fd, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {path, "-displayfd",   fd,          "-screen",
+                                         "0",  "1920x1080x24", "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -106,7 +107,9 @@ public:
         }
     }
     const std::string& name() const { return name_; }
-    std::string run(const std::string& command) const { return commandOutput("DISPLAY=" + name_ + " " + command); }
+    std::string run(const std::string& command) const {
+        return commandOutput("DISPLAY=" + name_ + " " + command);
+    }
 
 private:
     pid_t pid_ = -1;
@@ -164,8 +167,8 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
     EXPECT_NE(hints.find("= 0x2, 0x0, 0x0"), std::string::npos) << hints;
 
     const std::string shot = work.file("shot.png");
-    const std::string grabbed =
-        commandOutput("import -window " + windowId + " " + shot + " 2>&1 && identify -format '%wx%h' " + shot);
+    const std::string grabbed = commandOutput("import -window " + windowId + " " + shot +
+                                              " 2>&1 && identify -format '%wx%h' " + shot);
     EXPECT_NE(grabbed.find("960x540"), std::string::npos) << grabbed;
 
     ::kill(pid, SIGTERM);
@@ -207,7 +210,8 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     } client{pid};
     ASSERT_TRUE(waitForFile(pid, work.file("ready")));
 
-    const std::string window = x.run("xdotool search --sync --pid " + std::to_string(pid) + " --name Veltrine");
+    const std::string window =
+        x.run("xdotool search --sync --pid " + std::to_string(pid) + " --name Veltrine");
     ASSERT_FALSE(window.empty());
     const std::string id = window.substr(0, window.find('\n'));
     auto position = [&](int& left, int& top) {

@@ -36,7 +36,7 @@ inline void windowPos(GLFWwindow* window, int& x, int& y) {
 
 }  // namespace windowtest
 
-#define OPEN_SHELL_WINDOW_OR_SKIP(window)                                          \
-    GLFWwindow* window = windowtest::openShellWindow();                            \
-    if (!window) GTEST_SKIP() << "no display";                                      \
+#define OPEN_SHELL_WINDOW_OR_SKIP(window)               \
+    GLFWwindow* window = windowtest::openShellWindow(); \
+    if (!window) GTEST_SKIP() << "no display";          \
     ASSERT_NE(window, nullptr)
