@@ -47,40 +47,40 @@ void AppShell::openWindow() {
     // Common controls need no initialisation here; the socket layer does.
     IClientSocket::InitSockEnv();
 
-    delegate_ = new AppDelegate();  // becomes Application::getInstance()
+    _delegate = new AppDelegate();  // becomes Application::getInstance()
 
     veng::GLContextAttrs attrs{8, 8, 8, 8, 24, 8};
     veng::GLView::setGLContextAttrs(attrs);
 
-    view_ = veng::GLViewImpl::createWithRect(kViewName, veng::Rect(-1000, -1000, kWidth, kHeight), 1.0f);
+    _view = veng::GLViewImpl::createWithRect(kViewName, veng::Rect(-1000, -1000, kWidth, kHeight), 1.0f);
     // The shell keeps its own reference: the window procedure and the
     // shutdown use the view whatever a script does to the director's.
-    view_->retain();
-    window_ = view_->getWindow();
-    platform::setWindowTitle(window_, kWindowTitle);
-    veng::Director::getInstance()->setOpenGLView(view_);
+    _view->retain();
+    _window = _view->getWindow();
+    platform::setWindowTitle(_window, kWindowTitle);
+    veng::Director::getInstance()->setOpenGLView(_view);
 
     // The first use of WindModule builds the script engine and its state.
     WindModule* module = WindModule::getInstance();
-    module->setGLView(view_);
+    module->setGLView(_view);
     module->setMode(1);
     module->delTitle(1);
     module->centerWnd();
 
-    view_->setDesignResolutionSize(kWidth, kHeight, 0);
-    view_->setNativeEventHook([this](const veng::NativeEvent& event) { return onNativeEvent(event); });
-    view_->setPollHook([this] { followDragPointer(); });
+    _view->setDesignResolutionSize(kWidth, kHeight, 0);
+    _view->setNativeEventHook([this](const veng::NativeEvent& event) { return onNativeEvent(event); });
+    _view->setPollHook([this] { followDragPointer(); });
 }
 
 int AppShell::shutdown() {
-    if (shutDown_) return 0;
-    shutDown_ = true;
-    if (view_) {
-        view_->setNativeEventHook(nullptr);
-        view_->setPollHook(nullptr);
+    if (_shutDown) return 0;
+    _shutDown = true;
+    if (_view) {
+        _view->setNativeEventHook(nullptr);
+        _view->setPollHook(nullptr);
     }
-    veng::safeRelease(view_);
-    window_ = nullptr;
+    veng::safeRelease(_view);
+    _window = nullptr;
 
     IClientSocket::UninitSockEnv();
     CGamePackge::destroyInstance();
@@ -91,7 +91,7 @@ int AppShell::shutdown() {
 }
 
 bool AppShell::cursorPos(int& x, int& y) const {
-    return cursorSource_ ? cursorSource_(x, y) : platform::getCursorPos(window_, x, y);
+    return _cursorSource ? _cursorSource(x, y) : platform::getCursorPos(_window, x, y);
 }
 
 void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
@@ -102,33 +102,33 @@ void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, st
         const int x = platform::signedLowWord(lParam);
         const int y = platform::signedHighWord(lParam);
         platform::WindowRect client;
-        const bool inStrip = platform::getClientRect(window_, client) && x > client.left &&
+        const bool inStrip = platform::getClientRect(_window, client) && x > client.left &&
                              x < client.right && y > client.top && y < client.top + module->getVitureTitleH();
-        dragging_ = false;
+        _dragging = false;
         if (module->isTitle() == 0 && module->getWndModule() == 1 && inStrip) {
             // X grabs the pointer while a button is held: no capture call needed.
             platform::WindowRect outer;
-            cursorPos(dragStartCursorX_, dragStartCursorY_);
-            dragLastCursorX_ = dragStartCursorX_;
-            dragLastCursorY_ = dragStartCursorY_;
-            platform::getWindowRect(window_, outer);
-            dragStartLeft_ = outer.left;
-            dragStartTop_ = outer.top;
-            dragging_ = true;
+            cursorPos(_dragStartCursorX, _dragStartCursorY);
+            _dragLastCursorX = _dragStartCursorX;
+            _dragLastCursorY = _dragStartCursorY;
+            platform::getWindowRect(_window, outer);
+            _dragStartLeft = outer.left;
+            _dragStartTop = outer.top;
+            _dragging = true;
         }
     } else if (message == WM_MOUSEMOVE) {
-        if (dragging_) {
+        if (_dragging) {
             int cx = 0, cy = 0;
             cursorPos(cx, cy);
-            dragLastCursorX_ = cx;
-            dragLastCursorY_ = cy;
+            _dragLastCursorX = cx;
+            _dragLastCursorY = cy;
             if (wParam == MK_LBUTTON)
-                platform::setWindowPos(window_, HWND_TOP, cx - dragStartCursorX_ + dragStartLeft_,
-                                       cy - dragStartCursorY_ + dragStartTop_, 0, 0,
+                platform::setWindowPos(_window, HWND_TOP, cx - _dragStartCursorX + _dragStartLeft,
+                                       cy - _dragStartCursorY + _dragStartTop, 0, 0,
                                        SWP_NOSIZE | SWP_NOZORDER);
         }
     } else if (message == WM_LBUTTONUP) {
-        dragging_ = false;
+        _dragging = false;
     }
     module->dispatchWindowMessage(static_cast<std::int32_t>(message), static_cast<std::int32_t>(wParam),
                                   static_cast<std::int32_t>(lParam));
@@ -149,12 +149,12 @@ std::uint32_t AppShell::buttonFlags(int mods) {
 }
 
 void AppShell::followDragPointer() {
-    if (!dragging_ || !window_) return;
+    if (!_dragging || !_window) return;
     int x = 0, y = 0;
-    if (!cursorPos(x, y) || (x == dragLastCursorX_ && y == dragLastCursorY_)) return;
+    if (!cursorPos(x, y) || (x == _dragLastCursorX && y == _dragLastCursorY)) return;
     // The message carries client coordinates, as a real move's would.
     int clientX = 0, clientY = 0;
-    glfwGetWindowPos(window_, &clientX, &clientY);
+    glfwGetWindowPos(_window, &clientX, &clientY);
     const platform::WindowMessage msg =
         platform::mouseMoveMessage(x - clientX, y - clientY, buttonFlags(heldMods()));
     preprocessMessage(msg.message, msg.wParam, msg.lParam);
@@ -190,7 +190,7 @@ bool AppShell::onNativeEvent(const veng::NativeEvent& event) {
             break;
         case Type::Scroll: {
             int sx = 0, sy = 0;
-            platform::getCursorPos(window_, sx, sy);
+            platform::getCursorPos(_window, sx, sy);
             if (event.y != 0) {
                 msg = platform::mouseWheelMessage(event.y, false, buttonFlags(heldMods()), sx, sy);
                 preprocessMessage(msg.message, msg.wParam, msg.lParam);
@@ -220,7 +220,7 @@ bool AppShell::onNativeEvent(const veng::NativeEvent& event) {
             break;
         case Type::Iconify: {
             platform::WindowRect client;
-            platform::getClientRect(window_, client);
+            platform::getClientRect(_window, client);
             msg = platform::sizeMessage(event.flag ? SIZE_MINIMIZED : SIZE_RESTORED, client.width(),
                                         client.height());
             preprocessMessage(msg.message, msg.wParam, msg.lParam);

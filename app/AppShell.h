@@ -32,8 +32,8 @@ public:
     // Stops the services in their order; runs once, later calls return 0 at once.
     int shutdown();
 
-    GLFWwindow* window() const { return window_; }
-    AppDelegate* delegate() const { return delegate_; }
+    GLFWwindow* window() const { return _window; }
+    AppDelegate* delegate() const { return _delegate; }
 
     // The window procedure for one message: the drag strip, the scripts'
     // handler, then the engine's own handling, whose result it returns.
@@ -48,7 +48,7 @@ public:
     // Key and mouse-button state as the window procedure has seen it.
     static platform::KeyboardState& keyboardState();
 
-    bool isDragging() const { return dragging_; }
+    bool isDragging() const { return _dragging; }
     // During a drag, turns a pointer that moved on the screen into a mouse
     // move message. GLFW reports the pointer only when its place in the
     // window changes, and a window that follows the pointer keeps that place;
@@ -58,7 +58,7 @@ public:
     // restores the real pointer. Tests use it so that parallel runs on one X
     // server do not share the pointer.
     using CursorSource = std::function<bool(int& x, int& y)>;
-    void setCursorSource(CursorSource source) { cursorSource_ = std::move(source); }
+    void setCursorSource(CursorSource source) { _cursorSource = std::move(source); }
 
 private:
     AppShell() = default;
@@ -69,15 +69,15 @@ private:
     static int heldMods();
     static std::uint32_t buttonFlags(int mods);
 
-    GLFWwindow* window_ = nullptr;
-    AppDelegate* delegate_ = nullptr;
-    veng::GLViewImpl* view_ = nullptr;
-    bool shutDown_ = false;
-    CursorSource cursorSource_;
+    GLFWwindow* _window = nullptr;
+    AppDelegate* _delegate = nullptr;
+    veng::GLViewImpl* _view = nullptr;
+    bool _shutDown = false;
+    CursorSource _cursorSource;
 
-    bool dragging_ = false;
-    int dragStartCursorX_ = 0, dragStartCursorY_ = 0;
-    int dragStartLeft_ = 0, dragStartTop_ = 0;
+    bool _dragging = false;
+    int _dragStartCursorX = 0, _dragStartCursorY = 0;
+    int _dragStartLeft = 0, _dragStartTop = 0;
     // Where the pointer stood, on the screen, at the drag's last message.
-    int dragLastCursorX_ = 0, dragLastCursorY_ = 0;
+    int _dragLastCursorX = 0, _dragLastCursorY = 0;
 };

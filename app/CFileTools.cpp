@@ -47,14 +47,14 @@ FILE* openWithoutBlocking(const std::string& path, bool forWriting) {
 
 }  // namespace
 
-CFileTools::CFileTools() : buffer_(CByteBuffer::HostOrder) {}
+CFileTools::CFileTools() : _buffer(CByteBuffer::HostOrder) {}
 
 CFileTools::~CFileTools() { closeWithoutWriting(); }
 
 void CFileTools::closeWithoutWriting() {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (_file) {
+        std::fclose(_file);
+        _file = nullptr;
     }
 }
 
@@ -68,7 +68,7 @@ void CFileTools::clearWorkDirCache() { workDirCache().clear(); }
 
 int CFileTools::open(const std::string& name, bool truncate) {
     closeWithoutWriting();
-    buffer_.reset(0);
+    _buffer.reset(0);
 
     // Scripts may use either separator; a name must stay below the work
     // directory and name a file.
@@ -87,7 +87,7 @@ int CFileTools::open(const std::string& name, bool truncate) {
     FILE* f = openWithoutBlocking(path, forWriting);
     if (!f) return -1;
     if (forWriting) {
-        file_ = f;
+        _file = f;
         return 1;
     }
 
@@ -111,7 +111,7 @@ int CFileTools::open(const std::string& name, bool truncate) {
             std::fclose(f);
             return -1;
         }
-        buffer_.attach(block, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
+        _buffer.attach(block, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(size));
     }
     std::fclose(f);
     return 1;
@@ -119,22 +119,22 @@ int CFileTools::open(const std::string& name, bool truncate) {
 
 int CFileTools::close() {
     int result = 1;
-    if (file_) {
-        const std::uint32_t length = buffer_.getLength();
-        if (length != 0 && std::fwrite(buffer_.getData(), 1, length, file_) != length) result = -1;
+    if (_file) {
+        const std::uint32_t length = _buffer.getLength();
+        if (length != 0 && std::fwrite(_buffer.getData(), 1, length, _file) != length) result = -1;
         // A full disk often shows only when the stream is flushed.
-        if (std::fclose(file_) != 0) result = -1;
-        file_ = nullptr;
+        if (std::fclose(_file) != 0) result = -1;
+        _file = nullptr;
         if (result != 1) veng::log("CFileTools: writing a data file failed: %s", std::strerror(errno));
     }
-    buffer_.reset(0);
+    _buffer.reset(0);
     return result;
 }
 
 std::uint32_t CFileTools::writeInt(std::int32_t value) {
     unsigned char bytes[4];
     putLE32(bytes, static_cast<std::uint32_t>(value));
-    return buffer_.write(bytes, 4);
+    return _buffer.write(bytes, 4);
 }
 
 std::uint32_t CFileTools::writeFloat(float value) {
@@ -142,7 +142,7 @@ std::uint32_t CFileTools::writeFloat(float value) {
     std::memcpy(&bits, &value, 4);
     unsigned char bytes[4];
     putLE32(bytes, bits);
-    return buffer_.write(bytes, 4);
+    return _buffer.write(bytes, 4);
 }
 
 std::uint32_t CFileTools::writeDouble(double value) {
@@ -151,19 +151,19 @@ std::uint32_t CFileTools::writeDouble(double value) {
     unsigned char bytes[8];
     putLE32(bytes, static_cast<std::uint32_t>(bits));
     putLE32(bytes + 4, static_cast<std::uint32_t>(bits >> 32));
-    return buffer_.write(bytes, 8);
+    return _buffer.write(bytes, 8);
 }
 
 std::uint32_t CFileTools::writeString(const std::string& text) {
     // The length word is in host order; this format is little-endian, which
     // the buffer's host-order flag gives on the hosts we build for.
     static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "data files are little-endian");
-    return buffer_.writeString(text.data(), static_cast<std::uint32_t>(text.size()));
+    return _buffer.writeString(text.data(), static_cast<std::uint32_t>(text.size()));
 }
 
 template <std::size_t N>
 bool CFileTools::readBytes(unsigned char (&bytes)[N]) {
-    return buffer_.read(bytes, N) == N;
+    return _buffer.read(bytes, N) == N;
 }
 
 std::int32_t CFileTools::readInt() {
@@ -191,7 +191,7 @@ double CFileTools::readDouble() {
 }
 
 const std::string& CFileTools::readString() {
-    lastString_.clear();
-    buffer_.readString(lastString_);
-    return lastString_;
+    _lastString.clear();
+    _buffer.readString(_lastString);
+    return _lastString;
 }

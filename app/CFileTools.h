@@ -36,7 +36,7 @@ public:
     double readDouble();
     const std::string& readString();
 
-    bool isOpenForWriting() const { return file_ != nullptr; }
+    bool isOpenForWriting() const { return _file != nullptr; }
 
     // The work directory, asked once and kept.
     static const std::string& getWorkDir();
@@ -47,7 +47,7 @@ private:
     template <std::size_t N>
     bool readBytes(unsigned char (&bytes)[N]);
 
-    FILE* file_ = nullptr;
-    CByteBuffer buffer_;
-    std::string lastString_;
+    FILE* _file = nullptr;
+    CByteBuffer _buffer;
+    std::string _lastString;
 };

@@ -51,9 +51,9 @@ WindModule* WindModule::peekInstance() { return instance; }
 void WindModule::destroyInstance() {
     if (!instance) return;
     WindModule* module = instance;
-    veng::safeRelease(module->glView_);
+    veng::safeRelease(module->_glView);
     instance = nullptr;
-    module->clipboardText_.clear();
+    module->_clipboardText.clear();
     delete module;
 }
 
@@ -71,16 +71,16 @@ void WindModule::overrideScreenSize(int width, int height, int workWidth, int wo
 void WindModule::setGLView(veng::GLView* view) {
     // Held, not borrowed: a script may take the view from the director
     // (setOpenGLView(nil)) while the module still works on its window.
-    if (!view || view == glView_) return;
+    if (!view || view == _glView) return;
     view->retain();
-    veng::safeRelease(glView_);
-    glView_ = view;
+    veng::safeRelease(_glView);
+    _glView = view;
 }
 
-GLFWwindow* WindModule::nativeWindow() const { return glView_ ? glView_->getWindow() : nullptr; }
+GLFWwindow* WindModule::nativeWindow() const { return _glView ? _glView->getWindow() : nullptr; }
 
 int WindModule::delTitle(int n) {
-    if (!glView_) return -1;
+    if (!_glView) return -1;
     GLFWwindow* window = nativeWindow();
     platform::showWindow(window, SW_HIDE);
     platform::WindowRect rect;
@@ -88,65 +88,65 @@ int WindModule::delTitle(int n) {
     // Removing keeps the client size; restoring keeps the outer size.
     const bool haveRect =
         removing ? platform::getClientRect(window, rect) : platform::getWindowRect(window, rect);
-    if (haveRect) glView_->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
+    if (haveRect) _glView->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
     platform::setCaption(window, !removing);
     if (haveRect)
-        platform::setWindowPos(window, insertAfter_, 0, 0, rect.width(), rect.height(),
+        platform::setWindowPos(window, _insertAfter, 0, 0, rect.width(), rect.height(),
                                SWP_NOMOVE | SWP_FRAMECHANGED);
     platform::showWindow(window, SW_SHOW);
-    hasTitle_ = removing ? 0 : 1;
+    _hasTitle = removing ? 0 : 1;
     return 1;
 }
 
 int WindModule::centerWnd() {
-    if (!glView_) return -1;
+    if (!_glView) return -1;
     GLFWwindow* window = nativeWindow();
     platform::WindowRect rect;
     if (!platform::getWindowRect(window, rect)) return 0;
     const platform::ScreenMetrics screen = screenMetrics();
     const int x = (screen.width - rect.width()) / 2;
     int y = (screen.height - rect.height()) / 2;
-    if (mode_ == 1) {
+    if (_mode == 1) {
         // A windowed client sits a little above the centre, never off the top.
         y -= 30;
         if (y <= 0) y = 5;
     }
-    return platform::setWindowPos(window, insertAfter_, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    return platform::setWindowPos(window, _insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
 int WindModule::dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
-    if (!handler_ || !forwardStack) return -1;
+    if (!_handler || !forwardStack) return -1;
     forwardStack->putInt(message);
     forwardStack->putInt(wParam);
     forwardStack->putInt(lParam);
-    handler_.call(3);
+    _handler.call(3);
     return 1;
 }
 
 int WindModule::setWndModule(int mode) {
     GLFWwindow* window = nativeWindow();
-    if (!glView_ || !window) return -1;
+    if (!_glView || !window) return -1;
     if (mode == 1) {
-        if (mode_ == 1) return 1;
-        mode_ = 1;
+        if (_mode == 1) return 1;
+        _mode = 1;
         platform::showWindow(window, SW_HIDE);
         platform::WindowRect rect;
         platform::getWindowRect(window, rect);
-        glView_->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
-        platform::setCaption(window, hasTitle_ == 1);
-        platform::setWindowPos(window, insertAfter_, 0, 0, rect.width(), rect.height(),
+        _glView->setFrameSize(static_cast<float>(rect.width()), static_cast<float>(rect.height()));
+        platform::setCaption(window, _hasTitle == 1);
+        platform::setWindowPos(window, _insertAfter, 0, 0, rect.width(), rect.height(),
                                SWP_NOMOVE | SWP_FRAMECHANGED);
         platform::showWindow(window, SW_SHOW);
         platform::setWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
         return 0;
     }
     if (mode == 2) {
-        if (mode_ == 2) return 1;
-        mode_ = 2;
+        if (_mode == 2) return 1;
+        _mode = 2;
         const platform::ScreenMetrics screen = screenMetrics();
         platform::showWindow(window, SW_HIDE);
         // One pixel taller than the screen, as the client has always done.
-        glView_->setFrameSize(static_cast<float>(screen.width), static_cast<float>(screen.height + 1));
+        _glView->setFrameSize(static_cast<float>(screen.width), static_cast<float>(screen.height + 1));
         platform::setCaption(window, false);
         platform::setWindowPos(window, HWND_TOPMOST, 0, 0, screen.width, screen.height + 1, SWP_FRAMECHANGED);
         platform::showWindow(window, SW_SHOW);
@@ -156,48 +156,48 @@ int WindModule::setWndModule(int mode) {
 }
 
 int WindModule::setWndPos(int insertAfterCode, int x, int y, int cx, int cy, std::uint32_t flagsCode) {
-    if (!glView_) return -1;
+    if (!_glView) return -1;
     switch (insertAfterCode) {
         case 1:
-            insertAfter_ = HWND_TOPMOST;
+            _insertAfter = HWND_TOPMOST;
             break;
         case 2:
-            insertAfter_ = HWND_TOP;
+            _insertAfter = HWND_TOP;
             break;
         case 3:
-            insertAfter_ = HWND_BOTTOM;
+            _insertAfter = HWND_BOTTOM;
             break;
         case 4:
-            insertAfter_ = HWND_NOTOPMOST;
+            _insertAfter = HWND_NOTOPMOST;
             break;
         default:
             break;
     }
     switch (flagsCode) {
         case 1:
-            posFlags_ = SWP_NOMOVE;
+            _posFlags = SWP_NOMOVE;
             break;
         case 2:
-            posFlags_ = SWP_NOSIZE;
+            _posFlags = SWP_NOSIZE;
             break;
         case 3:
-            posFlags_ = SWP_NOSIZE | SWP_NOMOVE;
+            _posFlags = SWP_NOSIZE | SWP_NOMOVE;
             break;
         case 4:
-            posFlags_ = SWP_HIDEWINDOW;
+            _posFlags = SWP_HIDEWINDOW;
             break;
         case 5:
-            posFlags_ = SWP_SHOWWINDOW;
+            _posFlags = SWP_SHOWWINDOW;
             break;
         default:
             break;
     }
-    glView_->setFrameSize(static_cast<float>(cx), static_cast<float>(cy));
-    return platform::setWindowPos(nativeWindow(), insertAfter_, x, y, cx, cy, posFlags_);
+    _glView->setFrameSize(static_cast<float>(cx), static_cast<float>(cy));
+    return platform::setWindowPos(nativeWindow(), _insertAfter, x, y, cx, cy, _posFlags);
 }
 
 int WindModule::size(int width, int height, int flag) {
-    if (!glView_) return -1;
+    if (!_glView) return -1;
     GLFWwindow* window = nativeWindow();
     const platform::ScreenMetrics screen = screenMetrics();
     // Scripts may pass any 32-bit size: the difference is taken in 64 bits,
@@ -207,34 +207,34 @@ int WindModule::size(int width, int height, int flag) {
     const std::uint32_t flags = flag == 1 ? SWP_HIDEWINDOW : (SWP_HIDEWINDOW | SWP_NOMOVE);
     const bool wasMinimised = platform::isIconic(window);
     if (wasMinimised) platform::showWindow(window, SW_RESTORE);
-    glView_->setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    platform::setWindowPos(window, insertAfter_, x, y, width, height, flags);
+    _glView->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    platform::setWindowPos(window, _insertAfter, x, y, width, height, flags);
     platform::showWindow(window, SW_SHOW);
     if (wasMinimised) flash(window, kDefaultFlashCount);
     return 1;
 }
 
 int WindModule::position(int x, int y) {
-    if (!glView_) return -1;
-    return platform::setWindowPos(nativeWindow(), insertAfter_, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    if (!_glView) return -1;
+    return platform::setWindowPos(nativeWindow(), _insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
 int WindModule::flash(GLFWwindow* window, int count) {
     // The count and interval are those of the task-bar flash; the window
     // system decides how the attention request looks.
-    lastFlashCount_ = count;
-    lastFlashInterval_ = kFlashIntervalMs;
+    _lastFlashCount = count;
+    _lastFlashInterval = kFlashIntervalMs;
     return platform::flashWindow(window);
 }
 
 int WindModule::flashWindow(int count) {
     GLFWwindow* window = nativeWindow();
-    if (!glView_ || !window) return -1;
+    if (!_glView || !window) return -1;
     return flash(window, count < 1 ? kDefaultFlashCount : count);
 }
 
 int WindModule::showWindow(int code) {
-    if (!glView_) return -1;
+    if (!_glView) return -1;
     int command = SW_SHOW;
     switch (code) {
         case 2:
@@ -256,14 +256,14 @@ int WindModule::showWindow(int code) {
 }
 
 int WindModule::isWindowMinix() {
-    if (!glView_) return 0;
+    if (!_glView) return 0;
     return platform::isIconic(nativeWindow()) ? 1 : 0;
 }
 
 int WindModule::regWndPro(int functionId) { return regWndPro(LuaHandler::adopt(functionId)); }
 
 int WindModule::regWndPro(LuaHandler handler) {
-    handler_ = std::move(handler);
+    _handler = std::move(handler);
     return 1;
 }
 
@@ -273,9 +273,9 @@ int WindModule::getScreenHNotitle() const { return screenMetrics().workHeight; }
 int WindModule::getScreenWNotitle() const { return screenMetrics().workWidth; }
 
 const std::string& WindModule::getTextFromClipboard() {
-    clipboardText_.clear();
-    clipboardText_ = platform::readClipboardText(nativeWindow());
-    return clipboardText_;
+    _clipboardText.clear();
+    _clipboardText = platform::readClipboardText(nativeWindow());
+    return _clipboardText;
 }
 
 int WindModule::setTextFromClipboard(const std::string& text) {
@@ -296,6 +296,6 @@ int WindModule::isCtrlDown(std::uint32_t /*wParam*/, std::uint32_t lParam) const
 
 std::int32_t WindModule::sendWindowMessage(std::uint32_t message, std::uint32_t wParam,
                                            std::uint32_t lParam) {
-    if (!glView_) return -1;
+    if (!_glView) return -1;
     return AppShell::getInstance()->windowProc(message, wParam, lParam);
 }

@@ -26,11 +26,11 @@ public:
 
     // Shell operations.
     void setGLView(veng::GLView* view);
-    veng::GLView* getGLView() const { return glView_; }
-    void setMode(int mode) { mode_ = mode; }
-    int getWndModule() const { return mode_; }
-    int isTitle() const { return hasTitle_; }
-    int getVitureTitleH() const { return vitureTitleH_; }
+    veng::GLView* getGLView() const { return _glView; }
+    void setMode(int mode) { _mode = mode; }
+    int getWndModule() const { return _mode; }
+    int isTitle() const { return _hasTitle; }
+    int getVitureTitleH() const { return _vitureTitleH; }
     int delTitle(int n);
     int centerWnd();
     // 1 when a Lua handler was called, -1 when none is registered.
@@ -44,12 +44,12 @@ public:
     int flashWindow(int count);
     int showWindow(int code);
     int isWindowMinix();
-    void setVitureTitleH(int height) { vitureTitleH_ = height; }
+    void setVitureTitleH(int height) { _vitureTitleH = height; }
     // Takes over the Lua function id; a replaced one is released.
     int regWndPro(int functionId);
     int regWndPro(LuaHandler handler);
     // The handler's function id, -1 when none is registered.
-    int getHandler() const { return handler_ ? handler_.id() : -1; }
+    int getHandler() const { return _handler ? _handler.id() : -1; }
 
     static std::uint32_t highWord(std::uint32_t x) { return x >> 16; }
     static std::uint32_t lowerWord(std::uint32_t x) { return x & 0xFFFFu; }
@@ -68,10 +68,10 @@ public:
     std::int32_t sendWindowMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
 
     // State the shell and the tests read.
-    std::intptr_t getInsertAfter() const { return insertAfter_; }
-    std::uint32_t getPosFlags() const { return posFlags_; }
-    int lastFlashCount() const { return lastFlashCount_; }
-    int lastFlashInterval() const { return lastFlashInterval_; }
+    std::intptr_t getInsertAfter() const { return _insertAfter; }
+    std::uint32_t getPosFlags() const { return _posFlags; }
+    int lastFlashCount() const { return _lastFlashCount; }
+    int lastFlashInterval() const { return _lastFlashInterval; }
 
     // Replaces the screen size (and its work area) that centring, resizing and
     // full screen use; 0, 0 returns to the real screen.
@@ -85,14 +85,14 @@ private:
     GLFWwindow* nativeWindow() const;
     int flash(GLFWwindow* window, int count);
 
-    int mode_ = 1;
-    veng::GLView* glView_ = nullptr;
-    int hasTitle_ = 1;
-    LuaHandler handler_;
-    std::intptr_t insertAfter_ = 0;  // HWND_TOP
-    std::uint32_t posFlags_ = 0x40;  // SWP_SHOWWINDOW
-    int vitureTitleH_ = 25;
-    std::string clipboardText_;
-    int lastFlashCount_ = 0;
-    int lastFlashInterval_ = 0;
+    int _mode = 1;
+    veng::GLView* _glView = nullptr;
+    int _hasTitle = 1;
+    LuaHandler _handler;
+    std::intptr_t _insertAfter = 0;  // HWND_TOP
+    std::uint32_t _posFlags = 0x40;  // SWP_SHOWWINDOW
+    int _vitureTitleH = 25;
+    std::string _clipboardText;
+    int _lastFlashCount = 0;
+    int _lastFlashInterval = 0;
 };

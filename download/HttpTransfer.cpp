@@ -18,18 +18,18 @@ const long maxRedirects = 10;
 const int waitSliceMs = 1000;
 }  // namespace
 
-HttpTransfer::HttpTransfer(std::string url) : m_url(std::move(url)) {
-    m_easy = curl_easy_init();
-    m_multi = m_easy ? curl_multi_init() : nullptr;
+HttpTransfer::HttpTransfer(std::string url) : _url(std::move(url)) {
+    _easy = curl_easy_init();
+    _multi = _easy ? curl_multi_init() : nullptr;
 }
 
 HttpTransfer::~HttpTransfer() {
-    if (m_multi) curl_multi_cleanup(m_multi);
-    if (m_easy) curl_easy_cleanup(m_easy);
+    if (_multi) curl_multi_cleanup(_multi);
+    if (_easy) curl_easy_cleanup(_easy);
 }
 
 void HttpTransfer::wake() {
-    if (m_multi) curl_multi_wakeup(m_multi);
+    if (_multi) curl_multi_wakeup(_multi);
 }
 
 HttpTransfer::Outcome HttpTransfer::fetchToFile(const std::string& target) {
@@ -50,14 +50,14 @@ HttpTransfer::Outcome HttpTransfer::fetchToFile(const std::string& target) {
 }
 
 HttpTransfer::Outcome HttpTransfer::fetch(const BodyWriter& write) {
-    if (!m_easy || !m_multi) return Outcome::SetupFailed;
-    m_writer = &write;
-    m_received = 0;
-    m_expected = -1;
-    m_reportedProgress = false;
+    if (!_easy || !_multi) return Outcome::SetupFailed;
+    _writer = &write;
+    _received = 0;
+    _expected = -1;
+    _reportedProgress = false;
 
-    CURL* curl = m_easy;
-    curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str());
+    CURL* curl = _easy;
+    curl_easy_setopt(curl, CURLOPT_URL, _url.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -75,14 +75,14 @@ HttpTransfer::Outcome HttpTransfer::fetch(const BodyWriter& write) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
 
-    curl_multi_add_handle(m_multi, curl);
+    curl_multi_add_handle(_multi, curl);
     CURLcode result = CURLE_RECV_ERROR;
     for (;;) {
         int running = 0;
-        if (curl_multi_perform(m_multi, &running) != CURLM_OK) break;
+        if (curl_multi_perform(_multi, &running) != CURLM_OK) break;
         bool finished = false;
         int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+        while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 result = message->data.result;
                 finished = true;
@@ -93,31 +93,31 @@ HttpTransfer::Outcome HttpTransfer::fetch(const BodyWriter& write) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
-        curl_multi_poll(m_multi, nullptr, 0, waitSliceMs, nullptr);
+        curl_multi_poll(_multi, nullptr, 0, waitSliceMs, nullptr);
     }
     curl_off_t received = 0;
     curl_off_t expected = -1;
     curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &received);
     curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-    m_received = received;
-    m_expected = expected;
-    curl_multi_remove_handle(m_multi, curl);
-    m_writer = nullptr;
+    _received = received;
+    _expected = expected;
+    curl_multi_remove_handle(_multi, curl);
+    _writer = nullptr;
     return result == CURLE_OK ? Outcome::Done : Outcome::Failed;
 }
 
 size_t HttpTransfer::onBody(char* data, size_t size, size_t count, void* transfer) {
     auto* self = static_cast<HttpTransfer*>(transfer);
     const size_t bytes = size * count;
-    return (*self->m_writer)(data, bytes) ? bytes : 0;
+    return (*self->_writer)(data, bytes) ? bytes : 0;
 }
 
 int HttpTransfer::onProgress(void* transfer, int64_t expected, int64_t received, int64_t, int64_t) {
     auto* self = static_cast<HttpTransfer*>(transfer);
     if (self->isCancelled()) return 1;
-    if (self->m_report && self->m_throttle && self->m_throttle->due(platform::monotonicMilliseconds())) {
-        self->m_reportedProgress = true;
-        self->m_report(expected, received);
+    if (self->_report && self->_throttle && self->_throttle->due(platform::monotonicMilliseconds())) {
+        self->_reportedProgress = true;
+        self->_report(expected, received);
     }
     return 0;
 }

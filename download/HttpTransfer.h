@@ -44,11 +44,11 @@ public:
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    void setCancelTest(CancelTest test) { m_cancelled = std::move(test); }
+    void setCancelTest(CancelTest test) { _cancelled = std::move(test); }
     // Reports through `report` whenever `throttle` lets a report through.
     void setProgress(ProgressThrottle* throttle, ProgressReport report) {
-        m_throttle = throttle;
-        m_report = std::move(report);
+        _throttle = throttle;
+        _report = std::move(report);
     }
 
     // Fetches the body into a new temporary file beside `target`, which
@@ -62,26 +62,26 @@ public:
     void wake();
 
     // After a fetch: bytes received, and expected (-1 when not announced).
-    int64_t received() const { return m_received; }
-    int64_t expected() const { return m_expected; }
+    int64_t received() const { return _received; }
+    int64_t expected() const { return _expected; }
     // True when a progress report went out during the last fetch.
-    bool reportedProgress() const { return m_reportedProgress; }
+    bool reportedProgress() const { return _reportedProgress; }
 
 private:
     static size_t onBody(char* data, size_t size, size_t count, void* transfer);
     static int onProgress(void* transfer, int64_t expected, int64_t received, int64_t, int64_t);
-    bool isCancelled() const { return m_cancelled && m_cancelled(); }
+    bool isCancelled() const { return _cancelled && _cancelled(); }
 
-    std::string m_url;
-    CURL* m_easy = nullptr;
-    CURLM* m_multi = nullptr;
-    const BodyWriter* m_writer = nullptr;
-    CancelTest m_cancelled;
-    ProgressThrottle* m_throttle = nullptr;
-    ProgressReport m_report;
-    int64_t m_received = 0;
-    int64_t m_expected = -1;
-    bool m_reportedProgress = false;
+    std::string _url;
+    CURL* _easy = nullptr;
+    CURLM* _multi = nullptr;
+    const BodyWriter* _writer = nullptr;
+    CancelTest _cancelled;
+    ProgressThrottle* _throttle = nullptr;
+    ProgressReport _report;
+    int64_t _received = 0;
+    int64_t _expected = -1;
+    bool _reportedProgress = false;
 };
 
 }  // namespace download

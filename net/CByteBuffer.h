@@ -51,13 +51,13 @@ public:
     // Frees an owned block (a lent one is only dropped) and empties the buffer.
     void release();
 
-    void* getData() const { return m_data; }
-    uint32_t getLength() const { return m_length; }
-    uint32_t getCapacity() const { return m_capacity; }
-    uint32_t getWritePosition() const { return m_writePos; }
-    uint32_t getReadPosition() const { return m_readPos; }
-    int32_t getByteOrder() const { return m_byteOrder; }
-    bool isLent() const { return m_lent; }
+    void* getData() const { return _data; }
+    uint32_t getLength() const { return _length; }
+    uint32_t getCapacity() const { return _capacity; }
+    uint32_t getWritePosition() const { return _writePos; }
+    uint32_t getReadPosition() const { return _readPos; }
+    int32_t getByteOrder() const { return _byteOrder; }
+    bool isLent() const { return _lent; }
 
 private:
     // Makes room for `need` bytes in an owned block, keeping the first
@@ -65,11 +65,11 @@ private:
     bool grow(uint32_t need);
     void clearHeader();
 
-    unsigned char* m_data = nullptr;
-    uint32_t m_capacity = 0;
-    uint32_t m_writePos = 0;
-    uint32_t m_readPos = 0;
-    uint32_t m_length = 0;
-    int32_t m_byteOrder;
-    bool m_lent = false;
+    unsigned char* _data = nullptr;
+    uint32_t _capacity = 0;
+    uint32_t _writePos = 0;
+    uint32_t _readPos = 0;
+    uint32_t _length = 0;
+    int32_t _byteOrder;
+    bool _lent = false;
 };

@@ -80,45 +80,45 @@ uint32_t CClientSocket::frameKeyFromEnvironment() {
 }
 
 CClientSocket::CClientSocket() {
-    m_stream = new CNetStream();
-    CNetStream::registerConnectionStream(m_stream);
-    m_frameKey = frameKeyFromEnvironment();
-    m_stack = LuaEngine::instance()->luaStack();
+    _stream = new CNetStream();
+    CNetStream::registerConnectionStream(_stream);
+    _frameKey = frameKeyFromEnvironment();
+    _stack = LuaEngine::instance()->luaStack();
 }
 
 CClientSocket::~CClientSocket() {
     releaseHandlers();
     closeSocket();
-    m_stream->detachData();
-    delete m_stream;
+    _stream->detachData();
+    delete _stream;
 }
 
 void CClientSocket::releaseHandlers() {
     // Ids a connection drops are released, so replaced handlers do not pile
     // up in the function table.
-    for (LuaHandler* handler : {&m_onConnected, &m_onTimeout, &m_onClosed, &m_onMessage}) handler->reset();
+    for (LuaHandler* handler : {&_onConnected, &_onTimeout, &_onClosed, &_onMessage}) handler->reset();
 }
 
 void CClientSocket::closeSocket() {
-    if (m_socket >= 0) ::close(m_socket);
-    m_socket = -1;
-    m_decoder.discard();
-    ++m_generation;
+    if (_socket >= 0) ::close(_socket);
+    _socket = -1;
+    _decoder.discard();
+    ++_generation;
 }
 
 void CClientSocket::reset() {
     releaseHandlers();
     closeSocket();
-    m_port = 0;
-    m_address = 0;
-    m_timeout = 20;
-    m_decoder.wipeReadArea();
-    m_state = ConnectionState::Failed;
-    m_queue.clear();
-    m_headSent = 0;
-    m_sendBlockReported = false;
+    _port = 0;
+    _address = 0;
+    _timeout = 20;
+    _decoder.wipeReadArea();
+    _state = ConnectionState::Failed;
+    _queue.clear();
+    _headSent = 0;
+    _sendBlockReported = false;
     // Every connection numbers its packets from 0.
-    m_sequence = 0;
+    _sequence = 0;
 }
 
 int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
@@ -130,29 +130,29 @@ int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, 
 int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
                            LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage) {
     reset();
-    m_onConnected = std::move(onConnected);
-    m_onTimeout = std::move(onTimeout);
-    m_onClosed = std::move(onClosed);
-    m_onMessage = std::move(onMessage);
+    _onConnected = std::move(onConnected);
+    _onTimeout = std::move(onTimeout);
+    _onClosed = std::move(onClosed);
+    _onMessage = std::move(onMessage);
 
     std::string text = host ? host : "";
     if (!isDottedAddress(text.c_str())) text = resolveHost(text.c_str());
     const in_addr_t address = inet_addr(text.c_str());
-    m_port = port;
-    m_timeout = timeoutSeconds;
-    m_address = address;
+    _port = port;
+    _timeout = timeoutSeconds;
+    _address = address;
     if (text.empty() || text.size() > 15 || address == INADDR_NONE) {
-        m_state = ConnectionState::Failed;
-        m_sequence = 0;
+        _state = ConnectionState::Failed;
+        _sequence = 0;
         return -1;
     }
-    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (m_socket < 0 || fcntl(m_socket, F_SETFL, fcntl(m_socket, F_GETFL) | O_NONBLOCK) != 0) {
-        m_state = ConnectionState::Failed;
-        m_sequence = 0;
+    _socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (_socket < 0 || fcntl(_socket, F_SETFL, fcntl(_socket, F_GETFL) | O_NONBLOCK) != 0) {
+        _state = ConnectionState::Failed;
+        _sequence = 0;
         return -1;
     }
-    m_state = ConnectionState::Connecting;
+    _state = ConnectionState::Connecting;
     waitConnected();
     return 1;
 }
@@ -160,18 +160,18 @@ int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, 
 void CClientSocket::waitConnected() {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
-    peer.sin_port = htons(m_port);
-    peer.sin_addr.s_addr = m_address;
+    peer.sin_port = htons(_port);
+    peer.sin_addr.s_addr = _address;
     auto fail = [this](ConnectionState state) {
-        m_state = state;
-        m_sequence = 0;
+        _state = state;
+        _sequence = 0;
     };
-    if (::connect(m_socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+    if (::connect(_socket, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
         if (errno != EINPROGRESS) return fail(ConnectionState::Failed);
         // A negative wait is an error, as it is for select; never wait forever.
-        if (m_timeout < 0) return fail(ConnectionState::Failed);
-        const int waitMs = m_timeout > INT_MAX / 1000 ? INT_MAX : m_timeout * 1000;
-        pollfd watch{m_socket, POLLOUT, 0};
+        if (_timeout < 0) return fail(ConnectionState::Failed);
+        const int waitMs = _timeout > INT_MAX / 1000 ? INT_MAX : _timeout * 1000;
+        pollfd watch{_socket, POLLOUT, 0};
         int ready;
         do {
             ready = poll(&watch, 1, waitMs);
@@ -181,87 +181,87 @@ void CClientSocket::waitConnected() {
         int error = 0;
         socklen_t length = sizeof error;
         if ((watch.revents & (POLLERR | POLLHUP)) ||
-            getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
+            getsockopt(_socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0)
             return fail(ConnectionState::Failed);
     }
     // No SO_LINGER: with a linger time, close() would block the main thread
     // while the peer is slow to take the last bytes; a plain close still
     // delivers them in the background.
     const int receiveSize = ReceiveSize, sendSize = SendSize;
-    setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
-    setsockopt(m_socket, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
-    m_state = ConnectionState::ConnectedPending;
+    setsockopt(_socket, SOL_SOCKET, SO_RCVBUF, &receiveSize, sizeof receiveSize);
+    setsockopt(_socket, SOL_SOCKET, SO_SNDBUF, &sendSize, sizeof sendSize);
+    _state = ConnectionState::ConnectedPending;
 }
 
 void CClientSocket::checkAlive() {
-    switch (m_state) {
+    switch (_state) {
         case ConnectionState::Connecting:
         case ConnectionState::TimedOut:
             return;
         case ConnectionState::Closed:
-            m_sequence = 0;
+            _sequence = 0;
             return;
         default:
             break;
     }
-    if (m_socket < 0 || m_state == ConnectionState::Failed) {
-        m_state = ConnectionState::Failed;
-        m_sequence = 0;
+    if (_socket < 0 || _state == ConnectionState::Failed) {
+        _state = ConnectionState::Failed;
+        _sequence = 0;
         return;
     }
     char byte;
-    const ssize_t peeked = recv(m_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t peeked = recv(_socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (peeked == 0 || (peeked < 0 && !wouldBlock(errno)))
-        m_state = ConnectionState::Failed;
+        _state = ConnectionState::Failed;
     else
-        m_state = ConnectionState::Open;
+        _state = ConnectionState::Open;
 }
 
 int CClientSocket::close() {
     releaseHandlers();
-    const bool wasOpen = m_socket >= 0;
+    const bool wasOpen = _socket >= 0;
     closeSocket();
     return wasOpen ? 0 : -1;
 }
 
 void CClientSocket::callStatusHandler(const LuaHandler& handler) {
-    if (!m_stack || !handler) return;
+    if (!_stack || !handler) return;
     handler.call(0);
-    m_stack->resetStack();
+    _stack->resetStack();
 }
 
 void CClientSocket::process() {
     // A handler that steps its own socket again gets nothing: the outer step
     // is still running.
-    if (m_inStep) return;
-    StepScope scope(m_inStep);
-    const uint32_t generation = m_generation;
+    if (_inStep) return;
+    StepScope scope(_inStep);
+    const uint32_t generation = _generation;
 
-    if (m_state == ConnectionState::ConnectedPending) {
-        m_state = ConnectionState::Open;
-        callStatusHandler(m_onConnected);
-        if (generation != m_generation) return;
+    if (_state == ConnectionState::ConnectedPending) {
+        _state = ConnectionState::Open;
+        callStatusHandler(_onConnected);
+        if (generation != _generation) return;
     }
     receive();
-    if (generation != m_generation) return;
+    if (generation != _generation) return;
     checkAlive();
 
-    switch (m_state) {
+    switch (_state) {
         case ConnectionState::Open:
             sendOne();
             break;
         case ConnectionState::Closed:
-            m_sequence = 0;
+            _sequence = 0;
             break;
         case ConnectionState::TimedOut:
         case ConnectionState::Failed: {
             // Report, then close, unless the handler has already connected
             // again or closed: the connection it made is left as it is.
-            const LuaHandler& handler = m_state == ConnectionState::TimedOut ? m_onTimeout : m_onClosed;
-            m_sequence = 0;
-            m_state = ConnectionState::Closed;
+            const LuaHandler& handler = _state == ConnectionState::TimedOut ? _onTimeout : _onClosed;
+            _sequence = 0;
+            _state = ConnectionState::Closed;
             callStatusHandler(handler);
-            if (generation == m_generation) close();
+            if (generation == _generation) close();
             break;
         }
         default:

@@ -74,11 +74,11 @@ public:
     // frame is kept for the next read. -1 when not open or the read failed.
     int receive();
 
-    ConnectionState state() const { return m_state; }
-    uint32_t sequence() const { return m_sequence; }
-    size_t queuedPackets() const { return m_queue.size(); }
-    CNetStream* messageStream() const { return m_stream; }
-    uint32_t inflateCapacity() const { return m_decoder.inflateCapacity(); }
+    ConnectionState state() const { return _state; }
+    uint32_t sequence() const { return _sequence; }
+    size_t queuedPackets() const { return _queue.size(); }
+    CNetStream* messageStream() const { return _stream; }
+    uint32_t inflateCapacity() const { return _decoder.inflateCapacity(); }
 
     // The frame key: VELTRINE_FRAME_KEY (decimal or 0x hex), 0 by default.
     static uint32_t frameKeyFromEnvironment();
@@ -97,28 +97,28 @@ private:
     int deliverFrames();
     void deliver(const unsigned char* message, uint32_t capacity, uint32_t length);
 
-    LuaHandler m_onConnected;
-    LuaHandler m_onTimeout;
-    LuaHandler m_onClosed;
-    LuaHandler m_onMessage;
-    int m_socket = -1;
-    uint32_t m_address = 0;
-    uint16_t m_port = 0;
-    int m_timeout = 20;
-    ConnectionState m_state = ConnectionState::Failed;
+    LuaHandler _onConnected;
+    LuaHandler _onTimeout;
+    LuaHandler _onClosed;
+    LuaHandler _onMessage;
+    int _socket = -1;
+    uint32_t _address = 0;
+    uint16_t _port = 0;
+    int _timeout = 20;
+    ConnectionState _state = ConnectionState::Failed;
 
-    FrameDecoder m_decoder;
+    FrameDecoder _decoder;
 
-    CNetStream* m_stream = nullptr;
-    std::deque<SendPacket> m_queue;
-    uint32_t m_headSent = 0;           // bytes of the first packet already sent
-    bool m_sendBlockReported = false;  // since the last packet went through
-    uint32_t m_sequence = 0;
-    uint32_t m_frameKey = 0;
+    CNetStream* _stream = nullptr;
+    std::deque<SendPacket> _queue;
+    uint32_t _headSent = 0;           // bytes of the first packet already sent
+    bool _sendBlockReported = false;  // since the last packet went through
+    uint32_t _sequence = 0;
+    uint32_t _frameKey = 0;
 
     // Bumped whenever the connection is reset or closed, so a step that has
     // called a handler knows whether it still owns the connection it had.
-    uint32_t m_generation = 0;
-    bool m_inStep = false;
-    LuaStack* m_stack = nullptr;
+    uint32_t _generation = 0;
+    bool _inStep = false;
+    LuaStack* _stack = nullptr;
 };

@@ -37,66 +37,66 @@ int CClientSocket::sendStream(const CNetStream* stream) {
 
 int CClientSocket::enqueuePacket(int length, const void* payload) {
     if (length < 1 || !payload) return -1;
-    SendPacket packet = ClientFrame::encode(m_sequence, m_frameKey, payload, static_cast<uint32_t>(length));
+    SendPacket packet = ClientFrame::encode(_sequence, _frameKey, payload, static_cast<uint32_t>(length));
     if (!packet.data) return -1;
-    m_queue.push_back(std::move(packet));
-    ++m_sequence;
+    _queue.push_back(std::move(packet));
+    ++_sequence;
     return 1;
 }
 
 int CClientSocket::sendOne() {
-    if (m_queue.empty()) return 1;
-    SendPacket& head = m_queue.front();
-    const uint32_t rest = head.length - m_headSent;
+    if (_queue.empty()) return 1;
+    SendPacket& head = _queue.front();
+    const uint32_t rest = head.length - _headSent;
     // MSG_NOSIGNAL: a peer that has gone away must not kill the client.
-    const ssize_t sent = send(m_socket, head.data.get() + m_headSent, rest, MSG_NOSIGNAL);
+    const ssize_t sent = send(_socket, head.data.get() + _headSent, rest, MSG_NOSIGNAL);
     if (sent < static_cast<ssize_t>(rest)) {
         // The rest goes out at the next step, without repeating what left.
-        if (sent > 0) m_headSent += static_cast<uint32_t>(sent);
+        if (sent > 0) _headSent += static_cast<uint32_t>(sent);
         // A peer that stops reading blocks every step: one line says so.
-        if (!m_sendBlockReported) std::fputs("send err ,data is to larage!>>>>>>", stdout);
-        m_sendBlockReported = true;
+        if (!_sendBlockReported) std::fputs("send err ,data is to larage!>>>>>>", stdout);
+        _sendBlockReported = true;
         return -1;
     }
-    m_queue.pop_front();
-    m_headSent = 0;
-    m_sendBlockReported = false;
+    _queue.pop_front();
+    _headSent = 0;
+    _sendBlockReported = false;
     return 1;
 }
 
 int CClientSocket::receive() {
-    if (m_state != ConnectionState::Open) return -1;
+    if (_state != ConnectionState::Open) return -1;
     uint32_t room;
-    unsigned char* space = m_decoder.readSpace(room);
+    unsigned char* space = _decoder.readSpace(room);
     if (!space) return -1;
-    const ssize_t got = recv(m_socket, space, room, 0);
+    const ssize_t got = recv(_socket, space, room, 0);
     if (got == 0) {
-        m_state = ConnectionState::Failed;
+        _state = ConnectionState::Failed;
         return -1;
     }
     if (got < 0) return (errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR) ? 1 : -1;
     printLine("[receive from server] data length = ", static_cast<int>(got));
-    m_decoder.commit(static_cast<uint32_t>(got));
+    _decoder.commit(static_cast<uint32_t>(got));
     return deliverFrames();
 }
 
 int CClientSocket::deliverFrames() {
-    const uint32_t generation = m_generation;
+    const uint32_t generation = _generation;
     FrameDecoder::Frame frame;
     for (;;) {
-        switch (m_decoder.next(frame)) {
+        switch (_decoder.next(frame)) {
             case FrameDecoder::Result::NeedMore:
                 return 1;
             case FrameDecoder::Result::Oversize:
                 std::printf(
                     "compress [message data error], read length = %d, data length = %d, [ c++ error ]\n",
                     static_cast<int>(frame.size), static_cast<int>(frame.size - 4));
-                m_decoder.discard();
-                m_state = ConnectionState::Failed;
+                _decoder.discard();
+                _state = ConnectionState::Failed;
                 return -1;
             case FrameDecoder::Result::OutOfMemory:
                 std::printf("malloc buffer error\n");
-                m_state = ConnectionState::Failed;
+                _state = ConnectionState::Failed;
                 return -1;
             case FrameDecoder::Result::NoInflateBlock:
                 printLine("read data length = ", static_cast<int>(frame.size));
@@ -114,19 +114,19 @@ int CClientSocket::deliverFrames() {
                 deliver(frame.message, frame.capacity, frame.length);
                 // A handler that reconnected or closed owns the connection now;
                 // the rest of this read belongs to the old one.
-                if (generation != m_generation) return -1;
+                if (generation != _generation) return -1;
                 break;
         }
     }
 }
 
 void CClientSocket::deliver(const unsigned char* message, uint32_t capacity, uint32_t length) {
-    if (m_stack && m_onMessage) {
-        m_stream->attachData(message, capacity, length);
-        lua_pushlightuserdata(m_stack->luaState(), m_stream);
-        m_onMessage.call(1);
-        m_stack->resetStack();
+    if (_stack && _onMessage) {
+        _stream->attachData(message, capacity, length);
+        lua_pushlightuserdata(_stack->luaState(), _stream);
+        _onMessage.call(1);
+        _stack->resetStack();
         // Takes the block back; a copy made by a write in the handler is freed.
-        m_stream->detachData();
+        _stream->detachData();
     }
 }

@@ -38,19 +38,19 @@ To bitsOf(From value) {
 CNetStream::CNetStream() = default;
 
 CNetStream::~CNetStream() {
-    if (m_connectionStream) unregisterConnectionStream(this);
+    if (_connectionStream) unregisterConnectionStream(this);
 }
 
 template <typename Word>
 int CNetStream::writeWord(Word value) {
     const Word big = toBig(value);
-    return static_cast<int>(m_buffer.write(&big, sizeof big));
+    return static_cast<int>(_buffer.write(&big, sizeof big));
 }
 
 template <typename Word>
 Word CNetStream::readWord() {
     Word raw = static_cast<Word>(~Word(0));  // short data leaves all ones
-    m_buffer.read(&raw, sizeof raw);
+    _buffer.read(&raw, sizeof raw);
     return fromBig(raw);
 }
 
@@ -68,7 +68,7 @@ int CNetStream::writeLong(const char* decimal) {
 
 int CNetStream::writeString(const char* text) {
     if (!text) text = "";
-    return static_cast<int>(m_buffer.writeString(text, static_cast<uint32_t>(std::strlen(text))));
+    return static_cast<int>(_buffer.writeString(text, static_cast<uint32_t>(std::strlen(text))));
 }
 
 uint8_t CNetStream::readByte() { return readWord<uint8_t>(); }
@@ -80,22 +80,22 @@ int64_t CNetStream::readLongT() { return static_cast<int64_t>(readWord<uint64_t>
 
 const std::string& CNetStream::readLong() {
     char text[CLong::TextCapacity];
-    m_lastText.assign(text, CLong::formatTo(text, readLongT()));
-    return m_lastText;
+    _lastText.assign(text, CLong::formatTo(text, readLongT()));
+    return _lastText;
 }
 
 const std::string& CNetStream::readString() {
-    m_buffer.readString(m_lastText);
-    return m_lastText;
+    _buffer.readString(_lastText);
+    return _lastText;
 }
 
 void CNetStream::attachData(const void* block, uint32_t capacity, uint32_t length) {
-    m_buffer.lend(block, capacity, length);
+    _buffer.lend(block, capacity, length);
 }
 
 void* CNetStream::detachData() {
-    if (m_buffer.isLent()) return m_buffer.detach();
-    m_buffer.release();
+    if (_buffer.isLent()) return _buffer.detach();
+    _buffer.release();
     return nullptr;
 }
 
@@ -107,14 +107,14 @@ CNetStream* CNetStream::GetObjByPointer(const void* pointer) {
 }
 
 void CNetStream::registerConnectionStream(CNetStream* stream) {
-    if (!stream || stream->m_connectionStream) return;
-    stream->m_connectionStream = true;
+    if (!stream || stream->_connectionStream) return;
+    stream->_connectionStream = true;
     connectionStreams().push_back(stream);
 }
 
 void CNetStream::unregisterConnectionStream(CNetStream* stream) {
-    if (!stream || !stream->m_connectionStream) return;
-    stream->m_connectionStream = false;
+    if (!stream || !stream->_connectionStream) return;
+    stream->_connectionStream = false;
     auto& streams = connectionStreams();
     streams.erase(std::remove(streams.begin(), streams.end(), stream), streams.end());
 }

@@ -43,8 +43,8 @@ public:
     const std::string& readLong();
     const std::string& readString();
 
-    uint32_t getLenth() const { return m_buffer.getLength(); }
-    void* getData() const { return m_buffer.getData(); }
+    uint32_t getLenth() const { return _buffer.getLength(); }
+    void* getData() const { return _buffer.getData(); }
 
     // Lends a block that the stream reads in place and never modifies.
     void attachData(const void* block, uint32_t capacity, uint32_t length);
@@ -57,7 +57,7 @@ public:
     static CNetStream* GetObjByPointer(const void* pointer);
     static void registerConnectionStream(CNetStream* stream);
     static void unregisterConnectionStream(CNetStream* stream);
-    bool belongsToConnection() const { return m_connectionStream; }
+    bool belongsToConnection() const { return _connectionStream; }
 
 private:
     template <typename Word>
@@ -65,7 +65,7 @@ private:
     template <typename Word>
     int writeWord(Word value);
 
-    CByteBuffer m_buffer{CByteBuffer::NetworkOrder};
-    std::string m_lastText;
-    bool m_connectionStream = false;
+    CByteBuffer _buffer{CByteBuffer::NetworkOrder};
+    std::string _lastText;
+    bool _connectionStream = false;
 };

@@ -70,8 +70,8 @@ public:
     // Zero-fills the first read's area of the block.
     void wipeReadArea();
 
-    uint32_t bufferedBytes() const { return m_filled - m_offset; }
-    uint32_t inflateCapacity() const { return m_inflateCapacity; }
+    uint32_t bufferedBytes() const { return _filled - _offset; }
+    uint32_t inflateCapacity() const { return _inflateCapacity; }
 
 private:
     Result inflateFrame(const unsigned char* frame, uint32_t n, Frame& out);
@@ -79,13 +79,13 @@ private:
     bool growBlock(uint32_t need);
     void compact();
 
-    unsigned char* m_block = nullptr;
-    uint32_t m_capacity = ReadSize;
-    uint32_t m_filled = 0;  // bytes in the block
-    uint32_t m_offset = 0;  // start of the first frame not yet decoded
-    unsigned char* m_inflateBlock = nullptr;
-    uint32_t m_inflateCapacity = InitialInflateCapacity;
+    unsigned char* _block = nullptr;
+    uint32_t _capacity = ReadSize;
+    uint32_t _filled = 0;  // bytes in the block
+    uint32_t _offset = 0;  // start of the first frame not yet decoded
+    unsigned char* _inflateBlock = nullptr;
+    uint32_t _inflateCapacity = InitialInflateCapacity;
     // One inflate stream, reset for every compressed frame.
-    z_stream m_zlib{};
-    bool m_zlibReady = false;
+    z_stream _zlib{};
+    bool _zlibReady = false;
 };

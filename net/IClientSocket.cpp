@@ -6,9 +6,9 @@
 #include "net/CClientSocket.h"
 #include "net/CNetStream.h"
 
-IClientSocket::IClientSocket() : m_impl(new (std::nothrow) CClientSocket()) {}
+IClientSocket::IClientSocket() : _impl(new (std::nothrow) CClientSocket()) {}
 
-IClientSocket::~IClientSocket() { delete m_impl; }
+IClientSocket::~IClientSocket() { delete _impl; }
 
 int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
                            int onTimeout, int onClosed, int onMessage) {
@@ -18,20 +18,20 @@ int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, 
 
 int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
                            LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage) {
-    if (!m_impl) return -1;
-    return m_impl->connect(host, port, timeoutSeconds, std::move(onConnected), std::move(onTimeout),
-                           std::move(onClosed), std::move(onMessage));
+    if (!_impl) return -1;
+    return _impl->connect(host, port, timeoutSeconds, std::move(onConnected), std::move(onTimeout),
+                          std::move(onClosed), std::move(onMessage));
 }
 
-int IClientSocket::Close() { return m_impl ? m_impl->close() : -1; }
+int IClientSocket::Close() { return _impl ? _impl->close() : -1; }
 
-int IClientSocket::SendStream(CNetStream* stream) { return m_impl ? m_impl->sendStream(stream) : -1; }
+int IClientSocket::SendStream(CNetStream* stream) { return _impl ? _impl->sendStream(stream) : -1; }
 
 int IClientSocket::process() {
-    if (!m_impl) return -1;
-    ++m_stepDepth;
-    m_impl->process();
-    if (--m_stepDepth == 0 && m_destroyPending) delete this;
+    if (!_impl) return -1;
+    ++_stepDepth;
+    _impl->process();
+    if (--_stepDepth == 0 && _destroyPending) delete this;
     return -1;
 }
 
@@ -40,16 +40,16 @@ int IClientSocket::InitSockEnv() { return initSocketEnvironment(); }
 void IClientSocket::UninitSockEnv() { releaseSocketEnvironment(); }
 
 void IClientSocket::destroy() {
-    if (m_stepDepth == 0) {
+    if (_stepDepth == 0) {
         delete this;
         return;
     }
     // The step below us still uses the implementation: silence it now, free
     // it when the step returns. Its message stream dies with it, so a script
     // must not be able to reach it from a raw pointer in the meantime.
-    if (m_impl) {
-        m_impl->close();
-        CNetStream::unregisterConnectionStream(m_impl->messageStream());
+    if (_impl) {
+        _impl->close();
+        CNetStream::unregisterConnectionStream(_impl->messageStream());
     }
-    m_destroyPending = true;
+    _destroyPending = true;
 }

@@ -35,10 +35,10 @@ public:
     // closes it now and destroys it once the running step has returned.
     void destroy();
 
-    CClientSocket* implementation() const { return m_impl; }
+    CClientSocket* implementation() const { return _impl; }
 
 private:
-    CClientSocket* m_impl;
-    int m_stepDepth = 0;
-    bool m_destroyPending = false;
+    CClientSocket* _impl;
+    int _stepDepth = 0;
+    bool _destroyPending = false;
 };

@@ -29,9 +29,9 @@ InstanceLock::Result InstanceLock::acquire(const std::string& name) {
     // The name is ours (a constant), but keep it a single path component anyway.
     std::string file;
     for (char c : name) file += (c == '/') ? '_' : c;
-    path_ = lockDirectory() + "/" + file + ".lock";
+    _path = lockDirectory() + "/" + file + ".lock";
 
-    int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    int fd = ::open(_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return Result::Failed;
     int rc;
     do {
@@ -42,14 +42,14 @@ InstanceLock::Result InstanceLock::acquire(const std::string& name) {
         ::close(fd);
         return err == EWOULDBLOCK ? Result::AlreadyHeld : Result::Failed;
     }
-    fd_ = fd;
+    _fd = fd;
     return Result::Acquired;
 }
 
 void InstanceLock::close() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    if (_fd >= 0) {
+        ::close(_fd);
+        _fd = -1;
     }
 }
 

@@ -20,15 +20,15 @@ public:
     Result acquire(const std::string& name);
     // Closes the lock file; the lock goes with it.
     void close();
-    bool held() const { return fd_ >= 0; }
-    const std::string& path() const { return path_; }
+    bool held() const { return _fd >= 0; }
+    const std::string& path() const { return _path; }
 
     // VELTRINE_LOCK_DIR, else $XDG_RUNTIME_DIR, else /tmp.
     static std::string lockDirectory();
 
 private:
-    int fd_ = -1;
-    std::string path_;
+    int _fd = -1;
+    std::string _path;
 };
 
 }  // namespace platform

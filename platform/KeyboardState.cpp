@@ -10,7 +10,7 @@ using namespace win32;
 
 void KeyboardState::press(int vk, bool down) {
     if (vk <= 0 || vk > 255) return;
-    std::uint8_t& k = keys_[static_cast<std::size_t>(vk)];
+    std::uint8_t& k = _keys[static_cast<std::size_t>(vk)];
     if (down && !(k & 1)) k ^= 2;  // a fresh press flips the toggle
     k = static_cast<std::uint8_t>(down ? (k | 1) : (k & ~1));
 }
@@ -27,7 +27,7 @@ void KeyboardState::noteKey(int glfwKey, int glfwAction) {
         if (generic == VK_SHIFT) left = VK_LSHIFT, right = VK_RSHIFT;
         if (generic == VK_CONTROL) left = VK_LCONTROL, right = VK_RCONTROL;
         if (generic == VK_MENU) left = VK_LMENU, right = VK_RMENU;
-        const bool anyDown = (keys_[left] & 1) || (keys_[right] & 1);
+        const bool anyDown = (_keys[left] & 1) || (_keys[right] & 1);
         press(generic, anyDown);
     }
 }
@@ -40,7 +40,7 @@ void KeyboardState::noteMouseButton(int glfwButton, int glfwAction) {
 
 std::int16_t KeyboardState::state(int virtualKey) const {
     if (virtualKey <= 0 || virtualKey > 255) return 0;
-    const std::uint8_t k = keys_[static_cast<std::size_t>(virtualKey)];
+    const std::uint8_t k = _keys[static_cast<std::size_t>(virtualKey)];
     std::uint16_t value = 0;
     if (k & 1) value |= 0xFF80;  // GetKeyState sets the whole high byte pattern
     if (k & 2) value |= 1;

@@ -14,12 +14,12 @@ public:
     void noteMouseButton(int glfwButton, int glfwAction);
     // Signed 16-bit state: negative while down, low bit the toggle.
     std::int16_t state(int virtualKey) const;
-    void clear() { keys_.fill(0); }
+    void clear() { _keys.fill(0); }
 
 private:
     void press(int vk, bool down);
     // Bit 0 down, bit 1 toggled.
-    std::array<std::uint8_t, 256> keys_{};
+    std::array<std::uint8_t, 256> _keys{};
 };
 
 }  // namespace platform

@@ -29,12 +29,12 @@ TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "veltrine-app-XXXXXX").string();
     char* made = ::mkdtemp(pattern.data());
     if (!made) throw std::runtime_error("mkdtemp failed");
-    path_ = std::string(made) + "/";
+    _path = std::string(made) + "/";
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(_path, ec);
 }
 
 void useWorkDirectory(const std::string& dir) {

@@ -18,11 +18,11 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     // Ends with "/".
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& relative) const { return path_ + relative; }
+    const std::string& path() const { return _path; }
+    std::string file(const std::string& relative) const { return _path + relative; }
 
 private:
-    std::string path_;
+    std::string _path;
 };
 
 // Points the engine's work directory at `dir` (VELTRINE_WORKDIR) and forgets

@@ -31,16 +31,16 @@ public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "veltrine-script-XXXXXX").string();
         char* made = mkdtemp(pattern.data());
-        path_ = made ? made : "";
+        _path = made ? made : "";
     }
     ~TempDir() {
         std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
     }
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return _path; }
     // Writes `bytes` to path()/relative, creating parent directories.
     std::string write(const std::string& relative, const std::string& bytes) const {
-        std::filesystem::path full = std::filesystem::path(path_) / relative;
+        std::filesystem::path full = std::filesystem::path(_path) / relative;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream out(full, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    std::string path_;
+    std::string _path;
 };
 
 // Entries of a registry table (tolua_ubox holds values weakly, so collect
