@@ -112,6 +112,9 @@ bool LuaStack::openState() {
     // finds the global without hashing the name again.
     lua_pushstring(_state, kTracebackGlobal);
     _tracebackName = luaL_ref(_state, LUA_REGISTRYINDEX);
+    // The stored functions, reached by one array index on every delivery.
+    toluafix_push_function_table(_state);
+    _functionTable = luaL_ref(_state, LUA_REGISTRYINDEX);
 
     static const luaL_Reg printFunctions[] = {
         {"print", script_print},
@@ -381,7 +384,12 @@ void LuaStack::putValueArray(const ScriptValueArray& array) {
 }
 
 bool LuaStack::putHandler(int functionId) {
-    toluafix_push_function(_state, functionId);
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _functionTable);
+    if (lua_istable(_state, -1))
+        lua_rawgeti(_state, -1, functionId);
+    else
+        lua_pushnil(_state);
+    lua_remove(_state, -2);
     if (!lua_isfunction(_state, -1)) {
         lua_pop(_state, 1);
         return false;

@@ -110,6 +110,7 @@ private:
 
     lua_State* _state = nullptr;
     int _tracebackName = LUA_NOREF;  // registry reference to "__G__TRACKBACK__"
+    int _functionTable = LUA_NOREF;  // registry reference to the stored functions
     int32_t _callDepth = 0;
     bool _cipherEnabled = false;
     unsigned char* _key = nullptr;

@@ -574,6 +574,8 @@ void toluafix_push_function(lua_State* L, int functionId) {
     lua_remove(L, -2);
 }
 
+void toluafix_push_function_table(lua_State* L) { pushRegistryTable(L, kFunctionMapping); }
+
 void toluafix_release_function(lua_State* L, int functionId) {
     pushRegistryTable(L, kFunctionMapping);
     if (lua_istable(L, -1)) {

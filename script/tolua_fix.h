@@ -50,6 +50,8 @@ inline int toluafix_ref_function(lua_State* L, int index, int unused = 0) {
 
 // Pushes the value stored under `functionId` (nil when none).
 void toluafix_push_function(lua_State* L, int functionId);
+// Pushes the table of stored functions by id (nil before toluafix_open_maps).
+void toluafix_push_function_table(lua_State* L);
 // Forgets the function stored under `functionId`.
 void toluafix_release_function(lua_State* L, int functionId);
 
