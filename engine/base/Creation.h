@@ -4,6 +4,9 @@
 #pragma once
 
 #include <new>
+#include <utility>
+
+#include "engine/base/Ref.h"
 
 namespace veng {
 
@@ -11,13 +14,7 @@ namespace veng {
 // createInitialized<LayerColor>([&](LayerColor* l) { return l->initWithColor(color); }).
 template <class T, class Init>
 T* createInitialized(Init&& init) {
-    auto* object = new (std::nothrow) T();
-    if (object && init(object)) {
-        object->autorelease();
-        return object;
-    }
-    delete object;
-    return nullptr;
+    return autoreleasedIfInitialised(new (std::nothrow) T(), std::forward<Init>(init));
 }
 
 }  // namespace veng

@@ -15,12 +15,14 @@ extern "C" {
 
 #include "bindings/auto/core/glview.h"
 #include "bindings/auto/core/shader_programs.h"
+#include "bindings/auto/core/texture.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/testing/CallRecorder.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -270,6 +272,17 @@ TEST_F(ProgramStateBindingsTest, UniformsByLocationOrByName) {
                 break;
         }
     }
+    // A texture object is bound as that object.
+    auto* texture = new veng::Texture2D();
+    binding::push_result(L, texture);
+    lua_setglobal(L, "texture");
+    EXPECT_EQ("ok", run("s:setUniformTexture('tex', texture) return 'ok'"));
+    const GLProgramState::UniformValue* bound = state->getUniformValue("tex");
+    ASSERT_NE(nullptr, bound);
+    EXPECT_EQ(Type::TextureObject, bound->type);
+    EXPECT_EQ(texture, bound->texture);
+    run("texture = nil");
+    texture->release();
     // A numeric texture uniform is a name: location 2 stays unset.
     EXPECT_EQ(nullptr, state->getUniformValue(2));
     EXPECT_EQ(nullptr, state->getUniformValue("3"));
