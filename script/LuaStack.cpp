@@ -75,9 +75,17 @@ int script_release_print(lua_State* L) {
 
 // The integer a protected call answers for its single result.
 int resultAsInteger(lua_State* L, int index) {
-    if (lua_isnumber(L, index)) return luaconv::to_int32(lua_tonumber(L, index));
-    if (lua_isboolean(L, index)) return lua_toboolean(L, index) ? 1 : 0;
-    return 0;
+    // Most handlers return a number or nothing: one type test settles them.
+    switch (lua_type(L, index)) {
+        case LUA_TNUMBER:
+            return luaconv::to_int32(lua_tonumber(L, index));
+        case LUA_TBOOLEAN:
+            return lua_toboolean(L, index) ? 1 : 0;
+        case LUA_TSTRING:
+            return lua_isnumber(L, index) ? luaconv::to_int32(lua_tonumber(L, index)) : 0;
+        default:
+            return 0;
+    }
 }
 
 bool endsWith(const std::string& text, const char* suffix) {
@@ -385,12 +393,12 @@ void LuaStack::putValueArray(const ScriptValueArray& array) {
 
 bool LuaStack::putHandler(int functionId) {
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _functionTable);
-    if (lua_istable(_state, -1))
+    if (lua_type(_state, -1) == LUA_TTABLE)
         lua_rawgeti(_state, -1, functionId);
     else
         lua_pushnil(_state);
-    lua_remove(_state, -2);
-    if (!lua_isfunction(_state, -1)) {
+    lua_replace(_state, -2);
+    if (lua_type(_state, -1) != LUA_TFUNCTION) {
         lua_pop(_state, 1);
         return false;
     }
@@ -406,10 +414,12 @@ int LuaStack::clampArgCount(int argCount, int below) const {
 }
 
 int LuaStack::pushMessageHandler(int argCount) {
-    // Read on every call, so a script that replaces it is heard at once.
+    // Read on every call, so a script that replaces it is heard at once. The
+    // read is raw: it runs outside any protected call, where an erroring
+    // __index on the globals (a "strict" module) would abort the process.
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
-    lua_gettable(_state, LUA_GLOBALSINDEX);
-    if (!lua_isfunction(_state, -1)) {
+    lua_rawget(_state, LUA_GLOBALSINDEX);
+    if (lua_type(_state, -1) != LUA_TFUNCTION) {
         lua_pop(_state, 1);
         return 0;
     }

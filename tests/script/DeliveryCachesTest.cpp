@@ -31,6 +31,24 @@ TEST_F(DeliveryCachesTest, AReplacedMessageHandlerTakesEffectAtTheNextDelivery) 
     stack->releaseHandler(id);
 }
 
+TEST_F(DeliveryCachesTest, StrictGlobalsWithoutAMessageHandlerDoNotStopDelivery) {
+    // A "strict" module raises on every read of an undefined global; the
+    // delivery's own read of the message handler runs unprotected and must
+    // not trip it. The handler's result still converts as before.
+    ASSERT_EQ(run("answers = {} function answer(x) return answers[x] end "
+                  "answers[1], answers[2], answers[3], answers[4] = 4, '5', true, {} "
+                  "setmetatable(_G, {__index = function(_, k) error('undefined ' .. k, 2) end})"),
+              "");
+    int id = storeGlobalFunction("answer");
+    const int expected[] = {4, 5, 1, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        stack->putInt(i + 1);
+        EXPECT_EQ(stack->callHandler(id, 1), expected[i]) << "answer " << i + 1;
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+    stack->releaseHandler(id);
+}
+
 TEST_F(DeliveryCachesTest, TwoStatesKeepTheirFunctionsAndHandlersApart) {
     LuaStack* other = LuaStack::newStack();
     other->retain();
