@@ -17,7 +17,6 @@
 namespace {
 
 // a.png of the fixture folder is 32 x 16.
-const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
 
 const char* kPrelude =
     "local rect = {x = 0, y = 0, width = 16, height = 16}\n"
@@ -30,20 +29,11 @@ const char* kPrelude =
 // the work directory.
 class AnimationBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    AnimationBindingsTest() : LuaCallTest(kPrelude) {}
-
-    void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", kFixtures, 1);
-        veng::FileUtils::destroyInstance();
-        LuaCallTest::SetUp();
-    }
+    AnimationBindingsTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
 
     void TearDown() override {
         LuaCallTest::TearDown();
         veng::AnimationCache::destroyInstance();
-        veng::Director::getInstance()->getTextureCache()->removeAllTextures();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
     }
 };
 

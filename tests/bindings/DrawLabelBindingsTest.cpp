@@ -30,7 +30,6 @@ extern "C" {
 namespace {
 
 // a.png (32 x 16) is the texture; the other names are files that do not exist.
-const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
 
 const char* kPrelude =
     "local tex = cc.Director:getInstance():getTextureCache():addImage('a.png')\n"
@@ -46,20 +45,7 @@ const char* kPrelude =
 
 class DrawLabelBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    DrawLabelBindingsTest() : LuaCallTest(kPrelude) {}
-
-    void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", kFixtures, 1);
-        veng::FileUtils::destroyInstance();
-        LuaCallTest::SetUp();
-    }
-
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::Director::getInstance()->getTextureCache()->removeAllTextures();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
+    DrawLabelBindingsTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
 
     // The snippet's results, and the engine call it was the last to note.
     void expectCall(const char* code, const char* expected, const char* call) {

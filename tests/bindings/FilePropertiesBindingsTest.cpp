@@ -33,8 +33,6 @@ extern "C" {
 
 namespace {
 
-const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -184,7 +182,7 @@ public:
 };
 
 TEST_F(FilePropertiesBindingsTest, ImageCallTable) {
-    work.write("a.png", readFile(std::string(kFixtures) + "a.png"));
+    work.write("a.png", readFile(std::string(bindings_test::kFixtures) + "a.png"));
     auto* saving = new SavingImage();
     saving->autorelease();
     pushGlobal(static_cast<veng::Image*>(saving), "saving");

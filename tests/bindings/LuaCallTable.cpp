@@ -7,8 +7,13 @@ extern "C" {
 #include "lua.h"
 }
 
+#include <cstdlib>
+
+#include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
 #include "script/LuaEngine.h"
 #include "script/LuaTypeNames.h"
@@ -70,6 +75,23 @@ void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes)
         EXPECT_EQ("true", run(L, "local r = debug.getregistry() return r.tolua_super[r['" + lua + "']]['cc." +
                                      c.base + "']"))
             << lua;
+    }
+}
+
+void LuaCallTest::SetUp() {
+    if (workDirectory_) {
+        ::setenv("VELTRINE_WORKDIR", workDirectory_, 1);
+        veng::FileUtils::destroyInstance();
+    }
+    L = openState();
+}
+
+void LuaCallTest::TearDown() {
+    drainPool();
+    if (workDirectory_) {
+        veng::Director::getInstance()->getTextureCache()->removeAllTextures();
+        ::unsetenv("VELTRINE_WORKDIR");
+        veng::FileUtils::destroyInstance();
     }
 }
 

@@ -29,6 +29,9 @@ extern "C" {
 
 namespace bindings_test {
 
+// The binding tests' image, sheet and font files.
+inline const char* const kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
+
 // The script host's state with the script engine installed, so engine
 // objects that die are cut loose from their userdata. Also registers the
 // probe classes and turns the call recorder on, emptied.
@@ -65,10 +68,13 @@ struct LuaCase {
 // run before every snippet, and the pool drained after the case.
 class LuaCallTest : public ::testing::Test {
 protected:
-    explicit LuaCallTest(const char* prelude) : prelude_(prelude) {}
+    // With a work directory, every case reads its files from there and ends
+    // with the file utilities and the texture cache emptied of them.
+    explicit LuaCallTest(const char* prelude, const char* workDirectory = nullptr)
+        : prelude_(prelude), workDirectory_(workDirectory) {}
 
-    void SetUp() override { L = openState(); }
-    void TearDown() override { drainPool(); }
+    void SetUp() override;
+    void TearDown() override;
 
     std::string run(const std::string& code) { return bindings_test::run(L, prelude_ + code); }
 
@@ -98,6 +104,7 @@ protected:
 
 private:
     std::string prelude_;
+    const char* workDirectory_;
 };
 
 }  // namespace bindings_test

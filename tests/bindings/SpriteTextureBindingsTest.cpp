@@ -32,27 +32,17 @@ namespace {
 
 // Fixtures: a.png (32 x 16, RGBA), rgb.png (8 x 4, RGB), not-an-image.png
 // and sheet.plist, a sprite sheet with the frames left.png and right.png.
-const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
 
 // Each case runs with the fixture folder as the work directory and starts
 // from empty texture and sprite frame caches.
 class ImageFixtureTest : public bindings_test::LuaCallTest {
 protected:
-    explicit ImageFixtureTest(const char* prelude) : LuaCallTest(prelude) {}
-
-    void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", kFixtures, 1);
-        veng::FileUtils::destroyInstance();
-        LuaCallTest::SetUp();
-    }
+    explicit ImageFixtureTest(const char* prelude) : LuaCallTest(prelude, bindings_test::kFixtures) {}
 
     void TearDown() override {
         lua_gc(L, LUA_GCCOLLECT, 0);  // Lua-owned records (polygon infos) are destroyed by their collector
-        LuaCallTest::TearDown();
         veng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        veng::Director::getInstance()->getTextureCache()->removeAllTextures();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
+        LuaCallTest::TearDown();
     }
 
     // Each snippet's results, and the engine call it was the last to make.
