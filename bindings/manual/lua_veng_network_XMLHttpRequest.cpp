@@ -239,6 +239,7 @@ int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
 int lua_veng_network_XMLHttpRequest_define_class(lua_State* L) {
     tolua_open(L);
     tolua_usertype(L, "cc.XMLHttpRequest");
+    tolua_usertype(L, "cc.Ref");  // declared by the core module already; a bare state gets it here
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_module(L, "cc", 0);

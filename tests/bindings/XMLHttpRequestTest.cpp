@@ -328,11 +328,41 @@ TEST_F(XMLHttpRequestTest, ResponseHeadersAreKeptByNameInNameOrder) {
 
 // Whatever the code, a complete reply is an outcome: status, status text,
 // ready state 4 and the body.
+// Redirects are followed; the headers are the final reply's.
 TEST_F(XMLHttpRequestTest, AnyCompletedReplySetsItsStatusAndBody) {
-    run("local x = watch(cc.XMLHttpRequest:new()) x:open('GET', " + url("/status/404") + ") x:send()");
+    run("local x = watch(cc.XMLHttpRequest:new()) x:open('GET', " + url("/redirect/2/status/404") +
+        ") x:send()");
     ASSERT_TRUE(pumpUntilCalls(1));
-    EXPECT_EQ(run("local c = calls[1] return c.status, c.ready, c.text, c.body"),
-              "404, 4, 404 Not Found, status page");
+    EXPECT_EQ(run("local c = calls[1] return c.status, c.ready, c.text, c.body, c.all:find('Location')"),
+              "404, 4, 404 Not Found, status page, nil");
+}
+
+TEST(XMLHttpRequestHeaderLines, StatusLinesAndHeaderLinesAreParsed) {
+    const struct {
+        const char* line;
+        const char* statusText;
+        std::map<std::string, std::string> headers;
+    } cases[] = {
+        {"HTTP/1.1 404 Not Found", "404 Not Found", {}},
+        {"HTTP/2 200", "200", {}},
+        {"HTTP/1.1  500   Server  Error", "500 Server  Error", {}},
+        {"HTTP/1.1", "", {}},
+        {"", "old", {}},
+        {"no token here", "old", {}},
+        {"Content-Type: text/plain", "old", {{"Content-Type", " text/plain"}}},
+        {"Link:<a>; rel=b:c", "old", {{"Link", "<a>; rel=b:c"}}},
+        {":v", "old", {{"", "v"}}},
+        {"X:", "old", {{"X", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto* x = new LuaMinXmlHttpRequest();
+        x->parseHeaderLine("HTTP/1.1 old");
+        x->parseHeaderLine(c.line);
+        EXPECT_EQ(x->statusText(), c.statusText);
+        EXPECT_EQ(x->responseHeaders(), c.headers);
+        x->release();
+    }
 }
 
 // No HTTP reply: the handler runs once with status 0, an empty status text and
