@@ -1,6 +1,5 @@
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
 
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -71,7 +70,6 @@ void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& ur
     _url = url;
     _method = method;
     _async = async;
-    _readyState = kOpened;
     static const char kJsonSuffix[] = ".json";
     const size_t suffixLength = sizeof kJsonSuffix - 1;
     if (url.size() > suffixLength && url.compare(url.size() - suffixLength, suffixLength, kJsonSuffix) == 0)

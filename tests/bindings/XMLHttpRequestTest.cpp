@@ -50,9 +50,9 @@ const char* const kPrelude =
     "  return x\n"
     "end\n";
 
-size_t occurrences(const std::string& text, const std::string& piece) {
+size_t occurrences(const std::string& text, const std::string& needle) {
     size_t count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++count;
     return count;
 }
 
