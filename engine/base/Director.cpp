@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/network/HttpClient.h"
 #include "engine/renderer/TextureCache.h"
 
 namespace veng {
@@ -251,6 +252,9 @@ void Director::purgeDirector() {
     setNotificationNode(nullptr);
     stopAnimation();
     if (_openGLView) _openGLView->end();
+    // The engine's end stops its HTTP transfers too, before the scheduler
+    // their responses would reach is gone.
+    network::HttpClient::destroyInstance();
     _ended = true;
 }
 

@@ -17,6 +17,12 @@ Paths:
   /cut/N              announces N pattern bytes, sends half, closes
   /announce/N/SENT/MS announces N bytes, sends SENT in 10 pieces MS apart, closes
   /tofile             302 to a file: URL
+  /record/NAME        200 "ok"; keeps the request as received in ROOT/NAME: the
+                      request line, each header line as "Name: value", an empty
+                      line and the body (any method)
+  /raw/NAME           sends ROOT/NAME as the whole reply (status line, header
+                      lines, body) and closes
+Methods other than GET (POST, PUT, DELETE, ...) reach the same paths.
 """
 import os
 import ssl
@@ -63,6 +69,28 @@ class Handler(BaseHTTPRequestHandler):
             getattr(self, "route_" + parts[0])(*parts[1:])
         except (BrokenPipeError, ConnectionResetError):
             pass
+
+    def do_POST(self):
+        self.do_GET()
+
+    do_PUT = do_POST
+    do_DELETE = do_POST
+
+    def route_record(self, name):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length > 0 else b""
+        head = "%s %s\n" % (self.command, self.path)
+        head += "".join("%s: %s\n" % (key, value) for key, value in self.headers.items())
+        with open(os.path.join(ROOT, name), "wb") as f:
+            f.write(head.encode("latin-1") + b"\n" + body)
+        self.send_body_head(2)
+        self.wfile.write(b"ok")
+
+    def route_raw(self, name):
+        with open(os.path.join(ROOT, name), "rb") as f:
+            self.wfile.write(f.read())
+        self.wfile.flush()
+        self.close_connection = True
 
     def route_bytes(self, n):
         n = int(n)

@@ -1,0 +1,274 @@
+// The Lua class "cc.XMLHttpRequest": properties for the request's state and
+// outcome, methods to open, configure, send and abort it and to file the
+// ready-state handler (kind HANDLER_XHR_READY_STATE).
+//
+// Every function and accessor tests self first ("invalid 'self' in function
+// 'open'"), then its argument count (the values after self) with the
+// method's own message. Arguments are read loosely: texts from strings or
+// numbers (anything else reads as ""), flags by truth, numbers by Lua's
+// conversion.
+#include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
+
+#include <string>
+
+#include <tolua++.h>
+
+#include "bindings/manual/LuaMinXmlHttpRequest.h"
+#include "bindings/runtime/BindingFrame.h"
+#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/ToluaStyle.h"
+#include "engine/base/ScriptEvents.h"
+#include "script/LuaEngine.h"
+#include "script/LuaHandler.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/ScriptValue.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/tolua_fix.h"
+
+BINDING_LUA_CLASS(LuaMinXmlHttpRequest, "cc.XMLHttpRequest", true);
+
+namespace binding {
+
+// The object is reference counted: its last release frees it, never a
+// collector (the client or a pending reply may still hold it).
+template <>
+struct LuaOwnership<LuaMinXmlHttpRequest> {
+    static const char* refusal(LuaMinXmlHttpRequest*) { return "freed by its last release"; }
+    static void destroy(lua_State*, LuaMinXmlHttpRequest*) {}
+};
+
+}  // namespace binding
+
+namespace {
+
+using Request = LuaMinXmlHttpRequest;
+
+constexpr const char* kClassName = "XMLHttpRequest";
+
+Request* selfOf(lua_State* L, const char* function) {
+    Request* self = binding::self_of<Request>(L);
+    if (!self) binding::raise_invalid_self(L, binding::Binding{"", function, binding::Form::Method, true, 0});
+    return self;
+}
+
+int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
+
+void expectCount(lua_State* L, const char* method, int expected) {
+    const int argc = argumentCount(L);
+    if (argc != expected) binding::raise_method_of_class_count(L, method, kClassName, argc, expected);
+}
+
+// A string's bytes or a number's text; "" for anything else.
+std::string textAt(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+}
+
+// ---- properties ----
+
+int getResponseType(lua_State* L) {
+    lua_pushnumber(L, selfOf(L, "getResponseType")->responseType());
+    return 1;
+}
+
+int setResponseType(lua_State* L) {
+    Request* self = selfOf(L, "setResponseType");
+    expectCount(L, "setResponseType", 1);
+    self->setResponseType(luaconv::to_int32(lua_tonumber(L, 2)));
+    return 0;
+}
+
+int getWithCredentials(lua_State* L) {
+    lua_pushboolean(L, selfOf(L, "getWithCredentials")->withCredentials());
+    return 1;
+}
+
+int setWithCredentials(lua_State* L) {
+    Request* self = selfOf(L, "setWithCredentials");
+    expectCount(L, "setWithCredentials", 1);
+    self->setWithCredentials(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int getTimeout(lua_State* L) {
+    lua_pushnumber(L, selfOf(L, "getTimeout")->timeout());
+    return 1;
+}
+
+int setTimeout(lua_State* L) {
+    Request* self = selfOf(L, "setTimeout");
+    expectCount(L, "setTimeout", 1);
+    self->setTimeout(luaconv::to_uint32(lua_tonumber(L, 2)));
+    return 0;
+}
+
+int getReadyState(lua_State* L) {
+    lua_pushnumber(L, selfOf(L, "getReadyState")->readyState());
+    return 1;
+}
+
+int getStatus(lua_State* L) {
+    lua_pushnumber(L, selfOf(L, "getStatus")->status());
+    return 1;
+}
+
+int getStatusText(lua_State* L) {
+    lua_pushstring(L, selfOf(L, "getStatusText")->statusText().c_str());  // up to a zero byte
+    return 1;
+}
+
+int pushResponseData(lua_State* L, const Request* self) {
+    lua_pushlstring(L, self->responseData().data(), self->dataSize());
+    return 1;
+}
+
+int getResponseText(lua_State* L) { return pushResponseData(L, selfOf(L, "getResponseText")); }
+
+// By response type: JSON (4) the data as text and a table of bytes (1), each
+// only once a reply is stored without error; any other type the data as text.
+int getResponse(lua_State* L) {
+    Request* self = selfOf(L, "getResponse");
+    const int type = self->responseType();
+    if (type != Request::kResponseTypeJson && type != Request::kResponseTypeArrayBuffer)
+        return pushResponseData(L, self);
+    if (self->readyState() != Request::kDone || self->errorFlag()) return 0;
+    if (type == Request::kResponseTypeJson) return pushResponseData(L, self);
+    // The table goes through the engine's stack, which must be this state's.
+    LuaEngine* engine = LuaEngine::existingInstance();
+    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    if (!stack || stack->luaState() != L) return 0;
+    ScriptValueArray bytes;
+    bytes.reserve(self->dataSize());
+    for (size_t i = 0; i < self->dataSize(); ++i)
+        bytes.push_back(ScriptValue::makeInt(static_cast<unsigned char>(self->responseData()[i])));
+    stack->putValueArray(bytes);
+    return 1;
+}
+
+// ---- functions ----
+
+int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
+    static constexpr binding::Binding b{kClassName, "lua_veng_network_XMLHttpRequest_constructor",
+                                        binding::Form::New, true, 0};
+    if (lua_gettop(L) != 1) binding::raise_wrong_count(L, b, lua_gettop(L) - 1);
+    auto* request = new Request();
+    request->autorelease();
+    toluafix_push_ref_object(L, static_cast<int>(request->_ID), &request->_luaID, request,
+                             "cc.XMLHttpRequest");
+    return 1;
+}
+
+int lua_veng_network_XMLHttpRequest_open(lua_State* L) {
+    Request* self = selfOf(L, "open");
+    const int argc = argumentCount(L);
+    if (argc < 2) binding::raise_method_of_class_count(L, "open", kClassName, argc, 2);
+    const bool async = argc == 2 || lua_toboolean(L, 4) != 0;
+    self->open(textAt(L, 2), textAt(L, 3), async);
+    return 0;
+}
+
+int lua_veng_network_XMLHttpRequest_send(lua_State* L) {
+    Request* self = selfOf(L, "send");
+    const int type = lua_type(L, 2);
+    if (argumentCount(L) == 1 && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
+        size_t length = 0;
+        const char* body = lua_tolstring(L, 2, &length);
+        self->send(body, length);
+    } else {
+        self->send(nullptr, 0);
+    }
+    return 0;
+}
+
+int lua_veng_network_XMLHttpRequest_abort(lua_State* L) {
+    if (argumentCount(L) > 0) return 0;  // with any argument nothing happens at all
+    selfOf(L, "abort")->abort();
+    return 0;
+}
+
+int lua_veng_network_XMLHttpRequest_setRequestHeader(lua_State* L) {
+    Request* self = selfOf(L, "setRequestHeader");
+    expectCount(L, "setRequestHeader", 2);
+    self->storeRequestHeader(textAt(L, 2), textAt(L, 3));
+    return 0;
+}
+
+int lua_veng_network_XMLHttpRequest_getAllResponseHeaders(lua_State* L) {
+    Request* self = selfOf(L, "getAllResponseHeaders");
+    expectCount(L, "getAllResponseHeaders", 0);
+    std::string all;
+    for (const auto& header : self->responseHeaders()) all += header.first + ": " + header.second + "\n";
+    lua_pushlstring(L, all.data(), all.size());
+    return 1;
+}
+
+int lua_veng_network_XMLHttpRequest_getResponseHeader(lua_State* L) {
+    Request* self = selfOf(L, "getResponseHeader");
+    expectCount(L, "getResponseHeader", 1);
+    const auto& headers = self->responseHeaders();
+    const auto header = headers.find(textAt(L, 2));
+    if (header == headers.end())
+        lua_pushnil(L);
+    else
+        lua_pushlstring(L, header->second.data(), header->second.size());
+    return 1;
+}
+
+int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
+    Request* self = selfOf(L, "registerScriptHandler");
+    expectCount(L, "registerScriptHandler", 1);
+    // A value that is not a function files id 0: the earlier handler is
+    // released and none is called afterwards.
+    ScriptHandlerMgr::instance()->setHandler(self, LuaHandler::store(L, 2).release(),
+                                             veng::HANDLER_XHR_READY_STATE);
+    return 0;
+}
+
+int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
+    Request* self = selfOf(L, "unregisterScriptHandler");
+    expectCount(L, "unregisterScriptHandler", 0);
+    ScriptHandlerMgr::instance()->dropHandler(self, veng::HANDLER_XHR_READY_STATE);
+    return 0;
+}
+
+}  // namespace
+
+int lua_veng_network_XMLHttpRequest_define_class(lua_State* L) {
+    tolua_open(L);
+    tolua_usertype(L, "cc.XMLHttpRequest");
+    tolua_usertype(L, "cc.Ref");  // declared by the core module already; a bare state gets it here
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    tolua_cclass(L, kClassName, "cc.XMLHttpRequest", "cc.Ref", binding::tolua_collector<Request>);
+    tolua_beginmodule(L, kClassName);
+    tolua_variable(L, "responseType", getResponseType, setResponseType);
+    tolua_variable(L, "withCredentials", getWithCredentials, setWithCredentials);
+    tolua_variable(L, "timeout", getTimeout, setTimeout);
+    tolua_variable(L, "readyState", getReadyState, nullptr);
+    tolua_variable(L, "status", getStatus, nullptr);
+    tolua_variable(L, "statusText", getStatusText, nullptr);
+    tolua_variable(L, "responseText", getResponseText, nullptr);
+    tolua_variable(L, "response", getResponse, nullptr);
+    tolua_function(L, "new", lua_veng_network_XMLHttpRequest_constructor);
+    tolua_function(L, "open", lua_veng_network_XMLHttpRequest_open);
+    tolua_function(L, "send", lua_veng_network_XMLHttpRequest_send);
+    tolua_function(L, "abort", lua_veng_network_XMLHttpRequest_abort);
+    tolua_function(L, "setRequestHeader", lua_veng_network_XMLHttpRequest_setRequestHeader);
+    tolua_function(L, "getAllResponseHeaders", lua_veng_network_XMLHttpRequest_getAllResponseHeaders);
+    tolua_function(L, "getResponseHeader", lua_veng_network_XMLHttpRequest_getResponseHeader);
+    tolua_function(L, "registerScriptHandler", lua_veng_network_XMLHttpRequest_registerScriptHandler);
+    tolua_function(L, "unregisterScriptHandler", lua_veng_network_XMLHttpRequest_unregisterScriptHandler);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    // Neither type-name map learns the class: its objects reach Lua only
+    // through "new".
+    binding::install_index_event(L, "cc.XMLHttpRequest");
+    ++binding::declaration_generation;
+    return 1;
+}

@@ -1,0 +1,248 @@
+#include "engine/network/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
+
+namespace veng::network {
+
+namespace {
+
+const long kConnectTimeoutSeconds = 30;
+const long kLowSpeedLimitBytes = 1;
+const long kLowSpeedTimeSeconds = 60;
+const long kMaxRedirects = 10;
+const int kWaitSliceMs = 1000;
+
+HttpClient* s_client = nullptr;
+
+bool holdsLineBreak(const std::string& line) { return line.find_first_of("\r\n") != std::string::npos; }
+
+}  // namespace
+
+// One request on its way. The client's reference to the request is released
+// on the main thread only: by the delivery, or by destroyInstance.
+struct HttpClient::Transfer {
+    HttpRequest* request = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    std::vector<char> body;  // what is sent
+    std::vector<char> responseHeader;
+    std::vector<char> responseData;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        if (headers) curl_slist_free_all(headers);
+    }
+
+    static size_t onData(char* data, size_t size, size_t count, void* userdata) {
+        auto* out = static_cast<std::vector<char>*>(userdata);
+        out->insert(out->end(), data, data + size * count);
+        return size * count;
+    }
+
+    // Header lines come one per call. A status line starts a new response
+    // (after a redirect or an interim 100 Continue): only the last one's
+    // lines are kept.
+    static size_t onHeader(char* data, size_t size, size_t count, void* userdata) {
+        auto* transfer = static_cast<Transfer*>(userdata);
+        const size_t bytes = size * count;
+        if (bytes >= 5 && std::equal(data, data + 5, "HTTP/")) transfer->responseHeader.clear();
+        transfer->responseHeader.insert(transfer->responseHeader.end(), data, data + bytes);
+        return bytes;
+    }
+
+    // Copies what the worker needs out of the request, on the main thread.
+    bool prepare() {
+        easy = curl_easy_init();
+        if (!easy) return false;
+        for (const std::string& line : request->getHeaders())
+            // A line break would smuggle a header or a request of its own.
+            if (!holdsLineBreak(line)) headers = curl_slist_append(headers, line.c_str());
+        const HttpRequest::Type type = request->getRequestType();
+        if (type == HttpRequest::Type::POST || type == HttpRequest::Type::PUT)
+            body.assign(request->getRequestData(), request->getRequestData() + request->getRequestDataSize());
+
+        curl_easy_setopt(easy, CURLOPT_URL, request->getUrl());
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimitBytes);
+        curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTimeSeconds);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &responseData);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+        if (headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        switch (type) {
+            case HttpRequest::Type::POST:
+            case HttpRequest::Type::PUT:
+                if (type == HttpRequest::Type::PUT) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+                curl_easy_setopt(easy, CURLOPT_POST, 1L);
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+                curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
+                break;
+            case HttpRequest::Type::DELETE:
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+                break;
+            case HttpRequest::Type::GET:
+            case HttpRequest::Type::UNKNOWN:
+                // Another method text is sent as the plain GET it asks no change to.
+                curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+                break;
+        }
+        return true;
+    }
+};
+
+namespace {
+
+// A finished transfer on its way to the main thread. Whether it is delivered
+// or dropped unrun (its scheduler cleared), the request is released there.
+struct Delivery {
+    HttpRequest* request = nullptr;
+    bool succeed = false;
+    long code = 0;
+    std::vector<char> header;
+    std::vector<char> data;
+    std::string error;
+
+    ~Delivery() {
+        if (request) request->release();
+    }
+
+    void run() {
+        HttpRequest* held = request;
+        request = nullptr;
+        auto* response = new HttpResponse(held);
+        held->release();  // the response holds the request now
+        response->setSucceed(succeed);
+        response->setResponseCode(code);
+        response->setResponseHeader(std::move(header));
+        response->setResponseData(std::move(data));
+        response->setErrorBuffer(error);
+        const ccHttpRequestCallback& callback = held->getCallback();
+        if (callback) callback(s_client, response);
+        response->release();
+    }
+};
+
+}  // namespace
+
+HttpClient* HttpClient::getInstance() {
+    if (!s_client) s_client = new HttpClient();
+    return s_client;
+}
+
+void HttpClient::destroyInstance() {
+    HttpClient* client = s_client;
+    s_client = nullptr;
+    delete client;
+}
+
+HttpClient::HttpClient() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    _scheduler = Director::getInstance()->getScheduler();
+    if (_scheduler) _scheduler->retain();
+    _multi = curl_multi_init();
+    if (_multi) _worker = std::thread(&HttpClient::work, this);
+}
+
+HttpClient::~HttpClient() {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stopping = true;
+    }
+    if (_multi) curl_multi_wakeup(_multi);
+    if (_worker.joinable()) _worker.join();
+    // The worker is gone: what it held is the main thread's to release.
+    for (auto* list : {&_running, &_incoming}) {
+        for (auto& transfer : *list) {
+            if (transfer->easy && _multi) curl_multi_remove_handle(_multi, transfer->easy);
+            safeRelease(transfer->request);
+        }
+        list->clear();
+    }
+    if (_multi) curl_multi_cleanup(_multi);
+    safeRelease(_scheduler);
+    curl_global_cleanup();
+}
+
+void HttpClient::sendImmediate(HttpRequest* request) {
+    if (!request) return;
+    if (!_scheduler) return;  // no main loop to deliver to: the request is not taken
+    request->retain();
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = request;
+    if (!_multi || !transfer->prepare()) {
+        finish(*transfer, CURLE_FAILED_INIT);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _incoming.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(_multi);
+}
+
+void HttpClient::work() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_stopping) return;
+            for (auto& transfer : _incoming) {
+                curl_multi_add_handle(_multi, transfer->easy);
+                _running.push_back(std::move(transfer));
+            }
+            _incoming.clear();
+        }
+        int active = 0;
+        curl_multi_perform(_multi, &active);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(_multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode result = message->data.result;
+            curl_multi_remove_handle(_multi, easy);
+            auto done = std::find_if(_running.begin(), _running.end(),
+                                     [easy](const std::unique_ptr<Transfer>& t) { return t->easy == easy; });
+            if (done == _running.end()) continue;
+            finish(**done, result);
+            _running.erase(done);
+        }
+        curl_multi_poll(_multi, nullptr, 0, kWaitSliceMs, nullptr);
+    }
+}
+
+// Hands the outcome to the main thread; the transfer gives its request
+// reference to the delivery.
+void HttpClient::finish(Transfer& transfer, int result) {
+    auto delivery = std::make_shared<Delivery>();
+    delivery->request = transfer.request;
+    transfer.request = nullptr;
+    delivery->succeed = result == CURLE_OK;
+    long code = 0;
+    if (transfer.easy) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+    // A refused scheme (a redirect to file: or ftp:) is reported as no
+    // connection at all, whatever the redirect's own code was.
+    if (result == CURLE_UNSUPPORTED_PROTOCOL) code = 0;
+    delivery->code = code;
+    delivery->header = std::move(transfer.responseHeader);
+    delivery->data = std::move(transfer.responseData);
+    delivery->error = curl_easy_strerror(static_cast<CURLcode>(result));
+    _scheduler->performFunctionInEngineThread([delivery = std::move(delivery)] { delivery->run(); });
+}
+
+}  // namespace veng::network
