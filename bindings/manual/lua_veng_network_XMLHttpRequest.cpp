@@ -2,9 +2,9 @@
 // outcome, methods to open, configure, send and abort it and to file the
 // ready-state handler (kind HANDLER_XHR_READY_STATE).
 //
-// Every function and accessor tests self first ("invalid 'self' in function
-// 'open'"), then its argument count (the values after self) with the
-// method's own message. Arguments are read loosely: texts from strings or
+// Every function and accessor tests self first (the frame's self error,
+// named after the bare function), then its argument count (the values after
+// self) with the method's own message. Arguments are read loosely: texts from strings or
 // numbers (anything else reads as ""), flags by truth, numbers by Lua's
 // conversion.
 #include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
