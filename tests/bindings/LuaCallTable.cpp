@@ -79,8 +79,8 @@ void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes)
 }
 
 void LuaCallTest::SetUp() {
-    if (workDirectory_) {
-        ::setenv("VELTRINE_WORKDIR", workDirectory_, 1);
+    if (_workDirectory) {
+        ::setenv("VELTRINE_WORKDIR", _workDirectory, 1);
         veng::FileUtils::destroyInstance();
     }
     L = openState();
@@ -88,7 +88,9 @@ void LuaCallTest::SetUp() {
 
 void LuaCallTest::TearDown() {
     drainPool();
-    if (workDirectory_) {
+    for (veng::Ref* object : _held) object->release();
+    _held.clear();
+    if (_workDirectory) {
         veng::Director::getInstance()->getTextureCache()->removeAllTextures();
         ::unsetenv("VELTRINE_WORKDIR");
         veng::FileUtils::destroyInstance();

@@ -15,6 +15,7 @@ extern "C" {
 #include <tolua++.h>
 
 #include "bindings/runtime/ResultPushers.h"
+#include "engine/base/Ref.h"
 
 // A prelude for action tables: play(a[, n]) runs the action on a fresh node
 // (or n) to its end, stepped as the action manager steps it, and returns the
@@ -71,12 +72,12 @@ protected:
     // With a work directory, every case reads its files from there and ends
     // with the file utilities and the texture cache emptied of them.
     explicit LuaCallTest(const char* prelude, const char* workDirectory = nullptr)
-        : prelude_(prelude), workDirectory_(workDirectory) {}
+        : _prelude(prelude), _workDirectory(workDirectory) {}
 
     void SetUp() override;
     void TearDown() override;
 
-    std::string run(const std::string& code) { return bindings_test::run(L, prelude_ + code); }
+    std::string run(const std::string& code) { return bindings_test::run(L, _prelude + code); }
 
     void expectTable(const std::vector<LuaCase>& cases) {
         for (const LuaCase& c : cases) EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
@@ -87,6 +88,7 @@ protected:
     template <class T>
     void pushGlobal(T* object, const char* name) {
         object->retain();
+        _held.push_back(object);
         binding::push_result(L, object);
         lua_setglobal(L, name);
     }
@@ -103,8 +105,9 @@ protected:
     lua_State* L = nullptr;
 
 private:
-    std::string prelude_;
-    const char* workDirectory_;
+    std::string _prelude;
+    const char* _workDirectory;
+    std::vector<veng::Ref*> _held;  // what pushGlobal retained
 };
 
 }  // namespace bindings_test
