@@ -24,8 +24,9 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
                                    TMXMapInfo* mapInfo) {
     if (!layerInfo || !mapInfo) return false;
     const Size& size = layerInfo->_layerSize;
-    // The record's grid must be whole: width × height ids.
-    if (!(size.width >= 0 && size.height >= 0 && size.width <= INT32_MAX && size.height <= INT32_MAX))
+    // The record's grid must be whole: width × height ids. 2147483648.0f is
+    // the first float past INT32_MAX.
+    if (!(size.width >= 0 && size.height >= 0 && size.width < 2147483648.0f && size.height < 2147483648.0f))
         return false;
     const int width = static_cast<int>(size.width);
     const int height = static_cast<int>(size.height);
@@ -61,10 +62,10 @@ void TMXLayer::releaseMap() {
 }
 
 long TMXLayer::indexOf(const Vec2& tileCoordinate) const {
-    const float x = tileCoordinate.x;
-    const float y = tileCoordinate.y;
-    if (!(x >= 0 && y >= 0 && x < static_cast<float>(_gridWidth) && y < static_cast<float>(_gridHeight)))
-        return -1;
+    // Compared as doubles, which hold every grid size exactly.
+    const double x = tileCoordinate.x;
+    const double y = tileCoordinate.y;
+    if (!(x >= 0 && y >= 0 && x < _gridWidth && y < _gridHeight)) return -1;
     const long index = static_cast<long>(y) * _gridWidth + static_cast<long>(x);
     return static_cast<std::size_t>(index) < _tiles.size() ? index : -1;
 }
