@@ -428,6 +428,14 @@ TEST_F(TileMapBindingsTest, MapInfoAndRecordsCallTable) {
         {"return err(cc.TMXObjectGroup:new().getObject, cc.TMXObjectGroup:new(), {})",
          "invalid arguments in function 'lua_veng_TMXObjectGroup_getObject'"},
     });
+    // The text key "7" reaches the engine as the integer 7.
+    EXPECT_EQ("", run("mapInfo = cc.TMXMapInfo:new() mapInfo:setTileProperties({['7'] = {a = 1}})"));
+    auto* info = global<veng::TMXMapInfo>("mapInfo");
+    ASSERT_NE(nullptr, info);
+    const auto seven = info->getTileProperties().find(7);
+    ASSERT_NE(info->getTileProperties().end(), seven);
+    EXPECT_EQ(1, seven->second.asValueMap().at("a").asInt());
+    run("mapInfo = nil");
 }
 
 TEST_F(TileMapBindingsTest, TileMapAtlasCallTable) {
