@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <tolua++.h>
@@ -16,6 +17,7 @@
 #include "bindings/runtime/LuaClass.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/base/Value.h"
 #include "engine/base/Map.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
@@ -118,6 +120,21 @@ inline void push_result(lua_State* L, const veng::Value& v) { push_value_to_lua(
 inline void push_result(lua_State* L, const veng::ValueMap& v) { push_value_map_to_lua(L, v); }
 inline void push_result(lua_State* L, const veng::ValueVector& v) { push_value_vector_to_lua(L, v); }
 inline void push_result(lua_State* L, const veng::ValueMapIntKey& v) { push_int_key_map_to_lua(L, v); }
+// A looked-up Value that may be absent (a property the record lacks): one
+// that has no type, or is a byte, is pushed as nil rather than nothing, so
+// the binding does not hand back its own last argument as the answer.
+struct NilWhenUntyped {
+    veng::Value value;
+};
+inline NilWhenUntyped nil_when_untyped(veng::Value value) { return {std::move(value)}; }
+inline void push_result(lua_State* L, const NilWhenUntyped& v) {
+    const veng::Value::Type type = v.value.getType();
+    if (type == veng::Value::Type::NONE || type == veng::Value::Type::BYTE)
+        lua_pushnil(L);
+    else
+        push_value_to_lua(L, v.value);
+}
+
 inline void push_result(lua_State* L, const std::vector<std::string>& v) { push_string_vector_to_lua(L, v); }
 inline void push_result(lua_State* L, const std::vector<float>& v) { push_float_vector_to_lua(L, v); }
 

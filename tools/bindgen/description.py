@@ -18,7 +18,7 @@ function: one parenthesised parameter list per engine function, separated by
 written with its name in front of the list. A parameter with "= value" has an
 engine default; the function then accepts every count from its required count
 up, tried shortest first. A parameter type may end in "[no reader]" and a
-result in "[not pushed]" (see NO_READER below).
+result in "[not pushed]" or "[nil when untyped]" (see NO_READER below).
 
 The module file (module.bind) of a folder names the module instead:
 
@@ -86,6 +86,10 @@ class DescriptionError(Exception):
 # engine type, which the stand-ins declare as written.
 NO_READER = "[no reader]"
 NOT_PUSHED = "[not pushed]"
+# A Value result that has no type (or is a byte) gives nil instead of
+# nothing, so the binding never hands back its own last argument
+# ("Value [nil when untyped]", for a property that is missing).
+NIL_WHEN_UNTYPED = "[nil when untyped]"
 NAMED_AFTER_FUNCTION = "binding named after the engine function"
 
 
@@ -122,6 +126,7 @@ class Method:
         self.form = form
         self.functions = functions
         self.result, self.unpushed = take_marker(result, NOT_PUSHED)
+        self.result, self.nil_when_untyped = take_marker(self.result, NIL_WHEN_UNTYPED)
         self.count = count
         self.notes = notes
         self.line = line

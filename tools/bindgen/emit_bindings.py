@@ -53,6 +53,8 @@ def emit_list(cls, method, fn, count, ns, own=frozenset()):
         call = "%s::%s(%s)" % (cls.cpp_name, fn.name, arglist)
     if method.unpushed:
         call = "binding::not_pushed(%s)" % call
+    if method.nil_when_untyped:
+        call = "binding::nil_when_untyped(%s)" % call
     return "c.list<%s>([&](%s) { return %s; })" % (types, lambda_params, call)
 
 

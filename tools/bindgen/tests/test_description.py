@@ -64,6 +64,20 @@ class GroupParsingTest(TreeTest):
         self.assertEqual(emit_bindings.native_name(module, cls, named), "lua_x_P_setWith1i")
         self.assertEqual(emit_bindings.native_name(module, cls, plain), "lua_x_P_get")
 
+    def test_a_value_result_may_answer_nil_when_untyped(self):
+        path = self.write("m/g.bind", """
+            class cc.P
+            | getProperty | method | (const std::string&) | Value [nil when untyped] | 1 |
+            | getValue    | method | ()                   | Value                    | 0 |
+            """)
+        marked, plain = parse_group(path, "m").classes[0].methods
+        self.assertEqual((marked.result, marked.nil_when_untyped), ("Value", True))
+        self.assertEqual((plain.result, plain.nil_when_untyped), ("Value", False))
+        import emit_bindings
+        self.assertIn("binding::nil_when_untyped(self->getProperty(a0))",
+                      emit_bindings.emit_list(None, marked, marked.functions[0], 1, "veng"))
+        self.assertNotIn("nil_when_untyped", emit_bindings.emit_list(None, plain, plain.functions[0], 0, "veng"))
+
     def test_class_options(self):
         path = self.write("m/g.bind", """
             class cc.A
