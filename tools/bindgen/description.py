@@ -32,7 +32,10 @@ A module whose classes are not the engine's (the client's own, registered
 by a hand-written entry's name) may also say:
 
     class-namespace global         the C++ namespace of its classes (default:
-                                   the engine namespace); "global" for none
+                                   the engine namespace); "global" for none;
+                                   an inner engine namespace ("veng::ui")
+                                   holds every class of the order, while
+                                   the other engine names stay the engine's
     registered-elsewhere ccui.RichItem RichItem
                                    a Lua class that a hand-written
                                    registration declares, usable as a base,
