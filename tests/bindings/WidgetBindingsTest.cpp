@@ -49,7 +49,9 @@ protected:
 
     void SetUp() override {
         LuaCallTest::SetUp();
-        lua_veng_ui_open(L);
+        const int top = lua_gettop(L);
+        EXPECT_EQ(1, lua_veng_ui_open(L));
+        EXPECT_EQ(top, lua_gettop(L));
         lua_veng_ui_probe_define_classes(L);
     }
 };
@@ -210,6 +212,11 @@ TEST_F(WidgetBindingsTest, TheModuleRegistersWidgetUnderBothNames) {
               run("local r = debug.getregistry()\n"
                   "return r.tolua_super[r['ccui.Widget']]['cc.ProtectedNode'], rawequal(ccui.Widget, "
                   "ccui['Widget']), w.addProtectedChild ~= nil, r['ccui.Widget']['.collector']"));
+    // A class without a base or "new" answers only its statics.
+    EXPECT_EQ(
+        "nil, nil, nil, ccui.ProbeHelper:seekProbe has wrong number of arguments: 1, was expecting 2\n ",
+        run("return ccui.ProbeHelper:seekProbe(w, 3), ccui.ProbeHelper.new, ccui.ProbeHelper.getTag, "
+            "err(ccui.ProbeHelper.seekProbe, ccui.ProbeHelper, w)"));
     // The launch opens ui after studio and before extension.
     const auto& openers = bindings::kLaunchOpeners;
     const auto at = [&](lua_CFunction f) { return std::find(std::begin(openers), std::end(openers), f); };
