@@ -120,7 +120,7 @@ def emit_class(cls, classes_by_lua, ns, own=frozenset()):
         elif is_void(method.result):
             body = record
         else:
-            body = "%s\n        %s" % (record, default_return(method.result, ns))
+            body = "%s\n        %s" % (record, default_return(method.result, ns, own))
         lines.append("%s {\n        %s\n    }" % (head, body))
     inherited = inherited_clone(cls, classes_by_lua)
     if inherited is not None:

@@ -48,6 +48,7 @@ class ccui.Check : ccui.Button
 
 class ccui.Helper
 | seekWidgetByTag | static | (Widget*, int) | Widget* | 2 |  |
+| seekParam       | static | ()             | const Param& | 0 |  |
 """
 
 
@@ -102,6 +103,7 @@ class InnerNamespaceTest(TreeTest):
         source = self.read("button.cpp")
         self.assertIn('binding::define_class<veng::ui::Helper>(L, "Helper", "ccui.Helper", "", methods);', source)
         self.assertIn("veng::ui::Helper::seekWidgetByTag(a0, a1)", source)
+        self.assertIn("static veng::ui::Param value{};", self.read("button.h"))
         module = self.read("module.cpp")
         self.assertLess(module.index("lua_ui_Widget_define_class"), module.index("lua_ui_Button_define_class"))
         self.assertLess(module.index("lua_ui_Check_define_class"), module.index("lua_ui_Helper_define_class"))
