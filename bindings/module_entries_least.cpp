@@ -74,8 +74,6 @@ int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nul
 
 int lua_veng_studio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_ui_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
-
 int lua_veng_extension_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
 int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }

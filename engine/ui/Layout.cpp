@@ -24,6 +24,17 @@ Layout::Layout() {
     _anchorPoint = Vec2::ZERO;
 }
 
+Widget* Layout::createCloneInstance() { return Layout::create(); }
+
+void Layout::copyClonedState(const Widget& model) {
+    Widget::copyClonedState(model);
+    if (auto* layout = dynamic_cast<const Layout*>(&model)) {
+        setClippingEnabled(layout->_clippingEnabled);
+        setClippingType(layout->_clippingType);
+        setLayoutType(layout->_layoutType);
+    }
+}
+
 Layout* Layout::create() {
     auto* layout = new (std::nothrow) Layout();
     if (layout && layout->init()) {

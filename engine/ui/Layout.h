@@ -27,8 +27,11 @@ public:
     // clipping ancestors leave visible.
     Rect getClippingRect();
 
+    void copyClonedState(const Widget& model) override;
+
 protected:
     Layout();
+    Widget* createCloneInstance() override;
 
 private:
     bool _clippingEnabled = false;

@@ -11,6 +11,18 @@ ScrollView::ScrollView() = default;
 
 ScrollView::~ScrollView() = default;
 
+Widget* ScrollView::createCloneInstance() { return ScrollView::create(); }
+
+void ScrollView::copyClonedState(const Widget& model) {
+    Layout::copyClonedState(model);
+    if (auto* view = dynamic_cast<const ScrollView*>(&model)) {
+        setDirection(view->_direction);
+        setInertiaScrollEnabled(view->_inertiaScrollEnabled);
+        setBounceEnabled(view->_bounceEnabled);
+        if (view->_innerContainer) setInnerContainerSize(view->getInnerContainerSize());
+    }
+}
+
 ScrollView* ScrollView::create() {
     auto* view = new (std::nothrow) ScrollView();
     if (view && view->init()) {

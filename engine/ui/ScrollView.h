@@ -82,9 +82,12 @@ public:
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
 
+    void copyClonedState(const Widget& model) override;
+
 protected:
     ScrollView();
     void onSizeChanged() override;
+    Widget* createCloneInstance() override;
 
 private:
     float minContainerY() const;

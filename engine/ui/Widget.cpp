@@ -1,7 +1,11 @@
 #include "engine/ui/Widget.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
+#include "engine/base/Director.h"
+#include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Touch.h"
@@ -10,9 +14,15 @@
 namespace veng {
 namespace ui {
 
+Widget* Widget::_focusedWidget = nullptr;
+bool Widget::_dpadNavigationEnabled = false;
+
 Widget::Widget() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
-Widget::~Widget() { setTouchEnabled(false); }
+Widget::~Widget() {
+    if (_focusedWidget == this) _focusedWidget = nullptr;
+    setTouchEnabled(false);
+}
 
 Widget* Widget::create() {
     auto* widget = new (std::nothrow) Widget();
@@ -29,8 +39,176 @@ bool Widget::init() { return ProtectedNode::init(); }
 std::string Widget::getDescription() const { return "Widget"; }
 
 void Widget::setContentSize(const Size& size) {
+    _customSize = size;
+    const Size parent = _parent ? _parent->getContentSize() : Size();
+    if (parent.width > 0 && parent.height > 0)
+        _sizePercent = Vec2(size.width / parent.width, size.height / parent.height);
+    applyContentSize(_ignoreSize ? getVirtualRendererSize() : size);
+}
+
+void Widget::applyContentSize(const Size& size) {
     ProtectedNode::setContentSize(size);
     onSizeChanged();
+}
+
+void Widget::ignoreContentAdaptWithSize(bool ignore) {
+    _ignoreSize = ignore;
+    applyContentSize(ignore ? getVirtualRendererSize() : _customSize);
+}
+
+Size Widget::parentSize() const {
+    if (_parent) return _parent->getContentSize();
+    return Director::getInstance()->getWinSize();
+}
+
+void Widget::setSizePercent(const Vec2& percent) {
+    _sizePercent = percent;
+    if (_sizeType != SizeType::PERCENT || !_parent) return;
+    const Size parent = _parent->getContentSize();
+    _customSize = Size(parent.width * percent.x, parent.height * percent.y);
+    if (!_ignoreSize) applyContentSize(_customSize);
+}
+
+void Widget::setPositionPercent(const Vec2& percent) {
+    _positionPercent = percent;
+    if (_positionType != PositionType::PERCENT || !_parent) return;
+    const Size parent = _parent->getContentSize();
+    setPosition(Vec2(parent.width * percent.x, parent.height * percent.y));
+}
+
+void Widget::updateSizeAndPosition() { updateSizeAndPosition(parentSize()); }
+
+void Widget::updateSizeAndPosition(const Size& parentSize) {
+    const bool hasArea = parentSize.width > 0 && parentSize.height > 0;
+    if (_sizeType == SizeType::PERCENT) {
+        _customSize = Size(parentSize.width * _sizePercent.x, parentSize.height * _sizePercent.y);
+    } else if (hasArea) {
+        _sizePercent = Vec2(_customSize.width / parentSize.width, _customSize.height / parentSize.height);
+    } else {
+        _sizePercent = Vec2::ZERO;
+    }
+    applyContentSize(_ignoreSize ? getVirtualRendererSize() : _customSize);
+
+    if (_positionType == PositionType::PERCENT) {
+        setPosition(Vec2(parentSize.width * _positionPercent.x, parentSize.height * _positionPercent.y));
+    } else if (hasArea) {
+        _positionPercent = Vec2(_position.x / parentSize.width, _position.y / parentSize.height);
+    } else {
+        _positionPercent = Vec2::ZERO;
+    }
+}
+
+float Widget::getLeftBoundary() const { return _position.x - _anchorPoint.x * _contentSize.width; }
+
+float Widget::getBottomBoundary() const { return _position.y - _anchorPoint.y * _contentSize.height; }
+
+float Widget::getRightBoundary() const { return getLeftBoundary() + _contentSize.width; }
+
+float Widget::getTopBoundary() const { return getBottomBoundary() + _contentSize.height; }
+
+Vec2 Widget::getWorldPosition() const {
+    return convertToWorldSpace(
+        Vec2(_anchorPoint.x * _contentSize.width, _anchorPoint.y * _contentSize.height));
+}
+
+void Widget::propagateTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    if (Widget* parent = getWidgetParent()) parent->interceptTouchEvent(type, sender, touch);
+}
+
+void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    if (_propagateTouchEvents) propagateTouchEvent(type, sender, touch);
+}
+
+void Widget::setFocused(bool focused) {
+    _focused = focused;
+    if (focused)
+        _focusedWidget = this;
+    else if (_focusedWidget == this)
+        _focusedWidget = nullptr;
+}
+
+void Widget::requestFocus() {
+    if (_focusedWidget == this) return;
+    dispatchFocusEvent(_focusedWidget, this);
+}
+
+void Widget::dispatchFocusEvent(Widget* loseFocus, Widget* getFocus) {
+    if (loseFocus && !loseFocus->isFocused()) loseFocus = _focusedWidget;
+    if (getFocus == loseFocus) return;
+    // Either widget may go while listeners run.
+    RetainedPointer<Widget> keptLose;
+    RetainedPointer<Widget> keptGet;
+    keptLose = loseFocus;
+    keptGet = getFocus;
+    onFocusChange(loseFocus, getFocus);
+    EventFocus event(loseFocus, getFocus);
+    if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->dispatchEvent(&event);
+}
+
+void Widget::onFocusChange(Widget* loseFocus, Widget* getFocus) {
+    if (loseFocus) loseFocus->setFocused(false);
+    if (getFocus) getFocus->setFocused(true);
+}
+
+Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    if (!current) return this;
+    Node* parent = current->getParent();
+    if (!parent) return current;
+    std::vector<Widget*> candidates;
+    for (Node* child : parent->getChildren()) {
+        auto* widget = dynamic_cast<Widget*>(child);
+        if (widget && (widget == current || (widget->isFocusEnabled() && widget->isEnabled())))
+            candidates.push_back(widget);
+    }
+    const auto at = std::find(candidates.begin(), candidates.end(), current);
+    if (at == candidates.end()) return current;
+    const bool forward = direction == FocusDirection::RIGHT || direction == FocusDirection::DOWN;
+    if (forward) return at + 1 == candidates.end() ? current : *(at + 1);
+    return at == candidates.begin() ? current : *(at - 1);
+}
+
+Widget* Widget::createCloneInstance() { return Widget::create(); }
+
+Widget* Widget::clone() {
+    Widget* copy = createCloneInstance();
+    if (copy) copy->copyClonedState(*this);
+    return copy;
+}
+
+void Widget::copyClonedState(const Widget& model) {
+    setName(model.getName());
+    setTag(model.getTag());
+    setVisible(model.isVisible());
+    setAnchorPoint(model.getAnchorPoint());
+    setPosition(model.getPosition());
+    setLocalZOrder(model.getLocalZOrder());
+    setScaleX(model.getScaleX());
+    setScaleY(model.getScaleY());
+    setRotation(model.getRotation());
+    _ignoreSize = model._ignoreSize;
+    _sizeType = model._sizeType;
+    _sizePercent = model._sizePercent;
+    _positionType = model._positionType;
+    _positionPercent = model._positionPercent;
+    _customSize = model._customSize;
+    applyContentSize(model._contentSize);
+    setTouchEnabled(model._touchEnabled);
+    setSwallowTouches(model._swallowTouches);
+    _enabled = model._enabled;
+    _highlighted = model._highlighted;
+    _bright = model._bright;
+    _brightStyle = model._brightStyle;
+    _propagateTouchEvents = model._propagateTouchEvents;
+    _focusEnabled = model._focusEnabled;
+    _flippedX = model._flippedX;
+    _flippedY = model._flippedY;
+    _unifySize = model._unifySize;
+    _layoutComponentEnabled = model._layoutComponentEnabled;
+    _actionTag = model._actionTag;
+    _callbackName = model._callbackName;
+    _callbackType = model._callbackType;
+    LayoutParameter* parameter = model._layoutParameter;
+    _layoutParameter = parameter ? parameter->clone() : nullptr;
 }
 
 void Widget::setTouchEnabled(bool enabled) {
@@ -93,20 +271,26 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
         return false;
     _touchBeganPosition = location;
     _highlighted = true;
+    if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::BEGAN, this, touch);
     return true;
 }
 
 void Widget::onTouchMoved(Touch* touch, Event*) {
     _touchMovePosition = touch->getLocation();
     _highlighted = hitTest(_touchMovePosition);
+    if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::MOVED, this, touch);
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     _touchEndPosition = touch->getLocation();
     _highlighted = false;
+    if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::ENDED, this, touch);
 }
 
-void Widget::onTouchCancelled(Touch*, Event*) { _highlighted = false; }
+void Widget::onTouchCancelled(Touch* touch, Event*) {
+    _highlighted = false;
+    if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::CANCELED, this, touch);
+}
 
 }  // namespace ui
 }  // namespace veng

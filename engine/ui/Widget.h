@@ -1,8 +1,18 @@
 // The root of the UI widgets: a node with a size, a hit test, and touch
 // handling that claims the touches that land on it.
+//
+// Size and position are kept both in points and as a percent of the
+// parent's size; the size type and position type say which one leads when
+// updateSizeAndPosition fits the widget to a parent size. One widget at a
+// time has the focus. A clone is a new widget of the source's own class
+// carrying its properties (createCloneInstance, copyClonedState).
 #pragma once
 
+#include <string>
+
 #include "engine/2d/ProtectedNode.h"
+#include "engine/standin/RetainedPointer.h"
+#include "engine/ui/LayoutParameter.h"
 
 namespace veng {
 
@@ -15,7 +25,13 @@ namespace ui {
 class Widget : public ProtectedNode {
 public:
     enum class TouchEventType : int { BEGAN = 0, MOVED = 1, ENDED = 2, CANCELED = 3 };
+    enum class PositionType : int { ABSOLUTE = 0, PERCENT = 1 };
+    enum class SizeType : int { ABSOLUTE = 0, PERCENT = 1 };
+    enum class BrightStyle : int { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
+    enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
 
+    // Public so that scripts' "new" can make one, as for Node.
+    Widget();
     static Widget* create();
     ~Widget() override;
     bool init() override;
@@ -24,7 +40,59 @@ public:
     // The widget's size (the older name of setContentSize).
     virtual void setSize(const Size& size) { setContentSize(size); }
     const Size& getSize() const { return getContentSize(); }
+    // The size asked for becomes the custom size; the content size follows
+    // it unless the widget keeps its renderer's size.
     void setContentSize(const Size& size) override;
+    const Size& getCustomSize() const { return _customSize; }
+    virtual Size getLayoutSize() { return _contentSize; }
+    // A plain widget draws nothing of its own: it is its own renderer.
+    virtual Node* getVirtualRenderer() { return this; }
+    virtual Size getVirtualRendererSize() const { return _contentSize; }
+    virtual void ignoreContentAdaptWithSize(bool ignore);
+    bool isIgnoreContentAdaptWithSize() const { return _ignoreSize; }
+
+    // Points or percent of the parent's size.
+    void setSizeType(SizeType type) { _sizeType = type; }
+    SizeType getSizeType() const { return _sizeType; }
+    void setSizePercent(const Vec2& percent);
+    const Vec2& getSizePercent() const { return _sizePercent; }
+    void setPositionType(PositionType type) { _positionType = type; }
+    PositionType getPositionType() const { return _positionType; }
+    void setPositionPercent(const Vec2& percent);
+    const Vec2& getPositionPercent() const { return _positionPercent; }
+    // Fits the widget to `parentSize`: whichever of points and percent
+    // leads sets the other.
+    virtual void updateSizeAndPosition(const Size& parentSize);
+    // The same with the parent's size (the window's for a widget without one).
+    virtual void updateSizeAndPosition();
+
+    // The edges of the widget's rectangle in its parent's coordinates.
+    float getLeftBoundary() const;
+    float getBottomBoundary() const;
+    float getRightBoundary() const;
+    float getTopBoundary() const;
+    // The anchor point in world coordinates.
+    Vec2 getWorldPosition() const;
+
+    virtual void setFlippedX(bool flipped) { _flippedX = flipped; }
+    bool isFlippedX() const { return _flippedX; }
+    virtual void setFlippedY(bool flipped) { _flippedY = flipped; }
+    bool isFlippedY() const { return _flippedY; }
+    void setBrightStyle(BrightStyle style) { _brightStyle = style; }
+    BrightStyle getBrightStyle() const { return _brightStyle; }
+    void setActionTag(int tag) { _actionTag = tag; }
+    int getActionTag() const { return _actionTag; }
+    void setCallbackName(const std::string& name) { _callbackName = name; }
+    const std::string& getCallbackName() const { return _callbackName; }
+    void setCallbackType(const std::string& type) { _callbackType = type; }
+    const std::string& getCallbackType() const { return _callbackType; }
+    // Retained while kept; null clears it.
+    void setLayoutParameter(LayoutParameter* parameter) { _layoutParameter = parameter; }
+    LayoutParameter* getLayoutParameter() const { return _layoutParameter; }
+    void setUnifySizeEnabled(bool enabled) { _unifySize = enabled; }
+    bool isUnifySizeEnabled() const { return _unifySize; }
+    void setLayoutComponentEnabled(bool enabled) { _layoutComponentEnabled = enabled; }
+    bool isLayoutComponentEnabled() const { return _layoutComponentEnabled; }
 
     // A touch-enabled widget claims (and by default swallows) the touches
     // that begin on its visible area.
@@ -56,11 +124,49 @@ public:
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
+    // A widget that propagates hands each touch step to its widget
+    // ancestors' interceptTouchEvent, so a scrolling parent sees touches its
+    // children claimed. Null senders and touches are passed on as they are.
+    void setPropagateTouchEvents(bool propagate) { _propagateTouchEvents = propagate; }
+    bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
+    void propagateTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
+    virtual void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch);
+
+    // Focus: at most one focused widget at a time.
+    bool isFocused() const { return _focused; }
+    void setFocused(bool focused);
+    void setFocusEnabled(bool enabled) { _focusEnabled = enabled; }
+    bool isFocusEnabled() const { return _focusEnabled; }
+    // The focused widget, or null.
+    Widget* getCurrentFocusedWidget() const { return _focusedWidget; }
+    // Moves the focus here (nothing when this widget has it already).
+    void requestFocus();
+    // The focus moves from `loseFocus` (the focused widget when that one has
+    // none) to `getFocus`, and focus listeners hear of it.
+    void dispatchFocusEvent(Widget* loseFocus, Widget* getFocus);
+    virtual void onFocusChange(Widget* loseFocus, Widget* getFocus);
+    // The focus-enabled sibling after `current` in child order (RIGHT, DOWN)
+    // or before it (LEFT, UP); `current` itself at either end, this widget
+    // when there is no current one.
+    virtual Widget* findNextFocusedWidget(FocusDirection direction, Widget* current);
+    static void enableDpadNavigation(bool enabled) { _dpadNavigationEnabled = enabled; }
+    static bool isDpadNavigationEnabled() { return _dpadNavigationEnabled; }
+
+    // A new, autoreleased widget of this one's class with its properties.
+    virtual Widget* clone();
+    // Takes over `model`'s properties (classes with their own add theirs).
+    virtual void copyClonedState(const Widget& model);
+
 protected:
-    Widget();
     // Called after the size changed.
     virtual void onSizeChanged() {}
     bool isAncestorsVisible() const;
+    // A new widget of this one's class, for clone.
+    virtual Widget* createCloneInstance();
+    // The parent's size, or the window's for a widget without a parent.
+    Size parentSize() const;
+    // Sets the content size without touching the custom size.
+    void applyContentSize(const Size& size);
 
     bool _touchEnabled = false;
     bool _swallowTouches = true;
@@ -70,9 +176,29 @@ protected:
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;
     Vec2 _touchEndPosition;
+    bool _propagateTouchEvents = true;
+    bool _focused = false;
+    bool _focusEnabled = true;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _ignoreSize = false;
+    bool _unifySize = false;
+    bool _layoutComponentEnabled = false;
+    BrightStyle _brightStyle = BrightStyle::NONE;
+    int _actionTag = 0;
+    std::string _callbackName;
+    std::string _callbackType;
+    Size _customSize;
+    SizeType _sizeType = SizeType::ABSOLUTE;
+    Vec2 _sizePercent;
+    PositionType _positionType = PositionType::ABSOLUTE;
+    Vec2 _positionPercent;
+    RetainedPointer<LayoutParameter> _layoutParameter;
 
 private:
     EventListenerTouchOneByOne* _touchListener = nullptr;  // retained
+    static Widget* _focusedWidget;                         // not retained: a widget clears it when it goes
+    static bool _dpadNavigationEnabled;
 };
 
 }  // namespace ui

@@ -33,7 +33,7 @@ PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(_
 
 from description import DescriptionError, load_tree  # noqa: E402
 from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
-from cpp_types import lua_class_of, qualify, referenced_classes  # noqa: E402
+from cpp_types import ENGINE_LUA_MODULE, lua_class_of, qualify, referenced_classes  # noqa: E402
 import emit_bindings  # noqa: E402
 
 
@@ -125,8 +125,17 @@ def group_traits(module, group, known_classes):
                     if cpp in known_classes:
                         entries.append((cpp, known_classes[cpp], True))
                     else:
-                        entries.append((cpp, lua_class_of(name, module.name), False))
+                        entries.append((cpp, lua_class_of(name, lua_module_naming(name, module, own)), False))
     return entries
+
+
+def lua_module_naming(name, module, own):
+    """The Lua module of a class that no description registers: the
+    module's own, unless the module's classes live in an inner namespace and
+    the name is not one of them (a core class, "cc")."""
+    if module.inner_namespace_names() and name.split("::")[0] not in own:
+        return ENGINE_LUA_MODULE
+    return module.name
 
 
 def main(argv):

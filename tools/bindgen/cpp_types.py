@@ -20,7 +20,10 @@ GL_TYPES = {
 }
 
 # Inner engine namespace -> the Lua module of its classes.
-NAMESPACE_MODULES = {"ui": "ccui", "experimental": "ccexp"}
+NAMESPACE_MODULES = {"ui": "ccui", "experimental": "ccexp", "extension": "cc"}
+
+# The Lua module of the classes of the engine namespace itself.
+ENGINE_LUA_MODULE = "cc"
 
 SCALARS = {"void", "bool", "char", "signed", "unsigned", "short", "int", "long", "float", "double",
            "ssize_t", "size_t", "const", "std", "true", "false", "nullptr"}
@@ -34,7 +37,8 @@ ENGINE_TAG = re.compile(r"_cc[A-Z]")
 def qualify(text, namespace, own=frozenset()):
     """Prefixes engine names (those starting with a capital, the engine's
     structure tags and the inner namespaces) with the namespace; names in
-    `own` (classes outside the engine) stay as written."""
+    `own` (classes outside the engine) stay as written, or become the C++
+    name `own` maps them to (the classes of an inner engine namespace)."""
     out, pos = [], 0
     for m in IDENT.finditer(text):
         word = m.group(0)
@@ -42,7 +46,7 @@ def qualify(text, namespace, own=frozenset()):
         before = text[:m.start()].rstrip()
         after = text[m.end():].lstrip()
         if word in own and not before.endswith("::"):
-            out.append(word)
+            out.append(own[word] if isinstance(own, dict) else word)
         elif word in GL_TYPES:
             out.append(GL_TYPES[word])
         elif word in NAMESPACE_MODULES and after.startswith("::") and not before.endswith("::"):

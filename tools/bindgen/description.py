@@ -32,7 +32,10 @@ A module whose classes are not the engine's (the client's own, registered
 by a hand-written entry's name) may also say:
 
     class-namespace global         the C++ namespace of its classes (default:
-                                   the engine namespace); "global" for none
+                                   the engine namespace); "global" for none;
+                                   an inner engine namespace ("veng::ui")
+                                   holds every class of the order, while
+                                   the other engine names stay the engine's
     registered-elsewhere ccui.RichItem RichItem
                                    a Lua class that a hand-written
                                    registration declares, usable as a base,
@@ -216,7 +219,25 @@ class Module:
             for cls in group.classes:
                 if cls.cpp_name and "::" not in cls.cpp_name:
                     names.add(cls.cpp_name)
+        inner = self.inner_namespace_names()
+        if inner:
+            return {**{name: name for name in names}, **inner}
         return frozenset(names)
+
+    def inner_namespace_names(self):
+        """{name as the tables write it: C++ name} for a module whose classes
+        live in an inner engine namespace ("class-namespace veng::ui"). Every
+        class of its registration order, described yet or not, is declared
+        there, so its tables write `Widget*` for veng::ui::Widget while the
+        other engine names (`Size`, `Touch*`) stay in the engine namespace."""
+        ns = self.class_namespace
+        if not ns or ns == self.engine_namespace:
+            return {}
+        names = {}
+        for lua_name in self.order:
+            plain = lua_name.split(".")[-1]
+            names[plain] = "%s::%s" % (ns, plain)
+        return names
 
 
 def split_top(text, sep):

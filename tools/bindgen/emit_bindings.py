@@ -137,6 +137,7 @@ def emit_group_header(module, group, classes_by_lua, traits, source):
         out.append('#include "bindings/runtime/ToluaStyle.h"')
     standins = [c for c in group.classes if not c.hand_written_engine]
     if standins:
+        out.append('#include "engine/standin/ClonedState.h"')
         out.append('#include "engine/standin/RetainedPointer.h"')
         out.append('#include "engine/testing/CallRecorder.h"')
     for inc in group.includes:
@@ -145,11 +146,14 @@ def emit_group_header(module, group, classes_by_lua, traits, source):
     out += emit_trait_entries(traits)
     out.append("")
     if standins:
-        out.append("namespace %s {\n" % ns)
+        # Declared where their classes live (an inner namespace such as
+        # veng::ui, or the engine's own).
+        home = module.classes_namespace() or ns
+        out.append("namespace %s {\n" % home)
         for cls in standins:
-            out.append(emit_class(cls, classes_by_lua, ns))
+            out.append(emit_class(cls, classes_by_lua, ns, module.own_names()))
             out.append("")
-        out.append("}  // namespace %s\n" % ns)
+        out.append("}  // namespace %s\n" % home)
     # Every binding is declared, so hand-written code can hand a call on to
     # a generated binding of the same method.
     for cls in group.classes:

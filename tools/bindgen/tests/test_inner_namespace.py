@@ -1,0 +1,113 @@
+"""A module whose classes live in an inner engine namespace (veng::ui): its
+own names take that namespace while the core names stay the engine's, a
+stand-in's clone keeps its class even when only a base's table names clone,
+createInstance makes an object, and a class without a base or "new"
+registers."""
+
+import contextlib
+import io
+import os
+import unittest
+
+from support import TreeTest
+import bindgen
+
+CORE_MODULE = "module cc\nregistration lua_cc_define_classes\norder 2: cc.Ref, cc.Node\n"
+CORE = """
+class cc.Ref  [engine: hand-written]
+class cc.Node : cc.Ref  [engine: hand-written]
+"""
+
+UI_MODULE = """
+module ccui
+registration lua_ui_define_classes
+native-prefix lua_ui_
+class-namespace veng::ui
+order 5: ccui.Widget, ccui.Button, ccui.Check, ccui.Param, ccui.Helper
+"""
+
+WIDGET = """
+class ccui.Widget : cc.Node  [engine: hand-written]
+| new       | new    | ()                                      | new     | 0 |  |
+| clone     | method | ()                                      | Widget* | 0 |  |
+| setParam  | method | (Param*)                                | void    | 1 |  |
+| turn      | method | (Widget::Direction, Touch*, const Size&) | void   | 3 |  |
+"""
+
+BUTTON = """
+class ccui.Button : ccui.Widget
+| setTitle       | method | (const std::string&) | void               | 1 |  |
+| getTitle       | method | ()                   | const std::string& | 0 |  |
+| setIcon        | method | (Node*)              | void               | 1 |  |
+| getIcon        | method | ()                   | Node*              | 0 |  |
+| createInstance | static | ()                   | Ref*               | 0 |  |
+
+class ccui.Check : ccui.Button
+| setMarked | method | (bool) | void | 1 |  |
+| isMarked  | method | ()     | bool | 0 |  |
+
+class ccui.Helper
+| seekWidgetByTag | static | (Widget*, int) | Widget* | 2 |  |
+| seekParam       | static | ()             | const Param& | 0 |  |
+"""
+
+
+class InnerNamespaceTest(TreeTest):
+    def setUp(self):
+        super().setUp()
+        self.write("in/cc/module.bind", CORE_MODULE)
+        self.write("in/cc/core.bind", CORE)
+        self.write("in/ui/module.bind", UI_MODULE)
+        self.write("in/ui/widget.bind", WIDGET)
+        self.write("in/ui/button.bind", BUTTON)
+        argv = ["--descriptions", os.path.join(self.root, "in"), "--out-root", os.path.join(self.root, "out"),
+                "--prefix", "gen"]
+        err = io.StringIO()
+        with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(err):
+            self.assertEqual(bindgen.main(argv), 0, err.getvalue())
+
+    def read(self, name):
+        with open(os.path.join(self.root, "out", "gen", "ui", name), encoding="utf-8") as f:
+            return f.read()
+
+    def test_own_names_take_the_inner_namespace_and_core_names_the_engine_one(self):
+        source = self.read("widget.cpp")
+        self.assertIn("c.list<veng::ui::Widget::Direction, veng::Touch*, const veng::Size&>", source)
+        self.assertIn("binding::method<veng::ui::Widget>", source)
+        header = self.read("widget.h")
+        # A class of the module's order that no description registers yet
+        # keeps the module's Lua name; an unknown core class the core's.
+        self.assertIn('BINDING_LUA_CLASS(veng::ui::Param, "ccui.Param", false);', header)
+        self.assertIn('BINDING_LUA_CLASS(veng::Touch, "cc.Touch", false);', header)
+        self.assertIn('BINDING_LUA_CLASS(veng::Node, "cc.Node", true);', self.read("button.h"))
+
+    def test_stand_ins_are_declared_in_the_inner_namespace_and_clone_keeps_their_class(self):
+        header = self.read("button.h")
+        self.assertIn("namespace veng::ui {", header)
+        self.assertIn("class Button : public veng::ui::Widget {", header)
+        self.assertIn("class Check : public veng::ui::Button {", header)
+        # Only the Widget table names clone: each stand-in makes its own class
+        # and carries what it and its stand-in bases store.
+        check = header[header.index("class Check :"):header.index("class Helper ")]
+        self.assertIn("veng::ui::Widget* clone() override {", check)
+        self.assertIn("auto* object = new Check();", check)
+        self.assertIn("veng::copy_cloned_state(*object, *this);", check)
+        self.assertIn("object->Check::_marked = this->Check::_marked;", check)
+        self.assertIn("object->Button::_title = this->Button::_title;", check)
+        self.assertIn("object->Button::_icon = static_cast<veng::Node*>(this->Button::_icon);", check)
+        button = header[header.index("class Button :"):header.index("class Check :")]
+        self.assertIn("static veng::Ref* createInstance() {", button)
+        self.assertIn("auto* object = new Button();", button[button.index("createInstance"):])
+
+    def test_a_class_without_base_or_new_registers_with_an_empty_base(self):
+        source = self.read("button.cpp")
+        self.assertIn('binding::define_class<veng::ui::Helper>(L, "Helper", "ccui.Helper", "", methods);', source)
+        self.assertIn("veng::ui::Helper::seekWidgetByTag(a0, a1)", source)
+        self.assertIn("static veng::ui::Param value{};", self.read("button.h"))
+        module = self.read("module.cpp")
+        self.assertLess(module.index("lua_ui_Widget_define_class"), module.index("lua_ui_Button_define_class"))
+        self.assertLess(module.index("lua_ui_Check_define_class"), module.index("lua_ui_Helper_define_class"))
+
+
+if __name__ == "__main__":
+    unittest.main()
