@@ -1,7 +1,9 @@
 // The least each engine module entry does until its bindings land: run
 // tolua++'s opener or check "_G", and leave the Lua stack as found. Each
 // entry stays a separate function so that a module's real registration
-// replaces just it.
+// replaces just it: a module whose description lists its entry ("entry
+// lua_veng_studio_open: ..." in its module.bind) gets it generated, and its
+// least entry goes from here.
 #include <tolua++.h>
 
 #include "bindings/lua_module_entries.h"
@@ -66,8 +68,6 @@ int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L,
 int lua_veng_network_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
 int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
-
-int lua_veng_studio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
 int lua_veng_ui_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
