@@ -75,11 +75,28 @@ TEST_F(GeneratorChecksTest, ConsistentDescriptionsGenerate) {
     EXPECT_TRUE(fs::exists(dir / "out" / "gen" / "lua_class_names.h"));
 }
 
-TEST_F(GeneratorChecksTest, ABaseNoRegistrationDeclaresIsMarked) {
+// A base that no registration declares is marked, and only such a base; a
+// module entry lists its calls after a colon.
+TEST_F(GeneratorChecksTest, BaseMarksAndEntriesAreChecked) {
     write("classes.bind",
           std::string(kGoodClasses) + "class cc.Other : cc.ProcessBase  [unregistered base]\n");
-    const GeneratorRun run = generate();
+    GeneratorRun run = generate();
     EXPECT_EQ(0, run.status) << run.output;
+
+    write("classes.bind", std::string(kGoodClasses) + "class cc.Other : cc.Base  [unregistered base]\n");
+    run = generate();
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.output.find("classes.bind:6: the Lua base cc.Base of cc.Other is "
+                                                 "registered: drop the [unregistered base] mark"))
+        << run.output;
+
+    write("classes.bind", kGoodClasses);
+    write("module.bind", std::string(kModule) + "entry lua_veng_check_open lua_veng_check_define_classes\n");
+    run = generate();
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos,
+              run.output.find("module.bind:4: entry reads: entry <function>: <call>, <call>, ..."))
+        << run.output;
 }
 
 // Modules are checked in the order the program registers them, which
@@ -130,11 +147,6 @@ TEST_F(GeneratorChecksTest, InconsistentDescriptionsStopTheBuild) {
          "cc.Derived comes before its Lua base cc.Base in the registration order"},
         {"class cc.Derived : cc.Missing\n", nullptr,
          "classes.bind:1: the Lua base cc.Missing of cc.Derived is described nowhere"},
-        {"class cc.Base : cc.Ref  [unregistered base]\n", nullptr,
-         "classes.bind:1: the Lua base cc.Ref of cc.Base is registered: drop the [unregistered base] mark"},
-        {"class cc.Base : cc.Ref\n",
-         "module cc\nword check\nentry lua_veng_check_open lua_veng_check_define_classes\n",
-         "module.bind:3: entry reads: entry <function>: <call>, <call>, ..."},
         {"class cc.Stray : cc.Ref\n", nullptr, "class cc.Stray is not in the registration order"},
         {"class cc.Base : cc.Ref\n", "module cc\nregistration r\norder 4: cc.Base\n",
          "the order names 1 classes but says 4"},
