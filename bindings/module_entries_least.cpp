@@ -1,7 +1,9 @@
 // The least each engine module entry does until its bindings land: run
 // tolua++'s opener or check "_G", and leave the Lua stack as found. Each
 // entry stays a separate function so that a module's real registration
-// replaces just it.
+// replaces just it: a module whose description lists its entry ("entry
+// lua_veng_studio_open: ..." in its module.bind) gets it generated, and its
+// least entry goes from here.
 #include <tolua++.h>
 
 #include "bindings/lua_module_entries.h"
@@ -71,8 +73,6 @@ static void registerNetworkClasses(lua_State* L) { lua_veng_network_XMLHttpReque
 int lua_veng_network_open(lua_State* L) { return openModuleIfGlobalsTable(L, registerNetworkClasses); }
 
 int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
-
-int lua_veng_studio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
 int lua_veng_extension_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/runtime/OwnedObjects.h"
 #include "engine/base/Log.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
@@ -251,12 +252,11 @@ int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
     lua_pushlightuserdata(L, object);
     lua_rawget(L, -2);  // mt box ud
     const bool boxed = lua_type(L, -1) == LUA_TUSERDATA;
-    if (boxed) {
-        *static_cast<void**>(lua_touserdata(L, -1)) = nullptr;
-        lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, -4);
-    }
+    // The userdata forgets the object as one whose object Lua deleted does:
+    // a null pointer (its calls fail the self test), out of the box (a new
+    // object at the address gets a new userdata) and off the collector's
+    // list, so an object Lua made with "new" is not destroyed a second time.
+    if (boxed) binding::forget_deleted_object(L, -1, object);
     lua_pop(L, 3);
     tolua_root_remove(L, object);
     return boxed ? 0 : -2;

@@ -164,6 +164,27 @@ struct ArgOf<T*, std::enable_if_t<!std::is_void<std::remove_cv_t<T>>::value &&
     T* get() { return value; }
 };
 
+// Whether the bindings know a Lua class for the engine class T.
+template <class T, class = void>
+struct HasLuaClass : std::false_type {};
+template <class T>
+struct HasLuaClass<T, std::void_t<decltype(LuaClass<T>::name)>> : std::true_type {};
+
+// An engine object taken by reference ("const CCBReader&", a copy
+// constructor's argument): an object of the class or a derived one. A
+// reference cannot be null, so nil and a userdata whose object is gone are
+// refused.
+template <class T>
+struct ArgOf<T, std::enable_if_t<std::is_class<T>::value && HasLuaClass<T>::value>> {
+    T* value = nullptr;
+    bool read(lua_State* L, int index, const char*) {
+        if (lua_isnoneornil(L, index) || !check_lua_usertype(L, index, LuaClass<T>::name, 0)) return false;
+        value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
+        return value != nullptr;
+    }
+    T& get() { return *value; }
+};
+
 // An array of objects, each retained by the vector for the call; items that
 // are not objects of the element class are skipped.
 template <class T>

@@ -30,6 +30,7 @@
 
 #include "bindings/runtime/ArgumentReaders.h"
 #include "bindings/runtime/LuaClass.h"
+#include "bindings/runtime/ModuleRecords.h"
 #include "bindings/runtime/OwnedObjects.h"
 #include "bindings/runtime/ResultPushers.h"
 

@@ -3,23 +3,15 @@
 namespace veng {
 
 namespace {
-SimpleAudioEngine* instance = nullptr;
-
 float clampVolume(float volume) {
     if (!(volume > 0.0f)) return 0.0f;  // NaN too
     return volume > 1.0f ? 1.0f : volume;
 }
 }  // namespace
 
-SimpleAudioEngine* SimpleAudioEngine::getInstance() {
-    if (!instance) instance = new SimpleAudioEngine();
-    return instance;
-}
+SimpleAudioEngine* SimpleAudioEngine::getInstance() { return PlainSingleton<SimpleAudioEngine>::get(); }
 
-void SimpleAudioEngine::end() {
-    delete instance;
-    instance = nullptr;
-}
+void SimpleAudioEngine::end() { PlainSingleton<SimpleAudioEngine>::destroy(); }
 
 void SimpleAudioEngine::playBackgroundMusic(const char* filePath, bool /*loop*/) {
     _music = filePath ? filePath : "";

@@ -5,12 +5,15 @@
 
 #include <string>
 
+#include "engine/base/PlainSingleton.h"
+
 namespace veng {
 
 class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
-    // Frees the instance; the next getInstance makes a fresh one.
+    // Frees the instance; the next getInstance makes a fresh one. A userdata
+    // a script still holds for it is cut loose.
     static void end();
 
     void preloadBackgroundMusic(const char* filePath) { (void)filePath; }
@@ -43,6 +46,7 @@ public:
     void unloadEffect(const char* filePath) { (void)filePath; }
 
 private:
+    friend class PlainSingleton<SimpleAudioEngine>;
     SimpleAudioEngine() = default;
 
     std::string _music;

@@ -7,10 +7,9 @@
 #pragma once
 
 #include <mutex>
-#include <typeinfo>
 #include <vector>
 
-#include "engine/base/ScriptSupport.h"
+#include "engine/base/PlainObjects.h"
 
 namespace veng {
 
@@ -48,9 +47,7 @@ private:
             instance = s_instance;
             s_instance = nullptr;
         }
-        if (instance)
-            ScriptEngineManager::getInstance()->getScriptEngine()->forgetPlainObject(
-                instance, typeid(*instance).name());
+        reportPlainObjectGone(instance);
         return instance;
     }
 

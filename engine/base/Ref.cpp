@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/base/WeakPointer.h"
 
 namespace veng {
 
@@ -21,6 +22,7 @@ Ref::~Ref() {
     // Every object is reported, also one Lua never saw: the script side
     // decides what it holds for it.
     ScriptEngineManager::getInstance()->getScriptEngine()->forgetObject(this);
+    detail::clearWeakSlots(this);
 }
 
 void Ref::retain() { ++_referenceCount; }

@@ -75,6 +75,58 @@ TEST_F(GeneratorChecksTest, ConsistentDescriptionsGenerate) {
     EXPECT_TRUE(fs::exists(dir / "out" / "gen" / "lua_class_names.h"));
 }
 
+// A base that no registration declares is marked, and only such a base; a
+// module entry lists its calls after a colon.
+TEST_F(GeneratorChecksTest, BaseMarksAndEntriesAreChecked) {
+    write("classes.bind",
+          std::string(kGoodClasses) + "class cc.Other : cc.ProcessBase  [unregistered base]\n");
+    GeneratorRun run = generate();
+    EXPECT_EQ(0, run.status) << run.output;
+
+    write("classes.bind", std::string(kGoodClasses) + "class cc.Other : cc.Base  [unregistered base]\n");
+    run = generate();
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.output.find("classes.bind:6: the Lua base cc.Base of cc.Other is "
+                                                 "registered: drop the [unregistered base] mark"))
+        << run.output;
+
+    write("classes.bind", kGoodClasses);
+    write("module.bind", std::string(kModule) + "entry lua_veng_check_open lua_veng_check_define_classes\n");
+    run = generate();
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos,
+              run.output.find("module.bind:4: entry reads: entry <function>: <call>, <call>, ..."))
+        << run.output;
+}
+
+// Modules are checked in the order the program registers them, which
+// modules.bind gives: a class may name a base of an earlier module whatever
+// the folders' names.
+TEST_F(GeneratorChecksTest, ModulesFollowTheStartUpOrder) {
+    write("classes.bind", kGoodClasses);
+    fs::create_directories(dir / "in" / "addon");
+    std::ofstream(dir / "in" / "addon" / "module.bind") << "module cc\nword addon\norder 1: cc.Later\n";
+    std::ofstream(dir / "in" / "addon" / "later.bind") << "class cc.Later : cc.Derived\n";
+
+    GeneratorRun run = generate();
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos,
+              run.output.find("later.bind:1: the Lua base cc.Derived of cc.Later is described nowhere"))
+        << run.output;
+
+    std::ofstream(dir / "in" / "modules.bind") << "startup-order check\n";
+    run = generate();
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos,
+              run.output.find("modules.bind:1: module folder addon is not in the start-up order"))
+        << run.output;
+
+    std::ofstream(dir / "in" / "modules.bind") << "startup-order check,\n    addon\n";
+    run = generate();
+    EXPECT_EQ(0, run.status) << run.output;
+    EXPECT_TRUE(fs::exists(dir / "out" / "gen" / "addon" / "later.cpp"));
+}
+
 TEST_F(GeneratorChecksTest, InconsistentDescriptionsStopTheBuild) {
     struct Case {
         const char* classes;
@@ -94,7 +146,7 @@ TEST_F(GeneratorChecksTest, InconsistentDescriptionsStopTheBuild) {
          "module cc\nregistration r\norder 2: cc.Derived, cc.Base\n",
          "cc.Derived comes before its Lua base cc.Base in the registration order"},
         {"class cc.Derived : cc.Missing\n", nullptr,
-         "the Lua base cc.Missing of cc.Derived is described nowhere"},
+         "classes.bind:1: the Lua base cc.Missing of cc.Derived is described nowhere"},
         {"class cc.Stray : cc.Ref\n", nullptr, "class cc.Stray is not in the registration order"},
         {"class cc.Base : cc.Ref\n", "module cc\nregistration r\norder 4: cc.Base\n",
          "the order names 1 classes but says 4"},

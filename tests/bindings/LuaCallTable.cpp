@@ -20,6 +20,7 @@ extern "C" {
 #include "tests/bindings/generated/probe/probe.h"
 
 int lua_veng_probe_define_classes(lua_State* L);
+int lua_veng_addon_open(lua_State* L);
 
 namespace bindings_test {
 
@@ -37,6 +38,7 @@ lua_State* openState() {
     veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
     lua_State* L = engine->luaStack()->luaState();
     lua_veng_probe_define_classes(L);
+    lua_veng_addon_open(L);
     veng::CallRecorder::enable(true);
     veng::CallRecorder::clear();
     return L;

@@ -55,6 +55,17 @@ TEST_F(ModuleEntriesTest, EveryEntryLeavesTheStackAsFound) {
     ASSERT_EQ(run("_G = saved_G saved_G = nil"), "");
 }
 
+// A generated entry registers its module only while "_G" is a table.
+TEST_F(ModuleEntriesTest, AGeneratedEntryRegistersNothingWithoutAGlobalTable) {
+    ASSERT_EQ(run("ccs = nil saved_G = _G _G = 5"), "");
+    EXPECT_EQ(lua_veng_studio_open(L), 1);
+    ASSERT_EQ(run("_G = saved_G saved_G = nil"), "");
+    EXPECT_EQ(run("assert(rawget(_G, 'ccs') == nil)"), "");
+    EXPECT_EQ(lua_veng_studio_open(L), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(run("assert(type(ccs) == 'table' and type(ccs.AlphaFrame) == 'table')"), "");
+}
+
 TEST_F(ModuleEntriesTest, TheCoreClassesExistWithTheirBases) {
     struct Case {
         const char* luaClass;

@@ -33,7 +33,7 @@ PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(_
 
 from description import DescriptionError, load_tree  # noqa: E402
 from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
-from cpp_types import ENGINE_LUA_MODULE, lua_class_of, qualify, referenced_classes  # noqa: E402
+from cpp_types import ENGINE_LUA_MODULE, lua_class_of, qualify, referenced_classes, value_type  # noqa: E402
 import emit_bindings  # noqa: E402
 
 
@@ -117,7 +117,7 @@ def group_traits(module, group, known_classes):
         for method in cls.methods:
             types = [method.result] + [p.ctype for fn in method.functions for p in fn.params]
             for t in types:
-                for name in referenced_classes(t):
+                for name in referenced_classes(t) + classes_by_reference(t, ns, own, known_classes):
                     cpp = qualify(name, ns, own)
                     if cpp in seen:
                         continue
@@ -136,6 +136,16 @@ def lua_module_naming(name, module, own):
     if module.inner_namespace_names() and name.split("::")[0] not in own:
         return ENGINE_LUA_MODULE
     return module.name
+
+
+def classes_by_reference(ctype, ns, own, known_classes):
+    """A described class that a parameter takes by reference ("const
+    CCBReader&", a copy constructor's): its object test refuses nil."""
+    t = ctype.strip()
+    if not t.endswith("&"):
+        return []
+    name = value_type(t)
+    return [name] if qualify(name, ns, own) in known_classes else []
 
 
 def main(argv):

@@ -100,16 +100,30 @@ def check_modules(modules, reference_classes):
             cls = described.get(name)
             if cls is None:
                 continue
-            if cls.base and cls.base not in registered:
+            if cls.base_unregistered:
+                check_unregistered_base(cls, registered, described, problems)
+            elif cls.base and cls.base not in registered:
                 if cls.base in described:
                     problems.append("%s:%d: %s comes before its Lua base %s in the registration order"
                                     % (cls.path, cls.line, cls.lua_name, cls.base))
                 else:
-                    problems.append("%s:%d: the Lua base %s of %s is described nowhere"
+                    problems.append("%s:%d: the Lua base %s of %s is described nowhere "
+                                    "(a base that no registration declares is marked [unregistered base])"
                                     % (cls.path, cls.line, cls.base, cls.lua_name))
             registered.add(name)
         known.update(described)
     return problems
+
+
+def check_unregistered_base(cls, registered, described, problems):
+    """A class marked [unregistered base] names a Lua base that no
+    registration declares, in this module or an earlier one."""
+    if not cls.base:
+        problems.append("%s:%d: %s is marked [unregistered base] but names no base"
+                        % (cls.path, cls.line, cls.lua_name))
+    elif cls.base in registered or cls.base in described:
+        problems.append("%s:%d: the Lua base %s of %s is registered: drop the [unregistered base] mark"
+                        % (cls.path, cls.line, cls.base, cls.lua_name))
 
 
 def fail_on(problems):

@@ -64,7 +64,9 @@ Class options, in brackets after the class line: "engine: hand-written" (the
 engine class is written by hand in the included headers), "engine: stand-in"
 (the default: the generator declares the engine class), "not ref" (the
 engine class does not derive from Ref: objects made by "new" belong to Lua
-and are destroyed by its collector). A Notes cell containing "hand-written"
+and are destroyed by its collector), "unregistered base" (the Lua base is a
+name no registration declares, "ccs.ProcessBase": the class is declared with
+it and inherits nothing). A Notes cell containing "hand-written"
 marks a binding whose lua_CFunction is written by hand under the same name;
 one containing "binding named after the engine function" names the binding
 after the engine function it calls (lua_veng_Cache_getFrameByName for the Lua
@@ -94,6 +96,7 @@ NOT_PUSHED = "[not pushed]"
 # ("Value [nil when untyped]", for a property that is missing).
 NIL_WHEN_UNTYPED = "[nil when untyped]"
 NAMED_AFTER_FUNCTION = "binding named after the engine function"
+UNREGISTERED_BASE = "unregistered base"
 
 
 def take_marker(text, marker):
@@ -160,6 +163,9 @@ class Class:
         self.is_ref = True
         self.lua_owned = False
         self.cpp_name = None
+        # The Lua base is a name no registration declares ("ccs.ProcessBase"):
+        # the class is declared with it and inherits nothing.
+        self.base_unregistered = False
         for opt in options:
             if opt == "engine: hand-written":
                 self.hand_written_engine = True
@@ -169,6 +175,8 @@ class Class:
                 self.is_ref = False
             elif opt == "lua owned":
                 self.lua_owned = True
+            elif opt == UNREGISTERED_BASE:
+                self.base_unregistered = True
             elif opt.startswith("engine class:"):
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:
@@ -206,6 +214,9 @@ class Module:
         self.order_count = None
         self.order_line = 0
         self.groups = []
+        self.word = None                # "studio": names the bindings, registration and entry
+        self.renamed_after_engine = False
+        self.entry = None               # (entry function, [calls in order], line) or None
 
 
     def classes_namespace(self):
@@ -354,6 +365,47 @@ MODULE_KEYS = ("module", "registration", "native-prefix", "engine-namespace", "c
                "registered-elsewhere", "include", "before-classes", "message-style")
 MESSAGE_STYLES = ("engine", "tolua")
 
+# The keys of the editor and optional modules, whose functions carry a module
+# word after the prefix ("lua_veng_studio_Frame_setTween"):
+#     word studio                      native-prefix lua_veng_studio_ and
+#                                      registration lua_veng_studio_define_classes,
+#                                      unless the file names them itself
+#     renamed-bindings engine-function a row that calls an engine function of
+#                                      another name is named after it, in the
+#                                      native function and both messages
+#     entry lua_veng_studio_open: lua_veng_studio_define_classes, lua_veng_studio_add_manual
+#                                      the module entry: while "_G" is a
+#                                      table it makes these calls, in order
+WORD_MODULE_KEYS = ("word", "renamed-bindings", "entry")
+
+
+def parse_word_module_key(module, key, value, path, number):
+    if key == "word":
+        if not re.match(r"^[a-z0-9]+$", value):
+            raise DescriptionError(path, number, "a module word is lower-case letters and digits")
+        module.word = value
+    elif key == "renamed-bindings":
+        if value not in ("engine-function", "lua-method"):
+            raise DescriptionError(path, number, "renamed-bindings is engine-function or lua-method")
+        module.renamed_after_engine = value == "engine-function"
+    else:
+        name, colon, calls = value.partition(":")
+        names = [c.strip() for c in calls.split(",") if c.strip()]
+        ident = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+        if not colon or not ident.match(name.strip()) or not names or not all(ident.match(c) for c in names):
+            raise DescriptionError(path, number, "entry reads: entry <function>: <call>, <call>, ...")
+        module.entry = (name.strip(), names, number)
+
+
+def apply_module_word(module):
+    """Fills what the module word names unless the file names it itself."""
+    if not module.word:
+        return
+    if module.native_prefix == "lua_veng_":
+        module.native_prefix = "lua_veng_%s_" % module.word
+    if not module.registration:
+        module.registration = "lua_veng_%s_define_classes" % module.word
+
 
 def parse_module(path):
     module = Module(path)
@@ -364,7 +416,7 @@ def parse_module(path):
         line = strip_comment(raw).strip()
         if not line:
             continue
-        if in_order and not re.match(r"^(%s)\b" % "|".join(MODULE_KEYS), line):
+        if in_order and not re.match(r"^(%s)\b" % "|".join(MODULE_KEYS + WORD_MODULE_KEYS), line):
             module.order.extend(x.strip() for x in line.split(",") if x.strip())
             continue
         in_order = False
@@ -393,6 +445,8 @@ def parse_module(path):
             if value not in MESSAGE_STYLES:
                 raise DescriptionError(path, number, "message-style is one of %s" % ", ".join(MESSAGE_STYLES))
             module.message_style = value
+        elif key in WORD_MODULE_KEYS:
+            parse_word_module_key(module, key, value, path, number)
         elif key == "order":
             m = re.match(r"^(\d+)\s*:\s*(.*)$", value)
             if not m:
@@ -403,13 +457,56 @@ def parse_module(path):
             in_order = True
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % line)
+    apply_module_word(module)
     if not module.name or not module.registration:
         raise DescriptionError(path, 1, "a module file names its module and its registration function")
     return module
 
 
+STARTUP_FILE = "modules.bind"
+
+
+def startup_order(root):
+    """The module folders of `root` in the order the program starts them, as
+    its modules.bind lists them ("startup-order core, experimental, ..."),
+    with the file's path and the line; None when there is no such file."""
+    path = os.path.join(root, STARTUP_FILE)
+    if not os.path.exists(path):
+        return None
+    folders, line_of, in_list = [], 0, False
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    for number, raw in enumerate(lines, 1):
+        line = strip_comment(raw).strip()
+        if not line:
+            continue
+        if line.startswith("startup-order ") or line == "startup-order":
+            line_of, in_list = number, True
+            line = line[len("startup-order"):]
+        elif not in_list:
+            raise DescriptionError(path, number, "unrecognised line: %s" % line)
+        folders.extend(x.strip() for x in line.split(",") if x.strip())
+    return path, folders, line_of
+
+
+def order_by_startup(root, modules):
+    """Modules in start-up order: a class may name a base of an earlier
+    module, so they are checked and generated in the order they register.
+    Without a modules.bind the folders stay in alphabetical order."""
+    listed = startup_order(root)
+    if listed is None:
+        return modules
+    path, folders, line = listed
+    by_folder = {m.rel_dir: m for m in modules}
+    for module in modules:
+        if module.rel_dir not in folders:
+            raise DescriptionError(path, line, "module folder %s is not in the start-up order" % module.rel_dir)
+    return [by_folder[f] for f in folders if f in by_folder]
+
+
 def load_tree(root):
-    """Every module folder under root: [Module] with their groups."""
+    """Every module folder under root: [Module] with their groups, in
+    start-up order."""
     modules = []
     for dirpath, dirnames, filenames in os.walk(root):
         dirnames.sort()
@@ -422,4 +519,4 @@ def load_tree(root):
             if name.endswith(".bind") and name != "module.bind":
                 module.groups.append(parse_group(os.path.join(dirpath, name), dirpath))
         modules.append(module)
-    return modules
+    return order_by_startup(root, modules)

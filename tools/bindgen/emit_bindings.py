@@ -14,10 +14,18 @@ FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static
          "static*": "binding::Form::StaticOverloaded"}
 
 
+def named_after_engine_function(module, method):
+    """Whether the binding takes the name of the engine function it calls:
+    marked on the row, or in a module whose renamed rows all do."""
+    if method.named_after_engine:
+        return True
+    return getattr(module, "renamed_after_engine", False) and method.functions[-1].name != method.lua_name
+
+
 def native_name(module, cls, method):
     if method.form == "new":
         tail = "constructor"
-    elif method.named_after_engine:
+    elif named_after_engine_function(module, method):
         tail = method.functions[-1].name
     else:
         tail = method.lua_name
@@ -199,7 +207,23 @@ def emit_module_source(module, described, group_headers, source):
         if cls is not None:
             out.append("    %s(L);" % define_class_name(module, cls))
     out += ["    tolua_endmodule(L);", "    lua_pop(L, 1);", "    return 1;", "}", ""]
+    out += emit_module_entry(module)
     return "\n".join(out)
+
+
+def emit_module_entry(module):
+    """The module entry its file lists (`entry f: a, b`): while "_G" is a
+    table it calls a, then b; it leaves the Lua stack as found."""
+    if not module.entry:
+        return []
+    name, calls, _ = module.entry
+    out = ["int %s(lua_State* L);" % c for c in calls if c != module.registration]
+    out += ["", "int %s(lua_State* L)" % name, "{",
+            '    lua_getfield(L, LUA_GLOBALSINDEX, "_G");',
+            "    if (lua_istable(L, -1)) {"]
+    out += ["        %s(L);" % c for c in calls]
+    out += ["    }", "    lua_settop(L, -2);", "    return 1;", "}", ""]
+    return out
 
 
 def trait_guard(cpp):
