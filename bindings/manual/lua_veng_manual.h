@@ -5,8 +5,8 @@
 // that the core registration made, and skip, silently, a class that this
 // state does not register. Each row is one addition function named after its
 // class; a row lists only the fields whose bindings exist, in the order its
-// class receives them, and the issues that bring the other hand-written
-// bindings add theirs in place.
+// class receives them, and each hand-written binding still to come joins its
+// row in its place.
 #pragma once
 
 #include <cstddef>
