@@ -7,7 +7,6 @@
 #include <tolua++.h>
 
 #include "bindings/lua_module_entries.h"
-#include "bindings/manual/lua_veng_Scheduler_manual.h"
 #include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
 
 namespace {
@@ -25,12 +24,6 @@ int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
 int lua_veng_gl_define_classes(lua_State* L) {
     tolua_open(L);
     return 1;
-}
-
-int lua_veng_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_Scheduler_add_methods(L);
-    return 0;
 }
 
 int lua_veng_utils_add_manual(lua_State* L) {

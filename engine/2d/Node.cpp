@@ -417,6 +417,12 @@ void Node::scheduleUpdate() {
     _scheduler->schedule([this](float dt) { update(dt); }, this, 0.0f, !_running, kUpdateKey);
 }
 
+void Node::scheduleUpdateWithPriorityLua(int handler, int /*priority*/) {
+    _scheduler->scheduleScriptUpdate(
+        handler > 0 ? static_cast<unsigned int>(handler) : 0u, [this](float dt) { update(dt); }, this,
+        !_running, kUpdateKey);
+}
+
 void Node::unscheduleUpdate() { _scheduler->unschedule(kUpdateKey, this); }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {

@@ -198,6 +198,12 @@ public:
 
     // Scheduling (through the director's scheduler).
     virtual void scheduleUpdate();
+    // The per-frame update handed to the Lua function `handler` (a function
+    // id, which the scheduler owns from here on): each frame delivers a tick
+    // with the id and the elapsed time. Replaces the node's earlier update;
+    // unscheduleUpdate, or the node's end, releases the id. The stand-in
+    // runs updates in the order they were scheduled, whatever the priority.
+    virtual void scheduleUpdateWithPriorityLua(int handler, int priority);
     virtual void unscheduleUpdate();
     virtual void update(float /*delta*/) {}
     virtual void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);

@@ -1,6 +1,11 @@
 // The triangle mesh a sprite can be drawn as. A plain record, not reference
-// counted. The stand-in keeps the counts of a mesh, not its vertices.
+// counted. The stand-in keeps the counts of a mesh, not its vertices, with
+// the public rectangle and file name that scripts read and write.
 #pragma once
+
+#include <string>
+
+#include "engine/math/Geometry.h"
 
 namespace veng {
 
@@ -19,6 +24,9 @@ public:
     unsigned int getTriaglesCount() const { return _indexCount / 3; }
     // The area the triangles cover; without vertices there is none.
     float getArea() const { return 0; }
+
+    Rect rect;
+    std::string filename;
 
 private:
     unsigned int _vertCount = 0;

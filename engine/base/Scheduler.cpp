@@ -13,10 +13,11 @@ Scheduler::~Scheduler() {
         for (const Timer& t : *list) releaseScriptHandler(t);
 }
 
-// A script entry owns its Lua function id: the id is released when the entry
-// ends, so a script that schedules and unschedules leaks no functions.
+// A script entry or script update owns its Lua function id: the id is
+// released when the timer ends, so a script that schedules and unschedules
+// leaks no functions.
 void Scheduler::releaseScriptHandler(const Timer& timer) {
-    if (timer.scriptEntryId != 0 && timer.scriptHandler != 0)
+    if (timer.scriptHandler != 0)
         ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(
             static_cast<int>(timer.scriptHandler));
 }
@@ -107,10 +108,33 @@ void Scheduler::pauseTarget(void* target) {
 void Scheduler::resumeTarget(void* target) {
     _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target),
                          _pausedTargets.end());
+    // Pausing belongs to the target: what was scheduled paused for it (a
+    // node off the scene) runs once the target resumes.
+    if (!target) return;
+    for (auto* list : {&_timers, &_added})
+        for (Timer& t : *list)
+            if (t.target == target) t.paused = false;
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
     return std::find(_pausedTargets.begin(), _pausedTargets.end(), target) != _pausedTargets.end();
+}
+
+void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, void* target,
+                                     bool paused, const std::string& key) {
+    if (!target || key.empty() || (handler == 0 && !callback)) {
+        if (handler != 0)
+            ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(static_cast<int>(handler));
+        return;
+    }
+    unschedule(key, target);
+    Timer t;
+    t.callback = callback;
+    t.target = target;
+    t.key = key;
+    t.scriptHandler = handler;
+    t.paused = paused;
+    (_updating ? _added : _timers).push_back(std::move(t));
 }
 
 unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval, bool paused) {
@@ -138,7 +162,7 @@ void Scheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID) {
 }
 
 void Scheduler::fire(Timer& timer, float elapsed) {
-    if (timer.scriptEntryId != 0) {
+    if (timer.scriptHandler != 0) {
         ScriptEngineManager::getInstance()->getScriptEngine()->deliverTick(
             static_cast<int>(timer.scriptHandler), elapsed, nullptr);
     } else {

@@ -52,6 +52,16 @@ public:
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
+    // The per-frame update of (target, key) handed to a Lua function: every
+    // frame the script engine's deliverTick gets `handler` and the elapsed
+    // time (a handler of 0 runs `callback` instead). It replaces the pair's
+    // earlier callback. The scheduler owns the function id from here on and
+    // releases it when the update ends: unscheduled by key or with the
+    // target's callbacks (as a destroyed node does). A null target or empty
+    // key schedules nothing and releases the id at once.
+    void scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, void* target, bool paused,
+                              const std::string& key);
+
     // Calls the Lua function (function id) through the script engine's
     // deliverTick every interval seconds. Answers the entry id (never 0), or
     // 0 when the function id is 0.
@@ -73,7 +83,7 @@ private:
         void* target = nullptr;
         std::string key;
         unsigned int scriptEntryId = 0;  // non-zero for script entries
-        unsigned int scriptHandler = 0;
+        unsigned int scriptHandler = 0;  // owned Lua function id: script entries and script updates
         float interval = 0;
         float elapsed = -1;  // -1: first tick pending
         float delay = 0;

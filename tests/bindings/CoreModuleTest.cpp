@@ -67,6 +67,10 @@ TEST(CoreModuleTest, RegistrationIsRepeatableAndLeavesTheStackAsFound) {
     const int top = lua_gettop(L);
     EXPECT_EQ(1, lua_veng_define_classes(L));
     EXPECT_EQ(top, lua_gettop(L));
+    // The hand-written additions follow the registration, as when a state
+    // opens, so the state stays as opened for the tests after this one.
+    EXPECT_EQ(0, lua_veng_add_manual(L));
+    EXPECT_EQ(top, lua_gettop(L));
     lua_pop(L, 1);
     EXPECT_EQ("table, table, table, table",
               bindings_test::run(

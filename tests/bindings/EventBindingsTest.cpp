@@ -168,7 +168,7 @@ TEST_F(EventBindingsTest, ListenersAreMadeWithoutTheirKindUntilInit) {
          "cc.EventListenerTouchOneByOne:new():checkAvailable(), "
          "cc.EventListenerTouchAllAtOnce:new():checkAvailable(), "
          "cc.EventListenerKeyboard:new():checkAvailable()",
-         "false, false, false, true"},
+         "true, false, false, true"},
         {"local l = cc.EventListenerTouchOneByOne:new() l:init() l:setSwallowTouches(true) local c = "
          "l:clone() "
          "return tolua.type(c), rawequal(c, l), c:isSwallowTouches()",

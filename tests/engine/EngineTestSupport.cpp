@@ -57,8 +57,9 @@ bool writeZip(const std::string& zipPath, const std::vector<std::pair<std::strin
 
 void RecordingScriptEngine::forgetObject(veng::Ref* object) { ++forgotten[object->_ID]; }
 
-int RecordingScriptEngine::deliverTick(int functionId, float, veng::Ref*) {
+int RecordingScriptEngine::deliverTick(int functionId, float elapsed, veng::Ref*) {
     ticks.push_back(functionId);
+    tickTimes.push_back(elapsed);
     tickThread = std::this_thread::get_id();
     return 0;
 }

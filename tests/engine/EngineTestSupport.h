@@ -36,16 +36,19 @@ private:
 // entry. Answers false when the archive could not be written.
 bool writeZip(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& entries);
 
-// Records forgetObject (by object id) and deliverTick calls.
+// Records forgetObject (by object id), deliverTick and releaseHandler calls.
 class RecordingScriptEngine : public veng::ScriptEngineProtocol {
 public:
     int scriptLanguage() override { return veng::kScriptTypeLua; }
     void forgetObject(veng::Ref* object) override;
     int deliverTick(int functionId, float elapsed, veng::Ref* unused) override;
+    void releaseHandler(int functionId) override { released.push_back(functionId); }
     int dispatchScriptEvent(veng::ScriptEventRecord* record) override;
 
     std::map<unsigned int, int> forgotten;  // object id -> times reported
     std::vector<int> ticks;                 // function ids, in order
+    std::vector<float> tickTimes;           // elapsed times, in order
+    std::vector<int> released;              // function ids, in order
     std::thread::id tickThread;
     std::vector<std::pair<unsigned int, int>> nodeEvents;  // (object id, action)
     std::vector<unsigned int> menuTaps;

@@ -84,6 +84,70 @@ TEST_F(SchedulerTest, ScriptEntryTicksThroughTheScriptEngineUntilUnscheduled) {
     scheduler.unscheduleScriptEntry(12345);  // unknown: harmless
 }
 
+// A node whose update counts C++ update calls.
+class CountingNode : public Node {
+public:
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(SchedulerTest, ANodesLuaUpdateTicksWithItsIdAndReleasesItWhenItEnds) {
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->mainLoop();
+    auto* node = new CountingNode();
+    scene->addChild(node);
+    node->release();
+
+    node->scheduleUpdateWithPriorityLua(5, 0);
+    scheduler->update(0.1f);  // arms
+    scheduler->update(0.25f);
+    EXPECT_EQ(engine.ticks, std::vector<int>({5}));
+    EXPECT_EQ(engine.tickTimes, std::vector<float>({0.25f}));
+    // A second function replaces the first, which is released.
+    node->scheduleUpdateWithPriorityLua(6, 3);
+    EXPECT_EQ(engine.released, std::vector<int>({5}));
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_EQ(engine.ticks, std::vector<int>({5, 6}));
+    node->unscheduleUpdate();
+    EXPECT_EQ(engine.released, std::vector<int>({5, 6}));
+    scheduler->update(0.1f);
+    EXPECT_EQ(engine.ticks.size(), 2u);
+
+    // Without a function the node's own update runs, as scheduleUpdate's.
+    node->scheduleUpdateWithPriorityLua(0, 0);
+    scheduler->update(0.1f);
+    scheduler->update(0.1f);
+    EXPECT_EQ(node->updates, 1);
+    EXPECT_EQ(engine.ticks.size(), 2u);
+
+    // The node's end releases its function.
+    node->scheduleUpdateWithPriorityLua(7, 0);
+    node->retain();
+    node->removeFromParentAndCleanup(false);
+    EXPECT_EQ(engine.released, std::vector<int>({5, 6}));
+    node->release();
+    EXPECT_EQ(engine.released, std::vector<int>({5, 6, 7}));
+    scheduler->update(0.1f);
+    EXPECT_EQ(engine.ticks.size(), 2u);
+}
+
+TEST_F(SchedulerTest, WhatATargetScheduledPausedRunsOnceItResumes) {
+    Scheduler scheduler;
+    int target = 0;
+    int calls = 0;
+    scheduler.schedule([&](float) { ++calls; }, &target, 0.0f, true, "k");
+    scheduler.update(0.1f);
+    scheduler.update(0.1f);
+    EXPECT_EQ(calls, 0);
+    scheduler.resumeTarget(&target);
+    scheduler.update(0.1f);
+    scheduler.update(0.1f);
+    EXPECT_EQ(calls, 1);
+}
+
 TEST_F(SchedulerTest, PausedScriptEntryDoesNotTick) {
     Scheduler scheduler;
     scheduler.scheduleScriptFunc(3, 0.0f, true);

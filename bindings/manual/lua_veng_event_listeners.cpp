@@ -1,0 +1,302 @@
+#include "bindings/manual/lua_veng_event_listeners.h"
+
+#include <string>
+#include <vector>
+
+#include "bindings/auto/core/event_listeners.h"
+#include "bindings/runtime/HandWritten.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/ScriptEvents.h"
+#include "engine/base/ScriptSupport.h"
+#include "script/LuaEngine.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ScalarConversions.h"
+
+namespace {
+
+constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
+    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
+}
+
+// A listener's handlers are filed under its engine identity, the address its
+// death is reported with.
+void* owner(veng::Ref* listener) { return listener; }
+
+// Hands one fired callback to the script engine, which calls the listener's
+// function of that kind; answers the function's result (0 without one, or
+// when no script engine exists any more).
+int forward(veng::Ref* listener, int kind, void* args) {
+    LuaEngine* engine = LuaEngine::existingInstance();
+    if (!engine) return 0;
+    veng::HandlerEventData data{owner(listener), args};
+    return engine->dispatchHandlerEvent(kind, &data);
+}
+
+// What differs between the listeners with several callbacks: their kinds,
+// which callback a kind sets, and the state a clone takes besides handlers.
+// Each callable holds the listener it lives in.
+struct OneByOne {
+    using Listener = veng::EventListenerTouchOneByOne;
+    static constexpr int firstKind = veng::HANDLER_TOUCH_BEGAN;
+    static constexpr int lastKind = veng::HANDLER_TOUCH_CANCELLED;
+
+    static void setCallback(Listener* l, int kind) {
+        if (kind == veng::HANDLER_TOUCH_BEGAN) {
+            // The engine claims the touch exactly when the function answers
+            // true or a non-zero number.
+            l->onTouchBegan = [l](veng::Touch* touch, veng::Event* event) {
+                veng::TouchEventArgs args{touch, event};
+                return forward(l, veng::HANDLER_TOUCH_BEGAN, &args) != 0;
+            };
+            return;
+        }
+        auto callable = [l, kind](veng::Touch* touch, veng::Event* event) {
+            veng::TouchEventArgs args{touch, event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_TOUCH_MOVED)
+            l->onTouchMoved = callable;
+        else if (kind == veng::HANDLER_TOUCH_ENDED)
+            l->onTouchEnded = callable;
+        else
+            l->onTouchCancelled = callable;
+    }
+    static void copyState(const Listener* from, Listener* to) {
+        to->setSwallowTouches(from->isSwallowTouches());
+    }
+};
+
+struct AllAtOnce {
+    using Listener = veng::EventListenerTouchAllAtOnce;
+    static constexpr int firstKind = veng::HANDLER_TOUCHES_BEGAN;
+    static constexpr int lastKind = veng::HANDLER_TOUCHES_CANCELLED;
+
+    static void setCallback(Listener* l, int kind) {
+        // The record takes its own copy of the engine's touches.
+        auto callable = [l, kind](const std::vector<veng::Touch*>& touches, veng::Event* event) {
+            veng::TouchesEventArgs args{touches, event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_TOUCHES_BEGAN)
+            l->onTouchesBegan = callable;
+        else if (kind == veng::HANDLER_TOUCHES_MOVED)
+            l->onTouchesMoved = callable;
+        else if (kind == veng::HANDLER_TOUCHES_ENDED)
+            l->onTouchesEnded = callable;
+        else
+            l->onTouchesCancelled = callable;
+    }
+    static void copyState(const Listener*, Listener*) {}
+};
+
+struct Keyboard {
+    using Listener = veng::EventListenerKeyboard;
+    static constexpr int firstKind = veng::HANDLER_KEY_PRESSED;
+    static constexpr int lastKind = veng::HANDLER_KEY_RELEASED;
+
+    static void setCallback(Listener* l, int kind) {
+        auto callable = [l, kind](veng::EventKeyboard::KeyCode keyCode, veng::Event* event) {
+            veng::KeyboardEventArgs args{static_cast<int>(keyCode), event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_KEY_PRESSED)
+            l->onKeyPressed = callable;
+        else
+            l->onKeyReleased = callable;
+    }
+    static void copyState(const Listener*, Listener*) {}
+};
+
+struct Mouse {
+    using Listener = veng::EventListenerMouse;
+    static constexpr int firstKind = veng::HANDLER_MOUSE_DOWN;
+    static constexpr int lastKind = veng::HANDLER_MOUSE_SCROLL;
+
+    static void setCallback(Listener* l, int kind) {
+        auto callable = [l, kind](veng::EventMouse* event) {
+            veng::MouseEventArgs args{event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_MOUSE_DOWN)
+            l->onMouseDown = callable;
+        else if (kind == veng::HANDLER_MOUSE_UP)
+            l->onMouseUp = callable;
+        else if (kind == veng::HANDLER_MOUSE_MOVE)
+            l->onMouseMove = callable;
+        else
+            l->onMouseScroll = callable;
+    }
+    static void copyState(const Listener*, Listener*) {}
+};
+
+// cls:create(): a listener without callbacks.
+template <class Traits>
+int createListener(lua_State* L, const binding::Binding& b) {
+    binding::check_count(L, b);
+    auto* listener = Traits::Listener::create();
+    if (!listener) return 0;
+    binding::push_result(L, listener);
+    return 1;
+}
+
+// listener:registerScriptHandler(function, kind). A kind the class does not
+// have files nothing, and the function stored for it is released again.
+template <class Traits>
+int registerScriptHandler(lua_State* L, const binding::Binding& b) {
+    auto* self = binding::checked_self<typename Traits::Listener>(L, b);
+    binding::check_count(L, b);
+    LuaHandler function = LuaHandler::store(L, 2);
+    const int kind = luaconv::to_int32(lua_tonumber(L, 3));
+    if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
+    ScriptHandlerMgr::instance()->setHandler(owner(self), function.release(), kind);
+    Traits::setCallback(self, kind);
+    return 0;
+}
+
+// listener:clone(): a new listener with its own ids for the source's
+// functions, and callbacks only where the source has a handler.
+template <class Traits>
+int cloneListener(lua_State* L, const binding::Binding& b) {
+    auto* self = binding::checked_self<typename Traits::Listener>(L, b);
+    binding::check_count(L, b);
+    auto* copy = Traits::Listener::create();
+    if (!copy) return 0;
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+    for (int kind = Traits::firstKind; kind <= Traits::lastKind; ++kind) {
+        const int functionId = handlers->findHandler(owner(self), kind);
+        if (functionId == 0) continue;
+        const int copiedId =
+            veng::ScriptEngineManager::getInstance()->getScriptEngine()->duplicateHandler(functionId);
+        if (copiedId <= 0) continue;  // the source's id holds no function
+        handlers->setHandler(owner(copy), copiedId, kind);
+        Traits::setCallback(copy, kind);
+    }
+    Traits::copyState(self, copy);
+    binding::push_result(L, copy);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_EventListenerKeyboard_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerKeyboard:create", "lua_veng_EventListenerKeyboard_create", 0);
+    return createListener<Keyboard>(L, b);
+}
+
+int lua_veng_EventListenerKeyboard_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerKeyboard:registerScriptHandler",
+                    "lua_veng_EventListenerKeyboard_registerScriptHandler", 2);
+    return registerScriptHandler<Keyboard>(L, b);
+}
+
+int lua_veng_EventListenerKeyboard_clone(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerKeyboard:clone", "lua_veng_EventListenerKeyboard_clone", 0);
+    return cloneListener<Keyboard>(L, b);
+}
+
+int lua_veng_EventListenerTouchOneByOne_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerTouchOneByOne:create", "lua_veng_EventListenerTouchOneByOne_create", 0);
+    return createListener<OneByOne>(L, b);
+}
+
+int lua_veng_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerTouchOneByOne:registerScriptHandler",
+                    "lua_veng_EventListenerTouchOneByOne_registerScriptHandler", 2);
+    return registerScriptHandler<OneByOne>(L, b);
+}
+
+int lua_veng_EventListenerTouchOneByOne_clone(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerTouchOneByOne:clone", "lua_veng_EventListenerTouchOneByOne_clone", 0);
+    return cloneListener<OneByOne>(L, b);
+}
+
+int lua_veng_EventListenerTouchAllAtOnce_create(lua_State* L) {
+    static constexpr binding::Binding b = handWritten("cc.EventListenerTouchAllAtOnce:create",
+                                                      "lua_veng_EventListenerTouchAllAtOnce_create", 0);
+    return createListener<AllAtOnce>(L, b);
+}
+
+int lua_veng_EventListenerTouchAllAtOnce_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerTouchAllAtOnce:registerScriptHandler",
+                    "lua_veng_EventListenerTouchAllAtOnce_registerScriptHandler", 2);
+    return registerScriptHandler<AllAtOnce>(L, b);
+}
+
+int lua_veng_EventListenerTouchAllAtOnce_clone(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerTouchAllAtOnce:clone", "lua_veng_EventListenerTouchAllAtOnce_clone", 0);
+    return cloneListener<AllAtOnce>(L, b);
+}
+
+int lua_veng_EventListenerMouse_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerMouse:create", "lua_veng_EventListenerMouse_create", 0);
+    return createListener<Mouse>(L, b);
+}
+
+int lua_veng_EventListenerMouse_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b = handWritten("cc.EventListenerMouse:registerScriptHandler",
+                                                      "lua_veng_EventListenerMouse_registerScriptHandler", 2);
+    return registerScriptHandler<Mouse>(L, b);
+}
+
+int lua_veng_EventListenerMouse_clone(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerMouse:clone", "lua_veng_EventListenerMouse_clone", 0);
+    return cloneListener<Mouse>(L, b);
+}
+
+// cc.EventListenerCustom:create(name, function): a name that is not a string
+// or number is the empty name.
+int lua_veng_EventListenerCustom_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerCustom:create", "lua_veng_EventListenerCustom_create", 2);
+    binding::check_count(L, b);
+    std::string name;
+    read_string_from_lua(L, 2, &name, b.luaName);
+    LuaHandler function = LuaHandler::store(L, 3);
+    auto* listener = new veng::EventListenerCustom();
+    const bool made = listener->init(name, [listener](veng::EventCustom* event) {
+        forward(listener, veng::HANDLER_LISTENER_CUSTOM, event);
+    });
+    if (made) {
+        listener->autorelease();
+        ScriptHandlerMgr::instance()->setHandler(owner(listener), function.release(),
+                                                 veng::HANDLER_LISTENER_CUSTOM);
+    } else {
+        listener->release();
+        listener = nullptr;
+    }
+    binding::push_result(L, listener);
+    return 1;
+}
+
+int lua_veng_EventListenerAcceleration_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.EventListenerAcceleration:create", "lua_veng_EventListenerAcceleration_create", 1);
+    binding::check_count(L, b);
+    LuaHandler function = LuaHandler::store(L, 2);
+    auto* listener = new veng::EventListenerAcceleration();
+    const bool made = listener->init([listener](veng::Acceleration* acceleration, veng::Event* event) {
+        veng::AccelerationEventArgs args{acceleration, event};
+        forward(listener, veng::HANDLER_LISTENER_ACCELERATION, &args);
+    });
+    if (made) {
+        listener->autorelease();
+        ScriptHandlerMgr::instance()->setHandler(owner(listener), function.release(),
+                                                 veng::HANDLER_LISTENER_ACCELERATION);
+    } else {
+        listener->release();
+        listener = nullptr;
+    }
+    binding::push_result(L, listener);
+    return 1;
+}

@@ -1,0 +1,212 @@
+#include "bindings/manual/lua_veng_script_handlers.h"
+
+#include <memory>
+
+#include <tolua++.h>
+
+#include "bindings/auto/core/actions_base.h"
+#include "bindings/auto/core/menus.h"
+#include "bindings/auto/core/node.h"
+#include "bindings/auto/core/scheduler.h"
+#include "bindings/runtime/HandWritten.h"
+#include "engine/2d/MenuItem.h"
+#include "engine/2d/Node.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/ScriptEvents.h"
+#include "script/LuaCallFunc.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ScalarConversions.h"
+
+namespace {
+
+constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
+    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
+}
+
+// Handlers are filed under the object's engine identity, the address the
+// engine reports events and deaths with.
+const void* owner(veng::Ref* object) { return object; }
+
+// Files the function at argument 2 as the object's handler of `kind`. A value
+// that is not a function files id 0: the earlier handler goes, none comes.
+void fileHandler(lua_State* L, veng::Ref* object, int kind) {
+    ScriptHandlerMgr::instance()->setHandler(owner(object), LuaHandler::store(L, 2).release(), kind);
+}
+
+// The extra value given to "cc.CallFunc:create", held by a registry
+// reference that the action and all its clones share. The first run that
+// finds a handler passes it (when it is a table) and releases it for all of
+// them; one that no run released goes with the last of them.
+class CallFuncExtra {
+public:
+    CallFuncExtra(lua_State* L, int ref) : _state(L), _ref(ref) {}
+    ~CallFuncExtra() { release(); }
+    CallFuncExtra(const CallFuncExtra&) = delete;
+    CallFuncExtra& operator=(const CallFuncExtra&) = delete;
+
+    // Pushes the value while it is held and answers whether it did.
+    bool push(lua_State* L) const {
+        if (_released || L != _state) return false;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, _ref);
+        return true;
+    }
+
+    void release() {
+        if (_released) return;
+        _released = true;
+        // A state that has been closed took its references with it.
+        LuaStack* stack = LuaHandler::stack();
+        if (stack && stack->luaState() == _state) luaL_unref(_state, LUA_REGISTRYINDEX, _ref);
+    }
+
+private:
+    lua_State* _state;
+    int _ref;
+    bool _released = false;
+};
+
+// One run of a call-function action: its handler gets the target (nil
+// without one) and, on the first run only, a table extra value.
+void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng::Node* target) {
+    const int functionId = ScriptHandlerMgr::instance()->findHandler(owner(action), veng::HANDLER_CALL_FUNC);
+    if (functionId == 0) return;
+    LuaStack* stack = LuaHandler::stack();
+    if (!stack) return;
+    lua_State* L = stack->luaState();
+    // The action may run from inside a binding (a script calling execute):
+    // that call's own slots stay where they are.
+    const int base = lua_gettop(L);
+    if (target)
+        stack->putObject(target, "cc.Node");
+    else
+        stack->putNil();
+    int argCount = 1;
+    const bool pushedExtra = extra && extra->push(L);
+    if (pushedExtra) {
+        if (lua_istable(L, -1))
+            argCount = 2;
+        else
+            lua_pop(L, 1);
+    }
+    if (stack->putHandler(functionId)) {
+        lua_insert(L, base + 1);
+        stack->callFunction(argCount);
+    }
+    lua_settop(L, base);
+    if (pushedExtra) extra->release();
+}
+
+}  // namespace
+
+int lua_veng_Node_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Node:registerScriptHandler", "lua_veng_Node_registerScriptHandler", 1);
+    veng::Node* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    fileHandler(L, self, veng::HANDLER_NODE);
+    return 0;
+}
+
+int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
+    veng::Node* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_NODE);
+    return 0;
+}
+
+// The function id goes to the node's scheduler, which owns it from then on.
+// An unreadable priority schedules nothing, and the id stored for it is
+// released rather than left to nobody.
+int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
+    static constexpr binding::Binding b = handWritten("cc.Node:scheduleUpdateWithPriorityLua",
+                                                      "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
+    veng::Node* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    LuaHandler function = LuaHandler::store(L, 2);
+    std::int32_t priority = 0;
+    if (read_int32_from_lua(L, 3, &priority, b.luaName))
+        self->scheduleUpdateWithPriorityLua(function.release(), priority);
+    return 0;
+}
+
+int lua_veng_Node_unscheduleUpdate(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Node:unscheduleUpdate", "lua_veng_Node_unscheduleUpdate", 0);
+    veng::Node* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    self->unscheduleUpdate();
+    return 0;
+}
+
+// scheduler:scheduleScriptFunc(function, interval, paused) -> entry id.
+// The function id is handed to the scheduler, which owns it from then on; a
+// value that is not a function gives id 0, which schedules nothing.
+int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
+    // Self is tested as in the generated methods, so a foreign or released
+    // object never reaches the engine.
+    veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
+    binding::check_count(L, b);
+    const int handler = LuaHandler::store(L, 2).release();
+    const float interval = luaconv::to_float(lua_tonumber(L, 3));
+    const bool paused = lua_toboolean(L, 4) != 0;
+    const unsigned int entry = self->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
+    lua_pushnumber(L, static_cast<lua_Number>(entry));
+    return 1;
+}
+
+// scheduler:unscheduleScriptEntry(entryId): the id's low 32 bits after
+// truncation, as the entry ids are unsigned 32-bit numbers.
+int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
+    veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
+    binding::check_count(L, b);
+    self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
+    return 0;
+}
+
+int lua_veng_MenuItem_registerScriptTapHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.MenuItem:registerScriptTapHandler", "lua_veng_MenuItem_registerScriptTapHandler", 1);
+    veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
+    binding::check_count(L, b);
+    fileHandler(L, self, veng::HANDLER_MENU_TAP);
+    return 0;
+}
+
+int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
+    static constexpr binding::Binding b = handWritten("cc.MenuItem:unregisterScriptTapHandler",
+                                                      "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
+    veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
+    binding::check_count(L, b);
+    ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_MENU_TAP);
+    return 0;
+}
+
+// cc.CallFunc:create(function [, extra]): any extra value is referenced here;
+// only a table is ever passed on.
+int lua_veng_CallFunc_create(lua_State* L) {
+    static constexpr binding::Binding b = handWritten("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
+    binding::check_count(L, b, 2);
+    LuaHandler function = LuaHandler::store(L, 2);
+    std::shared_ptr<CallFuncExtra> extra;
+    if (lua_gettop(L) == 3) {
+        lua_pushvalue(L, 3);
+        extra = std::make_shared<CallFuncExtra>(L, luaL_ref(L, LUA_REGISTRYINDEX));
+    }
+    auto* action = new LuaCallFunc();
+    // The callable keeps its own copy of the shared value: a run may end the
+    // action that holds it.
+    action->assignFunction(
+        [extra](LuaCallFunc* running, veng::Node* target) { runCallFunc(extra, running, target); });
+    action->autorelease();
+    ScriptHandlerMgr::instance()->setHandler(owner(action), function.release(), veng::HANDLER_CALL_FUNC);
+    binding::push_result(L, static_cast<veng::CallFunc*>(action));
+    return 1;
+}

@@ -1,0 +1,324 @@
+// lua_veng_add_manual: its rows against the table of what each core class
+// receives, the fields they leave in the class tables of a real state, a
+// state missing a class, and the accessors and collectors the additions
+// install themselves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <tolua++.h>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_manual.h"
+#include "engine/2d/PolygonInfo.h"
+#include "engine/base/Log.h"
+#include "engine/base/Properties.h"
+#include "engine/testing/CallRecorder.h"
+#include "tests/bindings/LuaCallTable.h"
+
+namespace {
+
+// Every class in the order lua_veng_add_manual adds to it, with every field
+// it receives in order once all hand-written bindings exist (variables by
+// name, the collector as ".collector").
+struct TableRow {
+    const char* luaClass;
+    const char* fields;
+};
+const TableRow kTable[] = {
+    {"cc.Node",
+     "registerScriptHandler unregisterScriptHandler scheduleUpdateWithPriorityLua unscheduleUpdate "
+     "getPosition setContentSize setAnchorPoint enumerateChildren setAdditionalTransform setRotationQuat "
+     "setPhysicsBody removeFromPhysicsWorld getPhysicsBody"},
+    {"cc.Scene",
+     "getPhysicsWorld createWithPhysics getPhysics3DWorld setPhysics3DDebugCamera setNavMeshDebugCamera "
+     "setNavMesh getNavMesh"},
+    {"cc.Layer",
+     "registerScriptTouchHandler unregisterScriptTouchHandler registerScriptKeypadHandler "
+     "unregisterScriptKeypadHandler registerScriptAccelerateHandler unregisterScriptAccelerateHandler "
+     "setTouchEnabled isTouchEnabled setTouchMode getTouchMode setSwallowsTouches isSwallowsTouches "
+     "setKeyboardEnabled isKeyboardEnabled setAccelerometerEnabled isAccelerometerEnabled "
+     "setAccelerometerInterval"},
+    {"cc.MenuItem", "registerScriptTapHandler unregisterScriptTapHandler"},
+    {"cc.MenuItemImage", "create"},
+    {"cc.MenuItemLabel", "create"},
+    {"cc.MenuItemFont", "create"},
+    {"cc.MenuItemSprite", "create"},
+    {"cc.MenuItemToggle", "create"},
+    {"cc.Menu", "create alignItemsInRows alignItemsInColumns"},
+    {"cc.Scheduler", "scheduleScriptFunc unscheduleScriptEntry"},
+    {"cc.Sequence", "create"},
+    {"cc.CallFunc", "create"},
+    {"cc.Spawn", "create"},
+    {"cc.CardinalSplineBy", "create"},
+    {"cc.CatmullRomBy", "create"},
+    {"cc.CatmullRomTo", "create"},
+    {"cc.BezierBy", "create"},
+    {"cc.BezierTo", "create"},
+    {"cc.DrawNode",
+     "drawPolygon drawSolidPoly drawPoly drawCardinalSpline drawCatmullRom drawPoints setBlendFunc"},
+    {"cc.Sprite", "setBlendFunc initWithPolygon setPolygonInfo create"},
+    {"cc.LayerColor", "setBlendFunc"},
+    {"cc.LayerMultiplex", "create"},
+    {"cc.ParticleSystem", "setBlendFunc"},
+    {"cc.FileUtils", "getStringFromFile"},
+    {"cc.UserDefault", "getInstance"},
+    {"cc.GLProgram",
+     "create getProgram setUniformLocationF32 getUniform setUniformLocationWithMatrix2fv "
+     "setUniformLocationWithMatrix3fv setUniformLocationWithMatrix4fv setUniformLocationWith2iv "
+     "setUniformLocationWith3iv setUniformLocationWith4iv getVertexAttrib"},
+    {"cc.Texture2D", "setTexParameters"},
+    {"cc.SpriteBatchNode", "getDescendants setBlendFunc"},
+    {"cc.EventListenerKeyboard", "create registerScriptHandler clone"},
+    {"cc.EventListenerTouchOneByOne", "create registerScriptHandler clone"},
+    {"cc.EventListenerTouchAllAtOnce", "create registerScriptHandler clone"},
+    {"cc.EventListenerMouse", "create registerScriptHandler clone"},
+    {"cc.EventListenerCustom", "create"},
+    {"cc.EventListenerAcceleration", "create"},
+    {"cc.ActionCamera", "reverse"},
+    {"cc.GridAction", "reverse"},
+    {"cc.MotionStreak", "setBlendFunc"},
+    {"cc.AtlasNode", "setBlendFunc"},
+    {"cc.ParticleBatchNode", "setBlendFunc"},
+    {"cc.Label", "createWithTTF createWithTTF"},
+    {"cc.TMXTiledMap", "getPropertiesForGID"},
+    {"cc.Console", "wait send addCommand"},
+    {"cc.GLProgramState", "setVertexAttribPointer"},
+    {"cc.OrbitCamera", "sphericalRadius"},
+    {"cc.TMXLayer", "getTileGIDAt setTiles"},
+    {"cc.Application", "isIOS64bit is64BitIOSDevice"},
+    {"cc.TextureCache", "addImageAsync"},
+    {"cc.GLView", "getAllTouches"},
+    {"cc.Camera", "unproject"},
+    {"cc.Properties", "createNonRefCounted .collector"},
+    {"cc.AutoPolygon", "generatePolygon .collector"},
+    {"cc.PolygonInfo", "rect filename .collector"},
+    {"cc.PolygonInfo", "rect filename .collector"},
+};
+
+// The fields that have landed so far and must be in their rows.
+const std::map<std::string, std::vector<std::string>> kLanded = {
+    {"cc.Node",
+     {"registerScriptHandler", "unregisterScriptHandler", "scheduleUpdateWithPriorityLua",
+      "unscheduleUpdate"}},
+    {"cc.MenuItem", {"registerScriptTapHandler", "unregisterScriptTapHandler"}},
+    {"cc.Scheduler", {"scheduleScriptFunc", "unscheduleScriptEntry"}},
+    {"cc.CallFunc", {"create"}},
+    {"cc.EventListenerKeyboard", {"create", "registerScriptHandler", "clone"}},
+    {"cc.EventListenerTouchOneByOne", {"create", "registerScriptHandler", "clone"}},
+    {"cc.EventListenerTouchAllAtOnce", {"create", "registerScriptHandler", "clone"}},
+    {"cc.EventListenerMouse", {"create", "registerScriptHandler", "clone"}},
+    {"cc.EventListenerCustom", {"create"}},
+    {"cc.EventListenerAcceleration", {"create"}},
+    {"cc.Properties", {".collector"}},
+    {"cc.AutoPolygon", {".collector"}},
+    {"cc.PolygonInfo", {"rect", "filename", ".collector"}},
+};
+
+std::vector<std::string> words(const char* text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::vector<std::string> fieldNames(const manual::Row& row) {
+    std::vector<std::string> out;
+    for (const manual::Field* f = row.fields; f->name; ++f) out.push_back(f->name);
+    return out;
+}
+
+TEST(ManualAdditionsTest, RowsFollowTheTableAsTheirBindingsLand) {
+    std::size_t count = 0;
+    const manual::Row* rows = manual::rows(&count);
+    ASSERT_EQ(sizeof kTable / sizeof kTable[0], count);
+    std::vector<void (*)(lua_State*)> functions;
+    for (std::size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1) + " " + kTable[i].luaClass);
+        EXPECT_STREQ(kTable[i].luaClass, rows[i].luaClass);
+        // What has landed is the table's row with gaps, never reordered.
+        const std::vector<std::string> expected = words(kTable[i].fields);
+        const std::vector<std::string> landed = fieldNames(rows[i]);
+        auto next = expected.begin();
+        for (const std::string& name : landed) {
+            next = std::find(next, expected.end(), name);
+            ASSERT_NE(expected.end(), next) << name << " is not in the row or out of order";
+            ++next;
+        }
+        auto must = kLanded.find(rows[i].luaClass);
+        EXPECT_EQ(must == kLanded.end() ? std::vector<std::string>{} : must->second, landed);
+        if (std::find(functions.begin(), functions.end(), rows[i].add) == functions.end())
+            functions.push_back(rows[i].add);
+    }
+    // 53 addition functions; the last class runs twice.
+    EXPECT_EQ(53u, functions.size());
+    EXPECT_EQ(rows[52].add, rows[53].add);
+}
+
+// The field of a class table the state holds, as the C function stored there.
+lua_CFunction storedField(lua_State* L, const char* luaClass, const char* table, const char* name) {
+    lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
+    if (table) {
+        lua_pushstring(L, table);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    lua_CFunction function = nullptr;
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, name);
+        lua_rawget(L, -2);
+        function = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    return function;
+}
+
+TEST(ManualAdditionsTest, AnOpenedStateHoldsEveryLandedField) {
+    lua_State* L = bindings_test::openState();
+    std::size_t count = 0;
+    const manual::Row* rows = manual::rows(&count);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (const manual::Field* f = rows[i].fields; f->name; ++f) {
+            SCOPED_TRACE(std::string(rows[i].luaClass) + " " + f->name);
+            switch (f->kind) {
+                case manual::Field::Kind::Method:
+                case manual::Field::Kind::Collector:
+                    EXPECT_EQ(f->function, storedField(L, rows[i].luaClass, nullptr, f->name));
+                    break;
+                case manual::Field::Kind::Variable:
+                    EXPECT_EQ(f->function, storedField(L, rows[i].luaClass, ".get", f->name));
+                    EXPECT_EQ(f->setter, storedField(L, rows[i].luaClass, ".set", f->name));
+                    break;
+            }
+        }
+    }
+    // Objects of derived classes reach the added methods through their bases.
+    EXPECT_EQ("true, true", bindings_test::run(L,
+                                               "return cc.Sprite:new().registerScriptHandler == "
+                                               "cc.Node.registerScriptHandler, "
+                                               "cc.MenuItemFont:new().registerScriptTapHandler ~= nil"));
+    EXPECT_EQ(0, lua_veng_add_manual(nullptr));
+}
+
+TEST(ManualAdditionsTest, AClassMissingFromTheStateIsSkippedSilently) {
+    lua_State* L = bindings_test::openState();
+    std::vector<std::string> logged;
+    veng::setLogHook([&](const std::string& line) { logged.push_back(line); });
+    // The scene and call-function classes go from the registry; the others
+    // lose one added field each, which the additions must bring back.
+    ASSERT_EQ("", bindings_test::run(L,
+                                     "local r = debug.getregistry()\n"
+                                     "savedScene, savedCallFunc = r['cc.Scene'], r['cc.CallFunc']\n"
+                                     "r['cc.Scene'], r['cc.CallFunc'] = nil, 5\n"
+                                     "rawset(savedCallFunc, 'create', nil)\n"
+                                     "rawset(r['cc.Node'], 'unscheduleUpdate', nil)\n"
+                                     "rawset(r['cc.EventListenerMouse'], 'clone', nil)\n"
+                                     "rawset(r['cc.PolygonInfo']['.get'], 'rect', nil)"));
+    lua_pushstring(L, "mark");
+    EXPECT_EQ(0, lua_veng_add_manual(L));
+    ASSERT_EQ(1, lua_gettop(L));
+    lua_settop(L, 0);
+    EXPECT_EQ("true, true, true, true",
+              bindings_test::run(L,
+                                 "local r = debug.getregistry()\n"
+                                 "local restored = rawget(r['cc.Node'], 'unscheduleUpdate') ~= nil and "
+                                 "rawget(r['cc.EventListenerMouse'], 'clone') ~= nil and "
+                                 "rawget(r['cc.PolygonInfo']['.get'], 'rect') ~= nil\n"
+                                 "local skipped = rawget(savedCallFunc, 'create') == nil\n"
+                                 "local untouched = r['cc.Scene'] == nil and r['cc.CallFunc'] == 5\n"
+                                 "r['cc.Scene'], r['cc.CallFunc'] = savedScene, savedCallFunc\n"
+                                 "return restored, skipped, untouched, r['cc.Scheduler'] ~= nil"));
+    veng::setLogHook(nullptr);
+    EXPECT_TRUE(logged.empty());
+    lua_veng_add_manual(L);
+    EXPECT_EQ("true", bindings_test::run(L, "return cc.CallFunc.create ~= nil"));
+}
+
+class PolygonInfoFieldsTest : public bindings_test::LuaCallTest {
+protected:
+    PolygonInfoFieldsTest()
+        : LuaCallTest(
+              "local p = cc.PolygonInfo:new()\n"
+              "local function rect() local r = p.rect return r.x, r.y, r.width, r.height end\n") {}
+};
+
+TEST_F(PolygonInfoFieldsTest, RectAndFilenameReadAndWriteTheRecord) {
+    expectTable({
+        {"return rect()", "0, 0, 0, 0"},
+        {"return p.filename == '', type(p.rect)", "true, table"},
+        {"p.rect = {x = 1, y = 2, width = 3.5, height = 4} return rect()", "1, 2, 3.5, 4"},
+        {"p.rect = {x = 1, y = 2, width = 3, height = 4} p.rect = {y = 7} return rect()", "0, 7, 0, 0"},
+        {"p.rect = {x = 1, y = 2, width = 3, height = 4} p.rect = 5 return rect()", "1, 2, 3, 4"},
+        {"p.rect = {x = 1, y = 2, width = 3, height = 4} p.rect = nil return rect()", "1, 2, 3, 4"},
+        {"p.filename = 'a.png' return p.filename", "a.png"},
+        {"p.filename = 'a.png' p.filename = nil return p.filename == ''", "true"},
+        {"p.filename = 12 return p.filename", "12"},
+        {"p.filename = 'a.png' p.filename = {} p.filename = true return p.filename", "a.png"},
+        // A setter acts with exactly the object and the value.
+        {"local set = cc.PolygonInfo['.set'] set.filename(p, 'x', 'y') set.rect(p, {x = 9}, 1) "
+         "set.filename(p) return p.filename == '', rect()",
+         "true, 0, 0, 0, 0"},
+        {"return err(cc.PolygonInfo['.get'].rect, cc.Node:create())",
+         "invalid 'self' in function 'lua_veng_PolygonInfo_getRect'"},
+        {"return err(cc.PolygonInfo['.set'].filename, nil, 'x')",
+         "invalid 'self' in function 'lua_veng_PolygonInfo_setFilename'"},
+    });
+}
+
+// Engine records whose destruction the tests count.
+int g_destroyed = 0;
+struct CountedPolygonInfo : veng::PolygonInfo {
+    ~CountedPolygonInfo() override { ++g_destroyed; }
+};
+struct CountedProperties : veng::Properties {
+    ~CountedProperties() override { ++g_destroyed; }
+};
+
+class CollectorsTest : public bindings_test::LuaCallTest {
+protected:
+    CollectorsTest() : LuaCallTest("") {}
+
+    // Hands Lua an object it owns, as the Lua-owned creators do.
+    void pushOwned(void* object, const char* luaClass, const char* name) {
+        tolua_pushusertype(L, object, luaClass);
+        tolua_register_gc(L, lua_gettop(L));
+        lua_setglobal(L, name);
+    }
+};
+
+TEST_F(CollectorsTest, EachLuaOwnedObjectIsDestroyedOnce) {
+    g_destroyed = 0;
+    pushOwned(new CountedPolygonInfo(), "cc.PolygonInfo", "info");
+    pushOwned(new CountedProperties(), "cc.Properties", "props");
+    EXPECT_EQ("", run("info, props = nil, nil collectgarbage() collectgarbage()"));
+    EXPECT_EQ(2, g_destroyed);
+
+    // Collected by hand first: the userdata keeps a null pointer, which the
+    // collector, called again or by the garbage collector, ignores.
+    pushOwned(new CountedPolygonInfo(), "cc.PolygonInfo", "info");
+    pushOwned(new CountedProperties(), "cc.Properties", "props");
+    EXPECT_EQ("true, true", run("local ci, cp = cc.PolygonInfo['.collector'], cc.Properties['.collector'] "
+                                "ci(info) cp(props) ci(info) cp(props) "
+                                "local n1, n2 = tolua.isnull(info), tolua.isnull(props) "
+                                "info, props = nil, nil collectgarbage() collectgarbage() return n1, n2"));
+    EXPECT_EQ(4, g_destroyed);
+
+    veng::CallRecorder::clear();
+    EXPECT_EQ("",
+              run("local a = cc.AutoPolygon:new('outline.png') a = nil collectgarbage() collectgarbage()"));
+    const auto& calls = veng::CallRecorder::calls();
+    EXPECT_EQ(1, std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
+                  return c.rfind("AutoPolygon::~AutoPolygon", 0) == 0;
+              }));
+}
+
+}  // namespace
