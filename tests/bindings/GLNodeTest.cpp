@@ -169,19 +169,24 @@ TEST_F(GLNodeTest, TheHandlerIsFoundWhenTheCommandRuns) {
 }
 
 TEST_F(GLNodeTest, ANodeDestroyedBeforeItsCommandRunsIsSkipped) {
-    // a runs first and takes b (held only by the scene) off the scene.
-    ASSERT_EQ("", run("local scene = cc.Scene:create()\n"
-                      "a = cc.GLNode:create() b = cc.GLNode:create() b:setGlobalZOrder(1)\n"
-                      "a:registerScriptDrawHandler(function(...)\n"
-                      "  recorder('a')(...) if not tolua.isnull(b) then b:removeFromParent() end\n"
-                      "end)\n"
-                      "b:registerScriptDrawHandler(recorder('b'))\n"
-                      "scene:addChild(b) scene:addChild(a)\n"
-                      "cc.Director:getInstance():runWithScene(scene)"));
+    // a runs first and takes b (held only by the scene) off the scene; c,
+    // last, takes itself off.
+    ASSERT_EQ("",
+              run("local scene = cc.Scene:create()\n"
+                  "a = cc.GLNode:create() b = cc.GLNode:create() b:setGlobalZOrder(1)\n"
+                  "c = cc.GLNode:create() c:setGlobalZOrder(2)\n"
+                  "a:registerScriptDrawHandler(function(...)\n"
+                  "  recorder('a')(...) if not tolua.isnull(b) then b:removeFromParent() end\n"
+                  "end)\n"
+                  "b:registerScriptDrawHandler(recorder('b'))\n"
+                  "c:registerScriptDrawHandler(function(...) c:removeFromParent() recorder('c')(...) end)\n"
+                  "scene:addChild(c) scene:addChild(b) scene:addChild(a)\n"
+                  "cc.Director:getInstance():runWithScene(scene)"));
     bindings_test::drainPool();           // the scene holds the only reference to b
     Director::getInstance()->mainLoop();  // enters the scene; b dies in its first render
-    EXPECT_EQ("a 2 0 0 0 16 0", run("local s = table.concat(calls, '; ') calls = {} return s"));
-    EXPECT_EQ("true", run("return tolua.isnull(b)"));
+    EXPECT_EQ("a 2 0 0 0 16 0; c 2 0 0 0 16 0",
+              run("local s = table.concat(calls, '; ') calls = {} return s"));
+    EXPECT_EQ("true, true", run("return tolua.isnull(b), tolua.isnull(c)"));
     EXPECT_EQ("a 2 0 0 0 16 0", frame());
 }
 
