@@ -2,13 +2,17 @@
 // lua_CFunction that reads the same table with lua_rawgeti into a vector and
 // makes the same glBufferData call. Both run from the same Lua loop on a
 // real context (a GLFW window; the benchmark says so and exits where no
-// display is present), and the ratio of their times is printed.
+// display is present). Without options of its own it runs five repetitions
+// of each, interleaved, and prints the ratio of their best CPU times: the
+// machine is shared, and the least disturbed repetition is the fairest.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -16,7 +20,6 @@ extern "C" {
 #include "lua.h"
 }
 
-#include "bench/script/RatioReporter.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "script/LuaEngine.h"
@@ -66,10 +69,34 @@ void BufferData_RawGetiBaseline(benchmark::State& state) { runLoop(state, "uploa
 BENCHMARK(BufferData_GlTable);
 BENCHMARK(BufferData_RawGetiBaseline);
 
+class BestTimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            const double t = run.GetAdjustedCPUTime();
+            auto it = times.find(name);
+            if (it == times.end() || t < it->second) times[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    if (argc == 1) {
+        args.push_back(repetitions);
+        args.push_back(interleaving);
+    }
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);  // argv ends with a null, as main's does
+    benchmark::Initialize(&count, args.data());
     if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) {
         std::printf("bench_gl: no display (run it under xvfb-run -a)\n");
         return 0;
@@ -93,9 +120,14 @@ int main(int argc, char** argv) {
         std::printf("bench_gl: %s\n", lua_tostring(g_state, -1));
         return 1;
     }
-    RatioReporter reporter;
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios({{"BufferData_GlTable", "BufferData_RawGetiBaseline"}});
+    const double measured = reporter.times["BufferData_GlTable"];
+    const double baseline = reporter.times["BufferData_RawGetiBaseline"];
+    if (baseline > 0)
+        std::printf("\ngl.bufferData / lua_rawgeti baseline, 4096 floats (aim: at most 1.5): %.2f\n",
+                    measured / baseline);
+    benchmark::Shutdown();
     LuaEngine::destroyInstance();
     view->release();
     return 0;
