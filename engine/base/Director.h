@@ -4,8 +4,8 @@
 // window events (GLView::pollEvents feeds the EventDispatcher), scene
 // switch, the colour buffer cleared where a GL context is current, visit of
 // the running scene (nodes queue render commands), the renderer's run of
-// those commands, buffer swap, then the autorelease pool is drained. Tests drive frames by calling mainLoop()
-// directly.
+// those commands, buffer swap, then the autorelease pool is drained. Tests
+// drive frames by calling mainLoop() directly.
 #pragma once
 
 #include <chrono>
@@ -150,7 +150,7 @@ private:
     TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
     Console* _console = nullptr;
-    Renderer* _renderer = nullptr;  // deleted last: queued commands die with their nodes
+    Renderer* _renderer = nullptr;  // deleted after the scenes, whose nodes' commands it may hold
 
     Scene* _runningScene = nullptr;  // retained
     Scene* _nextScene = nullptr;     // not retained: it is in _scenesStack
