@@ -21,10 +21,7 @@ int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
 
 }  // namespace
 
-int lua_veng_gl_define_classes(lua_State* L) {
-    tolua_open(L);
-    return 1;
-}
+// lua_veng_gl_define_classes: bindings/manual/lua_veng_GLNode.cpp
 
 int lua_veng_utils_add_manual(lua_State* L) {
     if (!L) return 0;
@@ -41,7 +38,7 @@ int lua_veng_experimental_define_classes(lua_State* L) {
 
 int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
 
-int lua_veng_GLNode_add_methods(lua_State* L) { return L ? 1 : 0; }
+// lua_veng_GLNode_add_methods: bindings/manual/lua_veng_GLNode.cpp
 
 int lua_veng_physics_define_classes(lua_State* L) {
     tolua_open(L);

@@ -60,6 +60,13 @@ ToluaArgs& ToluaArgs::object(const char* luaClass) {
     return _ok ? test(tolua_isusertype(_L, _next, luaClass, 0, &_err) != 0) : *this;
 }
 
+ToluaArgs& ToluaArgs::table() {
+    if (!_ok) return *this;
+    return test(lua_type(_L, _next) == LUA_TTABLE || tolua_istable(_L, _next, 0, &_err) != 0);
+}
+
+ToluaArgs& ToluaArgs::optional_table() { return _ok ? test(tolua_istable(_L, _next, 1, &_err) != 0) : *this; }
+
 ToluaArgs& ToluaArgs::userdata() { return _ok ? test(tolua_isuserdata(_L, _next, 0, &_err) != 0) : *this; }
 
 void ToluaArgs::check() {

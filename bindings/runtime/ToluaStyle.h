@@ -37,6 +37,13 @@ public:
     // Argument 1 is the class table of `luaClass` (static functions, new,
     // getInstance).
     static ToluaArgs static_call(lua_State* L, const char* luaClass, const char* function);
+    // A function of a plain module table (called with a dot): the first
+    // argument lies in slot 1.
+    static ToluaArgs module_function(lua_State* L, const char* function) {
+        ToluaArgs args(L, function);
+        args._next = 1;
+        return args;
+    }
     // Argument 1 is an object of T's Lua class or of a class derived from it;
     // nil passes this test (self() rejects it). The class's cached metatable
     // is compared first.
@@ -58,6 +65,8 @@ public:
     ToluaArgs& value_function();              // a Lua function, where nil is named a missing value
     ToluaArgs& object(const char* luaClass);  // an object of the class; nil passes
     ToluaArgs& userdata();                    // a full or light userdata
+    ToluaArgs& table();                       // a table
+    ToluaArgs& optional_table();              // a table, or nothing at all
 
     // For the classes whose self error names the object and the binding's C
     // function: "invalid '<object>' in function '<cFunction>'\n".

@@ -375,7 +375,12 @@ void Node::visit() {
     // Children below zero first, then this node, then the rest.
     for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visit();
     _visitOrder = ++s_visitCounter;
-    draw();
+    // The model-view transform is the node's own (node to world) under the
+    // director's model-view stack; the renderer runs what the node queues
+    // once the whole scene has been visited.
+    Director* director = Director::getInstance();
+    draw(director->getRenderer(),
+         director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW) * getNodeToWorldTransform(), 0);
     for (; i < children.size(); ++i) children[i]->visit();
 }
 

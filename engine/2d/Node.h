@@ -177,7 +177,8 @@ public:
     // stay registered (see EventDispatcher).
     virtual void cleanup();
 
-    // Drawing: visit draws this node and its visible children in z order.
+    // Drawing: visit draws this node and its visible children in z order
+    // (through draw(Renderer*, const Mat4&, unsigned int)).
     virtual void visit();
     // The engine's form with a renderer, the parent's transform and flags.
     // The stand-in has no renderer: it visits as visit() does.
@@ -281,7 +282,10 @@ public:
     virtual void setGLProgram(GLProgram* program) { _glProgram = program; }
     virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
     virtual void setGLProgramState(GLProgramState* state) { _glProgramState = state; }
-    // The renderer form of drawing; the stand-in draws as draw() does.
+    // The renderer form of drawing, which visit() calls with the director's
+    // renderer and the node's model-view transform (flags are 0: the stand-in
+    // tracks no dirty state). Nodes that draw queue a command on the
+    // renderer; this one draws as draw() does.
     virtual void draw(Renderer* renderer, const Mat4& transform, unsigned int flags);
 
     ~Node() override;

@@ -1,5 +1,7 @@
 #include "engine/base/Director.h"
 
+#include <GL/glew.h>
+
 #include "engine/2d/Node.h"
 #include "engine/2d/Transition.h"
 #include "engine/actions/ActionManager.h"
@@ -9,6 +11,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
 #include "engine/network/HttpClient.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/TextureCache.h"
 
 namespace veng {
@@ -45,6 +49,7 @@ Director::~Director() {
     safeRelease(_scheduler);
     safeRelease(_console);
     safeRelease(_textureCache);
+    delete _renderer;
 }
 
 bool Director::init() {
@@ -53,6 +58,7 @@ bool Director::init() {
     if (!_eventDispatcher) _eventDispatcher = new EventDispatcher();
     if (!_console) _console = new Console();
     if (!_textureCache) _textureCache = new TextureCache();
+    if (!_renderer) _renderer = new Renderer();
     resetMatrixStack();
     _lastUpdate = std::chrono::steady_clock::now();
     return true;
@@ -213,10 +219,16 @@ void Director::drawScene() {
 
     if (_nextScene) setNextScene();
 
+    if (GLViewImpl::contextCurrent()) {
+        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     if (_runningScene) _runningScene->visit();
     if (_notificationNode) _notificationNode->visit();
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    // The nodes queued their drawing while visited; it runs now, by global Z.
+    _renderer->render();
 
     ++_totalFrames;
     if (_openGLView) _openGLView->swapBuffers();

@@ -2,8 +2,10 @@
 //
 // mainLoop() is one frame: posted work and timers (Scheduler), actions,
 // window events (GLView::pollEvents feeds the EventDispatcher), scene
-// switch, visit of the running scene, buffer swap, then the autorelease pool
-// is drained. Tests drive frames by calling mainLoop() directly.
+// switch, the colour buffer cleared where a GL context is current, visit of
+// the running scene (nodes queue render commands), the renderer's run of
+// those commands, buffer swap, then the autorelease pool is drained. Tests
+// drive frames by calling mainLoop() directly.
 #pragma once
 
 #include <chrono>
@@ -21,6 +23,7 @@ class Console;
 class EventDispatcher;
 class GLView;
 class Node;
+class Renderer;
 class Scene;
 class Scheduler;
 class TextureCache;
@@ -87,6 +90,10 @@ public:
     // The director's one console (it opens no socket: see Console).
     Console* getConsole() const { return _console; }
 
+    // The renderer that runs what the nodes queue while a frame visits the
+    // scene (owned; never null once init has run).
+    Renderer* getRenderer() const { return _renderer; }
+
     // The view (retained).
     GLView* getOpenGLView() const { return _openGLView; }
     void setOpenGLView(GLView* view);
@@ -143,6 +150,7 @@ private:
     TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
     Console* _console = nullptr;
+    Renderer* _renderer = nullptr;  // deleted after the scenes, whose nodes' commands it may hold
 
     Scene* _runningScene = nullptr;  // retained
     Scene* _nextScene = nullptr;     // not retained: it is in _scenesStack

@@ -8,6 +8,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
+#include "engine/renderer/GLStateCache.h"
 
 namespace veng {
 
@@ -125,6 +126,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK)
         log("GLViewImpl: GLEW: %s", reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+    GL::invalidateStateCache();  // the new context has every vertex attribute off
 
     glfwSetWindowUserPointer(_window, this);
     glfwSetMouseButtonCallback(_window, onMouseButton);

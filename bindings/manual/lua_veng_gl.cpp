@@ -1,0 +1,885 @@
+#include "bindings/manual/lua_veng_gl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <tolua++.h>
+
+#include "bindings/manual/lua_veng_gl_support.h"
+#include "engine/renderer/GLStateCache.h"
+
+using binding::ToluaArgs;
+using gl_module::fill_from_table;
+using gl_module::length_at;
+using gl_module::Param;
+using gl_module::push_number_table;
+using gl_module::require;
+using gl_module::zeroed;
+
+namespace gl_module {
+
+void raise_unavailable(lua_State* L, const char* glFunction) {
+    luaL_error(L, "OpenGL function '%s' is not available: no GL context has been made current", glFunction);
+    std::abort();  // luaL_error does not return
+}
+
+namespace {
+
+// Bytes a pixel of the format and type takes; 0 when either is unknown.
+std::size_t packed_pixel_bytes(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_BYTE_3_3_2:
+        case GL_UNSIGNED_BYTE_2_3_3_REV:
+            return 1;
+        case GL_UNSIGNED_SHORT_5_6_5:
+        case GL_UNSIGNED_SHORT_5_6_5_REV:
+        case GL_UNSIGNED_SHORT_4_4_4_4:
+        case GL_UNSIGNED_SHORT_4_4_4_4_REV:
+        case GL_UNSIGNED_SHORT_5_5_5_1:
+        case GL_UNSIGNED_SHORT_1_5_5_5_REV:
+            return 2;
+        case GL_UNSIGNED_INT_8_8_8_8:
+        case GL_UNSIGNED_INT_8_8_8_8_REV:
+        case GL_UNSIGNED_INT_10_10_10_2:
+        case GL_UNSIGNED_INT_2_10_10_10_REV:
+        case GL_UNSIGNED_INT_24_8:
+        case GL_UNSIGNED_INT_10F_11F_11F_REV:
+        case GL_UNSIGNED_INT_5_9_9_9_REV:
+            return 4;
+        case GL_FLOAT_32_UNSIGNED_INT_24_8_REV:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::size_t component_bytes(GLenum type) {
+    switch (type) {
+        case GL_UNSIGNED_BYTE:
+        case GL_BYTE:
+            return 1;
+        case GL_UNSIGNED_SHORT:
+        case GL_SHORT:
+        case GL_HALF_FLOAT:
+            return 2;
+        case GL_UNSIGNED_INT:
+        case GL_INT:
+        case GL_FLOAT:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+std::size_t components(GLenum format) {
+    switch (format) {
+        case GL_RED:
+        case GL_GREEN:
+        case GL_BLUE:
+        case GL_ALPHA:
+        case GL_LUMINANCE:
+        case GL_RED_INTEGER:
+        case GL_GREEN_INTEGER:
+        case GL_BLUE_INTEGER:
+        case GL_ALPHA_INTEGER:
+        case GL_DEPTH_COMPONENT:
+        case GL_STENCIL_INDEX:
+            return 1;
+        case GL_RG:
+        case GL_RG_INTEGER:
+        case GL_LUMINANCE_ALPHA:
+        case GL_DEPTH_STENCIL:
+            return 2;
+        case GL_RGB:
+        case GL_BGR:
+        case GL_RGB_INTEGER:
+        case GL_BGR_INTEGER:
+            return 3;
+        case GL_RGBA:
+        case GL_BGRA:
+        case GL_RGBA_INTEGER:
+        case GL_BGRA_INTEGER:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+std::size_t pixel_bytes(GLenum format, GLenum type) {
+    if (std::size_t packed = packed_pixel_bytes(type)) return packed;
+    const std::size_t n = components(format);
+    const std::size_t size = component_bytes(type);
+    return n && size ? n * size : 16;
+}
+
+}  // namespace
+
+std::size_t pixel_rectangle_bytes(bool pack, GLint width, GLint height, GLenum format, GLenum type) {
+    if (width <= 0 || height <= 0) return 0;
+    GLint alignment = 4, rowLength = 0, skipRows = 0, skipPixels = 0;
+    glGetIntegerv(pack ? GL_PACK_ALIGNMENT : GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(pack ? GL_PACK_ROW_LENGTH : GL_UNPACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(pack ? GL_PACK_SKIP_ROWS : GL_UNPACK_SKIP_ROWS, &skipRows);
+    glGetIntegerv(pack ? GL_PACK_SKIP_PIXELS : GL_UNPACK_SKIP_PIXELS, &skipPixels);
+    const std::uint64_t bpp = pixel_bytes(format, type);
+    const std::uint64_t align = alignment > 0 ? static_cast<std::uint64_t>(alignment) : 1;
+    const std::uint64_t rowPixels = static_cast<std::uint64_t>(rowLength > 0 ? rowLength : width);
+    const std::uint64_t stride = (rowPixels * bpp + align - 1) / align * align;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height) + (skipRows > 0 ? skipRows : 0);
+    const std::uint64_t tail = (static_cast<std::uint64_t>(width) + (skipPixels > 0 ? skipPixels : 0)) * bpp;
+    // Every factor is below 2^32, so the sum fits in 64 bits.
+    const std::uint64_t total = rows * stride + tail;
+    return total > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(total);
+}
+
+}  // namespace gl_module
+
+std::vector<std::string> lua_veng_gl_split_extensions(const char* text, size_t length) {
+    std::vector<std::string> names;
+    if (!text) return names;
+    size_t start = 0;
+    size_t i = 0;
+    while (i <= length) {
+        if (i == length || text[i] == ' ' || text[i] == ',') {
+            names.emplace_back(text + start, i - start);
+            start = i + 1;
+            i += 2;  // the character after a split is never a separator
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+namespace {
+
+// Tests of a wrapper's arguments, named after its OpenGL function.
+ToluaArgs args_of(lua_State* L, const char* glFunction) { return ToluaArgs::module_function(L, glFunction); }
+
+GLuint uint_at(lua_State* L, int index) { return Param<GLuint>::read(L, index); }
+GLint int_at(lua_State* L, int index) { return Param<GLint>::read(L, index); }
+
+float to_float(double d) { return luaconv::to_float(d); }
+GLint to_int(double d) { return luaconv::to_int32(d); }
+GLubyte to_byte(double d) { return luaconv::to_uint8(d); }
+
+int push_text(lua_State* L, const char* text) {
+    lua_pushstring(L, text ? text : "");
+    return 1;
+}
+
+// ---- extensions ----
+
+int getSupportedExtensions(lua_State* L) {
+    args_of(L, "glGetSupportedExtensions").check();
+    const char* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+    lua_newtable(L);
+    if (!text) return 1;
+    const std::vector<std::string> names = lua_veng_gl_split_extensions(text, std::strlen(text));
+    for (size_t i = 0; i < names.size(); ++i) {
+        lua_pushlstring(L, names[i].data(), names[i].size());
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
+    }
+    return 1;
+}
+
+// ---- buffers ----
+
+int bufferData(lua_State* L) {
+    args_of(L, "glBufferData").number().number().table().number().check();
+    require(L, glBufferData, "glBufferData");
+    const size_t length = length_at(L, 2);
+    auto values = zeroed<GLfloat>(length);
+    if (!values) return 0;
+    fill_from_table(L, 3, values.get(), length, to_float);
+    glBufferData(uint_at(L, 1), static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get(),
+                 uint_at(L, 4));
+    return 0;
+}
+
+// The offset counts floats, as the length does.
+int bufferSubData(lua_State* L) {
+    args_of(L, "glBufferSubData").number().number().number().table().check();
+    require(L, glBufferSubData, "glBufferSubData");
+    const size_t length = length_at(L, 3);
+    auto values = zeroed<GLfloat>(length);
+    if (!values) return 0;
+    fill_from_table(L, 4, values.get(), length, to_float);
+    const GLintptr offset = static_cast<GLintptr>(int_at(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
+    glBufferSubData(uint_at(L, 1), offset, static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get());
+    return 0;
+}
+
+// ---- object names ----
+
+template <void (**Gen)(GLsizei, GLuint*)>
+int generate(lua_State* L, const char* glFunction, bool takesUnusedNumber) {
+    ToluaArgs args = args_of(L, glFunction);
+    if (takesUnusedNumber) args.number();
+    args.check();
+    require(L, *Gen, glFunction);
+    GLuint name = 0;
+    (*Gen)(1, &name);
+    lua_pushnumber(L, name);
+    return 1;
+}
+
+template <void (**Delete)(GLsizei, const GLuint*)>
+int delete_named(lua_State* L, const char* glFunction) {
+    args_of(L, glFunction).number().check();
+    require(L, *Delete, glFunction);
+    const GLuint name = uint_at(L, 1);
+    (*Delete)(1, &name);
+    return 0;
+}
+
+int createBuffer(lua_State* L) { return generate<&__glewGenBuffers>(L, "glGenBuffers", false); }
+int createFramebuffer(lua_State* L) { return generate<&__glewGenFramebuffers>(L, "glGenFramebuffers", true); }
+int createRenderbuffer(lua_State* L) {
+    return generate<&__glewGenRenderbuffers>(L, "glGenRenderbuffers", true);
+}
+int deleteBuffer(lua_State* L) { return delete_named<&__glewDeleteBuffers>(L, "glDeleteBuffers"); }
+int deleteFramebuffer(lua_State* L) {
+    return delete_named<&__glewDeleteFramebuffers>(L, "glDeleteFramebuffers");
+}
+int deleteRenderbuffer(lua_State* L) {
+    return delete_named<&__glewDeleteRenderbuffers>(L, "glDeleteRenderbuffers");
+}
+
+// Textures are OpenGL 1.1: called directly.
+int createTexture(lua_State* L) {
+    args_of(L, "glGenTextures").check();
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    lua_pushnumber(L, name);
+    return 1;
+}
+
+int deleteTexture(lua_State* L) {
+    args_of(L, "glDeleteTextures").number().check();
+    const GLuint name = uint_at(L, 1);
+    glDeleteTextures(1, &name);
+    return 0;
+}
+
+int createProgram(lua_State* L) {
+    args_of(L, "glCreateProgram").check();
+    require(L, glCreateProgram, "glCreateProgram");
+    lua_pushnumber(L, glCreateProgram());
+    return 1;
+}
+
+int createShader(lua_State* L) {
+    args_of(L, "glCreateShader").number().check();
+    require(L, glCreateShader, "glCreateShader");
+    lua_pushnumber(L, glCreateShader(uint_at(L, 1)));
+    return 1;
+}
+
+int checkFramebufferStatus(lua_State* L) {
+    args_of(L, "glCheckFramebufferStatus").number().check();
+    require(L, glCheckFramebufferStatus, "glCheckFramebufferStatus");
+    lua_pushnumber(L, glCheckFramebufferStatus(uint_at(L, 1)));
+    return 1;
+}
+
+// ---- compressed images: the data stays bytes ----
+
+int compressedTexImage2D(lua_State* L) {
+    args_of(L, "glCompressedTexImage2D").numbers(8).table().check();
+    require(L, glCompressedTexImage2D, "glCompressedTexImage2D");
+    const GLsizei imageSize = int_at(L, 7);
+    const size_t length = length_at(L, 8);
+    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(imageSize, 0))));
+    if (!data) return 0;
+    fill_from_table(L, 9, data.get(), length, to_byte);
+    glCompressedTexImage2D(uint_at(L, 1), int_at(L, 2), uint_at(L, 3), int_at(L, 4), int_at(L, 5),
+                           int_at(L, 6), imageSize, data.get());
+    return 0;
+}
+
+int compressedTexSubImage2D(lua_State* L) {
+    args_of(L, "glCompressedTexSubImage2D").numbers(9).table().check();
+    require(L, glCompressedTexSubImage2D, "glCompressedTexSubImage2D");
+    const GLsizei imageSize = int_at(L, 8);
+    const size_t length = length_at(L, 9);
+    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(imageSize, 0))));
+    if (!data) return 0;
+    fill_from_table(L, 10, data.get(), length, to_byte);
+    glCompressedTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), int_at(L, 5),
+                              int_at(L, 6), uint_at(L, 7), imageSize, data.get());
+    return 0;
+}
+
+// ---- drawing ----
+
+template <class Index, class Convert>
+void draw_indices(lua_State* L, GLenum mode, GLsizei count, GLenum type, size_t length, Convert convert) {
+    // GL reads `count` indices: entries past the script's are 0.
+    auto indices = zeroed<Index>(std::max(length, static_cast<size_t>(std::max(count, 0))));
+    if (!indices) return;
+    fill_from_table(L, 5, indices.get(), length, convert);
+    glDrawElements(mode, count, type, indices.get());
+}
+
+int drawElements(lua_State* L) {
+    args_of(L, "glDrawElements").numbers(4).optional_table().check();
+    const GLenum mode = uint_at(L, 1);
+    const GLsizei count = int_at(L, 2);
+    const GLenum type = uint_at(L, 3);
+    const size_t length = length_at(L, 4);
+    if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT) return 0;
+    if (length == 0) {
+        GLint elementBuffer = 0;
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+        // Offset 0 of the bound element buffer. Without one a null pointer
+        // would be read as client memory: zero indices are drawn instead.
+        if (elementBuffer != 0) {
+            glDrawElements(mode, count, type, nullptr);
+            return 0;
+        }
+    }
+    if (type == GL_UNSIGNED_BYTE)
+        draw_indices<GLubyte>(L, mode, count, type, length, to_byte);
+    else if (type == GL_UNSIGNED_SHORT)
+        draw_indices<GLushort>(L, mode, count, type, length, luaconv::to_uint16);
+    else
+        draw_indices<GLuint>(L, mode, count, type, length, luaconv::to_uint32);
+    return 0;
+}
+
+// ---- program and shader queries ----
+
+// size, type and name of an active attribute or uniform; a failed query
+// leaves -1, 4294967295 and "".
+template <void (**GetActive)(GLuint, GLuint, GLsizei, GLsizei*, GLint*, GLenum*, GLchar*)>
+int active_variable(lua_State* L, const char* glFunction, GLenum maxLengthName) {
+    args_of(L, glFunction).number().number().check();
+    require(L, glGetProgramiv, "glGetProgramiv");
+    require(L, *GetActive, glFunction);
+    const GLuint program = uint_at(L, 1);
+    GLint maxLength = 0;
+    glGetProgramiv(program, maxLengthName, &maxLength);
+    const GLsizei bufferSize = std::max(maxLength, 1);
+    auto name = zeroed<GLchar>(static_cast<size_t>(bufferSize));
+    if (!name) return 0;
+    GLint size = -1;
+    GLenum type = static_cast<GLenum>(-1);
+    (*GetActive)(program, uint_at(L, 2), bufferSize, nullptr, &size, &type, name.get());
+    name[static_cast<size_t>(bufferSize) - 1] = '\0';
+    lua_pushnumber(L, size);
+    lua_pushnumber(L, type);
+    lua_pushstring(L, name.get());
+    return 3;
+}
+
+int getActiveAttrib(lua_State* L) {
+    return active_variable<&__glewGetActiveAttrib>(L, "glGetActiveAttrib", GL_ACTIVE_ATTRIBUTE_MAX_LENGTH);
+}
+
+int getActiveUniform(lua_State* L) {
+    return active_variable<&__glewGetActiveUniform>(L, "glGetActiveUniform", GL_ACTIVE_UNIFORM_MAX_LENGTH);
+}
+
+int getAttachedShaders(lua_State* L) {
+    args_of(L, "glGetAttachedShaders").number().check();
+    require(L, glGetAttachedShaders, "glGetAttachedShaders");
+    const GLuint program = uint_at(L, 1);
+    GLint count = 0;
+    glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    auto shaders = zeroed<GLuint>(n);
+    if (!shaders) return 0;
+    GLsizei written = 0;
+    glGetAttachedShaders(program, static_cast<GLsizei>(n), &written, shaders.get());
+    push_number_table(L, shaders.get(), n);
+    return 1;
+}
+
+template <GLint (**GetLocation)(GLuint, const GLchar*)>
+int location(lua_State* L, const char* glFunction) {
+    args_of(L, glFunction).number().text().check();
+    require(L, *GetLocation, glFunction);
+    lua_pushnumber(L, (*GetLocation)(uint_at(L, 1), Param<const GLchar*>::read(L, 2)));
+    return 1;
+}
+
+int getAttribLocation(lua_State* L) { return location<&__glewGetAttribLocation>(L, "glGetAttribLocation"); }
+int getUniformLocation(lua_State* L) {
+    return location<&__glewGetUniformLocation>(L, "glGetUniformLocation");
+}
+
+int getError(lua_State* L) {
+    args_of(L, "glGetError").check();
+    lua_pushnumber(L, glGetError());
+    return 1;
+}
+
+// A log or source text: a buffer of the length GL reports, "" when it
+// reports none or rejects the query.
+template <void (**GetIv)(GLuint, GLenum, GLint*), void (**GetText)(GLuint, GLsizei, GLsizei*, GLchar*)>
+int text_of(lua_State* L, const char* glFunction, GLenum lengthName) {
+    args_of(L, glFunction).number().check();
+    require(L, *GetIv, glFunction);
+    require(L, *GetText, glFunction);
+    const GLuint object = uint_at(L, 1);
+    GLint length = 0;
+    (*GetIv)(object, lengthName, &length);
+    const GLsizei bufferSize = std::max(length, 1);
+    auto text = zeroed<GLchar>(static_cast<size_t>(bufferSize));
+    if (!text) return 0;
+    (*GetText)(object, bufferSize, nullptr, text.get());
+    text[static_cast<size_t>(bufferSize) - 1] = '\0';
+    return push_text(L, text.get());
+}
+
+int getProgramInfoLog(lua_State* L) {
+    return text_of<&__glewGetProgramiv, &__glewGetProgramInfoLog>(L, "glGetProgramInfoLog",
+                                                                  GL_INFO_LOG_LENGTH);
+}
+int getShaderInfoLog(lua_State* L) {
+    return text_of<&__glewGetShaderiv, &__glewGetShaderInfoLog>(L, "glGetShaderInfoLog", GL_INFO_LOG_LENGTH);
+}
+int getShaderSource(lua_State* L) {
+    return text_of<&__glewGetShaderiv, &__glewGetShaderSource>(L, "glGetShaderSource",
+                                                               GL_SHADER_SOURCE_LENGTH);
+}
+
+// One integer parameter; the few names that write more than one value
+// write into the rest of the buffer. A rejected query pushes 0.
+template <void (**GetIv)(GLuint, GLenum, GLint*)>
+int parameter(lua_State* L, const char* glFunction) {
+    args_of(L, glFunction).number().number().check();
+    require(L, *GetIv, glFunction);
+    GLint values[16] = {};
+    (*GetIv)(uint_at(L, 1), uint_at(L, 2), values);
+    lua_pushnumber(L, values[0]);
+    return 1;
+}
+
+int getProgramParameter(lua_State* L) { return parameter<&__glewGetProgramiv>(L, "glGetProgramiv"); }
+int getShaderParameter(lua_State* L) { return parameter<&__glewGetShaderiv>(L, "glGetShaderiv"); }
+
+int getTexParameter(lua_State* L) {
+    args_of(L, "glGetTexParameterfv").number().number().check();
+    GLfloat values[16] = {};  // a border colour takes four
+    glGetTexParameterfv(uint_at(L, 1), uint_at(L, 2), values);
+    lua_pushnumber(L, values[0]);
+    return 1;
+}
+
+// The type of the active uniform whose location (or that of one of its
+// array elements) is `location`; (GLenum)-1 when none is.
+GLenum uniform_type_at(GLuint program, GLint location) {
+    GLint count = 0, maxLength = 0;
+    glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+    const GLsizei bufferSize = std::max(maxLength, 1);
+    auto name = zeroed<GLchar>(static_cast<size_t>(bufferSize) + 16);  // room for an element index
+    if (!name || location < 0) return static_cast<GLenum>(-1);
+    for (GLint i = 0; i < count; ++i) {
+        GLint size = -1;
+        GLenum type = static_cast<GLenum>(-1);
+        GLsizei written = 0;
+        glGetActiveUniform(program, static_cast<GLuint>(i), bufferSize, &written, &size, &type, name.get());
+        if (written <= 0) continue;
+        name[static_cast<size_t>(written)] = '\0';
+        if (glGetUniformLocation(program, name.get()) == location) return type;
+        // Elements after the first of an array have locations of their own.
+        char* bracket = std::strrchr(name.get(), '[');
+        if (size <= 1 || !bracket) continue;
+        for (GLint element = 1; element < size; ++element) {
+            std::snprintf(bracket, 16, "[%d]", element);
+            if (glGetUniformLocation(program, name.get()) == location) return type;
+        }
+    }
+    return static_cast<GLenum>(-1);
+}
+
+[[noreturn]] void raise_unreadable_uniform(lua_State* L) {
+    tolua_Error err{};
+    err.index = 2;
+    err.array = 0;
+    err.type = "[float or integer uniform]";
+    tolua_error(L, "#ferror in function 'glGetUniformfv'.", &err);
+    std::abort();  // tolua_error does not return
+}
+
+int getUniform(lua_State* L) {
+    args_of(L, "glGetUniformfv").number().number().check();
+    require(L, glGetActiveUniform, "glGetUniformfv");
+    const GLuint program = uint_at(L, 1);
+    const GLint location = int_at(L, 2);
+    const GLenum type = uniform_type_at(program, location);
+    size_t ints = 0, floats = 0;
+    switch (type) {
+        case GL_INT:
+            ints = 1;
+            break;
+        case GL_INT_VEC2:
+            ints = 2;
+            break;
+        case GL_INT_VEC3:
+            ints = 3;
+            break;
+        case GL_INT_VEC4:
+            ints = 4;
+            break;
+        case GL_FLOAT:
+            floats = 1;
+            break;
+        case GL_FLOAT_VEC2:
+            floats = 2;
+            break;
+        case GL_FLOAT_VEC3:
+            floats = 3;
+            break;
+        case GL_FLOAT_VEC4:
+            floats = 4;
+            break;
+        case GL_FLOAT_MAT2:
+            floats = 4;
+            break;
+        case GL_FLOAT_MAT3:
+            floats = 9;
+            break;
+        case GL_FLOAT_MAT4:
+            floats = 16;
+            break;
+        default:
+            raise_unreadable_uniform(L);
+    }
+    if (ints) {
+        GLint values[4] = {};
+        glGetUniformiv(program, location, values);
+        push_number_table(L, values, ints);
+    } else {
+        GLfloat values[16] = {};
+        glGetUniformfv(program, location, values);
+        push_number_table(L, values, floats);
+    }
+    return 1;
+}
+
+template <GLboolean (**Is)(GLuint)>
+int is_object(lua_State* L, const char* glFunction) {
+    args_of(L, glFunction).number().check();
+    require(L, *Is, glFunction);
+    lua_pushboolean(L, (*Is)(uint_at(L, 1)) != 0);
+    return 1;
+}
+
+int isBuffer(lua_State* L) { return is_object<&__glewIsBuffer>(L, "glIsBuffer"); }
+int isFramebuffer(lua_State* L) { return is_object<&__glewIsFramebuffer>(L, "glIsFramebuffer"); }
+int isProgram(lua_State* L) { return is_object<&__glewIsProgram>(L, "glIsProgram"); }
+int isRenderbuffer(lua_State* L) { return is_object<&__glewIsRenderbuffer>(L, "glIsRenderbuffer"); }
+int isShader(lua_State* L) { return is_object<&__glewIsShader>(L, "glIsShader"); }
+
+// OpenGL 1.1, called directly.
+int isEnabled(lua_State* L) {
+    args_of(L, "glIsEnabled").number().check();
+    lua_pushboolean(L, glIsEnabled(uint_at(L, 1)) != 0);
+    return 1;
+}
+
+int isTexture(lua_State* L) {
+    args_of(L, "glIsTexture").number().check();
+    lua_pushboolean(L, glIsTexture(uint_at(L, 1)) != 0);
+    return 1;
+}
+
+// ---- pixels ----
+
+// The bytes of the rectangle as a table of `length` numbers; the buffer
+// holds the whole rectangle GL writes, whatever the length.
+int readPixels(lua_State* L) {
+    args_of(L, "glReadPixels").numbers(7).check();
+    const GLint width = int_at(L, 3), height = int_at(L, 4);
+    const GLenum format = uint_at(L, 5), type = uint_at(L, 6);
+    const size_t length = length_at(L, 7);
+    auto pixels = zeroed<GLubyte>(
+        std::max(length, gl_module::pixel_rectangle_bytes(true, width, height, format, type)));
+    if (!pixels) return 0;
+    glReadPixels(int_at(L, 1), int_at(L, 2), width, height, format, type, pixels.get());
+    push_number_table(L, pixels.get(), length);
+    return 1;
+}
+
+int shaderSource(lua_State* L) {
+    args_of(L, "glShaderSource").number().text().check();
+    require(L, glShaderSource, "glShaderSource");
+    const GLchar* source = Param<const GLchar*>::read(L, 2);
+    glShaderSource(uint_at(L, 1), 1, &source, nullptr);
+    return 0;
+}
+
+int texImage2D(lua_State* L) {
+    args_of(L, "glTexImage2D").numbers(9).table().check();
+    const GLint width = int_at(L, 4), height = int_at(L, 5);
+    const GLenum format = uint_at(L, 7), type = uint_at(L, 8);
+    const size_t length = length_at(L, 9);
+    auto pixels = zeroed<GLubyte>(
+        std::max(length, gl_module::pixel_rectangle_bytes(false, width, height, format, type)));
+    if (!pixels) return 0;
+    fill_from_table(L, 10, pixels.get(), length, to_byte);
+    glTexImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), width, height, int_at(L, 6), format, type,
+                 pixels.get());
+    return 0;
+}
+
+int texSubImage2D(lua_State* L) {
+    args_of(L, "glTexSubImage2D").numbers(9).check();
+    const GLint width = int_at(L, 5), height = int_at(L, 6);
+    const GLenum format = uint_at(L, 7), type = uint_at(L, 8);
+    const size_t length = length_at(L, 9);
+    auto pixels = zeroed<GLubyte>(
+        std::max(length, gl_module::pixel_rectangle_bytes(false, width, height, format, type)));
+    if (!pixels) return 0;
+    glTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), width, height, format, type,
+                    pixels.get());
+    push_number_table(L, pixels.get(), length);
+    return 1;
+}
+
+// ---- uniforms and attributes from tables ----
+
+// uniformNfv / uniformNiv (location, count, length, values): GL reads
+// count x N values.
+template <class T, size_t N, void (**Uniform)(GLint, GLsizei, const T*), class Convert>
+int uniform_vector(lua_State* L, const char* glFunction, Convert convert) {
+    args_of(L, glFunction).number().number().number().table().check();
+    require(L, *Uniform, glFunction);
+    const GLsizei count = int_at(L, 2);
+    const size_t length = length_at(L, 3);
+    auto values = zeroed<T>(std::max(length, static_cast<size_t>(std::max(count, 0)) * N));
+    if (!values) return 0;
+    fill_from_table(L, 4, values.get(), length, convert);
+    (*Uniform)(int_at(L, 1), count, values.get());
+    return 0;
+}
+
+template <size_t N, void (**Uniform)(GLint, GLsizei, const GLfloat*)>
+int uniform_floats(lua_State* L, const char* glFunction) {
+    return uniform_vector<GLfloat, N, Uniform>(L, glFunction, to_float);
+}
+
+template <size_t N, void (**Uniform)(GLint, GLsizei, const GLint*)>
+int uniform_ints(lua_State* L, const char* glFunction) {
+    return uniform_vector<GLint, N, Uniform>(L, glFunction, to_int);
+}
+
+// uniformMatrixNfv (location, transpose, length, values): one matrix. The
+// transpose flag is a number for the 2 and 3 forms, a boolean for 4.
+template <size_t N, void (**Uniform)(GLint, GLsizei, GLboolean, const GLfloat*)>
+int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) {
+    ToluaArgs args = args_of(L, glFunction).number();
+    if (booleanTranspose)
+        args.boolean();
+    else
+        args.number();
+    args.number().table().check();
+    require(L, *Uniform, glFunction);
+    const GLboolean transpose =
+        booleanTranspose ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0) : Param<GLboolean>::read(L, 2);
+    const size_t length = length_at(L, 3);
+    auto values = zeroed<GLfloat>(std::max(length, N * N));
+    if (!values) return 0;
+    fill_from_table(L, 4, values.get(), length, to_float);
+    (*Uniform)(int_at(L, 1), 1, transpose, values.get());
+    return 0;
+}
+
+// vertexAttribNfv (index, length, values): GL reads N values.
+template <size_t N, void (**Attrib)(GLuint, const GLfloat*)>
+int vertex_attrib(lua_State* L, const char* glFunction) {
+    args_of(L, glFunction).number().number().table().check();
+    require(L, *Attrib, glFunction);
+    const size_t length = length_at(L, 2);
+    auto values = zeroed<GLfloat>(std::max(length, N));
+    if (!values) return 0;
+    fill_from_table(L, 3, values.get(), length, to_float);
+    (*Attrib)(uint_at(L, 1), values.get());
+    return 0;
+}
+
+// (index, size, type, normalized, stride, offset): the offset is a byte
+// offset into the bound array buffer. With no array buffer bound the
+// offset would be taken as a client pointer that a later draw reads, so
+// nothing is called.
+int vertexAttribPointer(lua_State* L) {
+    args_of(L, "glVertexAttribPointer").numbers(3).boolean().numbers(2).check();
+    require(L, glVertexAttribPointer, "glVertexAttribPointer");
+    GLint arrayBuffer = 0;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    if (arrayBuffer == 0) return 0;
+    const uintptr_t offset = uint_at(L, 6);
+    glVertexAttribPointer(uint_at(L, 1), int_at(L, 2), uint_at(L, 3),
+                          lua_toboolean(L, 4) ? GL_TRUE : GL_FALSE, int_at(L, 5),
+                          reinterpret_cast<const void*>(offset));
+    return 0;
+}
+
+int enableVertexAttribs(lua_State* L) {
+    args_of(L, "glEnableVertexAttribs").number().check();
+    veng::GL::enableVertexAttribs(uint_at(L, 1));
+    return 0;
+}
+
+}  // namespace
+
+// A direct wrapper: the OpenGL function is read when called (GLEW loads its
+// pointers once a context exists), and named in the failure text.
+#define GL_DIRECT(luaName, glFunction)                                                           \
+    {                                                                                            \
+        luaName, [](lua_State* L) { return gl_module::direct_call(L, glFunction, #glFunction); } \
+    }
+
+void lua_veng_gl_register(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"getSupportedExtensions", getSupportedExtensions},
+        GL_DIRECT("activeTexture", glActiveTexture),
+        GL_DIRECT("_attachShader", glAttachShader),
+        GL_DIRECT("_bindAttribLocation", glBindAttribLocation),
+        GL_DIRECT("_bindBuffer", glBindBuffer),
+        GL_DIRECT("_bindFramebuffer", glBindFramebuffer),
+        GL_DIRECT("_bindRenderbuffer", glBindRenderbuffer),
+        GL_DIRECT("_bindTexture", glBindTexture),
+        GL_DIRECT("blendColor", glBlendColor),
+        GL_DIRECT("blendEquation", glBlendEquation),
+        GL_DIRECT("blendEquationSeparate", glBlendEquationSeparate),
+        GL_DIRECT("blendFunc", glBlendFunc),
+        GL_DIRECT("blendFuncSeparate", glBlendFuncSeparate),
+        {"bufferData", bufferData},
+        {"bufferSubData", bufferSubData},
+        {"checkFramebufferStatus", checkFramebufferStatus},
+        GL_DIRECT("clear", glClear),
+        GL_DIRECT("clearColor", glClearColor),
+        GL_DIRECT("clearDepthf", glClearDepthf),
+        GL_DIRECT("clearStencil", glClearStencil),
+        GL_DIRECT("colorMask", glColorMask),
+        GL_DIRECT("_compileShader", glCompileShader),
+        {"compressedTexImage2D", compressedTexImage2D},
+        {"compressedTexSubImage2D", compressedTexSubImage2D},
+        GL_DIRECT("copyTexImage2D", glCopyTexImage2D),
+        GL_DIRECT("copyTexSubImage2D", glCopyTexSubImage2D),
+        {"_createProgram", createProgram},
+        {"_createShader", createShader},
+        GL_DIRECT("cullFace", glCullFace),
+        {"_deleteBuffer", deleteBuffer},
+        {"_deleteFramebuffer", deleteFramebuffer},
+        GL_DIRECT("_deleteProgram", glDeleteProgram),
+        {"_deleteRenderbuffer", deleteRenderbuffer},
+        GL_DIRECT("_deleteShader", glDeleteShader),
+        {"_deleteTexture", deleteTexture},
+        GL_DIRECT("depthFunc", glDepthFunc),
+        GL_DIRECT("depthMask", glDepthMask),
+        GL_DIRECT("depthRangef", glDepthRangef),
+        GL_DIRECT("detachShader", glDetachShader),
+        GL_DIRECT("disable", glDisable),
+        GL_DIRECT("disableVertexAttribArray", glDisableVertexAttribArray),
+        GL_DIRECT("drawArrays", glDrawArrays),
+        {"drawElements", drawElements},
+        GL_DIRECT("enable", glEnable),
+        GL_DIRECT("enableVertexAttribArray", glEnableVertexAttribArray),
+        GL_DIRECT("finish", glFinish),
+        GL_DIRECT("flush", glFlush),
+        GL_DIRECT("framebufferRenderbuffer", glFramebufferRenderbuffer),
+        GL_DIRECT("framebufferTexture2D", glFramebufferTexture2D),
+        GL_DIRECT("frontFace", glFrontFace),
+        {"_createBuffer", createBuffer},
+        {"_createFramebuffer", createFramebuffer},
+        {"_createRenderbuffer", createRenderbuffer},
+        {"_createTexture", createTexture},
+        GL_DIRECT("generateMipmap", glGenerateMipmap),
+        {"_getActiveAttrib", getActiveAttrib},
+        {"_getActiveUniform", getActiveUniform},
+        {"_getAttachedShaders", getAttachedShaders},
+        {"_getAttribLocation", getAttribLocation},
+        {"getError", getError},
+        {"_getProgramInfoLog", getProgramInfoLog},
+        {"_getProgramParameter", getProgramParameter},
+        {"_getShaderInfoLog", getShaderInfoLog},
+        {"_getShaderSource", getShaderSource},
+        {"_getShaderParameter", getShaderParameter},
+        {"getTexParameter", getTexParameter},
+        {"_getUniformLocation", getUniformLocation},
+        {"_getUniform", getUniform},
+        GL_DIRECT("hint", glHint),
+        {"isBuffer", isBuffer},
+        {"isEnabled", isEnabled},
+        {"isFramebuffer", isFramebuffer},
+        {"isProgram", isProgram},
+        {"isRenderbuffer", isRenderbuffer},
+        {"isShader", isShader},
+        {"isTexture", isTexture},
+        GL_DIRECT("lineWidth", glLineWidth),
+        GL_DIRECT("_linkProgram", glLinkProgram),
+        GL_DIRECT("pixelStorei", glPixelStorei),
+        GL_DIRECT("polygonOffset", glPolygonOffset),
+        {"readPixels", readPixels},
+        GL_DIRECT("releaseShaderCompiler", glReleaseShaderCompiler),
+        GL_DIRECT("renderbufferStorage", glRenderbufferStorage),
+        GL_DIRECT("sampleCoverage", glSampleCoverage),
+        GL_DIRECT("scissor", glScissor),
+        {"_shaderSource", shaderSource},
+        GL_DIRECT("stencilFunc", glStencilFunc),
+        GL_DIRECT("stencilFuncSeparate", glStencilFuncSeparate),
+        GL_DIRECT("stencilMask", glStencilMask),
+        GL_DIRECT("stencilMaskSeparate", glStencilMaskSeparate),
+        GL_DIRECT("stencilOp", glStencilOp),
+        GL_DIRECT("stencilOpSeparate", glStencilOpSeparate),
+        {"_texImage2D", texImage2D},
+        GL_DIRECT("texParameterf", glTexParameterf),
+        GL_DIRECT("texParameteri", glTexParameteri),
+        {"_texSubImage2D", texSubImage2D},
+        GL_DIRECT("uniform1f", glUniform1f),
+        {"uniform1fv", [](lua_State* L) { return uniform_floats<1, &__glewUniform1fv>(L, "glUniform1fv"); }},
+        GL_DIRECT("uniform1i", glUniform1i),
+        {"uniform1iv", [](lua_State* L) { return uniform_ints<1, &__glewUniform1iv>(L, "glUniform1iv"); }},
+        GL_DIRECT("uniform2f", glUniform2f),
+        {"uniform2fv", [](lua_State* L) { return uniform_floats<2, &__glewUniform2fv>(L, "glUniform2fv"); }},
+        GL_DIRECT("uniform2i", glUniform2i),
+        {"uniform2iv", [](lua_State* L) { return uniform_ints<2, &__glewUniform2iv>(L, "glUniform2iv"); }},
+        GL_DIRECT("uniform3f", glUniform3f),
+        {"uniform3fv", [](lua_State* L) { return uniform_floats<3, &__glewUniform3fv>(L, "glUniform3fv"); }},
+        GL_DIRECT("uniform3i", glUniform3i),
+        {"uniform3iv", [](lua_State* L) { return uniform_ints<3, &__glewUniform3iv>(L, "glUniform3iv"); }},
+        GL_DIRECT("uniform4f", glUniform4f),
+        {"uniform4fv", [](lua_State* L) { return uniform_floats<4, &__glewUniform4fv>(L, "glUniform4fv"); }},
+        GL_DIRECT("uniform4i", glUniform4i),
+        {"uniform4iv", [](lua_State* L) { return uniform_ints<4, &__glewUniform4iv>(L, "glUniform4iv"); }},
+        {"uniformMatrix2fv",
+         [](lua_State* L) {
+             return uniform_matrix<2, &__glewUniformMatrix2fv>(L, "glUniformMatrix2fv", false);
+         }},
+        {"uniformMatrix3fv",
+         [](lua_State* L) {
+             return uniform_matrix<3, &__glewUniformMatrix3fv>(L, "glUniformMatrix3fv", false);
+         }},
+        {"uniformMatrix4fv",
+         [](lua_State* L) {
+             return uniform_matrix<4, &__glewUniformMatrix4fv>(L, "glUniformMatrix4fv", true);
+         }},
+        GL_DIRECT("_useProgram", glUseProgram),
+        GL_DIRECT("_validateProgram", glValidateProgram),
+        GL_DIRECT("vertexAttrib1f", glVertexAttrib1f),
+        {"vertexAttrib1fv",
+         [](lua_State* L) { return vertex_attrib<1, &__glewVertexAttrib1fv>(L, "glVertexAttrib1fv"); }},
+        GL_DIRECT("vertexAttrib2f", glVertexAttrib2f),
+        {"vertexAttrib2fv",
+         [](lua_State* L) { return vertex_attrib<2, &__glewVertexAttrib2fv>(L, "glVertexAttrib2fv"); }},
+        GL_DIRECT("vertexAttrib3f", glVertexAttrib3f),
+        {"vertexAttrib3fv",
+         [](lua_State* L) { return vertex_attrib<3, &__glewVertexAttrib3fv>(L, "glVertexAttrib3fv"); }},
+        GL_DIRECT("vertexAttrib4f", glVertexAttrib4f),
+        {"vertexAttrib4fv",
+         [](lua_State* L) { return vertex_attrib<4, &__glewVertexAttrib4fv>(L, "glVertexAttrib4fv"); }},
+        {"vertexAttribPointer", vertexAttribPointer},
+        GL_DIRECT("viewport", glViewport),
+        {"glEnableVertexAttribs", enableVertexAttribs},
+        {nullptr, nullptr},
+    };
+    static_assert(sizeof(functions) / sizeof(functions[0]) == 128 + 1, "the gl table has 128 names");
+    for (const luaL_Reg* f = functions; f->name; ++f) tolua_function(L, f->name, f->func);
+}
