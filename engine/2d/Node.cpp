@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/2d/Camera.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
@@ -458,6 +459,16 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    auto* camera = new Camera();
+    camera->initDefault();
+    camera->setScene(this);
+    _defaultCamera = camera;  // the scene's reference
+}
+
+Scene::~Scene() {
+    for (Camera* camera : _cameras) camera->_scene = nullptr;
+    _cameras.clear();
+    _defaultCamera->release();
 }
 
 Scene* Scene::create() {
