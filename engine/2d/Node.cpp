@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/2d/Camera.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/2d/Camera.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
