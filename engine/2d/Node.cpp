@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/2d/Camera.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Director.h"
@@ -469,6 +470,16 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
+    auto* camera = new Camera();
+    camera->initDefault();
+    camera->setScene(this);
+    _defaultCamera = camera;  // the scene's reference
+}
+
+Scene::~Scene() {
+    for (Camera* camera : _cameras) camera->_scene = nullptr;
+    _cameras.clear();
+    _defaultCamera->release();
 }
 
 Scene* Scene::create() {

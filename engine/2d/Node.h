@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/2d/Component.h"
 #include "engine/base/Ref.h"
@@ -363,8 +364,9 @@ public:
     virtual bool initWithSize(const Size& size);
     std::string getDescription() const override;
 
-    // Cameras come with the camera classes; until then a scene has none.
-    Camera* getDefaultCamera() const { return nullptr; }
+    ~Scene() override;
+    // Made with the scene and held by it, outside its children.
+    Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
     bool isCameraOrderDirty() const { return _cameraOrderDirty; }
     void onProjectionChanged(EventCustom* /*event*/) {}
@@ -372,7 +374,12 @@ public:
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
 private:
+    friend class Camera;
+
     bool _cameraOrderDirty = true;
+    Camera* _defaultCamera = nullptr;
+    // The cameras naming this scene (not retained); told when it goes.
+    std::vector<Camera*> _cameras;
 };
 
 }  // namespace veng

@@ -29,6 +29,7 @@ public:
     bool operator!=(const Vec3& o) const { return !(*this == o); }
 
     static const Vec3 ZERO;
+    static const Vec3 UNIT_Y;
 };
 
 class Vec4 {

@@ -149,7 +149,8 @@ TEST_F(NodeVariantsBindingsTest, ScenesAndGrids) {
          "cc.Scene:create has wrong number of arguments: 1, was expecting 0\n "},
         {"return err(scene.render, scene, child)", "invalid arguments in function 'lua_veng_Scene_render'"},
         {"return rawequal(scene:render(nil), scene)", "true"},
-        {"return rawequal(scene:setCameraOrderDirty(), scene), scene:getDefaultCamera()", "true, nil"},
+        {"return rawequal(scene:setCameraOrderDirty(), scene), tolua.type(scene:getDefaultCamera())",
+         "true, cc.Camera"},
         {"return err(scene.onProjectionChanged, scene, child)",
          "invalid arguments in function 'lua_veng_Scene_onProjectionChanged'"},
         {"local s = cc.Scene:new() local ok = s:initWithSize({width = 3, height = 4}) "
