@@ -68,5 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load(input);
     load(kSign + input);
     load(script_test::encipher(input, kKey, kSign));
+    // The compiled functions are garbage at once; collect them now and then
+    // so the state does not grow over a long run.
+    static unsigned runs = 0;
+    if (++runs % 256 == 0) lua_gc(stack()->luaState(), LUA_GCCOLLECT, 0);
     return 0;
 }
