@@ -63,6 +63,10 @@ public:
 
     // Test seam: called on the worker after each extracted chunk is written.
     static void setExtractionChunkHook(std::function<void()> hook);
+    // Test seam: the completion step of an update task ("ucp") on `archive`,
+    // extracting under the work directory + `dir`, run on the calling
+    // thread. Errors are posted as the worker posts them.
+    bool completeUpdate(const std::string& archive, const std::string& dir);
 
     ~CDownLoad() override;
 

@@ -65,6 +65,14 @@ void CDownLoad::setExtractionChunkHook(std::function<void()> hook) {
     extractionChunkHook() = std::move(hook);
 }
 
+bool CDownLoad::completeUpdate(const std::string& archive, const std::string& dir) {
+    DownloadTask task;
+    task.type = 0;
+    task.mark = "ucp";
+    task.dir = dir;
+    return processTask(archive, task);
+}
+
 bool CDownLoad::processTask(const std::string& target, const DownloadTask& task) {
     if (isCurrentTaskCancelled()) return false;
     switch (task.type) {

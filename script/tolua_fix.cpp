@@ -277,6 +277,16 @@ int callLibraryEvent(lua_State* L, int results) {
 int checkedIndexEvent(lua_State* L) {
     if (lua_gettop(L) < 2) return luaL_error(L, "Invalid call of __index: object and key expected.");
     lua_settop(L, 2);
+    const int keyType = lua_type(L, 2);
+    if (lua_istable(L, 1) && keyType != LUA_TSTRING && keyType != LUA_TNUMBER) {
+        // A class table read with any other key (cc.Node[f]): the library
+        // would hand the read to the base's __index with the same table,
+        // which hands it on again until the stack overflows. A class table
+        // answers with its own entries only, and __index runs when it has
+        // none under the key.
+        lua_pushnil(L);
+        return 1;
+    }
     return callLibraryEvent(L, 1);
 }
 

@@ -132,6 +132,12 @@ std::string index_event_factory() {
         "  return miss(obj, key)\n"
         "end\n"
         "return function(obj, key)\n"
+        // A class table read with a key that is neither a text nor a number
+        // (cc.Node[f]): tolua++'s handler would hand the read to the base's
+        // __index with the same table, which hands it on again, until the
+        // stack overflows. A class table answers with its own entries only,
+        // and it has none under the key.
+        "  if type(obj) == 'table' and type(key) ~= 'string' and type(key) ~= 'number' then return nil end\n"
         "  if type(key) ~= 'string' or type(obj) ~= 'userdata' then return fallback(obj, key) end\n"
         "  local peer = peers[obj]\n"
         "  if peer ~= nil then\n"

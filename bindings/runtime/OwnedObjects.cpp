@@ -3,11 +3,18 @@
 #include <tolua++.h>
 
 #include "bindings/runtime/BindingFrame.h"
+#include "engine/platform/Application.h"
 
 namespace binding {
 
 void* collected_object(lua_State* L, const char* luaClass) {
-    if (void* object = self_pointer(L, luaClass)) return object;
+    if (void* object = self_pointer(L, luaClass)) {
+        // The running application is the program's: Lua reaches it through
+        // getInstance and never owns it, whatever a script hands the
+        // collector.
+        if (object == static_cast<void*>(veng::Application::getInstance())) return nullptr;
+        return object;
+    }
     // A userdata of the class whose object is gone has nothing to free.
     if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         lua_getfield(L, LUA_REGISTRYINDEX, luaClass);

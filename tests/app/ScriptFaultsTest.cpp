@@ -55,6 +55,10 @@ const Case kCases[] = {
      "waiting", Ending::Signal},
     {"a frame interval of 1e9 seconds",
      "cc.Director:getInstance():setAnimationInterval(1e9) result('waiting')", "waiting", Ending::Signal},
+    {"the running application handed to its class's collector",
+     "local a = cc.Application:getInstance() cc.Application['.collector'](a) "
+     "finish(tostring(cc.Application:getInstance() == a and not tolua.isnull(a)))",
+     "true", Ending::Exit},
     {"a node as its own parent",
      "local n = cc.Node:create() n:setParent(n) "
      "local p, steps = n, 0 while p and steps < 100 do p = p:getParent() steps = steps + 1 end "

@@ -122,6 +122,14 @@ TEST_F(ClassLookupTest, VariablesClassTablesAndNumericKeysAnswerAsBefore) {
         // Class tables answer with their own entries only, as tolua++ has it.
         {"return type(cc.ProbeChild.new), type(cc.LookupLevel0.answer), cc.LookupLevel5.answer",
          "function, function, nil"},
+        // Keys of other kinds find nothing, where the library's handler
+        // passed the read from base to base without end.
+        {"return cc.LookupLevel5[print], cc.ProbeChild[{}], cc.Probe[true], "
+         "cc.Probe[coroutine.create(print)]",
+         "nil, nil, nil, nil"},
+        {"return rawget(cc.ProbeChild, '__index')(cc.ProbeChild, print)", "nil"},
+        {"local mt = debug.getregistry()['const cc.ProbeChild'] return rawget(mt, '__index')(mt, print)",
+         "nil"},
     });
 }
 

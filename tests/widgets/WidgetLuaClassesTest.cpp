@@ -250,3 +250,19 @@ TEST_F(WidgetLuaClasses, LabelContainMethodsChainAndReportTheOwnSize) {
 }
 
 }  // namespace
+
+// ccui.ScrollView is declared by hand, with the library's class events
+// behind the host's checked ones once the launch has guarded the classes: a key that is neither a text nor a
+// number finds nothing, where the library passed the read from base to base until the stack overflowed.
+TEST_F(WidgetLuaClasses, ClassTablesReadWithOtherKeysFindNothing) {
+    toluafix_guard_classes(L);  // as the launch does once every class is registered
+    runLua(
+        "local ok, e = pcall(function()\n"
+        "  local mt = debug.getregistry()['const ccui.ScrollView']\n"
+        "  a = tostring(rawget(mt, '__index')(mt, print)) .. tostring(ccui.ScrollView[print])\n"
+        "  b = tostring(ccui.ScrollView[{}]) .. tostring(ccui.ScrollView[true])\n"
+        "end)\n"
+        "if not ok then a = tostring(e) end");
+    EXPECT_EQ(luaGlobalString("a"), "nilnil");
+    EXPECT_EQ(luaGlobalString("b"), "nilnil");
+}

@@ -1,0 +1,289 @@
+// The binding sweep: after the full launch (headless, in a temporary work
+// directory), every function the Lua state registers is called with hostile
+// argument lists and hostile selves (binding_sweep.lua). A call may raise a
+// Lua error; it must not crash, trip a sanitizer, leave the Lua stack out of
+// balance, return more values than its stack holds, or hang.
+//
+// The functions are split into shards, each a test of its own, so ctest runs
+// them side by side; every shard launches afresh.
+#include "app/AppDelegate.h"
+#include "app/CFileTools.h"
+#include "bindings/app/lua_client_classes.h"
+#include "bindings/module_openers.h"
+#include "engine/veng.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace {
+
+constexpr int kShards = 8;
+// One call that takes longer than this is a hang.
+constexpr auto kCallLimit = std::chrono::seconds(30);
+
+// What the sweep found wrong besides a crash or a sanitizer report.
+std::vector<std::string>& faults() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+// The function being called, for the hang report and the fault texts.
+std::mutex g_currentMutex;
+std::string g_current;
+std::chrono::steady_clock::time_point g_callStart;
+bool g_inCall = false;
+
+// The C addresses of LuaJIT's own library functions (a fresh state's
+// globals and registry): those are not ours to sweep.
+std::set<lua_CFunction>& libraryFunctions() {
+    static std::set<lua_CFunction> set;
+    return set;
+}
+
+void collectLibraryFunctions(lua_State* L, int index, int depth) {
+    if (depth > 4) return;
+    if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(L) + index + 1;
+    lua_pushnil(L);
+    while (lua_next(L, index)) {
+        if (lua_iscfunction(L, -1)) {
+            if (lua_CFunction f = lua_tocfunction(L, -1)) libraryFunctions().insert(f);
+        } else if (lua_istable(L, -1)) {
+            collectLibraryFunctions(L, -1, depth + 1);
+        }
+        lua_pop(L, 1);
+    }
+    if (lua_getmetatable(L, index)) {
+        collectLibraryFunctions(L, -1, depth + 1);
+        lua_pop(L, 1);
+    }
+}
+
+void collectLibraryFunctions() {
+    lua_State* fresh = luaL_newstate();
+    luaL_openlibs(fresh);
+    collectLibraryFunctions(fresh, LUA_GLOBALSINDEX, 0);
+    collectLibraryFunctions(fresh, LUA_REGISTRYINDEX, 0);
+    lua_close(fresh);
+}
+
+// Calls a C function of no upvalues in place of Lua's own call, so the count
+// of results it returns can be checked against what its stack holds.
+int checkedCall(lua_State* L) {
+    auto f = reinterpret_cast<lua_CFunction>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int results = f(L);
+    const int top = lua_gettop(L);
+    if (results < 0 || results > top) {
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        faults().push_back(g_current + ": returned " + std::to_string(results) + " results with " +
+                           std::to_string(top) + " values on its stack");
+        return 0;
+    }
+    return results;
+}
+
+// probe.call(name, f, ...): calls f(...) protected; returns true and its
+// first result, or false and the error.
+int probeCall(lua_State* L) {
+    const int top = lua_gettop(L);
+    {
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        size_t length = 0;
+        const char* name = lua_tolstring(L, 1, &length);
+        g_current.assign(name ? name : "?", length);
+        g_callStart = std::chrono::steady_clock::now();
+        g_inCall = true;
+    }
+    lua_pushvalue(L, 2);
+    if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1)) {
+        const bool upvalues = lua_getupvalue(L, -1, 1) != nullptr;
+        if (upvalues) {
+            lua_pop(L, 1);
+        } else {
+            lua_CFunction f = lua_tocfunction(L, -1);
+            lua_pop(L, 1);
+            lua_pushlightuserdata(L, reinterpret_cast<void*>(f));
+            lua_pushcclosure(L, checkedCall, 1);
+        }
+    }
+    for (int i = 3; i <= top; ++i) lua_pushvalue(L, i);
+    const int status = lua_pcall(L, top - 2, LUA_MULTRET, 0);
+    {
+        std::lock_guard<std::mutex> lock(g_currentMutex);
+        g_inCall = false;
+    }
+    const int results = lua_gettop(L) - top;
+    lua_pushboolean(L, status == 0);
+    lua_insert(L, top + 1);
+    if (results == 0) lua_pushnil(L);
+    lua_settop(L, top + 2);  // true and the first result, or false and the error
+    return 2;
+}
+
+int probeDrain(lua_State* /*L*/) {
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
+
+int probeIsLibraryFunction(lua_State* L) {
+    bool library = false;
+    if (lua_iscfunction(L, 1)) {
+        lua_CFunction f = lua_tocfunction(L, 1);
+        library = !f || libraryFunctions().count(f) != 0;
+    }
+    lua_pushboolean(L, library);
+    return 1;
+}
+
+void pushProbe(lua_State* L) {
+    static int anchor = 0;
+    lua_newtable(L);
+    lua_pushcfunction(L, probeCall);
+    lua_setfield(L, -2, "call");
+    lua_pushcfunction(L, probeDrain);
+    lua_setfield(L, -2, "drain");
+    lua_pushcfunction(L, probeIsLibraryFunction);
+    lua_setfield(L, -2, "isLibraryFunction");
+    lua_pushlightuserdata(L, &anchor);
+    lua_setfield(L, -2, "lightuserdata");
+}
+
+// Aborts with the name of the function when one call runs past the limit.
+class Watchdog {
+public:
+    Watchdog()
+        : _thread([this] {
+              std::unique_lock<std::mutex> lock(_mutex);
+              while (!_cv.wait_for(lock, std::chrono::seconds(1), [this] { return _stop; })) {
+                  std::lock_guard<std::mutex> current(g_currentMutex);
+                  if (g_inCall && std::chrono::steady_clock::now() - g_callStart > kCallLimit) {
+                      std::fprintf(stderr, "binding sweep: %s did not return\n", g_current.c_str());
+                      std::abort();
+                  }
+              }
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _cv.notify_one();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _cv;
+    bool _stop = false;
+    std::thread _thread;
+};
+
+class BindingSweep : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/veltrine-sweep-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        _workDir = std::string(pattern) + "/";
+        std::filesystem::create_directories(_workDir + "platform");
+        std::ofstream(_workDir + "platform/main.lua") << "return 0\n";
+        // Relative paths the sweep makes up land in the work directory too.
+        ASSERT_EQ(::chdir(_workDir.c_str()), 0);
+        ::setenv("VELTRINE_WORKDIR", _workDir.c_str(), 1);
+        ::setenv("VELTRINE_HEADLESS", "1", 1);
+        veng::FileUtils::destroyInstance();
+        CFileTools::clearWorkDirCache();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        ::chdir("/");
+        std::filesystem::remove_all(_workDir, ec);
+    }
+    std::string _workDir;
+};
+
+TEST_P(BindingSweep, EveryRegisteredFunctionSurvivesHostileArguments) {
+    collectLibraryFunctions();
+    LuaStack::setStateOpeners({std::begin(bindings::kStateOpeners), std::end(bindings::kStateOpeners)});
+    AppDelegate::setRegistrations({std::begin(bindings::kLaunchOpeners), std::end(bindings::kLaunchOpeners)},
+                                  {std::begin(bindings::kClientClasses), std::end(bindings::kClientClasses)});
+    auto* delegate = new AppDelegate();
+    ASSERT_TRUE(delegate->launch());
+    lua_State* L = LuaEngine::instance()->luaStack()->luaState();
+    const int top = lua_gettop(L);
+
+    {
+        // What the swept functions print (release_print of a long text, the
+        // engine's diagnostics) goes nowhere; failures are reported below.
+        std::fflush(stdout);
+        const int savedStdout = ::dup(1);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::close(devNull);
+        int status = 0;
+        std::string message;
+        int registered = 0, swept = 0, calls = 0;
+        {
+            Watchdog watchdog;
+            const std::string script = std::string(VELTRINE_SOURCE_DIR) + "/tests/sweep/binding_sweep.lua";
+            status = luaL_loadfile(L, script.c_str());
+            if (status == 0) {
+                pushProbe(L);
+                lua_pushinteger(L, GetParam());
+                lua_pushinteger(L, kShards);
+                status = lua_pcall(L, 3, 3, 0);
+            }
+            if (status == 0) {
+                registered = static_cast<int>(lua_tointeger(L, -3));
+                swept = static_cast<int>(lua_tointeger(L, -2));
+                calls = static_cast<int>(lua_tointeger(L, -1));
+                lua_pop(L, 3);
+            } else {
+                message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+                lua_pop(L, 1);
+            }
+        }
+        std::fflush(stdout);
+        ::dup2(savedStdout, 1);
+        ::close(savedStdout);
+        ASSERT_EQ(status, 0) << message;
+        std::printf("binding sweep: %d functions registered, %d swept in this shard with %d calls\n",
+                    registered, swept, calls);
+        EXPECT_GT(registered, 1000);
+        EXPECT_GT(swept, 0);
+    }
+    EXPECT_EQ(lua_gettop(L), top);
+    for (const std::string& fault : faults()) ADD_FAILURE() << fault;
+
+    // Everything the sweep made is given back, so the leak check sees only
+    // what the bindings lost.
+    LuaEngine::destroyInstance();
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();
+    delete delegate;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, BindingSweep, ::testing::Range(0, kShards));
+
+}  // namespace

@@ -1,0 +1,320 @@
+-- Calls every function the launched state registers with hostile arguments.
+--
+-- Run by BindingSweepTest after the full launch, as a chunk given the C++
+-- helpers `probe` (the table described in BindingSweepTest.cpp), the shard to
+-- run and the shard count. Returns the number of functions and of calls.
+--
+-- What is swept is read from the state, never listed: every function
+-- reachable from the globals and from the class metatables in the registry,
+-- except LuaJIT's own library functions (the probe knows their C
+-- addresses). A module that lands is swept as soon as the launch registers it.
+local probe, shard, shards = ...
+
+-- Functions that end the process, block, start processes or reach a network
+-- are never called with what the sweep makes up. Each is either called only
+-- with loopback addresses and paths inside the work directory (`lists`), or
+-- not at all (`lists` nil). Keys are "<Lua class>:<name>" or the dotted path
+-- of a function outside a class.
+local loopbackUrl = 'http://127.0.0.1:9/sweep'
+local confined = {
+  ['cc.Application:run'] = { why = 'runs the main loop until the client ends' },
+  ['cc.Director:mainLoop'] = { why = 'draws a frame and runs every script handler the sweep left registered' },
+  ['cc.Director:end'] = { why = 'ends the main loop, and with it the process' },
+  ['cc.Director:endToLua'] = { why = 'ends the main loop, and with it the process' },
+  ['cc.Application:openURL'] = { why = 'hands a URL to the desktop: another process, and the network' },
+  ['CTools:openAndroidWebView'] = { why = 'opens a URL in a browser: another process, and the network' },
+  ['IClientSocket:Connect'] = {
+    why = 'reaches the address it is given, and blocks up to its time-out',
+    lists = function(v)
+      local lists = {}
+      for _, port in ipairs({ 0, 1, 9, -1, 65536, 0 / 0, 1 / 0, 2 ^ 31, 1e300, '', 'x' }) do
+        lists[#lists + 1] = { '127.0.0.1', port }
+        lists[#lists + 1] = { '127.0.0.1', port, 0 }
+      end
+      for _, x in ipairs(v) do lists[#lists + 1] = { '127.0.0.1', 9, x } end
+      return lists
+    end,
+  },
+  ['CDownLoad:sumbitTask'] = {
+    why = 'downloads from the URL it is given, then unpacks, starts or closes by its mark',
+    lists = function(v)
+      local lists = {}
+      for _, x in ipairs(v) do
+        lists[#lists + 1] = { loopbackUrl, x }
+        lists[#lists + 1] = { loopbackUrl, 'sweep/target', x }
+        lists[#lists + 1] = { loopbackUrl, 'sweep/target', 'ucp', x }
+      end
+      return lists
+    end,
+  },
+  -- The network modules' requests, once registered: loopback only.
+  ['cc.WebSocket:create'] = {
+    why = 'opens a connection to the URL it is given',
+    lists = function(v)
+      local lists = {}
+      for _, x in ipairs(v) do lists[#lists + 1] = { 'ws://127.0.0.1:9/sweep', x } end
+      return lists
+    end,
+  },
+  ['cc.WebSocket:new'] = { why = 'as create; create covers the same constructor' },
+  ['cc.XMLHttpRequest:open'] = {
+    why = 'names the URL that send reaches',
+    lists = function(v)
+      local lists = {}
+      for _, x in ipairs(v) do
+        lists[#lists + 1] = { 'GET', loopbackUrl, x }
+        lists[#lists + 1] = { x, loopbackUrl }
+      end
+      return lists
+    end,
+  },
+  ['cc.XMLHttpRequest:send'] = { why = 'reaches the URL open named; only ever sent after a loopback open' },
+  ['cc.AssetsManager:update'] = { why = 'downloads from the package URL the script set' },
+  ['cc.AssetsManager:checkUpdate'] = { why = 'downloads from the version URL the script set' },
+  ['cc.AssetsManagerEx:update'] = { why = 'downloads from the manifest URL the script set' },
+  ['cc.AssetsManagerEx:checkUpdate'] = { why = 'downloads from the manifest URL the script set' },
+}
+
+-- The values of the argument lists: every Lua type, the edges of numbers,
+-- strings and tables, and tables whose metamethods raise.
+local function deepTable(depth)
+  local t = {}
+  for _ = 1, depth do t = { t, x = t } end
+  return t
+end
+local cyclic = {}
+cyclic[1], cyclic.x, cyclic.y, cyclic.width, cyclic.r = cyclic, cyclic, cyclic, cyclic, cyclic
+local large = {}
+for i = 1, 5000 do large[i] = i end
+for i = 1, 500 do large['k' .. i] = i end
+local raising = setmetatable({}, {
+  __index = function() error('__index raised') end,
+  __len = function() error('__len raised') end,
+  __newindex = function() error('__newindex raised') end,
+})
+local co = coroutine.create(function() end)
+
+local values = {
+  false, true, 0, -1, 0 / 0, 1 / 0, -1 / 0, 2 ^ 31, -2 ^ 31 - 1, 2 ^ 32, 2 ^ 53, 1e300, -1e300, 0.5,
+  '', string.rep('x', 70000), 'a\0b', '\255\254\192\128', '-1', 'nan',
+  {}, large, deepTable(100000), cyclic, raising, { 1, 'a', {}, x = 0 / 0, [1e300] = 1 },
+  print, function() error('handler raised') end, co, probe.lightuserdata,
+}
+
+-- Objects the tests of self and of object arguments meet.
+local function newNode()
+  local ok, n = pcall(function() return cc.Node:create() end)
+  return ok and n or nil
+end
+
+local function destroyedRef()
+  local n = newNode()
+  probe.drain()  -- the pool's reference was the only one: the node is gone
+  return n
+end
+
+local registry = debug.getregistry()
+
+local function className(t)
+  local name = rawget(registry, t)
+  if type(name) == 'string' and rawget(registry, name) == t then return name end
+  return nil
+end
+
+local function isA(object, cls)
+  if type(object) ~= 'userdata' then return false end
+  local mt, seen = getmetatable(object), 0
+  while mt and seen < 64 do
+    if mt == cls then return true end
+    mt, seen = getmetatable(mt), seen + 1
+  end
+  return false
+end
+
+-- A plain (not reference counted) class: new and delete, and no retain.
+local function destroyedPlain(classes)
+  for _, c in ipairs(classes) do
+    local t = c.table
+    if rawget(t, 'new') and rawget(t, 'delete') and not t.retain then
+      local ok, object = pcall(t.new, t)
+      if ok and isA(object, t) and pcall(t.delete, object) then return object end
+    end
+  end
+  return nil
+end
+
+-- Enumeration: every function reachable from the globals and the registry's
+-- class metatables, with the table it was found in. Tables are walked once;
+-- metatables are walked too.
+local functions, classes, visited = {}, {}, {}
+visited[probe] = true
+local function walk(t, path, owner)
+  if visited[t] then return end
+  visited[t] = true
+  local cls = className(t)
+  if cls then
+    owner = cls
+    classes[#classes + 1] = { name = cls, table = t }
+  end
+  local keys = {}
+  for k in next, t do keys[#keys + 1] = k end
+  table.sort(keys, function(a, b) return tostring(a) < tostring(b) end)
+  for _, k in ipairs(keys) do
+    local v = rawget(t, k)
+    local name = owner and (owner .. ':' .. tostring(k)) or (path and path .. '.' .. tostring(k) or tostring(k))
+    if type(v) == 'function' then
+      if not probe.isLibraryFunction(v) then
+        functions[#functions + 1] = { name = name, key = tostring(k), f = v, owner = cls and t or nil }
+      end
+    elseif type(v) == 'table' then
+      walk(v, owner and name or (path and path .. '.' .. tostring(k) or tostring(k)), nil)
+    end
+  end
+  local mt = getmetatable(t)
+  if type(mt) == 'table' then walk(mt, (path or owner or '?') .. '<mt>', nil) end
+end
+
+local seenFunction = {}
+walk(_G, nil, nil)
+for k, v in pairs(registry) do
+  if type(k) == 'string' and type(v) == 'table' then walk(v, k, nil) end
+end
+-- A function reached twice is swept once.
+do
+  local unique = {}
+  for _, fn in ipairs(functions) do
+    if not seenFunction[fn.f] then
+      seenFunction[fn.f] = true
+      unique[#unique + 1] = fn
+    end
+  end
+  functions = unique
+end
+
+-- The class events and collectors end objects: they run after everything else.
+local ending = { ['.collector'] = true, __gc = true, __index = true, __newindex = true, __call = true,
+  delete = true }
+table.sort(functions, function(a, b)
+  local ea, eb = ending[a.key] and 1 or 0, ending[b.key] and 1 or 0
+  if ea ~= eb then return ea < eb end
+  return a.name < b.name
+end)
+
+local foreignPlainDestroyed = destroyedPlain(classes)
+
+-- The argument lists every function is called with.
+local function hostileLists()
+  local lists = { {} }
+  for _, v in ipairs(values) do
+    lists[#lists + 1] = { v }
+    lists[#lists + 1] = { v, v }
+    lists[#lists + 1] = { v, v, v, v }
+    lists[#lists + 1] = { 1, v }
+    lists[#lists + 1] = { 1, 1, v }
+  end
+  local extra = {}
+  for i = 1, 12 do extra[i] = i end
+  lists[#lists + 1] = extra
+  lists[#lists + 1] = { nil, nil, 1 }
+  return lists
+end
+local lists = hostileLists()
+
+-- Objects `new` made belong to the script that called it (tolua++'s
+-- contract): the sweep deletes them once the function's calls are done.
+local made = {}
+local function keep(ok, object)
+  if ok and type(object) == 'userdata' then made[#made + 1] = object end
+  return ok, object
+end
+local function deleteMade()
+  for i = #made, 1, -1 do
+    local object = made[i]
+    made[i] = nil
+    local delete = object.delete
+    if type(delete) == 'function' then pcall(delete, object) end
+  end
+end
+
+-- A live object of `cls`, made by its own creators; nil when none makes one.
+local function instanceOf(cls)
+  for _, creator in ipairs({ 'create', 'new', 'getInstance' }) do
+    local f = rawget(cls, creator)
+    if type(f) == 'function' then
+      local ok, object = probe.call(creator, f, cls)
+      if creator == 'new' then keep(ok, object) end
+      if ok and isA(object, cls) then return object end
+    end
+  end
+  return nil
+end
+
+local function callWith(fn, first, list, n)
+  if fn.key == 'new' then
+    if first == nil then return keep(probe.call(fn.name, fn.f, unpack(list, 1, n))) end
+    return keep(probe.call(fn.name, fn.f, first, unpack(list, 1, n)))
+  end
+  if first == nil then return probe.call(fn.name, fn.f, unpack(list, 1, n)) end
+  return probe.call(fn.name, fn.f, first, unpack(list, 1, n))
+end
+
+local function listLength(list)
+  local n = 0
+  for i in pairs(list) do
+    if type(i) == 'number' and i > n then n = i end
+  end
+  return n
+end
+
+local calls, swept = 0, 0
+for index, fn in ipairs(functions) do
+  if (index - 1) % shards == shard then
+    swept = swept + 1
+    local rule = confined[fn.name]
+    if rule then
+      if rule.lists then
+        for _, list in ipairs(rule.lists(values)) do
+          local n = listLength(list)
+          callWith(fn, nil, list, n)
+          if fn.owner then
+            callWith(fn, fn.owner, list, n)
+            local self = instanceOf(fn.owner)
+            if self then callWith(fn, self, list, n) end
+          end
+          calls = calls + 3
+        end
+      end
+    else
+      -- As a plain function, as a static (the class table first), and as a
+      -- member of a live object of its class.
+      local firsts = { false }
+      if fn.owner then
+        firsts[#firsts + 1] = fn.owner
+        local self = instanceOf(fn.owner)
+        if self then firsts[#firsts + 1] = self end
+      end
+      for _, first in ipairs(firsts) do
+        for _, list in ipairs(lists) do
+          callWith(fn, first or nil, list, listLength(list))
+          calls = calls + 1
+        end
+      end
+      -- Self that is not a live object of the class.
+      local node = newNode()
+      local selves = { 0, 'self', node, destroyedRef(), foreignPlainDestroyed or false, probe.lightuserdata }
+      for _, self in ipairs(selves) do
+        for _, list in ipairs({ {}, { 0 }, { '' }, { node } }) do
+          probe.call(fn.name, fn.f, self, unpack(list, 1, #list))
+          calls = calls + 1
+        end
+      end
+      probe.call(fn.name, fn.f, nil, 0)
+    end
+    deleteMade()
+    probe.drain()
+    if swept % 100 == 0 then collectgarbage() end
+  end
+end
+collectgarbage()
+probe.drain()
+return #functions, swept, calls
