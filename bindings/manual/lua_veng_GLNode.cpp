@@ -60,12 +60,11 @@ int lua_veng_GLNode_unregisterScriptDrawHandler(lua_State* L) {
     return 0;
 }
 
+// A node is freed by its last release: its parent, the running scene or a
+// pending frame may still hold it, so the collector only checks its argument
+// (a script calling it by hand on a live node must not free it).
 int lua_veng_GLNode_collect(lua_State* L) {
-    auto* node = static_cast<GLNode*>(binding::collected_object(L, kLuaClass));
-    if (node) {
-        binding::forget_deleted_object(L, 1, node);
-        delete node;
-    }
+    binding::collected_object(L, kLuaClass);
     return 0;
 }
 

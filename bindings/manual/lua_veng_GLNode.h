@@ -21,6 +21,7 @@ int lua_veng_GLNode_create(lua_State* L);
 int lua_veng_GLNode_setShaderProgram(lua_State* L);
 int lua_veng_GLNode_registerScriptDrawHandler(lua_State* L);
 int lua_veng_GLNode_unregisterScriptDrawHandler(lua_State* L);
-// The class's collector: deletes the node of argument 1. tolua++ never runs
-// it, as no GLNode userdata is marked for collection.
+// The class's collector: checks argument 1 and frees nothing (a node goes
+// with its last release). tolua++ never runs it, as no GLNode userdata is
+// marked for collection.
 int lua_veng_GLNode_collect(lua_State* L);

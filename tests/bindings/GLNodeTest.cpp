@@ -92,6 +92,12 @@ TEST_F(GLNodeTest, ClassAndArgumentTests) {
          "1",
          "1"},
         {"return type(cc.DrawPrimitives), rawget(cc, 'GLNode') == cc.GLNode", "table, true"},
+        // The collector called by hand frees nothing: the node's parent still
+        // holds it, and a node of another class is refused.
+        {"local p, n = cc.Node:create(), cc.GLNode:create() p:addChild(n) "
+         "local collect = getmetatable(n)['.collector'] collect(n) "
+         "return n:getParent() == p, p:getChildrenCount(), (pcall(collect, p))",
+         "true, 1, false"},
     });
     // In neither type-name map: create names the class itself.
     EXPECT_EQ(0u, luaTypeByRttiName.count(typeid(GLNode).name()));
