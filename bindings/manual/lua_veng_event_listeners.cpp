@@ -179,80 +179,32 @@ int cloneListener(lua_State* L, const binding::Binding& b) {
 
 }  // namespace
 
-int lua_veng_EventListenerKeyboard_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerKeyboard:create", "lua_veng_EventListenerKeyboard_create", 0);
-    return createListener<Keyboard>(L, b);
-}
+// The create, registerScriptHandler and clone bindings of a listener class
+// whose handlers are registered after creation: thin named entries over the
+// templates above.
+#define LISTENER_BINDINGS(Class, Traits)                                                                   \
+    int lua_veng_##Class##_create(lua_State* L) {                                                          \
+        static constexpr binding::Binding b =                                                              \
+            handWritten("cc." #Class ":create", "lua_veng_" #Class "_create", 0);                          \
+        return createListener<Traits>(L, b);                                                               \
+    }                                                                                                      \
+    int lua_veng_##Class##_registerScriptHandler(lua_State* L) {                                           \
+        static constexpr binding::Binding b = handWritten("cc." #Class ":registerScriptHandler",           \
+                                                          "lua_veng_" #Class "_registerScriptHandler", 2); \
+        return registerScriptHandler<Traits>(L, b);                                                        \
+    }                                                                                                      \
+    int lua_veng_##Class##_clone(lua_State* L) {                                                           \
+        static constexpr binding::Binding b =                                                              \
+            handWritten("cc." #Class ":clone", "lua_veng_" #Class "_clone", 0);                            \
+        return cloneListener<Traits>(L, b);                                                                \
+    }
 
-int lua_veng_EventListenerKeyboard_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerKeyboard:registerScriptHandler",
-                    "lua_veng_EventListenerKeyboard_registerScriptHandler", 2);
-    return registerScriptHandler<Keyboard>(L, b);
-}
+LISTENER_BINDINGS(EventListenerKeyboard, Keyboard)
+LISTENER_BINDINGS(EventListenerTouchOneByOne, OneByOne)
+LISTENER_BINDINGS(EventListenerTouchAllAtOnce, AllAtOnce)
+LISTENER_BINDINGS(EventListenerMouse, Mouse)
 
-int lua_veng_EventListenerKeyboard_clone(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerKeyboard:clone", "lua_veng_EventListenerKeyboard_clone", 0);
-    return cloneListener<Keyboard>(L, b);
-}
-
-int lua_veng_EventListenerTouchOneByOne_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerTouchOneByOne:create", "lua_veng_EventListenerTouchOneByOne_create", 0);
-    return createListener<OneByOne>(L, b);
-}
-
-int lua_veng_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerTouchOneByOne:registerScriptHandler",
-                    "lua_veng_EventListenerTouchOneByOne_registerScriptHandler", 2);
-    return registerScriptHandler<OneByOne>(L, b);
-}
-
-int lua_veng_EventListenerTouchOneByOne_clone(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerTouchOneByOne:clone", "lua_veng_EventListenerTouchOneByOne_clone", 0);
-    return cloneListener<OneByOne>(L, b);
-}
-
-int lua_veng_EventListenerTouchAllAtOnce_create(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.EventListenerTouchAllAtOnce:create",
-                                                      "lua_veng_EventListenerTouchAllAtOnce_create", 0);
-    return createListener<AllAtOnce>(L, b);
-}
-
-int lua_veng_EventListenerTouchAllAtOnce_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerTouchAllAtOnce:registerScriptHandler",
-                    "lua_veng_EventListenerTouchAllAtOnce_registerScriptHandler", 2);
-    return registerScriptHandler<AllAtOnce>(L, b);
-}
-
-int lua_veng_EventListenerTouchAllAtOnce_clone(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerTouchAllAtOnce:clone", "lua_veng_EventListenerTouchAllAtOnce_clone", 0);
-    return cloneListener<AllAtOnce>(L, b);
-}
-
-int lua_veng_EventListenerMouse_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerMouse:create", "lua_veng_EventListenerMouse_create", 0);
-    return createListener<Mouse>(L, b);
-}
-
-int lua_veng_EventListenerMouse_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.EventListenerMouse:registerScriptHandler",
-                                                      "lua_veng_EventListenerMouse_registerScriptHandler", 2);
-    return registerScriptHandler<Mouse>(L, b);
-}
-
-int lua_veng_EventListenerMouse_clone(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerMouse:clone", "lua_veng_EventListenerMouse_clone", 0);
-    return cloneListener<Mouse>(L, b);
-}
+#undef LISTENER_BINDINGS
 
 // cc.EventListenerCustom:create(name, function): a name that is not a string
 // or number is the empty name.
