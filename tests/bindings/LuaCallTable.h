@@ -28,6 +28,21 @@ extern "C" {
     "  return n\n"                                           \
     "end\n"
 
+// A prelude for handler tables: ids() counts the stored Lua functions and
+// holds(f) tells whether f is one of them.
+#define BINDINGS_TEST_STORED_FUNCTIONS                                                         \
+    "local function ids()\n"                                                                   \
+    "  local n = 0\n"                                                                          \
+    "  for _ in pairs(debug.getregistry().toluafix_refid_function_mapping) do n = n + 1 end\n" \
+    "  return n\n"                                                                             \
+    "end\n"                                                                                    \
+    "local function holds(f)\n"                                                                \
+    "  for _, g in pairs(debug.getregistry().toluafix_refid_function_mapping) do\n"            \
+    "    if rawequal(f, g) then return true end\n"                                             \
+    "  end\n"                                                                                  \
+    "  return false\n"                                                                         \
+    "end\n"
+
 namespace bindings_test {
 
 // The binding tests' image, sheet and font files.

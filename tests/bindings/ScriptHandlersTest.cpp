@@ -19,18 +19,7 @@ namespace {
 
 const char* kPrelude =
     "local node = cc.Node:create()\n"
-    "local item = cc.MenuItem:new()\n"
-    "local function ids()\n"
-    "  local n = 0\n"
-    "  for _ in pairs(debug.getregistry().toluafix_refid_function_mapping) do n = n + 1 end\n"
-    "  return n\n"
-    "end\n"
-    "local function holds(f)\n"
-    "  for _, g in pairs(debug.getregistry().toluafix_refid_function_mapping) do\n"
-    "    if rawequal(f, g) then return true end\n"
-    "  end\n"
-    "  return false\n"
-    "end\n"
+    "local item = cc.MenuItem:new()\n" BINDINGS_TEST_STORED_FUNCTIONS
     "local function args(...) return {n = select('#', ...), ...} end\n" BINDINGS_TEST_PLAY_ACTION;
 
 class ScriptHandlersTest : public bindings_test::LuaCallTest {
