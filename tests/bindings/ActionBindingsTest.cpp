@@ -29,10 +29,6 @@ protected:
     }
 
     // The fixture's objects live until the end of the case, as globals.
-    void TearDown() override {
-        for (veng::Node* object : {node, node2, static_cast<veng::Node*>(sprite)}) object->release();
-        LuaCallTest::TearDown();
-    }
 
     veng::Node* node = veng::Node::create();
     veng::Node* node2 = veng::Node::create();

@@ -37,11 +37,6 @@ protected:
         pushGlobal(node, "node");
     }
 
-    void TearDown() override {
-        node->release();
-        LuaCallTest::TearDown();
-    }
-
     veng::Node* node = veng::Node::create();
 };
 

@@ -36,12 +36,6 @@ protected:
     }
 
     // The fixture's objects live until the end of the case, as globals.
-    void TearDown() override {
-        for (veng::Ref* object :
-             {static_cast<veng::Ref*>(node), static_cast<veng::Ref*>(node2), static_cast<veng::Ref*>(item)})
-            object->release();
-        LuaCallTest::TearDown();
-    }
 
     veng::Node* node = veng::Node::create();
     veng::Node* node2 = veng::Node::create();

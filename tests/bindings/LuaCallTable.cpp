@@ -89,6 +89,9 @@ void LuaCallTest::SetUp() {
 }
 
 void LuaCallTest::TearDown() {
+    // Objects Lua owns go through their collectors now: the state outlives
+    // the case, and its heap is not one the leak checker reads.
+    lua_gc(L, LUA_GCCOLLECT, 0);
     drainPool();
     for (veng::Ref* object : _held) object->release();
     _held.clear();

@@ -36,8 +36,6 @@ protected:
     }
     void TearDown() override {
         run("parent = nil item = nil");
-        parent_->release();
-        item_->release();
         LuaCallTest::TearDown();
     }
 

@@ -36,11 +36,6 @@ protected:
         pushGlobal(scene, "scene");
     }
 
-    void TearDown() override {
-        run("scene:release()");
-        LuaCallTest::TearDown();
-    }
-
     // One scheduler pass of `dt` seconds, as a frame runs it; the Lua stack
     // is left where it was.
     void frame(float dt) {

@@ -40,7 +40,6 @@ protected:
     explicit ImageFixtureTest(const char* prelude) : LuaCallTest(prelude, bindings_test::kFixtures) {}
 
     void TearDown() override {
-        lua_gc(L, LUA_GCCOLLECT, 0);  // Lua-owned records (polygon infos) are destroyed by their collector
         veng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         LuaCallTest::TearDown();
     }
