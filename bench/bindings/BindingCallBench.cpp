@@ -25,6 +25,7 @@ extern "C" {
 #include "lualib.h"
 }
 
+#include "bench/script/BestTimeReporter.h"
 #include "bench/bindings/BenchBox.h"
 #include "bench/bindings/generated/bench/box.h"
 #include "script/LuaEngine.h"
@@ -198,24 +199,7 @@ void BM_CallPair_Toluapp(benchmark::State& state) { bench().run(state, "toluapp"
 BENCHMARK(BM_CallPair_Toluapp);
 #endif
 
-// Keeps each benchmark's best CPU time per iteration for the ratios: the
-// machine is shared, and the least disturbed repetition is the fairest.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.GetAdjustedCPUTime();
-            auto it = times.find(name);
-            if (it == times.end() || t < it->second) times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
-void printRatio(const RatioReporter& r, const char* what, const char* a, const char* b) {
+void printRatio(const BestTimeReporter& r, const char* what, const char* a, const char* b) {
     auto ia = r.times.find(a), ib = r.times.find(b);
     if (ia == r.times.end() || ib == r.times.end() || ib->second <= 0) return;
     std::printf("%-44s %6.2fx\n", what, ia->second / ib->second);
@@ -224,17 +208,8 @@ void printRatio(const RatioReporter& r, const char* what, const char* a, const c
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(repetitions);
-        args.push_back(interleaving);
-    }
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);  // argv ends with a null, as main's does
-    benchmark::Initialize(&count, args.data());
-    RatioReporter reporter;
+    initializeWithRepetitions(argc, argv);
+    BestTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nTime per call pair, as a ratio:\n");
     printRatio(reporter, "generated / raw (no checks)", "BM_CallPair_Generated", "BM_CallPair_Raw");

@@ -20,6 +20,7 @@ extern "C" {
 #include "lua.h"
 }
 
+#include "bench/script/BestTimeReporter.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "script/LuaEngine.h"
@@ -69,34 +70,10 @@ void BufferData_RawGetiBaseline(benchmark::State& state) { runLoop(state, "uploa
 BENCHMARK(BufferData_GlTable);
 BENCHMARK(BufferData_RawGetiBaseline);
 
-class BestTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const std::string name = run.run_name.function_name;
-            const double t = run.GetAdjustedCPUTime();
-            auto it = times.find(name);
-            if (it == times.end() || t < it->second) times[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=5";
-    char interleaving[] = "--benchmark_enable_random_interleaving=true";
-    if (argc == 1) {
-        args.push_back(repetitions);
-        args.push_back(interleaving);
-    }
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);  // argv ends with a null, as main's does
-    benchmark::Initialize(&count, args.data());
+    initializeWithRepetitions(argc, argv);
     if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) {
         std::printf("bench_gl: no display (run it under xvfb-run -a)\n");
         return 0;
