@@ -1,0 +1,134 @@
+#include "engine/ui/EditBox.h"
+
+#include "engine/base/Creation.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+namespace {
+
+// A background from a file, or from a frame of the sprite frame cache; null
+// when neither has it.
+Scale9Sprite* backgroundOf(const std::string& name, Widget::TextureResType texType) {
+    if (name.empty()) return nullptr;
+    return texType == Widget::TextureResType::PLIST ? Scale9Sprite::createWithSpriteFrameName(name)
+                                                    : Scale9Sprite::create(name);
+}
+
+}  // namespace
+
+EditBox::EditBox() = default;
+EditBox::~EditBox() = default;
+
+EditBox* EditBox::create(const Size& size, const std::string& normalSprite, TextureResType texType) {
+    CallRecorder::record("EditBox::create", size, normalSprite, texType);
+    return createInitialized<EditBox>(
+        [&](EditBox* box) { return box->initWithBackground(size, backgroundOf(normalSprite, texType)); });
+}
+
+EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite,
+                         Scale9Sprite* disabledSprite) {
+    CallRecorder::record("EditBox::create", size, normalSprite, pressedSprite, disabledSprite);
+    return createInitialized<EditBox>([&](EditBox* box) {
+        box->_pressedBackground = pressedSprite;
+        box->_disabledBackground = disabledSprite;
+        return box->initWithBackground(size, normalSprite);
+    });
+}
+
+bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite) {
+    CallRecorder::record("EditBox::initWithSizeAndBackgroundSprite", size, normalSprite);
+    return initWithBackground(size, normalSprite);
+}
+
+bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalSprite,
+                                              TextureResType texType) {
+    CallRecorder::record("EditBox::initWithSizeAndBackgroundSprite", size, normalSprite, texType);
+    return initWithBackground(size, backgroundOf(normalSprite, texType));
+}
+
+bool EditBox::initWithBackground(const Size& size, Scale9Sprite* normalSprite) {
+    if (!Widget::init()) return false;
+    _background = normalSprite;
+    if (normalSprite) normalSprite->setPreferredSize(size);
+    setContentSize(size);
+    return true;
+}
+
+std::string EditBox::getDescription() const { return "EditBox"; }
+
+void EditBox::setText(const char* text) { _text = text ? text : ""; }
+
+void EditBox::setPlaceHolder(const char* text) { _placeHolder = text ? text : ""; }
+
+void EditBox::setFont(const char* fontName, int fontSize) {
+    setFontName(fontName);
+    _fontSize = fontSize;
+}
+
+void EditBox::setFontName(const char* fontName) { _fontName = fontName ? fontName : ""; }
+
+void EditBox::setFontColor(const Color3B& color) {
+    CallRecorder::record("EditBox::setFontColor", color);
+    _fontColor = Color4B(color.r, color.g, color.b, 255);
+}
+
+void EditBox::setPlaceholderFont(const char* fontName, int fontSize) {
+    setPlaceholderFontName(fontName);
+    _placeholderFontSize = fontSize;
+}
+
+void EditBox::setPlaceholderFontName(const char* fontName) {
+    _placeholderFontName = fontName ? fontName : "";
+}
+
+void EditBox::setPlaceholderFontColor(const Color3B& color) {
+    CallRecorder::record("EditBox::setPlaceholderFontColor", color);
+    _placeholderFontColor = Color4B(color.r, color.g, color.b, 255);
+}
+
+void EditBox::touchDownAction(Ref* sender, TouchEventType controlEvent) {
+    CallRecorder::record("EditBox::touchDownAction", sender, controlEvent);
+}
+
+void EditBox::keyboardWillShow(IMEKeyboardNotificationInfo&) {
+    CallRecorder::record("EditBox::keyboardWillShow");
+}
+void EditBox::keyboardDidShow(IMEKeyboardNotificationInfo&) {
+    CallRecorder::record("EditBox::keyboardDidShow");
+}
+void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo&) {
+    CallRecorder::record("EditBox::keyboardWillHide");
+}
+void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo&) {
+    CallRecorder::record("EditBox::keyboardDidHide");
+}
+
+Widget* EditBox::createCloneInstance() {
+    return createInitialized<EditBox>([](EditBox* box) { return box->init(); });
+}
+
+// A clone shows the same texts in the same fonts; the handler id stays with
+// the box that registered it.
+void EditBox::copyClonedState(const Widget& model) {
+    Widget::copyClonedState(model);
+    auto* box = dynamic_cast<const EditBox*>(&model);
+    if (!box) return;
+    _text = box->_text;
+    _placeHolder = box->_placeHolder;
+    _fontName = box->_fontName;
+    _fontSize = box->_fontSize;
+    _fontColor = box->_fontColor;
+    _placeholderFontName = box->_placeholderFontName;
+    _placeholderFontSize = box->_placeholderFontSize;
+    _placeholderFontColor = box->_placeholderFontColor;
+    _inputMode = box->_inputMode;
+    _inputFlag = box->_inputFlag;
+    _returnType = box->_returnType;
+    _maxLength = box->_maxLength;
+    _background = static_cast<Scale9Sprite*>(box->_background);
+}
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,189 @@
+#include "engine/ui/Scale9Sprite.h"
+
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteFrame.h"
+#include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/Creation.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+Scale9Sprite::Scale9Sprite() = default;
+Scale9Sprite::~Scale9Sprite() = default;
+
+Scale9Sprite* Scale9Sprite::create() {
+    CallRecorder::record("Scale9Sprite::create");
+    return createInitialized<Scale9Sprite>([](Scale9Sprite* s) { return s->init(); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::create", file, rect, capInsets);
+    return createInitialized<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
+    CallRecorder::record("Scale9Sprite::create", capInsets, file);
+    return createInitialized<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::create", file, capInsets);
+    return createInitialized<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file) {
+    CallRecorder::record("Scale9Sprite::create", file);
+    return createInitialized<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::createWithSpriteFrame", spriteFrame, capInsets);
+    return createInitialized<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
+    CallRecorder::record("Scale9Sprite::createWithSpriteFrame", spriteFrame);
+    return createInitialized<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName,
+                                                      const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::createWithSpriteFrameName", spriteFrameName, capInsets);
+    return createInitialized<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+    CallRecorder::record("Scale9Sprite::createWithSpriteFrameName", spriteFrameName);
+    return createInitialized<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
+}
+
+bool Scale9Sprite::init() {
+    return Node::init() && applySprite(nullptr, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
+}
+
+bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::init", sprite, rect, capInsets);
+    return applySprite(sprite, rect, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::init", sprite, rect, rotated, capInsets);
+    return applySprite(sprite, rect, rotated, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                        const Size& originalSize, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::init", sprite, rect, rotated, offset, originalSize, capInsets);
+    return applySprite(sprite, rect, rotated, offset, originalSize, capInsets);
+}
+
+namespace {
+
+// The file's sprite, or null when it cannot be read.
+Sprite* spriteOfFile(const std::string& file) { return file.empty() ? nullptr : Sprite::create(file); }
+
+}  // namespace
+
+bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::initWithFile", file, rect, capInsets);
+    Sprite* sprite = spriteOfFile(file);
+    return sprite && applySprite(sprite, rect, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::initWithFile(const std::string& file, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::initWithFile", file, capInsets);
+    Sprite* sprite = spriteOfFile(file);
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::initWithFile(const Rect& capInsets, const std::string& file) {
+    CallRecorder::record("Scale9Sprite::initWithFile", capInsets, file);
+    Sprite* sprite = spriteOfFile(file);
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::initWithFile(const std::string& file) {
+    CallRecorder::record("Scale9Sprite::initWithFile", file);
+    Sprite* sprite = spriteOfFile(file);
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
+}
+
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::initWithSpriteFrame", spriteFrame, capInsets);
+    Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
+    CallRecorder::record("Scale9Sprite::initWithSpriteFrame", spriteFrame);
+    Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
+}
+
+bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::initWithSpriteFrameName", spriteFrameName, capInsets);
+    Sprite* sprite = Sprite::createWithSpriteFrameName(spriteFrameName);
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
+    CallRecorder::record("Scale9Sprite::initWithSpriteFrameName", spriteFrameName);
+    Sprite* sprite = Sprite::createWithSpriteFrameName(spriteFrameName);
+    return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
+}
+
+bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::updateWithSprite", sprite, rect, rotated, capInsets);
+    return applySprite(sprite, rect, rotated, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                                    const Size& originalSize, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::updateWithSprite", sprite, rect, rotated, offset, originalSize,
+                         capInsets);
+    return applySprite(sprite, rect, rotated, offset, originalSize, capInsets);
+}
+
+Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) const {
+    if (!_sprite) return nullptr;
+    Sprite* sprite = _sprite;
+    const Rect rect = _spriteRect;
+    const bool rotated = _spriteRotated;
+    const Vec2 offset = _offset;
+    const Size original = _originalSize;
+    return createInitialized<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->applySprite(sprite, rect, rotated, offset, original, capInsets); });
+}
+
+void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
+    CallRecorder::record("Scale9Sprite::setSpriteFrame", spriteFrame, capInsets);
+    Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
+    applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
+}
+
+std::string Scale9Sprite::getDescription() const {
+    return "<Scale9Sprite | Tag = " + std::to_string(getTag()) + ">";
+}
+
+bool Scale9Sprite::applySprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
+                               const Size& originalSize, const Rect& capInsets) {
+    _sprite = sprite;
+    _spriteRect = rect;
+    if (sprite && rect.size.equals(Size::ZERO)) _spriteRect = sprite->getTextureRect();
+    _spriteRotated = rotated;
+    _offset = offset;
+    _originalSize = originalSize.equals(Size::ZERO) ? _spriteRect.size : originalSize;
+    _preferredSize = _originalSize;
+    _capInsets = capInsets;
+    setContentSize(_originalSize);
+    return true;
+}
+
+}  // namespace ui
+}  // namespace veng
