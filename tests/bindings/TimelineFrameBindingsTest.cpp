@@ -116,7 +116,7 @@ TEST_F(TimelineFrameBindingsTest, FailuresRaiseTheirMessages) {
          "ccs.AlphaFrame:setAlpha has wrong number of arguments: 0, was expecting 1 \n"},
         {"local f = ccs.AlphaFrame:create() return err(f.setAlpha, f, 'x')",
          "invalid arguments in function 'lua_veng_studio_AlphaFrame_setAlpha'"},
-        // A timeline is not a class scripts can hand over yet: only nil passes.
+        // Only a timeline (or nil) passes as a frame's timeline.
         {"local f = ccs.AlphaFrame:create() return err(f.setTimeline, f, cc.Node:create())",
          "invalid arguments in function 'lua_veng_studio_Frame_setTimeline'"},
         {"local f = ccs.AlphaFrame:create() f:setTimeline(nil) return f:getTimeline()", "nil"},

@@ -1,5 +1,7 @@
 #include "engine/studio/timeline/Frame.h"
 
+#include "engine/studio/timeline/ActionTimeline.h"
+
 namespace veng {
 
 void Frame::copyFrameState(const Frame& other) {
@@ -122,6 +124,66 @@ Frame* BlendFuncFrame::clone() {
     copy->copyFrameState(*this);
     copy->_blendFunc = _blendFunc;
     return copy;
+}
+
+// What each kind of frame gives the node when its timeline reaches it.
+
+void VisibleFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setVisible(_visible);
+}
+
+void RotationFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setRotation(_rotation);
+}
+
+void SkewFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) {
+        node->setSkewX(_skewX);
+        node->setSkewY(_skewY);
+    }
+}
+
+void RotationSkewFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) {
+        node->setRotationSkewX(getSkewX());
+        node->setRotationSkewY(getSkewY());
+    }
+}
+
+void PositionFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setPosition(_position);
+}
+
+void ScaleFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) {
+        node->setScaleX(_scaleX);
+        node->setScaleY(_scaleY);
+    }
+}
+
+void AnchorPointFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setAnchorPoint(_anchorPoint);
+}
+
+void ColorFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setColor(_color);
+}
+
+void AlphaFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setOpacity(_alpha);
+}
+
+void ZOrderFrame::onEnter(Frame*, int) {
+    if (Node* node = getNode()) node->setLocalZOrder(_zorder);
+}
+
+void EventFrame::onEnter(Frame*, int currentFrameIndex) {
+    Timeline* timeline = getTimeline();
+    ActionTimeline* action = timeline ? timeline->getActionTimeline() : nullptr;
+    if (!action) return;
+    const long long index = getFrameIndex();
+    if (index < action->getStartFrame() || index > action->getEndFrame() || currentFrameIndex < index) return;
+    action->emitFrameEvent(this);
 }
 
 }  // namespace veng

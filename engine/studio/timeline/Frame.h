@@ -53,9 +53,16 @@ public:
     bool isEnterWhenPassed() const { return _enterWhenPassed; }
 
     // Moves the node between this frame and the next one of a playing
-    // timeline; a frame on its own (the timeline does not play in this
-    // library) moves nothing.
+    // timeline. The frames here do not tween: a frame's value holds from
+    // its index to the next frame's.
     virtual void apply(float percent) { (void)percent; }
+
+    // The timeline has reached this frame (`nextFrame` is the keyframe after
+    // it, null for the last): the frame gives the node its value.
+    virtual void onEnter(Frame* nextFrame, int currentFrameIndex) {
+        (void)nextFrame;
+        (void)currentFrameIndex;
+    }
 
 protected:
     Frame() = default;
@@ -84,6 +91,7 @@ class VisibleFrame : public Frame {
 public:
     static VisibleFrame* create() { return made<VisibleFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setVisible(bool visible) { _visible = visible; }
     bool isVisible() const { return _visible; }
 
@@ -106,6 +114,7 @@ class RotationFrame : public Frame {
 public:
     static RotationFrame* create() { return made<RotationFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setRotation(float rotation) { _rotation = rotation; }
     float getRotation() const { return _rotation; }
 
@@ -117,6 +126,7 @@ class SkewFrame : public Frame {
 public:
     static SkewFrame* create() { return made<SkewFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setSkewX(float skewX) { _skewX = skewX; }
     float getSkewX() const { return _skewX; }
     void setSkewY(float skewY) { _skewY = skewY; }
@@ -135,12 +145,14 @@ class RotationSkewFrame : public SkewFrame {
 public:
     static RotationSkewFrame* create() { return made<RotationSkewFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
 };
 
 class PositionFrame : public Frame {
 public:
     static PositionFrame* create() { return made<PositionFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setPosition(const Vec2& position) { _position = position; }
     const Vec2& getPosition() const { return _position; }
     void setX(float x) { _position.x = x; }
@@ -156,6 +168,7 @@ class ScaleFrame : public Frame {
 public:
     static ScaleFrame* create() { return made<ScaleFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     // Both factors.
     void setScale(float scale) { _scaleX = _scaleY = scale; }
     void setScaleX(float scaleX) { _scaleX = scaleX; }
@@ -172,6 +185,7 @@ class AnchorPointFrame : public Frame {
 public:
     static AnchorPointFrame* create() { return made<AnchorPointFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setAnchorPoint(const Vec2& anchorPoint) { _anchorPoint = anchorPoint; }
     Vec2 getAnchorPoint() const { return _anchorPoint; }
 
@@ -210,6 +224,7 @@ class ColorFrame : public Frame {
 public:
     static ColorFrame* create() { return made<ColorFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setColor(const Color3B& color) { _color = color; }
     Color3B getColor() const { return _color; }
 
@@ -221,6 +236,7 @@ class AlphaFrame : public Frame {
 public:
     static AlphaFrame* create() { return made<AlphaFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setAlpha(unsigned char alpha) { _alpha = alpha; }
     unsigned char getAlpha() const { return _alpha; }
 
@@ -228,11 +244,14 @@ private:
     unsigned char _alpha = 255;
 };
 
-// Raises a named event when the timeline passes it.
+// Raises a named event when the timeline passes it: the frame reaches the
+// frame-event callback of its timeline's action while the action plays
+// between its start and end frames.
 class EventFrame : public Frame {
 public:
     static EventFrame* create();
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     // Makes the frame one that fires when the timeline passes it.
     void init() { _enterWhenPassed = true; }
     void setEvent(const std::string& event) { _event = event; }
@@ -246,6 +265,7 @@ class ZOrderFrame : public Frame {
 public:
     static ZOrderFrame* create() { return made<ZOrderFrame>(); }
     Frame* clone() override;
+    void onEnter(Frame* nextFrame, int currentFrameIndex) override;
     void setZOrder(int zorder) { _zorder = zorder; }
     int getZOrder() const { return _zorder; }
 

@@ -1,0 +1,97 @@
+// cc.CSLoader's hand-written statics: createNode, which can hand every node
+// the loader makes to a Lua function, and createTimeline.
+#include "bindings/manual/lua_veng_csloader_manual.h"
+
+#include <string>
+
+#include "bindings/runtime/HandWritten.h"
+#include "engine/2d/Node.h"
+#include "engine/studio/CSLoader.h"
+#include "engine/studio/timeline/ActionTimeline.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/tolua_fix.h"
+
+namespace {
+
+// Both count errors name 1; createNode's has the several-signature ending
+// (it also stands for an unreadable file name), createTimeline's the
+// one-signature one.
+constexpr binding::Binding kCreateNode{"cc.CSLoader:createNode", "lua_veng_csloader_CSLoader_createNode",
+                                       binding::Form::StaticOverloaded, false, 1};
+constexpr binding::Binding kCreateTimeline{"cc.CSLoader:createTimeline",
+                                           "lua_veng_csloader_CSLoader_createTimeline", binding::Form::Static,
+                                           true, 1};
+
+// An engine object under its most derived registered class (`luaClass` when
+// none is), or nil.
+void pushObject(lua_State* L, veng::Ref* object, const char* luaClass) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaClass);
+}
+
+}  // namespace
+
+// Each object the loader makes, alone, to the createNode handler.
+static void lua_veng_csloader_CSLoader_createNode_callback(const LuaHandler& handler, veng::Ref* object) {
+    LuaStack* stack = LuaHandler::stack();
+    if (!object || !stack) return;
+    stack->putObject(object, "cc.Ref");
+    handler.call(1);
+}
+
+int lua_veng_csloader_CSLoader_createNode(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    bool loaded = false;
+    {
+        std::string file;
+        if ((argc == 1 || argc == 2) && read_string_from_lua(L, 2, &file, kCreateNode.luaName)) {
+            loaded = true;
+            veng::Node* node = nullptr;
+            if (argc == 2) {
+                LuaHandler handler = LuaHandler::store(L, 3);
+                node = veng::CSLoader::createNode(file, [&handler](veng::Ref* object) {
+                    lua_veng_csloader_CSLoader_createNode_callback(handler, object);
+                });
+                // Filed under the node, whose end releases it; a file that
+                // does not load keeps nothing, and the handler releases it now.
+                if (node && handler)
+                    ScriptHandlerMgr::instance()->allocateCustomKind(node, handler.release());
+            } else {
+                node = veng::CSLoader::createNode(file);
+            }
+            pushObject(L, node, "cc.Node");
+        }
+    }
+    if (!loaded) binding::raise_wrong_count(L, kCreateNode, argc);
+    return 1;
+}
+
+int lua_veng_csloader_CSLoader_createTimeline(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) binding::raise_wrong_count(L, kCreateTimeline, argc);
+    int results = 0;
+    {
+        std::string file;
+        // An unreadable name gives no value and no error.
+        if (read_string_from_lua(L, 2, &file, kCreateTimeline.luaName)) {
+            pushObject(L, veng::CSLoader::createTimeline(file), "ccs.ActionTimeline");
+            results = 1;
+        }
+    }
+    return results;
+}
+
+int lua_veng_csloader_add_manual(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"createTimeline", lua_veng_csloader_CSLoader_createTimeline},
+        {"createNode", lua_veng_csloader_CSLoader_createNode},
+        {nullptr, nullptr},
+    };
+    binding::add_methods(L, "cc.CSLoader", methods);
+    return 0;
+}

@@ -1,0 +1,194 @@
+#include "engine/studio/timeline/ActionTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/2d/Node.h"
+#include "engine/studio/timeline/Frame.h"
+
+namespace veng {
+
+ActionTimelineData* ActionTimelineData::create(int actionTag) {
+    auto* data = new ActionTimelineData();
+    data->init(actionTag);
+    data->autorelease();
+    return data;
+}
+
+bool ActionTimelineData::init(int actionTag) {
+    _actionTag = actionTag;
+    return true;
+}
+
+ActionTimeline* ActionTimeline::create() {
+    auto* action = new ActionTimeline();
+    action->init();
+    action->autorelease();
+    return action;
+}
+
+ActionTimeline::~ActionTimeline() = default;
+
+bool ActionTimeline::init() {
+    _playing = false;
+    _time = 0;
+    _currentFrame = 0;
+    return true;
+}
+
+void ActionTimeline::play(std::string name, bool loop) {
+    auto found = _animationInfos.find(name);
+    if (found == _animationInfos.end()) return;
+    const AnimationInfo info = found->second;
+    gotoFrameAndPlay(info.startIndex, info.endIndex, loop);
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex) { gotoFrameAndPlay(startIndex, true); }
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, bool loop) {
+    gotoFrameAndPlay(startIndex, _duration, loop);
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, bool loop) {
+    gotoFrameAndPlay(startIndex, endIndex, startIndex, loop);
+}
+
+void ActionTimeline::gotoFrameAndPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop) {
+    startPlay(startIndex, endIndex, currentFrameIndex, loop);
+}
+
+void ActionTimeline::startPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop) {
+    _startFrame = startIndex;
+    _endFrame = std::max(startIndex, endIndex);
+    _currentFrame = std::clamp(currentFrameIndex, _startFrame, _endFrame);
+    _time = _currentFrame * kFrameInterval;
+    _loop = loop;
+    _playing = true;
+    gotoTimelinesFrame(_currentFrame);
+}
+
+void ActionTimeline::gotoFrameAndPause(int startIndex) {
+    _startFrame = _currentFrame = startIndex;
+    _time = _currentFrame * kFrameInterval;
+    pause();
+    gotoTimelinesFrame(_currentFrame);
+}
+
+void ActionTimeline::pause() { _playing = false; }
+
+void ActionTimeline::resume() { _playing = true; }
+
+void ActionTimeline::setCurrentFrame(int frameIndex) {
+    if (frameIndex < _startFrame || frameIndex > _endFrame) return;
+    _currentFrame = frameIndex;
+    _time = _currentFrame * kFrameInterval;
+}
+
+void ActionTimeline::addTimeline(Timeline* timeline) {
+    if (!timeline || _timelines.contains(timeline)) return;
+    _timelines.pushBack(timeline);
+    timeline->setActionTimeline(this);
+    if (_target && !timeline->getNode()) timeline->setNode(_target);
+}
+
+void ActionTimeline::removeTimeline(Timeline* timeline) {
+    if (!timeline || !_timelines.contains(timeline)) return;
+    timeline->setActionTimeline(nullptr);
+    _timelines.eraseObject(timeline);
+}
+
+void ActionTimeline::addAnimationInfo(const AnimationInfo& animationInfo) {
+    _animationInfos[animationInfo.name] = animationInfo;
+}
+
+void ActionTimeline::removeAnimationInfo(std::string animationName) { _animationInfos.erase(animationName); }
+
+bool ActionTimeline::IsAnimationInfoExists(const std::string& animationName) const {
+    return _animationInfos.count(animationName) != 0;
+}
+
+AnimationInfo ActionTimeline::getAnimationInfo(const std::string& animationName) const {
+    auto found = _animationInfos.find(animationName);
+    return found == _animationInfos.end() ? AnimationInfo() : found->second;
+}
+
+void ActionTimeline::setFrameEventCallFunc(std::function<void(Frame*)> listener) {
+    _frameEventListener = std::move(listener);
+}
+
+void ActionTimeline::clearFrameEventCallFunc() { _frameEventListener = nullptr; }
+
+void ActionTimeline::setLastFrameCallFunc(std::function<void()> listener) {
+    _lastFrameListener = std::move(listener);
+}
+
+void ActionTimeline::clearLastFrameCallFunc() { _lastFrameListener = nullptr; }
+
+void ActionTimeline::emitFrameEvent(Frame* frame) {
+    if (!_frameEventListener) return;
+    // A copy: the callback may replace itself.
+    auto listener = _frameEventListener;
+    listener(frame);
+}
+
+ActionTimeline* ActionTimeline::clone() const {
+    ActionTimeline* copy = create();
+    copy->_duration = _duration;
+    copy->_timeSpeed = _timeSpeed;
+    copy->_animationInfos = _animationInfos;
+    for (Timeline* timeline : _timelines) copy->addTimeline(timeline->clone());
+    return copy;
+}
+
+void ActionTimeline::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    for (Timeline* timeline : _timelines) {
+        if (!timeline->getNode()) timeline->setNode(target);
+    }
+}
+
+void ActionTimeline::step(float delta) {
+    if (!_playing) return;
+    // Held for the step: the callbacks run scripts, which may drop the action.
+    retain();
+    _time += delta * _timeSpeed;
+    // A small allowance, so that sums of frame times land on their frame.
+    const int frame = static_cast<int>(std::floor(_time / kFrameInterval + 1e-3f));
+    if (frame < _endFrame) {
+        if (frame != _currentFrame) stepTimelinesTo(frame);
+    } else {
+        if (_currentFrame != _endFrame) stepTimelinesTo(_endFrame);
+        reachedLastFrame();
+    }
+    release();
+}
+
+void ActionTimeline::reachedLastFrame() {
+    if (_lastFrameListener) {
+        auto listener = _lastFrameListener;
+        listener();
+    }
+    if (!_playing) return;  // paused by the callback
+    if (_loop)
+        startPlay(_startFrame, _endFrame, _startFrame, true);
+    else {
+        _playing = false;
+        _time = _endFrame * kFrameInterval;
+    }
+}
+
+void ActionTimeline::stepTimelinesTo(int frameIndex) {
+    _currentFrame = frameIndex;
+    // A copy: event callbacks may add or remove timelines.
+    const Vector<Timeline*> timelines = _timelines;
+    for (Timeline* timeline : timelines) timeline->stepToFrame(frameIndex);
+}
+
+void ActionTimeline::gotoTimelinesFrame(int frameIndex) {
+    _currentFrame = frameIndex;
+    const Vector<Timeline*> timelines = _timelines;
+    for (Timeline* timeline : timelines) timeline->gotoFrame(frameIndex);
+}
+
+}  // namespace veng
