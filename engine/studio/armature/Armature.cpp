@@ -1,0 +1,119 @@
+#include "engine/studio/armature/Armature.h"
+
+#include "engine/actions/Action.h"
+#include "engine/studio/armature/ArmatureAnimation.h"
+#include "engine/studio/armature/Bone.h"
+#include "engine/studio/armature/DisplayManager.h"
+
+namespace veng {
+
+Armature* Armature::create() { return create("", nullptr); }
+
+Armature* Armature::create(const std::string& name) { return create(name, nullptr); }
+
+Armature* Armature::create(const std::string& name, Bone* parentBone) {
+    auto* armature = new Armature();
+    armature->init(name, parentBone);
+    armature->autorelease();
+    return armature;
+}
+
+Armature::~Armature() {
+    for (const auto& entry : _boneDic) entry.second->setArmature(nullptr);
+    safeRelease(_animation);
+    safeRelease(_armatureData);
+}
+
+bool Armature::init(const std::string& name) { return init(name, nullptr); }
+
+bool Armature::init(const std::string& name, Bone* parentBone) {
+    setName(name);
+    setParentBone(parentBone);
+    keepRetained(_animation, ArmatureAnimation::create(this));
+    return true;
+}
+
+void Armature::addBone(Bone* bone, const std::string& parentName) {
+    if (!bone) return;
+    if (Bone* former = _boneDic.at(bone->getName()); former && former != bone) removeBone(former, false);
+    if (!parentName.empty()) {
+        if (Bone* parent = _boneDic.at(parentName)) parent->addChildBone(bone);
+    }
+    bone->setArmature(this);
+    _boneDic.insert(bone->getName(), bone);
+    if (bone->getParent() != this) addChild(bone);
+}
+
+Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name); }
+
+void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
+    if (!bone) return;
+    if (Bone* former = bone->getParentBone()) former->removeChildBone(bone, false);
+    if (parentName.empty()) return;
+    if (Bone* parent = _boneDic.at(parentName)) parent->addChildBone(bone);
+}
+
+void Armature::removeBone(Bone* bone, bool recursion) {
+    if (!bone || _boneDic.at(bone->getName()) != bone) return;
+    // Held: the armature may be the last holder.
+    bone->retain();
+    bone->setArmature(nullptr);
+    bone->removeFromParent(recursion);
+    _boneDic.erase(bone->getName());
+    if (bone->getParent() == this) removeChild(bone, true);
+    bone->release();
+}
+
+Bone* Armature::getBoneAtPoint(float x, float y) const {
+    const auto& children = getChildren();
+    for (ssize_t i = children.size() - 1; i >= 0; --i) {
+        auto* bone = dynamic_cast<Bone*>(children.at(i));
+        if (bone && bone->getDisplayManager() && bone->getDisplayManager()->containPoint(x, y)) return bone;
+    }
+    return nullptr;
+}
+
+void Armature::setAnimation(ArmatureAnimation* animation) { keepRetained(_animation, animation); }
+
+void Armature::setArmatureData(ArmatureData* armatureData) { keepRetained(_armatureData, armatureData); }
+
+void Armature::setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
+
+BatchNode* Armature::getBatchNode() const { return static_cast<BatchNode*>(_batchNode.get()); }
+
+void Armature::setParentBone(Bone* parentBone) { _parentBone = parentBone; }
+
+Bone* Armature::getParentBone() const { return static_cast<Bone*>(_parentBone.get()); }
+
+void Armature::onEnter() {
+    Node::onEnter();
+    scheduleUpdate();
+}
+
+void Armature::onExit() {
+    unscheduleUpdate();
+    Node::onExit();
+}
+
+void Armature::update(float delta) {
+    if (!_animation) return;
+    // Held: the animation's callbacks may replace it.
+    ArmatureAnimation* animation = _animation;
+    animation->retain();
+    animation->update(delta);
+    animation->release();
+}
+
+void Armature::updateOffsetPoint() {
+    const Rect box = getBoundingBox();
+    _offsetPoint = Vec2(-box.origin.x, -box.origin.y);
+}
+
+BatchNode* BatchNode::create() {
+    auto* node = new BatchNode();
+    node->init();
+    node->autorelease();
+    return node;
+}
+
+}  // namespace veng

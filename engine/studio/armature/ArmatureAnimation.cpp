@@ -1,0 +1,152 @@
+#include "engine/studio/armature/ArmatureAnimation.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine/actions/Action.h"
+#include "engine/studio/armature/Armature.h"
+#include "engine/studio/armature/ArmatureRecords.h"
+#include "engine/studio/armature/Bone.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+
+ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
+    auto* animation = new ArmatureAnimation();
+    animation->init(armature);
+    animation->autorelease();
+    return animation;
+}
+
+ArmatureAnimation::~ArmatureAnimation() {
+    safeRelease(_animationData);
+    safeRelease(_movementData);
+}
+
+bool ArmatureAnimation::init(Armature* armature) {
+    _armature = armature;
+    return true;
+}
+
+Armature* ArmatureAnimation::getArmature() const { return static_cast<Armature*>(_armature.get()); }
+
+void ArmatureAnimation::setAnimationData(AnimationData* data) { keepRetained(_animationData, data); }
+
+ssize_t ArmatureAnimation::getMovementCount() const {
+    return _animationData ? _animationData->getMovementCount() : 0;
+}
+
+void ArmatureAnimation::play(const std::string& animationName, int durationTo, int loop) {
+    CallRecorder::record("ArmatureAnimation::play", animationName, durationTo, loop);
+    MovementData* movement = _animationData ? _animationData->getMovement(animationName) : nullptr;
+    if (!movement) return;
+    keepRetained(_movementData, movement);
+    _movementID = animationName;
+    _loop = loop < 0 ? movement->loop : loop != 0;
+    _currentFrame = 0;
+    _lastEventFrame = -1;
+    _playing = true;
+    _startPending = true;
+}
+
+void ArmatureAnimation::playWithIndex(int animationIndex, int durationTo, int loop) {
+    CallRecorder::record("ArmatureAnimation::playWithIndex", animationIndex, durationTo, loop);
+    if (!_animationData) return;
+    const auto& names = _animationData->getMovementNames();
+    if (animationIndex < 0 || animationIndex >= static_cast<int>(names.size())) return;
+    play(names[animationIndex], durationTo, loop);
+}
+
+void ArmatureAnimation::playWithIndexes(const std::vector<int>& movementIndexes, int durationTo, bool loop) {
+    CallRecorder::record("ArmatureAnimation::playWithIndexes", static_cast<int>(movementIndexes.size()),
+                         durationTo, loop);
+    if (!movementIndexes.empty()) playWithIndex(movementIndexes.front(), durationTo, loop ? 1 : 0);
+}
+
+void ArmatureAnimation::playWithNames(const std::vector<std::string>& movementNames, int durationTo,
+                                      bool loop) {
+    CallRecorder::record("ArmatureAnimation::playWithNames", static_cast<int>(movementNames.size()),
+                         durationTo, loop);
+    if (!movementNames.empty()) play(movementNames.front(), durationTo, loop ? 1 : 0);
+}
+
+void ArmatureAnimation::gotoAndPlay(int frameIndex) {
+    if (!_movementData) return;
+    _currentFrame = static_cast<float>(frameIndex < 0 ? 0 : frameIndex);
+    _lastEventFrame = static_cast<int>(_currentFrame) - 1;
+    _playing = true;
+}
+
+void ArmatureAnimation::gotoAndPause(int frameIndex) {
+    if (!_movementData) return;
+    _currentFrame = static_cast<float>(frameIndex < 0 ? 0 : frameIndex);
+    _lastEventFrame = static_cast<int>(_currentFrame) - 1;
+    _playing = false;
+}
+
+void ArmatureAnimation::setMovementEventCallFunc(MovementEventCallback callback) {
+    _movementEventCallback = std::move(callback);
+}
+
+void ArmatureAnimation::setFrameEventCallFunc(FrameEventCallback callback) {
+    _frameEventCallback = std::move(callback);
+}
+
+void ArmatureAnimation::movementEvent(MovementEventType type) {
+    Armature* armature = getArmature();
+    if (!_movementEventCallback || !armature) return;
+    // A copy: the callback may replace itself.
+    auto callback = _movementEventCallback;
+    callback(armature, type, _movementID);
+}
+
+void ArmatureAnimation::frameEvents(int from, int to) {
+    Armature* armature = getArmature();
+    if (!_frameEventCallback || !armature || !_movementData) return;
+    // Held: a callback may start another movement.
+    MovementData* movement = _movementData;
+    movement->retain();
+    for (const auto& entry : movement->getMovementBoneDataDic()) {
+        Bone* bone = armature->getBone(entry.first);
+        if (!bone) continue;
+        for (FrameData* frame : entry.second->getFrameDatas()) {
+            if (frame->strEvent.empty() || frame->frameID <= from || frame->frameID > to) continue;
+            auto callback = _frameEventCallback;
+            if (callback) callback(bone, frame->strEvent, frame->frameID, to);
+        }
+    }
+    movement->release();
+}
+
+void ArmatureAnimation::update(float dt) {
+    if (!_playing || !_movementData) return;
+    // Held for the step: the callbacks run scripts, which may drop the armature.
+    retain();
+    if (_startPending) {
+        _startPending = false;
+        movementEvent(START);
+    }
+    if (_playing && _movementData) {
+        _currentFrame += dt / kFrameInterval * _speedScale * _movementData->scale;
+        const int duration = _movementData->duration;
+        const int now = static_cast<int>(std::floor(_currentFrame));
+        const int reached = now < duration ? now : duration;
+        const int from = _lastEventFrame;
+        _lastEventFrame = reached;
+        frameEvents(from, reached);
+        if (_playing && _movementData && _currentFrame >= duration) {
+            if (_loop && duration > 0) {
+                _currentFrame = std::fmod(_currentFrame, static_cast<float>(duration));
+                _lastEventFrame = -1;
+                movementEvent(LOOP_COMPLETE);
+            } else {
+                _currentFrame = static_cast<float>(duration);
+                _playing = false;
+                movementEvent(COMPLETE);
+            }
+        }
+    }
+    release();
+}
+
+}  // namespace veng

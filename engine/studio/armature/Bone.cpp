@@ -1,0 +1,120 @@
+#include "engine/studio/armature/Bone.h"
+
+#include "engine/actions/Action.h"
+#include "engine/studio/armature/Armature.h"
+#include "engine/studio/armature/DisplayManager.h"
+#include "engine/studio/armature/Tween.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+
+Bone* Bone::create() { return create(""); }
+
+Bone* Bone::create(const std::string& name) {
+    auto* bone = new Bone();
+    bone->init(name);
+    bone->autorelease();
+    return bone;
+}
+
+Bone::~Bone() {
+    for (Bone* child : _childBones) child->_parentBone = nullptr;
+    safeRelease(_childArmature);
+    safeRelease(_displayManager);
+    safeRelease(_tween);
+    safeRelease(_tweenData);
+    safeRelease(_worldInfo);
+    safeRelease(_boneData);
+}
+
+bool Bone::init(const std::string& name) {
+    setName(name);
+    keepRetained(_tweenData, FrameData::create());
+    keepRetained(_worldInfo, BaseData::create());
+    keepRetained(_tween, Tween::create(this));
+    keepRetained(_displayManager, DisplayManager::create(this));
+    return true;
+}
+
+void Bone::addDisplay(Node* display, int index) {
+    if (_displayManager) _displayManager->addDisplay(display, index);
+}
+
+void Bone::addDisplay(DisplayData* displayData, int index) {
+    if (_displayManager) _displayManager->addDisplay(displayData, index);
+}
+
+void Bone::removeDisplay(int index) {
+    if (_displayManager) _displayManager->removeDisplay(index);
+}
+
+void Bone::changeDisplayWithIndex(int index, bool force) {
+    if (_displayManager) _displayManager->changeDisplayWithIndex(index, force);
+}
+
+void Bone::changeDisplayWithName(const std::string& name, bool force) {
+    if (_displayManager) _displayManager->changeDisplayWithName(name, force);
+}
+
+Node* Bone::getDisplayRenderNode() const {
+    return _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
+}
+
+DisplayType Bone::getDisplayRenderNodeType() const {
+    return _displayManager ? _displayManager->getDisplayRenderNodeType() : CS_DISPLAY_MAX;
+}
+
+void Bone::addChildBone(Bone* child) {
+    if (!child || child == this || _childBones.contains(child)) return;
+    if (Bone* former = child->getParentBone()) former->removeChildBone(child, false);
+    _childBones.pushBack(child);
+    child->_parentBone = this;
+}
+
+void Bone::removeChildBone(Bone* bone, bool recursion) {
+    if (!bone || !_childBones.contains(bone)) return;
+    // Held: this bone may be the last holder.
+    bone->retain();
+    if (recursion) {
+        const Vector<Bone*> grandChildren = bone->_childBones;
+        for (Bone* child : grandChildren) bone->removeChildBone(child, true);
+    }
+    bone->_parentBone = nullptr;
+    _childBones.eraseObject(bone);
+    bone->release();
+}
+
+void Bone::setParentBone(Bone* parent) { _parentBone = parent; }
+
+Bone* Bone::getParentBone() const { return static_cast<Bone*>(_parentBone.get()); }
+
+void Bone::removeFromParent(bool recursion) {
+    if (Bone* parent = getParentBone()) parent->removeChildBone(this, recursion);
+}
+
+void Bone::setArmature(Armature* armature) { _armature = armature; }
+
+Armature* Bone::getArmature() const { return static_cast<Armature*>(_armature.get()); }
+
+void Bone::setChildArmature(Armature* armature) { keepRetained(_childArmature, armature); }
+
+void Bone::setBoneData(BoneData* boneData) { keepRetained(_boneData, boneData); }
+
+void Bone::setBlendFunc(const BlendFunc& blendFunc) {
+    if (blendFunc.src != _blendFunc.src || blendFunc.dst != _blendFunc.dst) _blendDirty = true;
+    _blendFunc = blendFunc;
+}
+
+void Bone::updateZOrder() { CallRecorder::record("Bone::updateZOrder"); }
+
+void Bone::updateColor() { CallRecorder::record("Bone::updateColor"); }
+
+Mat4 Bone::getNodeToArmatureTransform() const {
+    Mat4 transform = getNodeToParentTransform();
+    for (Node* parent = getParent(); parent && parent != static_cast<Node*>(getArmature());
+         parent = parent->getParent())
+        transform = parent->getNodeToParentTransform() * transform;
+    return transform;
+}
+
+}  // namespace veng

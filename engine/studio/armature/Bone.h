@@ -1,0 +1,96 @@
+// A bone of an armature: a node with child bones, a display manager for what
+// it shows, a tween with its frame data, and flags. It holds its child bones,
+// display manager, tween, records and child armature; its armature and
+// parent bone it only watches (they hold it).
+#pragma once
+
+#include <string>
+
+#include "engine/2d/Node.h"
+#include "engine/base/Vector.h"
+#include "engine/base/WeakPointer.h"
+#include "engine/studio/armature/ArmatureRecords.h"
+
+namespace veng {
+
+class Armature;
+class ColliderDetector;
+class DisplayManager;
+class Tween;
+
+class Bone : public Node {
+public:
+    static Bone* create();
+    static Bone* create(const std::string& name);
+
+    Bone() = default;
+    ~Bone() override;
+
+    bool init() override { return init(""); }
+    // Names the bone and gives it its display manager, tween and records.
+    virtual bool init(const std::string& name);
+
+    virtual void addDisplay(Node* display, int index);
+    virtual void addDisplay(DisplayData* displayData, int index);
+    virtual void removeDisplay(int index);
+    virtual void changeDisplayWithIndex(int index, bool force);
+    virtual void changeDisplayWithName(const std::string& name, bool force);
+    Node* getDisplayRenderNode() const;
+    DisplayType getDisplayRenderNodeType() const;
+    DisplayManager* getDisplayManager() const { return _displayManager; }
+
+    virtual void addChildBone(Bone* child);
+    // Also takes the child's own child bones away when `recursion` says so.
+    virtual void removeChildBone(Bone* bone, bool recursion);
+    const Vector<Bone*>& getChildBones() const { return _childBones; }
+    virtual void setParentBone(Bone* parent);
+    Bone* getParentBone() const;
+    using Node::removeFromParent;
+    // Leaves the parent bone.
+    virtual void removeFromParent(bool recursion);
+
+    virtual void setArmature(Armature* armature);
+    Armature* getArmature() const;
+    virtual void setChildArmature(Armature* armature);
+    Armature* getChildArmature() const { return _childArmature; }
+
+    void setBoneData(BoneData* boneData);
+    BoneData* getBoneData() const { return _boneData; }
+    Tween* getTween() const { return _tween; }
+    FrameData* getTweenData() const { return _tweenData; }
+    BaseData* getWorldInfo() const { return _worldInfo; }
+    // Hit areas are not kept here.
+    ColliderDetector* getColliderDetector() const { return nullptr; }
+
+    virtual void setBlendFunc(const BlendFunc& blendFunc);
+    BlendFunc getBlendFunc() const { return _blendFunc; }
+    void setBlendDirty(bool dirty) { _blendDirty = dirty; }
+    bool isBlendDirty() const { return _blendDirty; }
+    void setTransformDirty(bool dirty) { _boneTransformDirty = dirty; }
+    bool isTransformDirty() const { return _boneTransformDirty; }
+    void setIgnoreMovementBoneData(bool ignore) { _ignoreMovementBoneData = ignore; }
+    bool isIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
+    bool getIgnoreMovementBoneData() const { return _ignoreMovementBoneData; }
+
+    virtual void updateZOrder();
+    virtual void updateColor();
+    // The bone's transform relative to its armature.
+    Mat4 getNodeToArmatureTransform() const;
+
+private:
+    Vector<Bone*> _childBones;
+    WeakPointer<Node> _parentBone;
+    WeakPointer<Node> _armature;
+    Armature* _childArmature = nullptr;         // retained
+    DisplayManager* _displayManager = nullptr;  // retained
+    Tween* _tween = nullptr;                    // retained
+    FrameData* _tweenData = nullptr;            // retained
+    BaseData* _worldInfo = nullptr;             // retained
+    BoneData* _boneData = nullptr;              // retained
+    BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    bool _blendDirty = false;
+    bool _boneTransformDirty = true;
+    bool _ignoreMovementBoneData = false;
+};
+
+}  // namespace veng
