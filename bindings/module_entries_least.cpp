@@ -40,12 +40,8 @@ int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
 
 // lua_veng_GLNode_add_methods: bindings/manual/lua_veng_GLNode.cpp
 
-int lua_veng_physics_define_classes(lua_State* L) {
-    tolua_open(L);
-    return 1;
-}
-
-int lua_veng_physics_add_manual(lua_State* /*L*/) { return 0; }
+// lua_veng_physics_define_classes: generated from bindings/auto/physics;
+// lua_veng_physics_add_manual: bindings/manual/lua_veng_physics_manual.cpp
 
 int lua_veng_deprecated_define_classes(lua_State* L) {
     tolua_open(L);

@@ -1,0 +1,291 @@
+// The hand-written bindings of the 2-D physics: what takes or gives a list
+// of points (native arrays with a count), the body's joint list, and the
+// module's additions with PHYSICS_INFINITY.
+//
+// A point-list binding counts its arguments first, then reads every
+// argument of its branch; an unreadable or empty list is logged and the
+// call goes on, and any failed read ends it with no results and no error.
+#include <memory>
+
+#include "bindings/auto/lua_class_names.h"
+#include "bindings/auto/physics/body.h"
+#include "bindings/lua_module_entries.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/PreconditionLog.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsJoint.h"
+#include "engine/physics/PhysicsShape.h"
+
+using binding::Binding;
+using binding::Form;
+using veng::PhysicsBody;
+using veng::PhysicsMaterial;
+using veng::PhysicsShape;
+using veng::PhysicsShapeBox;
+using veng::PhysicsShapeEdgeBox;
+using veng::PhysicsShapeEdgeChain;
+using veng::PhysicsShapeEdgePolygon;
+using veng::PhysicsShapePolygon;
+using veng::Vec2;
+
+namespace {
+
+// What a hand-written physics binding says about itself: its count message
+// names the bare method, its readers are told the class and method, and
+// its precondition log names the native function.
+struct PointBinding {
+    const char* method;      // "createPolygon"
+    const char* luaName;     // "cc.PhysicsBody:createPolygon"
+    const char* nativeName;  // "lua_veng_physics_PhysicsBody_createPolygon"
+    Form form;
+    int expected;  // the count the message prints
+
+    // Raises the count error unless argc is within [least, most].
+    void checkCount(lua_State* L, int least, int most) const {
+        const int argc = lua_gettop(L) - 1;
+        if (argc < least || argc > most)
+            binding::raise_wrong_count(L, Binding{method, nativeName, form, true, expected}, argc);
+    }
+    Binding self() const { return Binding{luaName, nativeName, form, true, expected}; }
+};
+
+#define PHYSICS_BINDING(Class, method, form, expected)                                            \
+    static constexpr PointBinding p {                                                             \
+#method, "cc." #Class ":" #method, "lua_veng_physics_" #Class "_" #method, form, expected \
+    }
+
+// A point list read from Lua; the array is freed on every path.
+class PointList {
+public:
+    PointList() = default;
+    PointList(const PointList&) = delete;
+    PointList& operator=(const PointList&) = delete;
+    ~PointList() { delete[] _points; }
+
+    // Logs the precondition when nothing was read (a failed read or an
+    // empty table); the caller goes on either way.
+    bool read(lua_State* L, int slot, const PointBinding& p) {
+        const bool ok = read_vec2_array_from_lua(L, slot, &_points, &_count, p.luaName);
+        if (!_points) BINDING_LOG_PRECONDITION(p.nativeName, "Invalid Native Object");
+        return ok;
+    }
+    Vec2* data() const { return _points; }
+    int count() const { return _count; }
+
+private:
+    Vec2* _points = nullptr;
+    int _count = 0;
+};
+
+// Reads an optional argument of type T at `slot` when the call has it;
+// otherwise it keeps its default.
+template <class T>
+struct Optional {
+    binding::Arg<T> arg;
+    explicit Optional(const T& fallback) { arg.value = fallback; }
+    bool read(lua_State* L, int slot, const PointBinding& p) {
+        return lua_gettop(L) < slot || arg.read(L, slot, p.luaName);
+    }
+    const T& get() const { return arg.value; }
+};
+
+// points[, material[, extra]], the extra an offset (Vec2) or a border
+// (float); `make` gets the engine's arguments in that order.
+template <class Extra, class Make>
+int points_factory(lua_State* L, const PointBinding& p, const PhysicsMaterial& material, const Extra& extra,
+                   Make make) {
+    p.checkCount(L, 1, 3);
+    PointList points;
+    Optional<PhysicsMaterial> materialArg(material);
+    Optional<Extra> extraArg(extra);
+    bool ok = points.read(L, 2, p);
+    ok &= materialArg.read(L, 3, p);
+    ok &= extraArg.read(L, 4, p);
+    if (!ok) return 0;
+    binding::push_result(L, make(points.data(), points.count(), materialArg.get(), extraArg.get()));
+    return 1;
+}
+
+// The points a shape keeps, as many as it says it has.
+template <class Shape>
+int get_points(lua_State* L, const PointBinding& p) {
+    Shape* self = binding::checked_self<Shape>(L, p.self());
+    p.checkCount(L, 0, 0);
+    const int count = self->getPointsCount();
+    std::unique_ptr<Vec2[]> points(new Vec2[count > 0 ? count : 1]);
+    self->getPoints(points.get());
+    push_vec2_array_to_lua(L, points.get(), count);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_physics_PhysicsBody_getCPBody(lua_State* L) {
+    // The physics library's own body has no Lua class: nothing is pushed,
+    // so the call answers the body itself.
+    static constexpr Binding b{"cc.PhysicsBody:getCPBody", "lua_veng_physics_PhysicsBody_getCPBody",
+                               Form::Method, true, 0};
+    return binding::method<PhysicsBody>(L, b, [](binding::Call& c, PhysicsBody*) {
+        return c.list<>([] { return static_cast<void*>(nullptr); });
+    });
+}
+
+int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsBody, getJoints, Form::Method, 0);
+    PhysicsBody* self = binding::checked_self<PhysicsBody>(L, p.self());
+    p.checkCount(L, 0, 0);
+    lua_newtable(L);
+    int index = 0;
+    for (veng::PhysicsJoint* joint : self->getJoints()) {
+        if (!joint) continue;
+        binding::push_result(L, joint);
+        lua_rawseti(L, -2, ++index);
+    }
+    return 1;
+}
+
+int lua_veng_physics_PhysicsBody_createPolygon(lua_State* L) {
+    PHYSICS_BINDING(PhysicsBody, createPolygon, Form::Static, 2);
+    return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, Vec2::ZERO, PhysicsBody::createPolygon);
+}
+
+int lua_veng_physics_PhysicsBody_createEdgeChain(lua_State* L) {
+    PHYSICS_BINDING(PhysicsBody, createEdgeChain, Form::Static, 2);
+    return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, 1.0f, PhysicsBody::createEdgeChain);
+}
+
+int lua_veng_physics_PhysicsBody_createEdgePolygon(lua_State* L) {
+    PHYSICS_BINDING(PhysicsBody, createEdgePolygon, Form::Static, 2);
+    return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, 1.0f, PhysicsBody::createEdgePolygon);
+}
+
+int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShape, recenterPoints, Form::Static, 2);
+    p.checkCount(L, 1, 2);
+    PointList points;
+    Optional<Vec2> center(Vec2::ZERO);
+    bool ok = points.read(L, 2, p);
+    ok &= center.read(L, 3, p);
+    if (!ok) return 0;
+    // The engine moves the points in place: the copy read is what returns.
+    PhysicsShape::recenterPoints(points.data(), points.count(), center.get());
+    push_vec2_array_to_lua(L, points.data(), points.count());
+    return 1;
+}
+
+int lua_veng_physics_PhysicsShape_getPolyonCenter(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShape, getPolyonCenter, Form::Static, 2);
+    p.checkCount(L, 1, 1);
+    PointList points;
+    if (!points.read(L, 2, p)) return 0;
+    push_vec2_to_lua(L, PhysicsShape::getPolyonCenter(points.data(), points.count()));
+    return 1;
+}
+
+int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapeBox, getPoints, Form::Method, 1);
+    PhysicsShapeBox* self = binding::checked_self<PhysicsShapeBox>(L, p.self());
+    p.checkCount(L, 0, 0);
+    Vec2 points[4];
+    self->getPoints(points);
+    push_vec2_array_to_lua(L, points, 4);
+    return 1;
+}
+
+int lua_veng_physics_PhysicsShapeEdgeBox_getPoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapeEdgeBox, getPoints, Form::Method, 1);
+    return get_points<PhysicsShapeEdgeBox>(L, p);
+}
+
+int lua_veng_physics_PhysicsShapePolygon_getPoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapePolygon, getPoints, Form::Method, 1);
+    return get_points<PhysicsShapePolygon>(L, p);
+}
+
+int lua_veng_physics_PhysicsShapeEdgePolygon_getPoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapeEdgePolygon, getPoints, Form::Method, 1);
+    return get_points<PhysicsShapeEdgePolygon>(L, p);
+}
+
+int lua_veng_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapeEdgeChain, getPoints, Form::Method, 1);
+    return get_points<PhysicsShapeEdgeChain>(L, p);
+}
+
+int lua_veng_physics_PhysicsShapePolygon_create(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapePolygon, create, Form::Static, 2);
+    return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, Vec2::ZERO, PhysicsShapePolygon::create);
+}
+
+int lua_veng_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapePolygon, calculateArea, Form::Static, 2);
+    p.checkCount(L, 1, 1);
+    PointList points;
+    if (!points.read(L, 2, p)) return 0;
+    lua_pushnumber(L, PhysicsShapePolygon::calculateArea(points.data(), points.count()));
+    return 1;
+}
+
+int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapePolygon, calculateMoment, Form::Static, 3);
+    p.checkCount(L, 2, 2);
+    binding::Arg<float> mass;
+    PointList points;
+    bool ok = mass.read(L, 2, p.luaName);
+    ok &= points.read(L, 3, p);
+    if (!ok) return 0;
+    lua_pushnumber(L, PhysicsShapePolygon::calculateMoment(mass.get(), points.data(), points.count()));
+    return 1;
+}
+
+int lua_veng_physics_PhysicsShapeEdgePolygon_create(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapeEdgePolygon, create, Form::Static, 2);
+    return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgePolygon::create);
+}
+
+int lua_veng_physics_PhysicsShapeEdgeChain_create(lua_State* L) {
+    PHYSICS_BINDING(PhysicsShapeEdgeChain, create, Form::Static, 2);
+    return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgeChain::create);
+}
+
+int lua_veng_physics_add_manual(lua_State* L) {
+    // Rows of classes that are not registered are skipped.
+    static const luaL_Reg body[] = {{"getJoints", lua_veng_physics_PhysicsBody_getJoints},
+                                    {"createPolygon", lua_veng_physics_PhysicsBody_createPolygon},
+                                    {"createEdgeChain", lua_veng_physics_PhysicsBody_createEdgeChain},
+                                    {"createEdgePolygon", lua_veng_physics_PhysicsBody_createEdgePolygon},
+                                    {nullptr, nullptr}};
+    static const luaL_Reg shape[] = {{"recenterPoints", lua_veng_physics_PhysicsShape_recenterPoints},
+                                     {"getPolyonCenter", lua_veng_physics_PhysicsShape_getPolyonCenter},
+                                     {nullptr, nullptr}};
+    static const luaL_Reg box[] = {{"getPoints", lua_veng_physics_PhysicsShapeBox_getPoints},
+                                   {nullptr, nullptr}};
+    static const luaL_Reg edgeBox[] = {{"getPoints", lua_veng_physics_PhysicsShapeEdgeBox_getPoints},
+                                       {nullptr, nullptr}};
+    static const luaL_Reg polygon[] = {
+        {"getPoints", lua_veng_physics_PhysicsShapePolygon_getPoints},
+        {"create", lua_veng_physics_PhysicsShapePolygon_create},
+        {"calculateArea", lua_veng_physics_PhysicsShapePolygon_calculateArea},
+        {"calculateMoment", lua_veng_physics_PhysicsShapePolygon_calculateMoment},
+        {nullptr, nullptr}};
+    static const luaL_Reg edgePolygon[] = {{"getPoints", lua_veng_physics_PhysicsShapeEdgePolygon_getPoints},
+                                           {"create", lua_veng_physics_PhysicsShapeEdgePolygon_create},
+                                           {nullptr, nullptr}};
+    static const luaL_Reg edgeChain[] = {{"getPoints", lua_veng_physics_PhysicsShapeEdgeChain_getPoints},
+                                         {"create", lua_veng_physics_PhysicsShapeEdgeChain_create},
+                                         {nullptr, nullptr}};
+    binding::add_methods(L, "cc.PhysicsBody", body);
+    binding::add_methods(L, "cc.PhysicsShape", shape);
+    binding::add_methods(L, "cc.PhysicsShapeBox", box);
+    binding::add_methods(L, "cc.PhysicsShapeEdgeBox", edgeBox);
+    binding::add_methods(L, "cc.PhysicsShapePolygon", polygon);
+    binding::add_methods(L, "cc.PhysicsShapeEdgePolygon", edgePolygon);
+    binding::add_methods(L, "cc.PhysicsShapeEdgeChain", edgeChain);
+
+    // Into the table on top of the stack (the globals when it is no table:
+    // a number cannot hold a field).
+    lua_pushstring(L, "PHYSICS_INFINITY");
+    lua_pushnumber(L, veng::PHYSICS_INFINITY);
+    lua_rawset(L, lua_gettop(L) >= 3 && lua_istable(L, -3) ? -3 : LUA_GLOBALSINDEX);
+    return 0;
+}

@@ -1,0 +1,362 @@
+#include "engine/physics/PhysicsBody.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/2d/Node.h"
+#include "engine/physics/ChipmunkSupport.h"
+#include "engine/physics/PhysicsJoint.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace veng {
+
+using chipmunk::vec2;
+using chipmunk::vect;
+
+namespace {
+
+constexpr float kMassDefault = 1;
+constexpr float kMomentDefault = 200;
+constexpr double kDegreesPerRadian = 180.0 / M_PI;
+
+PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
+    body->addShape(shape);
+    if (!dynamic) body->setDynamic(false);
+    return body;
+}
+
+}  // namespace
+
+PhysicsBody::PhysicsBody() : _cpBody(cpBodyNew(0, 0)) {
+    cpBodySetUserData(_cpBody, this);
+    applyMassToChipmunk();
+    applyMomentToChipmunk();
+}
+
+PhysicsBody::~PhysicsBody() {
+    // Joints first: their constraints name this body's Chipmunk body.
+    while (!_joints.empty()) PhysicsJoint::destroy(_joints.back());
+    // Scripts may keep a shape after its body.
+    for (PhysicsShape* shape : _shapes) shape->attachToBody(nullptr);
+    _shapes.clear();
+    cpBodyFree(_cpBody);
+}
+
+PhysicsBody* PhysicsBody::create() {
+    auto* body = new PhysicsBody();
+    body->autorelease();
+    return body;
+}
+
+PhysicsBody* PhysicsBody::create(float mass) {
+    PhysicsBody* body = create();
+    body->setMass(mass);
+    return body;
+}
+
+PhysicsBody* PhysicsBody::create(float mass, float moment) {
+    PhysicsBody* body = create(mass);
+    body->setMoment(moment);
+    return body;
+}
+
+PhysicsBody* PhysicsBody::createCircle(float radius, const PhysicsMaterial& material, const Vec2& offset) {
+    return withShape(create(), PhysicsShapeCircle::create(radius, material, offset), true);
+}
+
+PhysicsBody* PhysicsBody::createBox(const Size& size, const PhysicsMaterial& material, const Vec2& offset) {
+    return withShape(create(), PhysicsShapeBox::create(size, material, offset), true);
+}
+
+PhysicsBody* PhysicsBody::createPolygon(const Vec2* points, int count, const PhysicsMaterial& material,
+                                        const Vec2& offset) {
+    return withShape(create(), PhysicsShapePolygon::create(points, count, material, offset), true);
+}
+
+PhysicsBody* PhysicsBody::createEdgeSegment(const Vec2& a, const Vec2& b, const PhysicsMaterial& material,
+                                            float border) {
+    return withShape(create(), PhysicsShapeEdgeSegment::create(a, b, material, border), false);
+}
+
+PhysicsBody* PhysicsBody::createEdgeBox(const Size& size, const PhysicsMaterial& material, float border,
+                                        const Vec2& offset) {
+    return withShape(create(), PhysicsShapeEdgeBox::create(size, material, border, offset), false);
+}
+
+PhysicsBody* PhysicsBody::createEdgePolygon(const Vec2* points, int count, const PhysicsMaterial& material,
+                                            float border) {
+    return withShape(create(), PhysicsShapeEdgePolygon::create(points, count, material, border), false);
+}
+
+PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const PhysicsMaterial& material,
+                                          float border) {
+    return withShape(create(), PhysicsShapeEdgeChain::create(points, count, material, border), false);
+}
+
+// Shapes
+
+PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) {
+    if (!shape || _shapes.contains(shape)) return shape;
+    shape->retain();  // its earlier body may hold the last reference
+    if (PhysicsBody* earlier = shape->getBody()) earlier->removeShape(shape);
+    shape->attachToBody(this);
+    _shapes.pushBack(shape);
+    shape->release();
+    if (addMassAndMoment) {
+        addMass(shape->getMass());
+        addMoment(shape->getMoment());
+    }
+    if (_world) _world->addShapeToSpace(shape);
+    return shape;
+}
+
+void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment) {
+    if (!shape || !_shapes.contains(shape)) return;
+    if (_world) _world->removeShapeFromSpace(shape);
+    if (reduceMassAndMoment) {
+        addMass(-shape->getMass());
+        addMoment(-shape->getMoment());
+    }
+    shape->attachToBody(nullptr);
+    _shapes.eraseObject(shape);
+}
+
+void PhysicsBody::removeShape(int tag, bool reduceMassAndMoment) {
+    removeShape(getShape(tag), reduceMassAndMoment);
+}
+
+void PhysicsBody::removeAllShapes(bool reduceMassAndMoment) {
+    while (!_shapes.empty()) removeShape(_shapes.back(), reduceMassAndMoment);
+}
+
+PhysicsShape* PhysicsBody::getShape(int tag) const {
+    for (PhysicsShape* shape : _shapes)
+        if (shape->getTag() == tag) return shape;
+    return nullptr;
+}
+
+// Forces and motion
+
+void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset) {
+    if (!chipmunk::finite(force) || !chipmunk::finite(offset)) return;
+    cpBodyApplyForceAtLocalPoint(_cpBody, vect(force), vect(offset));
+}
+
+void PhysicsBody::applyForce(const Vec2& force) { applyForce(force, Vec2::ZERO); }
+
+void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset) {
+    if (!chipmunk::finite(impulse) || !chipmunk::finite(offset)) return;
+    cpBodyApplyImpulseAtLocalPoint(_cpBody, vect(impulse), vect(offset));
+}
+
+void PhysicsBody::applyImpulse(const Vec2& impulse) { applyImpulse(impulse, Vec2::ZERO); }
+
+void PhysicsBody::applyTorque(float torque) {
+    if (chipmunk::finite(torque)) cpBodySetTorque(_cpBody, cpBodyGetTorque(_cpBody) + torque);
+}
+
+void PhysicsBody::resetForces() {
+    cpBodySetForce(_cpBody, cpvzero);
+    cpBodySetTorque(_cpBody, 0);
+}
+
+void PhysicsBody::setVelocity(const Vec2& velocity) {
+    if (chipmunk::finite(velocity)) cpBodySetVelocity(_cpBody, vect(velocity));
+}
+Vec2 PhysicsBody::getVelocity() const { return vec2(cpBodyGetVelocity(_cpBody)); }
+void PhysicsBody::setAngularVelocity(float velocity) {
+    if (chipmunk::finite(velocity)) cpBodySetAngularVelocity(_cpBody, velocity);
+}
+float PhysicsBody::getAngularVelocity() const {
+    return static_cast<float>(cpBodyGetAngularVelocity(_cpBody));
+}
+
+Vec2 PhysicsBody::getVelocityAtLocalPoint(const Vec2& point) const {
+    return vec2(cpBodyGetVelocityAtLocalPoint(_cpBody, vect(point)));
+}
+
+Vec2 PhysicsBody::getVelocityAtWorldPoint(const Vec2& point) const {
+    return vec2(cpBodyGetVelocityAtWorldPoint(_cpBody, vect(point)));
+}
+
+// Mass and moment
+
+void PhysicsBody::applyMassToChipmunk() {
+    // Chipmunk refuses a mass on a body that is not dynamic, and an infinite
+    // or empty one.
+    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC || !std::isfinite(_mass) || _mass <= 0) return;
+    cpBodySetMass(_cpBody, _mass);
+}
+
+void PhysicsBody::applyMomentToChipmunk() {
+    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+    const float moment = _rotationEnabled ? _moment : PHYSICS_INFINITY;
+    if (!(moment > 0)) return;
+    cpBodySetMoment(_cpBody, moment);
+}
+
+void PhysicsBody::setMass(float mass) {
+    if (!(mass > 0)) return;
+    _mass = mass;
+    _massDefault = false;
+    applyMassToChipmunk();
+}
+
+void PhysicsBody::addMass(float mass) {
+    if (std::isnan(mass) || mass == -PHYSICS_INFINITY) return;
+    if (mass == PHYSICS_INFINITY) {
+        _mass = PHYSICS_INFINITY;
+        _massDefault = false;
+    } else {
+        if (_massDefault) {
+            _mass = 0;
+            _massDefault = false;
+        }
+        if (_mass + mass > 0) {
+            _mass += mass;
+        } else {
+            _mass = kMassDefault;
+            _massDefault = true;
+        }
+    }
+    applyMassToChipmunk();
+}
+
+void PhysicsBody::setMoment(float moment) {
+    if (!(moment > 0)) return;
+    _moment = moment;
+    _momentDefault = false;
+    applyMomentToChipmunk();
+}
+
+void PhysicsBody::addMoment(float moment) {
+    if (std::isnan(moment) || moment == -PHYSICS_INFINITY) return;
+    if (moment == PHYSICS_INFINITY) {
+        _moment = PHYSICS_INFINITY;
+        _momentDefault = false;
+    } else {
+        if (_momentDefault) {
+            _moment = 0;
+            _momentDefault = false;
+        }
+        if (_moment + moment > 0) {
+            _moment += moment;
+        } else {
+            _moment = kMomentDefault;
+            _momentDefault = true;
+        }
+    }
+    applyMomentToChipmunk();
+}
+
+// States
+
+void PhysicsBody::setDynamic(bool dynamic) {
+    if (dynamic == _dynamic) return;
+    _dynamic = dynamic;
+    chipmunk::whenUnlocked(_world ? _world->getSpace() : nullptr, this, [this] {
+        const cpBodyType type = _dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
+        if (cpBodyGetType(_cpBody) == type) return;
+        cpBodySetType(_cpBody, type);
+        applyMassToChipmunk();
+        applyMomentToChipmunk();
+    });
+}
+
+void PhysicsBody::setEnable(bool enable) {
+    if (enable == _enabled) return;
+    _enabled = enable;
+    if (_world) _world->placeBody(this);
+}
+
+void PhysicsBody::setRotationEnable(bool enable) {
+    _rotationEnabled = enable;
+    applyMomentToChipmunk();
+}
+
+bool PhysicsBody::isResting() const {
+    return cpBodyGetSpace(_cpBody) ? cpBodyIsSleeping(_cpBody) != 0 : _restingWish;
+}
+
+void PhysicsBody::setResting(bool rest) {
+    _restingWish = rest;
+    if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
+        chipmunk::whenUnlocked(space, this, [this] {
+            if (!cpBodyGetSpace(_cpBody) || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+            if (_restingWish)
+                cpBodySleep(_cpBody);
+            else
+                cpBodyActivate(_cpBody);
+        });
+    }
+}
+
+Vec2 PhysicsBody::getPosition() const { return vec2(cpBodyGetPosition(_cpBody)); }
+
+void PhysicsBody::setPosition(const Vec2& position) {
+    if (!chipmunk::finite(position)) return;
+    chipmunk::whenUnlocked(cpBodyGetSpace(_cpBody), this, [this, position] {
+        cpBodySetPosition(_cpBody, vect(position));
+        if (cpSpace* space = cpBodyGetSpace(_cpBody)) cpSpaceReindexShapesForBody(space, _cpBody);
+    });
+}
+
+float PhysicsBody::getRotation() const {
+    return static_cast<float>(-cpBodyGetAngle(_cpBody) * kDegreesPerRadian);
+}
+
+void PhysicsBody::setRotation(float degrees) {
+    if (!chipmunk::finite(degrees)) return;
+    chipmunk::whenUnlocked(cpBodyGetSpace(_cpBody), this, [this, degrees] {
+        cpBodySetAngle(_cpBody, -degrees / kDegreesPerRadian);
+        if (cpSpace* space = cpBodyGetSpace(_cpBody)) cpSpaceReindexShapesForBody(space, _cpBody);
+    });
+}
+
+Vec2 PhysicsBody::local2World(const Vec2& point) const {
+    return vec2(cpBodyLocalToWorld(_cpBody, vect(point)));
+}
+Vec2 PhysicsBody::world2Local(const Vec2& point) const {
+    return vec2(cpBodyWorldToLocal(_cpBody, vect(point)));
+}
+
+// Filtering
+
+void PhysicsBody::setCategoryBitmask(int bitmask) {
+    _categoryBitmask = bitmask;
+    for (PhysicsShape* shape : _shapes) shape->setCategoryBitmask(bitmask);
+}
+
+void PhysicsBody::setContactTestBitmask(int bitmask) {
+    _contactTestBitmask = bitmask;
+    for (PhysicsShape* shape : _shapes) shape->setContactTestBitmask(bitmask);
+}
+
+void PhysicsBody::setCollisionBitmask(int bitmask) {
+    _collisionBitmask = bitmask;
+    for (PhysicsShape* shape : _shapes) shape->setCollisionBitmask(bitmask);
+}
+
+void PhysicsBody::setGroup(int group) {
+    _group = group;
+    for (PhysicsShape* shape : _shapes) shape->setGroup(group);
+}
+
+// World and joints
+
+void PhysicsBody::removeFromWorld() {
+    if (_world) _world->removeBody(this);
+}
+
+Node* PhysicsBody::getNode() const { return _node.get(); }
+void PhysicsBody::setNode(Node* node) { _node = node; }
+
+void PhysicsBody::addJoint(PhysicsJoint* joint) {
+    if (joint && std::find(_joints.begin(), _joints.end(), joint) == _joints.end()) _joints.push_back(joint);
+}
+
+void PhysicsBody::forgetJoint(PhysicsJoint* joint) {
+    _joints.erase(std::remove(_joints.begin(), _joints.end(), joint), _joints.end());
+}
+
+}  // namespace veng

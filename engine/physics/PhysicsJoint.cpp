@@ -1,0 +1,382 @@
+#include "engine/physics/PhysicsJoint.h"
+
+#include <cmath>
+
+#include "engine/base/PlainObjects.h"
+#include "engine/physics/ChipmunkSupport.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace veng {
+
+using chipmunk::vec2;
+using chipmunk::vect;
+
+namespace {
+
+cpBody* cp(PhysicsBody* body) { return body->getCPBody(); }
+
+}  // namespace
+
+template <class J>
+J* PhysicsJoint::connected(J* joint, PhysicsBody* a, PhysicsBody* b) {
+    if (!joint->init(a, b)) {
+        delete joint;
+        return nullptr;
+    }
+    joint->createConstraints();
+    return joint;
+}
+
+PhysicsJoint::~PhysicsJoint() {
+    if (_world) _world->forgetJoint(this);
+    for (cpConstraint* constraint : _cpConstraints) {
+        if (cpSpace* space = cpConstraintGetSpace(constraint)) cpSpaceRemoveConstraint(space, constraint);
+        cpConstraintFree(constraint);
+    }
+    if (_bodyA) _bodyA->forgetJoint(this);
+    if (_bodyB) _bodyB->forgetJoint(this);
+}
+
+void PhysicsJoint::destroy(PhysicsJoint* joint) { deletePlainObject(joint); }
+
+bool PhysicsJoint::init(PhysicsBody* a, PhysicsBody* b) {
+    if (!a || !b || a == b) return false;
+    _maxForce = PHYSICS_INFINITY;
+    _bodyA = a;
+    _bodyB = b;
+    a->addJoint(this);
+    b->addJoint(this);
+    return true;
+}
+
+void PhysicsJoint::adopt(cpConstraint* constraint) {
+    cpConstraintSetUserData(constraint, this);
+    cpConstraintSetMaxForce(constraint, _maxForce);
+    cpConstraintSetCollideBodies(constraint, _collisionEnabled);
+    _cpConstraints.push_back(constraint);
+    if (_world) _world->placeJoint(this);
+}
+
+void PhysicsJoint::setEnable(bool enable) {
+    if (enable == _enabled) return;
+    _enabled = enable;
+    if (_world) _world->placeJoint(this);
+}
+
+void PhysicsJoint::setCollisionEnable(bool enable) {
+    _collisionEnabled = enable;
+    for (cpConstraint* constraint : _cpConstraints) cpConstraintSetCollideBodies(constraint, enable);
+}
+
+void PhysicsJoint::setMaxForce(float force) {
+    if (!(force >= 0)) return;  // Chipmunk refuses a negative force
+    _maxForce = force;
+    for (cpConstraint* constraint : _cpConstraints) cpConstraintSetMaxForce(constraint, force);
+}
+
+void PhysicsJoint::removeFormWorld() {
+    if (_world) _world->removeJoint(this, true);
+}
+
+// Distance
+
+PhysicsJointDistance* PhysicsJointDistance::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
+                                                      const Vec2& anchr2) {
+    auto* joint = new PhysicsJointDistance();
+    joint->_anchr1 = anchr1;
+    joint->_anchr2 = anchr2;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointDistance::createConstraints() {
+    if (!hasConstraints()) adopt(cpPinJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2)));
+    return true;
+}
+
+float PhysicsJointDistance::getDistance() const {
+    return static_cast<float>(cpPinJointGetDist(constraint()));
+}
+void PhysicsJointDistance::setDistance(float distance) { cpPinJointSetDist(constraint(), distance); }
+
+// Fixed
+
+PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
+    auto* joint = new PhysicsJointFixed();
+    joint->_anchr = anchr;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointFixed::createConstraints() {
+    if (!hasConstraints()) {
+        adopt(cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr)));
+        adopt(cpGearJointNew(cp(getBodyA()), cp(getBodyB()), 0, 1));
+    }
+    return true;
+}
+
+// Gear
+
+PhysicsJointGear* PhysicsJointGear::construct(PhysicsBody* a, PhysicsBody* b, float phase, float ratio) {
+    auto* joint = new PhysicsJointGear();
+    joint->_phase = phase;
+    joint->_ratio = ratio;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointGear::createConstraints() {
+    if (!hasConstraints()) adopt(cpGearJointNew(cp(getBodyA()), cp(getBodyB()), _phase, _ratio));
+    return true;
+}
+
+float PhysicsJointGear::getPhase() const { return static_cast<float>(cpGearJointGetPhase(constraint())); }
+void PhysicsJointGear::setPhase(float phase) { cpGearJointSetPhase(constraint(), phase); }
+float PhysicsJointGear::getRatio() const { return static_cast<float>(cpGearJointGetRatio(constraint())); }
+void PhysicsJointGear::setRatio(float ratio) { cpGearJointSetRatio(constraint(), ratio); }
+
+// Groove
+
+PhysicsJointGroove* PhysicsJointGroove::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA,
+                                                  const Vec2& grooveB, const Vec2& anchr2) {
+    auto* joint = new PhysicsJointGroove();
+    joint->_grooveA = grooveA;
+    joint->_grooveB = grooveB;
+    joint->_anchr2 = anchr2;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointGroove::createConstraints() {
+    if (!hasConstraints())
+        adopt(
+            cpGrooveJointNew(cp(getBodyA()), cp(getBodyB()), vect(_grooveA), vect(_grooveB), vect(_anchr2)));
+    return true;
+}
+
+Vec2 PhysicsJointGroove::getGrooveA() const { return vec2(cpGrooveJointGetGrooveA(constraint())); }
+void PhysicsJointGroove::setGrooveA(const Vec2& grooveA) {
+    cpGrooveJointSetGrooveA(constraint(), vect(grooveA));
+}
+Vec2 PhysicsJointGroove::getGrooveB() const { return vec2(cpGrooveJointGetGrooveB(constraint())); }
+void PhysicsJointGroove::setGrooveB(const Vec2& grooveB) {
+    cpGrooveJointSetGrooveB(constraint(), vect(grooveB));
+}
+Vec2 PhysicsJointGroove::getAnchr2() const { return vec2(cpGrooveJointGetAnchorB(constraint())); }
+void PhysicsJointGroove::setAnchr2(const Vec2& anchr2) {
+    cpGrooveJointSetAnchorB(constraint(), vect(anchr2));
+}
+
+// Limit
+
+PhysicsJointLimit* PhysicsJointLimit::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
+                                                const Vec2& anchr2, float min, float max) {
+    auto* joint = new PhysicsJointLimit();
+    joint->_anchr1 = anchr1;
+    joint->_anchr2 = anchr2;
+    joint->_min = min;
+    joint->_max = max;
+    return connected(joint, a, b);
+}
+
+PhysicsJointLimit* PhysicsJointLimit::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
+                                                const Vec2& anchr2) {
+    const float max = a && b ? a->local2World(anchr1).distance(b->local2World(anchr2)) : 0;
+    return construct(a, b, anchr1, anchr2, 0, max);
+}
+
+bool PhysicsJointLimit::createConstraints() {
+    if (!hasConstraints())
+        adopt(cpSlideJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2), _min, _max));
+    return true;
+}
+
+Vec2 PhysicsJointLimit::getAnchr1() const { return vec2(cpSlideJointGetAnchorA(constraint())); }
+void PhysicsJointLimit::setAnchr1(const Vec2& anchr1) { cpSlideJointSetAnchorA(constraint(), vect(anchr1)); }
+Vec2 PhysicsJointLimit::getAnchr2() const { return vec2(cpSlideJointGetAnchorB(constraint())); }
+void PhysicsJointLimit::setAnchr2(const Vec2& anchr2) { cpSlideJointSetAnchorB(constraint(), vect(anchr2)); }
+float PhysicsJointLimit::getMin() const { return static_cast<float>(cpSlideJointGetMin(constraint())); }
+void PhysicsJointLimit::setMin(float min) { cpSlideJointSetMin(constraint(), min); }
+float PhysicsJointLimit::getMax() const { return static_cast<float>(cpSlideJointGetMax(constraint())); }
+void PhysicsJointLimit::setMax(float max) { cpSlideJointSetMax(constraint(), max); }
+
+// Motor
+
+PhysicsJointMotor* PhysicsJointMotor::construct(PhysicsBody* a, PhysicsBody* b, float rate) {
+    auto* joint = new PhysicsJointMotor();
+    joint->_rate = rate;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointMotor::createConstraints() {
+    if (!hasConstraints()) adopt(cpSimpleMotorNew(cp(getBodyA()), cp(getBodyB()), _rate));
+    return true;
+}
+
+float PhysicsJointMotor::getRate() const { return static_cast<float>(cpSimpleMotorGetRate(constraint())); }
+void PhysicsJointMotor::setRate(float rate) { cpSimpleMotorSetRate(constraint(), rate); }
+
+// Pin
+
+PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& pivot) {
+    auto* joint = new PhysicsJointPin();
+    joint->_usePivot = true;
+    joint->_pivot = pivot;
+    return connected(joint, a, b);
+}
+
+PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
+                                            const Vec2& anchr2) {
+    auto* joint = new PhysicsJointPin();
+    joint->_anchr1 = anchr1;
+    joint->_anchr2 = anchr2;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointPin::createConstraints() {
+    if (hasConstraints()) return true;
+    if (_usePivot)
+        adopt(cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), vect(_pivot)));
+    else
+        adopt(cpPivotJointNew2(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2)));
+    return true;
+}
+
+// Ratchet
+
+PhysicsJointRatchet* PhysicsJointRatchet::construct(PhysicsBody* a, PhysicsBody* b, float phase,
+                                                    float ratchet) {
+    auto* joint = new PhysicsJointRatchet();
+    joint->_phase = phase;
+    joint->_ratchet = ratchet;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointRatchet::createConstraints() {
+    if (!hasConstraints()) adopt(cpRatchetJointNew(cp(getBodyA()), cp(getBodyB()), _phase, _ratchet));
+    return true;
+}
+
+float PhysicsJointRatchet::getAngle() const {
+    return static_cast<float>(cpRatchetJointGetAngle(constraint()));
+}
+void PhysicsJointRatchet::setAngle(float angle) { cpRatchetJointSetAngle(constraint(), angle); }
+float PhysicsJointRatchet::getPhase() const {
+    return static_cast<float>(cpRatchetJointGetPhase(constraint()));
+}
+void PhysicsJointRatchet::setPhase(float phase) { cpRatchetJointSetPhase(constraint(), phase); }
+float PhysicsJointRatchet::getRatchet() const {
+    return static_cast<float>(cpRatchetJointGetRatchet(constraint()));
+}
+void PhysicsJointRatchet::setRatchet(float ratchet) { cpRatchetJointSetRatchet(constraint(), ratchet); }
+
+// Rotary limit
+
+PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::construct(PhysicsBody* a, PhysicsBody* b, float min,
+                                                            float max) {
+    auto* joint = new PhysicsJointRotaryLimit();
+    joint->_min = min;
+    joint->_max = max;
+    return connected(joint, a, b);
+}
+
+PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::construct(PhysicsBody* a, PhysicsBody* b) {
+    return construct(a, b, 0, 0);
+}
+
+bool PhysicsJointRotaryLimit::createConstraints() {
+    if (!hasConstraints()) adopt(cpRotaryLimitJointNew(cp(getBodyA()), cp(getBodyB()), _min, _max));
+    return true;
+}
+
+float PhysicsJointRotaryLimit::getMin() const {
+    return static_cast<float>(cpRotaryLimitJointGetMin(constraint()));
+}
+void PhysicsJointRotaryLimit::setMin(float min) { cpRotaryLimitJointSetMin(constraint(), min); }
+float PhysicsJointRotaryLimit::getMax() const {
+    return static_cast<float>(cpRotaryLimitJointGetMax(constraint()));
+}
+void PhysicsJointRotaryLimit::setMax(float max) { cpRotaryLimitJointSetMax(constraint(), max); }
+
+// Rotary spring
+
+PhysicsJointRotarySpring* PhysicsJointRotarySpring::construct(PhysicsBody* a, PhysicsBody* b, float stiffness,
+                                                              float damping) {
+    auto* joint = new PhysicsJointRotarySpring();
+    joint->_stiffness = stiffness;
+    joint->_damping = damping;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointRotarySpring::createConstraints() {
+    if (!hasConstraints()) {
+        const cpFloat restAngle = cpBodyGetAngle(cp(getBodyB())) - cpBodyGetAngle(cp(getBodyA()));
+        adopt(cpDampedRotarySpringNew(cp(getBodyA()), cp(getBodyB()), restAngle, _stiffness, _damping));
+    }
+    return true;
+}
+
+float PhysicsJointRotarySpring::getRestAngle() const {
+    return static_cast<float>(cpDampedRotarySpringGetRestAngle(constraint()));
+}
+void PhysicsJointRotarySpring::setRestAngle(float restAngle) {
+    cpDampedRotarySpringSetRestAngle(constraint(), restAngle);
+}
+float PhysicsJointRotarySpring::getStiffness() const {
+    return static_cast<float>(cpDampedRotarySpringGetStiffness(constraint()));
+}
+void PhysicsJointRotarySpring::setStiffness(float stiffness) {
+    cpDampedRotarySpringSetStiffness(constraint(), stiffness);
+}
+float PhysicsJointRotarySpring::getDamping() const {
+    return static_cast<float>(cpDampedRotarySpringGetDamping(constraint()));
+}
+void PhysicsJointRotarySpring::setDamping(float damping) {
+    cpDampedRotarySpringSetDamping(constraint(), damping);
+}
+
+// Spring
+
+PhysicsJointSpring* PhysicsJointSpring::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
+                                                  const Vec2& anchr2, float stiffness, float damping) {
+    auto* joint = new PhysicsJointSpring();
+    joint->_anchr1 = anchr1;
+    joint->_anchr2 = anchr2;
+    joint->_stiffness = stiffness;
+    joint->_damping = damping;
+    return connected(joint, a, b);
+}
+
+bool PhysicsJointSpring::createConstraints() {
+    if (!hasConstraints()) {
+        const float restLength = getBodyA()->local2World(_anchr1).distance(getBodyB()->local2World(_anchr2));
+        adopt(cpDampedSpringNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2), restLength,
+                                _stiffness, _damping));
+    }
+    return true;
+}
+
+Vec2 PhysicsJointSpring::getAnchr1() const { return vec2(cpDampedSpringGetAnchorA(constraint())); }
+void PhysicsJointSpring::setAnchr1(const Vec2& anchr1) {
+    cpDampedSpringSetAnchorA(constraint(), vect(anchr1));
+}
+Vec2 PhysicsJointSpring::getAnchr2() const { return vec2(cpDampedSpringGetAnchorB(constraint())); }
+void PhysicsJointSpring::setAnchr2(const Vec2& anchr2) {
+    cpDampedSpringSetAnchorB(constraint(), vect(anchr2));
+}
+float PhysicsJointSpring::getRestLength() const {
+    return static_cast<float>(cpDampedSpringGetRestLength(constraint()));
+}
+void PhysicsJointSpring::setRestLength(float restLength) {
+    cpDampedSpringSetRestLength(constraint(), restLength);
+}
+float PhysicsJointSpring::getStiffness() const {
+    return static_cast<float>(cpDampedSpringGetStiffness(constraint()));
+}
+void PhysicsJointSpring::setStiffness(float stiffness) {
+    cpDampedSpringSetStiffness(constraint(), stiffness);
+}
+float PhysicsJointSpring::getDamping() const {
+    return static_cast<float>(cpDampedSpringGetDamping(constraint()));
+}
+void PhysicsJointSpring::setDamping(float damping) { cpDampedSpringSetDamping(constraint(), damping); }
+
+}  // namespace veng

@@ -1,0 +1,374 @@
+#include "engine/physics/PhysicsShape.h"
+
+#include <cmath>
+
+#include "engine/physics/ChipmunkSupport.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace veng {
+
+const float PHYSICS_INFINITY = INFINITY;
+
+namespace chipmunk {
+
+cpBody* looseShapesBody() {
+    static cpBody* body = cpBodyNewStatic();
+    return body;
+}
+
+void whenUnlocked(cpSpace* space, Ref* keepAlive, std::function<void()> work) {
+    if (spaceUnlocked(space)) {
+        work();
+        return;
+    }
+    struct Pending {
+        Ref* keepAlive;
+        std::function<void()> work;
+    };
+    if (keepAlive) keepAlive->retain();
+    // Each pending work is its own key, so none replaces another.
+    auto* pending = new Pending{keepAlive, std::move(work)};
+    cpSpaceAddPostStepCallback(
+        space,
+        [](cpSpace*, void* key, void*) {
+            auto* p = static_cast<Pending*>(key);
+            p->work();
+            if (p->keepAlive) p->keepAlive->release();
+            delete p;
+        },
+        pending, nullptr);
+}
+
+}  // namespace chipmunk
+
+using chipmunk::vec2;
+using chipmunk::vect;
+
+namespace {
+
+template <class T>
+T* autoreleased(T* shape) {
+    shape->autorelease();
+    return shape;
+}
+
+}  // namespace
+
+PhysicsShape::PhysicsShape(Type type, const PhysicsMaterial& material) : _type(type), _material(material) {}
+
+PhysicsShape::~PhysicsShape() {
+    for (cpShape* shape : _cpShapes) {
+        if (cpSpace* space = cpShapeGetSpace(shape)) cpSpaceRemoveShape(space, shape);
+        cpShapeFree(shape);
+    }
+}
+
+void PhysicsShape::adopt(cpShape* shape) {
+    cpShapeSetUserData(shape, this);
+    cpShapeSetElasticity(shape, _material.restitution);
+    cpShapeSetFriction(shape, _material.friction);
+    cpShapeSetSensor(shape, _sensor);
+    _cpShapes.push_back(shape);
+    applyFilter();
+}
+
+void PhysicsShape::settleMass(float area) {
+    _area = area;
+    _mass = _material.density == PHYSICS_INFINITY ? PHYSICS_INFINITY : _material.density * _area;
+    _moment = calculateDefaultMoment();
+}
+
+void PhysicsShape::applyFilter() {
+    // A negative group keeps its shapes apart; the others collide by mask.
+    cpShapeFilter filter{_group < 0 ? static_cast<cpGroup>(static_cast<unsigned>(_group)) : CP_NO_GROUP,
+                         static_cast<cpBitmask>(static_cast<unsigned>(_categoryBitmask)),
+                         static_cast<cpBitmask>(static_cast<unsigned>(_collisionBitmask))};
+    for (cpShape* shape : _cpShapes) cpShapeSetFilter(shape, filter);
+}
+
+void PhysicsShape::attachToBody(PhysicsBody* body) {
+    _body = body;
+    cpBody* cp = body ? body->getCPBody() : chipmunk::looseShapesBody();
+    for (cpShape* shape : _cpShapes) cpShapeSetBody(shape, cp);
+}
+
+void PhysicsShape::setMass(float mass) {
+    if (mass < 0) return;
+    if (_body) _body->addMass(mass - _mass);
+    _mass = mass;
+}
+
+void PhysicsShape::setMoment(float moment) {
+    if (moment < 0) return;
+    if (_body) _body->addMoment(moment - _moment);
+    _moment = moment;
+}
+
+void PhysicsShape::setDensity(float density) {
+    if (density < 0) return;
+    _material.density = density;
+    setMass(density == PHYSICS_INFINITY ? PHYSICS_INFINITY : density * _area);
+}
+
+void PhysicsShape::setRestitution(float restitution) {
+    _material.restitution = restitution;
+    for (cpShape* shape : _cpShapes) cpShapeSetElasticity(shape, restitution);
+}
+
+void PhysicsShape::setFriction(float friction) {
+    _material.friction = friction;
+    for (cpShape* shape : _cpShapes) cpShapeSetFriction(shape, friction);
+}
+
+void PhysicsShape::setMaterial(const PhysicsMaterial& material) {
+    setDensity(material.density);
+    setRestitution(material.restitution);
+    setFriction(material.friction);
+}
+
+void PhysicsShape::setSensor(bool sensor) {
+    _sensor = sensor;
+    for (cpShape* shape : _cpShapes) cpShapeSetSensor(shape, sensor);
+}
+
+void PhysicsShape::setCategoryBitmask(int bitmask) {
+    _categoryBitmask = bitmask;
+    applyFilter();
+}
+
+void PhysicsShape::setCollisionBitmask(int bitmask) {
+    _collisionBitmask = bitmask;
+    applyFilter();
+}
+
+void PhysicsShape::setGroup(int group) {
+    _group = group;
+    applyFilter();
+}
+
+bool PhysicsShape::containsPoint(const Vec2& point) const {
+    for (cpShape* shape : _cpShapes) {
+        // Where its body stands now: a shape outside a space keeps no
+        // up-to-date outline of its own.
+        cpShapeCacheBB(shape);
+        cpPointQueryInfo info;
+        if (cpShapePointQuery(shape, vect(point), &info) <= 0) return true;
+    }
+    return false;
+}
+
+void PhysicsShape::recenterPoints(Vec2* points, int count, const Vec2& center) {
+    if (!points || count <= 0) return;
+    std::vector<cpVect> cp = chipmunk::vects(points, count);
+    const cpVect centroid = cpCentroidForPoly(count, cp.data());
+    for (int i = 0; i < count; ++i)
+        points[i] = vec2(cpvadd(cpvsub(cp[static_cast<size_t>(i)], centroid), vect(center)));
+}
+
+Vec2 PhysicsShape::getPolyonCenter(const Vec2* points, int count) {
+    if (!points || count <= 0) return Vec2::ZERO;
+    std::vector<cpVect> cp = chipmunk::vects(points, count);
+    return vec2(cpCentroidForPoly(count, cp.data()));
+}
+
+void PhysicsShape::initEdges(const Vec2* points, int count, float border, bool closed) {
+    if (points && count >= 2) {
+        const int segments = closed ? count : count - 1;
+        for (int i = 0; i < segments; ++i) {
+            adopt(cpSegmentShapeNew(chipmunk::looseShapesBody(), vect(points[i]),
+                                    vect(points[(i + 1) % count]), border));
+        }
+    }
+    _area = 0;
+    _mass = PHYSICS_INFINITY;
+    _moment = PHYSICS_INFINITY;
+}
+
+std::vector<Vec2> PhysicsShape::edgePoints(bool closed) const {
+    std::vector<Vec2> points;
+    for (cpShape* shape : _cpShapes) points.push_back(vec2(cpSegmentShapeGetA(shape)));
+    if (!closed && !_cpShapes.empty()) points.push_back(vec2(cpSegmentShapeGetB(_cpShapes.back())));
+    return points;
+}
+
+// Circle
+
+PhysicsShapeCircle* PhysicsShapeCircle::create(float radius, const PhysicsMaterial& material,
+                                               const Vec2& offset) {
+    auto* shape = new PhysicsShapeCircle(material);
+    shape->adopt(cpCircleShapeNew(chipmunk::looseShapesBody(), radius, vect(offset)));
+    shape->settleMass(calculateArea(radius));
+    return autoreleased(shape);
+}
+
+float PhysicsShapeCircle::calculateArea(float radius) {
+    return static_cast<float>(cpAreaForCircle(0, radius));
+}
+
+float PhysicsShapeCircle::calculateMoment(float mass, float radius, const Vec2& offset) {
+    return mass == PHYSICS_INFINITY ? PHYSICS_INFINITY
+                                    : static_cast<float>(cpMomentForCircle(mass, 0, radius, vect(offset)));
+}
+
+float PhysicsShapeCircle::getRadius() const {
+    return static_cast<float>(cpCircleShapeGetRadius(_cpShapes[0]));
+}
+
+Vec2 PhysicsShapeCircle::getOffset() { return vec2(cpCircleShapeGetOffset(_cpShapes[0])); }
+
+float PhysicsShapeCircle::calculateDefaultMoment() {
+    return calculateMoment(getMass(), getRadius(), getOffset());
+}
+
+// Polygon
+
+void PhysicsShapePolygon::initPolygon(const Vec2* points, int count, const Vec2& offset) {
+    std::vector<cpVect> cp = chipmunk::vects(points, count);
+    if (cp.empty()) cp.push_back(cpvzero);  // Chipmunk needs one point at least
+    adopt(cpPolyShapeNew(chipmunk::looseShapesBody(), static_cast<int>(cp.size()), cp.data(),
+                         cpTransformTranslate(vect(offset)), 0));
+    std::vector<cpVect> hull(static_cast<size_t>(getPointsCount()));
+    for (size_t i = 0; i < hull.size(); ++i) hull[i] = cpPolyShapeGetVert(_cpShapes[0], static_cast<int>(i));
+    settleMass(static_cast<float>(cpAreaForPoly(static_cast<int>(hull.size()), hull.data(), 0)));
+}
+
+PhysicsShapePolygon* PhysicsShapePolygon::create(const Vec2* points, int count,
+                                                 const PhysicsMaterial& material, const Vec2& offset) {
+    auto* shape = new PhysicsShapePolygon(Type::POLYGON, material);
+    shape->initPolygon(points, count, offset);
+    return autoreleased(shape);
+}
+
+float PhysicsShapePolygon::calculateArea(const Vec2* points, int count) {
+    if (!points || count <= 0) return 0;
+    std::vector<cpVect> cp = chipmunk::vects(points, count);
+    return static_cast<float>(cpAreaForPoly(count, cp.data(), 0));
+}
+
+float PhysicsShapePolygon::calculateMoment(float mass, const Vec2* points, int count, const Vec2& offset) {
+    if (mass == PHYSICS_INFINITY) return PHYSICS_INFINITY;
+    if (!points || count <= 0) return 0;
+    std::vector<cpVect> cp = chipmunk::vects(points, count);
+    return static_cast<float>(cpMomentForPoly(mass, count, cp.data(), vect(offset), 0));
+}
+
+int PhysicsShapePolygon::getPointsCount() const { return cpPolyShapeGetCount(_cpShapes[0]); }
+
+Vec2 PhysicsShapePolygon::getPoint(int i) const {
+    if (i < 0 || i >= getPointsCount()) return Vec2::ZERO;
+    return vec2(cpPolyShapeGetVert(_cpShapes[0], i));
+}
+
+void PhysicsShapePolygon::getPoints(Vec2* outPoints) const {
+    if (!outPoints) return;
+    const int count = getPointsCount();
+    for (int i = 0; i < count; ++i) outPoints[i] = vec2(cpPolyShapeGetVert(_cpShapes[0], i));
+}
+
+float PhysicsShapePolygon::calculateDefaultMoment() {
+    const int count = getPointsCount();
+    std::vector<Vec2> points(static_cast<size_t>(count));
+    getPoints(points.data());
+    return calculateMoment(getMass(), points.data(), count);
+}
+
+Vec2 PhysicsShapePolygon::getCenter() {
+    const int count = getPointsCount();
+    std::vector<Vec2> points(static_cast<size_t>(count));
+    getPoints(points.data());
+    return getPolyonCenter(points.data(), count);
+}
+
+// Box
+
+PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial& material,
+                                         const Vec2& offset) {
+    auto* shape = new PhysicsShapeBox(material);
+    const float w = size.width / 2, h = size.height / 2;
+    const Vec2 corners[4] = {offset + Vec2(-w, -h), offset + Vec2(-w, h), offset + Vec2(w, h),
+                             offset + Vec2(w, -h)};
+    shape->initPolygon(corners, 4, Vec2::ZERO);
+    return autoreleased(shape);
+}
+
+Size PhysicsShapeBox::getSize() const {
+    Vec2 points[4];
+    getPoints(points);
+    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+    for (const Vec2& p : points) {
+        minX = std::fmin(minX, p.x);
+        maxX = std::fmax(maxX, p.x);
+        minY = std::fmin(minY, p.y);
+        maxY = std::fmax(maxY, p.y);
+    }
+    return Size(maxX - minX, maxY - minY);
+}
+
+// Edges
+
+PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Vec2& b,
+                                                         const PhysicsMaterial& material, float border) {
+    auto* shape = new PhysicsShapeEdgeSegment(material);
+    const Vec2 points[2] = {a, b};
+    shape->initEdges(points, 2, border, false);
+    return autoreleased(shape);
+}
+
+Vec2 PhysicsShapeEdgeSegment::getPointA() const { return vec2(cpSegmentShapeGetA(_cpShapes[0])); }
+Vec2 PhysicsShapeEdgeSegment::getPointB() const { return vec2(cpSegmentShapeGetB(_cpShapes[0])); }
+Vec2 PhysicsShapeEdgeSegment::getCenter() { return getPointA().getMidpoint(getPointB()); }
+
+PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int count,
+                                                         const PhysicsMaterial& material, float border) {
+    auto* shape = new PhysicsShapeEdgePolygon(Type::EDGEPOLYGON, material);
+    shape->initEdges(points, count, border, true);
+    return autoreleased(shape);
+}
+
+int PhysicsShapeEdgePolygon::getPointsCount() const { return static_cast<int>(_cpShapes.size()); }
+
+void PhysicsShapeEdgePolygon::getPoints(Vec2* outPoints) const {
+    if (!outPoints) return;
+    int i = 0;
+    for (const Vec2& p : edgePoints(true)) outPoints[i++] = p;
+}
+
+Vec2 PhysicsShapeEdgePolygon::getCenter() {
+    std::vector<Vec2> points = edgePoints(true);
+    return getPolyonCenter(points.data(), static_cast<int>(points.size()));
+}
+
+PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const PhysicsMaterial& material,
+                                                 float border, const Vec2& offset) {
+    auto* shape = new PhysicsShapeEdgeBox(material);
+    const float w = size.width / 2, h = size.height / 2;
+    const Vec2 corners[4] = {offset + Vec2(-w, -h), offset + Vec2(-w, h), offset + Vec2(w, h),
+                             offset + Vec2(w, -h)};
+    shape->initEdges(corners, 4, border, true);
+    return autoreleased(shape);
+}
+
+PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int count,
+                                                     const PhysicsMaterial& material, float border) {
+    auto* shape = new PhysicsShapeEdgeChain(material);
+    shape->initEdges(points, count, border, false);
+    return autoreleased(shape);
+}
+
+int PhysicsShapeEdgeChain::getPointsCount() const {
+    return _cpShapes.empty() ? 0 : static_cast<int>(_cpShapes.size()) + 1;
+}
+
+void PhysicsShapeEdgeChain::getPoints(Vec2* outPoints) const {
+    if (!outPoints) return;
+    int i = 0;
+    for (const Vec2& p : edgePoints(false)) outPoints[i++] = p;
+}
+
+Vec2 PhysicsShapeEdgeChain::getCenter() {
+    std::vector<Vec2> points = edgePoints(false);
+    return getPolyonCenter(points.data(), static_cast<int>(points.size()));
+}
+
+}  // namespace veng

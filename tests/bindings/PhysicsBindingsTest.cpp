@@ -1,0 +1,396 @@
+// The 2-D physics bodies, shapes and joints from Lua: their registration
+// and additions, the Chipmunk-backed values the bindings hand back, the
+// overloads and messages, the point lists, and joints that the engine ends.
+#include <gtest/gtest.h>
+
+#include <chipmunk/chipmunk.h>
+
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "bindings/lua_module_entries.h"
+#include "engine/base/Log.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "script/LuaTypeNames.h"
+#include "tests/bindings/LuaCallTable.h"
+
+namespace {
+
+using bindings_test::RegisteredClass;
+
+// close(a, b): whether two numbers agree to float precision.
+const char* const kPrelude =
+    "local function close(a, b) return math.abs(a - b) <= 1e-4 * math.max(1, math.abs(b)) end\n"
+    "local function mat(m) return ('%g/%g/%g'):format(m.density, m.restitution, m.friction) end\n"
+    "local function pts(t) local s = {} for i, p in ipairs(t) do s[i] = p.x .. ',' .. p.y end "
+    "return table.concat(s, ' ') end\n"
+    "local tri = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}}\n";
+
+class PhysicsBindingsTest : public bindings_test::LuaCallTest {
+protected:
+    PhysicsBindingsTest() : LuaCallTest(kPrelude) {}
+
+    void TearDown() override {
+        veng::setLogHook(nullptr);
+        LuaCallTest::TearDown();
+    }
+
+    // Lines logged while `code` runs, and its result.
+    std::string runLogged(const std::string& code, std::vector<std::string>& lines) {
+        veng::setLogHook([&](const std::string& line) { lines.push_back(line); });
+        std::string result = run(code);
+        veng::setLogHook(nullptr);
+        return result;
+    }
+};
+
+TEST_F(PhysicsBindingsTest, ClassesAreRegisteredAfterTheirBasesWithTheirMethods) {
+    struct Case {
+        RegisteredClass cls;
+        int methods;  // generated and added
+    };
+    const Case cases[] = {
+        {{typeid(veng::PhysicsBody), "PhysicsBody", "Ref"}, 67 + 4},
+        {{typeid(veng::PhysicsShape), "PhysicsShape", "Ref"}, 31 + 2},
+        {{typeid(veng::PhysicsShapePolygon), "PhysicsShapePolygon", "PhysicsShape"}, 2 + 4},
+        {{typeid(veng::PhysicsShapeBox), "PhysicsShapeBox", "PhysicsShapePolygon"}, 2 + 1},
+        {{typeid(veng::PhysicsShapeCircle), "PhysicsShapeCircle", "PhysicsShape"}, 4},
+        {{typeid(veng::PhysicsShapeEdgePolygon), "PhysicsShapeEdgePolygon", "PhysicsShape"}, 1 + 2},
+        {{typeid(veng::PhysicsShapeEdgeBox), "PhysicsShapeEdgeBox", "PhysicsShapeEdgePolygon"}, 1 + 1},
+        {{typeid(veng::PhysicsShapeEdgeChain), "PhysicsShapeEdgeChain", "PhysicsShape"}, 1 + 2},
+        {{typeid(veng::PhysicsShapeEdgeSegment), "PhysicsShapeEdgeSegment", "PhysicsShape"}, 3},
+        {{typeid(veng::PhysicsJoint), "PhysicsJoint", ""}, 12},
+        {{typeid(veng::PhysicsJointDistance), "PhysicsJointDistance", "PhysicsJoint"}, 4},
+        {{typeid(veng::PhysicsJointFixed), "PhysicsJointFixed", "PhysicsJoint"}, 2},
+        {{typeid(veng::PhysicsJointGear), "PhysicsJointGear", "PhysicsJoint"}, 6},
+        {{typeid(veng::PhysicsJointGroove), "PhysicsJointGroove", "PhysicsJoint"}, 8},
+        {{typeid(veng::PhysicsJointLimit), "PhysicsJointLimit", "PhysicsJoint"}, 10},
+        {{typeid(veng::PhysicsJointMotor), "PhysicsJointMotor", "PhysicsJoint"}, 4},
+        {{typeid(veng::PhysicsJointPin), "PhysicsJointPin", "PhysicsJoint"}, 2},
+        {{typeid(veng::PhysicsJointRatchet), "PhysicsJointRatchet", "PhysicsJoint"}, 8},
+        {{typeid(veng::PhysicsJointRotaryLimit), "PhysicsJointRotaryLimit", "PhysicsJoint"}, 6},
+        {{typeid(veng::PhysicsJointRotarySpring), "PhysicsJointRotarySpring", "PhysicsJoint"}, 8},
+        {{typeid(veng::PhysicsJointSpring), "PhysicsJointSpring", "PhysicsJoint"}, 12},
+    };
+    std::vector<RegisteredClass> classes;
+    for (const Case& c : cases) {
+        if (*c.cls.base) classes.push_back(c.cls);
+        const std::string name = std::string("cc.") + c.cls.name;
+        EXPECT_EQ(
+            std::to_string(c.methods),
+            run("local n = 0 for k, v in pairs(" + name +
+                ") do if type(v) == 'function' and not k:find('^[_.]') then n = n + 1 end end return n"))
+            << name;
+    }
+    bindings_test::expectRegistered(L, classes);
+    EXPECT_EQ("cc.PhysicsJoint", luaTypeByRttiName[typeid(veng::PhysicsJoint).name()]);
+    expectTable({
+        {"return type(PHYSICS_INFINITY), PHYSICS_INFINITY == math.huge, cc.PHYSICS_INFINITY",
+         "number, true, nil"},
+        // A box answers with its own getPoints, not the polygon's.
+        {"return cc.PhysicsShapeBox.getPoints ~= cc.PhysicsShapePolygon.getPoints, cc.PhysicsShape.new",
+         "true, nil"},
+    });
+}
+
+TEST_F(PhysicsBindingsTest, AdditionsOnAStateWithoutTheClassesAddOnlyTheConstant) {
+    lua_State* bare = luaL_newstate();
+    lua_newtable(bare);
+    lua_veng_physics_add_manual(bare);
+    ASSERT_EQ(1, lua_gettop(bare));
+    int fields = 0;
+    lua_pushnil(bare);
+    while (lua_next(bare, 1)) {
+        ++fields;
+        EXPECT_STREQ("PHYSICS_INFINITY", lua_tostring(bare, -2));
+        lua_pop(bare, 1);
+    }
+    EXPECT_EQ(1, fields);
+    // With no table on top the constant goes to the globals.
+    lua_settop(bare, 0);
+    lua_veng_physics_add_manual(bare);
+    EXPECT_EQ(0, lua_gettop(bare));
+    lua_getglobal(bare, "PHYSICS_INFINITY");
+    EXPECT_TRUE(lua_isnumber(bare, -1));
+    lua_close(bare);
+}
+
+TEST_F(PhysicsBindingsTest, BodyFactoriesOverloadsAndMasks) {
+    expectTable({
+        {"local b = cc.PhysicsBody:create() return tolua.type(b), #b:getShapes(), b:getMass(), b:getMoment()",
+         "cc.PhysicsBody, 0, 1, 200"},
+        {"local b = cc.PhysicsBody:create(2) return b:getMass()", "2"},
+        {"local b = cc.PhysicsBody:create(2, 3) return b:getMass(), b:getMoment()", "2, 3"},
+        {"return err(cc.PhysicsBody.create, cc.PhysicsBody, 'x')",
+         "cc.PhysicsBody:create has wrong number of arguments: 1, was expecting 2"},
+        {"local s = cc.PhysicsBody:createBox({width = 10, height = 20}):getFirstShape() "
+         "return tolua.type(s), mat(s:getMaterial()), s:getOffset().x, s:getOffset().y, s:getArea()",
+         "cc.PhysicsShapeBox, 0.1/0.5/0.5, 0, 0, 200"},
+        {"local b = cc.PhysicsBody:createBox({width = 10, height = 20}) return close(b:getMass(), 20)",
+         "true"},
+        {"return err(cc.PhysicsBody.createBox, cc.PhysicsBody)",
+         "cc.PhysicsBody:createBox has wrong number of arguments: 0, was expecting 1\n "},
+        {"local b = cc.PhysicsBody:createEdgeBox({width = 4, height = 4}, {density = 1}) "
+         "return tolua.type(b:getFirstShape()), b:isDynamic(), b:getMass() == math.huge",
+         "cc.PhysicsShapeEdgeBox, false, true"},
+        // Forces: both engine forms; a bad argument is the count error.
+        {"local b = cc.PhysicsBody:create(1) b:applyForce({x = 1, y = 0}) "
+         "b:applyImpulse({x = 2, y = 0}, {x = 0, y = 5}) local v = b:getVelocity() "
+         "return rawequal(b:applyForce({x = 1}, {y = 1}), b), v.x, b:getAngularVelocity() ~= 0",
+         "true, 2, true"},
+        {"local b = cc.PhysicsBody:create() return err(b.applyForce, b, 3)",
+         "cc.PhysicsBody:applyForce has wrong number of arguments: 1, was expecting 1 \n"},
+        {"local b = cc.PhysicsBody:create() return err(b.applyImpulse, b, {}, 'x')",
+         "cc.PhysicsBody:applyImpulse has wrong number of arguments: 2, was expecting 1 \n"},
+        // removeShape by tag, by shape, and nil as no shape.
+        {"local b = cc.PhysicsBody:create() local s = b:addShape(cc.PhysicsShapeCircle:create(1)) "
+         "s:setTag(7) "
+         "b:addShape(cc.PhysicsShapeCircle:create(2)) b:removeShape(7) local n1 = #b:getShapes() "
+         "local t = b:getFirstShape() b:removeShape(nil) local n2 = #b:getShapes() b:removeShape(t) "
+         "return n1, n2, #b:getShapes(), s:getBody(), rawequal(b:removeShape(t, false), b)",
+         "1, 1, 0, nil, true"},
+        {"local b = cc.PhysicsBody:create() return err(b.removeShape, b, {})",
+         "cc.PhysicsBody:removeShape has wrong number of arguments: 1, was expecting 1 \n"},
+        {"local b = cc.PhysicsBody:create() b:setTag(3.7) return b:getTag()", "3"},
+        {"local b = cc.PhysicsBody:createCircle(1) b:setCategoryBitmask(-1) local a = b:getCategoryBitmask() "
+         "b:setCategoryBitmask(4294967295) b:setCollisionBitmask(4294967295) b:setGroup(-1) "
+         "return a, b:getCategoryBitmask(), b:getFirstShape():getCategoryBitmask(), "
+         "b:getCollisionBitmask(), b:getGroup()",
+         "-1, -2147483648, -2147483648, -2147483648, -1"},
+        {"local b = cc.PhysicsBody:create() b:addShape(cc.PhysicsShapeCircle:create(1)) "
+         "b:addShape(cc.PhysicsShapeCircle:create(2)) local s = b:getShapes() "
+         "return #s, tolua.type(s[1]), tolua.type(s[2]), rawequal(s[1]:getBody(), b)",
+         "2, cc.PhysicsShapeCircle, cc.PhysicsShapeCircle, true"},
+        {"local b = cc.PhysicsBody:create() return rawequal(b:getCPBody(), b), b:getWorld(), b:getNode()",
+         "true, nil, nil"},
+        {"local b = cc.PhysicsBody:create(1) b:setVelocity({x = 3, y = 4}) b:setRotationEnable(false) "
+         "local y = b:getVelocity().y b:setDynamic(false):setGravityEnable(false) "
+         "return y, b:isRotationEnabled(), b:isDynamic(), b:isGravityEnabled()",
+         "4, false, false, false"},
+        {"return err(cc.PhysicsBody.getMass, cc.PhysicsShapeCircle:create(1))",
+         "invalid 'self' in function 'lua_veng_physics_PhysicsBody_getMass'"},
+    });
+}
+
+TEST_F(PhysicsBindingsTest, PointListsReadLogAndFailQuietly) {
+    // Chipmunk's own mass and moment of the triangle at density 0.1.
+    const cpVect tri[] = {cpv(0, 0), cpv(10, 0), cpv(10, 10)};
+    const float moment = static_cast<float>(cpMomentForPoly(5, 3, tri, cpvzero, 0));
+    EXPECT_EQ("cc.PhysicsBody, 0.1/0.5/0.5, 0, 0, true, true",
+              run("local b = cc.PhysicsBody:createPolygon(tri) local s = b:getFirstShape() "
+                  "return tolua.type(b), mat(s:getMaterial()), s:getOffset().x, s:getOffset().y, "
+                  "close(b:getMass(), 5), close(b:getMoment(), " +
+                  std::to_string(moment) + ")"));
+
+    std::vector<std::string> lines;
+    EXPECT_EQ("0", runLogged("return select('#', cc.PhysicsBody:createPolygon(5))", lines));
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("lua: ERROR: File "));
+    EXPECT_NE(std::string::npos, lines[0].find("lua_veng_physics_manual.cpp: Line: "));
+    EXPECT_NE(std::string::npos, lines[0].find(", Function: lua_veng_physics_PhysicsBody_createPolygon"));
+    EXPECT_EQ("Invalid Native Object", lines[1]);
+    // An empty list is logged too and still reaches the engine.
+    lines.clear();
+    EXPECT_EQ("0", runLogged("return cc.PhysicsShapePolygon:calculateArea({})", lines));
+    EXPECT_EQ(2u, lines.size());
+
+    expectTable({
+        {"return err(cc.PhysicsBody.createPolygon, cc.PhysicsBody, tri, {}, {}, 1)",
+         "createPolygon has wrong number of arguments: 4, was expecting 2\n "},
+        {"return err(cc.PhysicsShapePolygon.calculateArea, cc.PhysicsShapePolygon)",
+         "calculateArea has wrong number of arguments: 0, was expecting 2\n "},
+        {"return err(cc.PhysicsShapePolygon.calculateMoment, cc.PhysicsShapePolygon, 1)",
+         "calculateMoment has wrong number of arguments: 1, was expecting 3\n "},
+        {"return err(cc.PhysicsShape.getPolyonCenter, cc.PhysicsShape, tri, 1)",
+         "getPolyonCenter has wrong number of arguments: 2, was expecting 2\n "},
+        {"return err(cc.PhysicsShape.recenterPoints, cc.PhysicsShape)",
+         "recenterPoints has wrong number of arguments: 0, was expecting 2\n "},
+        {"local s = cc.PhysicsShapeEdgeChain:create(tri) return err(s.getPoints, s, 1)",
+         "getPoints has wrong number of arguments: 1, was expecting 1 \n"},
+        {"local b = cc.PhysicsBody:create() return err(b.getJoints, b, 1)",
+         "getJoints has wrong number of arguments: 1, was expecting 0 \n"},
+        // Any failed read: no results, no error.
+        {"return select('#', cc.PhysicsShapePolygon:calculateMoment('a', tri))", "0"},
+        {"return select('#', cc.PhysicsBody:createPolygon(tri, 5))", "0"},
+        {"return select('#', cc.PhysicsShapeEdgeChain:create(tri, {}, 'x'))", "0"},
+        {"return select('#', cc.PhysicsShape:recenterPoints({{x = 1}, 2}))", "0"},
+        {"return cc.PhysicsShapePolygon:calculateArea(tri), "
+         "cc.PhysicsShapePolygon:calculateMoment(1, {{x = -1, y = -1}, {x = -1, y = 1}, {x = 1, y = 1}, "
+         "{x = 1, y = -1}}) > 0",
+         "50, true"},
+        {"local c = cc.PhysicsShape:getPolyonCenter(tri) return close(c.x, 20 / 3), close(c.y, 10 / 3)",
+         "true, true"},
+        // The rewritten points come back in a new table.
+        {"local t = {{x = 0, y = 0}, {x = 2, y = 0}, {x = 2, y = 2}, {x = 0, y = 2}} "
+         "local r = cc.PhysicsShape:recenterPoints(t, {x = 5, y = 5}) return pts(r), pts(t), rawequal(r, t)",
+         "4,4 6,4 6,6 4,6, 0,0 2,0 2,2 0,2, false"},
+        {"local s = cc.PhysicsShapeEdgeChain:create(tri) "
+         "return tolua.type(s), mat(s:getMaterial()), pts(s:getPoints()), s:getPointsCount()",
+         "cc.PhysicsShapeEdgeChain, 0/0/0, 0,0 10,0 10,10, 3"},
+        {"local s = cc.PhysicsShapeEdgePolygon:create(tri) return pts(s:getPoints()), s:getPointsCount()",
+         "0,0 10,0 10,10, 3"},
+        {"local b = cc.PhysicsBody:createEdgeChain(tri) return tolua.type(b:getFirstShape()), b:isDynamic()",
+         "cc.PhysicsShapeEdgeChain, false"},
+        {"local b = cc.PhysicsBody:createEdgePolygon(tri, {friction = 1}) "
+         "return mat(b:getFirstShape():getMaterial())",
+         "0/0/1"},
+        {"local s = cc.PhysicsShapePolygon:create(tri, {density = 1}, {x = 1, y = 0}) "
+         "return tolua.type(s), #s:getPoints(), s:getPointsCount(), close(s:getArea(), 50), "
+         "close(s:getMass(), 50)",
+         "cc.PhysicsShapePolygon, 3, 3, true, true"},
+    });
+}
+
+TEST_F(PhysicsBindingsTest, ShapeKindsAndTheirDefaults) {
+    expectTable({
+        {"local s = cc.PhysicsShapeBox:create({width = 4, height = 2}) local z = s:getSize() "
+         "return #s:getPoints(), z.width, z.height, s:getPointsCount(), s:getType(), mat(s:getMaterial())",
+         "4, 4, 2, 4, 2, 0/0/0"},
+        {"local s = cc.PhysicsShapeCircle:create(5) local o = s:getOffset() "
+         "return s:getRadius(), mat(s:getMaterial()), o.x, o.y, s:getType()",
+         "5, 0/0/0, 0, 0, 1"},
+        {"return cc.PhysicsShapeCircle:calculateMoment(1, 5) == "
+         "cc.PhysicsShapeCircle:calculateMoment(1, 5, {x = 0, y = 0}), "
+         "close(cc.PhysicsShapeCircle:calculateArea(2), 4 * math.pi)",
+         "true, true"},
+        {"return err(cc.PhysicsShapeCircle.calculateMoment, cc.PhysicsShapeCircle, 1)",
+         "cc.PhysicsShapeCircle:calculateMoment has wrong number of arguments: 1, was expecting 2\n "},
+        {"local s = cc.PhysicsShapeCircle:create(1, {density = 1, restitution = 1, friction = 1}) "
+         "s:setMaterial({density = 2}) return mat(s:getMaterial())",
+         "2/0/0"},
+        {"local s = cc.PhysicsShapeCircle:create(1) return err(s.setMaterial, s, 3)",
+         "invalid arguments in function 'lua_veng_physics_PhysicsShape_setMaterial'"},
+        {"local s = cc.PhysicsShapeCircle:create(1) s:setTag(4.9) s:setContactTestBitmask(-1) "
+         "return s:getTag(), s:getContactTestBitmask(), rawequal(s:setSensor(true), s), s:isSensor()",
+         "4, -1, true, true"},
+        // The circle's own centre and moment, through cc.PhysicsShape.
+        {"local s = cc.PhysicsShapeCircle:create(2, {density = 1}, {x = 3, y = 0}) "
+         "return cc.PhysicsShape.getCenter(s).x, close(cc.PhysicsShape.calculateDefaultMoment(s), "
+         "cc.PhysicsShapeCircle:calculateMoment(s:getMass(), 2, {x = 3, y = 0}))",
+         "3, true"},
+        {"local s = cc.PhysicsShapeEdgeSegment:create({x = 0, y = 0}, {x = 4, y = 0}) "
+         "local a, b, c = s:getPointA(), s:getPointB(), s:getCenter() return a.x, b.x, c.x, s:getType()",
+         "0, 4, 2, 4"},
+        {"local s = cc.PhysicsShapeEdgeBox:create({width = 10, height = 10}) "
+         "return s:getPointsCount(), #s:getPoints(), mat(s:getMaterial()), s:getType()",
+         "4, 4, 0/0/0, 5"},
+        // A box answers the polygon's and the shape's methods too.
+        {"local s = cc.PhysicsShapeBox:create({width = 2, height = 2}) local p = s:getPoint(0) "
+         "return math.abs(p.x), math.abs(p.y), s:containsPoint({x = 0, y = 0}), "
+         "s:containsPoint({x = 5, y = 0}), s:getBody()",
+         "1, 1, true, false, nil"},
+    });
+    // Border: the edge box's default is 0, the segment's 1.
+    run("box = cc.PhysicsShapeEdgeBox:create({width = 10, height = 10}) "
+        "seg = cc.PhysicsShapeEdgeSegment:create({x = 0, y = 0}, {x = 1, y = 0})");
+    auto* box = global<veng::PhysicsShapeEdgeBox>("box");
+    auto* segment = global<veng::PhysicsShapeEdgeSegment>("seg");
+    ASSERT_TRUE(box && segment);
+    EXPECT_EQ(0, cpSegmentShapeGetRadius(box->chipmunkShapes()[0]));
+    EXPECT_EQ(1, cpSegmentShapeGetRadius(segment->chipmunkShapes()[0]));
+    run("box, seg = nil, nil");
+}
+
+const char* const kBodies =
+    "local a, b = cc.PhysicsBody:create(1), cc.PhysicsBody:create(1) b:setVelocity({x = 0, y = 0}) "
+    "local v = {x = 0, y = 0} local w = {x = 3, y = 4}\n";
+
+TEST_F(PhysicsBindingsTest, JointsConstructByCountAndKeepTheirClass) {
+    const std::vector<bindings_test::LuaCase> cases = {
+        {"local j = cc.PhysicsJointLimit:construct(a, b, v, w) return tolua.type(j), j:getMin(), j:getMax()",
+         "cc.PhysicsJointLimit, 0, 5"},
+        {"local j = cc.PhysicsJointLimit:construct(a, b, v, w, 1, 2) return j:getMin(), j:getMax()", "1, 2"},
+        {"return err(cc.PhysicsJointLimit.construct, cc.PhysicsJointLimit, a, b, v, w, 1)",
+         "cc.PhysicsJointLimit:construct has wrong number of arguments: 5, was expecting 4"},
+        {"return err(cc.PhysicsJointPin.construct, cc.PhysicsJointPin, a, b, v, 'x')",
+         "cc.PhysicsJointPin:construct has wrong number of arguments: 4, was expecting 3"},
+        {"return tolua.type(cc.PhysicsJointPin:construct(a, b, v)), "
+         "tolua.type(cc.PhysicsJointPin:construct(a, b, "
+         "v, w))",
+         "cc.PhysicsJointPin, cc.PhysicsJointPin"},
+        {"return tolua.type(cc.PhysicsJointRotaryLimit:construct(a, b)), "
+         "err(cc.PhysicsJointRotaryLimit.construct, cc.PhysicsJointRotaryLimit, a, b, 1)",
+         "cc.PhysicsJointRotaryLimit, cc.PhysicsJointRotaryLimit:construct has wrong number of arguments: 3, "
+         "was "
+         "expecting 4"},
+        {"return err(cc.PhysicsJointMotor.construct, cc.PhysicsJointMotor, a, b)",
+         "cc.PhysicsJointMotor:construct has wrong number of arguments: 2, was expecting 3\n "},
+        {"return err(cc.PhysicsJointSpring.construct, cc.PhysicsJointSpring, a, b, 5, v, 1, 2)",
+         "invalid arguments in function 'lua_veng_physics_PhysicsJointSpring_construct'"},
+        // nil bodies reach the engine, which makes no joint of them.
+        {"return cc.PhysicsJointDistance:construct(nil, b, v, w), cc.PhysicsJointGear:construct(a, a, 1, 2)",
+         "nil, nil"},
+        {"local j = cc.PhysicsJointPin:construct(a, b, v) local js = a:getJoints() "
+         "return #js, tolua.type(js[1]), rawequal(js[1], j), #b:getJoints(), "
+         "#cc.PhysicsBody:create():getJoints()",
+         "1, cc.PhysicsJointPin, true, 1, 0"},
+        {"local j = cc.PhysicsJointGear:construct(a, b, 1, 2) j:setTag(2.9) "
+         "return j:getTag(), rawequal(j:setMaxForce(1):setEnable(false), j), j:getMaxForce(), j:isEnabled(), "
+         "j:getPhase(), j:getRatio()",
+         "2, true, 1, false, 1, 2"},
+        {"local j = cc.PhysicsJointGear:construct(a, b, 1, 2) return err(j.setRatio, j, 1, 2)",
+         "cc.PhysicsJointGear:setRatio has wrong number of arguments: 2, was expecting 1 \n"},
+        {"local j = cc.PhysicsJointGear:construct(a, b, 1, 2) return err(j.setMaxForce, j, 'x')",
+         "invalid arguments in function 'lua_veng_physics_PhysicsJoint_setMaxForce'"},
+        {"local j = cc.PhysicsJointDistance:construct(a, b, v, w) j:setDistance(7) "
+         "return j:getDistance(), rawequal(j:getBodyA(), a), rawequal(j:getBodyB(), b), j:getWorld(), "
+         "j:createConstraints(), j:isCollisionEnabled()",
+         "7, true, true, nil, true, true"},
+        {"local j = cc.PhysicsJointSpring:construct(a, b, v, w, 10, 2) j:setAnchr1({x = 1, y = 1}) "
+         "return j:getRestLength(), j:getStiffness(), j:getDamping(), j:getAnchr1().x, j:getAnchr2().y",
+         "5, 10, 2, 1, 4"},
+        {"local j = cc.PhysicsJointGroove:construct(a, b, v, w, {x = 1, y = 2}) j:setGrooveB({x = 9, y = 9}) "
+         "return j:getGrooveA().x, j:getGrooveB().x, j:getAnchr2().y",
+         "0, 9, 2"},
+        {"local j = cc.PhysicsJointRatchet:construct(a, b, 0.5, 2) j:setAngle(1) "
+         "return j:getPhase(), j:getRatchet(), j:getAngle()",
+         "0.5, 2, 1"},
+        {"local j = cc.PhysicsJointRotarySpring:construct(a, b, 3, 4) j:setRestAngle(1) "
+         "return j:getStiffness(), j:getDamping(), j:getRestAngle()",
+         "3, 4, 1"},
+        {"local j = cc.PhysicsJointMotor:construct(a, b, 3) j:setRate(4) return j:getRate()", "4"},
+        {"local j = cc.PhysicsJointRotaryLimit:construct(a, b, -1, 1) j:setMax(2) return j:getMin(), "
+         "j:getMax()",
+         "-1, 2"},
+        {"return tolua.type(cc.PhysicsJointFixed:construct(a, b, v)), "
+         "err(cc.PhysicsJointFixed.construct, cc.PhysicsJointFixed, a, b)",
+         "cc.PhysicsJointFixed, cc.PhysicsJointFixed:construct has wrong number of arguments: 2, was "
+         "expecting 3\n "},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, run(std::string(kBodies) + c.code)) << c.code;
+}
+
+// A joint ends with either body (and with its world): the script's userdata
+// is cut loose instead of reaching freed memory.
+TEST_F(PhysicsBindingsTest, JointsTheEngineEndsAreCutLoose) {
+    run("j1 = cc.PhysicsJointPin:construct(cc.PhysicsBody:create(), cc.PhysicsBody:create(), {})");
+    bindings_test::drainPool();
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsJoint_getTag'",
+              run("return err(j1.getTag, j1)"));
+
+    auto* world = new veng::PhysicsWorld(nullptr);
+    run("a, b, c = cc.PhysicsBody:create(1), cc.PhysicsBody:create(1), cc.PhysicsBody:create(1) "
+        "j2 = cc.PhysicsJointDistance:construct(a, b, {}, {x = 1}) "
+        "j3 = cc.PhysicsJointMotor:construct(b, c, 1) j4 = cc.PhysicsJointGear:construct(a, c, 0, 1)");
+    auto* a = global<veng::PhysicsBody>("a");
+    auto* b = global<veng::PhysicsBody>("b");
+    auto* c = global<veng::PhysicsBody>("c");
+    for (veng::PhysicsBody* body : {a, b, c}) world->addBody(body);
+    world->addJoint(global<veng::PhysicsJoint>("j2"));
+    world->addJoint(global<veng::PhysicsJoint>("j3"));
+    EXPECT_EQ(a->getWorld(), world);
+    // Leaving the world ends the joint; removing a body ends its joints.
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsJoint_getTag'",
+              run("j2:removeFormWorld() return err(j2.getTag, j2)"));
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsJointMotor_getRate', 0",
+              run("b:removeFromWorld() return err(j3.getRate, j3), #b:getJoints()"));
+    EXPECT_EQ(nullptr, b->getWorld());
+    // The world's end removes its bodies, and so their last joint.
+    delete world;
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsJoint_getTag', 0",
+              run("return err(j4.getTag, j4), #a:getJoints() + #c:getJoints()"));
+    run("a, b, c, j1, j2, j3, j4 = nil");
+}
+
+}  // namespace
