@@ -60,7 +60,7 @@ int lua_veng_network_open(lua_State* L) { return openModuleIfGlobalsTable(L, reg
 
 int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_extension_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_extension_open: generated from bindings/auto/extension/module.bind
 
 int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 

@@ -62,7 +62,10 @@ stand; every other capitalised name is still the engine's.
 
 Class options, in brackets after the class line: "engine: hand-written" (the
 engine class is written by hand in the included headers), "engine: stand-in"
-(the default: the generator declares the engine class), "not ref" (the
+(the default: the generator declares the engine class), "engine class:
+veng::ParticleSystem3D" (the C++ class, where it is not the module's
+namespace and the plain name; a stand-in is declared in its namespace),
+"not ref" (the
 engine class does not derive from Ref: objects made by "new" belong to Lua
 and are destroyed by its collector), "unregistered base" (the Lua base is a
 name no registration declares, "ccs.ProcessBase": the class is declared with
@@ -181,6 +184,10 @@ class Class:
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:
                 raise DescriptionError(path, line, "unknown class option [%s]" % opt)
+        # Named on the class line ("engine class: veng::ParticleSystem3D"):
+        # the class keeps it in a module whose classes live in an inner
+        # namespace.
+        self.cpp_name_given = self.cpp_name is not None
 
     @property
     def plain_name(self):
@@ -244,10 +251,12 @@ class Module:
         ns = self.class_namespace
         if not ns or ns == self.engine_namespace:
             return {}
+        given = {cls.lua_name: cls.cpp_name for group in self.groups for cls in group.classes
+                 if cls.cpp_name_given}
         names = {}
         for lua_name in self.order:
             plain = lua_name.split(".")[-1]
-            names[plain] = "%s::%s" % (ns, plain)
+            names[plain] = given.get(lua_name, "%s::%s" % (ns, plain))
         return names
 
 

@@ -153,12 +153,11 @@ def emit_group_header(module, group, classes_by_lua, traits, source):
     out.append("")
     out += emit_trait_entries(traits)
     out.append("")
-    if standins:
+    for home, classes in standins_by_namespace(module, standins):
         # Declared where their classes live (an inner namespace such as
-        # veng::ui, or the engine's own).
-        home = module.classes_namespace() or ns
+        # veng::ui, the engine's own, or the one a class line names).
         out.append("namespace %s {\n" % home)
-        for cls in standins:
+        for cls in classes:
             out.append(emit_class(cls, classes_by_lua, ns, module.own_names()))
             out.append("")
         out.append("}  // namespace %s\n" % home)
@@ -170,6 +169,18 @@ def emit_group_header(module, group, classes_by_lua, traits, source):
             note = "  // hand-written" if method.hand_written else ""
             out.append("int %s(lua_State* L);%s" % (native_name(module, cls, method), note))
     return "\n".join(out) + "\n"
+
+
+def standins_by_namespace(module, standins):
+    """[(namespace, [class])] in table order, a new run at each change."""
+    runs = []
+    default = module.classes_namespace() or module.engine_namespace
+    for cls in standins:
+        home = cls.cpp_name.rpartition("::")[0] if cls.cpp_name_given else default
+        if not runs or runs[-1][0] != home:
+            runs.append((home, []))
+        runs[-1][1].append(cls)
+    return runs
 
 
 def emit_group_source(module, group, header_include, source):

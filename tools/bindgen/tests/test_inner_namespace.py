@@ -23,7 +23,7 @@ module ccui
 registration lua_ui_define_classes
 native-prefix lua_ui_
 class-namespace veng::ui
-order 5: ccui.Widget, ccui.Button, ccui.Check, ccui.Param, ccui.Helper
+order 6: ccui.Widget, ccui.Button, ccui.Check, ccui.Param, ccui.Helper, ccui.Outside
 """
 
 WIDGET = """
@@ -45,6 +45,10 @@ class ccui.Button : ccui.Widget
 class ccui.Check : ccui.Button
 | setMarked | method | (bool) | void | 1 |  |
 | isMarked  | method | ()     | bool | 0 |  |
+
+class ccui.Outside : cc.Node  [engine class: veng::Outside]
+| getCheck  | method | ()         | Check*   | 0 |  |
+| copyFrom  | method | (Outside*) | void     | 1 |  |
 
 class ccui.Helper
 | seekWidgetByTag | static | (Widget*, int) | Widget* | 2 |  |
@@ -98,6 +102,14 @@ class InnerNamespaceTest(TreeTest):
         button = header[header.index("class Button :"):header.index("class Check :")]
         self.assertIn("static veng::Ref* createInstance() {", button)
         self.assertIn("auto* object = new Button();", button[button.index("createInstance"):])
+
+    def test_a_class_line_may_name_an_engine_class_outside_the_inner_namespace(self):
+        header = self.read("button.h")
+        self.assertIn("namespace veng {\n\nclass Outside : public veng::Node {", header)
+        self.assertIn("virtual veng::ui::Check* getCheck() {", header)
+        self.assertIn("virtual void copyFrom(veng::Outside* a0) {", header)
+        self.assertLess(header.index("namespace veng::ui {"), header.index("namespace veng {\n"))
+        self.assertIn("binding::method<veng::Outside>", self.read("button.cpp"))
 
     def test_a_class_without_base_or_new_registers_with_an_empty_base(self):
         source = self.read("button.cpp")

@@ -1,0 +1,152 @@
+#include "engine/extension/AssetsManager.h"
+
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Scheduler.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace extension {
+
+namespace {
+
+std::string textOf(const char* text) { return text ? text : ""; }
+
+}  // namespace
+
+AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
+    : _packageUrl(textOf(packageUrl)),
+      _versionFileUrl(textOf(versionFileUrl)),
+      _storagePath(textOf(storagePath)) {
+    CallRecorder::record("AssetsManager::AssetsManager", packageUrl, versionFileUrl, storagePath);
+}
+
+AssetsManager::~AssetsManager() = default;
+
+AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl,
+                                     const char* storagePath, const ErrorCallback& errorCallback,
+                                     const ProgressCallback& progressCallback,
+                                     const SuccessCallback& successCallback) {
+    auto* manager = new AssetsManager(packageUrl, versionFileUrl, storagePath);
+    manager->_errorCallback = errorCallback;
+    manager->_progressCallback = progressCallback;
+    manager->_successCallback = successCallback;
+    manager->autorelease();
+    return manager;
+}
+
+std::string AssetsManager::getDescription() const { return "AssetsManager"; }
+
+void AssetsManager::setPackageUrl(const char* packageUrl) { _packageUrl = textOf(packageUrl); }
+
+void AssetsManager::setVersionFileUrl(const char* versionFileUrl) {
+    _versionFileUrl = textOf(versionFileUrl);
+}
+
+void AssetsManager::setStoragePath(const char* storagePath) { _storagePath = textOf(storagePath); }
+
+bool AssetsManager::checkUpdate() {
+    CallRecorder::record("AssetsManager::checkUpdate");
+    return false;
+}
+
+void AssetsManager::update() { CallRecorder::record("AssetsManager::update"); }
+
+void AssetsManager::post(std::function<void()> report) {
+    retain();
+    Director::getInstance()->getScheduler()->performFunctionInEngineThread([this, report] {
+        report();
+        release();
+    });
+}
+
+void AssetsManager::reportProgress(int percent) {
+    post([this, percent] {
+        if (_progressCallback) _progressCallback(percent);
+        if (_delegate) _delegate->onProgress(percent);
+    });
+}
+
+void AssetsManager::reportSuccess() {
+    post([this] {
+        if (_successCallback) _successCallback();
+        if (_delegate) _delegate->onSuccess();
+    });
+}
+
+void AssetsManager::reportError(ErrorCode code) {
+    post([this, code] {
+        if (_errorCallback) _errorCallback(static_cast<int>(code));
+        if (_delegate) _delegate->onError(static_cast<int>(code));
+    });
+}
+
+Manifest::Manifest(const std::string& manifestUrl) : _manifestFileUrl(manifestUrl) {}
+
+EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager,
+                                           const EventCode& code, float percent, float percentByFile,
+                                           const std::string& assetId, const std::string& message,
+                                           int curleCode, int curlmCode)
+    : EventCustom(eventName),
+      _manager(manager),
+      _code(code),
+      _percent(percent),
+      _percentByFile(percentByFile),
+      _assetId(assetId),
+      _message(message),
+      _curleCode(curleCode),
+      _curlmCode(curlmCode) {
+    CallRecorder::record("EventAssetsManagerEx::EventAssetsManagerEx", eventName, manager, code, percent,
+                         percentByFile, assetId, message, curleCode, curlmCode);
+}
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
+    : _manifestUrl(manifestUrl),
+      _storagePath(storagePath),
+      _eventName("__veng_assets_manager_" + std::to_string(_ID)),
+      _localManifest(new Manifest(manifestUrl)),
+      _remoteManifest(new Manifest()) {}
+
+AssetsManagerEx::~AssetsManagerEx() {
+    _localManifest->release();
+    _remoteManifest->release();
+}
+
+AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
+    auto* manager = new AssetsManagerEx(manifestUrl, storagePath);
+    manager->autorelease();
+    return manager;
+}
+
+void AssetsManagerEx::checkUpdate() { CallRecorder::record("AssetsManagerEx::checkUpdate"); }
+
+void AssetsManagerEx::update() { CallRecorder::record("AssetsManagerEx::update"); }
+
+void AssetsManagerEx::downloadFailedAssets() {
+    CallRecorder::record("AssetsManagerEx::downloadFailedAssets");
+}
+
+void AssetsManagerEx::dispatchUpdateEvent(EventAssetsManagerEx::EventCode code, float percent,
+                                          float percentByFile, const std::string& assetId,
+                                          const std::string& message, int curleCode, int curlmCode) {
+    retain();
+    Director::getInstance()->getScheduler()->performFunctionInEngineThread(
+        [this, code, percent, percentByFile, assetId, message, curleCode, curlmCode] {
+            EventAssetsManagerEx event(_eventName, this, code, percent, percentByFile, assetId, message,
+                                       curleCode, curlmCode);
+            Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+            release();
+        });
+}
+
+bool EventListenerAssetsManagerEx::init(const AssetsManagerEx* manager,
+                                        const std::function<void(EventAssetsManagerEx*)>& callback) {
+    CallRecorder::record("EventListenerAssetsManagerEx::init", manager, callback);
+    if (!manager) return false;
+    return EventListenerCustom::init(manager->getEventName(), [callback](EventCustom* event) {
+        if (callback) callback(static_cast<EventAssetsManagerEx*>(event));
+    });
+}
+
+}  // namespace extension
+}  // namespace veng
