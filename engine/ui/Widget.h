@@ -29,6 +29,9 @@ public:
     enum class SizeType : int { ABSOLUTE = 0, PERCENT = 1 };
     enum class BrightStyle : int { NONE = -1, NORMAL = 0, HIGHLIGHT = 1 };
     enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
+    // Where a texture name is looked up: a file, or a frame of the sprite
+    // frame cache.
+    enum class TextureResType : int { LOCAL = 0, PLIST = 1 };
 
     // Public so that scripts' "new" can make one, as for Node.
     Widget();
