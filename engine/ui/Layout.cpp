@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/testing/CallRecorder.h"
+
 namespace veng {
 namespace ui {
 
@@ -26,12 +28,49 @@ Layout::Layout() {
 
 Widget* Layout::createCloneInstance() { return Layout::create(); }
 
+Ref* Layout::createInstance() { return create(); }
+
+void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endColor) {
+    _startColor = startColor;
+    _endColor = endColor;
+}
+
+void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
+    CallRecorder::record("Layout::setBackGroundImage", fileName, texType);
+    _imageFile = fileName;
+    _imageTextureType = texType;
+}
+
+void Layout::removeBackGroundImage() {
+    _imageFile.clear();
+    _imageTextureType = TextureResType::LOCAL;
+}
+
+void Layout::forceDoLayout() {
+    _doLayoutDirty = true;
+    doLayout();
+}
+
 void Layout::copyClonedState(const Widget& model) {
     Widget::copyClonedState(model);
     if (auto* layout = dynamic_cast<const Layout*>(&model)) {
         setClippingEnabled(layout->_clippingEnabled);
         setClippingType(layout->_clippingType);
         setLayoutType(layout->_layoutType);
+        _colorType = layout->_colorType;
+        _color = layout->_color;
+        _startColor = layout->_startColor;
+        _endColor = layout->_endColor;
+        _colorOpacity = layout->_colorOpacity;
+        _colorVector = layout->_colorVector;
+        _imageFile = layout->_imageFile;
+        _imageTextureType = layout->_imageTextureType;
+        _imageCapInsets = layout->_imageCapInsets;
+        _imageColor = layout->_imageColor;
+        _imageOpacity = layout->_imageOpacity;
+        _imageScale9Enabled = layout->_imageScale9Enabled;
+        _loopFocus = layout->_loopFocus;
+        _passFocusToChild = layout->_passFocusToChild;
     }
 }
 

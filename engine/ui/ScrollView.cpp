@@ -33,6 +33,8 @@ ScrollView* ScrollView::create() {
     return nullptr;
 }
 
+Ref* ScrollView::createInstance() { return create(); }
+
 bool ScrollView::init() {
     if (!Layout::init()) return false;
     if (!_innerContainer) {

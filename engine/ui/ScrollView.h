@@ -12,6 +12,8 @@
 // are kept as settings: the stand-in does not drag.
 #pragma once
 
+#include <functional>
+
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -20,8 +22,24 @@ namespace ui {
 class ScrollView : public Layout {
 public:
     enum class Direction : int { NONE = 0, VERTICAL = 1, HORIZONTAL = 2, BOTH = 3 };
+    enum class EventType : int {
+        SCROLL_TO_TOP = 0,
+        SCROLL_TO_BOTTOM = 1,
+        SCROLL_TO_LEFT = 2,
+        SCROLL_TO_RIGHT = 3,
+        SCROLLING = 4,
+        BOUNCE_TOP = 5,
+        BOUNCE_BOTTOM = 6,
+        BOUNCE_LEFT = 7,
+        BOUNCE_RIGHT = 8
+    };
+    using ccScrollViewCallback = std::function<void(Ref*, EventType)>;
 
+    // Public so that scripts' "new" can make one (without a container until
+    // init).
+    ScrollView();
     static ScrollView* create();
+    static Ref* createInstance();
     ~ScrollView() override;
     bool init() override;
     std::string getDescription() const override;
@@ -65,6 +83,11 @@ public:
     void scrollToPercentHorizontal(float percent, float time, bool attenuated);
     void scrollToPercentBothDirection(const Vec2& percent, float time, bool attenuated);
 
+    // An empty callback removes the listener.
+    virtual void addEventListener(const ccScrollViewCallback& callback) {
+        _scrollViewEventCallback = callback;
+    }
+
     bool isAutoScrolling() const { return _autoScrolling; }
     // Where the running (or last) scroll ends, as the container's position.
     const Vec2& getAutoScrollDestination() const { return _autoScrollDestination; }
@@ -85,7 +108,6 @@ public:
     void copyClonedState(const Widget& model) override;
 
 protected:
-    ScrollView();
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
 
@@ -109,6 +131,9 @@ private:
     Vec2 _autoScrollStart;
     Vec2 _autoScrollDestination;
     Vector<Node*> _noChildren;  // what a view without a container reports
+
+protected:
+    ccScrollViewCallback _scrollViewEventCallback;
 };
 
 }  // namespace ui

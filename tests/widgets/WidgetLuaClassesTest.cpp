@@ -5,6 +5,7 @@
 
 #include "bindings/app/lua_LinkLabelEx.h"
 #include "bindings/app/lua_RichTextUI.h"
+#include "bindings/lua_module_entries.h"
 #include "script/tolua_fix.h"
 #include "widgets/LabelContain.h"
 #include "widgets/RichItem.h"
@@ -265,4 +266,23 @@ TEST_F(WidgetLuaClasses, ClassTablesReadWithOtherKeysFindNothing) {
         "if not ok then a = tostring(e) end");
     EXPECT_EQ(luaGlobalString("a"), "nilnil");
     EXPECT_EQ(luaGlobalString("b"), "nilnil");
+}
+
+// With the ui module registered first, as the launch does, the rich-text
+// view is based on the generated ccui.ScrollView and reaches its methods.
+TEST_F(WidgetTest, RichTextReachesTheGeneratedScrollViewMethods) {
+    EXPECT_EQ(lua_veng_ui_open(L), 1);
+    EXPECT_EQ(lua_RichTextUI_define_classes(L), 1);
+    EXPECT_EQ(lua_gettop(L), 0);
+    runLua(
+        "local v = ccui.RichTextUI:create({width = 300, height = 200})\n"
+        "v:setInnerContainerSize({width = 300, height = 500}):jumpToBottom()\n"
+        "local c = v:getInnerContainer()\n"
+        "a = tolua.type(c) .. ' ' .. c:getPositionX() .. ',' .. c:getPositionY() .. ' ' .. "
+        "tostring(v:isBounceEnabled()) .. ' ' .. v:getDirection()\n"
+        "b = "
+        "tostring(debug.getregistry().tolua_super[debug.getregistry()['ccui.RichTextUI']]['ccui.Layout'])");
+    EXPECT_EQ(luaGlobalString("a"), "ccui.Layout 0,0 false 1");
+    EXPECT_EQ(luaGlobalString("b"), "true");
+    runLua("a, b = nil, nil collectgarbage()");
 }

@@ -1,0 +1,87 @@
+// A widget with three textures (normal, pressed, disabled) and a title held
+// in a real Label. The stand-in keeps the texture names and types and loads
+// nothing, so its normal texture size is zero; the title measures by the
+// label metrics.
+#pragma once
+
+#include <string>
+
+#include "engine/2d/Label.h"
+#include "engine/ui/Widget.h"
+
+namespace veng {
+namespace ui {
+
+class Button : public Widget {
+public:
+    Button() = default;
+    static Button* create();
+    static Button* create(const std::string& normalImage, const std::string& selectedImage = "",
+                          const std::string& disableImage = "",
+                          TextureResType texType = TextureResType::LOCAL);
+    static Ref* createInstance();
+    std::string getDescription() const override;
+
+    // A button takes touches from the start.
+    bool init() override;
+    virtual bool init(const std::string& normalImage, const std::string& selectedImage = "",
+                      const std::string& disableImage = "", TextureResType texType = TextureResType::LOCAL);
+
+    void loadTextures(const std::string& normal, const std::string& selected,
+                      const std::string& disabled = "", TextureResType texType = TextureResType::LOCAL);
+    void loadTextureNormal(const std::string& normal, TextureResType texType = TextureResType::LOCAL);
+    void loadTexturePressed(const std::string& selected, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureDisabled(const std::string& disabled, TextureResType texType = TextureResType::LOCAL);
+    const std::string& getNormalFile() const { return _normalFile; }
+    const std::string& getPressedFile() const { return _pressedFile; }
+    const std::string& getDisabledFile() const { return _disabledFile; }
+    Size getNormalTextureSize() const { return _normalTextureSize; }
+
+    void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
+    bool isScale9Enabled() const { return _scale9Enabled; }
+    // Sets the insets of all three renderers.
+    void setCapInsets(const Rect& capInsets);
+    void setCapInsetsNormalRenderer(const Rect& capInsets) { _capInsetsNormal = capInsets; }
+    const Rect& getCapInsetsNormalRenderer() const { return _capInsetsNormal; }
+    void setCapInsetsPressedRenderer(const Rect& capInsets) { _capInsetsPressed = capInsets; }
+    const Rect& getCapInsetsPressedRenderer() const { return _capInsetsPressed; }
+    void setCapInsetsDisabledRenderer(const Rect& capInsets) { _capInsetsDisabled = capInsets; }
+    const Rect& getCapInsetsDisabledRenderer() const { return _capInsetsDisabled; }
+    void setPressedActionEnabled(bool enabled) { _pressedActionEnabled = enabled; }
+    bool isPressedActionEnabled() const { return _pressedActionEnabled; }
+    void setZoomScale(float scale) { _zoomScale = scale; }
+    float getZoomScale() const { return _zoomScale; }
+
+    // The title label, made on first use.
+    Label* getTitleRenderer();
+    void setTitleText(const std::string& text);
+    std::string getTitleText() const;
+    void setTitleColor(const Color3B& color);
+    Color3B getTitleColor() const;
+    void setTitleFontSize(float size);
+    float getTitleFontSize() const;
+    void setTitleFontName(const std::string& fontName);
+    std::string getTitleFontName() const;
+    void setTitleAlignment(TextHAlignment hAlignment);
+    void setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment);
+
+    void copyClonedState(const Widget& model) override;
+
+protected:
+    Widget* createCloneInstance() override;
+
+private:
+    Label* _titleRenderer = nullptr;  // a protected child once made
+    std::string _normalFile, _pressedFile, _disabledFile;
+    TextureResType _normalType = TextureResType::LOCAL;
+    TextureResType _pressedType = TextureResType::LOCAL;
+    TextureResType _disabledType = TextureResType::LOCAL;
+    Size _normalTextureSize;
+    bool _scale9Enabled = false;
+    Rect _capInsetsNormal, _capInsetsPressed, _capInsetsDisabled;
+    bool _pressedActionEnabled = false;
+    float _zoomScale = 0.1f;
+};
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,74 @@
+// A widget with a selected state shown by five textures (background, its
+// selected and disabled forms, the cross and its disabled form). The
+// stand-in keeps the texture names; the listener hears selection changes.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/ui/Widget.h"
+
+namespace veng {
+namespace ui {
+
+class CheckBox : public Widget {
+public:
+    enum class EventType : int { SELECTED = 0, UNSELECTED = 1 };
+    using ccCheckBoxCallback = std::function<void(Ref*, EventType)>;
+
+    CheckBox() = default;
+    static CheckBox* create();
+    static CheckBox* create(const std::string& backGround, const std::string& backGroundSelected,
+                            const std::string& cross, const std::string& backGroundDisabled,
+                            const std::string& frontCrossDisabled,
+                            TextureResType texType = TextureResType::LOCAL);
+    static CheckBox* create(const std::string& backGround, const std::string& cross,
+                            TextureResType texType = TextureResType::LOCAL);
+    static Ref* createInstance();
+    std::string getDescription() const override;
+
+    // A check box takes touches from the start.
+    bool init() override;
+    virtual bool init(const std::string& backGround, const std::string& backGroundSelected,
+                      const std::string& cross, const std::string& backGroundDisabled,
+                      const std::string& frontCrossDisabled, TextureResType texType = TextureResType::LOCAL);
+
+    void loadTextures(const std::string& backGround, const std::string& backGroundSelected,
+                      const std::string& cross, const std::string& backGroundDisabled,
+                      const std::string& frontCrossDisabled, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureBackGround(const std::string& name, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureBackGroundSelected(const std::string& name,
+                                       TextureResType texType = TextureResType::LOCAL);
+    void loadTextureFrontCross(const std::string& name, TextureResType texType = TextureResType::LOCAL);
+    void loadTextureBackGroundDisabled(const std::string& name,
+                                       TextureResType texType = TextureResType::LOCAL);
+    void loadTextureFrontCrossDisabled(const std::string& name,
+                                       TextureResType texType = TextureResType::LOCAL);
+    // The five names in the order of loadTextures.
+    const std::string& getTextureName(int index) const { return _textureNames[index]; }
+
+    void setSelected(bool selected) { _selected = selected; }
+    bool isSelected() const { return _selected; }
+    void setZoomScale(float scale) { _zoomScale = scale; }
+    float getZoomScale() const { return _zoomScale; }
+
+    // An empty callback removes the listener.
+    void addEventListener(const ccCheckBoxCallback& callback) { _eventCallback = callback; }
+
+    void copyClonedState(const Widget& model) override;
+
+protected:
+    Widget* createCloneInstance() override;
+
+private:
+    void loadTexture(int index, const char* function, const std::string& name, TextureResType texType);
+
+    std::string _textureNames[5];
+    TextureResType _textureTypes[5] = {};
+    bool _selected = false;
+    float _zoomScale = 0.1f;
+    ccCheckBoxCallback _eventCallback;
+};
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,34 @@
+#include "engine/ui/LayoutComponent.h"
+
+#include <new>
+
+#include "engine/2d/Node.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+const char* const LayoutComponent::kComponentName = "__ui_layout";
+
+LayoutComponent* LayoutComponent::create() {
+    auto* component = new (std::nothrow) LayoutComponent();
+    if (component && component->init()) {
+        component->autorelease();
+        return component;
+    }
+    delete component;
+    return nullptr;
+}
+
+LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
+    if (!node) return nullptr;
+    if (auto* kept = dynamic_cast<LayoutComponent*>(node->getComponent(kComponentName))) return kept;
+    LayoutComponent* component = create();
+    if (component && node->addComponent(component)) return component;
+    return nullptr;
+}
+
+void LayoutComponent::refreshLayout() { CallRecorder::record("LayoutComponent::refreshLayout"); }
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,130 @@
+#include "engine/ui/ListView.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+ListView* ListView::create() {
+    auto* view = new (std::nothrow) ListView();
+    if (view && view->init()) {
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+Ref* ListView::createInstance() { return create(); }
+
+std::string ListView::getDescription() const { return "ListView"; }
+
+void ListView::pushBackDefaultItem() {
+    if (_model) pushBackCustomItem(static_cast<Widget*>(_model)->clone());
+}
+
+void ListView::insertDefaultItem(ssize_t index) {
+    if (_model) insertCustomItem(static_cast<Widget*>(_model)->clone(), index);
+}
+
+void ListView::pushBackCustomItem(Widget* item) {
+    insertCustomItem(item, static_cast<ssize_t>(_items.size()));
+}
+
+void ListView::insertCustomItem(Widget* item, ssize_t index) {
+    if (!item || index < 0 || index > static_cast<ssize_t>(_items.size()) || _items.contains(item)) return;
+    _items.insert(index, item);
+    addChild(item);
+    requestRefreshView();
+}
+
+void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(_items.size()) - 1); }
+
+void ListView::removeItem(ssize_t index) {
+    CallRecorder::record("ListView::removeItem", index);
+    Widget* item = _items.at(index);
+    if (!item) return;
+    item->retain();
+    _items.erase(index);
+    removeChild(item, true);
+    item->release();
+    if (_curSelectedIndex >= static_cast<ssize_t>(_items.size())) _curSelectedIndex = -1;
+    requestRefreshView();
+}
+
+void ListView::removeAllItems() {
+    while (!_items.empty()) removeLastItem();
+}
+
+void ListView::setGravity(Gravity gravity) {
+    _gravity = gravity;
+    requestRefreshView();
+}
+
+void ListView::setItemsMargin(float margin) {
+    _itemsMargin = margin;
+    requestRefreshView();
+}
+
+void ListView::doLayout() {
+    Layout::doLayout();
+    if (_refreshViewDirty) refreshView();
+}
+
+void ListView::refreshView() {
+    _refreshViewDirty = false;
+    if (!getInnerContainer()) return;
+    const bool horizontal = getDirection() == Direction::HORIZONTAL;
+    // The container grows to hold every item and their margins.
+    float length = 0;
+    for (Widget* item : _items)
+        length += horizontal ? item->getContentSize().width : item->getContentSize().height;
+    if (!_items.empty()) length += _itemsMargin * static_cast<float>(_items.size() - 1);
+    const Size view = getContentSize();
+    setInnerContainerSize(horizontal ? Size(std::max(length, view.width), view.height)
+                                     : Size(view.width, std::max(length, view.height)));
+    const Size inner = getInnerContainerSize();
+    float along = horizontal ? 0 : inner.height;
+    for (Widget* item : _items) {
+        const Size size = item->getContentSize();
+        const Vec2 anchor = item->getAnchorPoint();
+        if (horizontal) {
+            // Left to right, placed across by the vertical gravity.
+            float y = size.height * anchor.y;
+            if (_gravity == Gravity::TOP)
+                y = inner.height - size.height * (1 - anchor.y);
+            else if (_gravity == Gravity::CENTER_VERTICAL)
+                y = inner.height / 2 - size.height * (0.5f - anchor.y);
+            item->setPosition(Vec2(along + size.width * anchor.x, y));
+            along += size.width + _itemsMargin;
+        } else {
+            // Top to bottom, placed across by the horizontal gravity.
+            float x = size.width * anchor.x;
+            if (_gravity == Gravity::RIGHT)
+                x = inner.width - size.width * (1 - anchor.x);
+            else if (_gravity == Gravity::CENTER_HORIZONTAL)
+                x = inner.width / 2 - size.width * (0.5f - anchor.x);
+            item->setPosition(Vec2(x, along - size.height * (1 - anchor.y)));
+            along -= size.height + _itemsMargin;
+        }
+    }
+}
+
+Widget* ListView::createCloneInstance() { return ListView::create(); }
+
+void ListView::copyClonedState(const Widget& model) {
+    ScrollView::copyClonedState(model);
+    auto* list = dynamic_cast<const ListView*>(&model);
+    if (!list) return;
+    for (Widget* item : list->_items) pushBackCustomItem(item->clone());
+    setItemModel(list->_model);
+    _gravity = list->_gravity;
+    _itemsMargin = list->_itemsMargin;
+    refreshView();
+}
+
+}  // namespace ui
+}  // namespace veng

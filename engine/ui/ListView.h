@@ -1,0 +1,81 @@
+// A scroll view that keeps a list of item widgets and places them one after
+// another along its direction, its margin apart, aligned by its gravity
+// across it (refreshView, or doLayout after a change). Default items are
+// clones of the item model. Null items and out-of-range indexes do nothing.
+#pragma once
+
+#include <functional>
+
+#include "engine/base/Vector.h"
+#include "engine/standin/RetainedPointer.h"
+#include "engine/ui/ScrollView.h"
+
+namespace veng {
+namespace ui {
+
+class ListView : public ScrollView {
+public:
+    enum class Gravity : int {
+        LEFT = 0,
+        RIGHT = 1,
+        CENTER_HORIZONTAL = 2,
+        TOP = 3,
+        BOTTOM = 4,
+        CENTER_VERTICAL = 5
+    };
+    enum class EventType : int { ON_SELECTED_ITEM_START = 0, ON_SELECTED_ITEM_END = 1 };
+    using ccListViewCallback = std::function<void(Ref*, EventType)>;
+
+    ListView() = default;
+    static ListView* create();
+    static Ref* createInstance();
+    std::string getDescription() const override;
+
+    void setItemModel(Widget* model) { _model = model; }
+    Widget* getItemModel() const { return _model; }
+    void pushBackDefaultItem();
+    void insertDefaultItem(ssize_t index);
+    void pushBackCustomItem(Widget* item);
+    void insertCustomItem(Widget* item, ssize_t index);
+    void removeLastItem();
+    void removeItem(ssize_t index);
+    void removeAllItems();
+    // Null for an index without an item.
+    Widget* getItem(ssize_t index) const { return _items.at(index); }
+    Vector<Widget*>& getItems() { return _items; }
+    // -1 for a widget that is no item.
+    ssize_t getIndex(Widget* item) const { return item ? _items.getIndex(item) : -1; }
+    ssize_t getCurSelectedIndex() const { return _curSelectedIndex; }
+
+    void setGravity(Gravity gravity);
+    Gravity getGravity() const { return _gravity; }
+    void setItemsMargin(float margin);
+    float getItemsMargin() const { return _itemsMargin; }
+
+    // Places the items at once; requestRefreshView leaves it to doLayout.
+    void refreshView();
+    void requestRefreshView() { _refreshViewDirty = true; }
+    void doLayout() override;
+
+    // An empty callback removes the listener.
+    void addEventListener(const ccListViewCallback& callback) { _listViewEventCallback = callback; }
+    using ScrollView::addEventListener;
+
+    void copyClonedState(const Widget& model) override;
+
+protected:
+    Widget* createCloneInstance() override;
+
+    ccListViewCallback _listViewEventCallback;
+    ssize_t _curSelectedIndex = -1;
+
+private:
+    RetainedPointer<Widget> _model;
+    Vector<Widget*> _items;
+    Gravity _gravity = Gravity::CENTER_VERTICAL;
+    float _itemsMargin = 0;
+    bool _refreshViewDirty = true;
+};
+
+}  // namespace ui
+}  // namespace veng

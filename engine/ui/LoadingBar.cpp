@@ -1,0 +1,59 @@
+#include "engine/ui/LoadingBar.h"
+
+#include <new>
+
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+LoadingBar* LoadingBar::create() {
+    auto* bar = new (std::nothrow) LoadingBar();
+    if (bar && bar->init()) {
+        bar->autorelease();
+        return bar;
+    }
+    delete bar;
+    return nullptr;
+}
+
+LoadingBar* LoadingBar::create(const std::string& textureName, float percentage) {
+    return create(textureName, TextureResType::LOCAL, percentage);
+}
+
+LoadingBar* LoadingBar::create(const std::string& textureName, TextureResType texType, float percentage) {
+    CallRecorder::record("LoadingBar::create", textureName, texType, percentage);
+    LoadingBar* bar = create();
+    if (bar) {
+        bar->loadTexture(textureName, texType);
+        bar->setPercent(percentage);
+    }
+    return bar;
+}
+
+Ref* LoadingBar::createInstance() { return create(); }
+
+std::string LoadingBar::getDescription() const { return "LoadingBar"; }
+
+void LoadingBar::loadTexture(const std::string& texture, TextureResType texType) {
+    CallRecorder::record("LoadingBar::loadTexture", texture, texType);
+    _textureName = texture;
+    _textureType = texType;
+}
+
+Widget* LoadingBar::createCloneInstance() { return LoadingBar::create(); }
+
+void LoadingBar::copyClonedState(const Widget& model) {
+    Widget::copyClonedState(model);
+    auto* bar = dynamic_cast<const LoadingBar*>(&model);
+    if (!bar) return;
+    _textureName = bar->_textureName;
+    _textureType = bar->_textureType;
+    _direction = bar->_direction;
+    _percent = bar->_percent;
+    _scale9Enabled = bar->_scale9Enabled;
+    _capInsets = bar->_capInsets;
+}
+
+}  // namespace ui
+}  // namespace veng

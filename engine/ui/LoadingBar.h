@@ -1,0 +1,50 @@
+// A bar filled to a percentage (a float, kept as given) from the left or the
+// right. The stand-in keeps the texture name and type.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Widget.h"
+
+namespace veng {
+namespace ui {
+
+class LoadingBar : public Widget {
+public:
+    enum class Direction : int { LEFT = 0, RIGHT = 1 };
+
+    LoadingBar() = default;
+    static LoadingBar* create();
+    static LoadingBar* create(const std::string& textureName, float percentage = 0);
+    static LoadingBar* create(const std::string& textureName, TextureResType texType, float percentage = 0);
+    static Ref* createInstance();
+    std::string getDescription() const override;
+
+    void loadTexture(const std::string& texture, TextureResType texType = TextureResType::LOCAL);
+    const std::string& getTextureName() const { return _textureName; }
+    TextureResType getTextureType() const { return _textureType; }
+    void setDirection(Direction direction) { _direction = direction; }
+    Direction getDirection() const { return _direction; }
+    void setPercent(float percent) { _percent = percent; }
+    float getPercent() const { return _percent; }
+    void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
+    bool isScale9Enabled() const { return _scale9Enabled; }
+    void setCapInsets(const Rect& capInsets) { _capInsets = capInsets; }
+    const Rect& getCapInsets() const { return _capInsets; }
+
+    void copyClonedState(const Widget& model) override;
+
+protected:
+    Widget* createCloneInstance() override;
+
+private:
+    std::string _textureName;
+    TextureResType _textureType = TextureResType::LOCAL;
+    Direction _direction = Direction::LEFT;
+    float _percent = 100;
+    bool _scale9Enabled = false;
+    Rect _capInsets;
+};
+
+}  // namespace ui
+}  // namespace veng

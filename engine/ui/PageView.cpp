@@ -1,0 +1,101 @@
+#include "engine/ui/PageView.h"
+
+#include <new>
+
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+PageView* PageView::create() {
+    auto* view = new (std::nothrow) PageView();
+    if (view && view->init()) {
+        view->setClippingEnabled(true);
+        view->setTouchEnabled(true);
+        view->autorelease();
+        return view;
+    }
+    delete view;
+    return nullptr;
+}
+
+Ref* PageView::createInstance() { return create(); }
+
+std::string PageView::getDescription() const { return "PageView"; }
+
+void PageView::addPage(Layout* page) { insertPage(page, static_cast<int>(_pages.size())); }
+
+void PageView::insertPage(Layout* page, int index) {
+    CallRecorder::record("PageView::insertPage", page, index);
+    if (!page || index < 0 || index > static_cast<ssize_t>(_pages.size()) || _pages.contains(page)) return;
+    _pages.insert(index, page);
+    addProtectedChild(page);
+    page->setContentSize(getContentSize());
+    placePages();
+}
+
+void PageView::removePage(Layout* page) {
+    if (!page || !_pages.contains(page)) return;
+    page->retain();
+    _pages.eraseObject(page);
+    removeProtectedChild(page);
+    page->release();
+    if (_curPageIndex >= static_cast<ssize_t>(_pages.size()))
+        _curPageIndex = _pages.empty() ? 0 : static_cast<ssize_t>(_pages.size()) - 1;
+    placePages();
+}
+
+void PageView::removePageAtIndex(ssize_t index) { removePage(_pages.at(index)); }
+
+void PageView::removeAllPages() {
+    while (!_pages.empty()) removePage(_pages.back());
+}
+
+void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate) {
+    if (!widget || pageIndex < 0) return;
+    if (forceCreate) {
+        while (static_cast<ssize_t>(_pages.size()) <= pageIndex) {
+            Layout* page = Layout::create();
+            if (!page) return;
+            addPage(page);
+        }
+    }
+    if (Layout* page = _pages.at(pageIndex)) page->addChild(widget);
+}
+
+void PageView::scrollToPage(ssize_t index) {
+    CallRecorder::record("PageView::scrollToPage", index);
+    if (index < 0 || index >= static_cast<ssize_t>(_pages.size())) return;
+    _curPageIndex = index;
+    placePages();
+}
+
+void PageView::onSizeChanged() {
+    Layout::onSizeChanged();
+    for (Layout* page : _pages) page->setContentSize(getContentSize());
+    placePages();
+}
+
+void PageView::placePages() {
+    const float width = getContentSize().width;
+    for (ssize_t i = 0; i < static_cast<ssize_t>(_pages.size()); ++i)
+        _pages.at(i)->setPosition(Vec2(width * static_cast<float>(i - _curPageIndex), 0));
+}
+
+Widget* PageView::createCloneInstance() { return PageView::create(); }
+
+void PageView::copyClonedState(const Widget& model) {
+    Layout::copyClonedState(model);
+    auto* view = dynamic_cast<const PageView*>(&model);
+    if (!view) return;
+    for (Layout* page : view->_pages) {
+        if (auto* copy = dynamic_cast<Layout*>(page->clone())) addPage(copy);
+    }
+    _curPageIndex = view->_curPageIndex;
+    _customScrollThreshold = view->_customScrollThreshold;
+    _usingCustomScrollThreshold = view->_usingCustomScrollThreshold;
+    placePages();
+}
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,67 @@
+// A layout that pages through page layouts, one page of its own size beside
+// the next; the current page is the one shown. Null pages and out-of-range
+// indexes do nothing.
+#pragma once
+
+#include <functional>
+
+#include "engine/base/Vector.h"
+#include "engine/ui/Layout.h"
+
+namespace veng {
+namespace ui {
+
+class PageView : public Layout {
+public:
+    enum class EventType : int { TURNING = 0 };
+    using ccPageViewCallback = std::function<void(Ref*, EventType)>;
+
+    PageView() = default;
+    static PageView* create();
+    static Ref* createInstance();
+    std::string getDescription() const override;
+
+    void addPage(Layout* page);
+    void insertPage(Layout* page, int index);
+    void removePage(Layout* page);
+    void removePageAtIndex(ssize_t index);
+    void removeAllPages();
+    // Adds the widget to the page at `pageIndex`; with `forceCreate`, makes
+    // pages up to that index first when there are too few.
+    void addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate);
+    // Null for an index without a page.
+    Layout* getPage(ssize_t index) const { return _pages.at(index); }
+    Vector<Layout*>& getPages() { return _pages; }
+
+    // Shows the page at `index`.
+    void scrollToPage(ssize_t index);
+    ssize_t getCurPageIndex() const { return _curPageIndex; }
+
+    void setCustomScrollThreshold(float threshold) { _customScrollThreshold = threshold; }
+    float getCustomScrollThreshold() const { return _customScrollThreshold; }
+    void setUsingCustomScrollThreshold(bool flag) { _usingCustomScrollThreshold = flag; }
+    bool isUsingCustomScrollThreshold() const { return _usingCustomScrollThreshold; }
+
+    // An empty callback removes the listener.
+    void addEventListener(const ccPageViewCallback& callback) { _eventCallback = callback; }
+
+    void copyClonedState(const Widget& model) override;
+
+protected:
+    void onSizeChanged() override;
+    Widget* createCloneInstance() override;
+
+    ccPageViewCallback _eventCallback;
+
+private:
+    // Places every page at its slot and shows the current one.
+    void placePages();
+
+    Vector<Layout*> _pages;
+    ssize_t _curPageIndex = 0;
+    float _customScrollThreshold = 0;
+    bool _usingCustomScrollThreshold = false;
+};
+
+}  // namespace ui
+}  // namespace veng

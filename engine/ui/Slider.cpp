@@ -1,0 +1,95 @@
+#include "engine/ui/Slider.h"
+
+#include <new>
+
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace ui {
+
+Slider* Slider::create() {
+    auto* slider = new (std::nothrow) Slider();
+    if (slider && slider->init()) {
+        slider->autorelease();
+        return slider;
+    }
+    delete slider;
+    return nullptr;
+}
+
+Slider* Slider::create(const std::string& barTextureName, const std::string& normalBallTextureName,
+                       TextureResType resType) {
+    CallRecorder::record("Slider::create", barTextureName, normalBallTextureName, resType);
+    Slider* slider = create();
+    if (slider) {
+        slider->loadBarTexture(barTextureName, resType);
+        slider->loadSlidBallTextureNormal(normalBallTextureName, resType);
+    }
+    return slider;
+}
+
+Ref* Slider::createInstance() { return create(); }
+
+std::string Slider::getDescription() const { return "Slider"; }
+
+bool Slider::init() {
+    if (!Widget::init()) return false;
+    setTouchEnabled(true);
+    return true;
+}
+
+void Slider::loadTexture(Texture texture, const char* function, const std::string& name,
+                         TextureResType texType) {
+    CallRecorder::record(function, name, texType);
+    _textureNames[texture] = name;
+    _textureTypes[texture] = texType;
+}
+
+void Slider::loadBarTexture(const std::string& fileName, TextureResType resType) {
+    loadTexture(BAR, "Slider::loadBarTexture", fileName, resType);
+}
+
+void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType resType) {
+    loadTexture(PROGRESS_BAR, "Slider::loadProgressBarTexture", fileName, resType);
+}
+
+void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
+                                  const std::string& disabled, TextureResType texType) {
+    loadSlidBallTextureNormal(normal, texType);
+    loadSlidBallTexturePressed(pressed, texType);
+    loadSlidBallTextureDisabled(disabled, texType);
+}
+
+void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType resType) {
+    loadTexture(BALL_NORMAL, "Slider::loadSlidBallTextureNormal", normal, resType);
+}
+
+void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResType resType) {
+    loadTexture(BALL_PRESSED, "Slider::loadSlidBallTexturePressed", pressed, resType);
+}
+
+void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureResType resType) {
+    loadTexture(BALL_DISABLED, "Slider::loadSlidBallTextureDisabled", disabled, resType);
+}
+
+void Slider::setCapInsets(const Rect& capInsets) { _capInsetsBar = _capInsetsProgressBar = capInsets; }
+
+Widget* Slider::createCloneInstance() { return Slider::create(); }
+
+void Slider::copyClonedState(const Widget& model) {
+    Widget::copyClonedState(model);
+    auto* slider = dynamic_cast<const Slider*>(&model);
+    if (!slider) return;
+    for (int i = 0; i < 5; ++i) {
+        _textureNames[i] = slider->_textureNames[i];
+        _textureTypes[i] = slider->_textureTypes[i];
+    }
+    _percent = slider->_percent;
+    _scale9Enabled = slider->_scale9Enabled;
+    _zoomScale = slider->_zoomScale;
+    _capInsetsBar = slider->_capInsetsBar;
+    _capInsetsProgressBar = slider->_capInsetsProgressBar;
+}
+
+}  // namespace ui
+}  // namespace veng

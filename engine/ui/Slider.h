@@ -1,0 +1,82 @@
+// A bar with a ball that sets an integer percentage. The stand-in keeps the
+// texture names (bar, progress bar, the ball's three states) and types.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/ui/Widget.h"
+
+namespace veng {
+namespace ui {
+
+class Slider : public Widget {
+public:
+    enum class EventType : int {
+        ON_PERCENTAGE_CHANGED = 0,
+        ON_SLIDEBALL_DOWN = 1,
+        ON_SLIDEBALL_UP = 2,
+        ON_SLIDEBALL_CANCEL = 3
+    };
+    using ccSliderCallback = std::function<void(Ref*, EventType)>;
+    // The textures in the order the names are kept.
+    enum Texture : int { BAR = 0, PROGRESS_BAR = 1, BALL_NORMAL = 2, BALL_PRESSED = 3, BALL_DISABLED = 4 };
+
+    Slider() = default;
+    static Slider* create();
+    static Slider* create(const std::string& barTextureName, const std::string& normalBallTextureName,
+                          TextureResType resType = TextureResType::LOCAL);
+    static Ref* createInstance();
+    std::string getDescription() const override;
+
+    // A slider takes touches from the start.
+    bool init() override;
+
+    void loadBarTexture(const std::string& fileName, TextureResType resType = TextureResType::LOCAL);
+    void loadProgressBarTexture(const std::string& fileName, TextureResType resType = TextureResType::LOCAL);
+    void loadSlidBallTextures(const std::string& normal, const std::string& pressed = "",
+                              const std::string& disabled = "",
+                              TextureResType texType = TextureResType::LOCAL);
+    void loadSlidBallTextureNormal(const std::string& normal, TextureResType resType = TextureResType::LOCAL);
+    void loadSlidBallTexturePressed(const std::string& pressed,
+                                    TextureResType resType = TextureResType::LOCAL);
+    void loadSlidBallTextureDisabled(const std::string& disabled,
+                                     TextureResType resType = TextureResType::LOCAL);
+    const std::string& getTextureName(Texture texture) const { return _textureNames[texture]; }
+
+    void setPercent(int percent) { _percent = percent; }
+    int getPercent() const { return _percent; }
+    void setScale9Enabled(bool enabled) { _scale9Enabled = enabled; }
+    bool isScale9Enabled() const { return _scale9Enabled; }
+    void setZoomScale(float scale) { _zoomScale = scale; }
+    float getZoomScale() const { return _zoomScale; }
+    // Sets the insets of the bar and of the progress bar.
+    void setCapInsets(const Rect& capInsets);
+    void setCapInsetsBarRenderer(const Rect& capInsets) { _capInsetsBar = capInsets; }
+    const Rect& getCapInsetsBarRenderer() const { return _capInsetsBar; }
+    // The engine's names, misspelt as scripts call them.
+    void setCapInsetProgressBarRebderer(const Rect& capInsets) { _capInsetsProgressBar = capInsets; }
+    const Rect& getCapInsetsProgressBarRebderer() const { return _capInsetsProgressBar; }
+
+    // An empty callback removes the listener.
+    void addEventListener(const ccSliderCallback& callback) { _eventCallback = callback; }
+
+    void copyClonedState(const Widget& model) override;
+
+protected:
+    Widget* createCloneInstance() override;
+
+private:
+    void loadTexture(Texture texture, const char* function, const std::string& name, TextureResType texType);
+
+    std::string _textureNames[5];
+    TextureResType _textureTypes[5] = {};
+    int _percent = 0;
+    bool _scale9Enabled = false;
+    float _zoomScale = 0.1f;
+    Rect _capInsetsBar, _capInsetsProgressBar;
+    ccSliderCallback _eventCallback;
+};
+
+}  // namespace ui
+}  // namespace veng
