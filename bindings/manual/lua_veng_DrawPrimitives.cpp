@@ -1,5 +1,248 @@
 #include "bindings/manual/lua_veng_DrawPrimitives.h"
 
-// The immediate-mode drawing functions are not bound yet: the table exists
-// and is empty.
-void lua_veng_DrawPrimitives_register(lua_State* /*L*/) {}
+#include <cstdio>
+#include <vector>
+
+#include <tolua++.h>
+
+#include "bindings/runtime/ToluaStyle.h"
+#include "engine/actions/ParameterActions.h"
+#include "engine/renderer/DrawPrimitives.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/StructConversions.h"
+#include "script/conversions/ValueConversions.h"
+
+namespace DP = veng::DrawPrimitives;
+using binding::tolua_float;
+using binding::tolua_uint32;
+using binding::ToluaArgs;
+
+namespace {
+
+ToluaArgs args_of(lua_State* L, const char* function) { return ToluaArgs::module_function(L, function); }
+
+veng::Vec2 point_at(lua_State* L, int index) {
+    veng::Vec2 point;
+    read_vec2_from_lua(L, index, &point);
+    return point;
+}
+
+veng::Color4F color_at(lua_State* L, int index) {
+    veng::Color4F color;
+    read_color4f_from_lua(L, index, &color);
+    return color;
+}
+
+// A counted point list: entries 1 to `count` of the table at index 1, each a
+// point table. Entries are fetched raw, so no metamethod can raise while the
+// points are held. A count beyond the table's border stops before anything
+// is allocated, at the first entry that is missing. On failure the bad entry
+// is left on the stack, for the error to name as argument -1.
+bool read_counted_points(lua_State* L, std::uint32_t count, std::vector<veng::Vec2>* points) {
+    const size_t length = lua_objlen(L, 1);
+    if (count > length) {
+        lua_rawgeti(L, 1, static_cast<int>(length + 1));
+        return false;
+    }
+    points->assign(count, veng::Vec2());
+    for (std::uint32_t i = 0; i < count; ++i) {
+        lua_rawgeti(L, 1, static_cast<int>(i + 1));
+        if (!lua_istable(L, -1)) {
+            points->clear();
+            points->shrink_to_fit();
+            return false;
+        }
+        read_vec2_from_lua(L, -1, &(*points)[i]);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+// Raises the function's argument error for the value on top of the stack.
+[[noreturn]] void raise_bad_entry(lua_State* L, const char* function) {
+    tolua_Error err{};
+    tolua_istable(L, -1, 0, &err);
+    char text[96];
+    std::snprintf(text, sizeof text, "#ferror in function '%s'.", function);
+    tolua_error(L, text, &err);
+    __builtin_unreachable();
+}
+
+// The three functions of counted lists: the points are read (or the error is
+// raised, with nothing held), then `draw` gets them.
+template <class Draw>
+int counted_points(lua_State* L, const char* function, Draw draw) {
+    const std::uint32_t count = tolua_uint32(L, 2);
+    if (count == 0) return 0;
+    bool read = false;
+    {
+        std::vector<veng::Vec2> points;
+        read = read_counted_points(L, count, &points);
+        if (read) draw(points.data(), count);
+    }
+    if (!read) raise_bad_entry(L, function);
+    return 0;
+}
+
+// The spline functions: the whole table through read_vec2_array_from_lua
+// into an autoreleased point array; a list that does not read draws nothing.
+template <class Draw>
+int spline(lua_State* L, Draw draw) {
+    veng::Vec2* points = nullptr;
+    int count = 0;
+    if (!read_vec2_array_from_lua(L, 1, &points, &count)) return 0;
+    veng::PointArray* array = veng::PointArray::create(count);
+    if (array) {
+        for (int i = 0; i < count; ++i) array->addControlPoint(points[i]);
+    }
+    delete[] points;
+    if (array) draw(array);
+    return 0;
+}
+
+int drawPoint(lua_State* L) {
+    args_of(L, "drawPoint").table().check();
+    DP::drawPoint(point_at(L, 1));
+    return 0;
+}
+
+int drawPoints(lua_State* L) {
+    args_of(L, "drawPoints").table().number().check();
+    return counted_points(L, "drawPoints", [](const veng::Vec2* points, std::uint32_t count) {
+        DP::drawPoints(points, count);
+    });
+}
+
+int drawLine(lua_State* L) {
+    args_of(L, "drawLine").table().table().check();
+    DP::drawLine(point_at(L, 1), point_at(L, 2));
+    return 0;
+}
+
+int drawRect(lua_State* L) {
+    args_of(L, "drawRect").table().table().check();
+    DP::drawRect(point_at(L, 1), point_at(L, 2));
+    return 0;
+}
+
+int drawSolidRect(lua_State* L) {
+    args_of(L, "drawSolidRect").table().table().table().check();
+    DP::drawSolidRect(point_at(L, 1), point_at(L, 2), color_at(L, 3));
+    return 0;
+}
+
+int drawPoly(lua_State* L) {
+    args_of(L, "ccDrawPoly").table().number().boolean().check();
+    const bool closePolygon = binding::tolua_bool(L, 3);
+    return counted_points(L, "ccDrawPoly", [closePolygon](const veng::Vec2* points, std::uint32_t count) {
+        DP::drawPoly(points, count, closePolygon);
+    });
+}
+
+int drawSolidPoly(lua_State* L) {
+    args_of(L, "drawSolidPoly").table().number().table().check();
+    const veng::Color4F color = color_at(L, 3);
+    return counted_points(L, "drawSolidPoly", [&color](const veng::Vec2* points, std::uint32_t count) {
+        DP::drawSolidPoly(points, count, color);
+    });
+}
+
+// A scale left out is 1; an explicit nil has failed the number test.
+float scale_at(lua_State* L, int index) { return lua_gettop(L) >= index ? tolua_float(L, index) : 1.0f; }
+
+int drawCircle(lua_State* L) {
+    args_of(L, "drawCircle")
+        .table()
+        .number()
+        .number()
+        .number()
+        .boolean()
+        .optional_number()
+        .optional_number()
+        .check();
+    DP::drawCircle(point_at(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_uint32(L, 4),
+                   binding::tolua_bool(L, 5), scale_at(L, 6), scale_at(L, 7));
+    return 0;
+}
+
+int drawSolidCircle(lua_State* L) {
+    args_of(L, "drawSolidCircle")
+        .table()
+        .number()
+        .number()
+        .number()
+        .optional_number()
+        .optional_number()
+        .check();
+    DP::drawSolidCircle(point_at(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_uint32(L, 4),
+                        scale_at(L, 5), scale_at(L, 6));
+    return 0;
+}
+
+int drawQuadBezier(lua_State* L) {
+    args_of(L, "drawQuadBezier").table().table().table().number().check();
+    DP::drawQuadBezier(point_at(L, 1), point_at(L, 2), point_at(L, 3), tolua_uint32(L, 4));
+    return 0;
+}
+
+int drawCubicBezier(lua_State* L) {
+    args_of(L, "drawCubicBezier").table().table().table().table().number().check();
+    DP::drawCubicBezier(point_at(L, 1), point_at(L, 2), point_at(L, 3), point_at(L, 4), tolua_uint32(L, 5));
+    return 0;
+}
+
+int drawCatmullRom(lua_State* L) {
+    args_of(L, "drawCatmullRom").table().number().check();
+    const std::uint32_t segments = tolua_uint32(L, 2);
+    return spline(L, [segments](veng::PointArray* array) { DP::drawCatmullRom(array, segments); });
+}
+
+int drawCardinalSpline(lua_State* L) {
+    args_of(L, "drawCardinalSpline").table().number().number().check();
+    const float tension = tolua_float(L, 2);
+    const std::uint32_t segments = tolua_uint32(L, 3);
+    return spline(L, [=](veng::PointArray* array) { DP::drawCardinalSpline(array, tension, segments); });
+}
+
+int drawColor4B(lua_State* L) {
+    args_of(L, "drawColor4B").numbers(4).check();
+    auto byte = [L](int index) { return luaconv::to_uint8(lua_tonumber(L, index)); };
+    DP::setDrawColor4B(byte(1), byte(2), byte(3), byte(4));
+    return 0;
+}
+
+int drawColor4F(lua_State* L) {
+    args_of(L, "drawColor4F").numbers(4).check();
+    DP::setDrawColor4F(tolua_float(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_float(L, 4));
+    return 0;
+}
+
+int setPointSize(lua_State* L) {
+    args_of(L, "setPointSize").number().check();
+    DP::setPointSize(tolua_float(L, 1));
+    return 0;
+}
+
+}  // namespace
+
+void lua_veng_DrawPrimitives_register(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"drawPoint", drawPoint},
+        {"drawPoints", drawPoints},
+        {"drawLine", drawLine},
+        {"drawRect", drawRect},
+        {"drawSolidRect", drawSolidRect},
+        {"drawPoly", drawPoly},
+        {"drawSolidPoly", drawSolidPoly},
+        {"drawCircle", drawCircle},
+        {"drawSolidCircle", drawSolidCircle},
+        {"drawQuadBezier", drawQuadBezier},
+        {"drawCubicBezier", drawCubicBezier},
+        {"drawCatmullRom", drawCatmullRom},
+        {"drawCardinalSpline", drawCardinalSpline},
+        {"drawColor4B", drawColor4B},
+        {"drawColor4F", drawColor4F},
+        {"setPointSize", setPointSize},
+    };
+    for (const luaL_Reg& f : functions) tolua_function(L, f.name, f.func);
+}

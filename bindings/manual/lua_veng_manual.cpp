@@ -6,6 +6,7 @@
 #include "bindings/auto/core/properties.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_draw_program_methods.h"
 #include "bindings/manual/lua_veng_event_listeners.h"
 #include "bindings/manual/lua_veng_script_handlers.h"
 #include "bindings/runtime/HandWritten.h"
@@ -145,6 +146,12 @@ const Field kBezierToFields[] = {
 };
 
 const Field kDrawNodeFields[] = {
+    method("drawPolygon", lua_veng_DrawNode_drawPolygon),
+    method("drawSolidPoly", lua_veng_DrawNode_drawSolidPoly),
+    method("drawPoly", lua_veng_DrawNode_drawPoly),
+    method("drawCardinalSpline", lua_veng_DrawNode_drawCardinalSpline),
+    method("drawCatmullRom", lua_veng_DrawNode_drawCatmullRom),
+    method("drawPoints", lua_veng_DrawNode_drawPoints),
     kEnd,
 };
 
@@ -173,6 +180,17 @@ const Field kUserDefaultFields[] = {
 };
 
 const Field kGLProgramFields[] = {
+    method("create", lua_veng_GLProgram_create),
+    method("getProgram", lua_veng_GLProgram_getProgram),
+    method("setUniformLocationF32", lua_veng_GLProgram_setUniformLocationF32),
+    method("getUniform", lua_veng_GLProgram_getUniform),
+    method("setUniformLocationWithMatrix2fv", lua_veng_GLProgram_setUniformLocationWithMatrix2fv),
+    method("setUniformLocationWithMatrix3fv", lua_veng_GLProgram_setUniformLocationWithMatrix3fv),
+    method("setUniformLocationWithMatrix4fv", lua_veng_GLProgram_setUniformLocationWithMatrix4fv),
+    method("setUniformLocationWith2iv", lua_veng_GLProgram_setUniformLocationWith2iv),
+    method("setUniformLocationWith3iv", lua_veng_GLProgram_setUniformLocationWith3iv),
+    method("setUniformLocationWith4iv", lua_veng_GLProgram_setUniformLocationWith4iv),
+    method("getVertexAttrib", lua_veng_GLProgram_getVertexAttrib),
     kEnd,
 };
 
@@ -255,6 +273,7 @@ const Field kConsoleFields[] = {
 };
 
 const Field kGLProgramStateFields[] = {
+    method("setVertexAttribPointer", lua_veng_GLProgramState_setVertexAttribPointer),
     kEnd,
 };
 
@@ -275,6 +294,7 @@ const Field kTextureCacheFields[] = {
 };
 
 const Field kGLViewFields[] = {
+    method("getAllTouches", lua_veng_GLView_getAllTouches),
     kEnd,
 };
 

@@ -17,6 +17,10 @@ const char* wrong_count_format(Form form) {
             return "%s has wrong number of arguments: %d, was expecting %d";
         case Form::HandWritten:
             return "%s has wrong number of arguments: %d, was expecting %d\n";
+        case Form::HandWrittenTerse:
+            return "%s wrong number of arguments: %d, was expecting %d\n";
+        case Form::HandWrittenIndented:
+            return " %s has wrong number of arguments: %d, was expecting %d\n";
         case Form::New:
         case Form::Method:
             break;

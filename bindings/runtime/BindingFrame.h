@@ -43,11 +43,13 @@ namespace binding {
 
 // How the binding is called; decides the wrong-count message's ending.
 enum class Form : unsigned char {
-    New,               // cc.X:new(...)
-    Method,            // obj:m(...), argument 1 is self
-    Static,            // cc.X:m(...), one engine function
-    StaticOverloaded,  // cc.X:m(...), several engine functions
-    HandWritten,       // a hand-written method that counts its arguments itself
+    New,                  // cc.X:new(...)
+    Method,               // obj:m(...), argument 1 is self
+    Static,               // cc.X:m(...), one engine function
+    StaticOverloaded,     // cc.X:m(...), several engine functions
+    HandWritten,          // a hand-written method that counts its arguments itself
+    HandWrittenTerse,     // as HandWritten, without "has": "%s wrong number of arguments: ..."
+    HandWrittenIndented,  // as HandWritten, after a leading blank: " %s has wrong number ..."
 };
 
 // What a binding says about itself in its messages.

@@ -3,6 +3,8 @@
 #include <new>
 #include <utility>
 
+#include "engine/actions/ParameterActions.h"
+
 namespace veng {
 
 DrawNode* DrawNode::create() {
@@ -81,6 +83,50 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                                const Vec2& destination, unsigned int segments, const Color4F& color) {
     keep("cubicBezier", {origin, control1, control2, destination}, {static_cast<float>(segments)}, color);
+}
+
+namespace {
+
+std::vector<Vec2> listed(const Vec2* points, long long count) {
+    if (!points || count <= 0) return {};
+    return std::vector<Vec2>(points, points + count);
+}
+
+std::vector<Vec2> controlPoints(PointArray* config) {
+    return config ? config->getControlPoints() : std::vector<Vec2>{};
+}
+
+}  // namespace
+
+void DrawNode::drawPoints(const Vec2* points, unsigned int count, const Color4F& color) {
+    keep("points", listed(points, count), {}, color);
+}
+
+void DrawNode::drawPoints(const Vec2* points, unsigned int count, float pointSize, const Color4F& color) {
+    keep("points", listed(points, count), {pointSize}, color);
+}
+
+void DrawNode::drawPoly(const Vec2* points, unsigned int count, bool closePolygon, const Color4F& color) {
+    keep("poly", listed(points, count), {closePolygon ? 1.0f : 0.0f}, color);
+}
+
+void DrawNode::drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color) {
+    keep("solidPoly", listed(points, count), {}, color);
+}
+
+void DrawNode::drawPolygon(const Vec2* points, int count, const Color4F& fillColor, float borderWidth,
+                           const Color4F& borderColor) {
+    keep("polygon", listed(points, count),
+         {borderWidth, borderColor.r, borderColor.g, borderColor.b, borderColor.a}, fillColor);
+}
+
+void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments,
+                                  const Color4F& color) {
+    keep("cardinalSpline", controlPoints(config), {tension, static_cast<float>(segments)}, color);
+}
+
+void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color) {
+    keep("catmullRom", controlPoints(points), {static_cast<float>(segments)}, color);
 }
 
 }  // namespace veng

@@ -11,12 +11,16 @@
 
 namespace veng {
 
+class PointArray;
+
 class DrawNode : public Node {
 public:
     // One drawing call as it was made: its kind ("dot", "point", "line",
     // "segment", "rect", "solidRect", "circle", "solidCircle", "triangle",
-    // "quadBezier", "cubicBezier"), its points and its numbers in argument
-    // order, and its colour.
+    // "quadBezier", "cubicBezier", "points", "poly", "solidPoly", "polygon",
+    // "cardinalSpline", "catmullRom"), its points and its numbers in
+    // argument order, and its colour ("polygon": the fill; its numbers are
+    // the border width and the border colour's r, g, b, a).
     struct Shape {
         std::string kind;
         std::vector<Vec2> points;
@@ -50,6 +54,16 @@ public:
                         unsigned int segments, const Color4F& color);
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
                          const Vec2& destination, unsigned int segments, const Color4F& color);
+    // Point lists: `count` points from `points` (none for a null array).
+    void drawPoints(const Vec2* points, unsigned int count, const Color4F& color);
+    void drawPoints(const Vec2* points, unsigned int count, float pointSize, const Color4F& color);
+    void drawPoly(const Vec2* points, unsigned int count, bool closePolygon, const Color4F& color);
+    void drawSolidPoly(const Vec2* points, unsigned int count, const Color4F& color);
+    void drawPolygon(const Vec2* points, int count, const Color4F& fillColor, float borderWidth,
+                     const Color4F& borderColor);
+    // The control points of the array (none for null), then the numbers.
+    void drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color);
+    void drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color);
     // Forgets every shape.
     void clear() { _shapes.clear(); }
     const std::vector<Shape>& getShapes() const { return _shapes; }

@@ -107,6 +107,7 @@ public:
     static PointArray* create(ssize_t capacity);
     void addControlPoint(const Vec2& point) { _points.push_back(point); }
     ssize_t count() const { return static_cast<ssize_t>(_points.size()); }
+    const std::vector<Vec2>& getControlPoints() const { return _points; }
     PointArray* clone() const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -47,8 +48,11 @@ std::string infoLog(GLuint object, bool isProgram) {
     return text.data();
 }
 
-std::map<std::string, int> activeNames(GLuint program, bool attributes) {
-    std::map<std::string, int> out;
+// The active attributes (or uniforms) of a linked program, by name.
+template <class Record>
+std::map<std::string, Record> activeRecords(GLuint program) {
+    constexpr bool attributes = std::is_same<Record, VertexAttrib>::value;
+    std::map<std::string, Record> out;
     GLint count = 0, longest = 0;
     glGetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTES : GL_ACTIVE_UNIFORMS, &count);
     glGetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTE_MAX_LENGTH : GL_ACTIVE_UNIFORM_MAX_LENGTH,
@@ -66,8 +70,27 @@ std::map<std::string, int> activeNames(GLuint program, bool attributes) {
         std::string text = name.data();
         // Array uniforms are reported as "name[0]"; scripts use "name".
         if (text.size() > 3 && text.compare(text.size() - 3, 3, "[0]") == 0) text.resize(text.size() - 3);
-        out[text] = attributes ? glGetAttribLocation(program, name.data())
-                               : glGetUniformLocation(program, name.data());
+        Record record;
+        record.size = size;
+        record.type = type;
+        record.name = text;
+        if constexpr (attributes)
+            record.index = static_cast<unsigned int>(glGetAttribLocation(program, name.data()));
+        else
+            record.location = glGetUniformLocation(program, name.data());
+        out[text] = record;
+    }
+    return out;
+}
+
+template <class Record>
+std::map<std::string, int> locations(const std::map<std::string, Record>& records) {
+    std::map<std::string, int> out;
+    for (const auto& entry : records) {
+        if constexpr (std::is_same<Record, VertexAttrib>::value)
+            out[entry.first] = static_cast<int>(entry.second.index);
+        else
+            out[entry.first] = entry.second.location;
     }
     return out;
 }
@@ -178,6 +201,8 @@ bool GLProgram::link() {
     _linked = false;
     _attributes.clear();
     _uniforms.clear();
+    _attributeRecords.clear();
+    _uniformRecords.clear();
     if (!contextCurrent()) {
         _programLog = kNoContext;
         return false;
@@ -195,8 +220,10 @@ bool GLProgram::link() {
         return false;
     }
     _linked = true;
-    _attributes = activeNames(_program, true);
-    _uniforms = activeNames(_program, false);
+    _attributeRecords = activeRecords<VertexAttrib>(_program);
+    _uniformRecords = activeRecords<Uniform>(_program);
+    _attributes = locations(_attributeRecords);
+    _uniforms = locations(_uniformRecords);
     return true;
 }
 
@@ -226,6 +253,77 @@ void GLProgram::setUniformLocationWith1i(int location, int value) {
         glUseProgram(_program);
         glUniform1i(location, value);
     }
+}
+
+bool GLProgram::usable(int location) const { return _linked && location >= 0 && contextCurrent(); }
+
+void GLProgram::setUniformLocationWith1f(int location, float f1) {
+    CallRecorder::record("GLProgram::setUniformLocationWith1f", location, f1);
+    if (!usable(location)) return;
+    glUseProgram(_program);
+    glUniform1f(location, f1);
+}
+
+void GLProgram::setUniformLocationWith2f(int location, float f1, float f2) {
+    CallRecorder::record("GLProgram::setUniformLocationWith2f", location, f1, f2);
+    if (!usable(location)) return;
+    glUseProgram(_program);
+    glUniform2f(location, f1, f2);
+}
+
+void GLProgram::setUniformLocationWith3f(int location, float f1, float f2, float f3) {
+    CallRecorder::record("GLProgram::setUniformLocationWith3f", location, f1, f2, f3);
+    if (!usable(location)) return;
+    glUseProgram(_program);
+    glUniform3f(location, f1, f2, f3);
+}
+
+void GLProgram::setUniformLocationWith4f(int location, float f1, float f2, float f3, float f4) {
+    CallRecorder::record("GLProgram::setUniformLocationWith4f", location, f1, f2, f3, f4);
+    if (!usable(location)) return;
+    glUseProgram(_program);
+    glUniform4f(location, f1, f2, f3, f4);
+}
+
+namespace {
+
+// A count GL takes as a GLsizei, or 0 when it does not fit.
+GLsizei arrayCount(unsigned int count) { return count <= 0x7fffffffu ? static_cast<GLsizei>(count) : 0; }
+
+}  // namespace
+
+#define VENG_UNIFORM_ARRAY_SETTER(method, recorded, Element, glCall)           \
+    void GLProgram::method(int location, Element values, unsigned int count) { \
+        CallRecorder::record("GLProgram::" recorded, location, values, count); \
+        const GLsizei n = arrayCount(count);                                   \
+        if (!usable(location) || !values || n < 1) return;                     \
+        glUseProgram(_program);                                                \
+        glCall;                                                                \
+    }
+
+VENG_UNIFORM_ARRAY_SETTER(setUniformLocationWith2iv, "setUniformLocationWith2iv", int*,
+                          glUniform2iv(location, n, values))
+VENG_UNIFORM_ARRAY_SETTER(setUniformLocationWith3iv, "setUniformLocationWith3iv", int*,
+                          glUniform3iv(location, n, values))
+VENG_UNIFORM_ARRAY_SETTER(setUniformLocationWith4iv, "setUniformLocationWith4iv", int*,
+                          glUniform4iv(location, n, values))
+VENG_UNIFORM_ARRAY_SETTER(setUniformLocationWithMatrix2fv, "setUniformLocationWithMatrix2fv", const float*,
+                          glUniformMatrix2fv(location, n, GL_FALSE, values))
+VENG_UNIFORM_ARRAY_SETTER(setUniformLocationWithMatrix3fv, "setUniformLocationWithMatrix3fv", const float*,
+                          glUniformMatrix3fv(location, n, GL_FALSE, values))
+VENG_UNIFORM_ARRAY_SETTER(setUniformLocationWithMatrix4fv, "setUniformLocationWithMatrix4fv", const float*,
+                          glUniformMatrix4fv(location, n, GL_FALSE, values))
+
+#undef VENG_UNIFORM_ARRAY_SETTER
+
+Uniform* GLProgram::getUniform(const std::string& name) {
+    auto found = _uniformRecords.find(name);
+    return found == _uniformRecords.end() ? nullptr : &found->second;
+}
+
+VertexAttrib* GLProgram::getVertexAttrib(const std::string& name) {
+    auto found = _attributeRecords.find(name);
+    return found == _attributeRecords.end() ? nullptr : &found->second;
 }
 
 void GLProgram::setUniformsForBuiltins() {
@@ -282,6 +380,8 @@ void GLProgram::reset() {
     _linked = false;
     _attributes.clear();
     _uniforms.clear();
+    _attributeRecords.clear();
+    _uniformRecords.clear();
 }
 
 }  // namespace veng

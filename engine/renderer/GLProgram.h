@@ -11,6 +11,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/Mat4.h"
+#include "engine/records/ShaderRecords.h"
 
 namespace veng {
 
@@ -51,6 +52,24 @@ public:
     int getAttribLocation(const std::string& name) const;
     int getUniformLocation(const std::string& name) const;
     void setUniformLocationWith1i(int location, int value);
+    // Uniform setters on the linked program (with a current context); a
+    // negative location, a null array or a count below 1 sets nothing.
+    void setUniformLocationWith1f(int location, float f1);
+    void setUniformLocationWith2f(int location, float f1, float f2);
+    void setUniformLocationWith3f(int location, float f1, float f2, float f3);
+    void setUniformLocationWith4f(int location, float f1, float f2, float f3, float f4);
+    void setUniformLocationWith2iv(int location, int* ints, unsigned int numberOfArrays);
+    void setUniformLocationWith3iv(int location, int* ints, unsigned int numberOfArrays);
+    void setUniformLocationWith4iv(int location, int* ints, unsigned int numberOfArrays);
+    void setUniformLocationWithMatrix2fv(int location, const float* matrixArray,
+                                         unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix3fv(int location, const float* matrixArray,
+                                         unsigned int numberOfMatrices);
+    void setUniformLocationWithMatrix4fv(int location, const float* matrixArray,
+                                         unsigned int numberOfMatrices);
+    // The active uniform or attribute of that name, or null.
+    Uniform* getUniform(const std::string& name);
+    VertexAttrib* getVertexAttrib(const std::string& name);
     // The built-in matrices (CC_PMatrix, CC_MVMatrix, CC_MVPMatrix) from a
     // model-view matrix, or from the identity.
     void setUniformsForBuiltins();
@@ -79,6 +98,8 @@ public:
     static bool contextCurrent();
 
 private:
+    // Whether a uniform setter reaches GL.
+    bool usable(int location) const;
     bool compile(unsigned int type, const std::string& source, unsigned int* shader, std::string* log);
     void deleteShaders();
     void applyBuiltins(const Mat4& modelView);
@@ -88,6 +109,8 @@ private:
     unsigned int _program = 0, _vertexShader = 0, _fragmentShader = 0;
     bool _linked = false;
     std::map<std::string, int> _attributes, _uniforms;
+    std::map<std::string, Uniform> _uniformRecords;
+    std::map<std::string, VertexAttrib> _attributeRecords;
 };
 
 }  // namespace veng

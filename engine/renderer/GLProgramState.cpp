@@ -1,5 +1,7 @@
 #include "engine/renderer/GLProgramState.h"
 
+#include <cstdint>
+
 #include <GL/glew.h>
 
 #include <utility>
@@ -111,6 +113,7 @@ GLProgramState* GLProgramState::clone() const {
     copy->_byLocation = _byLocation;
     copy->_byName = _byName;
     copy->_autoBindings = _autoBindings;
+    copy->_attributes = _attributes;
     copy->autorelease();
     return copy;
 }
@@ -210,6 +213,27 @@ const GLProgramState::UniformValue* GLProgramState::getUniformValue(int location
 const GLProgramState::UniformValue* GLProgramState::getUniformValue(const std::string& name) const {
     auto found = _byName.find(name);
     return found == _byName.end() ? nullptr : &found->second;
+}
+
+void GLProgramState::setVertexAttribPointer(const std::string& name, int size, unsigned int type,
+                                            bool normalized, int stride, void* pointer) {
+    CallRecorder::record("GLProgramState::setVertexAttribPointer", name, size, type, normalized, stride,
+                         reinterpret_cast<std::uintptr_t>(pointer));
+    _attributes[name] = VertexAttribValue{size, type, normalized, stride, pointer, nullptr};
+}
+
+void GLProgramState::setVertexAttribPointer(const std::string& name, int size, unsigned int type,
+                                            bool normalized, int stride, std::vector<float> data) {
+    CallRecorder::record("GLProgramState::setVertexAttribPointer", name, size, type, normalized, stride,
+                         static_cast<unsigned long>(data.size()));
+    auto owned = std::make_shared<const std::vector<float>>(std::move(data));
+    const void* pointer = owned->data();
+    _attributes[name] = VertexAttribValue{size, type, normalized, stride, pointer, std::move(owned)};
+}
+
+const GLProgramState::VertexAttribValue* GLProgramState::getVertexAttribValue(const std::string& name) const {
+    auto found = _attributes.find(name);
+    return found == _attributes.end() ? nullptr : &found->second;
 }
 
 void GLProgramState::setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ public:
         Texture2D* texture = nullptr;  // kept for identity; this stand-in draws no textures
         long count = 0;                // of an array
         std::vector<float> array;      // an array's components, empty for a null array
+    };
+
+    // A vertex attribute's layout and where its data is read from: an offset
+    // into the bound buffer or client memory. Data handed over as floats is
+    // owned here (and shared by clones) until the attribute is set again or
+    // the last state holding it dies.
+    struct VertexAttribValue {
+        int size = 0;
+        unsigned int type = 0;
+        bool normalized = false;
+        int stride = 0;
+        const void* pointer = nullptr;
+        std::shared_ptr<const std::vector<float>> data;
     };
 
     static GLProgramState* create(GLProgram* program);
@@ -83,6 +97,14 @@ public:
     // Uniforms set so far, by location and by name.
     ssize_t getUniformCount() const { return static_cast<ssize_t>(_byLocation.size() + _byName.size()); }
 
+    void setVertexAttribPointer(const std::string& name, int size, unsigned int type, bool normalized,
+                                int stride, void* pointer);
+    // The same with floats the state keeps: the pointer is their first one.
+    void setVertexAttribPointer(const std::string& name, int size, unsigned int type, bool normalized,
+                                int stride, std::vector<float> data);
+    // What was set for the attribute, or null.
+    const VertexAttribValue* getVertexAttribValue(const std::string& name) const;
+
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     void applyAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     const std::map<std::string, std::string>& getAutoBindings() const { return _autoBindings; }
@@ -109,6 +131,7 @@ private:
     std::map<int, UniformValue> _byLocation;
     std::map<std::string, UniformValue> _byName;
     std::map<std::string, std::string> _autoBindings;
+    std::map<std::string, VertexAttribValue> _attributes;
 };
 
 }  // namespace veng

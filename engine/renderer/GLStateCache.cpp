@@ -27,7 +27,16 @@ void enableVertexAttribs(uint32_t flags) {
 
 uint32_t enabledVertexAttribs() { return s_attributeFlags; }
 
-void invalidateStateCache() { s_attributeFlags = 0; }
+namespace {
+unsigned s_contextGeneration = 0;
+}  // namespace
+
+void invalidateStateCache() {
+    s_attributeFlags = 0;
+    ++s_contextGeneration;
+}
+
+unsigned contextGeneration() { return s_contextGeneration; }
 
 }  // namespace GL
 }  // namespace veng

@@ -30,6 +30,9 @@ void enableVertexAttribs(uint32_t flags);
 uint32_t enabledVertexAttribs();
 // Forgets the cached state (a new context starts with every attribute off).
 void invalidateStateCache();
+// Moves on at every invalidateStateCache: GL names made under another
+// generation belong to a context that may be gone.
+unsigned contextGeneration();
 
 }  // namespace GL
 }  // namespace veng

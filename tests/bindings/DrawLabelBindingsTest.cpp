@@ -365,8 +365,9 @@ TEST_F(DrawLabelBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
                {typeid(veng::LabelAtlas), "LabelAtlas", "AtlasNode"},
            });
     // Each class table holds its own methods; the rest come through the base.
-    // (cc.LabelAtlas's fifth, _create, is counted apart from the metamethods.)
-    EXPECT_EQ("13, 9, 5, 19, 15, 48, 4, true, true, true, true, nil",
+    // (cc.LabelAtlas's fifth, _create, is counted apart from the metamethods;
+    // cc.DrawNode's 25 are 19 generated and 6 hand-written point-list methods.)
+    EXPECT_EQ("13, 9, 5, 25, 15, 48, 4, true, true, true, true, nil",
               run("local function own(t) local n = 0\n"
                   "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + "
                   "1 end end\n"

@@ -1,0 +1,405 @@
+#include "bindings/manual/lua_veng_draw_program_methods.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <tolua++.h>
+
+#include "bindings/auto/core/draw_nodes.h"
+#include "bindings/auto/core/glview.h"
+#include "bindings/auto/core/shader_programs.h"
+#include "bindings/auto/core/touches.h"
+#include "bindings/manual/lua_veng_gl_support.h"
+#include "bindings/runtime/HandWritten.h"
+#include "engine/2d/DrawNode.h"
+#include "engine/actions/ParameterActions.h"
+#include "engine/base/Touch.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ObjectConversions.h"
+#include "script/conversions/RecordConversions.h"
+#include "script/conversions/ScalarConversions.h"
+#include "script/conversions/StructConversions.h"
+#include "script/conversions/ValueConversions.h"
+#include "script/tolua_fix.h"
+
+using binding::Binding;
+using binding::Form;
+using veng::Color4F;
+using veng::Vec2;
+
+namespace {
+
+constexpr Binding described(const char* luaName, const char* nativeName, Form form, int expected) {
+    return Binding{luaName, nativeName, form, true, expected};
+}
+
+int argument_count(lua_State* L) { return lua_gettop(L) - 1; }
+
+// Raises the count error unless `low` to `high` arguments follow self.
+void expect_counts(lua_State* L, const Binding& b, int low, int high) {
+    const int argc = argument_count(L);
+    if (argc < low || argc > high) binding::raise_wrong_count(L, b, argc);
+}
+
+// ---- DrawNode: counted point lists and splines ----
+
+// Entries t[1] to t[n] of the value at index 2, fetched with Lua's own
+// indexing (a value that cannot be indexed raises Lua's error); false at
+// the first entry that is not a table. The table's length plays no part.
+bool read_counted_points(lua_State* L, std::uint32_t n, std::vector<Vec2>* points) {
+    for (std::uint32_t i = 1; i <= n; ++i) {
+        lua_pushnumber(L, i);
+        lua_gettable(L, 2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            return false;
+        }
+        Vec2 point;
+        read_vec2_from_lua(L, -1, &point);
+        lua_pop(L, 1);
+        points->push_back(point);
+    }
+    return true;
+}
+
+// The count at index 3; 0 (not a number, or zero) raises the count error.
+std::uint32_t point_count(lua_State* L, const Binding& b, bool numberOnly) {
+    std::uint32_t n = 0;
+    if (numberOnly) {
+        if (lua_type(L, 3) == LUA_TNUMBER) n = luaconv::to_uint32(lua_tonumber(L, 3));
+    } else {
+        read_uint_from_lua(L, 3, &n);
+    }
+    if (n == 0) binding::raise_wrong_count(L, b, argument_count(L));
+    return n;
+}
+
+// The counted-list methods: self, the count, n, then the points; `draw`
+// reads the other arguments and calls the engine. No result either way.
+template <class Draw>
+int draw_counted(lua_State* L, const Binding& b, int low, int high, bool numberOnly, Draw draw) {
+    veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
+    expect_counts(L, b, low, high);
+    const std::uint32_t n = point_count(L, b, numberOnly);
+    std::vector<Vec2> points;
+    if (read_counted_points(L, n, &points)) draw(self, points.data(), n);
+    return 0;
+}
+
+Color4F color_at(lua_State* L, int index, bool* ok) {
+    Color4F color;
+    *ok = read_color4f_from_lua(L, index, &color) && *ok;
+    return color;
+}
+
+// The spline methods: the point list at index 2 into an engine point
+// array; nothing more when it does not read.
+template <class Draw>
+int draw_spline(lua_State* L, const Binding& b, Draw draw) {
+    veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
+    expect_counts(L, b, b.expected, b.expected);
+    Vec2* points = nullptr;
+    int count = 0;
+    if (!read_vec2_array_from_lua(L, 2, &points, &count)) return 0;
+    veng::PointArray* array = veng::PointArray::create(count);
+    if (array) {
+        for (int i = 0; i < count; ++i) array->addControlPoint(points[i]);
+    }
+    delete[] points;
+    if (array) draw(self, array);
+    return 0;
+}
+
+}  // namespace
+
+int lua_veng_DrawNode_drawPoints(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.DrawNode:drawPoints", "lua_veng_DrawNode_drawPoints", Form::Method, 3);
+    return draw_counted(L, b, 3, 4, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
+        bool ok = true;
+        if (argument_count(L) == 3) {
+            const Color4F color = color_at(L, 4, &ok);
+            if (ok) self->drawPoints(points, n, color);
+        } else {
+            const float pointSize = luaconv::to_float(tolua_tonumber(L, 4, 0));
+            const Color4F color = color_at(L, 5, &ok);
+            if (ok) self->drawPoints(points, n, pointSize, color);
+        }
+    });
+}
+
+int lua_veng_DrawNode_drawPoly(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.DrawNode:drawPoly", "lua_veng_DrawNode_drawPoly", Form::Method, 4);
+    return draw_counted(L, b, 4, 4, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
+        bool closed = false;
+        bool ok = read_bool_from_lua(L, 4, &closed);
+        const Color4F color = color_at(L, 5, &ok);
+        if (ok) self->drawPoly(points, n, closed, color);
+    });
+}
+
+int lua_veng_DrawNode_drawSolidPoly(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.DrawNode:drawSolidPoly", "lua_veng_DrawNode_drawSolidPoly", Form::Method, 3);
+    return draw_counted(L, b, 3, 3, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
+        bool ok = true;
+        const Color4F color = color_at(L, 4, &ok);
+        if (ok) self->drawSolidPoly(points, n, color);
+    });
+}
+
+int lua_veng_DrawNode_drawPolygon(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.DrawNode:drawPolygon", "lua_veng_DrawNode_drawPolygon", Form::HandWritten, 5);
+    return draw_counted(L, b, 5, 5, true, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
+        bool ok = true;
+        const Color4F fill = color_at(L, 4, &ok);
+        if (!ok) return;
+        const float borderWidth = luaconv::to_float(tolua_tonumber(L, 5, 0));
+        const Color4F border = color_at(L, 6, &ok);
+        if (ok) self->drawPolygon(points, static_cast<int>(n), fill, borderWidth, border);
+    });
+}
+
+int lua_veng_DrawNode_drawCardinalSpline(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.DrawNode:drawCardinalSpline", "lua_veng_DrawNode_drawCardinalSpline", Form::Method, 4);
+    return draw_spline(L, b, [L](veng::DrawNode* self, veng::PointArray* array) {
+        double tension = 0;
+        std::uint32_t segments = 0;
+        Color4F color;
+        const bool ok = read_number_from_lua(L, 3, &tension) & read_uint_from_lua(L, 4, &segments) &
+                        read_color4f_from_lua(L, 5, &color);
+        if (ok) self->drawCardinalSpline(array, luaconv::to_float(tension), segments, color);
+    });
+}
+
+int lua_veng_DrawNode_drawCatmullRom(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.DrawNode:drawCatmullRom", "lua_veng_DrawNode_drawCatmullRom", Form::Method, 3);
+    return draw_spline(L, b, [L](veng::DrawNode* self, veng::PointArray* array) {
+        std::uint32_t segments = 0;
+        Color4F color;
+        const bool ok = read_uint_from_lua(L, 3, &segments) & read_color4f_from_lua(L, 4, &color);
+        if (ok) self->drawCatmullRom(array, segments, color);
+    });
+}
+
+// ---- GLProgram ----
+
+int lua_veng_GLProgram_create(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.GLProgram:create", "lua_veng_GLProgram_create", Form::HandWrittenTerse, 2);
+    expect_counts(L, b, 2, 2);
+    std::string vertexFile, fragmentFile;
+    read_string_from_lua(L, 2, &vertexFile);
+    read_string_from_lua(L, 3, &fragmentFile);
+    auto* program = new (std::nothrow) veng::GLProgram();
+    if (!program) return 0;
+    program->autorelease();
+    program->initWithFilenames(vertexFile, fragmentFile);
+    toluafix_push_ref_object(L, static_cast<int>(program->_ID), &program->_luaID, program, "cc.GLProgram");
+    return 1;
+}
+
+int lua_veng_GLProgram_getProgram(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.GLProgram:getProgram", "lua_veng_GLProgram_getProgram", Form::HandWritten, 0);
+    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
+    expect_counts(L, b, 0, 0);
+    lua_pushnumber(L, self->getProgram());
+    return 1;
+}
+
+int lua_veng_GLProgram_setUniformLocationF32(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.GLProgram:setUniformLocationF32", "lua_veng_GLProgram_setUniformLocationF32",
+                  Form::HandWrittenIndented, 2);
+    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
+    expect_counts(L, b, 2, 5);
+    const std::int32_t location = luaconv::to_int32(tolua_tonumber(L, 2, 0));
+    auto f = [L](int index) { return luaconv::to_float(tolua_tonumber(L, index, 0)); };
+    switch (argument_count(L)) {
+        case 2:
+            self->setUniformLocationWith1f(location, f(3));
+            break;
+        case 3:
+            self->setUniformLocationWith2f(location, f(3), f(4));
+            break;
+        case 4:
+            self->setUniformLocationWith3f(location, f(3), f(4), f(5));
+            break;
+        default:
+            self->setUniformLocationWith4f(location, f(3), f(4), f(5), f(6));
+            break;
+    }
+    return 0;
+}
+
+namespace {
+
+// getUniform and getVertexAttrib: the name at index 2, then the record or
+// nil; nothing when the name does not read.
+template <class Find, class Push>
+int push_found(lua_State* L, const Binding& b, Find find, Push push) {
+    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
+    expect_counts(L, b, 1, 1);
+    std::string name;
+    if (!read_string_from_lua(L, 2, &name)) return 0;
+    if (const auto* record = find(self, name))
+        push(L, *record);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_GLProgram_getUniform(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.GLProgram:getUniform:getUniform", "lua_veng_GLProgram_getUniform", Form::Method, 1);
+    return push_found(
+        L, b, [](veng::GLProgram* p, const std::string& name) { return p->getUniform(name); },
+        push_uniform_to_lua);
+}
+
+int lua_veng_GLProgram_getVertexAttrib(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.GLProgram:getVertexAttrib", "lua_veng_GLProgram_getVertexAttrib", Form::Method, 1);
+    return push_found(
+        L, b, [](veng::GLProgram* p, const std::string& name) { return p->getVertexAttrib(name); },
+        push_vertex_attrib_to_lua);
+}
+
+namespace {
+
+// The uniform-array setters: (location, values, n) with n × K values read
+// from the table at index 3, entries past its end or not numbers giving 0.
+// n × K is computed in 64 bits and n must fit GL's count, so the array
+// always holds what the setter reads.
+template <class T, int K, class Convert, class Set>
+int set_uniform_array(lua_State* L, const Binding& b, const char* arrayName, Convert convert, Set set) {
+    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
+    expect_counts(L, b, 3, 3);
+    std::int32_t location = 0;
+    std::uint32_t n = 0;
+    const bool ok = read_int32_from_lua(L, 2, &location) & read_uint_from_lua(L, 4, &n);
+    if (!ok) return luaL_error(L, "Parse params error in the %s", b.nativeName);
+    const std::uint64_t count = static_cast<std::uint64_t>(n) * K;
+    bool allocated = false;
+    {
+        auto values = n <= 0x7fffffffu ? gl_module::zeroed<T>(static_cast<std::size_t>(count))
+                                       : gl_module::TemporaryArray<T>();
+        if (values) {
+            allocated = true;
+            const std::size_t length = lua_istable(L, 3) ? lua_objlen(L, 3) : 0;
+            gl_module::fill_from_table(L, 3, values.get(), count < length ? count : length, convert);
+            set(self, location, values.get(), n);
+        }
+    }
+    if (!allocated) return luaL_error(L, "Allocate %s in the %s failed!", arrayName, b.nativeName);
+    lua_settop(L, 1);
+    return 1;
+}
+
+int to_int(double d) { return luaconv::to_int32(d); }
+float to_float(double d) { return luaconv::to_float(d); }
+
+}  // namespace
+
+#define VENG_INT_UNIFORM_ARRAY(K)                                                                        \
+    int lua_veng_GLProgram_setUniformLocationWith##K##iv(lua_State* L) {                                 \
+        static constexpr Binding b =                                                                     \
+            described("cc.GLProgram:setUniformLocationWith" #K "iv",                                     \
+                      "lua_veng_GLProgram_setUniformLocationWith" #K "iv", Form::Method, 3);             \
+        return set_uniform_array<int, K>(L, b, "intArray", to_int,                                       \
+                                         [](veng::GLProgram* p, int location, int* values, unsigned n) { \
+                                             p->setUniformLocationWith##K##iv(location, values, n);      \
+                                         });                                                             \
+    }
+
+#define VENG_MATRIX_UNIFORM_ARRAY(K, SIZE)                                                                  \
+    int lua_veng_GLProgram_setUniformLocationWithMatrix##K##fv(lua_State* L) {                              \
+        static constexpr Binding b =                                                                        \
+            described("cc.GLProgram:setUniformLocationWithMatrix" #K "fv",                                  \
+                      "lua_veng_GLProgram_setUniformLocationWithMatrix" #K "fv", Form::Method, 3);          \
+        return set_uniform_array<float, SIZE>(                                                              \
+            L, b, "matrixArry", to_float, [](veng::GLProgram* p, int location, float* values, unsigned n) { \
+                p->setUniformLocationWithMatrix##K##fv(location, values, n);                                \
+            });                                                                                             \
+    }
+
+VENG_INT_UNIFORM_ARRAY(2)
+VENG_INT_UNIFORM_ARRAY(3)
+VENG_INT_UNIFORM_ARRAY(4)
+VENG_MATRIX_UNIFORM_ARRAY(2, 4)
+VENG_MATRIX_UNIFORM_ARRAY(3, 9)
+VENG_MATRIX_UNIFORM_ARRAY(4, 16)
+
+#undef VENG_INT_UNIFORM_ARRAY
+#undef VENG_MATRIX_UNIFORM_ARRAY
+
+// ---- GLProgramState ----
+
+int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
+    static constexpr Binding b = described("cc.GLProgramState:setVertexAttribPointer",
+                                           "lua_veng_GLProgramState_setVertexAttribPointer", Form::Method, 6);
+    veng::GLProgramState* self = binding::checked_self<veng::GLProgramState>(L, b);
+    expect_counts(L, b, 6, 7);
+    std::string name;
+    std::int32_t size = 0, stride = 0;
+    std::uint32_t type = 0;
+    bool normalized = false;
+    const bool ok = read_string_from_lua(L, 2, &name) & read_int32_from_lua(L, 3, &size) &
+                    read_uint_from_lua(L, 4, &type) & read_bool_from_lua(L, 5, &normalized) &
+                    read_int32_from_lua(L, 6, &stride);
+    if (argument_count(L) == 6) {
+        long offset = 0;  // a 32-bit integer, as read_long_from_lua reads it
+        if (!(read_long_from_lua(L, 7, &offset) && ok)) return 0;
+        self->setVertexAttribPointer(name, size, type, normalized, stride,
+                                     reinterpret_cast<void*>(static_cast<std::intptr_t>(offset)));
+        lua_settop(L, 1);
+        return 1;
+    }
+    std::int32_t count = 0;
+    if (!ok || !lua_istable(L, 7) || !read_int32_from_lua(L, 8, &count)) return 0;
+    const std::size_t length = lua_objlen(L, 7);
+    if (count < 0 || length != static_cast<std::size_t>(count)) {
+        char text[128];
+        std::snprintf(text, sizeof text, "table size is  %zu,but input size is %d \n", length, count);
+        return luaL_error(L, "%s", text);
+    }
+    {
+        // The state keeps the floats for as long as it may draw with them.
+        std::vector<float> data(length);
+        gl_module::fill_from_table(L, 7, data.data(), length, to_float);
+        self->setVertexAttribPointer(name, size, type, normalized, stride, std::move(data));
+    }
+    lua_settop(L, 1);
+    return 1;
+}
+
+// ---- GLView ----
+
+int lua_veng_GLView_getAllTouches(lua_State* L) {
+    static constexpr Binding b =
+        described("cc.GLView:getAllTouches", "lua_veng_GLView_getAllTouches", Form::Method, 0);
+    veng::GLView* self = binding::checked_self<veng::GLView>(L, b);
+    expect_counts(L, b, 0, 0);
+    const std::vector<veng::Touch*> touches = self->getAllTouches();
+    lua_newtable(L);
+    int index = 0;
+    for (veng::Touch* touch : touches) {
+        if (!touch) continue;
+        push_object_to_lua(L, "cc.Touch", touch);
+        lua_rawseti(L, -2, ++index);
+    }
+    return 1;
+}
