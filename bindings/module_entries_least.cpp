@@ -7,7 +7,6 @@
 #include <tolua++.h>
 
 #include "bindings/lua_module_entries.h"
-#include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
 
 namespace {
 
@@ -52,11 +51,7 @@ int lua_veng_deprecated_add_manual(lua_State* /*L*/) { return 0; }
 
 int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-// The network classes registered so far (the LuaSocket preload and
-// "cc.WebSocket" come with their own registrations).
-static void registerNetworkClasses(lua_State* L) { lua_veng_network_XMLHttpRequest_define_class(L); }
-
-int lua_veng_network_open(lua_State* L) { return openModuleIfGlobalsTable(L, registerNetworkClasses); }
+// lua_veng_network_open: bindings/manual/lua_veng_network.cpp
 
 int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 

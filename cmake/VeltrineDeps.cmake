@@ -26,6 +26,12 @@ find_library(LUASOCKET_LIBRARY NAMES liblua5.1-socket.a REQUIRED)
 find_library(LUAMIME_LIBRARY NAMES liblua5.1-mime.a REQUIRED)
 add_library(luasocket INTERFACE)
 target_link_libraries(luasocket INTERFACE ${LUASOCKET_LIBRARY} ${LUAMIME_LIBRARY})
+# LuaSocket's Lua modules (socket.lua, socket/http.lua, ...), compiled into the
+# network bindings at build time.
+find_path(LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 NO_DEFAULT_PATH REQUIRED)
+
+# The WebSocket client.
+pkg_check_modules(LIBWEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
 
 find_program(LUAJIT_EXECUTABLE luajit REQUIRED)
 find_program(TOLUAPP_EXECUTABLE tolua++5.1)

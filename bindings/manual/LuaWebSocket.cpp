@@ -1,0 +1,76 @@
+#include "bindings/manual/LuaWebSocket.h"
+
+#include "engine/base/ScriptEvents.h"
+#include "engine/base/ScriptSupport.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/ScriptValue.h"
+
+namespace {
+
+// Open, close and error reach their handler as a named event with an empty
+// name: the script host calls it with the one argument "".
+void notifyNamedHandler(const LuaWebSocket* socket, int kind) {
+    const int functionId = ScriptHandlerMgr::instance()->findHandler(socket, kind);
+    if (functionId == 0) return;
+    veng::NamedEventData data{};
+    data.functionId = functionId;
+    data.source = nullptr;
+    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
+    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+}
+
+LuaWebSocket* luaSocketOf(veng::network::WebSocket* socket) { return dynamic_cast<LuaWebSocket*>(socket); }
+
+}  // namespace
+
+LuaWebSocket::~LuaWebSocket() { ScriptHandlerMgr::instance()->dropAllHandlers(this); }
+
+void LuaWebSocket::notifyOpen(veng::network::WebSocket* socket) {
+    if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_OPEN);
+}
+
+void LuaWebSocket::notifyClose(veng::network::WebSocket* socket) {
+    if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_CLOSE);
+}
+
+void LuaWebSocket::notifyError(veng::network::WebSocket* socket,
+                               veng::network::WebSocket::ErrorCode /*error*/) {
+    if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_ERROR);
+}
+
+void LuaWebSocket::notifyMessage(veng::network::WebSocket* socket,
+                                 const veng::network::WebSocket::Data& data) {
+    LuaWebSocket* self = luaSocketOf(socket);
+    if (!self) return;
+    const int functionId = ScriptHandlerMgr::instance()->findHandler(self, veng::HANDLER_WEBSOCKET_MESSAGE);
+    if (functionId == 0) return;
+    const size_t length = data.len > 0 ? static_cast<size_t>(data.len) : 0;
+    if (data.isBinary) {
+        // An empty message may come without bytes; it is still an empty table.
+        static const unsigned char kNoBytes = 0;
+        push_binary_message_to_lua(
+            functionId, data.bytes ? reinterpret_cast<const unsigned char*>(data.bytes) : &kNoBytes, length);
+        return;
+    }
+    LuaEngine* engine = LuaEngine::existingInstance();
+    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    if (!stack) return;
+    stack->putBytes(data.bytes ? data.bytes : "", length);
+    stack->callHandler(functionId, 1);
+}
+
+int push_binary_message_to_lua(int functionId, const unsigned char* bytes, size_t length) {
+    if (!bytes || functionId <= 0 || !veng::ScriptEngineManager::getInstance()->hasScriptEngine()) return 0;
+    LuaEngine* engine = LuaEngine::existingInstance();
+    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    if (!stack || !stack->luaState()) return 0;
+    ScriptValueArray values;
+    values.reserve(length);
+    for (size_t i = 0; i < length; ++i) values.push_back(ScriptValue::makeInt(bytes[i]));
+    stack->putValueArray(values);
+    const int result = stack->callHandler(functionId, 1);
+    stack->resetStack();
+    return result;
+}

@@ -1,0 +1,21 @@
+// The network module's entry: LuaSocket in package.preload, "cc.WebSocket"
+// with its handler methods, and "cc.XMLHttpRequest". It runs no Lua code and
+// opens no connection.
+#include <tolua++.h>
+
+#include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_network_LuaSocket.h"
+#include "bindings/manual/lua_veng_network_WebSocket.h"
+#include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
+
+int lua_veng_network_open(lua_State* L) {
+    lua_getglobal(L, "_G");
+    if (lua_istable(L, -1)) {
+        register_luasocket_preload(L);
+        lua_veng_network_WebSocket_define_class(L);
+        lua_veng_network_WebSocket_add_methods(L);
+        lua_veng_network_XMLHttpRequest_define_class(L);
+    }
+    lua_pop(L, 1);
+    return 1;
+}

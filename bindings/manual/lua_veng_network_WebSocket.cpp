@@ -1,0 +1,167 @@
+// "cc.WebSocket": three creators on the class table, the ready state, close
+// and send on a socket, and the handler methods. Every function tests all its
+// arguments with tolua++ first (a nil self passes and then does nothing) and
+// raises "#ferror in function '<name>'." when one fails.
+#include "bindings/manual/lua_veng_network_WebSocket.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <tolua++.h>
+
+#include "bindings/manual/LuaWebSocket.h"
+#include "bindings/runtime/BindingFrame.h"
+#include "bindings/runtime/ToluaStyle.h"
+#include "engine/base/ScriptEvents.h"
+#include "engine/deprecated/Array.h"
+#include "engine/deprecated/String.h"
+#include "script/LuaHandler.h"
+#include "script/ScriptHandlerMgr.h"
+
+BINDING_LUA_CLASS(LuaWebSocket, "cc.WebSocket", true);
+
+namespace {
+
+constexpr const char* kLuaClass = "cc.WebSocket";
+
+// The handler types a socket reports: 0 open, 1 message, 2 close, 3 error.
+constexpr int kLastHandlerType = veng::HANDLER_WEBSOCKET_ERROR - veng::HANDLER_WEBSOCKET_OPEN;
+
+// Makes the socket, starts it and hands it to Lua's collector. A null url or
+// protocol (nil passes the string test) gives a socket that reports the
+// error; init's result is not looked at.
+int pushNewSocket(lua_State* L, const char* url, const std::vector<std::string>* protocols,
+                  bool usable = true) {
+    auto* socket = new LuaWebSocket();
+    socket->init(*socket, usable && url ? url : "", usable ? protocols : nullptr);
+    binding::detail::push_new_object(L, socket, kLuaClass, true);
+    return 1;
+}
+
+// The socket in argument 1, null for nil (after the argument tests).
+LuaWebSocket* socketAt(lua_State* L) { return static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr)); }
+
+int lua_veng_network_WebSocket_create(lua_State* L) {
+    binding::ToluaArgs::static_call(L, kLuaClass, "create").text().check();
+    return pushNewSocket(L, binding::tolua_text(L, 2), nullptr);
+}
+
+int lua_veng_network_WebSocket_createByAProtocol(lua_State* L) {
+    binding::ToluaArgs::static_call(L, kLuaClass, "createByAProtocol").text().text().check();
+    const char* protocol = binding::tolua_text(L, 3);
+    const std::vector<std::string> protocols{protocol ? protocol : ""};
+    return pushNewSocket(L, binding::tolua_text(L, 2), &protocols, protocol != nullptr);
+}
+
+// The array's texts from its first element up to the first empty slot;
+// elements that are not string objects are skipped.
+int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
+    binding::ToluaArgs::static_call(L, kLuaClass, "createByProtocolArray").text().object("CCArray").check();
+    std::vector<std::string> protocols;
+    if (auto* array = static_cast<veng::__Array*>(tolua_tousertype(L, 3, nullptr))) {
+        for (ssize_t i = 0; i < array->count(); ++i) {
+            veng::Ref* element = array->getObjectAtIndex(i);
+            if (!element) break;
+            if (auto* text = dynamic_cast<veng::__String*>(element)) protocols.push_back(text->_string);
+        }
+    }
+    return pushNewSocket(L, binding::tolua_text(L, 2), &protocols);
+}
+
+int lua_veng_network_WebSocket_getReadyState(lua_State* L) {
+    binding::ToluaArgs::method<LuaWebSocket>(L, "getReadyState").check();
+    const LuaWebSocket* socket = socketAt(L);
+    return binding::push_number(L, socket ? static_cast<int>(socket->getReadyState()) : -1);
+}
+
+int lua_veng_network_WebSocket_close(lua_State* L) {
+    binding::ToluaArgs::method<LuaWebSocket>(L, "close").check();
+    if (LuaWebSocket* socket = socketAt(L)) socket->close();
+    return 0;
+}
+
+// A string without a zero byte goes as text ("" too); any other goes whole
+// as one binary message.
+int lua_veng_network_WebSocket_sendString(lua_State* L) {
+    binding::ToluaArgs::method<LuaWebSocket>(L, "sendString").text().check();
+    LuaWebSocket* socket = socketAt(L);
+    if (!socket || lua_isnil(L, 2)) return 0;
+    size_t length = 0;
+    const char* data = lua_tolstring(L, 2, &length);
+    if (std::strlen(data) == length)
+        socket->send(std::string(data, length));
+    else
+        socket->send(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(length));
+    return 0;
+}
+
+// The type, truncated toward zero, names the kind (type + 16); a type no
+// socket reports files nothing, so no function id is kept for it.
+int handlerKind(lua_State* L, int index) {
+    const std::int32_t type = binding::tolua_int32(L, index);
+    if (type < 0 || type > kLastHandlerType) return -1;
+    return veng::HANDLER_WEBSOCKET_OPEN + type;
+}
+
+int lua_veng_network_WebSocket_registerScriptHandler(lua_State* L) {
+    binding::ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler").function().number().check();
+    LuaWebSocket* socket = socketAt(L);
+    const int kind = handlerKind(L, 3);
+    if (!socket || kind < 0) return 0;
+    ScriptHandlerMgr::instance()->setHandler(socket, binding::tolua_handler(L, 2).release(), kind);
+    return 0;
+}
+
+int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
+    binding::ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler").number().check();
+    LuaWebSocket* socket = socketAt(L);
+    const int kind = handlerKind(L, 2);
+    if (socket && kind >= 0) ScriptHandlerMgr::instance()->dropHandler(socket, kind);
+    return 0;
+}
+
+}  // namespace
+
+int lua_veng_network_WebSocket_define_class(lua_State* L) {
+    tolua_open(L);
+    tolua_usertype(L, kLuaClass);
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    tolua_module(L, "cc", 0);
+    tolua_beginmodule(L, "cc");
+    // No Lua base, not even "cc.Ref": the socket is no reference-counted
+    // object, and Lua's collector deletes it.
+    tolua_cclass(L, "WebSocket", kLuaClass, "", binding::tolua_collector<LuaWebSocket>);
+    tolua_beginmodule(L, "WebSocket");
+    tolua_function(L, "create", lua_veng_network_WebSocket_create);
+    tolua_function(L, "createByAProtocol", lua_veng_network_WebSocket_createByAProtocol);
+    tolua_function(L, "createByProtocolArray", lua_veng_network_WebSocket_createByProtocolArray);
+    tolua_function(L, "getReadyState", lua_veng_network_WebSocket_getReadyState);
+    tolua_function(L, "close", lua_veng_network_WebSocket_close);
+    tolua_function(L, "sendString", lua_veng_network_WebSocket_sendString);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
+    // Neither type-name map learns the class: its objects reach Lua only
+    // through the creators.
+    binding::install_index_event(L, kLuaClass);
+    ++binding::declaration_generation;
+    return 1;
+}
+
+int lua_veng_network_WebSocket_add_methods(lua_State* L) {
+    if (!L) return 0;
+    lua_pushstring(L, kLuaClass);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "registerScriptHandler");
+        lua_pushcfunction(L, lua_veng_network_WebSocket_registerScriptHandler);
+        lua_rawset(L, -3);
+        lua_pushstring(L, "unregisterScriptHandler");
+        lua_pushcfunction(L, lua_veng_network_WebSocket_unregisterScriptHandler);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    return 1;
+}

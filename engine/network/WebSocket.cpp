@@ -1,0 +1,269 @@
+#include "engine/network/WebSocket.h"
+
+#include <libwebsockets.h>
+
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+
+namespace veng::network {
+
+namespace {
+
+// The system's CA bundle, which wss checks servers against.
+const char* const kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+// A connection uses a handful of descriptors (its socket, the wake pipe);
+// without a limit the library sizes its tables to the process's limit.
+constexpr unsigned kDescriptorsPerSocket = 8;
+
+void quietLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { lws_set_log_level(LLL_ERR, nullptr); });
+}
+
+}  // namespace
+
+// The library's callback, shared by every protocol name a socket offers.
+struct WebSocketService {
+    static int callback(lws* wsi, lws_callback_reasons reason, void* /*user*/, void* in, size_t len) {
+        auto* socket = static_cast<WebSocket*>(lws_context_user(lws_get_context(wsi)));
+        return socket ? socket->handleEvent(wsi, reason, in, len) : 0;
+    }
+};
+
+WebSocket::WebSocket() : _alive(std::make_shared<bool>(true)) {}
+
+WebSocket::~WebSocket() {
+    *_alive = false;
+    _stopRequested = true;
+    wakeServiceLoop();
+    if (_thread.joinable()) _thread.join();
+    safeRelease(_scheduler);
+}
+
+bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
+    if (_delegate) return false;
+    _delegate = &delegate;
+    _scheduler = Director::getInstance()->getScheduler();
+    if (!_scheduler) {
+        _state = static_cast<int>(State::CLOSED);
+        return false;
+    }
+    _scheduler->retain();
+    if (protocols) _protocols = *protocols;
+
+    Endpoint endpoint;
+    std::string cut = url;  // lws_parse_uri cuts its buffer into pieces
+    const char* scheme = nullptr;
+    const char* address = nullptr;
+    const char* path = nullptr;
+    int port = 0;
+    const bool parsed = url.find("://") != std::string::npos &&
+                        lws_parse_uri(cut.data(), &scheme, &address, &port, &path) == 0 && scheme && address;
+    if (parsed) {
+        endpoint.tls = std::strcmp(scheme, "wss") == 0;
+        endpoint.address = address;
+        endpoint.path = std::string("/") + (path ? path : "");
+        endpoint.port = port;
+    }
+    if (!parsed || (!endpoint.tls && std::strcmp(scheme, "ws") != 0) || endpoint.address.empty() ||
+        endpoint.port <= 0 || endpoint.port > 65535) {
+        deliverFailure(ErrorCode::CONNECTION_FAILURE);
+        return false;
+    }
+    quietLibraryLog();
+    _thread = std::thread(&WebSocket::serviceLoop, this, std::move(endpoint));
+    return true;
+}
+
+void WebSocket::send(const std::string& message) { queue({message, false}); }
+
+void WebSocket::send(const unsigned char* binary, unsigned int length) {
+    if (!binary && length) return;
+    queue({std::string(reinterpret_cast<const char*>(binary), length), true});
+}
+
+void WebSocket::queue(Outgoing message) {
+    if (getReadyState() != State::OPEN) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _outgoing.push_back(std::move(message));
+    }
+    wakeServiceLoop();
+}
+
+void WebSocket::close() {
+    int state = static_cast<int>(State::OPEN);
+    if (!_state.compare_exchange_strong(state, static_cast<int>(State::CLOSING))) {
+        state = static_cast<int>(State::CONNECTING);
+        if (!_state.compare_exchange_strong(state, static_cast<int>(State::CLOSING))) return;
+    }
+    _closeRequested = true;
+    wakeServiceLoop();
+}
+
+void WebSocket::wakeServiceLoop() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_context) lws_cancel_service(_context);
+}
+
+void WebSocket::deliver(std::function<void()> event) {
+    _scheduler->performFunctionInEngineThread([alive = _alive, event = std::move(event)] {
+        if (*alive) event();
+    });
+}
+
+void WebSocket::deliverFailure(ErrorCode error) {
+    _state = static_cast<int>(State::CLOSED);
+    if (!_scheduler) return;
+    deliver([this, error] { _delegate->notifyError(this, error); });
+    deliverClose();
+}
+
+void WebSocket::deliverClose() {
+    _state = static_cast<int>(State::CLOSED);
+    _closeDelivered = true;
+    if (_scheduler) deliver([this] { _delegate->notifyClose(this); });
+}
+
+void WebSocket::serviceLoop(Endpoint endpoint) {
+    // Every offered name is a protocol of the context: the library accepts
+    // the server's choice only among them. With none offered, one unnamed
+    // entry serves the connection.
+    std::vector<lws_protocols> table;
+    std::string offered;
+    for (const std::string& name : _protocols) {
+        table.push_back({name.c_str(), WebSocketService::callback, 0, 0, 0, nullptr, 0});
+        offered += (offered.empty() ? "" : ",") + name;
+    }
+    if (table.empty()) table.push_back({"veltrine-ws", WebSocketService::callback, 0, 0, 0, nullptr, 0});
+    table.push_back({nullptr, nullptr, 0, 0, 0, nullptr, 0});
+
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.protocols = table.data();
+    info.gid = -1;
+    info.uid = -1;
+    info.user = this;
+    info.fd_limit_per_thread = kDescriptorsPerSocket;
+    if (endpoint.tls) {
+        info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+        info.client_ssl_ca_filepath = kCaBundle;
+    }
+    lws_context* context = lws_create_context(&info);
+    if (!context) {
+        deliverFailure(ErrorCode::UNKNOWN);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _context = context;
+    }
+
+    lws_client_connect_info connect;
+    std::memset(&connect, 0, sizeof connect);
+    connect.context = context;
+    connect.address = endpoint.address.c_str();
+    connect.port = endpoint.port;
+    connect.path = endpoint.path.c_str();
+    connect.host = endpoint.address.c_str();
+    connect.origin = endpoint.address.c_str();
+    // No flag relaxes the checks: the certificate chain and the host name
+    // must both hold.
+    connect.ssl_connection = endpoint.tls ? LCCSCF_USE_SSL : 0;
+    connect.protocol = offered.empty() ? nullptr : offered.c_str();
+    connect.local_protocol_name = table.front().name;
+    connect.ietf_version_or_minus_one = -1;
+    connect.pwsi = &_wsi;
+    if (!lws_client_connect_via_info(&connect) && !_closeDelivered)
+        deliverFailure(ErrorCode::CONNECTION_FAILURE);
+
+    while (!_stopRequested && !_closeDelivered) lws_service(context, 0);
+
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _context = nullptr;
+    }
+    lws_context_destroy(context);  // drops a connection still open
+}
+
+int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
+    switch (reason) {
+        case LWS_CALLBACK_CLIENT_ESTABLISHED: {
+            _established = true;
+            int connecting = static_cast<int>(State::CONNECTING);
+            // A close asked for while connecting keeps the state closing, and
+            // the next write sends the close.
+            if (_state.compare_exchange_strong(connecting, static_cast<int>(State::OPEN)))
+                deliver([this] { _delegate->notifyOpen(this); });
+            lws_callback_on_writable(wsi);
+            return 0;
+        }
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+            if (!_closeDelivered) deliverFailure(ErrorCode::CONNECTION_FAILURE);
+            return 0;
+        case LWS_CALLBACK_CLIENT_RECEIVE:
+            if (in && len) _incoming.append(static_cast<const char*>(in), len);
+            if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) {
+                const bool binary = lws_frame_is_binary(wsi) != 0;
+                deliver([this, message = std::move(_incoming), binary] {
+                    Data data;
+                    data.bytes = message.data();
+                    data.len = static_cast<ssize_t>(message.size());
+                    data.isBinary = binary;
+                    _delegate->notifyMessage(this, data);
+                });
+                _incoming.clear();
+            }
+            return 0;
+        case LWS_CALLBACK_CLIENT_WRITEABLE:
+            if (_closeRequested) {
+                lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+                return -1;
+            }
+            writeNext(wsi);
+            return 0;
+        case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
+            // A send, a close or the destructor woke the loop.
+            if (!_wsi) return 0;
+            if (_established)
+                lws_callback_on_writable(_wsi);
+            else if (_closeRequested)
+                lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);  // abandons the handshake
+            return 0;
+        case LWS_CALLBACK_CLIENT_CLOSED:
+            if (!_closeDelivered) deliverClose();
+            return 0;
+        case LWS_CALLBACK_WSI_DESTROY:
+            if (wsi != _wsi) return 0;
+            _wsi = nullptr;
+            if (!_closeDelivered) deliverClose();
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+void WebSocket::writeNext(lws* wsi) {
+    Outgoing message;
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_outgoing.empty()) return;
+        message = std::move(_outgoing.front());
+        _outgoing.pop_front();
+        more = !_outgoing.empty();
+    }
+    std::vector<unsigned char> frame(LWS_PRE + message.bytes.size());
+    std::memcpy(frame.data() + LWS_PRE, message.bytes.data(), message.bytes.size());
+    lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
+              message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+    if (more) lws_callback_on_writable(wsi);
+}
+
+}  // namespace veng::network

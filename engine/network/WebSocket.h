@@ -1,0 +1,124 @@
+// The engine's WebSocket client (libwebsockets). Each socket runs the
+// library's service loop on a thread of its own; sends go through a locked
+// queue that the loop drains, and every event (open, message, close, error)
+// reaches the delegate on the main thread, through the director's scheduler.
+//
+// The ready state moves 0 connecting -> 1 open -> 2 closing -> 3 closed (a
+// failed connection goes straight to 3). A failure is reported as an error
+// followed by a close, so a delegate always sees a close last.
+//
+// Deleting a socket is safe at any moment (main thread): the destructor
+// stops the loop, which drops the connection, joins the thread and cuts off
+// every event still queued for the delegate.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct lws;
+struct lws_context;
+
+namespace veng {
+class Scheduler;
+}
+
+namespace veng::network {
+
+class WebSocket {
+public:
+    enum class State : int { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+    enum class ErrorCode : int { TIME_OUT = 0, CONNECTION_FAILURE = 1, UNKNOWN = 2 };
+
+    // A received message: its bytes (valid during the call) and whether it
+    // came as a binary message.
+    struct Data {
+        const char* bytes = nullptr;
+        ssize_t len = 0;
+        bool isBinary = false;
+    };
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual void notifyOpen(WebSocket* socket) = 0;
+        virtual void notifyMessage(WebSocket* socket, const Data& data) = 0;
+        virtual void notifyClose(WebSocket* socket) = 0;
+        virtual void notifyError(WebSocket* socket, ErrorCode error) = 0;
+    };
+
+    WebSocket();
+    virtual ~WebSocket();
+
+    WebSocket(const WebSocket&) = delete;
+    WebSocket& operator=(const WebSocket&) = delete;
+
+    // Starts connecting to a "ws://" or "wss://" URL, offering `protocols`
+    // (none when null or empty). wss verifies the server's certificate. A URL
+    // that cannot be used, a second init, or no main loop to report to gives
+    // false; the delegate (when there is a main loop) then gets the error and
+    // the close. Main thread.
+    bool init(Delegate& delegate, const std::string& url,
+              const std::vector<std::string>* protocols = nullptr);
+
+    // Queues a text or a binary message; ignored unless the socket is open.
+    void send(const std::string& message);
+    void send(const unsigned char* binary, unsigned int length);
+    // Starts the closing handshake (or abandons a connection being made).
+    void close();
+
+    State getReadyState() const { return static_cast<State>(_state.load()); }
+
+private:
+    struct Outgoing {
+        std::string bytes;
+        bool binary;
+    };
+
+    struct Endpoint {
+        std::string address;
+        std::string path;
+        int port = 0;
+        bool tls = false;
+    };
+    friend struct WebSocketService;
+
+    int handleEvent(lws* wsi, int reason, void* in, size_t len);
+    void serviceLoop(Endpoint endpoint);
+    void writeNext(lws* wsi);
+    void wakeServiceLoop();
+    void queue(Outgoing message);
+    // Hands `event` to the main thread; it is dropped there once the socket
+    // is gone.
+    void deliver(std::function<void()> event);
+    void deliverFailure(ErrorCode error);
+    void deliverClose();
+
+    Delegate* _delegate = nullptr;
+    Scheduler* _scheduler = nullptr;  // retained: where events are delivered
+    std::shared_ptr<bool> _alive;     // main thread only: false once deleting
+    std::atomic<int> _state{static_cast<int>(State::CONNECTING)};
+    std::atomic<bool> _stopRequested{false};
+    std::atomic<bool> _closeRequested{false};
+    std::vector<std::string> _protocols;  // offered names, in order
+    std::thread _thread;
+
+    std::mutex _mutex;
+    lws_context* _context = nullptr;  // guarded by _mutex; the service thread makes and destroys it
+    std::deque<Outgoing> _outgoing;   // guarded by _mutex
+
+    // Service thread only.
+    lws* _wsi = nullptr;
+    std::string _incoming;
+    bool _established = false;
+    bool _closeDelivered = false;
+};
+
+}  // namespace veng::network

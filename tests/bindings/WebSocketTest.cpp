@@ -1,0 +1,299 @@
+// "cc.WebSocket" from Lua: the class, its argument tests, the handler
+// registry, and whole exchanges with a loopback WebSocket echo server, the
+// handlers being called from the main loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <typeinfo>
+
+extern "C" {
+#include "lua.h"
+}
+
+#include "bindings/lua_module_entries.h"
+#include "bindings/manual/LuaWebSocket.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/deprecated/Array.h"
+#include "engine/deprecated/Numbers.h"
+#include "engine/deprecated/String.h"
+#include "script/LuaTypeNames.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/WebSocketEchoServer.h"
+
+namespace {
+
+// watch(ws) files a handler for each of the four types that appends
+// "<type> <argument count> <argument>" to `events`: a string argument quoted
+// with %q, a table as its items in braces. The handlers hold no reference to
+// the socket, so dropping `ws` lets Lua collect it.
+const char* const kPrelude = BINDINGS_TEST_STORED_FUNCTIONS
+    "local function describe(...)\n"
+    "  local n, v = select('#', ...), ...\n"
+    "  if type(v) == 'table' then return n .. ' {' .. table.concat(v, ',') .. '}' end\n"
+    "  return n .. ' ' .. string.format('%q', tostring(v))\n"
+    "end\n"
+    "local function watch(ws)\n"
+    "  events = events or {}\n"
+    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
+    "    ws:registerScriptHandler(function(...) events[#events + 1] = name .. ' ' .. describe(...) end, "
+    "type)\n"
+    "  end\n"
+    "  return ws\n"
+    "end\n";
+
+class WebSocketTest : public bindings_test::LuaCallTest {
+protected:
+    WebSocketTest() : LuaCallTest(kPrelude) {}
+
+    void SetUp() override {
+        LuaCallTest::SetUp();
+        lua_veng_network_open(L);
+    }
+
+    void TearDown() override {
+        run("ws = nil events = nil");
+        LuaCallTest::TearDown();  // collects the sockets
+        veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
+    }
+
+    // A Lua string literal.
+    static std::string quoted(const std::string& text) { return "'" + text + "'"; }
+    static std::string refusedUrl() {
+        return "ws://127.0.0.1:" + std::to_string(bindings_test::closedLoopbackPort()) + "/";
+    }
+
+    // Drives frames until `done` holds (false after 20 s); the Lua stack is
+    // checked to be empty after every frame.
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            veng::Director::getInstance()->mainLoop();
+            EXPECT_EQ(lua_gettop(L), 0) << "after a frame";
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    int eventCount() { return std::stoi(run("return #(events or {})")); }
+    bool pumpUntilEvents(int count) {
+        return pumpUntil([&] { return eventCount() >= count; });
+    }
+    void pumpFrames(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            veng::Director::getInstance()->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    std::string events() { return run("return table.concat(events or {}, ' | ')"); }
+
+    // Makes the global `name` a "CCArray" of the given objects; the array
+    // lives until the case ends.
+    void pushArray(const char* name, std::initializer_list<veng::Ref*> objects) {
+        tolua_usertype(L, "CCArray");
+        auto* array = veng::__Array::create();
+        for (veng::Ref* object : objects) array->addObject(object);
+        array->retain();
+        _arrays.push_back(array);
+        tolua_pushusertype(L, array, "CCArray");
+        lua_setglobal(L, name);
+    }
+    void releaseArrays() {
+        run("protocols = nil");
+        for (veng::__Array* array : _arrays) array->release();
+        _arrays.clear();
+    }
+    ~WebSocketTest() override {
+        for (veng::__Array* array : _arrays) array->release();
+    }
+
+    bindings_test::WebSocketEchoServer _server;
+
+private:
+    std::vector<veng::__Array*> _arrays;
+};
+
+TEST_F(WebSocketTest, TheClassHasItsEightFunctionsNoBaseAndNoTypeNames) {
+    EXPECT_EQ(luaTypeByRttiName.count(typeid(LuaWebSocket).name()), 0u);
+    EXPECT_EQ(luaTypeByClassName.count("WebSocket"), 0u);
+    expectTable({
+        {"local mt, kinds = debug.getregistry()['cc.WebSocket'], {}\n"
+         "for _, f in ipairs({'create', 'createByAProtocol', 'createByProtocolArray', 'getReadyState', "
+         "'close',\n"
+         "                    'sendString', 'registerScriptHandler', 'unregisterScriptHandler'}) do\n"
+         "  kinds[#kinds + 1] = type(rawget(mt, f))\n"
+         "end\n"
+         "return table.concat(kinds, ' '), rawequal(mt, cc.WebSocket), type(mt['.collector'])",
+         "function function function function function function function function, true, function"},
+        {"local r, bases = debug.getregistry(), {}\n"
+         "for name in pairs(r.tolua_super[r['cc.WebSocket']] or {}) do bases[#bases + 1] = name end\n"
+         "table.sort(bases) return string.format('%q', table.concat(bases, '|'))",
+         "\"|const cc.WebSocket\""},  // the empty base name and tolua's const twin, no class
+        {"local ws = cc.WebSocket:create('ws://127.0.0.1:1/') return tolua.type(ws), ws.getReferenceCount",
+         "cc.WebSocket, nil"},
+    });
+}
+
+TEST_F(WebSocketTest, ArgumentTestsRaiseTheFunctionsMessage) {
+    run("ws = cc.WebSocket:create(" + quoted(refusedUrl()) + ")");
+    expectTable({
+        {"return err(cc.WebSocket.create, 'ws://127.0.0.1:1/')",
+         "error in function 'create'.\n     argument #1 is 'string'; 'cc.WebSocket' expected.\n"},
+        {"return err(cc.WebSocket.create, cc.WebSocket, {})",
+         "error in function 'create'.\n     argument #2 is 'table'; 'string' expected.\n"},
+        {"return err(cc.WebSocket.create, cc.WebSocket, 'u', 1)",
+         "error in function 'create'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
+        {"return err(cc.WebSocket.createByAProtocol, cc.WebSocket, 'u')",
+         "error in function 'createByAProtocol'.\n     argument #3 is '[no object]'; 'string' expected.\n"},
+        {"return err(cc.WebSocket.createByProtocolArray, cc.WebSocket, 'u', {})",
+         "error in function 'createByProtocolArray'.\n     argument #3 is 'table'; 'CCArray' expected.\n"},
+        {"return err(ws.getReadyState, {})",
+         "error in function 'getReadyState'.\n     argument #1 is 'table'; 'cc.WebSocket' expected.\n"},
+        {"return err(ws.close, ws, 1)",
+         "error in function 'close'.\n     argument #2 is 'number'; '[no object]' expected.\n"},
+        {"return err(ws.sendString, ws, {})",
+         "error in function 'sendString'.\n     argument #2 is 'table'; 'string' expected.\n"},
+        {"return err(ws.registerScriptHandler, ws, 1, 0)",
+         "error in function 'registerScriptHandler'.\n     argument #2 is 'number'; '[not function]' "
+         "expected.\n"},
+        {"return err(ws.registerScriptHandler, ws, print, 'x')",
+         "error in function 'registerScriptHandler'.\n     argument #3 is 'string'; 'number' expected.\n"},
+        {"return err(ws.unregisterScriptHandler, ws)",
+         "error in function 'unregisterScriptHandler'.\n     argument #2 is '[no object]'; 'number' "
+         "expected.\n"},
+    });
+}
+
+TEST_F(WebSocketTest, ANilSelfDoesNothing) {
+    expectTable({
+        {"local before = ids()\n"
+         "local W = cc.WebSocket\n"
+         "return W.getReadyState(nil), err(W.close, nil), err(W.sendString, nil, 'x'),\n"
+         "       err(W.registerScriptHandler, nil, print, 0), err(W.unregisterScriptHandler, nil, 0), ids() "
+         "- before",
+         "-1, no error, no error, no error, no error, 0"},
+    });
+}
+
+TEST_F(WebSocketTest, HandlerKindsAreReplacedIgnoredOutOfRangeAndReleasedWithTheSocket) {
+    EXPECT_EQ(
+        "1, false, false, true, 1, 1, 3, 0",
+        run("local before = ids()\n"
+            "local ws = cc.WebSocket:create(" +
+            quoted(refusedUrl()) +
+            ")\n"
+            "local f, g, h = function() end, function() end, function() end\n"
+            "ws:registerScriptHandler(f, 1) ws:registerScriptHandler(g, 1) ws:registerScriptHandler(h, 1.7)\n"
+            "local replaced = ids() - before\n"
+            "local keptF, keptG, keptH = holds(f), holds(g), holds(h)\n"
+            "ws:registerScriptHandler(f, 4) ws:registerScriptHandler(f, -1) ws:registerScriptHandler(f, "
+            "0/0)\n"
+            "local outOfRange = ids() - before\n"
+            "ws:unregisterScriptHandler(2) ws:unregisterScriptHandler(4)\n"
+            "local neverFiled = ids() - before\n"
+            "ws:registerScriptHandler(f, 0) ws:registerScriptHandler(g, 3)\n"
+            "local three = ids() - before\n"
+            "ws = nil collectgarbage() collectgarbage()\n"
+            "return replaced, keptF, keptG, keptH, outOfRange, neverFiled, three, ids() - before"));
+}
+
+TEST_F(WebSocketTest, ExchangesTextAndBinaryMessagesWithTheEchoServer) {
+    run("ws = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+    EXPECT_EQ("0", run("return ws:getReadyState()"));
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    EXPECT_EQ("open 1 \"\"", events());
+    EXPECT_EQ("1", run("return ws:getReadyState()"));
+
+    run("ws:sendString('abc') ws:sendString('a\\0b') ws:sendString('\\0\\255\\1') ws:sendString('')\n"
+        "ws:sendString(nil) ws:sendString('?empty-binary')");
+    ASSERT_TRUE(pumpUntilEvents(6)) << events();
+    EXPECT_EQ(
+        "open 1 \"\" | message 1 \"abc\" | message 1 {97,0,98} | message 1 {0,255,1} | message 1 \"\" | "
+        "message 1 {}",
+        events());
+
+    run("ws:close()");  // closing (2) until the server's answer, which may come at once
+    ASSERT_TRUE(pumpUntilEvents(7)) << events();
+    EXPECT_EQ("close 1 \"\"", run("return events[7]"));
+    EXPECT_EQ("3", run("return ws:getReadyState()"));
+    pumpFrames(10);
+    EXPECT_EQ(7, eventCount()) << events();
+}
+
+TEST_F(WebSocketTest, AServerCloseReachesTheCloseHandler) {
+    run("ws = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    run("ws:sendString('?close')");
+    ASSERT_TRUE(pumpUntilEvents(2)) << events();
+    EXPECT_EQ("open 1 \"\" | close 1 \"\"", events());
+    EXPECT_EQ("3", run("return ws:getReadyState()"));
+}
+
+TEST_F(WebSocketTest, OffersTheProtocolsOfItsCreatorInOrder) {
+    auto* bool_ = veng::__Bool::create(true);
+    pushArray("protocols", {veng::__String::create("chat"), bool_, veng::__String::create("superchat")});
+    pushArray("empty", {});
+    const std::string url = quoted(_server.url());
+    const struct {
+        std::string creator;
+        const char* offered;
+    } cases[] = {
+        {"cc.WebSocket:createByProtocolArray(" + url + ", protocols)", "\"chat,superchat\""},
+        {"cc.WebSocket:createByProtocolArray(" + url + ", empty)", "\"\""},
+        {"cc.WebSocket:createByProtocolArray(" + url + ", nil)", "\"\""},
+        {"cc.WebSocket:createByAProtocol(" + url + ", 'one')", "\"one\""},
+        {"cc.WebSocket:create(" + url + ")", "\"\""},
+    };
+    for (const auto& c : cases) {
+        run("events = nil ws = watch(" + c.creator + ")");
+        ASSERT_TRUE(pumpUntilEvents(1)) << c.creator << ": " << events();
+        run("ws:sendString('?protocols')");
+        ASSERT_TRUE(pumpUntilEvents(2)) << c.creator << ": " << events();
+        EXPECT_EQ(std::string("message 1 ") + c.offered, run("return events[2]")) << c.creator;
+        run("ws = nil collectgarbage()");
+    }
+    releaseArrays();
+    run("empty = nil");
+}
+
+TEST_F(WebSocketTest, AConnectionThatCannotBeMadeReportsTheErrorThenTheClose) {
+    const std::string creators[] = {
+        "cc.WebSocket:create(" + quoted(refusedUrl()) + ")",
+        "cc.WebSocket:create('http://127.0.0.1:1/')",
+        "cc.WebSocket:create('not a url')",
+        "cc.WebSocket:create(nil)",
+        "cc.WebSocket:createByAProtocol(" + quoted(_server.url()) + ", nil)",
+    };
+    for (const std::string& creator : creators) {
+        run("events = nil ws = watch(" + creator + ")");
+        ASSERT_TRUE(pumpUntilEvents(2)) << creator << ": " << events();
+        pumpFrames(3);
+        EXPECT_EQ("error 1 \"\" | close 1 \"\"", events()) << creator;
+        EXPECT_EQ("3", run("return ws:getReadyState()")) << creator;
+        run("ws = nil collectgarbage()");
+    }
+}
+
+TEST_F(WebSocketTest, WssRefusesAServerWhoseCertificateIsNotTrusted) {
+    bindings_test::WebSocketEchoServer tls(VELTRINE_SOURCE_DIR
+                                           "/tests/download/fixtures/self_signed_127.0.0.1.pem");
+    run("ws = watch(cc.WebSocket:create(" + quoted(tls.url()) + "))");
+    ASSERT_TRUE(pumpUntilEvents(2)) << events();
+    EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+}
+
+TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandlerAfterwards) {
+    run("ws = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    run("for i = 1, 300 do ws:sendString(string.rep('m', i)) end");
+    ASSERT_TRUE(pumpUntilEvents(3)) << events();
+    run("ws = nil collectgarbage() collectgarbage() seen = #events");
+    pumpFrames(40);
+    EXPECT_EQ(run("return seen"), std::to_string(eventCount()));
+    run("seen = nil");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+"""WebSocket echo server on 127.0.0.1 for the cc.WebSocket tests.
+
+Prints its port on the first line of standard output, then echoes text as
+text and binary as binary. Three texts are commands instead:
+  "?protocols"    answers the Sec-WebSocket-Protocol header the client sent;
+  "?empty-binary" answers an empty binary message;
+  "?close"        closes the connection from the server's side.
+With a PEM file (key and certificate) as its argument it speaks TLS.
+"""
+
+import asyncio
+import ssl
+import sys
+
+import websockets
+
+
+async def echo(websocket, path=None):
+    offered = websocket.request_headers.get("Sec-WebSocket-Protocol", "")
+    try:
+        async for message in websocket:
+            if message == "?protocols":
+                await websocket.send(offered)
+            elif message == "?empty-binary":
+                await websocket.send(b"")
+            elif message == "?close":
+                await websocket.close()
+                return
+            else:
+                await websocket.send(message)
+    except websockets.ConnectionClosed:
+        pass
+
+
+async def main():
+    tls = None
+    if len(sys.argv) > 1:
+        tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls.load_cert_chain(sys.argv[1])
+    async with websockets.serve(echo, "127.0.0.1", 0, ssl=tls, max_size=None) as server:
+        print(server.sockets[0].getsockname()[1], flush=True)
+        await asyncio.Future()
+
+
+asyncio.run(main())
