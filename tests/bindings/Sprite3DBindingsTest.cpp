@@ -66,10 +66,12 @@ TEST_F(Sprite3DBindingsTest, TheTwelveClassesAreRegisteredAfterTheirBases) {
                                        });
     EXPECT_EQ("cc.Bundle3D", luaTypeByRttiName[typeid(veng::Bundle3D).name()]);
     EXPECT_EQ("cc.Sprite3DCache", luaTypeByClassName["Sprite3DCache"]);
-    // The methods each registration adds ("new" included), before the
-    // hand-written additions of the module.
+    // The methods of each class ("new" included): the 121 its registration
+    // adds, and the five hand-written additions (Sprite3D's getAABB and
+    // createAsync, Terrain's create and getHeight, Bundle3D's
+    // getTrianglesList; its setBlendFunc replaces the generated one).
     EXPECT_EQ(
-        "16 21 2 4 5 19 5 9 10 5 5 20 = 121",
+        "16 23 2 4 5 21 5 10 10 5 5 20 = 126",
         run("local total, out = 0, {} "
             "for _, name in ipairs({'Animate3D', 'Sprite3D', 'AttachNode', 'TextureCube', 'Sprite3DCache', "
             "'Terrain', 'Skybox', 'Bundle3D', 'Skeleton3D', 'BillBoard', 'Animation3D', 'Mesh'}) do "
