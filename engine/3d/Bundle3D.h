@@ -38,7 +38,6 @@ public:
 
 private:
     std::string _path;
-    bool _fromCreateBundle = false;
 };
 
 }  // namespace veng
