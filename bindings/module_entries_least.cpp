@@ -59,8 +59,6 @@ int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nul
 
 int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
-
 int lua_veng_audioengine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
 int lua_veng_physics3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
