@@ -92,8 +92,10 @@ TEST_F(DownloadCompletion, EntriesLeavingTheTargetFailBeforeAnythingIsWritten) {
         runUpdate({{"first.txt", "ok"}, {name, "escaped"}});
         EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
         EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
-        EXPECT_FALSE(fileExists(workDir() + "../x"));
-        EXPECT_FALSE(fileExists("/x"));
+        // The places an escape would reach are shared with other programs, so
+        // only the entry's own contents there count as a fault.
+        EXPECT_NE(fileExists(workDir() + "../x") ? readFile(workDir() + "../x") : "", "escaped");
+        EXPECT_NE(fileExists("/x") ? readFile("/x") : "", "escaped");
     }
 }
 
