@@ -19,7 +19,10 @@ void forEachChild(const Vector<Node*>& list, Node* parent, F&& f) {
 }  // namespace
 
 ProtectedNode::~ProtectedNode() {
-    for (Node* child : _protectedChildren) child->_parent = nullptr;
+    // Through setParent, so this node's adopted list forgets each child
+    // before the release below may destroy it (~Node walks that list).
+    for (Node* child : _protectedChildren)
+        if (child->_parent == this) child->setParent(nullptr);
     _protectedChildren.clear();
 }
 
