@@ -16,6 +16,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
 #include "engine/extension/AssetsManager.h"
+#include "engine/extension/TableView.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/testing/CallRecorder.h"
 #include "script/LuaTypeNames.h"
@@ -76,6 +77,9 @@ TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases)
          "cc.EventListenerCustom", 2},
         {typeid(veng::ParticleSystem3D), "ParticleSystem3D", "cc.Node", 20},
         {typeid(veng::PUParticleSystem3D), "PUParticleSystem3D", "cc.ParticleSystem3D", 43},
+        {typeid(veng::extension::ScrollView), "ScrollView", "cc.Layer", 33},
+        {typeid(veng::extension::TableViewCell), "TableViewCell", "cc.Node", 5},
+        {typeid(veng::extension::TableView), "TableView", "cc.ScrollView", 13},
     };
     int total = 0;
     for (const Case& c : cases) {
@@ -85,13 +89,13 @@ TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases)
         EXPECT_EQ("true, 0, " + std::to_string(c.methods),
                   run("local reg = debug.getregistry() local class = " + lua +
                       " local n = 0 for k, v in pairs(class) do "
-                      "if type(v) == 'function' and not k:find('^[_.]') then n = n + 1 end end "
+                      "if type(v) == 'function' and not k:find('^%.') and not k:find('^__') then n = n + 1 end end "
                       "return reg.tolua_super[reg['" +
                       lua + "']]['" + c.base + "'], " + "#debug.getregistry()['" + lua + "'] , n"))
             << lua;
         total += c.methods;
     }
-    EXPECT_EQ(261, total);
+    EXPECT_EQ(312, total);
     // A button reaches the methods of its bases; a slider pushed as a node
     // arrives under its own class.
     EXPECT_EQ("cc.ControlButton, true, 5, 2",
@@ -156,7 +160,8 @@ TEST_F(ExtensionBindingsTest, SignaturesReachTheirFormsOrRaiseTheirCounts) {
          ""},
         {{"local s = cc.ControlSwitch:new() return s:setOn(true):isOn(), s:setOn(nil):isOn()", "true, false"},
          ""},
-        {{"local s = cc.ControlSwitch:new() return s:setOn(true, false):isOn()", "true"}, ""},
+        {{"local s = cc.ControlSwitch:new() return s:setOn(true, false):isOn()", "false"},
+         "ControlSwitch::setOn(true, false)"},
         {{"local s = cc.ControlSwitch:new() return err(s.setOn, s, true, true, true)",
           "cc.ControlSwitch:setOn has wrong number of arguments: 3, was expecting 2 \n"},
          ""},
@@ -391,6 +396,102 @@ TEST(AssetManagerReports, ReachDelegatesAndListenersOnTheMainThread) {
     scheduler->update(0);
     EXPECT_EQ(std::vector<std::string>{"6 a.png own"}, seen);
     dispatcher->removeEventListener(listener);
+    bindings_test::drainPool();
+}
+
+TEST_F(ExtensionBindingsTest, ScrollAndTableViewsKeepOffsetsZoomAndCells) {
+    expectCalls({
+        {{"local v = cc.ScrollView:create() return tolua.type(v), tolua.type(v:getContainer())",
+          "cc.ScrollView, cc.Layer"},
+         ""},
+        {{"local v = cc.ScrollView:create({width = 100, height = 50})\n"
+          "return v:getViewSize().width, v:getContainer():getContentSize().height",
+          "100, 50"},
+         ""},
+        {{"return err(cc.ScrollView.create, cc.ScrollView, 'a')",
+          "cc.ScrollView:create has wrong number of arguments: 1, was expecting 1"},
+         ""},
+        {{"local c = cc.Layer:create() local v = cc.ScrollView:create({width = 10, height = 10}, c)\n"
+          "return rawequal(v:getContainer(), c), tolua.type(v:getContainer())",
+          "true, cc.Layer"},
+         ""},
+        // The offset stays between the minimum and maximum container offsets.
+        {{"local c = ccui.EditBox:create({width = 30, height = 10}, nil)\n"
+          "local v = cc.ScrollView:create({width = 10, height = 10}, c)\n"
+          "local p = v:setContentOffset({x = -5}):getContentOffset() local a = p.x .. ',' .. p.y\n"
+          "local q = v:setContentOffset({x = -50, y = 3}, true):getContentOffset()\n"
+          "local m = v:minContainerOffset() return a, q.x .. ',' .. q.y, m.x .. ',' .. m.y",
+          "-5,0, -20,0, -20,0"},
+         "EditBox::create({...}, \"\", 0)"},
+        {{"local v = cc.ScrollView:create() return err(v.setContentOffset, v, {}, true, 1)",
+          "cc.ScrollView:setContentOffset has wrong number of arguments: 3, was expecting 1 \n"},
+         ""},
+        {{"local v = cc.ScrollView:create() return err(v.setContentOffset, v, {}, {})",
+          "invalid arguments in function 'lua_veng_extension_ScrollView_setContentOffset'"},
+         ""},
+        {{"local v = cc.ScrollView:create() v:setMaxScale(3):setMinScale(0.5)\n"
+          "return v:setZoomScale(2, true):getZoomScale(), v:setZoomScale('9'):getZoomScale(), "
+          "err(v.setZoomScale, v, 'big')",
+          "2, 3, cc.ScrollView:setZoomScale has wrong number of arguments: 1, was expecting 1 \n"},
+         ""},
+        {{"local v = cc.ScrollView:create() return err(v.pause, v)",
+          "cc.ScrollView:pause has wrong number of arguments: 0, was expecting 1 \n"},
+         ""},
+        {{"local v = cc.ScrollView:create() v:pause(nil)", ""}, "ScrollView::pause(null)"},
+        {{"local c = cc.TableViewCell:new() return c:getIdx(), c:setIdx(2.9):getIdx(), c:reset():getIdx()",
+          "-1, 2, -1"},
+         ""},
+        {{"return err(cc.TableViewCell.create, cc.TableViewCell, 1)",
+          "cc.TableViewCell:create has wrong number of arguments: 1, was expecting 0\n "},
+         ""},
+        {{"local t = cc.TableView:new() return t:initWithViewSize({width = 5, height = 5}, nil), "
+          "t:cellAtIndex(0), "
+          "t:dequeueCell(), t:reloadData():getVerticalFillOrder()",
+          "true, nil, nil, 1"},
+         ""},
+        {{"return err(cc.TableView.new, cc.TableView, 1)",
+          "cc.TableView:TableView has wrong number of arguments: 1, was expecting 0 \n"},
+         ""},
+        {{"local t = cc.TableView:new() return err(t.cellAtIndex, t, {})",
+          "invalid arguments in function 'lua_veng_extension_TableView_cellAtIndex'"},
+         ""},
+    });
+}
+
+// A table of five 10-high cells in a 25-high view: only the visible ones are
+// asked for, and cells that leave the view are recycled and handed back.
+TEST_F(ExtensionBindingsTest, ATableViewAsksOnlyForVisibleCellsAndRecyclesThem) {
+    using namespace veng::extension;
+    struct Source : TableViewDataSource, TableViewDelegate {
+        std::string asked;
+        std::string recycled;
+        veng::Size tableCellSizeForIndex(TableView*, ssize_t) override { return veng::Size(40, 10); }
+        ssize_t numberOfCellsInTableView(TableView*) override { return 5; }
+        TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
+            asked += std::to_string(idx);
+            TableViewCell* cell = table->dequeueCell();
+            return cell ? cell : TableViewCell::create();
+        }
+        void tableCellWillRecycle(TableView*, TableViewCell* cell) override {
+            recycled += std::to_string(cell->getIdx());
+        }
+    } source;
+    auto* table = TableView::create(&source, veng::Size(40, 25));
+    ASSERT_NE(nullptr, table);
+    table->retain();
+    table->setDelegate(&source);
+    table->reloadData();
+    EXPECT_EQ("012", source.asked);
+    EXPECT_EQ(3, static_cast<int>(table->getContainer()->getChildren().size()));
+    EXPECT_FLOAT_EQ(20.0f, table->cellAtIndex(2)->getPositionY());
+    source.asked.clear();
+    table->setContentOffset(veng::Vec2(0, -25));  // cells 2 to 4 show
+    EXPECT_EQ("01", source.recycled);
+    EXPECT_EQ("34", source.asked);
+    EXPECT_EQ(nullptr, table->cellAtIndex(0));
+    EXPECT_EQ(nullptr, table->dequeueCell());  // both reused for 3 and 4
+    table->setDelegate(nullptr);
+    table->release();
     bindings_test::drainPool();
 }
 

@@ -101,7 +101,7 @@ def emit_class(cls, classes_by_lua, ns, own=frozenset()):
         result = qualify(method.result, ns, own)
         head = "    %s%s %s(%s)" % ("static " if is_static else "virtual ", result, fn.name, ", ".join(params))
         record = 'veng::CallRecorder::record("%s::%s"%s);' % (plain, fn.name, (", " + args) if args else "")
-        if fn.name in pairs:
+        if fn.name in pairs and len(fn.params) == 1:
             prop, stored = pairs[fn.name]
             members.append("    %s %s{};" % (stored_cpp(stored, ns, own), member_name(prop)))
             body = "%s = a0;" % member_name(prop)

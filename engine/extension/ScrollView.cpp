@@ -1,0 +1,127 @@
+#include "engine/extension/ScrollView.h"
+
+#include <algorithm>
+
+#include "engine/base/Creation.h"
+#include "engine/testing/CallRecorder.h"
+
+namespace veng {
+namespace extension {
+
+ScrollView::ScrollView() = default;
+
+ScrollView::~ScrollView() = default;
+
+ScrollView* ScrollView::create() {
+    return createInitialized<ScrollView>([](ScrollView* v) { return v->init(); });
+}
+
+ScrollView* ScrollView::create(Size size, Node* container) {
+    return createInitialized<ScrollView>([&](ScrollView* v) { return v->initWithViewSize(size, container); });
+}
+
+bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
+
+bool ScrollView::initWithViewSize(Size size, Node* container) {
+    if (!Layer::init()) return false;
+    if (!container) {
+        container = Layer::create();
+        container->setContentSize(size);
+    }
+    _viewSize = size;
+    setContentSize(size);
+    setContainer(container);
+    return true;
+}
+
+std::string ScrollView::getDescription() const { return "ScrollView"; }
+
+void ScrollView::setContainer(Node* container) {
+    if (!container || container == _container) return;
+    if (_container) removeChild(_container, true);
+    _container = container;
+    container->setAnchorPoint(Vec2::ZERO);
+    container->setPosition(0, 0);
+    addChild(container);
+    setContentOffset(container->getPosition());
+}
+
+void ScrollView::setViewSize(Size size) {
+    _viewSize = size;
+    setContentSize(size);
+}
+
+void ScrollView::setContentOffset(Vec2 offset, bool /*animated*/) {
+    if (!_container) return;
+    const Vec2 low = minContainerOffset(), high = maxContainerOffset();
+    offset.x = std::clamp(offset.x, low.x, high.x);
+    offset.y = std::clamp(offset.y, low.y, high.y);
+    getContainer()->setPosition(offset.x, offset.y);
+    didScroll();
+}
+
+Vec2 ScrollView::getContentOffset() const { return _container ? getContainer()->getPosition() : Vec2::ZERO; }
+
+void ScrollView::setContentOffsetInDuration(Vec2 offset, float /*duration*/) { setContentOffset(offset); }
+
+void ScrollView::setZoomScale(float scale) {
+    if (!_container) return;
+    getContainer()->setScale(
+        std::clamp(scale, std::min(_minScale, _maxScale), std::max(_minScale, _maxScale)));
+    if (_delegate) _delegate->scrollViewDidZoom(this);
+    setContentOffset(getContentOffset());
+}
+
+void ScrollView::setZoomScale(float scale, bool /*animated*/) { setZoomScale(scale); }
+
+float ScrollView::getZoomScale() const { return _container ? getContainer()->getScale() : 1; }
+
+void ScrollView::setZoomScaleInDuration(float scale, float /*duration*/) { setZoomScale(scale); }
+
+Vec2 ScrollView::maxContainerOffset() const { return Vec2::ZERO; }
+
+Vec2 ScrollView::minContainerOffset() const {
+    if (!_container) return Vec2::ZERO;
+    const Size& size = getContainer()->getContentSize();
+    const float scale = getContainer()->getScale();
+    return Vec2(std::min(0.0f, _viewSize.width - size.width * scale),
+                std::min(0.0f, _viewSize.height - size.height * scale));
+}
+
+bool ScrollView::isNodeVisible(Node* node) const {
+    if (!node) return false;
+    const Vec2 origin = convertToWorldSpace(Vec2::ZERO);
+    const Rect view(origin.x, origin.y, _viewSize.width, _viewSize.height);
+    const Vec2 corner = node->convertToWorldSpace(Vec2::ZERO);
+    const Size& size = node->getContentSize();
+    const Rect box(corner.x, corner.y, size.width * node->getScale(), size.height * node->getScale());
+    return view.intersectsRect(box);
+}
+
+void ScrollView::pause(Ref* sender) {
+    CallRecorder::record("ScrollView::pause", sender);
+    if (_container) getContainer()->pause();
+}
+
+void ScrollView::resume(Ref* sender) {
+    CallRecorder::record("ScrollView::resume", sender);
+    if (_container) getContainer()->resume();
+}
+
+void ScrollView::updateTweenAction(float value, const std::string& key) {
+    CallRecorder::record("ScrollView::updateTweenAction", value, key);
+    if (key == "zoomScale") setZoomScale(value);
+}
+
+bool ScrollView::hasVisibleParents() const {
+    for (Node* parent = getParent(); parent; parent = parent->getParent())
+        if (!parent->isVisible()) return false;
+    return true;
+}
+
+void ScrollView::didScroll() {
+    if (_delegate) _delegate->scrollViewDidScroll(this);
+}
+
+}  // namespace extension
+}  // namespace veng

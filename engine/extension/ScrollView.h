@@ -1,0 +1,105 @@
+// The extension's scroll view: a layer showing a window (the view size) onto
+// one container node, which it moves (the content offset, kept between the
+// minimum and maximum container offsets) and scales (the zoom scale, kept
+// between the minimum and maximum scales). Its delegate hears of every
+// offset and zoom change. The stand-in draws nothing, so clipping shows
+// only in isNodeVisible; an offset or zoom asked over a duration is applied
+// at once.
+#pragma once
+
+#include <string>
+
+#include "engine/2d/Layer.h"
+#include "engine/standin/RetainedPointer.h"
+
+namespace veng {
+namespace extension {
+
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView* /*view*/) {}
+    virtual void scrollViewDidZoom(ScrollView* /*view*/) {}
+};
+
+class ScrollView : public Layer {
+public:
+    enum class Direction : int { NONE = -1, HORIZONTAL = 0, VERTICAL = 1, BOTH = 2 };
+
+    // Public so that scripts' "new" can make one.
+    ScrollView();
+    ~ScrollView() override;
+    static ScrollView* create();
+    // A null container gets a plain layer of the view's size.
+    static ScrollView* create(Size size, Node* container = nullptr);
+    bool init() override;
+    virtual bool initWithViewSize(Size size, Node* container = nullptr);
+    std::string getDescription() const override;
+
+    // Replaces the container (a null one changes nothing); its offset is
+    // kept within the limits.
+    void setContainer(Node* container);
+    Node* getContainer() const { return _container; }
+    void setViewSize(Size size);
+    Size getViewSize() const { return _viewSize; }
+
+    void setContentOffset(Vec2 offset, bool animated = false);
+    Vec2 getContentOffset() const;
+    void setContentOffsetInDuration(Vec2 offset, float duration);
+    void setZoomScale(float scale);
+    void setZoomScale(float scale, bool animated);
+    float getZoomScale() const;
+    void setZoomScaleInDuration(float scale, float duration);
+    void setMinScale(float scale) { _minScale = scale; }
+    void setMaxScale(float scale) { _maxScale = scale; }
+    // The offsets between which the container is kept: the maximum (0, 0),
+    // the minimum the view size less the scaled container size (never above
+    // the maximum).
+    Vec2 minContainerOffset() const;
+    Vec2 maxContainerOffset() const;
+    // Whether the node's box meets the view, both in world coordinates.
+    bool isNodeVisible(Node* node) const;
+
+    // The container's scheduled work and actions (nothing for null).
+    void pause(Ref* sender);
+    void resume(Ref* sender);
+    void updateInset() {}
+    void updateTweenAction(float value, const std::string& key);
+
+    void setTouchEnabled(bool enabled) { _touchEnabled = enabled; }
+    bool isTouchEnabled() const { return _touchEnabled; }
+    bool isDragging() const { return _dragging; }
+    bool isTouchMoved() const { return _touchMoved; }
+    void setBounceable(bool bounceable) { _bounceable = bounceable; }
+    bool isBounceable() const { return _bounceable; }
+    void setClippingToBounds(bool clipping) { _clippingToBounds = clipping; }
+    bool isClippingToBounds() const { return _clippingToBounds; }
+    virtual void setDirection(Direction direction) { _direction = direction; }
+    Direction getDirection() const { return _direction; }
+    bool hasVisibleParents() const;
+
+    // Not owned: whoever sets a delegate clears it before the delegate goes.
+    void setDelegate(ScrollViewDelegate* delegate) { _delegate = delegate; }
+    ScrollViewDelegate* getDelegate() const { return _delegate; }
+
+protected:
+    // Tells the delegate (and a table view itself) that the offset moved.
+    virtual void didScroll();
+
+    RetainedPointer<Node> _container;
+    Size _viewSize;
+    Direction _direction = Direction::BOTH;
+    float _minScale = 1;
+    float _maxScale = 1;
+    bool _touchEnabled = true;
+    bool _dragging = false;
+    bool _touchMoved = false;
+    bool _bounceable = true;
+    bool _clippingToBounds = true;
+    ScrollViewDelegate* _delegate = nullptr;
+};
+
+}  // namespace extension
+}  // namespace veng

@@ -1,0 +1,113 @@
+// The extension's table view: a scroll view whose container holds cells
+// that its data source makes on request. It asks only for the cells that
+// meet the view, lays them out one after another along its direction (from
+// the top when the fill order is top-down), and when the offset moves it
+// recycles the cells that left the view (telling its delegate first) into a
+// queue that dequeueCell hands back, and asks for the cells that entered.
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+#include "engine/base/Vector.h"
+#include "engine/extension/ScrollView.h"
+
+namespace veng {
+namespace extension {
+
+class TableView;
+
+class TableViewCell : public Node {
+public:
+    // Public so that scripts' "new" can make one.
+    TableViewCell() = default;
+    static TableViewCell* create();
+    std::string getDescription() const override;
+
+    ssize_t getIdx() const { return _idx; }
+    void setIdx(ssize_t idx) { _idx = idx; }
+    // Forgets the index (a cell in the recycling queue has none).
+    void reset() { _idx = -1; }
+
+private:
+    ssize_t _idx = -1;
+};
+
+class TableViewDataSource {
+public:
+    virtual ~TableViewDataSource() = default;
+    virtual Size tableCellSizeForIndex(TableView* table, ssize_t /*idx*/) { return cellSizeForTable(table); }
+    virtual Size cellSizeForTable(TableView* /*table*/) { return Size::ZERO; }
+    virtual TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) = 0;
+    virtual ssize_t numberOfCellsInTableView(TableView* table) = 0;
+};
+
+class TableViewDelegate : public ScrollViewDelegate {
+public:
+    virtual void tableCellTouched(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void tableCellHighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void tableCellUnhighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void tableCellWillRecycle(TableView* /*table*/, TableViewCell* /*cell*/) {}
+};
+
+class TableView : public ScrollView, public ScrollViewDelegate {
+public:
+    enum class VerticalFillOrder : int { TOP_DOWN = 0, BOTTOM_UP = 1 };
+
+    // Public so that scripts' "new" can make one.
+    TableView();
+    ~TableView() override;
+    // Null when `dataSource` is null.
+    static TableView* create(TableViewDataSource* dataSource, Size size, Node* container = nullptr);
+    bool initWithViewSize(Size size, Node* container = nullptr) override;
+    std::string getDescription() const override;
+
+    // Not owned, as the scroll view's delegate.
+    void setDataSource(TableViewDataSource* source) { _dataSource = source; }
+    TableViewDataSource* getDataSource() const { return _dataSource; }
+    void setDelegate(TableViewDelegate* delegate) { _tableDelegate = delegate; }
+    TableViewDelegate* getDelegate() const { return _tableDelegate; }
+
+    void setVerticalFillOrder(VerticalFillOrder order);
+    VerticalFillOrder getVerticalFillOrder() const { return _fillOrder; }
+
+    // Recycles every cell, asks for the count and sizes anew and fills the view.
+    void reloadData();
+    // The cell shown for `idx`, or null.
+    TableViewCell* cellAtIndex(ssize_t idx) const;
+    // A recycled cell to reuse, or null.
+    TableViewCell* dequeueCell();
+    // Asks the data source again for a cell shown at `idx`.
+    void updateCellAtIndex(ssize_t idx);
+    void insertCellAtIndex(ssize_t idx);
+    void removeCellAtIndex(ssize_t idx);
+    void _updateContentSize();
+
+    void scrollViewDidScroll(ScrollView* view) override;
+    void scrollViewDidZoom(ScrollView* /*view*/) override {}
+
+    // Has the delegate hear a touch on `cell` (highlight, unhighlight, touched).
+    void touchCell(TableViewCell* cell);
+
+protected:
+    void didScroll() override;
+
+private:
+    // Where cell `idx` lies along the direction, from the container's start.
+    float cellStart(ssize_t idx) const { return _cellStarts[static_cast<size_t>(idx)]; }
+    Vec2 cellPosition(ssize_t idx) const;
+    bool isCellVisible(ssize_t idx) const;
+    void recycle(TableViewCell* cell);
+    void placeCell(ssize_t idx);
+
+    TableViewDataSource* _dataSource = nullptr;
+    TableViewDelegate* _tableDelegate = nullptr;
+    VerticalFillOrder _fillOrder = VerticalFillOrder::BOTTOM_UP;
+    std::vector<float> _cellStarts;  // count + 1 entries: the start of each cell, then the end
+    Vector<TableViewCell*> _usedCells;
+    Vector<TableViewCell*> _freeCells;
+};
+
+}  // namespace extension
+}  // namespace veng
