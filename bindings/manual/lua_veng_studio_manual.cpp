@@ -32,13 +32,6 @@ BINDING_LUA_CLASS(veng::ActionTimeline, "ccs.ActionTimeline", true);
 
 namespace {
 
-// The self error names each binding; the count errors are the class-named ones.
-#define STUDIO_SELF(Class, method)                                                                          \
-    static constexpr binding::Binding b {                                                                   \
-        "ccs." #Class ":" #method, "lua_veng_studio_" #Class "_" #method, binding::Form::HandWritten, true, \
-            0                                                                                               \
-    }
-
 int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
 
 // Files the function of `index` under a new wrapper with the armature kind
@@ -92,7 +85,8 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
 }
 
 int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
-    STUDIO_SELF(ArmatureAnimation, setMovementEventCallFunc);
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
+                               setMovementEventCallFunc, 0);
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
     const int argc = argumentCount(L);
     if (argc != 1)
@@ -110,7 +104,8 @@ int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
 }
 
 int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
-    STUDIO_SELF(ArmatureAnimation, setFrameEventCallFunc);
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
+                               setFrameEventCallFunc, 0);
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
     const int argc = argumentCount(L);
     if (argc != 1)
@@ -128,7 +123,8 @@ int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
 }
 
 int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
-    STUDIO_SELF(ArmatureDataManager, addArmatureFileInfoAsync);
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureDataManager", "lua_veng_studio_ArmatureDataManager_",
+                               addArmatureFileInfoAsync, 0);
     auto* self = binding::checked_self<veng::ArmatureDataManager>(L, b);
     const int argc = argumentCount(L);
     if (argc != 2 && argc != 4)
@@ -156,7 +152,7 @@ int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
 }
 
 int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {
-    STUDIO_SELF(Bone, setIgnoreMovementBoneData);
+    BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", setIgnoreMovementBoneData, 0);
     auto* self = binding::checked_self<veng::Bone>(L, b);
     const int argc = argumentCount(L);
     if (argc != 1) binding::raise_method_of_class_has_count(L, "setIgnoreMovementBoneData", "Bone ", argc, 1);
@@ -166,7 +162,7 @@ int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {
 }
 
 int lua_veng_studio_Bone_getIgnoreMovementBoneData(lua_State* L) {
-    STUDIO_SELF(Bone, getIgnoreMovementBoneData);
+    BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", getIgnoreMovementBoneData, 0);
     auto* self = binding::checked_self<veng::Bone>(L, b);
     const int argc = argumentCount(L);
     if (argc != 0) binding::raise_method_of_class_has_count(L, "getIgnoreMovementBoneData", "Bone ", argc, 0);
@@ -185,7 +181,8 @@ int lua_veng_studio_ActionTimelineCache_getInstance(lua_State* L) {
 }
 
 int lua_veng_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
-    STUDIO_SELF(ActionTimeline, setFrameEventCallFunc);
+    BINDING_METHOD_DESCRIPTION("ccs.ActionTimeline", "lua_veng_studio_ActionTimeline_", setFrameEventCallFunc,
+                               0);
     auto* self = binding::checked_self<veng::ActionTimeline>(L, b);
     const int argc = argumentCount(L);
     if (argc != 1)
