@@ -13,4 +13,11 @@ void raise_method_of_class_count(lua_State* L, const char* method, const char* c
     __builtin_unreachable();
 }
 
+void raise_method_of_class_has_count(lua_State* L, const char* method, const char* classText, int argc,
+                                     int expected) {
+    luaL_error(L, "'%s' function of %s has wrong number of arguments: %d, was expecting %d\n", method,
+               classText, argc, expected);
+    __builtin_unreachable();
+}
+
 }  // namespace binding

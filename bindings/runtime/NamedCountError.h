@@ -11,4 +11,10 @@ namespace binding {
 [[noreturn]] void raise_method_of_class_count(lua_State* L, const char* method, const char* className,
                                               int argc, int expected);
 
+// The studio additions' shape, with "has" before "wrong": "'setFrameEventCallFunc'
+// function of ActionTimeline has wrong number of arguments: 0, was expecting 1\n".
+// The class text is given as the message shows it (the bone's is "Bone ").
+[[noreturn]] void raise_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
+                                                  int argc, int expected);
+
 }  // namespace binding

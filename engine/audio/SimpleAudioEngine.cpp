@@ -1,5 +1,7 @@
 #include "engine/audio/SimpleAudioEngine.h"
 
+#include "engine/testing/CallRecorder.h"
+
 namespace veng {
 
 namespace {
@@ -34,7 +36,8 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume) { _musicVolume = 
 
 void SimpleAudioEngine::setEffectsVolume(float volume) { _effectsVolume = clampVolume(volume); }
 
-unsigned int SimpleAudioEngine::playEffect(const char* /*filePath*/, bool, float, float, float) {
+unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float, float, float) {
+    CallRecorder::record("SimpleAudioEngine::playEffect", filePath, loop);
     if (++_lastEffectId == 0) ++_lastEffectId;
     return _lastEffectId;
 }

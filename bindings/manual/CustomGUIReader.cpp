@@ -1,0 +1,110 @@
+#include "bindings/manual/CustomGUIReader.h"
+
+#include <utility>
+#include <vector>
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "bindings/runtime/BindingFrame.h"
+#include "engine/base/ObjectFactory.h"
+#include "engine/studio/reader/EditorReaders.h"
+#include "script/LuaStack.h"
+#include "script/LuaTypeNames.h"
+#include "script/tolua_fix.h"
+
+namespace studio {
+
+namespace {
+
+// Every reader made: kept (and reachable) to the end of the run.
+std::vector<CustomGUIReader*>& readers() {
+    static auto* all = new std::vector<CustomGUIReader*>();
+    return *all;
+}
+
+}  // namespace
+
+CustomGUIReader* CustomGUIReader::create(const std::string& className, LuaHandler createFunction,
+                                         LuaHandler propertiesFunction) {
+    auto* reader = new CustomGUIReader();
+    reader->setup(className, std::move(createFunction), std::move(propertiesFunction));
+    readers().push_back(reader);
+    return reader;
+}
+
+void CustomGUIReader::setup(const std::string& className, LuaHandler createFunction,
+                            LuaHandler propertiesFunction) {
+    _className = className;
+    _createFunction = std::move(createFunction);
+    _propertiesFunction = std::move(propertiesFunction);
+    veng::ObjectFactory::getInstance()->registerType({_className, [this] { return newInstance(); }});
+    veng::GUIReader::getInstance()->registerCustomClass(
+        _className, this,
+        static_cast<veng::GUIReader::ParseCallback>(&CustomGUIReader::applyCustomProperties));
+}
+
+veng::Ref* CustomGUIReader::newInstance() {
+    LuaStack* stack = LuaHandler::stack();
+    if (!stack || !_createFunction) return nullptr;
+    veng::Ref* result = nullptr;
+    stack->callWithResults(_createFunction.id(), 0, 1, [&result](lua_State* L, int) {
+        const int top = lua_gettop(L);
+        if (!lua_isnil(L, top) && check_lua_usertype(L, top, "cc.Ref", 0))
+            result = static_cast<veng::Ref*>(tolua_tousertype(L, top, nullptr));
+        lua_pop(L, 1);
+    });
+    return result;
+}
+
+void CustomGUIReader::applyCustomProperties(const std::string& className, veng::Ref* widget,
+                                            const rapidjson::Value& options) {
+    LuaStack* stack = LuaHandler::stack();
+    if (!stack || !_propertiesFunction) return;
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    options.Accept(writer);
+    stack->putBytes(className.data(), className.size());
+    stack->putObject(widget, "cc.Ref");
+    stack->putBytes(text.GetString(), text.GetSize());
+    _propertiesFunction.call(3);
+}
+
+}  // namespace studio
+
+int lua_veng_studio_CustomGUIReader_create(lua_State* L) {
+    static constexpr binding::Binding b{"ccs.CustomGUIReader:create",
+                                        "lua_veng_studio_CustomGUIReader_create",
+                                        binding::Form::StaticOverloaded, false, 3};
+    const int argc = lua_gettop(L) - 1;
+    bool made = false;
+    {
+        std::string className;
+        if (argc == 3 && read_string_from_lua(L, 2, &className, b.luaName)) {
+            LuaHandler createFunction = LuaHandler::store(L, 3);
+            LuaHandler propertiesFunction = LuaHandler::store(L, 4);
+            auto* reader = studio::CustomGUIReader::create(className, std::move(createFunction),
+                                                           std::move(propertiesFunction));
+            toluafix_push_ref_object(L, static_cast<int>(reader->_ID), &reader->_luaID, reader,
+                                     "ccs.CustomGUIReader");
+            made = true;
+        }
+    }
+    if (!made) binding::raise_wrong_count(L, b, argc);
+    return 1;
+}
+
+int lua_veng_studio_CustomGUIReader_define_class(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"create", lua_veng_studio_CustomGUIReader_create},
+        {nullptr, nullptr},
+    };
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    tolua_module(L, "ccs", 0);
+    tolua_beginmodule(L, "ccs");
+    binding::declare_class(L, "CustomGUIReader", "ccs.CustomGUIReader", "cc.Ref", nullptr, methods);
+    record_lua_type<studio::CustomGUIReader>("CustomGUIReader", "ccs.CustomGUIReader");
+    tolua_endmodule(L);
+    lua_pop(L, 1);
+    return 1;
+}

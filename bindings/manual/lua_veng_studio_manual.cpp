@@ -1,0 +1,254 @@
+// The hand-written half of the studio module "ccs". The armature callbacks
+// file their function under a LuaArmatureWrapper with the armature kind, and
+// the script host delivers their events; the timeline's frame callback
+// calls its function itself.
+#include "bindings/manual/lua_veng_studio_manual.h"
+
+#include <memory>
+#include <string>
+
+#include "bindings/manual/LuaArmatureWrapper.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/NamedCountError.h"
+#include "engine/base/ScriptEvents.h"
+#include "engine/studio/armature/Armature.h"
+#include "engine/studio/armature/ArmatureAnimation.h"
+#include "engine/studio/armature/ArmatureDataManager.h"
+#include "engine/studio/armature/Bone.h"
+#include "engine/studio/timeline/ActionTimeline.h"
+#include "engine/studio/timeline/ActionTimelineCache.h"
+#include "engine/studio/timeline/Frame.h"
+#include "script/LuaEngine.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/LuaTypeNames.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/tolua_fix.h"
+
+BINDING_LUA_CLASS(veng::ArmatureAnimation, "ccs.ArmatureAnimation", true);
+BINDING_LUA_CLASS(veng::ArmatureDataManager, "ccs.ArmatureDataManager", true);
+BINDING_LUA_CLASS(veng::Bone, "ccs.Bone", true);
+BINDING_LUA_CLASS(veng::ActionTimeline, "ccs.ActionTimeline", true);
+
+namespace {
+
+int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
+
+// Files the function of `index` under a new wrapper with the armature kind
+// and answers the wrapper (autoreleased). No function files nothing.
+LuaArmatureWrapper* wrapperFor(lua_State* L, int index) {
+    LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
+    LuaHandler handler = LuaHandler::store(L, index);
+    if (handler) ScriptHandlerMgr::instance()->setHandler(wrapper, handler.release(), veng::HANDLER_ARMATURE);
+    return wrapper;
+}
+
+// Hands an armature event to the script host with the wrapper as its owner.
+void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int subKind, void* payload) {
+    veng::ArmatureEventData event{subKind, payload};
+    veng::HandlerEventData data{wrapper, &event};
+    LuaEngine::instance()->dispatchHandlerEvent(veng::HANDLER_ARMATURE, &data);
+}
+
+}  // namespace
+
+// The callbacks' bodies. The callback object holds its wrapper in a Vector,
+// which keeps the wrapper (and with it the filed function) exactly as long as
+// the animation keeps the callback.
+static void lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc_callback(
+    const veng::Vector<LuaArmatureWrapper*>& wrappers, veng::Armature* armature, veng::MovementEventType type,
+    const std::string& movementId) {
+    LuaArmatureWrapper* wrapper = wrappers.at(0);
+    if (!wrapper) return;
+    veng::ArmatureMovementData movement{armature, static_cast<int>(type), movementId};
+    dispatchArmatureEvent(wrapper, veng::ARMATURE_EVENT_MOVEMENT, &movement);
+}
+
+static void lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback(
+    const veng::Vector<LuaArmatureWrapper*>& wrappers, veng::Bone* bone, const std::string& frameEventName,
+    int originFrameIndex, int currentFrameIndex) {
+    LuaArmatureWrapper* wrapper = wrappers.at(0);
+    if (!wrapper) return;
+    veng::ArmatureFrameData frame{bone, frameEventName, originFrameIndex, currentFrameIndex};
+    dispatchArmatureEvent(wrapper, veng::ARMATURE_EVENT_FRAME, &frame);
+}
+
+// The frame under its own class to the timeline's function.
+static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const LuaHandler& handler,
+                                                                          veng::Frame* frame) {
+    LuaStack* stack = LuaHandler::stack();
+    if (!frame || !stack) return;
+    lua_State* L = stack->luaState();
+    toluafix_push_ref_object(L, static_cast<int>(frame->_ID), &frame->_luaID, frame,
+                             lookup_lua_type_name(frame, "ccs.Frame"));
+    handler.call(1);
+}
+
+int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
+                               setMovementEventCallFunc, 0);
+    auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
+    const int argc = argumentCount(L);
+    if (argc != 1)
+        binding::raise_method_of_class_has_count(L, "setMovementEventCallFunc", "ArmatureAnimation", argc, 1);
+    {
+        veng::Vector<LuaArmatureWrapper*> wrappers;
+        wrappers.pushBack(wrapperFor(L, 2));
+        self->setMovementEventCallFunc([wrappers](veng::Armature* armature, veng::MovementEventType type,
+                                                  const std::string& movementId) {
+            lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc_callback(wrappers, armature, type,
+                                                                                movementId);
+        });
+    }
+    return 0;
+}
+
+int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
+                               setFrameEventCallFunc, 0);
+    auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
+    const int argc = argumentCount(L);
+    if (argc != 1)
+        binding::raise_method_of_class_has_count(L, "setFrameEventCallFunc", "ArmatureAnimation", argc, 1);
+    {
+        veng::Vector<LuaArmatureWrapper*> wrappers;
+        wrappers.pushBack(wrapperFor(L, 2));
+        self->setFrameEventCallFunc(
+            [wrappers](veng::Bone* bone, const std::string& name, int origin, int current) {
+                lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback(wrappers, bone, name, origin,
+                                                                                 current);
+            });
+    }
+    return 0;
+}
+
+int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureDataManager", "lua_veng_studio_ArmatureDataManager_",
+                               addArmatureFileInfoAsync, 0);
+    auto* self = binding::checked_self<veng::ArmatureDataManager>(L, b);
+    const int argc = argumentCount(L);
+    if (argc != 2 && argc != 4)
+        binding::raise_method_of_class_has_count(L, "addArmatureFileInfoAsync", "ArmatureDataManager", argc,
+                                                 2);
+    bool read = true;
+    {
+        // The paths are texts (a number reads as its text); nothing else
+        // reaches the engine.
+        std::string paths[3];
+        const int pathCount = argc - 1;
+        for (int i = 0; i < pathCount; ++i)
+            read = read_string_from_lua(L, i + 2, &paths[i], b.luaName) && read;
+        if (read) {
+            LuaArmatureWrapper* wrapper = wrapperFor(L, argc + 1);
+            const auto progress = static_cast<veng::ProgressMethod>(&LuaArmatureWrapper::reportLoadProgress);
+            if (argc == 2)
+                self->addArmatureFileInfoAsync(paths[0], wrapper, progress);
+            else
+                self->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], wrapper, progress);
+        }
+    }
+    if (!read) binding::raise_invalid_arguments(L, b);
+    return 0;
+}
+
+int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", setIgnoreMovementBoneData, 0);
+    auto* self = binding::checked_self<veng::Bone>(L, b);
+    const int argc = argumentCount(L);
+    if (argc != 1) binding::raise_method_of_class_has_count(L, "setIgnoreMovementBoneData", "Bone ", argc, 1);
+    // Anything but nil and false is true.
+    self->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int lua_veng_studio_Bone_getIgnoreMovementBoneData(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", getIgnoreMovementBoneData, 0);
+    auto* self = binding::checked_self<veng::Bone>(L, b);
+    const int argc = argumentCount(L);
+    if (argc != 0) binding::raise_method_of_class_has_count(L, "getIgnoreMovementBoneData", "Bone ", argc, 0);
+    lua_pushboolean(L, self->getIgnoreMovementBoneData() ? 1 : 0);
+    return 1;
+}
+
+int lua_veng_studio_ActionTimelineCache_getInstance(lua_State* L) {
+    static constexpr binding::Binding b{"ccs.ActionTimelineCache:getInstance",
+                                        "lua_veng_studio_ActionTimelineCache_getInstance",
+                                        binding::Form::Static, true, 0};
+    const int argc = argumentCount(L);
+    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    tolua_pushusertype(L, veng::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
+    return 1;
+}
+
+int lua_veng_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.ActionTimeline", "lua_veng_studio_ActionTimeline_", setFrameEventCallFunc,
+                               0);
+    auto* self = binding::checked_self<veng::ActionTimeline>(L, b);
+    const int argc = argumentCount(L);
+    if (argc != 1)
+        binding::raise_method_of_class_has_count(L, "setFrameEventCallFunc", "ActionTimeline", argc, 1);
+    // Shared by the callback's copies; the last copy to go (the callback
+    // replaced, or the timeline gone) releases the function.
+    auto handler = std::make_shared<LuaHandler>(LuaHandler::store(L, 2));
+    self->setFrameEventCallFunc([handler](veng::Frame* frame) {
+        lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(*handler, frame);
+    });
+    return 0;
+}
+
+int lua_veng_studio_ArmatureAnimation_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"setMovementEventCallFunc", lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc},
+        {"setFrameEventCallFunc", lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc},
+        {nullptr, nullptr},
+    };
+    binding::add_methods(L, "ccs.ArmatureAnimation", methods);
+    return 0;
+}
+
+int lua_veng_studio_ArmatureDataManager_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"addArmatureFileInfoAsync", lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync},
+        {nullptr, nullptr},
+    };
+    binding::add_methods(L, "ccs.ArmatureDataManager", methods);
+    return 0;
+}
+
+int lua_veng_studio_Bone_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"setIgnoreMovementBoneData", lua_veng_studio_Bone_setIgnoreMovementBoneData},
+        {"getIgnoreMovementBoneData", lua_veng_studio_Bone_getIgnoreMovementBoneData},
+        {nullptr, nullptr},
+    };
+    binding::add_methods(L, "ccs.Bone", methods);
+    return 0;
+}
+
+int lua_veng_studio_ActionTimelineCache_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"getInstance", lua_veng_studio_ActionTimelineCache_getInstance},
+        {nullptr, nullptr},
+    };
+    binding::add_methods(L, "ccs.ActionTimelineCache", methods);
+    return 0;
+}
+
+int lua_veng_studio_ActionTimeline_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"setFrameEventCallFunc", lua_veng_studio_ActionTimeline_setFrameEventCallFunc},
+        {nullptr, nullptr},
+    };
+    binding::add_methods(L, "ccs.ActionTimeline", methods);
+    return 0;
+}
+
+int lua_veng_studio_add_manual(lua_State* L) {
+    if (!L) return 0;
+    lua_veng_studio_ArmatureAnimation_add_methods(L);
+    lua_veng_studio_ArmatureDataManager_add_methods(L);
+    lua_veng_studio_Bone_add_methods(L);
+    lua_veng_studio_ActionTimelineCache_add_methods(L);
+    lua_veng_studio_ActionTimeline_add_methods(L);
+    return 0;
+}

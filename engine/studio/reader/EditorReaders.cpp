@@ -1,0 +1,116 @@
+#include "engine/studio/reader/EditorReaders.h"
+
+#include <cstdio>
+
+#include "engine/2d/Node.h"
+#include "engine/base/ObjectFactory.h"
+#include "engine/base/PlainSingleton.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/testing/CallRecorder.h"
+#include "engine/ui/Widget.h"
+
+namespace veng {
+
+namespace {
+
+GUIReader* s_guiReader = nullptr;
+
+}  // namespace
+
+GUIReader* GUIReader::getInstance() {
+    if (!s_guiReader) s_guiReader = new GUIReader();
+    return s_guiReader;
+}
+
+void GUIReader::destroyInstance() {
+    GUIReader* reader = s_guiReader;
+    s_guiReader = nullptr;
+    safeRelease(reader);
+}
+
+GUIReader::~GUIReader() {
+    if (s_guiReader == this) s_guiReader = nullptr;
+}
+
+ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
+    CallRecorder::record("GUIReader::widgetFromJsonFile", fileName);
+    if (!fileName) return nullptr;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fileName);
+    if (path.empty()) return nullptr;
+    const std::string content = files->getStringFromFile(path);
+    rapidjson::Document document;
+    document.Parse(content.c_str(), content.size());
+    if (document.HasParseError()) return nullptr;
+    return widgetFromJson(document, 0);
+}
+
+ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry, int depth) {
+    // Deeper than any UI file nests: refused rather than overflowing the stack.
+    if (!entry.IsObject() || depth > 256) return nullptr;
+    auto named = entry.FindMember("classname");
+    if (named == entry.MemberEnd() || !named->value.IsString()) return nullptr;
+    const std::string className = named->value.GetString();
+    auto* widget = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(className));
+    if (!widget) return nullptr;
+    // Held while scripts apply the options and the children are made.
+    widget->retain();
+    auto reader = _customObjects.find(className);
+    auto callback = _customCallbacks.find(className);
+    if (reader != _customObjects.end() && callback != _customCallbacks.end() && reader->second) {
+        static const rapidjson::Value kNoOptions(rapidjson::kObjectType);
+        auto options = entry.FindMember("options");
+        (reader->second->*callback->second)(className, widget,
+                                            options != entry.MemberEnd() ? options->value : kNoOptions);
+    }
+    auto children = entry.FindMember("children");
+    if (children != entry.MemberEnd() && children->value.IsArray()) {
+        for (const rapidjson::Value& item : children->value.GetArray()) {
+            if (ui::Widget* child = widgetFromJson(item, depth + 1)) widget->addChild(child);
+        }
+    }
+    widget->release();
+    return widget;
+}
+
+void GUIReader::registerCustomClass(const std::string& className, Ref* object, ParseCallback callback) {
+    _customObjects[className] = object;
+    _customCallbacks[className] = callback;
+}
+
+ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
+    CallRecorder::record("GUIReader::widgetFromBinaryFile", fileName);
+    return nullptr;
+}
+
+int GUIReader::getVersionInteger(const char* str) {
+    int parts[4] = {0, 0, 0, 0};
+    char tail = 0;
+    if (!str || std::sscanf(str, "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
+        return 0;
+    return parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
+}
+
+SceneReader* SceneReader::getInstance() { return PlainSingleton<SceneReader>::get(); }
+
+void SceneReader::destroyInstance() { PlainSingleton<SceneReader>::destroy(); }
+
+const char* SceneReader::sceneReaderVersion() { return "1.2.0.0"; }
+
+void SceneReader::setTarget(const std::function<void(Ref*, void*)>& selector) {
+    CallRecorder::record("SceneReader::setTarget", selector);
+    _target = selector;
+}
+
+Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachComponent) {
+    CallRecorder::record("SceneReader::createNodeWithSceneFile", fileName, static_cast<int>(attachComponent));
+    _attachComponent = attachComponent;
+    return nullptr;
+}
+
+Node* SceneReader::getNodeByTag(int tag) {
+    CallRecorder::record("SceneReader::getNodeByTag", tag);
+    return nullptr;
+}
+
+}  // namespace veng
