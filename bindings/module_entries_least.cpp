@@ -47,12 +47,8 @@ int lua_veng_physics_define_classes(lua_State* L) {
 
 int lua_veng_physics_add_manual(lua_State* /*L*/) { return 0; }
 
-int lua_veng_deprecated_define_classes(lua_State* L) {
-    tolua_open(L);
-    return 0;
-}
-
-int lua_veng_deprecated_add_manual(lua_State* /*L*/) { return 0; }
+// lua_veng_deprecated_define_classes, lua_veng_deprecated_add_manual:
+// bindings/manual/lua_veng_deprecated_functions.cpp
 
 int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
