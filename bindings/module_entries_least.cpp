@@ -42,12 +42,8 @@ int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
 // lua_veng_physics_define_classes: generated from bindings/auto/physics;
 // lua_veng_physics_add_manual: bindings/manual/lua_veng_physics_manual.cpp
 
-int lua_veng_deprecated_define_classes(lua_State* L) {
-    tolua_open(L);
-    return 0;
-}
-
-int lua_veng_deprecated_add_manual(lua_State* /*L*/) { return 0; }
+// lua_veng_deprecated_define_classes, lua_veng_deprecated_add_manual:
+// bindings/manual/lua_veng_deprecated_functions.cpp
 
 int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 

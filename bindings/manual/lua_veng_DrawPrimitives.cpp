@@ -1,6 +1,5 @@
 #include "bindings/manual/lua_veng_DrawPrimitives.h"
 
-#include <cstdio>
 #include <vector>
 
 #include <tolua++.h>
@@ -58,16 +57,6 @@ bool read_counted_points(lua_State* L, std::uint32_t count, std::vector<veng::Ve
     return true;
 }
 
-// Raises the function's argument error for the value on top of the stack.
-[[noreturn]] void raise_bad_entry(lua_State* L, const char* function) {
-    tolua_Error err{};
-    tolua_istable(L, -1, 0, &err);
-    char text[96];
-    std::snprintf(text, sizeof text, "#ferror in function '%s'.", function);
-    tolua_error(L, text, &err);
-    __builtin_unreachable();
-}
-
 // The three functions of counted lists: the points are read (or the error is
 // raised, with nothing held), then `draw` gets them.
 template <class Draw>
@@ -80,7 +69,7 @@ int counted_points(lua_State* L, const char* function, Draw draw) {
         read = read_counted_points(L, count, &points);
         if (read) draw(points.data(), count);
     }
-    if (!read) raise_bad_entry(L, function);
+    if (!read) binding::tolua_raise_entry(L, function, -1, "table");
     return 0;
 }
 

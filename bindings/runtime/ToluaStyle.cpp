@@ -78,6 +78,19 @@ void ToluaArgs::check() {
     tolua_error(_L, text, &_err);
 }
 
+bool ToluaArgs::fits() { return _ok && (lua_gettop(_L) < _next || tolua_isnoobj(_L, _next, &_err)); }
+
+void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType) {
+    tolua_Error err{};
+    err.index = index;
+    err.array = 0;
+    err.type = expectedType;
+    char text[160];
+    std::snprintf(text, sizeof text, "#ferror in function '%s'.", function);
+    tolua_error(L, text, &err);
+    __builtin_unreachable();
+}
+
 void* ToluaArgs::self() {
     check();
     if (!_self) _self = tolua_tousertype(_L, 1, nullptr);

@@ -79,6 +79,10 @@ public:
     // Tests that no value follows the last argument; raises the argument
     // error when any test failed.
     void check();
+    // The same tests without raising: whether every test passed and no value
+    // follows the last argument (for functions that fall back on another
+    // argument list before they report).
+    bool fits();
     // check(), then the object in argument 1; raises the self error when it
     // is null.
     void* self();
@@ -114,6 +118,11 @@ template <class T>
 T* tolua_self_text(lua_State* L, const char* function) {
     return ToluaArgs::method<T>(L, function).text().template self<T>();
 }
+
+// Raises the argument error of `function` for the value at `index` (which
+// may be negative: an entry fetched from a table argument) that is not of
+// `expectedType`: "#ferror in function '<function>'." expanded by tolua.
+[[noreturn]] void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType);
 
 // A Lua number as a 32-bit signed integer: truncated toward zero, and
 // -2147483648 outside the signed 32-bit range (NaN included).

@@ -1,0 +1,20 @@
+// The compatibility layer for older scripts: the global value classes
+// "CCPoint", "CCRect" and "CCSize", the matrix-stack globals of the former
+// math library ("kmGLPushMatrix", "kmGLTranslatef", "kmGLPopMatrix",
+// "kmGLLoadMatrix") and a tolua.cast that accepts the old "CC"-prefixed and
+// bare class names. All follow tolua++'s package style: every argument is
+// tested before any is converted.
+#pragma once
+
+#include <lua.hpp>
+
+// Registers the value classes, then the matrix globals, in the global table.
+// The value classes are in neither type-name map.
+void lua_veng_deprecated_register_values(lua_State* L);
+void lua_veng_deprecated_register_matrix_functions(lua_State* L);
+
+// Replaces tolua.cast by lua_veng_deprecated_tolua_cast, which falls back on
+// the cast it replaces; returns 1.
+int lua_veng_deprecated_install_cast(lua_State* L);
+// tolua.cast(object, name): "CCNode" and "Node" name "cc.Node".
+int lua_veng_deprecated_tolua_cast(lua_State* L);
