@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "engine/physics/ChipmunkSupport.h"
 #include "engine/standin/RetainedPointer.h"
@@ -148,22 +149,28 @@ void PhysicsWorld::step(float delta) {
 
 namespace {
 
-// Collects the shapes (each once) that a Chipmunk query finds.
-void collectShape(cpShape* shape, void* shapes) {
-    auto* found = static_cast<Vector<PhysicsShape*>*>(shapes);
+// The shapes a Chipmunk query finds, each once (an edge shape has several
+// Chipmunk shapes), retained while the callbacks run.
+struct FoundShapes {
+    Vector<PhysicsShape*> shapes;
+    std::unordered_set<const PhysicsShape*> seen;
+};
+
+void collectShape(cpShape* shape, void* data) {
+    auto* found = static_cast<FoundShapes*>(data);
     auto* owner = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
-    if (owner && !found->contains(owner)) found->pushBack(owner);
+    if (owner && found->seen.insert(owner).second) found->shapes.pushBack(owner);
 }
 
 }  // namespace
 
 Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const {
-    Vector<PhysicsShape*> shapes;
-    if (!chipmunk::finite(point)) return shapes;
+    FoundShapes found;
+    if (!chipmunk::finite(point)) return found.shapes;
     cpSpacePointQuery(
         _space, chipmunk::vect(point), 0, CP_SHAPE_FILTER_ALL,
-        [](cpShape* shape, cpVect, cpFloat, cpVect, void* data) { collectShape(shape, data); }, &shapes);
-    return shapes;
+        [](cpShape* shape, cpVect, cpFloat, cpVect, void* data) { collectShape(shape, data); }, &found);
+    return found.shapes;
 }
 
 PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
@@ -185,13 +192,13 @@ void PhysicsWorld::queryPoint(PhysicsQueryPointCallbackFunc func, const Vec2& po
 }
 
 void PhysicsWorld::queryRect(PhysicsQueryRectCallbackFunc func, const Rect& rect, void* data) {
-    Vector<PhysicsShape*> shapes;
+    FoundShapes found;
     const cpBB box = cpBBNew(rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY());
     if (!chipmunk::finite(rect.origin) || !chipmunk::finite(Vec2(rect.size.width, rect.size.height))) return;
     cpSpaceBBQuery(
         _space, box, CP_SHAPE_FILTER_ALL, [](cpShape* shape, void* found) { collectShape(shape, found); },
-        &shapes);
-    callForShapes(shapes, func, data);
+        &found);
+    callForShapes(found.shapes, func, data);
 }
 
 void PhysicsWorld::rayCast(PhysicsRayCastCallbackFunc func, const Vec2& start, const Vec2& end, void* data) {
