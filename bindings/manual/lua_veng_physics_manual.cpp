@@ -6,6 +6,7 @@
 // argument of its branch; an unreadable or empty list is logged and the
 // call goes on, and any failed read ends it with no results and no error.
 #include <memory>
+#include <utility>
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/auto/physics/body.h"
@@ -15,6 +16,10 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/tolua_fix.h"
 
 using binding::Binding;
 using binding::Form;
@@ -26,6 +31,7 @@ using veng::PhysicsShapeEdgeBox;
 using veng::PhysicsShapeEdgeChain;
 using veng::PhysicsShapeEdgePolygon;
 using veng::PhysicsShapePolygon;
+using veng::PhysicsWorld;
 using veng::Vec2;
 
 namespace {
@@ -115,6 +121,57 @@ int get_points(lua_State* L, const PointBinding& p) {
     std::unique_ptr<Vec2[]> points(new Vec2[count > 0 ? count : 1]);
     self->getPoints(points.get());
     push_vec2_array_to_lua(L, points.get(), count);
+    return 1;
+}
+
+// A query's Lua function, kept for the query only. Each call empties the
+// script host's stack, so a query whose handler ran returns nil.
+class QueryHandler {
+public:
+    QueryHandler(lua_State* L, int slot) : L(L), _id(toluafix_store_function(L, slot)) {}
+    QueryHandler(const QueryHandler&) = delete;
+    QueryHandler& operator=(const QueryHandler&) = delete;
+    ~QueryHandler() { toluafix_release_function(L, _id); }
+
+    // Calls the function with the world and what `pushSecond` pushes; true
+    // when it answered true or a number whose integer part is not 0.
+    bool call(PhysicsWorld& world, void (*pushSecond)(lua_State*, const void*), const void* second) const {
+        LuaStack* stack = LuaHandler::stack();
+        if (!stack) return false;
+        binding::push_result(L, &world);
+        pushSecond(L, second);
+        return stack->callHandler(_id, 2) != 0;
+    }
+
+private:
+    lua_State* L;
+    int _id;
+};
+
+void push_shape(lua_State* L, const void* shape) {
+    binding::push_result(L, static_cast<PhysicsShape*>(const_cast<void*>(shape)));
+}
+
+void push_ray(lua_State* L, const void* info) {
+    push_physics_raycast_info_to_lua(L, *static_cast<const veng::PhysicsRayCastInfo*>(info));
+}
+
+// The three queries: the count, the handler, then the geometry (slots 3
+// and, for the ray, 4); a bad geometry drops the handler and returns
+// nothing.
+template <class Geometry, class Run>
+int query(lua_State* L, const PointBinding& p, Run run) {
+    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p.self());
+    p.checkCount(L, p.expected - 1, p.expected - 1);
+    {
+        QueryHandler handler(L, 2);
+        binding::Arg<Geometry> first, second;
+        bool ok = first.read(L, 3, p.luaName);
+        if (p.expected == 4) ok &= second.read(L, 4, p.luaName);
+        if (!ok) return 0;
+        run(*self, handler, first.value, second.value);
+    }
+    lua_settop(L, 1);
     return 1;
 }
 
@@ -248,6 +305,45 @@ int lua_veng_physics_PhysicsShapeEdgeChain_create(lua_State* L) {
     return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgeChain::create);
 }
 
+int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
+    PHYSICS_BINDING(PhysicsWorld, getScene, Form::Method, 0);
+    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p.self());
+    p.checkCount(L, 0, 0);
+    binding::push_result(L, self->getScene());
+    return 1;
+}
+
+int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
+    PHYSICS_BINDING(PhysicsWorld, queryPoint, Form::Method, 3);
+    return query<Vec2>(L, p,
+                       [](PhysicsWorld& world, const QueryHandler& handler, const Vec2& point, const Vec2&) {
+                           world.queryPoint([&](PhysicsWorld& w, PhysicsShape& shape,
+                                                void*) { return handler.call(w, push_shape, &shape); },
+                                            point, nullptr);
+                       });
+}
+
+int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
+    PHYSICS_BINDING(PhysicsWorld, queryRect, Form::Method, 3);
+    return query<veng::Rect>(
+        L, p,
+        [](PhysicsWorld& world, const QueryHandler& handler, const veng::Rect& rect, const veng::Rect&) {
+            world.queryRect([&](PhysicsWorld& w, PhysicsShape& shape,
+                                void*) { return handler.call(w, push_shape, &shape); },
+                            rect, nullptr);
+        });
+}
+
+int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
+    PHYSICS_BINDING(PhysicsWorld, rayCast, Form::Method, 4);
+    return query<Vec2>(
+        L, p, [](PhysicsWorld& world, const QueryHandler& handler, const Vec2& start, const Vec2& end) {
+            world.rayCast([&](PhysicsWorld& w, const veng::PhysicsRayCastInfo& info,
+                              void*) { return handler.call(w, push_ray, &info); },
+                          start, end, nullptr);
+        });
+}
+
 int lua_veng_physics_add_manual(lua_State* L) {
     // Rows of classes that are not registered are skipped.
     static const luaL_Reg body[] = {{"getJoints", lua_veng_physics_PhysicsBody_getJoints},
@@ -281,6 +377,29 @@ int lua_veng_physics_add_manual(lua_State* L) {
     binding::add_methods(L, "cc.PhysicsShapePolygon", polygon);
     binding::add_methods(L, "cc.PhysicsShapeEdgePolygon", edgePolygon);
     binding::add_methods(L, "cc.PhysicsShapeEdgeChain", edgeChain);
+    static const luaL_Reg world[] = {{"getScene", lua_veng_physics_PhysicsWorld_getScene},
+                                     {"queryPoint", lua_veng_physics_PhysicsWorld_queryPoint},
+                                     {"queryRect", lua_veng_physics_PhysicsWorld_queryRect},
+                                     {"rayCast", lua_veng_physics_PhysicsWorld_rayCast},
+                                     {nullptr, nullptr}};
+    binding::add_methods(L, "cc.PhysicsWorld", world);
+    // The debug drawing constants, with the world's methods.
+    lua_pushstring(L, "cc.PhysicsWorld");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        const std::pair<const char*, int> constants[] = {
+            {"DEBUGDRAW_NONE", PhysicsWorld::DEBUGDRAW_NONE},
+            {"DEBUGDRAW_SHAPE", PhysicsWorld::DEBUGDRAW_SHAPE},
+            {"DEBUGDRAW_JOINT", PhysicsWorld::DEBUGDRAW_JOINT},
+            {"DEBUGDRAW_CONTACT", PhysicsWorld::DEBUGDRAW_CONTACT},
+            {"DEBUGDRAW_ALL", PhysicsWorld::DEBUGDRAW_ALL}};
+        for (const auto& constant : constants) {
+            lua_pushstring(L, constant.first);
+            lua_pushnumber(L, constant.second);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_pop(L, 1);
 
     // Into the table on top of the stack (the globals when it is no table:
     // a number cannot hold a field).

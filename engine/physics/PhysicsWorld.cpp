@@ -1,8 +1,11 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_set>
 
 #include "engine/physics/ChipmunkSupport.h"
+#include "engine/standin/RetainedPointer.h"
 
 namespace veng {
 
@@ -23,6 +26,7 @@ constexpr cpFloat kSleepTimeThreshold = 0.5;
 PhysicsWorld::PhysicsWorld(Scene* scene) : _scene(scene), _space(cpSpaceNew()) {
     cpSpaceSetUserData(_space, this);
     cpSpaceSetSleepTimeThreshold(_space, kSleepTimeThreshold);
+    cpSpaceSetGravity(_space, chipmunk::vect(_gravity));
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -127,6 +131,104 @@ void PhysicsWorld::placeJoint(PhysicsJoint* joint) {
             cpSpaceAddConstraint(_space, cp);
         else if (!joint->isEnabled() && inSpace)
             cpSpaceRemoveConstraint(_space, cp);
+    }
+}
+
+void PhysicsWorld::setGravity(const Vec2& gravity) {
+    if (!chipmunk::finite(gravity)) return;
+    _gravity = gravity;
+    cpSpaceSetGravity(_space, chipmunk::vect(gravity));
+}
+
+void PhysicsWorld::step(float delta) {
+    if (!(delta > 0) || !chipmunk::finite(delta) || cpSpaceIsLocked(_space)) return;
+    const float each = delta * _speed / static_cast<float>(_substeps);
+    if (!(each > 0)) return;
+    for (int i = 0; i < _substeps; ++i) cpSpaceStep(_space, each);
+}
+
+namespace {
+
+// The shapes a Chipmunk query finds, each once (an edge shape has several
+// Chipmunk shapes), retained while the callbacks run.
+struct FoundShapes {
+    Vector<PhysicsShape*> shapes;
+    std::unordered_set<const PhysicsShape*> seen;
+};
+
+void collectShape(cpShape* shape, void* data) {
+    auto* found = static_cast<FoundShapes*>(data);
+    auto* owner = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
+    if (owner && found->seen.insert(owner).second) found->shapes.pushBack(owner);
+}
+
+}  // namespace
+
+Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const {
+    FoundShapes found;
+    if (!chipmunk::finite(point)) return found.shapes;
+    cpSpacePointQuery(
+        _space, chipmunk::vect(point), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect, cpFloat, cpVect, void* data) { collectShape(shape, data); }, &found);
+    return found.shapes;
+}
+
+PhysicsShape* PhysicsWorld::getShape(const Vec2& point) const {
+    Vector<PhysicsShape*> shapes = getShapes(point);
+    PhysicsShape* first = shapes.front();
+    // The world's bodies hold the shape beyond this call.
+    return first;
+}
+
+void PhysicsWorld::callForShapes(const Vector<PhysicsShape*>& shapes,
+                                 const PhysicsQueryPointCallbackFunc& func, void* data) {
+    if (!func) return;
+    for (PhysicsShape* shape : shapes)
+        if (!func(*this, *shape, data)) break;
+}
+
+void PhysicsWorld::queryPoint(PhysicsQueryPointCallbackFunc func, const Vec2& point, void* data) {
+    callForShapes(getShapes(point), func, data);
+}
+
+void PhysicsWorld::queryRect(PhysicsQueryRectCallbackFunc func, const Rect& rect, void* data) {
+    FoundShapes found;
+    const cpBB box = cpBBNew(rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY());
+    if (!chipmunk::finite(rect.origin) || !chipmunk::finite(Vec2(rect.size.width, rect.size.height))) return;
+    cpSpaceBBQuery(
+        _space, box, CP_SHAPE_FILTER_ALL, [](cpShape* shape, void* found) { collectShape(shape, found); },
+        &found);
+    callForShapes(found.shapes, func, data);
+}
+
+void PhysicsWorld::rayCast(PhysicsRayCastCallbackFunc func, const Vec2& start, const Vec2& end, void* data) {
+    if (!func || !chipmunk::finite(start) || !chipmunk::finite(end) || start == end) return;
+    struct Hit {
+        PhysicsRayCastInfo info;
+        RetainedPointer<PhysicsShape> shape;  // kept while the callbacks run
+    };
+    struct Hits {
+        Vec2 start, end;
+        std::vector<std::unique_ptr<Hit>> all;
+    } hits{start, end, {}};
+    cpSpaceSegmentQuery(
+        _space, chipmunk::vect(start), chipmunk::vect(end), 0, CP_SHAPE_FILTER_ALL,
+        [](cpShape* shape, cpVect point, cpVect normal, cpFloat alpha, void* data) {
+            auto* found = static_cast<Hits*>(data);
+            auto hit = std::make_unique<Hit>();
+            hit->shape = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
+            hit->info.shape = hit->shape;
+            hit->info.start = found->start;
+            hit->info.end = found->end;
+            hit->info.contact = chipmunk::vec2(point);
+            hit->info.normal = chipmunk::vec2(normal);
+            hit->info.fraction = static_cast<float>(alpha);
+            found->all.push_back(std::move(hit));
+        },
+        &hits);
+    for (auto& hit : hits.all) {
+        hit->info.data = data;
+        if (!func(*this, hit->info, data)) break;
     }
 }
 

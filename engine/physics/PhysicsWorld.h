@@ -3,6 +3,7 @@
 // and destroys it, reporting it gone to the script engine first.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/Vector.h"
@@ -13,7 +14,20 @@ struct cpSpace;
 
 namespace veng {
 
+class PhysicsWorld;
 class Scene;
+
+// Called once per shape a query finds (the data given to the query last);
+// returning false ends the query.
+using PhysicsQueryPointCallbackFunc = std::function<bool(PhysicsWorld&, PhysicsShape&, void*)>;
+using PhysicsQueryRectCallbackFunc = PhysicsQueryPointCallbackFunc;
+using PhysicsRayCastCallbackFunc = std::function<bool(PhysicsWorld&, const PhysicsRayCastInfo&, void*)>;
+
+// The world's debug drawing, which the stand-in does not draw.
+class PhysicsDebugDraw {
+public:
+    virtual ~PhysicsDebugDraw() = default;
+};
 
 class PhysicsWorld {
 public:
@@ -43,6 +57,32 @@ public:
     const std::vector<PhysicsJoint*>& getAllJoints() const { return _joints; }
 
     Scene* getScene() const { return _scene; }
+
+    void setGravity(const Vec2& gravity);
+    Vec2 getGravity() const { return _gravity; }
+    void setSpeed(float speed) { _speed = speed >= 0 ? speed : 0; }
+    float getSpeed() const { return _speed; }
+    // Steps per update, each of the update's time divided among them.
+    void setSubsteps(int steps) { _substeps = steps > 0 ? steps : 1; }
+    int getSubsteps() const { return _substeps; }
+    // Frames per update when the world steps with its scene.
+    void setUpdateRate(int rate) { _updateRate = rate > 0 ? rate : 1; }
+    int getUpdateRate() const { return _updateRate; }
+    void setAutoStep(bool autoStep) { _autoStep = autoStep; }
+    bool isAutoStep() const { return _autoStep; }
+    void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
+    int getDebugDrawMask() const { return _debugDrawMask; }
+    // Advances the simulation by `delta` seconds at the world's speed.
+    void step(float delta);
+
+    // The shapes under a point, and the first of them.
+    Vector<PhysicsShape*> getShapes(const Vec2& point) const;
+    PhysicsShape* getShape(const Vec2& point) const;
+    // Queries: the callback runs after Chipmunk has found the shapes, so it
+    // may change the world.
+    void queryPoint(PhysicsQueryPointCallbackFunc func, const Vec2& point, void* data);
+    void queryRect(PhysicsQueryRectCallbackFunc func, const Rect& rect, void* data);
+    void rayCast(PhysicsRayCastCallbackFunc func, const Vec2& start, const Vec2& end, void* data);
     cpSpace* getSpace() const { return _space; }
 
     // The engine's side: a body's shapes and the Chipmunk state of a body
@@ -58,8 +98,17 @@ public:
 private:
     void removeBodyFromSpace(PhysicsBody* body);
 
+    void callForShapes(const Vector<PhysicsShape*>& shapes, const PhysicsQueryPointCallbackFunc& func,
+                       void* data);
+
     Scene* _scene;
     cpSpace* _space;
+    Vec2 _gravity{0, -98};
+    float _speed = 1;
+    int _substeps = 1;
+    int _updateRate = 1;
+    bool _autoStep = true;
+    int _debugDrawMask = DEBUGDRAW_NONE;
     Vector<PhysicsBody*> _bodies;
     std::vector<PhysicsJoint*> _joints;
 };

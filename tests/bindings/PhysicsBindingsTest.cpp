@@ -9,8 +9,11 @@
 #include <typeinfo>
 #include <vector>
 
+#include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
+#include "engine/2d/Node.h"
 #include "engine/base/Log.h"
+#include "engine/base/PlainObjects.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -25,7 +28,7 @@ const char* const kPrelude =
     "local function mat(m) return ('%g/%g/%g'):format(m.density, m.restitution, m.friction) end\n"
     "local function pts(t) local s = {} for i, p in ipairs(t) do s[i] = p.x .. ',' .. p.y end "
     "return table.concat(s, ' ') end\n"
-    "local tri = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}}\n";
+    "local tri = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}}\n" BINDINGS_TEST_STORED_FUNCTIONS;
 
 class PhysicsBindingsTest : public bindings_test::LuaCallTest {
 protected:
@@ -60,6 +63,8 @@ TEST_F(PhysicsBindingsTest, ClassesAreRegisteredAfterTheirBasesWithTheirMethods)
         {{typeid(veng::PhysicsShapeEdgeBox), "PhysicsShapeEdgeBox", "PhysicsShapeEdgePolygon"}, 1 + 1},
         {{typeid(veng::PhysicsShapeEdgeChain), "PhysicsShapeEdgeChain", "PhysicsShape"}, 1 + 2},
         {{typeid(veng::PhysicsShapeEdgeSegment), "PhysicsShapeEdgeSegment", "PhysicsShape"}, 3},
+        {{typeid(veng::PhysicsWorld), "PhysicsWorld", ""}, 22 + 4},
+        {{typeid(veng::PhysicsDebugDraw), "PhysicsDebugDraw", ""}, 0},
         {{typeid(veng::PhysicsJoint), "PhysicsJoint", ""}, 12},
         {{typeid(veng::PhysicsJointDistance), "PhysicsJointDistance", "PhysicsJoint"}, 4},
         {{typeid(veng::PhysicsJointFixed), "PhysicsJointFixed", "PhysicsJoint"}, 2},
@@ -391,6 +396,81 @@ TEST_F(PhysicsBindingsTest, JointsTheEngineEndsAreCutLoose) {
     EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsJoint_getTag', 0",
               run("return err(j4.getTag, j4), #a:getJoints() + #c:getJoints()"));
     run("a, b, c, j1, j2, j3, j4 = nil");
+}
+
+// The world of a scene: its generated setters and lookups, and the queries
+// that call a Lua function per shape found.
+TEST_F(PhysicsBindingsTest, WorldLookupsAndQueries) {
+    veng::Scene* scene = veng::Scene::create();
+    scene->retain();
+    auto* world = new veng::PhysicsWorld(scene);
+    binding::push_result(L, world);
+    lua_setglobal(L, "world");
+    binding::push_result(L, scene);
+    lua_setglobal(L, "scene");
+    run("box = cc.PhysicsBody:createBox({width = 10, height = 10}) box:setTag(3) "
+        "other = cc.PhysicsBody:createCircle(1) other:setTag(4)");
+    world->addBody(global<veng::PhysicsBody>("box"));
+    global<veng::PhysicsBody>("other")->setPosition(veng::Vec2(50, 50));
+    world->addBody(global<veng::PhysicsBody>("other"));
+    expectTable({
+        {"local g = world:setGravity({x = 0, y = -98}):setSpeed(2):getGravity() "
+         "return tolua.type(world), g.x, g.y, world:getSpeed(), world:getSubsteps(), world:isAutoStep()",
+         "cc.PhysicsWorld, 0, -98, 2, 1, true"},
+        {"return cc.PhysicsWorld.DEBUGDRAW_NONE, cc.PhysicsWorld.DEBUGDRAW_ALL, "
+         "world:setDebugDrawMask(cc.PhysicsWorld.DEBUGDRAW_ALL):getDebugDrawMask(), cc.PhysicsDebugDraw.new",
+         "0, 7, 7, nil"},
+        {"return rawequal(world:getScene(), scene), tolua.type(world:getScene())", "true, cc.Scene"},
+        {"return err(world.getScene, world, 1)",
+         "getScene has wrong number of arguments: 1, was expecting 0 \n"},
+        {"return world:getShape({x = 100, y = 100}), #world:getShapes({x = 100, y = 100}), "
+         "tolua.type(world:getShape({x = 1, y = 1})), #world:getShapes({x = 0, y = 0}), "
+         "#world:getAllBodies(), "
+         "rawequal(world:getBody(3), box), rawequal(box:getWorld(), world)",
+         "nil, 0, cc.PhysicsShapeBox, 1, 2, true, true"},
+        // Queries: over empty space the world comes back; after a call, nil.
+        {"local n = 0 local r = world:queryPoint(function() n = n + 1 end, {x = 100, y = 100}) "
+         "return rawequal(r, world), n",
+         "true, 0"},
+        {"local got local r = world:queryPoint(function(w, s) got = {w, s} return true end, {x = 1, y = 1}) "
+         "return r, rawequal(got[1], world), rawequal(got[2], box:getFirstShape())",
+         "nil, true, true"},
+        {"local n = 0 world:queryRect(function() n = n + 1 return 1 end, {x = -50, y = -50, width = 100, "
+         "height = 100}) return n",
+         "2"},
+        {"local n = 0 world:queryRect(function() n = n + 1 return 0.5 end, {x = -50, y = -50, width = 100, "
+         "height = 100}) return n",
+         "1"},
+        {"local before = ids() local f = function() end "
+         "return select('#', world:queryRect(f, 5)), ids() - before, holds(f)",
+         "0, 0, false"},
+        {"local info world:rayCast(function(w, i) info = i return true end, {x = -100, y = 0}, {x = 100, y = "
+         "0}) "
+         "local keys = {} for k in pairs(info) do keys[#keys + 1] = k end table.sort(keys) "
+         "return table.concat(keys, ' '), rawequal(info.shape, box:getFirstShape()), info.contact.x, "
+         "info.ended.x, close(info.fraction, 0.475)",
+         "contact ended fraction normal shape start, true, -5, 100, true"},
+        {"return err(world.queryPoint, world, print)",
+         "queryPoint has wrong number of arguments: 1, was expecting 3 \n"},
+        {"return err(world.rayCast, world, print, {})",
+         "rayCast has wrong number of arguments: 2, was expecting 4 \n"},
+        {"return err(world.removeBody, world, {})",
+         "cc.PhysicsWorld:removeBody has wrong number of arguments: 1, was expecting 1 \n"},
+        {"return err(world.setGravity, world, 1)",
+         "invalid arguments in function 'lua_veng_physics_PhysicsWorld_setGravity'"},
+    });
+    // Stepping moves a body under gravity; removing by tag and by body.
+    EXPECT_EQ(
+        "true, true, 0, nil",
+        run("world:step(0.1):step(0.1) local y = other:getPosition().y - 50 local v = other:getVelocity().y "
+            "world:removeBody(3) world:removeBody(other) "
+            "return y < 0, v < 0, #world:getAllBodies(), box:getWorld()"));
+    run("box, other = nil, nil");
+    veng::deletePlainObject(world);
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsWorld_getSpeed'",
+              run("return err(world.getSpeed, world)"));
+    run("world, scene = nil, nil");
+    scene->release();
 }
 
 }  // namespace
