@@ -65,7 +65,7 @@ int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullp
 
 int lua_veng_3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_audioengine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_audioengine_open: generated from bindings/auto/audioengine/module.bind
 
 int lua_veng_physics3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev python3-websockets
   libtinyxml2-dev
   libwebsockets-dev
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()
