@@ -53,7 +53,7 @@ int lua_veng_deprecated_define_classes(lua_State* L) {
 
 int lua_veng_deprecated_add_manual(lua_State* /*L*/) { return 0; }
 
-int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_simpleaudio_open: generated from bindings/auto/simpleaudio/module.bind
 
 // lua_veng_network_open: bindings/manual/lua_veng_network.cpp
 
