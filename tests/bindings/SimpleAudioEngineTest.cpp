@@ -57,6 +57,10 @@ TEST_F(SimpleAudioEngineTest, DefaultsAndTheSingletonsUserdata) {
          "local ended = A:destroyInstance() == A\n"
          "return same, kind, ended, err(e.getMusicVolume, e) ~= 'no error', rawequal(e, A:getInstance())",
          "true, cc.SimpleAudioEngine, true, true, false"},
+        // The engine owns its instance: the class's collector leaves it alone.
+        {"local e = A:getInstance() getmetatable(e)['.collector'](e)\n"
+         "return rawequal(e, A:getInstance()), e:getMusicVolume()",
+         "true, 1"},
     });
 }
 
