@@ -45,7 +45,7 @@ int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
 // lua_veng_deprecated_define_classes, lua_veng_deprecated_add_manual:
 // bindings/manual/lua_veng_deprecated_functions.cpp
 
-int lua_veng_simpleaudio_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_simpleaudio_open: generated from bindings/auto/simpleaudio/module.bind
 
 // lua_veng_network_open: bindings/manual/lua_veng_network.cpp
 
@@ -55,7 +55,7 @@ int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nul
 
 int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_audioengine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_audioengine_open: generated from bindings/auto/audioengine/module.bind
 
 int lua_veng_physics3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 

@@ -30,6 +30,10 @@ target_link_libraries(luasocket INTERFACE ${LUASOCKET_LIBRARY} ${LUAMIME_LIBRARY
 # network bindings at build time.
 find_path(LUASOCKET_LUA_DIR socket.lua PATHS /usr/share/lua/5.1 NO_DEFAULT_PATH REQUIRED)
 
+# Audio: OpenAL Soft plays, libsndfile decodes.
+pkg_check_modules(OPENAL REQUIRED openal)
+pkg_check_modules(SNDFILE REQUIRED sndfile)
+
 # The WebSocket client.
 pkg_check_modules(LIBWEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
 

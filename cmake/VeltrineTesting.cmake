@@ -19,9 +19,9 @@ function(veltrine_add_tests name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(_env "")
+  set(_env "ALSOFT_DRIVERS=null")   # OpenAL Soft: a null output, never a real sound device
   if(T_DISPLAY)
-    set(_env "ASAN_OPTIONS=detect_leaks=0")   # Mesa's own allocations are never freed
+    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0")   # Mesa's own allocations are never freed
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
     PROPERTIES TIMEOUT 120 LABELS ${name} ENVIRONMENT "${_env}")

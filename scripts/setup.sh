@@ -13,6 +13,7 @@ packages=(
   libtinyxml2-dev
   libchipmunk-dev
   libwebsockets-dev
+  libopenal-dev libsndfile1-dev
 )
 
 missing=()

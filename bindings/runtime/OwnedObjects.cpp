@@ -3,6 +3,7 @@
 #include <tolua++.h>
 
 #include "bindings/runtime/BindingFrame.h"
+#include "engine/base/PlainObjects.h"
 #include "engine/platform/Application.h"
 
 namespace binding {
@@ -13,6 +14,8 @@ void* collected_object(lua_State* L, const char* luaClass) {
         // getInstance and never owns it, whatever a script hands the
         // collector.
         if (object == static_cast<void*>(veng::Application::getInstance())) return nullptr;
+        // So are the plain singletons (the simple audio engine, the task pool).
+        if (veng::isPlainSingleton(object)) return nullptr;
         return object;
     }
     // A userdata of the class whose object is gone has nothing to free.

@@ -23,6 +23,12 @@ inline void reportPlainObjectGone(T* object) {
         const_cast<void*>(static_cast<const void*>(object)), typeid(*object).name());
 }
 
+// The instances of the plain singletons (PlainSingleton) alive now. The
+// engine owns them: Lua reaches them through getInstance and never destroys
+// them, whatever a script hands a class's collector.
+void notePlainSingleton(const void* object, bool alive);
+bool isPlainSingleton(const void* object);
+
 // Reports `object` gone and deletes it. Safe on null.
 template <class T>
 inline void deletePlainObject(T* object) {

@@ -19,7 +19,10 @@ public:
     // The instance, made on first use. Safe from any thread.
     static T* get() {
         std::lock_guard<std::mutex> lock(s_mutex);
-        if (!s_instance) s_instance = new T();
+        if (!s_instance) {
+            s_instance = new T();
+            notePlainSingleton(s_instance, true);
+        }
         return s_instance;
     }
 
@@ -47,6 +50,7 @@ private:
             instance = s_instance;
             s_instance = nullptr;
         }
+        notePlainSingleton(instance, false);
         reportPlainObjectGone(instance);
         return instance;
     }

@@ -1,0 +1,122 @@
+// The hand-written part of the audio engine module: the three fields of
+// ccexp.AudioProfile and ccexp.AudioEngine:setFinishCallback.
+//
+// Field accessors never raise: a getter without a profile pushes nil, a
+// setter acts only when called with exactly the object and a value.
+#include <memory>
+#include <string>
+
+#include <tolua++.h>
+
+#include "bindings/runtime/BindingFrame.h"
+#include "engine/audio/AudioEngine.h"
+#include "script/LuaEngine.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ScalarConversions.h"
+
+int lua_veng_audioengine_add_manual(lua_State* L);
+
+namespace {
+
+using veng::experimental::AudioEngine;
+using veng::experimental::AudioProfile;
+
+// The profile in argument 1; null for anything that is no live profile (the
+// accessors can be called directly with any value).
+AudioProfile* profileAt(lua_State* L) {
+    return static_cast<AudioProfile*>(binding::self_pointer(L, "ccexp.AudioProfile"));
+}
+
+// The profile of a setter call with exactly (object, value), else null.
+AudioProfile* profileToSet(lua_State* L) { return lua_gettop(L) == 2 ? profileAt(L) : nullptr; }
+
+int getName(lua_State* L) {
+    const AudioProfile* profile = profileAt(L);
+    if (!profile) return 0;
+    lua_pushlstring(L, profile->name.data(), profile->name.size());
+    return 1;
+}
+
+// A value that is neither a string nor a number leaves the name as it was.
+int setName(lua_State* L) {
+    AudioProfile* profile = profileToSet(L);
+    const char* name = tolua_tostring(L, 2, nullptr);
+    if (profile && name) profile->name = name;
+    return 0;
+}
+
+int getMaxInstances(lua_State* L) {
+    const AudioProfile* profile = profileAt(L);
+    if (!profile) return 0;
+    lua_pushnumber(L, profile->maxInstances);
+    return 1;
+}
+
+int setMaxInstances(lua_State* L) {
+    if (AudioProfile* profile = profileToSet(L))
+        profile->maxInstances = luaconv::to_uint32(tolua_tonumber(L, 2, 0));
+    return 0;
+}
+
+int getMinDelay(lua_State* L) {
+    const AudioProfile* profile = profileAt(L);
+    if (!profile) return 0;
+    lua_pushnumber(L, profile->minDelay);
+    return 1;
+}
+
+int setMinDelay(lua_State* L) {
+    if (AudioProfile* profile = profileToSet(L)) profile->minDelay = tolua_tonumber(L, 2, 0);
+    return 0;
+}
+
+// Calls the handler with (id, path) once and releases its id. A callable
+// that the engine drops uncalled releases the id as it is destroyed.
+void callFinishHandler(LuaHandler& handler, int audioID, const std::string& path) {
+    LuaEngine* engine = LuaEngine::existingInstance();
+    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    if (!handler || !stack) return;  // an empty handler calls nothing
+    const int functionId = handler.release();
+    stack->putInt(audioID);
+    stack->putText(path.c_str());
+    stack->callHandler(functionId, 2);
+    stack->releaseHandler(functionId);
+}
+
+int lua_veng_audioengine_AudioEngine_setFinishCallback(lua_State* L) {
+    static constexpr binding::Binding b{"ccexp.AudioEngine:setFinishCallback",
+                                        "lua_veng_audioengine_AudioEngine_setFinishCallback",
+                                        binding::Form::Static, true, 2};
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    std::int32_t audioID = 0;
+    if (!read_int32_from_lua(L, 2, &audioID, b.luaName)) binding::raise_invalid_arguments(L, b);
+    // No type test: a value that is not a function gives id 0, which calls
+    // nothing.
+    auto handler = std::make_shared<LuaHandler>(LuaHandler::store(L, 3));
+    AudioEngine::setFinishCallback(
+        audioID, [handler](int id, const std::string& path) { callFinishHandler(*handler, id, path); });
+    return 0;
+}
+
+}  // namespace
+
+int lua_veng_audioengine_add_manual(lua_State* L) {
+    if (!L) return 0;
+    lua_pushstring(L, "ccexp.AudioProfile");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        tolua_variable(L, "name", getName, setName);
+        tolua_variable(L, "maxInstances", getMaxInstances, setMaxInstances);
+        tolua_variable(L, "minDelay", getMinDelay, setMinDelay);
+    }
+    lua_pop(L, 1);
+    lua_pushstring(L, "ccexp.AudioEngine");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1))
+        tolua_function(L, "setFinishCallback", lua_veng_audioengine_AudioEngine_setFinishCallback);
+    lua_pop(L, 1);
+    return 1;
+}

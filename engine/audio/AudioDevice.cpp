@@ -1,0 +1,102 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace veng::audio {
+
+namespace {
+
+ALCdevice* s_device = nullptr;
+ALCcontext* s_context = nullptr;
+LPALCRENDERSAMPLESSOFT s_render = nullptr;  // set while the device is a loopback device
+
+bool makeContext(const ALCint* attributes) {
+    s_context = alcCreateContext(s_device, attributes);
+    if (s_context && alcMakeContextCurrent(s_context)) return true;
+    closeDevice();
+    return false;
+}
+
+}  // namespace
+
+bool ensureDevice() {
+    if (s_context) return true;
+    s_device = alcOpenDevice(nullptr);
+    return s_device && makeContext(nullptr);
+}
+
+void closeDevice() {
+    alcMakeContextCurrent(nullptr);
+    if (s_context) alcDestroyContext(s_context);
+    if (s_device) alcCloseDevice(s_device);
+    s_context = nullptr;
+    s_device = nullptr;
+    s_render = nullptr;
+}
+
+bool openLoopbackDevice(int frequency) {
+    closeDevice();
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!open || !render) return false;
+    s_device = open(nullptr);
+    if (!s_device) return false;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_FLOAT_SOFT,
+                                 ALC_FREQUENCY,
+                                 frequency,
+                                 0};
+    if (!makeContext(attributes)) return false;
+    s_render = render;
+    return true;
+}
+
+void renderLoopback(float* samples, int frames) {
+    if (!samples || frames <= 0) return;
+    if (s_render && s_device)
+        s_render(s_device, samples, frames);
+    else
+        std::fill(samples, samples + 2 * static_cast<size_t>(frames), 0.0f);
+}
+
+DecodedBuffer decodeToBuffer(const std::string& path) {
+    DecodedBuffer decoded;
+    if (!s_context) return decoded;
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) return decoded;
+    if ((info.channels == 1 || info.channels == 2) && info.samplerate > 0 && info.frames > 0) {
+        std::vector<short> samples(static_cast<size_t>(info.frames) * info.channels);
+        const sf_count_t frames = sf_readf_short(file, samples.data(), info.frames);
+        if (frames > 0) {
+            ALuint buffer = 0;
+            alGetError();
+            alGenBuffers(1, &buffer);
+            alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                         static_cast<ALsizei>(frames * info.channels * sizeof(short)), info.samplerate);
+            if (alGetError() == AL_NO_ERROR) {
+                decoded.buffer = buffer;
+                decoded.duration = static_cast<float>(frames) / static_cast<float>(info.samplerate);
+            } else if (buffer) {
+                alDeleteBuffers(1, &buffer);
+            }
+        }
+    }
+    sf_close(file);
+    return decoded;
+}
+
+}  // namespace veng::audio

@@ -1,0 +1,36 @@
+// The one OpenAL device and context that the audio engines play through, and
+// decoding a sound file (libsndfile) into an OpenAL buffer.
+//
+// The device opens on first use: the system's default output, or, once a
+// test has asked for it, a loopback device whose mix the caller renders
+// itself (ALC_SOFT_loopback), so playback can be checked without a sound
+// card. Main thread only.
+#pragma once
+
+#include <string>
+
+namespace veng::audio {
+
+// Opens the device and makes its context current if that has not happened
+// yet; false when no device opens.
+bool ensureDevice();
+// Closes the context and the device; the next ensureDevice opens anew.
+void closeDevice();
+
+// Replaces the device by a loopback device that mixes 32-bit float stereo at
+// `frequency` Hz; false when the library offers no loopback.
+bool openLoopbackDevice(int frequency);
+// Renders `frames` stereo frames of the loopback mix into `samples`
+// (2 * frames floats); fills silence without a loopback device.
+void renderLoopback(float* samples, int frames);
+
+// A decoded sound in an OpenAL buffer.
+struct DecodedBuffer {
+    unsigned int buffer = 0;  // 0: the file could not be decoded
+    float duration = 0.0f;    // seconds
+};
+// Decodes the whole file (WAV, Ogg Vorbis, FLAC, MP3 as libsndfile reads
+// them) to 16-bit samples in a new buffer. Needs an open device.
+DecodedBuffer decodeToBuffer(const std::string& path);
+
+}  // namespace veng::audio

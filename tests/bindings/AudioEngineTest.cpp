@@ -1,0 +1,165 @@
+// ccexp.AudioEngine and ccexp.AudioProfile from Lua, playing for real on an
+// OpenAL Soft loopback device whose mix the test renders itself, from sine
+// files the test writes with libsndfile.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bindings/lua_module_entries.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Director.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/download/LoopbackFiles.h"
+
+namespace {
+
+using veng::experimental::AudioEngine;
+
+constexpr int kFrequency = 44100;
+
+// A sine of `seconds` at 440 Hz, mono 16-bit, in the given container.
+void writeSine(const std::string& path, double seconds, int format) {
+    SF_INFO info{};
+    info.samplerate = kFrequency;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> samples(static_cast<size_t>(seconds * kFrequency));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * i / kFrequency));
+    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(file);
+}
+
+class AudioEngineTest : public bindings_test::LuaCallTest {
+protected:
+    AudioEngineTest() : LuaCallTest(BINDINGS_TEST_STORED_FUNCTIONS) {}
+
+    void SetUp() override {
+        ::setenv("ALSOFT_DRIVERS", "null", 0);  // never a real output
+        LuaCallTest::SetUp();
+        lua_veng_audioengine_open(L);
+        ASSERT_TRUE(veng::audio::openLoopbackDevice(kFrequency));
+        _wav = _dir.path() + "sine.wav";
+        _ogg = _dir.path() + "sine.ogg";
+        writeSine(_wav, 0.25, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        writeSine(_ogg, 0.25, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    }
+
+    void TearDown() override {
+        run("calls = nil");
+        AudioEngine::end();
+        LuaCallTest::TearDown();
+    }
+
+    // The loudest sample of the next `seconds` of the mix.
+    static float renderPeak(double seconds) {
+        std::vector<float> samples(2 * static_cast<size_t>(seconds * kFrequency));
+        veng::audio::renderLoopback(samples.data(), static_cast<int>(samples.size() / 2));
+        float peak = 0.0f;
+        for (float s : samples) peak = std::max(peak, std::fabs(s));
+        return peak;
+    }
+    static void frame() { veng::Director::getInstance()->mainLoop(); }
+    static std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+    dltest::TempDir _dir;
+    std::string _wav;
+    std::string _ogg;
+};
+
+TEST_F(AudioEngineTest, ASoundPlaysFinishesOnceOnTheMainLoopAndThenIsSilent) {
+    run("before = ids() id = ccexp.AudioEngine:play2d(" + quoted(_wav) +
+        ")\n"
+        "ccexp.AudioEngine:setFinishCallback(id, function(i, p) calls = (calls or '') .. i .. ' ' .. p .. "
+        "';' end)");
+    EXPECT_EQ("true, 0.25, 1, true",
+              run("return id >= 0, math.floor(ccexp.AudioEngine:getDuration(id) * 1000 + 0.5) / "
+                  "1000, ccexp.AudioEngine:getState(id), ids() == before + 1"));
+    EXPECT_GT(renderPeak(0.1), 0.2f);
+    frame();
+    EXPECT_EQ("nil", run("return calls"));  // still playing
+    renderPeak(0.2);
+    frame();
+    EXPECT_EQ(run("return id") + " " + _wav + ";", run("return calls"));
+    EXPECT_EQ("true, -1", run("return ids() == before, ccexp.AudioEngine:getState(id)"));
+    EXPECT_LT(renderPeak(0.05), 1e-4f);
+    frame();
+    EXPECT_EQ(run("return id") + " " + _wav + ";", run("return calls"));
+}
+
+TEST_F(AudioEngineTest, StoppingGivesSilenceAndReleasesTheUncalledCallback) {
+    run("before = ids() id = ccexp.AudioEngine:play2d(" + quoted(_ogg) +
+        ", true, 0.5)\n"
+        "ccexp.AudioEngine:setFinishCallback(id, function() calls = 'called' end)");
+    EXPECT_EQ("true, 0.5, true", run("return ccexp.AudioEngine:isLoop(id), ccexp.AudioEngine:getVolume(id), "
+                                     "ids() == before + 1"));
+    EXPECT_GT(renderPeak(0.4), 0.1f);  // loops past its length
+    run("ccexp.AudioEngine:setFinishCallback(id, function() calls = 'second' end)");
+    EXPECT_EQ("true", run("return ids() == before + 1"));  // the first callable let its id go
+    run("ccexp.AudioEngine:stop(id)");
+    EXPECT_EQ("true", run("return ids() == before"));
+    EXPECT_LT(renderPeak(0.05), 1e-4f);
+    frame();
+    EXPECT_EQ("nil", run("return calls"));
+}
+
+TEST_F(AudioEngineTest, MessagesDefaultsAndProfileFields) {
+    const std::string wav = quoted(_wav);
+    const std::string playWithDefaults =
+        "local id = ccexp.AudioEngine:play2d(" + wav +
+        ")\n"
+        "local r = {ccexp.AudioEngine:isLoop(id), ccexp.AudioEngine:getVolume(id),\n"
+        "           ccexp.AudioEngine:getProfile('') == ccexp.AudioEngine:getDefaultProfile(),\n"
+        "           ccexp.AudioEngine:getProfile(id) == nil}  -- the id reads as a name first\n"
+        "ccexp.AudioEngine:stop(id) return unpack(r)";
+    // Profile "7" admits one sound at a time; getProfile(7) finds it by name.
+    const std::string playWithProfile =
+        "local p = ccexp.AudioProfile:new() p.name = '7' p.maxInstances = 1\n"
+        "local first = ccexp.AudioEngine:play2d(" +
+        wav +
+        ", false, 1, p)\n"
+        "local second = ccexp.AudioEngine:play2d(" +
+        wav +
+        ", false, 1, p)\n"
+        "local found = ccexp.AudioEngine:getProfile(7)\n"
+        "local r = {first >= 0, second, found.name, found.maxInstances, found ~= p,\n"
+        "           ccexp.AudioEngine:getProfile('none') == nil}\n"
+        "ccexp.AudioEngine:stopAll() return unpack(r)";
+    expectTable({
+        {"return err(ccexp.AudioEngine.play2d, ccexp.AudioEngine)",
+         "ccexp.AudioEngine:play2d has wrong number of arguments: 0, was expecting 1\n "},
+        {"return err(ccexp.AudioEngine.play2d, ccexp.AudioEngine, 'a', true, 1, nil, 5)",
+         "ccexp.AudioEngine:play2d has wrong number of arguments: 5, was expecting 1\n "},
+        {"return err(ccexp.AudioEngine.setFinishCallback, ccexp.AudioEngine, 1)",
+         "ccexp.AudioEngine:setFinishCallback has wrong number of arguments: 1, was expecting 2\n "},
+        {"return err(ccexp.AudioEngine.setFinishCallback, ccexp.AudioEngine, {}, print)",
+         "invalid arguments in function 'lua_veng_audioengine_AudioEngine_setFinishCallback'"},
+        {playWithDefaults.c_str(), "false, 1, true, true"},
+        {"return ccexp.AudioEngine:play2d('no such file.wav'), ccexp.AudioEngine:getMaxAudioInstance()",
+         "-1, 24"},
+        {"return ccexp.AudioEngine:stopAll() == ccexp.AudioEngine", "true"},
+        {"local p = ccexp.AudioProfile:new()\n"
+         "local r = {p.name == '', p.maxInstances, p.minDelay}\n"
+         "p.maxInstances = -1 r[#r + 1] = p.maxInstances\n"
+         "p.maxInstances = 3.9 r[#r + 1] = p.maxInstances\n"
+         "p.maxInstances = '5' r[#r + 1] = p.maxInstances\n"
+         "p.maxInstances = {} r[#r + 1] = p.maxInstances\n"
+         "p.minDelay = 0.25 r[#r + 1] = p.minDelay\n"
+         "p.minDelay = 'x' r[#r + 1] = p.minDelay\n"
+         "p.name = 7 r[#r + 1] = p.name\n"
+         "p.name = {} r[#r + 1] = p.name\n"
+         "return unpack(r)",
+         "true, 0, 0, 4294967295, 3, 5, 0, 0.25, 0, 7, 7"},
+        {playWithProfile.c_str(), "true, -1, 7, 1, true, true"},
+    });
+}
+
+}  // namespace
