@@ -8,7 +8,7 @@
 namespace veng {
 namespace ui {
 
-const char* const LayoutComponent::kComponentName = "__ui_layout";
+const char* const LayoutComponent::kComponentName = LayoutRefreshing::kName;
 
 LayoutComponent* LayoutComponent::create() {
     auto* component = new (std::nothrow) LayoutComponent();

@@ -4,13 +4,14 @@
 #pragma once
 
 #include "engine/2d/Component.h"
+#include "engine/ui/Helper.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 
 namespace veng {
 namespace ui {
 
-class LayoutComponent : public Component {
+class LayoutComponent : public Component, public LayoutRefreshing {
 public:
     enum class HorizontalEdge : int { None = 0, Left = 1, Right = 2, Center = 3 };
     enum class VerticalEdge : int { None = 0, Bottom = 1, Top = 2, Center = 3 };
@@ -26,7 +27,7 @@ public:
 
     void setActiveEnabled(bool enabled) { _activeEnabled = enabled; }
     void setPercentOnlyEnabled(bool enabled) { _percentOnlyEnabled = enabled; }
-    void refreshLayout();
+    void refreshLayout() override;
 
     void setHorizontalEdge(HorizontalEdge edge) { _horizontalEdge = edge; }
     HorizontalEdge getHorizontalEdge() const { return _horizontalEdge; }

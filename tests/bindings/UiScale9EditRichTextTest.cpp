@@ -494,4 +494,15 @@ TEST_F(UiScale9EditRichTextTest, HelperDoLayoutRefreshesLayoutComponents) {
     EXPECT_EQ(2, placing->refreshed);
 }
 
+// The component that "bindLayoutComponent" adds is the one doLayout reaches.
+TEST_F(UiScale9EditRichTextTest, HelperDoLayoutReachesTheBoundLayoutComponent) {
+    auto* root = veng::Node::create();
+    root->addChild(veng::Node::create());
+    pushGlobal(root, "root");
+    run("ccui.LayoutComponent:bindLayoutComponent(root:getChildren()[1])");
+    veng::CallRecorder::clear();
+    run("ccui.Helper:doLayout(root)");
+    EXPECT_EQ(std::vector<std::string>{"LayoutComponent::refreshLayout()"}, veng::CallRecorder::calls());
+}
+
 }  // namespace
