@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri x11-utils imagemagick xdotool
   clang libclang-rt-14-dev python3-websockets
   libtinyxml2-dev
+  libpng-dev
 )
 
 missing=()

@@ -49,6 +49,10 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls `callback` with each direct child of exactly that name, in
+    // order, until it answers true. Children added or removed by the
+    // callback do not change the walk.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
@@ -156,6 +160,17 @@ public:
     virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
     virtual void setCascadeColorEnabled(bool enabled) { _cascadeColorEnabled = enabled; }
     virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+
+    // A transform applied after the node's own; kept for the scripts that
+    // set it (the stand-in's space conversions leave it out). A null matrix
+    // clears it.
+    virtual void setAdditionalTransform(const Mat4* additionalTransform);
+    virtual void setAdditionalTransform(const AffineTransform& additionalTransform);
+    const Mat4& getAdditionalTransform() const { return _additionalTransform; }
+    bool hasAdditionalTransform() const { return _hasAdditionalTransform; }
+    // The 3-D rotation as a quaternion, kept as given.
+    virtual void setRotationQuat(const Quaternion& quat) { _rotationQuat = quat; }
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
 
     // Space conversion (2-D: anchor, position, scale, rotation, skew).
     virtual AffineTransform getNodeToParentAffineTransform() const;
@@ -317,6 +332,9 @@ protected:
 
     Vec2 _position;
     float _positionZ = 0;
+    Mat4 _additionalTransform;
+    bool _hasAdditionalTransform = false;
+    Quaternion _rotationQuat;
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
