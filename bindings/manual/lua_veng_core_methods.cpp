@@ -445,3 +445,109 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
     if (!read) binding::raise_invalid_arguments(L, b);
     return 1;
 }
+
+// ---- physics and navigation: until their modules register their classes,
+// only nil passes the class tests ----
+
+namespace {
+
+// An optional object of `luaClass` at argument 2: nil passes as null, any
+// other value that is no such object is refused.
+template <class T>
+T* optionalObject(lua_State* L, const Binding& b, const char* luaClass) {
+    T* object = nullptr;
+    if (!read_usertype_from_lua(L, 2, luaClass, &object)) binding::raise_invalid_arguments(L, b);
+    return object;
+}
+
+// A plain object (the engine keeps it) or nil.
+int pushPlain(lua_State* L, void* object, const char* luaClass) {
+    if (object)
+        tolua_pushusertype(L, object, luaClass);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_Node_setPhysicsBody(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    self->setPhysicsBody(optionalObject<veng::PhysicsBody>(L, b, "cc.PhysicsBody"));
+    return selfResult(L);
+}
+
+int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    self->removeFromPhysicsWorld();
+    return selfResult(L);
+}
+
+int lua_veng_Node_getPhysicsBody(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getPhysicsBody(), "cc.PhysicsBody");
+}
+
+int lua_veng_Scene_getPhysicsWorld(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getPhysicsWorld(), "cc.PhysicsWorld");
+}
+
+int lua_veng_Scene_createWithPhysics(lua_State* L) {
+    static constexpr Binding b =
+        breakThenBlank("cc.Scene:createWithPhysics", "lua_veng_Scene_createWithPhysics", 0);
+    binding::check_count(L, b);
+    binding::push_result(L, veng::Scene::createWithPhysics());
+    return 1;
+}
+
+int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Scene:getPhysics3DWorld", "lua_veng_Scene_getPhysics3DWorld", 0);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getPhysics3DWorld(), "cc.Physics3DWorld");
+}
+
+// Tested like the navigation mesh's debug camera; no result.
+int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    self->setPhysics3DDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
+    return 0;
+}
+
+int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    self->setNavMeshDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
+    return selfResult(L);
+}
+
+int lua_veng_Scene_setNavMesh(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    self->setNavMesh(optionalObject<veng::NavMesh>(L, b, "cc.NavMesh"));
+    return selfResult(L);
+}
+
+int lua_veng_Scene_getNavMesh(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getNavMesh(), "cc.NavMesh");
+}

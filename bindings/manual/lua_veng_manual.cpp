@@ -75,10 +75,20 @@ const Field kNodeFields[] = {
     method("enumerateChildren", lua_veng_Node_enumerateChildren),
     method("setAdditionalTransform", lua_veng_Node_setAdditionalTransform),
     method("setRotationQuat", lua_veng_Node_setRotationQuat),
+    method("setPhysicsBody", lua_veng_Node_setPhysicsBody),
+    method("removeFromPhysicsWorld", lua_veng_Node_removeFromPhysicsWorld),
+    method("getPhysicsBody", lua_veng_Node_getPhysicsBody),
     kEnd,
 };
 
 const Field kSceneFields[] = {
+    method("getPhysicsWorld", lua_veng_Scene_getPhysicsWorld),
+    method("createWithPhysics", lua_veng_Scene_createWithPhysics),
+    method("getPhysics3DWorld", lua_veng_Scene_getPhysics3DWorld),
+    method("setPhysics3DDebugCamera", lua_veng_Scene_setPhysics3DDebugCamera),
+    method("setNavMeshDebugCamera", lua_veng_Scene_setNavMeshDebugCamera),
+    method("setNavMesh", lua_veng_Scene_setNavMesh),
+    method("getNavMesh", lua_veng_Scene_getNavMesh),
     kEnd,
 };
 

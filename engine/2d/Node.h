@@ -28,6 +28,10 @@ class GLProgram;
 class GLProgramState;
 class Renderer;
 class Scene;
+class PhysicsBody;
+class PhysicsWorld;
+class Physics3DWorld;
+class NavMesh;
 class Scheduler;
 class Touch;
 
@@ -168,6 +172,11 @@ public:
     virtual void setAdditionalTransform(const AffineTransform& additionalTransform);
     const Mat4& getAdditionalTransform() const { return _additionalTransform; }
     bool hasAdditionalTransform() const { return _hasAdditionalTransform; }
+    // The node's body in the scene's physics world. The physics module is
+    // not built in: no body is ever kept, so removing one does nothing.
+    virtual void setPhysicsBody(PhysicsBody* body) { _physicsBody = body; }
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    void removeFromPhysicsWorld() { _physicsBody = nullptr; }
     // The 3-D rotation as a quaternion, kept as given.
     virtual void setRotationQuat(const Quaternion& quat) { _rotationQuat = quat; }
     virtual Quaternion getRotationQuat() const { return _rotationQuat; }
@@ -335,6 +344,7 @@ protected:
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
     Quaternion _rotationQuat;
+    PhysicsBody* _physicsBody = nullptr;
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
@@ -391,11 +401,25 @@ public:
     // The stand-in has no renderer: rendering visits the scene.
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
+    // Without the physics and navigation modules a scene has no worlds and
+    // no mesh: a physics scene is a plain scene, and the debug cameras and
+    // the mesh are only kept.
+    static Scene* createWithPhysics() { return create(); }
+    PhysicsWorld* getPhysicsWorld() const { return nullptr; }
+    Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
+    void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
+    void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
+    void setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
+    NavMesh* getNavMesh() const { return _navMesh; }
+
 private:
     friend class Camera;
 
     bool _cameraOrderDirty = true;
     Camera* _defaultCamera = nullptr;
+    Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
+    Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
+    NavMesh* _navMesh = nullptr;
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

@@ -177,6 +177,38 @@ TEST_F(CoreMethodsTest, OtherClassesMethods) {
             "local y = near.y + t * (far.y - near.y) return math.abs(x - 1) < 1e-3, math.abs(y - 2) < 1e-3"));
 }
 
+// Until the physics and navigation modules register their classes, only nil
+// passes their class tests.
+TEST_F(CoreMethodsTest, PhysicsAndNavigationTakeNil) {
+    expectTable({
+        {"local n = cc.Node:create() return rawequal(n:setPhysicsBody(nil), n), n:getPhysicsBody(), "
+         "rawequal(n:removeFromPhysicsWorld(), n)",
+         "true, nil, true"},
+        {"return err(cc.Node.setPhysicsBody, cc.Node:create(), cc.Node:create())",
+         "invalid arguments in function 'lua_veng_Node_setPhysicsBody'"},
+        {"return err(cc.Node.getPhysicsBody, cc.Node:create(), 1)",
+         "cc.Node:getPhysicsBody has wrong number of arguments: 1, was expecting 0 \n"},
+        {"local s = cc.Scene:createWithPhysics() return tolua.type(s), s:getPhysicsWorld(), "
+         "s:getPhysics3DWorld(), "
+         "s:getNavMesh(), rawequal(s:setNavMesh(nil), s), "
+         "rawequal(s:setNavMeshDebugCamera(cc.Camera:create()), s), "
+         "select('#', s:setPhysics3DDebugCamera(nil))",
+         "cc.Scene, nil, nil, nil, true, true, 0"},
+        {"local s = cc.Scene:create() return err(s.setPhysics3DDebugCamera, s, cc.Node:create())",
+         "invalid arguments in function 'lua_veng_Scene_setPhysics3DDebugCamera'"},
+        {"local s = cc.Scene:create() return err(s.setPhysics3DDebugCamera, s)",
+         "cc.Scene:setPhysics3DDebugCamera has wrong number of arguments: 0, was expecting 1 \n"},
+        {"local s = cc.Scene:create() return err(s.setNavMesh, s, cc.Node:create()), "
+         "err(s.setNavMeshDebugCamera, s, 5)",
+         "invalid arguments in function 'lua_veng_Scene_setNavMesh', "
+         "invalid arguments in function 'lua_veng_Scene_setNavMeshDebugCamera'"},
+        {"return err(cc.Scene.createWithPhysics, cc.Scene, 1)",
+         "cc.Scene:createWithPhysics has wrong number of arguments: 1, was expecting 0\n "},
+        {"return err(cc.Scene.getNavMesh, cc.Node:create())",
+         "invalid 'self' in function 'lua_veng_Scene_getNavMesh'"},
+    });
+}
+
 // A file with a zero byte comes back whole.
 TEST(CoreMethodsFileTest, GetStringFromFileKeepsZeroBytes) {
     const std::string path = std::string(::testing::TempDir()) + "zeros.bin";

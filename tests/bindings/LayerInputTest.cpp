@@ -152,6 +152,10 @@ TEST_F(LayerInputTest, SettersAndGettersKeepTheirStateInTheLayer) {
          "return l:isTouchEnabled(), l:isKeyboardEnabled(), l:isAccelerometerEnabled(), "
          "l:isSwallowsTouches()",
          "true, true, true, false"},
+        {"local l = layerOnStage() l:setTouchEnabled(true) l:registerScriptTouchHandler(print, true, -128, "
+         "false) "
+         "return l:isSwallowsTouches(), l:getTouchMode(), l:isTouchEnabled()",
+         "false, 0, true"},
         // Every method returns nothing.
         {"local l = cc.Layer:create() return select('#', l:setTouchEnabled(false)), select('#', "
          "l:setTouchMode(1)), "
@@ -205,7 +209,8 @@ TEST_F(LayerInputTest, CountsAndSelfAreTested) {
     // Layers of derived classes have the methods; the touch handler takes one
     // to four values.
     expectTable({
-        {"local l = cc.LayerColor:create() return err(l.registerScriptTouchHandler, l, print, false, 0, true, nil)",
+        {"local l = cc.LayerColor:create() return err(l.registerScriptTouchHandler, l, print, false, 0, "
+         "true, nil)",
          "cc.Layer:registerScriptTouchHandler has wrong number of arguments: 5, was expecting 1\n"},
         {"return select('#', cc.LayerColor:create():registerScriptTouchHandler(print, false, 0, true))", "0"},
     });
@@ -236,7 +241,11 @@ TEST_F(LayerInputTest, RealTouchesReachTheLayersFunction) {
     touch(false, 100);
     EXPECT_EQ("began 3 100 500; ended 3 100 500", events());
     // The same options again change only the function.
+    auto* state = dynamic_cast<veng::__Dictionary*>(global<veng::Layer>("layer")->getUserObject());
+    ASSERT_NE(nullptr, state);
+    veng::Ref* listener = state->objectForKey("touchListenerAllAtOnce");
     ASSERT_EQ("", run("layer:registerScriptTouchHandler(function(phase) note('second', phase) end, true)"));
+    EXPECT_EQ(listener, state->objectForKey("touchListenerAllAtOnce"));
     touch(true, 100);
     EXPECT_EQ("second began", events());
     touch(false, 100);

@@ -177,7 +177,7 @@ TEST_F(TileMapBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
                   "return (r.tolua_super[r['cc.TMXMapInfo']] or {})['cc.Ref'], mi.retain, mi.release, "
                   "mi.getReferenceCount"));
     // Each class table holds exactly its own methods.
-    EXPECT_EQ("18, 22, 35, 3, 2, 11, 6",
+    EXPECT_EQ("19, 24, 35, 3, 2, 11, 6",
               run("local function own(t) local n = 0\n"
                   "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + "
                   "1 end end\n"
