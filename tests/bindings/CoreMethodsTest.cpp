@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/Director.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -165,16 +168,24 @@ TEST_F(CoreMethodsTest, OtherClassesMethods) {
          "0, invalid arguments in function 'lua_veng_Camera_unproject', "
          "cc.Camera:unproject has wrong number of arguments: 2, was expecting 3 \n"},
     });
-    // unproject turns a projected point back into itself.
+    // unproject turns a projected point back into itself, in a window of
+    // the viewport's size.
+    setenv("VELTRINE_HEADLESS", "1", 1);
+    veng::GLViewImpl* view = veng::GLViewImpl::createWithRect("unproject", veng::Rect(0, 0, 960, 540), 1.0f);
+    ASSERT_NE(nullptr, view);
+    view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::EXACT_FIT);
+    veng::Director::getInstance()->setOpenGLView(view);
     EXPECT_EQ(
         "true, true",
         run("local c = cc.Camera:createPerspective(60, 960 / 540, 1, 1000) c:setPosition3D({x = 0, y = 0, z "
             "= 10}) "
-            "c:lookAt({x = 0, y = 0, z = 0}) local w = c:project({x = 1, y = 2, z = 0}) "
-            "local near = c:unproject({width = 960, height = 540}, {x = w.x, y = w.y, z = 0}, {}) "
-            "local far = c:unproject({width = 960, height = 540}, {x = w.x, y = w.y, z = 1}, {}) "
+            "c:lookAt({x = 0, y = 0, z = 0}) local v = cc.Director:getInstance():getWinSize() local w = "
+            "c:project({x = 1, y = 2, z = 0}) "
+            "local near = c:unproject(v, {x = w.x, y = w.y, z = 0}, {}) "
+            "local far = c:unproject(v, {x = w.x, y = w.y, z = 1}, {}) "
             "local t = (0 - near.z) / (far.z - near.z) local x = near.x + t * (far.x - near.x) "
             "local y = near.y + t * (far.y - near.y) return math.abs(x - 1) < 1e-3, math.abs(y - 2) < 1e-3"));
+    veng::Director::getInstance()->setOpenGLView(nullptr);
 }
 
 // Until the physics and navigation modules register their classes, only nil
