@@ -22,13 +22,9 @@ int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
 
 // lua_veng_gl_define_classes: bindings/manual/lua_veng_GLNode.cpp
 
-int lua_veng_utils_add_manual(lua_State* L) {
-    if (!L) return 0;
-    tolua_open(L);
-    return 0;
-}
+// lua_veng_utils_add_manual: bindings/manual/lua_veng_oneshot_callbacks.cpp
 
-int lua_veng_math_add_manual(lua_State* /*L*/) { return 0; }
+// lua_veng_math_add_manual: bindings/manual/lua_veng_math_globals.cpp
 
 int lua_veng_experimental_define_classes(lua_State* L) {
     tolua_open(L);

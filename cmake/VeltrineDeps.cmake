@@ -10,6 +10,7 @@ pkg_check_modules(GLEW REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 # Property lists and the user-default file.
 pkg_check_modules(TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
+pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
 
 # tolua++ ships only a static library; it is built against the Lua 5.1 API,
 # which LuaJIT provides, so no second Lua runtime is linked. The PUC Lua

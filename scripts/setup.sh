@@ -14,6 +14,7 @@ packages=(
   libchipmunk-dev
   libwebsockets-dev
   libopenal-dev libsndfile1-dev
+  libpng-dev
 )
 
 missing=()

@@ -7,7 +7,12 @@
 #include "bindings/auto/core/sprite.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/lua_veng_draw_program_methods.h"
+#include "bindings/manual/lua_veng_blend_setters.h"
+#include "bindings/manual/lua_veng_core_methods.h"
 #include "bindings/manual/lua_veng_event_listeners.h"
+#include "bindings/manual/lua_veng_layer_input.h"
+#include "bindings/manual/lua_veng_list_creators.h"
+#include "bindings/manual/lua_veng_oneshot_callbacks.h"
 #include "bindings/manual/lua_veng_script_handlers.h"
 #include "bindings/runtime/HandWritten.h"
 #include "engine/2d/AutoPolygon.h"
@@ -65,14 +70,47 @@ const Field kNodeFields[] = {
     method("unregisterScriptHandler", lua_veng_Node_unregisterScriptHandler),
     method("scheduleUpdateWithPriorityLua", lua_veng_Node_scheduleUpdateWithPriorityLua),
     method("unscheduleUpdate", lua_veng_Node_unscheduleUpdate),
+    method("getPosition", lua_veng_Node_getPosition),
+    method("setContentSize", lua_veng_Node_setContentSize),
+    method("setAnchorPoint", lua_veng_Node_setAnchorPoint),
+    method("enumerateChildren", lua_veng_Node_enumerateChildren),
+    method("setAdditionalTransform", lua_veng_Node_setAdditionalTransform),
+    method("setRotationQuat", lua_veng_Node_setRotationQuat),
+    method("setPhysicsBody", lua_veng_Node_setPhysicsBody),
+    method("removeFromPhysicsWorld", lua_veng_Node_removeFromPhysicsWorld),
+    method("getPhysicsBody", lua_veng_Node_getPhysicsBody),
     kEnd,
 };
 
 const Field kSceneFields[] = {
+    method("getPhysicsWorld", lua_veng_Scene_getPhysicsWorld),
+    method("createWithPhysics", lua_veng_Scene_createWithPhysics),
+    method("getPhysics3DWorld", lua_veng_Scene_getPhysics3DWorld),
+    method("setPhysics3DDebugCamera", lua_veng_Scene_setPhysics3DDebugCamera),
+    method("setNavMeshDebugCamera", lua_veng_Scene_setNavMeshDebugCamera),
+    method("setNavMesh", lua_veng_Scene_setNavMesh),
+    method("getNavMesh", lua_veng_Scene_getNavMesh),
     kEnd,
 };
 
 const Field kLayerFields[] = {
+    method("registerScriptTouchHandler", lua_veng_Layer_registerScriptTouchHandler),
+    method("unregisterScriptTouchHandler", lua_veng_Layer_unregisterScriptTouchHandler),
+    method("registerScriptKeypadHandler", lua_veng_Layer_registerScriptKeypadHandler),
+    method("unregisterScriptKeypadHandler", lua_veng_Layer_unregisterScriptKeypadHandler),
+    method("registerScriptAccelerateHandler", lua_veng_Layer_registerScriptAccelerateHandler),
+    method("unregisterScriptAccelerateHandler", lua_veng_Layer_unregisterScriptAccelerateHandler),
+    method("setTouchEnabled", lua_veng_Layer_setTouchEnabled),
+    method("isTouchEnabled", lua_veng_Layer_isTouchEnabled),
+    method("setTouchMode", lua_veng_Layer_setTouchMode),
+    method("getTouchMode", lua_veng_Layer_getTouchMode),
+    method("setSwallowsTouches", lua_veng_Layer_setSwallowsTouches),
+    method("isSwallowsTouches", lua_veng_Layer_isSwallowsTouches),
+    method("setKeyboardEnabled", lua_veng_Layer_setKeyboardEnabled),
+    method("isKeyboardEnabled", lua_veng_Layer_isKeyboardEnabled),
+    method("setAccelerometerEnabled", lua_veng_Layer_setAccelerometerEnabled),
+    method("isAccelerometerEnabled", lua_veng_Layer_isAccelerometerEnabled),
+    method("setAccelerometerInterval", lua_veng_Layer_setAccelerometerInterval),
     kEnd,
 };
 
@@ -83,26 +121,34 @@ const Field kMenuItemFields[] = {
 };
 
 const Field kMenuItemImageFields[] = {
+    method("create", lua_veng_MenuItemImage_create),
     kEnd,
 };
 
 const Field kMenuItemLabelFields[] = {
+    method("create", lua_veng_MenuItemLabel_create),
     kEnd,
 };
 
 const Field kMenuItemFontFields[] = {
+    method("create", lua_veng_MenuItemFont_create),
     kEnd,
 };
 
 const Field kMenuItemSpriteFields[] = {
+    method("create", lua_veng_MenuItemSprite_create),
     kEnd,
 };
 
 const Field kMenuItemToggleFields[] = {
+    method("create", lua_veng_MenuItemToggle_create),
     kEnd,
 };
 
 const Field kMenuFields[] = {
+    method("create", lua_veng_Menu_create),
+    method("alignItemsInRows", lua_veng_Menu_alignItemsInRows),
+    method("alignItemsInColumns", lua_veng_Menu_alignItemsInColumns),
     kEnd,
 };
 
@@ -113,6 +159,7 @@ const Field kSchedulerFields[] = {
 };
 
 const Field kSequenceFields[] = {
+    method("create", lua_veng_Sequence_create),
     kEnd,
 };
 
@@ -122,26 +169,32 @@ const Field kCallFuncFields[] = {
 };
 
 const Field kSpawnFields[] = {
+    method("create", lua_veng_Spawn_create),
     kEnd,
 };
 
 const Field kCardinalSplineByFields[] = {
+    method("create", lua_veng_CardinalSplineBy_create),
     kEnd,
 };
 
 const Field kCatmullRomByFields[] = {
+    method("create", lua_veng_CatmullRomBy_create),
     kEnd,
 };
 
 const Field kCatmullRomToFields[] = {
+    method("create", lua_veng_CatmullRomTo_create),
     kEnd,
 };
 
 const Field kBezierByFields[] = {
+    method("create", lua_veng_BezierBy_create),
     kEnd,
 };
 
 const Field kBezierToFields[] = {
+    method("create", lua_veng_BezierTo_create),
     kEnd,
 };
 
@@ -152,30 +205,40 @@ const Field kDrawNodeFields[] = {
     method("drawCardinalSpline", lua_veng_DrawNode_drawCardinalSpline),
     method("drawCatmullRom", lua_veng_DrawNode_drawCatmullRom),
     method("drawPoints", lua_veng_DrawNode_drawPoints),
+    method("setBlendFunc", lua_veng_DrawNode_setBlendFunc_factors),
     kEnd,
 };
 
 const Field kSpriteFields[] = {
+    method("setBlendFunc", lua_veng_Sprite_setBlendFunc_factors),
+    method("initWithPolygon", lua_veng_Sprite_initWithPolygon),
+    method("setPolygonInfo", lua_veng_Sprite_setPolygonInfo),
+    method("create", lua_veng_Sprite_create),
     kEnd,
 };
 
 const Field kLayerColorFields[] = {
+    method("setBlendFunc", lua_veng_LayerColor_setBlendFunc_factors),
     kEnd,
 };
 
 const Field kLayerMultiplexFields[] = {
+    method("create", lua_veng_LayerMultiplex_create),
     kEnd,
 };
 
 const Field kParticleSystemFields[] = {
+    method("setBlendFunc", lua_veng_ParticleSystem_setBlendFunc_factors),
     kEnd,
 };
 
 const Field kFileUtilsFields[] = {
+    method("getStringFromFile", lua_veng_FileUtils_getStringFromFile_whole),
     kEnd,
 };
 
 const Field kUserDefaultFields[] = {
+    method("getInstance", lua_veng_UserDefault_getInstance),
     kEnd,
 };
 
@@ -195,10 +258,13 @@ const Field kGLProgramFields[] = {
 };
 
 const Field kTexture2DFields[] = {
+    method("setTexParameters", lua_veng_Texture2D_setTexParameters),
     kEnd,
 };
 
 const Field kSpriteBatchNodeFields[] = {
+    method("getDescendants", lua_veng_SpriteBatchNode_getDescendants),
+    method("setBlendFunc", lua_veng_SpriteBatchNode_setBlendFunc_factors),
     kEnd,
 };
 
@@ -241,34 +307,47 @@ const Field kEventListenerAccelerationFields[] = {
 };
 
 const Field kActionCameraFields[] = {
+    method("reverse", lua_veng_ActionCamera_reverse),
     kEnd,
 };
 
 const Field kGridActionFields[] = {
+    method("reverse", lua_veng_GridAction_reverse),
     kEnd,
 };
 
 const Field kMotionStreakFields[] = {
+    method("setBlendFunc", lua_veng_MotionStreak_setBlendFunc_factors),
     kEnd,
 };
 
 const Field kAtlasNodeFields[] = {
+    method("setBlendFunc", lua_veng_AtlasNode_setBlendFunc_factors),
     kEnd,
 };
 
 const Field kParticleBatchNodeFields[] = {
+    method("setBlendFunc", lua_veng_ParticleBatchNode_setBlendFunc_factors),
     kEnd,
 };
 
 const Field kLabelFields[] = {
+    // The text-and-font form replaces the configuration form, and hands it
+    // every call that does not fit.
+    method("createWithTTF", lua_veng_Label_createWithTTF_config),
+    method("createWithTTF", lua_veng_Label_createWithTTF),
     kEnd,
 };
 
 const Field kTMXTiledMapFields[] = {
+    method("getPropertiesForGID", lua_veng_TMXTiledMap_getPropertiesForGID),
     kEnd,
 };
 
 const Field kConsoleFields[] = {
+    method("wait", lua_veng_Console_wait),
+    method("send", lua_veng_Console_send),
+    method("addCommand", lua_veng_Console_addCommand),
     kEnd,
 };
 
@@ -278,18 +357,24 @@ const Field kGLProgramStateFields[] = {
 };
 
 const Field kOrbitCameraFields[] = {
+    method("sphericalRadius", lua_veng_OrbitCamera_sphericalRadius),
     kEnd,
 };
 
 const Field kTMXLayerFields[] = {
+    method("getTileGIDAt", lua_veng_TMXLayer_getTileGIDAt),
+    method("setTiles", lua_veng_TMXLayer_setTiles),
     kEnd,
 };
 
 const Field kApplicationFields[] = {
+    method("isIOS64bit", lua_veng_Application_isIOS64bit),
+    method("is64BitIOSDevice", lua_veng_Application_is64BitIOSDevice),
     kEnd,
 };
 
 const Field kTextureCacheFields[] = {
+    method("addImageAsync", lua_veng_TextureCache_addImageAsync),
     kEnd,
 };
 
@@ -299,15 +384,18 @@ const Field kGLViewFields[] = {
 };
 
 const Field kCameraFields[] = {
+    method("unproject", lua_veng_Camera_unproject),
     kEnd,
 };
 
 const Field kPropertiesFields[] = {
+    method("createNonRefCounted", lua_veng_Properties_createNonRefCounted),
     collector(lua_veng_Properties_collect),
     kEnd,
 };
 
 const Field kAutoPolygonFields[] = {
+    method("generatePolygon", lua_veng_AutoPolygon_generatePolygon),
     collector(lua_veng_AutoPolygon_collect),
     kEnd,
 };

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/2d/PolygonInfo.h"
 #include "engine/testing/CallRecorder.h"
 
 namespace veng {
@@ -21,6 +22,19 @@ public:
     AutoPolygon& operator=(const AutoPolygon&) = delete;
 
     const std::string& getFileName() const { return _filename; }
+
+    // The outline of the image's opaque part within `rect` (all of the image
+    // for a zero rect). The stand-in outlines nothing: the polygon keeps the
+    // file name and the rect; the call is noted for tests.
+    static PolygonInfo generatePolygon(const std::string& filename, const Rect& rect = Rect::ZERO,
+                                       float epsilon = 2.0f, float threshold = 0.05f) {
+        CallRecorder::record("AutoPolygon::generatePolygon", filename, rect.origin.x, rect.origin.y,
+                             rect.size.width, rect.size.height, epsilon, threshold);
+        PolygonInfo info;
+        info.filename = filename;
+        info.rect = rect;
+        return info;
+    }
 
 private:
     std::string _filename;

@@ -154,6 +154,22 @@ Vec2 Camera::project(const Vec3& src) const {
     return Vec2((clip[0] / clip[3] + 1) * 0.5f * size.width, (1 - clip[1] / clip[3]) * 0.5f * size.height);
 }
 
+Vec3 Camera::unproject(const Vec3& src) const {
+    Vec3 dst;
+    unproject(Director::getInstance()->getWinSize(), &src, &dst);
+    return dst;
+}
+
+void Camera::unproject(const Size& viewport, const Vec3* src, Vec3* dst) const {
+    if (!src || !dst || viewport.width == 0 || viewport.height == 0) return;
+    const Vec4 ndc(src->x / viewport.width * 2 - 1, (viewport.height - src->y) / viewport.height * 2 - 1,
+                   src->z * 2 - 1, 1);
+    Vec4 world;
+    getViewProjectionMatrix().getInversed().transformVector(ndc, &world);
+    if (world.w == 0) return;
+    dst->set(world.x / world.w, world.y / world.w, world.z / world.w);
+}
+
 float Camera::getDepthInView(const Mat4& transform) const {
     const Mat4& view = getViewMatrix();
     return -(view.m[2] * transform.m[12] + view.m[6] * transform.m[13] + view.m[10] * transform.m[14] +

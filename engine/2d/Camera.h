@@ -76,6 +76,11 @@ public:
     // from the bottom left (projectGL). A point in the camera's plane gives (0, 0).
     Vec2 project(const Vec3& src) const;
     Vec2 projectGL(const Vec3& src) const;
+    // The world point under a window point (x, y from the top left, z the
+    // depth from 0 at the near plane to 1 at the far plane), in the window
+    // or in a viewport of that size.
+    Vec3 unproject(const Vec3& src) const;
+    void unproject(const Size& viewport, const Vec3* src, Vec3* dst) const;
     // How far in front of the camera the origin of `transform` is.
     float getDepthInView(const Mat4& transform) const;
     // No bounding boxes exist yet: nothing is known to be visible.

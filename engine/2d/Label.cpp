@@ -7,6 +7,7 @@
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -54,6 +55,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 
 Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
                             int maxLineWidth) {
+    CallRecorder::record("Label::createWithTTF", ttfConfig.fontFilePath, ttfConfig.fontSize, text, hAlignment,
+                         maxLineWidth);
     auto* label = new (std::nothrow) Label(nullptr, hAlignment);
     if (!label) return nullptr;
     if (!label->setTTFConfig(ttfConfig)) {
@@ -61,6 +64,22 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
         return nullptr;
     }
     label->setDimensions(static_cast<float>(std::max(maxLineWidth, 0)), 0);
+    label->setString(text);
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    CallRecorder::record("Label::createWithTTF", text, fontFilePath, fontSize, dimensions.width,
+                         dimensions.height, hAlignment, vAlignment);
+    auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
+    if (!label) return nullptr;
+    if (!label->setTTFConfig(TTFConfig(fontFilePath, fontSize))) {
+        delete label;
+        return nullptr;
+    }
+    label->setDimensions(dimensions.width, dimensions.height);
     label->setString(text);
     label->autorelease();
     return label;

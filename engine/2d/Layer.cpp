@@ -100,6 +100,10 @@ LayerMultiplex* LayerMultiplex::create() {
     return createInitialized<LayerMultiplex>([&](LayerMultiplex* layer) { return layer->init(); });
 }
 
+LayerMultiplex* LayerMultiplex::createWithArray(const Vector<Layer*>& layers) {
+    return createInitialized<LayerMultiplex>([&](LayerMultiplex* m) { return m->initWithArray(layers); });
+}
+
 bool LayerMultiplex::initWithArray(const Vector<Layer*>& layers) {
     if (!Layer::init()) return false;
     for (Layer* layer : layers) addLayer(layer);

@@ -94,6 +94,7 @@ private:
 class LayerMultiplex : public Layer {
 public:
     static LayerMultiplex* create();
+    static LayerMultiplex* createWithArray(const Vector<Layer*>& layers);
 
     // Holds the given layers (null ones left out) and shows the first.
     virtual bool initWithArray(const Vector<Layer*>& layers);

@@ -4,6 +4,7 @@
 
 #include "engine/2d/Layer.h"
 #include "engine/2d/MenuItem.h"
+#include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 
 namespace veng {
@@ -25,6 +26,11 @@ public:
     void alignItemsVerticallyWithPadding(float padding);
     void alignItemsHorizontally();
     void alignItemsHorizontallyWithPadding(float padding);
+    // Rows (or columns) of the given item counts, in item order; values
+    // that are no numbers count 0. Counts that do not add up to the items
+    // place what they cover.
+    void alignItemsInColumnsWithArray(const ValueVector& rows);
+    void alignItemsInRowsWithArray(const ValueVector& columns);
     std::string getDescription() const override;
 
     Menu() = default;

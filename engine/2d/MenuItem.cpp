@@ -2,6 +2,7 @@
 
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/Creation.h"
 #include "engine/base/ScriptSupport.h"
 
 namespace veng {
@@ -282,6 +283,36 @@ void MenuItemToggle::setEnabled(bool enabled) {
     passOn([this, enabled] {
         for (MenuItem* item : _subItems) item->setEnabled(enabled);
     });
+}
+
+// ---- creators of the items a script builds from its own arguments ----
+
+MenuItemFont* MenuItemFont::create(const std::string& value) {
+    return createInitialized<MenuItemFont>(
+        [&](MenuItemFont* i) { return i->initWithString(value, nullptr); });
+}
+
+MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled) {
+    return createInitialized<MenuItemSprite>(
+        [&](MenuItemSprite* i) { return i->initWithNormalSprite(normal, selected, disabled, nullptr); });
+}
+
+MenuItemImage* MenuItemImage::create() {
+    return createInitialized<MenuItemImage>([](MenuItemImage* i) { return i->init(); });
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected) {
+    return create(normal, selected, "");
+}
+
+MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
+                                     const std::string& disabled) {
+    return createInitialized<MenuItemImage>(
+        [&](MenuItemImage* i) { return i->initWithNormalImage(normal, selected, disabled, nullptr); });
+}
+
+MenuItemToggle* MenuItemToggle::create() {
+    return createInitialized<MenuItemToggle>([](MenuItemToggle* t) { return t->initWithItem(nullptr); });
 }
 
 }  // namespace veng

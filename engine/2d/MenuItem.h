@@ -90,6 +90,7 @@ private:
 // defaults, which are process-wide.
 class MenuItemFont : public MenuItemLabel {
 public:
+    static MenuItemFont* create(const std::string& value);
     static void setFontSize(int size);
     static int getFontSize();
     static void setFontName(const std::string& name);
@@ -116,6 +117,7 @@ private:
 // node falls back to the normal one.
 class MenuItemSprite : public MenuItem {
 public:
+    static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr);
     virtual bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
                                       const ccMenuCallback& callback);
     // The item takes the size of its normal image.
@@ -143,6 +145,10 @@ private:
 // A sprite item built from image files or sprite frames.
 class MenuItemImage : public MenuItemSprite {
 public:
+    static MenuItemImage* create();
+    static MenuItemImage* create(const std::string& normal, const std::string& selected);
+    static MenuItemImage* create(const std::string& normal, const std::string& selected,
+                                 const std::string& disabled);
     bool init() override;
     // A file that is empty or no readable image gives no node.
     virtual bool initWithNormalImage(const std::string& normal, const std::string& selected,
@@ -160,6 +166,8 @@ public:
 // selects the next.
 class MenuItemToggle : public MenuItem {
 public:
+    // A toggle without sub-items.
+    static MenuItemToggle* create();
     virtual bool initWithItem(MenuItem* item);
     // The toggle itself is never one of its sub-items.
     void setSubItems(const Vector<MenuItem*>& items);

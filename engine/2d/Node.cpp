@@ -142,6 +142,33 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    _hasAdditionalTransform = additionalTransform != nullptr;
+    _additionalTransform = additionalTransform ? *additionalTransform : Mat4::IDENTITY;
+}
+
+void Node::setAdditionalTransform(const AffineTransform& t) {
+    // The affine transform as a matrix acting on (x, y, 0, 1).
+    Mat4 m;
+    m.m[0] = t.a;
+    m.m[1] = t.b;
+    m.m[4] = t.c;
+    m.m[5] = t.d;
+    m.m[12] = t.tx;
+    m.m[13] = t.ty;
+    setAdditionalTransform(&m);
+}
+
+void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const {
+    if (!callback) return;
+    // The vector retains the matches for the walk.
+    Vector<Node*> matches;
+    for (Node* child : _children)
+        if (child->_name == name) matches.pushBack(child);
+    for (Node* child : matches)
+        if (callback(child)) return;
+}
+
 void Node::removeFromParentAndCleanup(bool cleanup) {
     if (_parent) _parent->removeChild(this, cleanup);
 }

@@ -28,6 +28,10 @@ class GLProgram;
 class GLProgramState;
 class Renderer;
 class Scene;
+class PhysicsBody;
+class PhysicsWorld;
+class Physics3DWorld;
+class NavMesh;
 class Scheduler;
 class Touch;
 
@@ -49,6 +53,10 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls `callback` with each direct child of exactly that name, in
+    // order, until it answers true. Children added or removed by the
+    // callback do not change the walk.
+    virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
@@ -156,6 +164,22 @@ public:
     virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
     virtual void setCascadeColorEnabled(bool enabled) { _cascadeColorEnabled = enabled; }
     virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+
+    // A transform applied after the node's own; kept for the scripts that
+    // set it (the stand-in's space conversions leave it out). A null matrix
+    // clears it.
+    virtual void setAdditionalTransform(const Mat4* additionalTransform);
+    virtual void setAdditionalTransform(const AffineTransform& additionalTransform);
+    const Mat4& getAdditionalTransform() const { return _additionalTransform; }
+    bool hasAdditionalTransform() const { return _hasAdditionalTransform; }
+    // The node's body in the scene's physics world. The physics module is
+    // not built in: no body is ever kept, so removing one does nothing.
+    virtual void setPhysicsBody(PhysicsBody* body) { _physicsBody = body; }
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    void removeFromPhysicsWorld() { _physicsBody = nullptr; }
+    // The 3-D rotation as a quaternion, kept as given.
+    virtual void setRotationQuat(const Quaternion& quat) { _rotationQuat = quat; }
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
 
     // Space conversion (2-D: anchor, position, scale, rotation, skew).
     virtual AffineTransform getNodeToParentAffineTransform() const;
@@ -317,6 +341,10 @@ protected:
 
     Vec2 _position;
     float _positionZ = 0;
+    Mat4 _additionalTransform;
+    bool _hasAdditionalTransform = false;
+    Quaternion _rotationQuat;
+    PhysicsBody* _physicsBody = nullptr;
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
@@ -373,11 +401,25 @@ public:
     // The stand-in has no renderer: rendering visits the scene.
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
+    // Without the physics and navigation modules a scene has no worlds and
+    // no mesh: a physics scene is a plain scene, and the debug cameras and
+    // the mesh are only kept.
+    static Scene* createWithPhysics() { return create(); }
+    PhysicsWorld* getPhysicsWorld() const { return nullptr; }
+    Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
+    void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
+    void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
+    void setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
+    NavMesh* getNavMesh() const { return _navMesh; }
+
 private:
     friend class Camera;
 
     bool _cameraOrderDirty = true;
     Camera* _defaultCamera = nullptr;
+    Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
+    Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
+    NavMesh* _navMesh = nullptr;
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

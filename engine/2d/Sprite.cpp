@@ -2,12 +2,14 @@
 
 #include <new>
 
+#include "engine/2d/PolygonInfo.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -36,8 +38,39 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& filename) {
+    CallRecorder::record("Sprite::create", filename);
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithFile(filename); });
+}
+
+Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
+    CallRecorder::record("Sprite::create", filename, rect.origin.x, rect.origin.y, rect.size.width,
+                         rect.size.height);
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
+                                     [&](Sprite* s) { return s->initWithFile(filename, rect); });
+}
+
+Sprite* Sprite::create(const PolygonInfo& info) {
+    CallRecorder::record("Sprite::create", &info);
+    return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [&](Sprite* s) {
+        return info.filename.empty() ? s->init() : s->initWithFile(info.filename, info.rect);
+    });
+}
+
+bool Sprite::initWithPolygon(const PolygonInfo& info) {
+    if (!initWithFile(info.filename, info.rect)) return false;
+    setPolygonInfo(info);
+    return true;
+}
+
+void Sprite::setPolygonInfo(const PolygonInfo& info) {
+    if (!_polygonInfo) _polygonInfo = std::make_shared<PolygonInfo>();
+    *_polygonInfo = info;
+}
+
+const PolygonInfo& Sprite::getPolygonInfo() const {
+    static const PolygonInfo none;
+    return _polygonInfo ? *_polygonInfo : none;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {

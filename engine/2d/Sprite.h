@@ -5,6 +5,8 @@
 // Files that are missing or no readable image are refused.
 #pragma once
 
+#include <memory>
+
 #include <string>
 #include <sys/types.h>
 
@@ -12,6 +14,7 @@
 
 namespace veng {
 
+class PolygonInfo;
 class SpriteBatchNode;
 class SpriteFrame;
 class Texture2D;
@@ -22,12 +25,23 @@ public:
     static Sprite* create();
     // Null when the file is missing or not a readable image.
     static Sprite* create(const std::string& filename);
+    // The part `rect` of the file's image; null as above.
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    // A sprite of the polygon's file and rectangle; an empty file name gives
+    // an empty sprite.
+    static Sprite* create(const PolygonInfo& info);
     static Sprite* createWithTexture(Texture2D* texture);
     static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
     static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
     static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
 
     bool init() override;
+    // The polygon's file and rectangle; false (nothing changed) when the
+    // file is no readable image.
+    virtual bool initWithPolygon(const PolygonInfo& info);
+    // The polygon the sprite is drawn as (a copy is kept).
+    void setPolygonInfo(const PolygonInfo& info);
+    const PolygonInfo& getPolygonInfo() const;
     // The whole texture; a null texture makes an empty sprite.
     virtual bool initWithTexture(Texture2D* texture);
     virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
@@ -87,8 +101,9 @@ public:
 
 private:
     std::string _fileName;
-    Texture2D* _texture = nullptr;        // retained
-    SpriteFrame* _spriteFrame = nullptr;  // retained
+    std::shared_ptr<PolygonInfo> _polygonInfo;  // copies of a sprite share it until one sets its own
+    Texture2D* _texture = nullptr;              // retained
+    SpriteFrame* _spriteFrame = nullptr;        // retained
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _offsetPosition;

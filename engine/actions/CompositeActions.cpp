@@ -13,6 +13,15 @@ Spawn::~Spawn() {
     safeRelease(_two);
 }
 
+Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
+    if (actions.empty()) return nullptr;
+    if (actions.size() == 1) return createWithTwoActions(actions.at(0), DelayTime::create(0));
+    FiniteTimeAction* together = actions.at(0);
+    for (ssize_t i = 1; i < actions.size() && together; ++i)
+        together = createWithTwoActions(together, actions.at(i));
+    return static_cast<Spawn*>(together);
+}
+
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     if (!one || !two) return nullptr;
     auto* spawn = new Spawn();

@@ -12,6 +12,9 @@ class Spawn : public ActionInterval {
 public:
     Spawn() = default;
     ~Spawn() override;
+    // The actions run together; null without any. One action is paired
+    // with an empty delay.
+    static Spawn* create(const Vector<FiniteTimeAction*>& actions);
     // Null when either action is missing.
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     // False, and nothing changed, when either action is missing.

@@ -1,7 +1,10 @@
 #include "engine/actions/ParameterActions.h"
 
+#include <cmath>
+
 #include "engine/2d/Animation.h"
 #include "engine/2d/Node.h"
+#include "engine/base/Creation.h"
 
 namespace veng {
 
@@ -28,6 +31,15 @@ bool OrbitCamera::initWithDuration(float t, float radius, float deltaRadius, flo
 }
 
 OrbitCamera* OrbitCamera::clone() const { return copyOf(*this); }
+
+void OrbitCamera::sphericalRadius(float* radius, float* zenith, float* azimuth) {
+    if (!_target) return;
+    const Vec3 eye = _target->getPosition3D();
+    const float r = eye.length();
+    if (radius) *radius = r;
+    if (zenith) *zenith = r > 0 ? std::acos(eye.z / r) : 0;
+    if (azimuth) *azimuth = std::atan2(eye.y, eye.x);
+}
 
 // ---- ActionFloat ----
 
@@ -79,11 +91,46 @@ bool BezierBy::initWithDuration(float t, const ccBezierConfig& config) {
     return true;
 }
 
+void BezierBy::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (target) _startPosition = target->getPosition();
+}
+
+namespace {
+
+// One coordinate of the cubic Bezier curve from `a` through the controls
+// `b` and `c` to `d`, at `t` in [0, 1].
+float bezierAt(float a, float b, float c, float d, float t) {
+    const float u = 1 - t;
+    return u * u * u * a + 3 * t * u * u * b + 3 * t * t * u * c + t * t * t * d;
+}
+
+}  // namespace
+
+void BezierBy::update(float t) {
+    if (!_target) return;
+    const float x = bezierAt(0, _config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, t);
+    const float y = bezierAt(0, _config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, t);
+    _target->setPosition(Vec2(_startPosition.x + x, _startPosition.y + y));
+}
+
 BezierBy* BezierBy::clone() const { return copyOf(*this); }
 BezierBy* BezierBy::reverse() const { return clone(); }
 
 BezierTo* BezierTo::create(float t, const ccBezierConfig& config) {
     return createWithDuration<BezierTo>(t, config);
+}
+
+bool BezierTo::initWithDuration(float t, const ccBezierConfig& config) {
+    _toConfig = config;
+    return BezierBy::initWithDuration(t, config);
+}
+
+void BezierTo::startWithTarget(Node* target) {
+    BezierBy::startWithTarget(target);
+    _config.controlPoint_1 = _toConfig.controlPoint_1 - _startPosition;
+    _config.controlPoint_2 = _toConfig.controlPoint_2 - _startPosition;
+    _config.endPosition = _toConfig.endPosition - _startPosition;
 }
 
 BezierTo* BezierTo::clone() const { return copyOf(*this); }
@@ -130,10 +177,20 @@ CardinalSplineTo* CardinalSplineTo::clone() const {
 
 CardinalSplineTo* CardinalSplineTo::reverse() const { return clone(); }
 
+CardinalSplineBy* CardinalSplineBy::create(float duration, PointArray* points, float tension) {
+    return createInitialized<CardinalSplineBy>(
+        [&](CardinalSplineBy* a) { return a->initWithDuration(duration, points, tension); });
+}
+
 CardinalSplineBy* CardinalSplineBy::clone() const {
     auto* copy = new CardinalSplineBy();
     copyInto(copy);
     return autoreleased(copy);
+}
+
+CatmullRomTo* CatmullRomTo::create(float duration, PointArray* points) {
+    return createInitialized<CatmullRomTo>(
+        [&](CatmullRomTo* a) { return a->initWithDuration(duration, points); });
 }
 
 bool CatmullRomTo::initWithDuration(float duration, PointArray* points) {
@@ -144,6 +201,11 @@ CatmullRomTo* CatmullRomTo::clone() const {
     auto* copy = new CatmullRomTo();
     copyInto(copy);
     return autoreleased(copy);
+}
+
+CatmullRomBy* CatmullRomBy::create(float duration, PointArray* points) {
+    return createInitialized<CatmullRomBy>(
+        [&](CatmullRomBy* a) { return a->initWithDuration(duration, points); });
 }
 
 bool CatmullRomBy::initWithDuration(float duration, PointArray* points) {

@@ -45,6 +45,10 @@ public:
     bool initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                           float angleX, float deltaAngleX);
     OrbitCamera* clone() const override;
+    // The target's eye position in spherical coordinates (radius, zenith,
+    // azimuth in radians) from the target camera state; with no target the
+    // three values are left as they are.
+    void sphericalRadius(float* radius, float* zenith, float* azimuth);
 
 protected:
     float _radius = 0, _deltaRadius = 0, _angleZ = 0, _deltaAngleZ = 0, _angleX = 0, _deltaAngleX = 0;
@@ -81,23 +85,34 @@ protected:
     float _from = 0, _to = 0;
 };
 
+// Moves its target along a cubic Bezier path whose points are relative to
+// where the target starts.
 class BezierBy : public ActionInterval {
 public:
     BezierBy() = default;
     static BezierBy* create(float t, const ccBezierConfig& config);
     bool initWithDuration(float t, const ccBezierConfig& config);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
     BezierBy* clone() const override;
     BezierBy* reverse() const override;
 
 protected:
     ccBezierConfig _config{};
+    Vec2 _startPosition;
 };
 
+// The same path with its points in the target's parent space.
 class BezierTo : public BezierBy {
 public:
     BezierTo() = default;
     static BezierTo* create(float t, const ccBezierConfig& config);
+    bool initWithDuration(float t, const ccBezierConfig& config);
+    void startWithTarget(Node* target) override;
     BezierTo* clone() const override;
+
+private:
+    ccBezierConfig _toConfig{};
 };
 
 // The control points of a spline.
@@ -138,12 +153,16 @@ protected:
 class CardinalSplineBy : public CardinalSplineTo {
 public:
     CardinalSplineBy() = default;
+    // Null when the array is missing.
+    static CardinalSplineBy* create(float duration, PointArray* points, float tension);
     CardinalSplineBy* clone() const override;
 };
 
 class CatmullRomTo : public CardinalSplineTo {
 public:
     CatmullRomTo() = default;
+    // Null when the array is missing.
+    static CatmullRomTo* create(float duration, PointArray* points);
     bool initWithDuration(float duration, PointArray* points);
     CatmullRomTo* clone() const override;
 };
@@ -151,6 +170,8 @@ public:
 class CatmullRomBy : public CardinalSplineBy {
 public:
     CatmullRomBy() = default;
+    // Null when the array is missing.
+    static CatmullRomBy* create(float duration, PointArray* points);
     bool initWithDuration(float duration, PointArray* points);
     CatmullRomBy* clone() const override;
 };

@@ -4,6 +4,8 @@
 // Its log lines go to the engine log.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -12,7 +14,25 @@ namespace veng {
 
 class Console : public Ref {
 public:
+    // A command: its name, its help text and what runs it, given the
+    // descriptor of the connection it came from and the argument text.
+    struct Command {
+        std::string name;
+        std::string help;
+        std::function<void(int, const std::string&)> callback;
+    };
+
     Console() = default;
+
+    // A command of the same name replaces the earlier one; an empty name is
+    // refused.
+    void addCommand(const Command& command);
+    bool hasCommand(const std::string& name) const { return _commands.count(name) != 0; }
+    // Runs one command line from connection `fd`: its first word names the
+    // command, the rest (after the blanks that follow it) is the argument
+    // text. False when no command has that name. Commands run on the
+    // thread that calls this, which must be the main thread.
+    bool runCommandLine(int fd, const std::string& line);
 
     // Refused: no socket is opened (see above).
     bool listenOnTCP(int port);
@@ -27,6 +47,7 @@ public:
 
 private:
     std::string _bindAddress;
+    std::map<std::string, Command> _commands;
 };
 
 }  // namespace veng

@@ -229,10 +229,18 @@ void Director::drawScene() {
     popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     // The nodes queued their drawing while visited; it runs now, by global Z.
     _renderer->render();
+    // Work queued meanwhile waits for the frame after.
+    std::vector<std::function<void()>> afterDraw;
+    afterDraw.swap(_afterNextDraw);
+    for (auto& work : afterDraw) work();
 
     ++_totalFrames;
     if (_openGLView) _openGLView->swapBuffers();
     _drawingScene = false;
+}
+
+void Director::runAfterNextDraw(std::function<void()> work) {
+    if (work) _afterNextDraw.push_back(std::move(work));
 }
 
 void Director::calculateDeltaTime() {

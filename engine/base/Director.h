@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -59,6 +60,9 @@ public:
     // One frame.
     void mainLoop();
     void drawScene();
+    // Runs `work` once, after the next frame's drawing and before its buffers
+    // swap (what a frame drew can still be read back).
+    void runAfterNextDraw(std::function<void()> work);
     // Ends the loop at the next frame: scenes are cleared and the view ended.
     void end();
     bool isEnded() const { return _ended; }
@@ -167,6 +171,7 @@ private:
     bool _nextDeltaTimeZero = true;
     bool _inMainLoop = false;  // guards against a frame started from inside a frame
     bool _drawingScene = false;
+    std::vector<std::function<void()>> _afterNextDraw;
     float _deltaTime = 0;
     unsigned int _totalFrames = 0;
     float _frameRate = 0;

@@ -264,4 +264,10 @@ bool Properties::parseColor(const char* text, Vec3* out) { return parseVec3(text
 
 bool Properties::parseColor(const char* text, Vec4* out) { return parseVec4(text, out); }
 
+Properties* Properties::createNonRefCounted(const std::string& url) {
+    const std::string file = url.substr(0, url.find('#'));
+    if (file.empty() || !FileUtils::getInstance()->isFileExist(file)) return nullptr;
+    return new Properties();
+}
+
 }  // namespace veng

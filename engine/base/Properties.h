@@ -65,6 +65,11 @@ public:
     const char* getVariable(const char* name, const char* defaultValue = nullptr) const;
     void setVariable(const char* name, const char* value);
 
+    // A new object the caller owns for the file of `url` (a "#id" part names
+    // a namespace, not read here); null when the file does not exist. The
+    // stand-in reads no properties: the object starts empty.
+    static Properties* createNonRefCounted(const std::string& url);
+
     static bool parseVec2(const char* text, Vec2* out);
     static bool parseVec3(const char* text, Vec3* out);
     static bool parseVec4(const char* text, Vec4* out);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/math/Quaternion.h"
 #include "engine/math/Vec3.h"
 
 namespace veng {
@@ -62,6 +63,26 @@ public:
         s.m[10] = z;
         *this *= s;
     }
+    void translate(const Vec3& t) { translate(t.x, t.y, t.z); }
+
+    // The inverse; a matrix that has none is given back as it is.
+    Mat4 getInversed() const;
+    // The matrix times the column vector (x, y, z, w).
+    void transformVector(const Vec4& v, Vec4* dst) const;
+    void transformVector(float x, float y, float z, float w, Vec3* dst) const;
+    // Splits an affine matrix into scale, rotation and translation; each
+    // output may be null. False, with the rotation left as it was, when a
+    // scale is zero.
+    bool decompose(Vec3* scale, Quaternion* rotation, Vec3* translation) const;
+
+    // Each writes a new matrix into `dst` (null: nothing). Angles in radians.
+    static void createRotationZ(float angle, Mat4* dst);
+    static void createTranslation(const Vec3& t, Mat4* dst);
+    static void createTranslation(float x, float y, float z, Mat4* dst);
+    static void createRotation(const Quaternion& q, Mat4* dst);
+    // A rotation about `axis` (normalised here; a zero axis gives the identity).
+    static void createRotation(const Vec3& axis, float angle, Mat4* dst);
+
     Vec3 transformPoint(const Vec3& p) const {
         return Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
                     m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],

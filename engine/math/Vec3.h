@@ -22,6 +22,9 @@ public:
     float length() const { return std::sqrt(x * x + y * y + z * z); }
     float dot(const Vec3& o) const { return x * o.x + y * o.y + z * o.z; }
     Vec3 cross(const Vec3& o) const { return Vec3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x); }
+    static void cross(const Vec3& a, const Vec3& b, Vec3* dst) {
+        if (dst) *dst = a.cross(b);
+    }
     Vec3 operator+(const Vec3& o) const { return Vec3(x + o.x, y + o.y, z + o.z); }
     Vec3 operator-(const Vec3& o) const { return Vec3(x - o.x, y - o.y, z - o.z); }
     Vec3 operator*(float s) const { return Vec3(x * s, y * s, z * s); }

@@ -7,6 +7,7 @@
 
 #include "engine/2d/Label.h"
 #include "engine/base/Ref.h"
+#include "engine/records/TexParams.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 
@@ -79,6 +80,9 @@ public:
     bool isAntiAliased() const { return _antialiased; }
     void setAliasTexParameters() { _antialiased = false; }
     void setAntiAliasTexParameters() { _antialiased = true; }
+    // The sampling parameters, kept as given.
+    void setTexParameters(const TexParams& params) { _texParams = params; }
+    const TexParams& getTexParameters() const { return _texParams; }
     void releaseGLTexture() {}
     void drawAtPoint(const Vec2&) {}
     void drawInRect(const Rect&) {}
@@ -100,6 +104,7 @@ private:
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
     bool _antialiased = true;
+    TexParams _texParams;
     float _maxS = 0;
     float _maxT = 0;
     GLProgram* _program = nullptr;

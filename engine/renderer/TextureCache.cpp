@@ -1,14 +1,81 @@
 #include "engine/renderer/TextureCache.h"
 
+#include <chrono>
+#include <fstream>
 #include <iterator>
 #include <new>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/platform/Image.h"
 
 namespace veng {
 
-TextureCache::~TextureCache() { removeAllTextures(); }
+namespace {
+constexpr const char* kAsyncKey = "TextureCache.addImageAsync";
+
+std::vector<unsigned char> readWholeFile(const std::string& fullPath) {
+    std::ifstream in(fullPath, std::ios::binary);
+    if (!in) return {};
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TextureCache::~TextureCache() {
+    if (_asyncScheduler) {
+        _asyncScheduler->unschedule(kAsyncKey, this);
+        _asyncScheduler->release();
+    }
+    // Each future waits for its worker as it goes.
+    _asyncLoads.clear();
+    removeAllTextures();
+}
+
+void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
+    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    AsyncLoad load;
+    load.fullPath = fullPath;
+    load.callback = callback;
+    load.bytes = std::async(std::launch::async, [fullPath] {
+        return fullPath.empty() ? std::vector<unsigned char>() : readWholeFile(fullPath);
+    });
+    _asyncLoads.push_back(std::move(load));
+    if (!_asyncScheduler) {
+        _asyncScheduler = Director::getInstance()->getScheduler();
+        _asyncScheduler->retain();
+        _asyncScheduler->schedule([this](float) { deliverAsyncLoads(); }, this, 0, false, kAsyncKey);
+    }
+}
+
+void TextureCache::deliverAsyncLoads() {
+    std::vector<AsyncLoad> ready;
+    for (auto it = _asyncLoads.begin(); it != _asyncLoads.end();) {
+        if (it->bytes.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+            ready.push_back(std::move(*it));
+            it = _asyncLoads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (_asyncLoads.empty() && _asyncScheduler) {
+        _asyncScheduler->unschedule(kAsyncKey, this);
+        _asyncScheduler->release();
+        _asyncScheduler = nullptr;
+    }
+    // A callback may start more loads or drop this cache's textures.
+    for (AsyncLoad& load : ready) {
+        const std::vector<unsigned char> bytes = load.bytes.get();
+        Texture2D* texture = getTextureForKey(load.fullPath);
+        if (!texture && !bytes.empty()) {
+            auto* image = new (std::nothrow) Image();
+            if (image && image->initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size())))
+                texture = addImage(image, load.fullPath);
+            if (image) image->release();
+        }
+        if (load.callback) load.callback(texture);
+    }
+}
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);

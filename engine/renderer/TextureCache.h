@@ -4,8 +4,11 @@
 // null. The cache holds a reference to every texture it keeps.
 #pragma once
 
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/renderer/Texture2D.h"
@@ -38,16 +41,28 @@ public:
     // One line per texture, then the totals.
     std::string getCachedTextureInfo() const;
 
-    // Nothing loads asynchronously here, so there is nothing to unbind or
-    // wait for.
+    // Reads the file on a worker thread and, at a later frame on the main
+    // thread, adds its texture and calls `callback` once with it (null for a
+    // missing file or one that is no readable image).
+    void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback);
     void unbindImageAsync(const std::string&) {}
     void unbindAllImageAsync() {}
     void waitForQuit() {}
 
 private:
+    struct AsyncLoad {
+        std::string fullPath;
+        std::future<std::vector<unsigned char>> bytes;  // empty when unreadable
+        std::function<void(Texture2D*)> callback;
+    };
+    // Each frame: hands out the loads whose files have been read.
+    void deliverAsyncLoads();
+
     std::map<std::string, Texture2D*>::const_iterator find(const std::string& key) const;
 
     std::map<std::string, Texture2D*> _textures;  // each retained
+    std::vector<AsyncLoad> _asyncLoads;
+    class Scheduler* _asyncScheduler = nullptr;  // retained while loads wait
 };
 
 }  // namespace veng

@@ -1,5 +1,7 @@
 #include "engine/tilemap/TMXLayer.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <new>
 
@@ -154,6 +156,10 @@ Vec2 TMXLayer::getPositionAt(const Vec2& tileCoordinate) const {
 Value TMXLayer::getProperty(const std::string& propertyName) const {
     auto it = _properties.find(propertyName);
     return it == _properties.end() ? Value() : it->second;
+}
+
+void TMXLayer::setTiles(const std::uint32_t* tiles) {
+    if (tiles) std::copy(tiles, tiles + _tiles.size(), _tiles.begin());
 }
 
 }  // namespace veng

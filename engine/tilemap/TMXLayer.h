@@ -46,6 +46,10 @@ public:
     // (when given); 0 outside the grid.
     std::uint32_t getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags_* flags = nullptr) const;
     void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate);
+    // Replaces the grid's ids with the first getTileCount() values of
+    // `tiles`, which must hold at least that many. Sprites already made stay.
+    void setTiles(const std::uint32_t* tiles);
+    std::size_t getTileCount() const { return _tiles.size(); }
     void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags_ flags);
     void removeTileAt(const Vec2& tileCoordinate);
     // The tile's sprite, made once; null for an empty tile or a position

@@ -103,11 +103,12 @@ TEST_F(DrawLabelBindingsTest, DrawingAtlasAndClippingNodes) {
          "bf(atlas:setBlendFunc({src = 770, dst = 1}):getBlendFunc()), "
          "bf(streak:setBlendFunc({src = 0, dst = 1}):getBlendFunc())",
          "1 771, 1 771, 770 1, 0 1"},
+        // Two numbers are the hand-written form; three go to the generated one.
         {"return err(d.setBlendFunc, d), err(atlas.setBlendFunc, atlas), err(streak.setBlendFunc, streak, 1, "
-         "2)",
+         "2, 3)",
          "cc.DrawNode:setBlendFunc has wrong number of arguments: 0, was expecting 1 \n, "
          "cc.AtlasNode:setBlendFunc has wrong number of arguments: 0, was expecting 1 \n, "
-         "cc.MotionStreak:setBlendFunc has wrong number of arguments: 2, was expecting 1 \n"},
+         "cc.MotionStreak:setBlendFunc has wrong number of arguments: 3, was expecting 1 \n"},
         // Motion streaks: texture (or nil) before the file name; Color3B tables.
         {"local s = cc.MotionStreak:create(1, 2, 3, {r = 1, g = 2, b = 3}, tex) "
          "return tolua.type(s), rawequal(s:getTexture(), tex), s:getStroke(), s:getColor().b, s:isFastMode()",
@@ -367,7 +368,7 @@ TEST_F(DrawLabelBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
     // Each class table holds its own methods; the rest come through the base.
     // (cc.LabelAtlas's fifth, _create, is counted apart from the metamethods;
     // cc.DrawNode's 25 are 19 generated and 6 hand-written point-list methods.)
-    EXPECT_EQ("13, 9, 5, 25, 15, 48, 4, true, true, true, true, nil",
+    EXPECT_EQ("13, 9, 5, 25, 15, 49, 4, true, true, true, true, nil",
               run("local function own(t) local n = 0\n"
                   "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + "
                   "1 end end\n"

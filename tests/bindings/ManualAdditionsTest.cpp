@@ -107,11 +107,55 @@ const TableRow kTable[] = {
 // The fields that have landed so far and must be in their rows.
 const std::map<std::string, std::vector<std::string>> kLanded = {
     {"cc.Node",
-     {"registerScriptHandler", "unregisterScriptHandler", "scheduleUpdateWithPriorityLua",
-      "unscheduleUpdate"}},
+     {"registerScriptHandler", "unregisterScriptHandler", "scheduleUpdateWithPriorityLua", "unscheduleUpdate",
+      "getPosition", "setContentSize", "setAnchorPoint", "enumerateChildren", "setAdditionalTransform",
+      "setRotationQuat", "setPhysicsBody", "removeFromPhysicsWorld", "getPhysicsBody"}},
+    {"cc.Scene",
+     {"getPhysicsWorld", "createWithPhysics", "getPhysics3DWorld", "setPhysics3DDebugCamera",
+      "setNavMeshDebugCamera", "setNavMesh", "getNavMesh"}},
+    {"cc.Layer",
+     {"registerScriptTouchHandler", "unregisterScriptTouchHandler", "registerScriptKeypadHandler",
+      "unregisterScriptKeypadHandler", "registerScriptAccelerateHandler", "unregisterScriptAccelerateHandler",
+      "setTouchEnabled", "isTouchEnabled", "setTouchMode", "getTouchMode", "setSwallowsTouches",
+      "isSwallowsTouches", "setKeyboardEnabled", "isKeyboardEnabled", "setAccelerometerEnabled",
+      "isAccelerometerEnabled", "setAccelerometerInterval"}},
     {"cc.MenuItem", {"registerScriptTapHandler", "unregisterScriptTapHandler"}},
+    {"cc.MenuItemImage", {"create"}},
+    {"cc.MenuItemLabel", {"create"}},
+    {"cc.MenuItemFont", {"create"}},
+    {"cc.MenuItemSprite", {"create"}},
+    {"cc.MenuItemToggle", {"create"}},
+    {"cc.Menu", {"create", "alignItemsInRows", "alignItemsInColumns"}},
     {"cc.Scheduler", {"scheduleScriptFunc", "unscheduleScriptEntry"}},
+    {"cc.Sequence", {"create"}},
     {"cc.CallFunc", {"create"}},
+    {"cc.Spawn", {"create"}},
+    {"cc.CardinalSplineBy", {"create"}},
+    {"cc.CatmullRomBy", {"create"}},
+    {"cc.CatmullRomTo", {"create"}},
+    {"cc.BezierBy", {"create"}},
+    {"cc.BezierTo", {"create"}},
+    {"cc.Sprite", {"setBlendFunc", "initWithPolygon", "setPolygonInfo", "create"}},
+    {"cc.LayerColor", {"setBlendFunc"}},
+    {"cc.LayerMultiplex", {"create"}},
+    {"cc.ParticleSystem", {"setBlendFunc"}},
+    {"cc.FileUtils", {"getStringFromFile"}},
+    {"cc.UserDefault", {"getInstance"}},
+    {"cc.Texture2D", {"setTexParameters"}},
+    {"cc.SpriteBatchNode", {"getDescendants", "setBlendFunc"}},
+    {"cc.ActionCamera", {"reverse"}},
+    {"cc.GridAction", {"reverse"}},
+    {"cc.TMXTiledMap", {"getPropertiesForGID"}},
+    {"cc.OrbitCamera", {"sphericalRadius"}},
+    {"cc.TMXLayer", {"getTileGIDAt", "setTiles"}},
+    {"cc.Application", {"isIOS64bit", "is64BitIOSDevice"}},
+    {"cc.Camera", {"unproject"}},
+    {"cc.MotionStreak", {"setBlendFunc"}},
+    {"cc.AtlasNode", {"setBlendFunc"}},
+    {"cc.ParticleBatchNode", {"setBlendFunc"}},
+    {"cc.Console", {"wait", "send", "addCommand"}},
+    {"cc.TextureCache", {"addImageAsync"}},
+    {"cc.Label", {"createWithTTF", "createWithTTF"}},
     {"cc.EventListenerKeyboard", {"create", "registerScriptHandler", "clone"}},
     {"cc.EventListenerTouchOneByOne", {"create", "registerScriptHandler", "clone"}},
     {"cc.EventListenerTouchAllAtOnce", {"create", "registerScriptHandler", "clone"}},
@@ -119,15 +163,16 @@ const std::map<std::string, std::vector<std::string>> kLanded = {
     {"cc.EventListenerCustom", {"create"}},
     {"cc.EventListenerAcceleration", {"create"}},
     {"cc.DrawNode",
-     {"drawPolygon", "drawSolidPoly", "drawPoly", "drawCardinalSpline", "drawCatmullRom", "drawPoints"}},
+     {"drawPolygon", "drawSolidPoly", "drawPoly", "drawCardinalSpline", "drawCatmullRom", "drawPoints",
+      "setBlendFunc"}},
     {"cc.GLProgram",
      {"create", "getProgram", "setUniformLocationF32", "getUniform", "setUniformLocationWithMatrix2fv",
       "setUniformLocationWithMatrix3fv", "setUniformLocationWithMatrix4fv", "setUniformLocationWith2iv",
       "setUniformLocationWith3iv", "setUniformLocationWith4iv", "getVertexAttrib"}},
     {"cc.GLProgramState", {"setVertexAttribPointer"}},
     {"cc.GLView", {"getAllTouches"}},
-    {"cc.Properties", {".collector"}},
-    {"cc.AutoPolygon", {".collector"}},
+    {"cc.Properties", {"createNonRefCounted", ".collector"}},
+    {"cc.AutoPolygon", {"generatePolygon", ".collector"}},
     {"cc.PolygonInfo", {"rect", "filename", ".collector"}},
 };
 
@@ -197,6 +242,11 @@ TEST(ManualAdditionsTest, AnOpenedStateHoldsEveryLandedField) {
     for (std::size_t i = 0; i < count; ++i) {
         for (const manual::Field* f = rows[i].fields; f->name; ++f) {
             SCOPED_TRACE(std::string(rows[i].luaClass) + " " + f->name);
+            // A later field of the same name replaces this one.
+            bool replaced = false;
+            for (const manual::Field* later = f + 1; later->name; ++later)
+                replaced = replaced || std::string(later->name) == f->name;
+            if (replaced) continue;
             switch (f->kind) {
                 case manual::Field::Kind::Method:
                 case manual::Field::Kind::Collector:

@@ -207,7 +207,7 @@ TEST_F(SpriteBindingsTest, EightClassesRegisterAfterTheirBasesInBothMaps) {
     }
     // Each class table holds its own methods; the rest come through the base.
     EXPECT_EQ(
-        "35, 23, 22, 14, 5, 28, 14, 26, true, true, true, false, true, nil",
+        "38, 24, 22, 14, 5, 29, 15, 26, true, true, true, true, true, nil",
         run("local function own(t) local n = 0\n"
             "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + 1 end "
             "end\n"

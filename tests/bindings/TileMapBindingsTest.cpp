@@ -177,7 +177,7 @@ TEST_F(TileMapBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
                   "return (r.tolua_super[r['cc.TMXMapInfo']] or {})['cc.Ref'], mi.retain, mi.release, "
                   "mi.getReferenceCount"));
     // Each class table holds exactly its own methods.
-    EXPECT_EQ("18, 22, 35, 3, 2, 11, 6",
+    EXPECT_EQ("19, 24, 35, 3, 2, 11, 6",
               run("local function own(t) local n = 0\n"
                   "  for k, v in pairs(t) do if type(v) == 'function' and not k:match('^[_.]') then n = n + "
                   "1 end end\n"
@@ -361,6 +361,34 @@ TEST_F(TileLayerBindingsTest, SetTileGIDReachesTheEngineWithItsFlags) {
     EXPECT_EQ(5u, ground->getTileGIDAt(veng::Vec2(1, 2), &flags));
     EXPECT_EQ(0xC0000000u, static_cast<std::uint32_t>(flags));
     run("_G.groundLayer = nil");
+}
+
+TEST_F(TileMapBindingsTest, HandWrittenTileMethods) {
+    const char* ground = "local m = cc.TMXTiledMap:create('map.tmx') local l = m:getLayer('ground') ";
+    const char* top = "local m = cc.TMXTiledMap:create('map.tmx') local l = m:getLayer('top') ";
+    const auto with = [](const char* prefix, const char* code) { return std::string(prefix) + code; };
+    const std::string cases[][2] = {
+        {with(ground, "return l:getTileGIDAt({x = 1, y = 0})"), "2, 0"},
+        // The flags come back split off the id when asked for.
+        {with(top, "return l:getTileGIDAt({x = 0, y = 2}, 0)"), "2, 3221225472"},
+        {with(top, "return l:getTileGIDAt({x = 0, y = 2})"), "2, 0"},
+        {with(ground, "return select('#', l:getTileGIDAt(5)), select('#', l:getTileGIDAt({}, 'x'))"), "0, 0"},
+        {with(ground, "return err(l.getTileGIDAt, l)"),
+         "cc.TMXLayer:getTileGIDAt has wrong number of arguments: 0, was expecting 1 \n"},
+        // A short list is padded with empty tiles.
+        {with(ground,
+              "local r = l:setTiles({7, 'x', 8}) return rawequal(r, l), l:getTileGIDAt({x = 0, y = 0}), "
+              "l:getTileGIDAt({x = 1, y = 0}), l:getTileGIDAt({x = 2, y = 0}), l:getTileGIDAt({x = 0, y = "
+              "1})"),
+         "true, 7, 0, 8, 0, 0"},
+        {with(ground, "return err(l.setTiles, l, {})"), "Table's len equal 0"},
+        {with(ground, "return err(l.setTiles, l, 'abc')"), "Table's len equal 0"},
+        {with(ground,
+              "return m:getPropertiesForGID(5).solid, m:getPropertiesForGID(1), "
+              "select('#', m:getPropertiesForGID('x'))"),
+         "true, nil, 0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c[1], run(c[0])) << c[0];
 }
 
 TEST_F(TileMapBindingsTest, MapInfoAndRecordsCallTable) {

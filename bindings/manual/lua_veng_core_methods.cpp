@@ -1,0 +1,553 @@
+#include "bindings/manual/lua_veng_core_methods.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <tolua++.h>
+
+#include "bindings/auto/core/actions_base.h"
+#include "bindings/auto/core/actions_interval.h"
+#include "bindings/auto/core/actions_transform.h"
+#include "bindings/auto/core/application.h"
+#include "bindings/auto/core/cameras_lights.h"
+#include "bindings/auto/core/file_utils.h"
+#include "bindings/auto/core/grid_actions.h"
+#include "bindings/auto/core/menus.h"
+#include "bindings/auto/core/node.h"
+#include "bindings/auto/core/properties.h"
+#include "bindings/auto/core/sprite.h"
+#include "bindings/auto/core/texture.h"
+#include "bindings/auto/core/tile_maps.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/NamedCountError.h"
+#include "engine/2d/AutoPolygon.h"
+#include "engine/2d/Camera.h"
+#include "engine/2d/Menu.h"
+#include "engine/2d/PolygonInfo.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteBatchNode.h"
+#include "engine/actions/GridActions.h"
+#include "engine/actions/ParameterActions.h"
+#include "engine/base/Data.h"
+#include "engine/base/Properties.h"
+#include "engine/base/UserDefault.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/tilemap/TMXLayer.h"
+#include "engine/tilemap/TMXTiledMap.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ObjectConversions.h"
+#include "script/conversions/ScalarConversions.h"
+#include "script/conversions/StructConversions.h"
+#include "script/conversions/ValueConversions.h"
+
+namespace {
+
+using binding::Binding;
+using binding::Form;
+
+// The forms of the count messages.
+constexpr Binding withBlank(const char* luaName, const char* nativeName, int expected) {
+    return Binding{luaName, nativeName, Form::Method, true, expected};  // "...%d \n"
+}
+constexpr Binding withBreak(const char* luaName, const char* nativeName, int expected) {
+    return Binding{luaName, nativeName, Form::HandWritten, true, expected};  // "...%d\n"
+}
+constexpr Binding breakThenBlank(const char* luaName, const char* nativeName, int expected) {
+    return Binding{luaName, nativeName, Form::Static, true, expected};  // "...%d\n "
+}
+
+int argCount(lua_State* L) { return lua_gettop(L) - 1; }
+
+float floatAt(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L, index)); }
+
+// Leaves only self (or the class table), the one result of a setter.
+int selfResult(lua_State* L) {
+    lua_settop(L, 1);
+    return 1;
+}
+
+// The object at `index` when it is one of `luaClass` (nil passing as null
+// when `nilPasses`); false for anything else.
+template <class T>
+bool objectArgument(lua_State* L, int index, const char* luaClass, bool nilPasses, T** out) {
+    if (lua_isnil(L, index) && !nilPasses) return false;
+    return read_usertype_from_lua(L, index, luaClass, out) && (nilPasses || *out);
+}
+
+// Two forms of one value: a table, or two numbers (the second read only
+// when the first did).
+template <class Value, class Setter>
+int setPairOrTable(lua_State* L, const Binding& b, bool (*readTable)(lua_State*, int, Value*, const char*),
+                   Setter&& set) {
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b, 2);
+    Value value;
+    if (argCount(L) == 1) {
+        if (!readTable(L, 2, &value, b.luaName)) return 0;
+    } else {
+        double first = 0, second = 0;
+        if (!read_number_from_lua(L, 2, &first, b.luaName) || !read_number_from_lua(L, 3, &second, b.luaName))
+            return 0;
+        value = Value(luaconv::to_float(first), luaconv::to_float(second));
+    }
+    set(self, value);
+    return selfResult(L);
+}
+
+}  // namespace
+
+// node:getPosition() -> x, y; arguments, if given, change nothing.
+int lua_veng_Node_getPosition(lua_State* L) {
+    static constexpr Binding b = withBreak("cc.Node:getPosition", "lua_veng_Node_getPosition", 0);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    if (argCount(L) > 2) binding::raise_function_in_node_count(L, b.luaName, argCount(L), 0);
+    float x = floatAt(L, 2), y = floatAt(L, 3);
+    self->getPosition(&x, &y);
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
+    return 2;
+}
+
+int lua_veng_Node_setContentSize(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:setContentSize", "lua_veng_Node_setContentSize", 1);
+    return setPairOrTable<veng::Size>(L, b, read_size_from_lua,
+                                      [](veng::Node* n, const veng::Size& s) { n->setContentSize(s); });
+}
+
+int lua_veng_Node_setAnchorPoint(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:setAnchorPoint", "lua_veng_Node_setAnchorPoint", 1);
+    return setPairOrTable<veng::Vec2>(L, b, read_vec2_from_lua,
+                                      [](veng::Node* n, const veng::Vec2& p) { n->setAnchorPoint(p); });
+}
+
+// The affine form is tried first, so a table with both reads as affine.
+int lua_veng_Node_setAdditionalTransform(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Node:setAdditionalTransform", "lua_veng_Node_setAdditionalTransform", 1);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    bool set = false;
+    {
+        veng::AffineTransform affine;
+        veng::Mat4 matrix;
+        if (read_affine_transform_from_lua(L, 2, &affine, b.luaName)) {
+            self->setAdditionalTransform(affine);
+            set = true;
+        } else if (read_mat4_from_lua(L, 2, &matrix, b.luaName)) {
+            self->setAdditionalTransform(&matrix);
+            set = true;
+        }
+    }
+    if (!set) binding::raise_wrong_count(L, b, 1);
+    return selfResult(L);
+}
+
+int lua_veng_Node_setRotationQuat(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:setRotationQuat", "lua_veng_Node_setRotationQuat", 1);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    veng::Quaternion quat;
+    if (!read_quaternion_from_lua(L, 2, &quat, b.luaName)) binding::raise_wrong_count(L, b, 1);
+    self->setRotationQuat(quat);
+    return selfResult(L);
+}
+
+// The polygon methods need a polygon: nil is refused like another class.
+int lua_veng_Sprite_initWithPolygon(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Sprite:initWithPolygon", "lua_veng_Sprite_initWithPolygon", 1);
+    auto* self = binding::checked_self<veng::Sprite>(L, b);
+    binding::check_count(L, b);
+    veng::PolygonInfo* info = nullptr;
+    if (!objectArgument(L, 2, "cc.PolygonInfo", false, &info)) binding::raise_invalid_arguments(L, b);
+    lua_pushboolean(L, self->initWithPolygon(*info));
+    return 1;
+}
+
+int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1);
+    auto* self = binding::checked_self<veng::Sprite>(L, b);
+    binding::check_count(L, b);
+    veng::PolygonInfo* info = nullptr;
+    if (!objectArgument(L, 2, "cc.PolygonInfo", false, &info)) binding::raise_invalid_arguments(L, b);
+    self->setPolygonInfo(*info);
+    return selfResult(L);
+}
+
+namespace {
+
+template <class Align>
+int alignItems(lua_State* L, const Binding& b, const char* method, Align&& align) {
+    auto* self = binding::checked_self<veng::Menu>(L, b);
+    if (argCount(L) < 1) binding::raise_count_in_function(L, method, b.nativeName, argCount(L), 1);
+    {
+        veng::ValueVector counts;
+        read_args_as_value_vector(L, argCount(L), &counts);
+        align(self, counts);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int lua_veng_Menu_alignItemsInRows(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Menu:alignItemsInRows", "tolua_veng_Menu_alignItemsInRows", 1);
+    return alignItems(L, b, "alignItemsInRows",
+                      [](veng::Menu* m, const veng::ValueVector& v) { m->alignItemsInRowsWithArray(v); });
+}
+
+int lua_veng_Menu_alignItemsInColumns(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Menu:alignItemsInColumns", "tolua_veng_Menu_alignItemsInColumns", 1);
+    return alignItems(L, b, "alignItemsInColumns",
+                      [](veng::Menu* m, const veng::ValueVector& v) { m->alignItemsInColumnsWithArray(v); });
+}
+
+// The whole file, zero bytes included; nil when it cannot be read.
+int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
+    static constexpr Binding b =
+        withBreak("cc.FileUtils:getStringFromFile", "lua_veng_FileUtils_getStringFromFile", 1);
+    auto* self = binding::checked_self<veng::FileUtils>(L, b);
+    bool read = false;
+    {
+        std::string name;
+        if (argCount(L) == 1 && read_string_from_lua(L, 2, &name, b.luaName)) {
+            read = true;
+            const std::string fullPath = self->fullPathForFilename(name);
+            if (!fullPath.empty() && self->isFileExist(fullPath)) {
+                const veng::Data data = self->getDataFromFile(fullPath);
+                lua_pushlstring(L, reinterpret_cast<const char*>(data.getBytes()),
+                                static_cast<size_t>(data.getSize()));
+            } else {
+                lua_pushnil(L);
+            }
+        }
+    }
+    if (!read) binding::raise_wrong_count(L, b, argCount(L) == 1 ? 1 : argCount(L));
+    return 1;
+}
+
+// A plain object that is never collected: the singleton outlives Lua.
+int lua_veng_UserDefault_getInstance(lua_State* L) {
+    static constexpr Binding b =
+        withBreak("cc.UserDefault:getInstance", "lua_veng_UserDefault_getInstance", 0);
+    binding::check_count(L, b);
+    binding::push_result(L, veng::UserDefault::getInstance());
+    return 1;
+}
+
+int lua_veng_Texture2D_setTexParameters(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Texture2D:setTexParameters", "lua_veng_Texture2D_setTexParameters", 4);
+    auto* self = binding::checked_self<veng::Texture2D>(L, b);
+    if (argCount(L) != 4)
+        binding::raise_method_of_class_count(L, "setTexParameters", "Texture2D", argCount(L), 4);
+    veng::TexParams params;
+    params.minFilter = luaconv::to_uint32(lua_tonumber(L, 2));
+    params.magFilter = luaconv::to_uint32(lua_tonumber(L, 3));
+    params.wrapS = luaconv::to_uint32(lua_tonumber(L, 4));
+    params.wrapT = luaconv::to_uint32(lua_tonumber(L, 5));
+    self->setTexParameters(params);
+    return 0;
+}
+
+// The sprites as they are, without a reference taken on any of them.
+int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.SpriteBatchNode:getDescendants", "lua_veng_SpriteBatchNode_getDescendants", 0);
+    auto* self = binding::checked_self<veng::SpriteBatchNode>(L, b);
+    binding::check_count(L, b);
+    const veng::Vector<veng::Sprite*> descendants = self->getDescendants();
+    lua_createtable(L, static_cast<int>(descendants.size()), 0);
+    int next = 1;
+    for (veng::Sprite* sprite : descendants) {
+        if (!sprite) continue;
+        binding::push_result(L, sprite);
+        lua_rawseti(L, -2, next++);
+    }
+    return 1;
+}
+
+int lua_veng_ActionCamera_reverse(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.ActionCamera:reverse", "lua_veng_ActionCamera_reverse", 0);
+    auto* self = binding::checked_self<veng::ActionCamera>(L, b);
+    binding::check_count(L, b);
+    binding::push_result(L, self->reverse());
+    return 1;
+}
+
+int lua_veng_GridAction_reverse(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.GridAction:reverse", "lua_veng_GridAction_reverse", 0);
+    auto* self = binding::checked_self<veng::GridAction>(L, b);
+    binding::check_count(L, b);
+    binding::push_result(L, self->reverse());
+    return 1;
+}
+
+// A GID without properties gives nil.
+int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.TMXTiledMap:getPropertiesForGID", "lua_veng_TMXTiledMap_getPropertiesForGID", 1);
+    auto* self = binding::checked_self<veng::TMXTiledMap>(L, b);
+    binding::check_count(L, b);
+    std::int32_t gid = 0;
+    if (!read_int32_from_lua(L, 2, &gid, b.luaName)) return 0;
+    {
+        const veng::Value value = self->getPropertiesForGID(gid);
+        const int top = lua_gettop(L);
+        push_value_to_lua(L, value);
+        if (lua_gettop(L) == top) lua_pushnil(L);
+    }
+    return 1;
+}
+
+int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.OrbitCamera:sphericalRadius", "lua_veng_OrbitCamera_sphericalRadius", 3);
+    auto* self = binding::checked_self<veng::OrbitCamera>(L, b);
+    binding::check_count(L, b);
+    float radius = floatAt(L, 2), zenith = floatAt(L, 3), azimuth = floatAt(L, 4);
+    self->sphericalRadius(&radius, &zenith, &azimuth);
+    lua_pushnumber(L, radius);
+    lua_pushnumber(L, zenith);
+    lua_pushnumber(L, azimuth);
+    return 3;
+}
+
+// gid, flags: the flags the engine split off, 0 when none were asked for.
+int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.TMXLayer:getTileGIDAt", "lua_veng_TMXLayer_getTileGIDAt", 1);
+    auto* self = binding::checked_self<veng::TMXLayer>(L, b);
+    binding::check_count(L, b, 2);
+    veng::Vec2 position;
+    if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;
+    std::uint32_t gid = 0;
+    std::uint32_t flags = 0;
+    if (argCount(L) == 1) {
+        gid = self->getTileGIDAt(position);
+    } else {
+        std::int32_t given = 0;
+        if (!read_int32_from_lua(L, 3, &given, b.luaName)) return 0;
+        auto split = static_cast<veng::TMXTileFlags_>(static_cast<std::uint32_t>(given));
+        gid = self->getTileGIDAt(position, &split);
+        flags = static_cast<std::uint32_t>(split);
+    }
+    lua_pushnumber(L, gid);
+    lua_pushnumber(L, flags);
+    return 2;
+}
+
+// The layer keeps its own copy of the ids; a list shorter than the layer's
+// grid is padded with 0, so the layer never reads past it.
+int lua_veng_TMXLayer_setTiles(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.TMXLayer:setTiles", "lua_veng_TMXLayer_setTiles", 1);
+    auto* self = binding::checked_self<veng::TMXLayer>(L, b);
+    binding::check_count(L, b);
+    const size_t count = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
+    if (count == 0) return luaL_error(L, "Table's len equal 0");
+    {
+        std::vector<std::uint32_t> tiles(std::max(count, self->getTileCount()), 0);
+        for (size_t i = 0; i < count; ++i) {
+            lua_rawgeti(L, 2, static_cast<int>(i + 1));
+            if (lua_type(L, -1) == LUA_TNUMBER) tiles[i] = luaconv::to_uint32(lua_tonumber(L, -1));
+            lua_pop(L, 1);
+        }
+        self->setTiles(tiles.data());
+    }
+    return selfResult(L);
+}
+
+namespace {
+
+int noSuchDevice(lua_State* L, const Binding& b) {
+    binding::checked_self<veng::Application>(L, b);
+    binding::check_count(L, b);
+    lua_pushboolean(L, 0);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_Application_isIOS64bit(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Application:isIOS64bit", "lua_veng_Application_isIOS64bit", 0);
+    return noSuchDevice(L, b);
+}
+
+int lua_veng_Application_is64BitIOSDevice(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Application:is64BitIOSDevice", "lua_veng_Application_is64BitIOSDevice", 0);
+    return noSuchDevice(L, b);
+}
+
+int lua_veng_Camera_unproject(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Camera:unproject", "lua_veng_Camera_unproject", 3);
+    auto* self = binding::checked_self<veng::Camera>(L, b);
+    const int argc = argCount(L);
+    if (argc != 1 && argc != 3) binding::raise_wrong_count(L, b, argc);
+    veng::Vec3 source;
+    if (argc == 1) {
+        if (!read_vec3_from_lua(L, 2, &source, b.luaName)) binding::raise_invalid_arguments(L, b);
+        push_vec3_to_lua(L, self->unproject(source));
+        return 1;
+    }
+    veng::Size viewport;
+    veng::Vec3 destination;
+    const bool readViewport = read_size_from_lua(L, 2, &viewport, b.luaName);
+    const bool readSource = read_vec3_from_lua(L, 3, &source, b.luaName);
+    const bool readDestination = read_vec3_from_lua(L, 4, &destination, b.luaName);
+    if (!readViewport || !readSource || !readDestination) return 0;
+    self->unproject(viewport, &source, &destination);
+    push_vec3_to_lua(L, destination);
+    return 1;
+}
+
+int lua_veng_Properties_createNonRefCounted(lua_State* L) {
+    static constexpr Binding b =
+        breakThenBlank("cc.Properties:createNonRefCounted", "lua_veng_Properties_createNonRefCounted", 1);
+    binding::check_count(L, b);
+    bool read = false;
+    {
+        std::string url;
+        read = read_string_from_lua(L, 2, &url, b.luaName);
+        if (veng::Properties* properties = read ? veng::Properties::createNonRefCounted(url) : nullptr)
+            binding::push_result(L, binding::Created<veng::Properties>{properties});
+        else
+            lua_pushnil(L);
+    }
+    if (!read) binding::raise_invalid_arguments(L, b);
+    return 1;
+}
+
+// Defaults: the whole image, epsilon 2 and threshold 0.05.
+int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
+    static constexpr Binding b =
+        breakThenBlank("cc.AutoPolygon:generatePolygon", "lua_veng_AutoPolygon_generatePolygon", 1);
+    binding::check_count(L, b, 4);
+    const int argc = argCount(L);
+    bool read = true;
+    {
+        std::string fileName;
+        veng::Rect rect = veng::Rect::ZERO;
+        double epsilon = 2.0, threshold = 0.05;
+        read = read_string_from_lua(L, 2, &fileName, b.luaName);
+        if (argc >= 2) read = read_rect_from_lua(L, 3, &rect, b.luaName) && read;
+        if (argc >= 3) read = read_number_from_lua(L, 4, &epsilon, b.luaName) && read;
+        if (argc >= 4) read = read_number_from_lua(L, 5, &threshold, b.luaName) && read;
+        if (read) {
+            auto* info = new veng::PolygonInfo(veng::AutoPolygon::generatePolygon(
+                fileName, rect, luaconv::to_float(epsilon), luaconv::to_float(threshold)));
+            binding::push_result(L, binding::Created<veng::PolygonInfo>{info});
+        }
+    }
+    if (!read) binding::raise_invalid_arguments(L, b);
+    return 1;
+}
+
+// ---- physics and navigation: until their modules register their classes,
+// only nil passes the class tests ----
+
+namespace {
+
+// An optional object of `luaClass` at argument 2: nil passes as null, any
+// other value that is no such object is refused.
+template <class T>
+T* optionalObject(lua_State* L, const Binding& b, const char* luaClass) {
+    T* object = nullptr;
+    if (!read_usertype_from_lua(L, 2, luaClass, &object)) binding::raise_invalid_arguments(L, b);
+    return object;
+}
+
+// A plain object (the engine keeps it) or nil.
+int pushPlain(lua_State* L, void* object, const char* luaClass) {
+    if (object)
+        tolua_pushusertype(L, object, luaClass);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_Node_setPhysicsBody(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    self->setPhysicsBody(optionalObject<veng::PhysicsBody>(L, b, "cc.PhysicsBody"));
+    return selfResult(L);
+}
+
+int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    self->removeFromPhysicsWorld();
+    return selfResult(L);
+}
+
+int lua_veng_Node_getPhysicsBody(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0);
+    auto* self = binding::checked_self<veng::Node>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getPhysicsBody(), "cc.PhysicsBody");
+}
+
+int lua_veng_Scene_getPhysicsWorld(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getPhysicsWorld(), "cc.PhysicsWorld");
+}
+
+int lua_veng_Scene_createWithPhysics(lua_State* L) {
+    static constexpr Binding b =
+        breakThenBlank("cc.Scene:createWithPhysics", "lua_veng_Scene_createWithPhysics", 0);
+    binding::check_count(L, b);
+    binding::push_result(L, veng::Scene::createWithPhysics());
+    return 1;
+}
+
+int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Scene:getPhysics3DWorld", "lua_veng_Scene_getPhysics3DWorld", 0);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getPhysics3DWorld(), "cc.Physics3DWorld");
+}
+
+// Tested like the navigation mesh's debug camera; no result.
+int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    self->setPhysics3DDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
+    return 0;
+}
+
+int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
+    static constexpr Binding b =
+        withBlank("cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    self->setNavMeshDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
+    return selfResult(L);
+}
+
+int lua_veng_Scene_setNavMesh(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    self->setNavMesh(optionalObject<veng::NavMesh>(L, b, "cc.NavMesh"));
+    return selfResult(L);
+}
+
+int lua_veng_Scene_getNavMesh(lua_State* L) {
+    static constexpr Binding b = withBlank("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0);
+    auto* self = binding::checked_self<veng::Scene>(L, b);
+    binding::check_count(L, b);
+    return pushPlain(L, self->getNavMesh(), "cc.NavMesh");
+}

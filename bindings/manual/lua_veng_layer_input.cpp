@@ -1,0 +1,372 @@
+#include "bindings/manual/lua_veng_layer_input.h"
+
+#include <vector>
+
+#include "bindings/auto/core/layers.h"
+#include "bindings/runtime/HandWritten.h"
+#include "engine/2d/Layer.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/ScriptEvents.h"
+#include "engine/base/ScriptSupport.h"
+#include "engine/base/WeakPointer.h"
+#include "engine/deprecated/Dictionary.h"
+#include "engine/deprecated/Numbers.h"
+#include "engine/platform/Device.h"
+#include "script/LuaHandler.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
+
+namespace {
+
+using veng::__Bool;
+using veng::__Dictionary;
+using veng::__Integer;
+using veng::EventListener;
+using veng::Layer;
+
+constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
+    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
+}
+
+// The state dictionary's keys.
+constexpr const char* kTouchEnabled = "touchEnabled";
+constexpr const char* kTouchMode = "touchMode";
+constexpr const char* kSwallowTouches = "swallowTouches";
+constexpr const char* kPriority = "priority";
+constexpr const char* kAllAtOnceListener = "touchListenerAllAtOnce";
+constexpr const char* kOneByOneListener = "touchListenerOneByOne";
+constexpr const char* kKeyboardEnabled = "keyboardEnabled";
+constexpr const char* kKeyboardListener = "keyboardListener";
+constexpr const char* kAccelerometerEnabled = "accelerometerEnabled";
+constexpr const char* kAccelerometerListener = "accListener";
+
+// The layer's state dictionary; null when the layer has none. A user object
+// of another class set by a script is no state dictionary and is never read
+// as one.
+__Dictionary* stateOf(Layer* layer) { return dynamic_cast<__Dictionary*>(layer->getUserObject()); }
+
+// The state dictionary, made (in place of any other user object) when the
+// layer has none.
+__Dictionary* stateFor(Layer* layer) {
+    __Dictionary* state = stateOf(layer);
+    if (!state) {
+        state = __Dictionary::create();
+        layer->setUserObject(state);
+    }
+    return state;
+}
+
+bool hasKey(__Dictionary* state, const char* key) { return state->objectForKey(key) != nullptr; }
+
+bool flagAt(__Dictionary* state, const char* key) {
+    auto* value = dynamic_cast<__Bool*>(state->objectForKey(key));
+    return value && value->getValue();
+}
+
+int integerAt(__Dictionary* state, const char* key) {
+    auto* value = dynamic_cast<__Integer*>(state->objectForKey(key));
+    return value ? value->getValue() : 0;
+}
+
+EventListener* listenerAt(__Dictionary* state, const char* key) {
+    return dynamic_cast<EventListener*>(state->objectForKey(key));
+}
+
+void detach(Layer* layer, EventListener* listener) {
+    veng::EventDispatcher* dispatcher = layer->getEventDispatcher();
+    if (dispatcher && listener) dispatcher->removeEventListener(listener);
+}
+
+// Hands one record to the installed script engine; its answer, 0 without one.
+int send(veng::ScriptEventKind kind, void* data) {
+    veng::ScriptEventRecord record{kind, data};
+    return veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+}
+
+// The listeners' callables hold the layer weakly: a listener may outlive
+// its layer in a dispatcher (at a fixed priority), and then reports nothing.
+using LayerLink = veng::WeakPointer<Layer>;
+
+int sendTouch(const LayerLink& link, int action, veng::Touch* touch, veng::Event* event) {
+    Layer* layer = link.get();
+    if (!layer) return 0;
+    veng::TouchEventData data{action, layer, touch, event};
+    return send(veng::SCRIPT_EVENT_TOUCH, &data);
+}
+
+void sendTouches(const LayerLink& link, int action, const std::vector<veng::Touch*>& touches,
+                 veng::Event* event) {
+    Layer* layer = link.get();
+    if (!layer) return;
+    veng::MultiTouchEventData data{action, layer, &touches, event};
+    send(veng::SCRIPT_EVENT_TOUCHES, &data);
+}
+
+EventListener* makeOneByOne(Layer* layer, bool swallow) {
+    auto* listener = veng::EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(swallow);
+    LayerLink link;
+    link = layer;
+    listener->onTouchBegan = [link](veng::Touch* t, veng::Event* e) {
+        return sendTouch(link, veng::TOUCH_ACTION_BEGAN, t, e) != 0;
+    };
+    listener->onTouchMoved = [link](veng::Touch* t, veng::Event* e) {
+        sendTouch(link, veng::TOUCH_ACTION_MOVED, t, e);
+    };
+    listener->onTouchEnded = [link](veng::Touch* t, veng::Event* e) {
+        sendTouch(link, veng::TOUCH_ACTION_ENDED, t, e);
+    };
+    listener->onTouchCancelled = [link](veng::Touch* t, veng::Event* e) {
+        sendTouch(link, veng::TOUCH_ACTION_CANCELLED, t, e);
+    };
+    return listener;
+}
+
+EventListener* makeAllAtOnce(Layer* layer) {
+    auto* listener = veng::EventListenerTouchAllAtOnce::create();
+    LayerLink link;
+    link = layer;
+    using Touches = std::vector<veng::Touch*>;
+    listener->onTouchesBegan = [link](const Touches& t, veng::Event* e) {
+        sendTouches(link, veng::TOUCH_ACTION_BEGAN, t, e);
+    };
+    listener->onTouchesMoved = [link](const Touches& t, veng::Event* e) {
+        sendTouches(link, veng::TOUCH_ACTION_MOVED, t, e);
+    };
+    listener->onTouchesEnded = [link](const Touches& t, veng::Event* e) {
+        sendTouches(link, veng::TOUCH_ACTION_ENDED, t, e);
+    };
+    listener->onTouchesCancelled = [link](const Touches& t, veng::Event* e) {
+        sendTouches(link, veng::TOUCH_ACTION_CANCELLED, t, e);
+    };
+    return listener;
+}
+
+// Detaches the current touch listeners and, when enabled, attaches a new one
+// of the stored mode, swallow flag and priority.
+void rebuildTouch(Layer* layer, bool enabled) {
+    __Dictionary* state = stateFor(layer);
+    state->setObject(__Bool::create(enabled), kTouchEnabled);
+    EventListener* allAtOnce = listenerAt(state, kAllAtOnceListener);
+    EventListener* oneByOne = listenerAt(state, kOneByOneListener);
+    veng::EventDispatcher* dispatcher = layer->getEventDispatcher();
+    if (dispatcher && (allAtOnce || oneByOne)) {
+        detach(layer, allAtOnce);
+        detach(layer, oneByOne);
+        state->removeObjectForKey(kAllAtOnceListener);
+        state->removeObjectForKey(kOneByOneListener);
+    }
+    if (!enabled || !dispatcher) return;
+    const bool oneAtATime = hasKey(state, kTouchMode) && integerAt(state, kTouchMode) != 0;
+    EventListener* listener =
+        oneAtATime ? makeOneByOne(layer, integerAt(state, kSwallowTouches) != 0) : makeAllAtOnce(layer);
+    const int priority = integerAt(state, kPriority);
+    if (priority != 0)
+        dispatcher->addEventListenerWithFixedPriority(listener, priority);
+    else
+        dispatcher->addEventListenerWithSceneGraphPriority(listener, layer);
+    state->setObject(listener, oneAtATime ? kOneByOneListener : kAllAtOnceListener);
+}
+
+// Rebuilds an enabled touch listener so it takes a changed setting.
+void refreshTouch(Layer* layer, __Dictionary* state) {
+    if (!flagAt(state, kTouchEnabled)) return;
+    rebuildTouch(layer, false);
+    rebuildTouch(layer, true);
+}
+
+void storeInteger(Layer* layer, __Dictionary* state, const char* key, int value) {
+    state->setObject(__Integer::create(value), key);
+    refreshTouch(layer, state);
+}
+
+// The methods' self and count test, then the layer.
+Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
+    Layer* self = binding::checked_self<Layer>(L, b);
+    binding::check_count(L, b, most);
+    return self;
+}
+
+void fileHandler(lua_State* L, Layer* layer, int kind) {
+    ScriptHandlerMgr::instance()->setHandler(layer, LuaHandler::store(L, 2).release(), kind);
+}
+
+// Detaches the listeners under `keys` (when the layer has a state) and drops
+// the handler of `kind`; the state's entries stay as they are.
+void unregister(Layer* layer, std::initializer_list<const char*> keys, int kind) {
+    if (__Dictionary* state = stateOf(layer))
+        for (const char* key : keys) detach(layer, listenerAt(state, key));
+    ScriptHandlerMgr::instance()->dropHandler(layer, kind);
+}
+
+int pushFlag(lua_State* L, Layer* layer, const char* key) {
+    __Dictionary* state = stateOf(layer);
+    if (!state) return 0;
+    lua_pushboolean(L, flagAt(state, key));
+    return 1;
+}
+
+}  // namespace
+
+#define LAYER_BINDING(method, expected) handWritten("cc.Layer:" #method, "lua_veng_Layer_" #method, expected)
+
+int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(registerScriptTouchHandler, 1);
+    Layer* self = layerOf(L, b, 4);
+    const int argc = lua_gettop(L) - 1;
+    LuaHandler function = LuaHandler::store(L, 2);
+    const bool multiTouches = argc >= 2 && lua_toboolean(L, 3);
+    const int priority = argc >= 3 ? luaconv::to_int32(lua_tonumber(L, 4)) : 0;
+    const bool swallow = argc >= 4 ? lua_toboolean(L, 5) != 0 : true;
+    const int mode = multiTouches ? 0 : 1;
+    __Dictionary* state = stateFor(self);
+    // Each changed setting refreshes an enabled listener on its own.
+    if (mode != integerAt(state, kTouchMode)) storeInteger(self, state, kTouchMode, mode);
+    if (priority != integerAt(state, kPriority)) storeInteger(self, state, kPriority, priority);
+    if (static_cast<int>(swallow) != integerAt(state, kSwallowTouches))
+        storeInteger(self, state, kSwallowTouches, swallow ? 1 : 0);
+    ScriptHandlerMgr::instance()->setHandler(self, function.release(), veng::HANDLER_LAYER_TOUCHES);
+    return 0;
+}
+
+int lua_veng_Layer_unregisterScriptTouchHandler(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(unregisterScriptTouchHandler, 0);
+    unregister(layerOf(L, b), {kAllAtOnceListener, kOneByOneListener}, veng::HANDLER_LAYER_TOUCHES);
+    return 0;
+}
+
+int lua_veng_Layer_registerScriptKeypadHandler(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(registerScriptKeypadHandler, 1);
+    fileHandler(L, layerOf(L, b), veng::HANDLER_LAYER_KEYPAD);
+    return 0;
+}
+
+int lua_veng_Layer_unregisterScriptKeypadHandler(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(unregisterScriptKeypadHandler, 0);
+    unregister(layerOf(L, b), {kKeyboardListener}, veng::HANDLER_LAYER_KEYPAD);
+    return 0;
+}
+
+int lua_veng_Layer_registerScriptAccelerateHandler(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(registerScriptAccelerateHandler, 1);
+    fileHandler(L, layerOf(L, b), veng::HANDLER_LAYER_ACCELEROMETER);
+    return 0;
+}
+
+int lua_veng_Layer_unregisterScriptAccelerateHandler(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(unregisterScriptAccelerateHandler, 0);
+    unregister(layerOf(L, b), {kAccelerometerListener}, veng::HANDLER_LAYER_ACCELEROMETER);
+    return 0;
+}
+
+int lua_veng_Layer_setTouchEnabled(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(setTouchEnabled, 1);
+    Layer* self = layerOf(L, b);
+    rebuildTouch(self, lua_toboolean(L, 2) != 0);
+    return 0;
+}
+
+int lua_veng_Layer_isTouchEnabled(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(isTouchEnabled, 0);
+    return pushFlag(L, layerOf(L, b), kTouchEnabled);
+}
+
+int lua_veng_Layer_setTouchMode(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(setTouchMode, 1);
+    Layer* self = layerOf(L, b);
+    const int mode = luaconv::to_int32(lua_tonumber(L, 2));
+    __Dictionary* state = stateFor(self);
+    if (mode != integerAt(state, kTouchMode)) storeInteger(self, state, kTouchMode, mode);
+    return 0;
+}
+
+int lua_veng_Layer_getTouchMode(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(getTouchMode, 0);
+    __Dictionary* state = stateOf(layerOf(L, b));
+    if (!state) return 0;
+    lua_pushinteger(L, integerAt(state, kTouchMode));
+    return 1;
+}
+
+int lua_veng_Layer_setSwallowsTouches(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(setSwallowsTouches, 1);
+    Layer* self = layerOf(L, b);
+    const int swallow = lua_toboolean(L, 2) ? 1 : 0;
+    __Dictionary* state = stateFor(self);
+    if (swallow != integerAt(state, kSwallowTouches)) storeInteger(self, state, kSwallowTouches, swallow);
+    return 0;
+}
+
+int lua_veng_Layer_isSwallowsTouches(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(isSwallowsTouches, 0);
+    __Dictionary* state = stateOf(layerOf(L, b));
+    if (!state) return 0;
+    lua_pushboolean(L, integerAt(state, kSwallowTouches) != 0);
+    return 1;
+}
+
+int lua_veng_Layer_setKeyboardEnabled(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(setKeyboardEnabled, 1);
+    Layer* self = layerOf(L, b);
+    const bool enabled = lua_toboolean(L, 2) != 0;
+    __Dictionary* state = stateFor(self);
+    state->setObject(__Bool::create(enabled), kKeyboardEnabled);
+    // The old entry stays, detached, until a new listener replaces it.
+    detach(self, listenerAt(state, kKeyboardListener));
+    veng::EventDispatcher* dispatcher = self->getEventDispatcher();
+    if (!enabled || !dispatcher) return 0;
+    auto* listener = veng::EventListenerKeyboard::create();
+    LayerLink link;
+    link = self;
+    listener->onKeyPressed = [](veng::EventKeyboard::KeyCode, veng::Event*) {};
+    listener->onKeyReleased = [link](veng::EventKeyboard::KeyCode keyCode, veng::Event*) {
+        Layer* layer = link.get();
+        if (!layer) return;
+        veng::KeyEventData data{static_cast<int>(keyCode), layer};
+        send(veng::SCRIPT_EVENT_KEYPAD, &data);
+    };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, self);
+    state->setObject(listener, kKeyboardListener);
+    return 0;
+}
+
+int lua_veng_Layer_isKeyboardEnabled(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(isKeyboardEnabled, 0);
+    return pushFlag(L, layerOf(L, b), kKeyboardEnabled);
+}
+
+int lua_veng_Layer_setAccelerometerEnabled(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(setAccelerometerEnabled, 1);
+    Layer* self = layerOf(L, b);
+    const bool enabled = lua_toboolean(L, 2) != 0;
+    __Dictionary* state = stateFor(self);
+    state->setObject(__Bool::create(enabled), kAccelerometerEnabled);
+    detach(self, listenerAt(state, kAccelerometerListener));
+    veng::Device::setAccelerometerEnabled(enabled);
+    veng::EventDispatcher* dispatcher = self->getEventDispatcher();
+    if (!enabled || !dispatcher) return 0;
+    LayerLink link;
+    link = self;
+    auto* listener = veng::EventListenerAcceleration::create([link](veng::Acceleration* acc, veng::Event*) {
+        Layer* layer = link.get();
+        if (!layer) return;
+        veng::ObjectEventData data{layer, acc};
+        send(veng::SCRIPT_EVENT_ACCELEROMETER, &data);
+    });
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, self);
+    state->setObject(listener, kAccelerometerListener);
+    return 0;
+}
+
+int lua_veng_Layer_isAccelerometerEnabled(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(isAccelerometerEnabled, 0);
+    return pushFlag(L, layerOf(L, b), kAccelerometerEnabled);
+}
+
+int lua_veng_Layer_setAccelerometerInterval(lua_State* L) {
+    static constexpr binding::Binding b = LAYER_BINDING(setAccelerometerInterval, 1);
+    layerOf(L, b);
+    veng::Device::setAccelerometerInterval(luaconv::to_float(lua_tonumber(L, 2)));
+    return 0;
+}

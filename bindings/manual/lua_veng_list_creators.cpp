@@ -1,0 +1,369 @@
+#include "bindings/manual/lua_veng_list_creators.h"
+
+#include <memory>
+#include <string>
+
+#include <tolua++.h>
+
+#include "bindings/auto/core/actions_composite.h"
+#include "bindings/auto/core/actions_interval.h"
+#include "bindings/auto/core/labels.h"
+#include "bindings/auto/core/layers.h"
+#include "bindings/auto/core/menus.h"
+#include "bindings/auto/core/sprite.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/NamedCountError.h"
+#include "engine/2d/Label.h"
+#include "engine/2d/Layer.h"
+#include "engine/2d/Menu.h"
+#include "engine/2d/MenuItem.h"
+#include "engine/2d/PolygonInfo.h"
+#include "engine/2d/Sprite.h"
+#include "engine/actions/CompositeActions.h"
+#include "engine/actions/ParameterActions.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ObjectConversions.h"
+#include "script/conversions/RecordConversions.h"
+#include "script/conversions/ScalarConversions.h"
+#include "script/conversions/StructConversions.h"
+#include "script/conversions/ValueConversions.h"
+
+namespace {
+
+using veng::Vec2;
+
+constexpr binding::Binding creator(const char* luaName, const char* nativeName, int expected,
+                                   binding::Form form = binding::Form::HandWritten) {
+    return binding::Binding{luaName, nativeName, form, true, expected};
+}
+
+int argCount(lua_State* L) { return lua_gettop(L) - 1; }
+
+// A point list read into a temporary array that goes with its owner.
+struct PointList {
+    std::unique_ptr<Vec2[]> points;
+    int count = 0;
+
+    bool read(lua_State* L, int index, const char* luaName) {
+        Vec2* raw = nullptr;
+        if (!read_vec2_array_from_lua(L, index, &raw, &count, luaName)) return false;
+        points.reset(raw);
+        return true;
+    }
+};
+
+// The text of a value as tolua's string read gives it: a string, a number's
+// text, and the empty text for anything else.
+std::string toluaText(lua_State* L, int index) {
+    if (!lua_isstring(L, index)) return std::string();
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+}
+
+// What a creator ends with: the object pushed, or a count error raised once
+// every local is gone.
+enum class Outcome { Pushed, Nothing, WrongCount };
+
+int finish(lua_State* L, const binding::Binding& b, Outcome outcome) {
+    if (outcome == Outcome::WrongCount) binding::raise_wrong_count(L, b, argCount(L));
+    return outcome == Outcome::Pushed ? 1 : 0;
+}
+
+template <class T>
+Outcome pushMade(lua_State* L, T* made) {
+    binding::push_result(L, made);
+    return Outcome::Pushed;
+}
+
+// The Bezier path of the first three points: two controls, then the end.
+template <class Action>
+Outcome createBezier(lua_State* L, const binding::Binding& b) {
+    double duration = 0;
+    if (!read_number_from_lua(L, 2, &duration, b.luaName)) return Outcome::Nothing;
+    PointList list;
+    if (!list.read(L, 3, b.luaName) || list.count < 3) return Outcome::Nothing;
+    veng::ccBezierConfig config;
+    config.controlPoint_1 = list.points[0];
+    config.controlPoint_2 = list.points[1];
+    config.endPosition = list.points[2];
+    list.points.reset();
+    Action* action = Action::create(luaconv::to_float(duration), config);
+    return action ? pushMade(L, action) : Outcome::WrongCount;
+}
+
+template <class Action>
+int bezierCreator(lua_State* L, const binding::Binding& b) {
+    binding::check_count(L, b);
+    return finish(L, b, createBezier<Action>(L, b));
+}
+
+// The spline creators: `make` receives the duration, the control points and
+// (for the cardinal spline) the tension read after the points.
+template <class Make>
+Outcome createSpline(lua_State* L, const binding::Binding& b, bool readsTension, Make&& make) {
+    double duration = 0;
+    if (!read_number_from_lua(L, 2, &duration, b.luaName)) return Outcome::Nothing;
+    PointList list;
+    if (!list.read(L, 3, b.luaName)) return Outcome::Nothing;
+    double tension = 0;
+    if (readsTension && !read_number_from_lua(L, 4, &tension, b.luaName)) return Outcome::Nothing;
+    if (list.count == 0) return Outcome::WrongCount;
+    veng::PointArray* points = veng::PointArray::create(list.count);
+    if (!points) return Outcome::Nothing;
+    for (int i = 0; i < list.count; ++i) points->addControlPoint(list.points[i]);
+    list.points.reset();
+    auto* action = make(luaconv::to_float(duration), points, luaconv::to_float(tension));
+    return action ? pushMade(L, action) : Outcome::WrongCount;
+}
+
+// Every argument from index 2 that is an object of T's class, in order;
+// anything else is passed over.
+template <class T>
+veng::Vector<T*> objectArguments(lua_State* L) {
+    veng::Vector<T*> items;
+    for (int i = 2; i <= lua_gettop(L); ++i)
+        if (T* item = luaconv::ref_element_at<T>(L, i)) items.pushBack(item);
+    return items;
+}
+
+// Sequence and Spawn: one table read as the list, else the arguments.
+template <class Action>
+int actionListCreator(lua_State* L, const binding::Binding& b) {
+    if (argCount(L) < 1) binding::raise_wrong_count(L, b, argCount(L));
+    {
+        veng::Vector<veng::FiniteTimeAction*> actions;
+        if (argCount(L) == 1 && lua_istable(L, 2))
+            read_ref_vector_from_lua(L, 2, &actions, b.luaName);
+        else
+            actions = objectArguments<veng::FiniteTimeAction>(L);
+        binding::push_result(L, Action::create(actions));
+    }
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_BezierBy_create(lua_State* L) {
+    static constexpr binding::Binding b = creator("cc.BezierBy:create", "lua_veng_BezierBy_create", 2);
+    return bezierCreator<veng::BezierBy>(L, b);
+}
+
+int lua_veng_BezierTo_create(lua_State* L) {
+    static constexpr binding::Binding b = creator("cc.BezierTo:create", "lua_veng_BezierTo_create", 2);
+    return bezierCreator<veng::BezierTo>(L, b);
+}
+
+int lua_veng_CatmullRomBy_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.CatmullRomBy:create", "lua_veng_CatmullRomBy_create", 2);
+    binding::check_count(L, b);
+    return finish(L, b, createSpline(L, b, false, [](float d, veng::PointArray* p, float) {
+                      return veng::CatmullRomBy::create(d, p);
+                  }));
+}
+
+int lua_veng_CatmullRomTo_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.CatmullRomTo:create", "lua_veng_CatmullRomTo_create", 2);
+    binding::check_count(L, b);
+    return finish(L, b, createSpline(L, b, false, [](float d, veng::PointArray* p, float) {
+                      return veng::CatmullRomTo::create(d, p);
+                  }));
+}
+
+int lua_veng_CardinalSplineBy_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.CardinalSplineBy:create", "lua_veng_CardinalSplineBy_create", 3);
+    binding::check_count(L, b);
+    return finish(L, b, createSpline(L, b, true, [](float d, veng::PointArray* p, float tension) {
+                      return veng::CardinalSplineBy::create(d, p, tension);
+                  }));
+}
+
+int lua_veng_MenuItemFont_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.MenuItemFont:create", "lua_veng_MenuItemFont_create", 1);
+    binding::check_count(L, b);
+    binding::push_result(L, veng::MenuItemFont::create(toluaText(L, 2)));
+    return 1;
+}
+
+int lua_veng_MenuItemImage_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.MenuItemImage:create", "lua_veng_MenuItemImage_create", 0);
+    const int argc = argCount(L);
+    if (argc != 0 && argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
+    if (argc == 0)
+        binding::push_result(L, veng::MenuItemImage::create());
+    else if (argc == 2)
+        binding::push_result(L, veng::MenuItemImage::create(toluaText(L, 2), toluaText(L, 3)));
+    else
+        binding::push_result(L,
+                             veng::MenuItemImage::create(toluaText(L, 2), toluaText(L, 3), toluaText(L, 4)));
+    return 1;
+}
+
+// An object of another class than a node reaches the engine as null.
+int lua_veng_MenuItemLabel_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.MenuItemLabel:create", "lua_veng_MenuItemLabel_create", 1);
+    binding::check_count(L, b);
+    binding::push_result(L, veng::MenuItemLabel::create(luaconv::ref_element_at<veng::Node>(L, 2)));
+    return 1;
+}
+
+int lua_veng_MenuItemSprite_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.MenuItemSprite:create", "lua_veng_MenuItemSprite_create", 3);
+    const int argc = argCount(L);
+    if (argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
+    veng::Node* disabled = argc == 3 ? luaconv::ref_element_at<veng::Node>(L, 4) : nullptr;
+    binding::push_result(L,
+                         veng::MenuItemSprite::create(luaconv::ref_element_at<veng::Node>(L, 2),
+                                                      luaconv::ref_element_at<veng::Node>(L, 3), disabled));
+    return 1;
+}
+
+int lua_veng_MenuItemToggle_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.MenuItemToggle:create", "lua_veng_MenuItemToggle_create", 1);
+    if (argCount(L) < 1) binding::raise_wrong_count(L, b, argCount(L));
+    veng::MenuItemToggle* toggle = veng::MenuItemToggle::create();
+    if (!toggle) return 0;
+    for (int i = 2; i <= lua_gettop(L); ++i)
+        if (auto* item = luaconv::ref_element_at<veng::MenuItem>(L, i)) toggle->addSubItem(item);
+    toggle->setSelectedIndex(0);
+    binding::push_result(L, toggle);
+    return 1;
+}
+
+int lua_veng_Menu_create(lua_State* L) {
+    // Called with a dot and nothing at all, the count is -1.
+    if (lua_gettop(L) == 0) binding::raise_bare_create_count(L, -1, 0);
+    if (argCount(L) == 0) {
+        binding::push_result(L, veng::Menu::create());
+        return 1;
+    }
+    {
+        const veng::Vector<veng::MenuItem*> items = objectArguments<veng::MenuItem>(L);
+        binding::push_result(L, veng::Menu::createWithArray(items));
+    }
+    return 1;
+}
+
+int lua_veng_Sequence_create(lua_State* L) {
+    static constexpr binding::Binding b = creator("cc.Sequence:create", "lua_veng_Sequence_create", 1);
+    return actionListCreator<veng::Sequence>(L, b);
+}
+
+int lua_veng_Spawn_create(lua_State* L) {
+    static constexpr binding::Binding b = creator("cc.Spawn:create", "lua_veng_Spawn_create", 1);
+    return actionListCreator<veng::Spawn>(L, b);
+}
+
+// Values that are no objects are passed over; an object that is no
+// "cc.Ref" fails the whole call, and objects of other classes than layers
+// are left out.
+int lua_veng_LayerMultiplex_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.LayerMultiplex:create", "lua_veng_LayerMultiplex_create", 1);
+    const int argc = argCount(L);
+    if (argc < 1) binding::raise_wrong_count(L, b, argc);
+    bool read = false;
+    {
+        veng::Vector<veng::Layer*> layers;
+        read = read_args_as_ref_vector(L, argc, &layers);
+        if (read) binding::push_result(L, veng::LayerMultiplex::createWithArray(layers));
+    }
+    if (!read) binding::raise_error_in(L, "tolua_veng_LayerMultiplex_create");
+    return 1;
+}
+
+int lua_veng_Label_createWithTTF_config(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.Label:createWithTTF", "lua_veng_Label_createWithTTF", 2, binding::Form::Static);
+    const int argc = argCount(L);
+    if (argc < 2 || argc > 4) binding::raise_wrong_count(L, b, argc);
+    {
+        veng::TTFConfig config;
+        std::string text;
+        if (!read_ttf_config_from_lua(L, 2, &config, b.luaName) ||
+            !read_string_from_lua(L, 3, &text, b.luaName))
+            return 0;
+        const int top = lua_gettop(L);
+        const int hAlignment = top >= 4 ? luaconv::to_int32(lua_tonumber(L, 4)) : 1;
+        const int maxLineWidth = top >= 5 ? luaconv::to_int32(lua_tonumber(L, 5)) : 0;
+        binding::push_result(
+            L, veng::Label::createWithTTF(config, text, static_cast<veng::TextHAlignment>(hAlignment),
+                                          maxLineWidth));
+    }
+    return 1;
+}
+
+namespace {
+
+bool absent(lua_State* L, int index) { return index > lua_gettop(L); }
+
+// Whether the call has the text-and-font form: (class, text, font, size
+// [, dimensions table [, hAlignment [, vAlignment]]]).
+bool isTextAndFontCall(lua_State* L) {
+    tolua_Error err;
+    const int argc = argCount(L);
+    if (!tolua_isusertable(L, 1, "cc.Label", 0, &err) || argc < 3 || argc > 6) return false;
+    const auto isText = [&](int i) { return lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TNUMBER; };
+    const auto numberOrAbsent = [&](int i) { return absent(L, i) || lua_isnumber(L, i); };
+    return isText(2) && isText(3) && lua_isnumber(L, 4) && (absent(L, 5) || lua_istable(L, 5)) &&
+           numberOrAbsent(6) && numberOrAbsent(7);
+}
+
+}  // namespace
+
+int lua_veng_Label_createWithTTF(lua_State* L) {
+    if (!isTextAndFontCall(L)) return lua_veng_Label_createWithTTF_config(L);
+    {
+        const std::string text = toluaText(L, 2);
+        const std::string fontFile = toluaText(L, 3);
+        const float fontSize = luaconv::to_float(lua_tonumber(L, 4));
+        veng::Size dimensions = veng::Size::ZERO;
+        if (!absent(L, 5)) read_size_from_lua(L, 5, &dimensions, "cc.Label:createWithTTF");
+        const int hAlignment = absent(L, 6) ? 0 : luaconv::to_int32(lua_tonumber(L, 6));
+        const int vAlignment = absent(L, 7) ? 0 : luaconv::to_int32(lua_tonumber(L, 7));
+        binding::push_result(L, veng::Label::createWithTTF(text, fontFile, fontSize, dimensions,
+                                                           static_cast<veng::TextHAlignment>(hAlignment),
+                                                           static_cast<veng::TextVAlignment>(vAlignment)));
+    }
+    return 1;
+}
+
+int lua_veng_Sprite_create(lua_State* L) {
+    static constexpr binding::Binding b =
+        creator("cc.Sprite:create", "lua_veng_Sprite_create", 2, binding::Form::StaticOverloaded);
+    const int argc = argCount(L);
+    bool made = false;
+    {
+        std::string fileName;
+        if (argc == 0) {
+            binding::push_result(L, veng::Sprite::create());
+            made = true;
+        } else if (argc == 1) {
+            veng::PolygonInfo* info = nullptr;
+            if (read_string_from_lua(L, 2, &fileName, b.luaName)) {
+                binding::push_result(L, veng::Sprite::create(fileName));
+                made = true;
+            } else if (read_usertype_from_lua(L, 2, "cc.PolygonInfo", &info, b.luaName) && info) {
+                binding::push_result(L, veng::Sprite::create(*info));
+                made = true;
+            }
+        } else if (argc == 2) {
+            veng::Rect rect;
+            if (read_string_from_lua(L, 2, &fileName, b.luaName) &&
+                read_rect_from_lua(L, 3, &rect, b.luaName)) {
+                binding::push_result(L, veng::Sprite::create(fileName, rect));
+                made = true;
+            }
+        }
+    }
+    if (!made) binding::raise_wrong_count(L, b, argc);
+    return 1;
+}
