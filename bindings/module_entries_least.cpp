@@ -31,12 +31,8 @@ int lua_veng_utils_add_manual(lua_State* L) {
 
 int lua_veng_math_add_manual(lua_State* /*L*/) { return 0; }
 
-int lua_veng_experimental_define_classes(lua_State* L) {
-    tolua_open(L);
-    return 1;
-}
-
-int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
+// lua_veng_experimental_define_classes: generated from bindings/auto/experimental;
+// lua_veng_experimental_add_manual: bindings/manual/lua_veng_experimental_manual.cpp
 
 // lua_veng_GLNode_add_methods: bindings/manual/lua_veng_GLNode.cpp
 
