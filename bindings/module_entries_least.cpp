@@ -26,12 +26,8 @@ int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
 
 // lua_veng_math_add_manual: bindings/manual/lua_veng_math_globals.cpp
 
-int lua_veng_experimental_define_classes(lua_State* L) {
-    tolua_open(L);
-    return 1;
-}
-
-int lua_veng_experimental_add_manual(lua_State* /*L*/) { return 0; }
+// lua_veng_experimental_define_classes: generated from bindings/auto/experimental;
+// lua_veng_experimental_add_manual: bindings/manual/lua_veng_experimental_manual.cpp
 
 // lua_veng_GLNode_add_methods: bindings/manual/lua_veng_GLNode.cpp
 

@@ -48,11 +48,13 @@ public:
     ValueMap& getProperties() { return _properties; }
     void setProperties(const ValueMap& properties) { _properties = properties; }
 
+    // The tileset whose ids hold the layer's first non-empty tile; null for
+    // an empty layer or ids no tileset holds. The experimental map picks its
+    // layers' tilesets the same way.
+    static TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+
 private:
     bool buildWithMapInfo(TMXMapInfo* mapInfo);
-    // The tileset whose ids hold the layer's first non-empty tile; null for
-    // an empty layer or ids no tileset holds.
-    static TMXTilesetInfo* tilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
     Size _mapSize;
     Size _tileSize;

@@ -162,13 +162,18 @@ protected:
 
 TEST_F(TileMapBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
     bindings_test::expectRegistered(L, {
-                                           {typeid(veng::TMXTiledMap), "TMXTiledMap", "Node"},
-                                           {typeid(veng::TMXLayer), "TMXLayer", "SpriteBatchNode"},
                                            {typeid(veng::TMXLayerInfo), "TMXLayerInfo", "Ref"},
                                            {typeid(veng::TMXTilesetInfo), "TMXTilesetInfo", "Ref"},
                                            {typeid(veng::TMXObjectGroup), "TMXObjectGroup", "Ref"},
                                            {typeid(veng::TileMapAtlas), "TileMapAtlas", "AtlasNode"},
                                        });
+    // The experimental module, registered later, takes over the short names
+    // of the map and the layer; their run-time type names stay the core's.
+    EXPECT_EQ("cc.TMXTiledMap", luaTypeByRttiName[typeid(veng::TMXTiledMap).name()]);
+    EXPECT_EQ("cc.TMXLayer", luaTypeByRttiName[typeid(veng::TMXLayer).name()]);
+    EXPECT_EQ("true, true",
+              run("local r = debug.getregistry() return r.tolua_super[r['cc.TMXTiledMap']]['cc.Node'], "
+                  "r.tolua_super[r['cc.TMXLayer']]['cc.SpriteBatchNode']"));
     // The map description is reference counted but declared without a base.
     EXPECT_EQ("cc.TMXMapInfo", luaTypeByRttiName[typeid(veng::TMXMapInfo).name()]);
     EXPECT_EQ("cc.TMXMapInfo", luaTypeByClassName["TMXMapInfo"]);
