@@ -14,17 +14,21 @@ endif()
 find_package(GTest REQUIRED)
 function(veltrine_add_tests name)
   cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  # Every test program plays sound on OpenAL Soft's null output, never on a
+  # real device (test discovery carries one environment setting only).
+  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/NullSoundOutput.cpp)
   target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  set(_env "ALSOFT_DRIVERS=null")   # OpenAL Soft: a null output, never a real sound device
+  # A failed allocation is answered as in a normal build (scripts can ask for
+  # huge arrays), not aborted by the sanitizer.
+  set(_asan "allocator_may_return_null=1")
   if(T_DISPLAY)
-    list(APPEND _env "ASAN_OPTIONS=detect_leaks=0")   # Mesa's own allocations are never freed
+    string(APPEND _asan ":detect_leaks=0")   # Mesa's own allocations are never freed
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 120 LABELS ${name} ENVIRONMENT "${_env}")
+    PROPERTIES TIMEOUT 120 LABELS ${name} ENVIRONMENT "ASAN_OPTIONS=${_asan}")
 endfunction()
 
 # veltrine_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
