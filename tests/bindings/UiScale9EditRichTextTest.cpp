@@ -437,6 +437,12 @@ TEST_F(UiScale9EditRichTextTest, HelperSearchesCutsAndLaysOut) {
         run(tree +
             "local found = ccui.Helper:seekWidgetByName(root, 'ok')\n"
             "return tolua.type(found), rawequal(found, ok), ccui.Helper:seekWidgetByName(root, 'none')"));
+    // A nested button arrives under its own class too.
+    EXPECT_EQ("ccui.Button, true", run("local root = ccui.Widget:create()\n"
+                                       "local mid = ccui.Widget:create() root:addChild(mid)\n"
+                                       "local ok = ccui.Button:create() ok:setName('ok') mid:addChild(ok)\n"
+                                       "local found = ccui.Helper:seekWidgetByName(root, 'ok')\n"
+                                       "return tolua.type(found), rawequal(found, ok)"));
     EXPECT_EQ("true, true, true, nil",
               run(tree + "return rawequal(ccui.Helper:seekWidgetByTag(root, 7), ok), "
                          "rawequal(ccui.Helper:seekWidgetByTag(root, 5), mid), "
