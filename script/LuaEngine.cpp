@@ -76,12 +76,7 @@ bool LuaEngine::raiseScriptAssert(const char* text) {
 }
 
 bool LuaEngine::forwardConfig(int configType, const char* text) {
-    lua_State* L = _stack->luaState();
-    lua_getglobal(L, "__onParseConfig");
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return false;
-    }
+    if (!_stack->pushGlobalFunction("__onParseConfig")) return false;
     _stack->putInt(configType);
     _stack->putText(text);
     return _stack->callFunction(2) != 0;

@@ -301,13 +301,30 @@ int LuaStack::runFile(const char* fileName) {
     return callFunction(0);
 }
 
+namespace {
+
+int readGlobal(lua_State* L) {
+    lua_getglobal(L, lua_tostring(L, 1));
+    return 1;
+}
+
+}  // namespace
+
+bool LuaStack::pushGlobalFunction(const char* globalName) {
+    // The read runs protected: a "strict" module's __index raising for a
+    // missing global would otherwise abort the process.
+    lua_pushcfunction(_state, readGlobal);
+    lua_pushstring(_state, globalName ? globalName : "");
+    int handler = pushMessageHandler(1);
+    const bool read = protectedCall(1, 1, handler) == 0;
+    if (handler) lua_remove(_state, handler);
+    if (read && lua_isfunction(_state, -1)) return true;
+    lua_pop(_state, 1);
+    return false;
+}
+
 int LuaStack::callGlobal(const char* globalName) {
-    lua_getglobal(_state, globalName ? globalName : "");
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
-        return 0;
-    }
-    return callFunction(0);
+    return pushGlobalFunction(globalName) ? callFunction(0) : 0;
 }
 
 void LuaStack::resetStack() { lua_settop(_state, 0); }

@@ -95,6 +95,11 @@ public:
     // makes a new userdata. 0 done; -1 nothing to do; -2 never pushed.
     int forgetPlainObject(void* object, const char* rttiName);
 
+    // Pushes the global `globalName` when it is a function and returns true;
+    // otherwise pushes nothing. An error raised by the read is reported as a
+    // script error.
+    bool pushGlobalFunction(const char* globalName);
+
 protected:
     LuaStack() = default;
 

@@ -27,15 +27,32 @@ void GridAction::startWithTarget(Node* target) {
 
 namespace {
 
-std::pair<int, int> tileAt(const Vec2& pos) { return {static_cast<int>(pos.x), static_cast<int>(pos.y)}; }
+// A position names a tile only when both coordinates fit an int: a script's
+// NaN or huge number converted as it stands would be undefined behaviour.
+bool tileAt(const Vec2& pos, std::pair<int, int>* tile) {
+    // 2147483648.0f is the first float past INT_MAX; INT_MIN is a float.
+    const auto fits = [](float v) { return v >= -2147483648.0f && v < 2147483648.0f; };
+    if (!fits(pos.x) || !fits(pos.y)) return false;
+    *tile = {static_cast<int>(pos.x), static_cast<int>(pos.y)};
+    return true;
+}
 
 }  // namespace
 
-void TiledGrid3DAction::turnOnTile(const Vec2& pos) { _tilesOff.erase(tileAt(pos)); }
+void TiledGrid3DAction::turnOnTile(const Vec2& pos) {
+    std::pair<int, int> tile;
+    if (tileAt(pos, &tile)) _tilesOff.erase(tile);
+}
 
-void TiledGrid3DAction::turnOffTile(const Vec2& pos) { _tilesOff.insert(tileAt(pos)); }
+void TiledGrid3DAction::turnOffTile(const Vec2& pos) {
+    std::pair<int, int> tile;
+    if (tileAt(pos, &tile)) _tilesOff.insert(tile);
+}
 
-bool TiledGrid3DAction::isTileOff(const Vec2& pos) const { return _tilesOff.count(tileAt(pos)) != 0; }
+bool TiledGrid3DAction::isTileOff(const Vec2& pos) const {
+    std::pair<int, int> tile;
+    return tileAt(pos, &tile) && _tilesOff.count(tile) != 0;
+}
 
 // ---- The tile fade-outs ----
 // A tile is shown whole until the fading front reaches it, then shrinks

@@ -3,6 +3,7 @@
 // the registration of every class of the three groups.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -105,12 +106,16 @@ TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {
                       "plain = cc.FadeOutTRTiles:create(1, size) cc.GridAction.initWithDuration(plain, 2, "
                       "{height = 9})\n"
                       "tiles = cc.FadeOutTRTiles:create(1, size) tiles:turnOffTile({x = 1, y = 2}) "
-                      "tiles:turnOffTile({x = 3}) tiles:turnOnTile({x = 3, y = 0})"));
+                      "tiles:turnOffTile({x = 3}) tiles:turnOnTile({x = 3, y = 0}) "
+                      // Positions no int can hold name no tile.
+                      "tiles:turnOffTile({x = 0/0, y = 1}) tiles:turnOffTile({x = 1e30, y = -1e30})"));
     EXPECT_EQ(veng::Size(4, 0), global<veng::Liquid>("short")->getGridSize());
     EXPECT_EQ(3.0f, global<veng::Liquid>("short")->getDuration());
     EXPECT_EQ(veng::Size(0, 9), global<veng::FadeOutTRTiles>("plain")->getGridSize());
     EXPECT_TRUE(global<veng::FadeOutTRTiles>("tiles")->isTileOff(veng::Vec2(1, 2)));
     EXPECT_FALSE(global<veng::FadeOutTRTiles>("tiles")->isTileOff(veng::Vec2(3, 0)));
+    EXPECT_FALSE(global<veng::FadeOutTRTiles>("tiles")->isTileOff(veng::Vec2(NAN, 1)));
+    EXPECT_FALSE(global<veng::FadeOutTRTiles>("tiles")->isTileOff(veng::Vec2(1e30f, -1e30f)));
 }
 
 TEST_F(GridBindingsTest, TiledGridAndTheOtherEffects) {

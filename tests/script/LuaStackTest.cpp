@@ -337,6 +337,14 @@ TEST_F(StackTest, GlobalsConfigAndDuplicatedHandlers) {
     EXPECT_EQ(engine->callGlobal("seven"), 7);
     EXPECT_EQ(engine->callGlobal("not_a_function"), 0);
     EXPECT_EQ(engine->callGlobal("missing_global"), 0);
+    // A "strict" globals table raises on a missing name: reported, not fatal.
+    ASSERT_EQ(run("setmetatable(_G, {__index = function(_, k) error('undeclared ' .. k) end})"), "");
+    const int top = lua_gettop(L);
+    EXPECT_EQ(engine->callGlobal("missing_global"), 0);
+    EXPECT_FALSE(engine->forwardConfig(3, "cfg"));
+    EXPECT_EQ(engine->callGlobal("seven"), 7);
+    EXPECT_EQ(lua_gettop(L), top);
+    ASSERT_EQ(run("setmetatable(_G, nil)"), "");
 
     EXPECT_FALSE(engine->forwardConfig(3, "cfg"));
     ASSERT_EQ(run("function __onParseConfig(kind, text) cfg = {kind, text} return kind == 3 end"), "");
