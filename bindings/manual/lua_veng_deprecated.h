@@ -1,16 +1,22 @@
 // The compatibility layer for older scripts: the global value classes
-// "CCPoint", "CCRect" and "CCSize", the matrix-stack globals of the former
-// math library ("kmGLPushMatrix", "kmGLTranslatef", "kmGLPopMatrix",
-// "kmGLLoadMatrix") and a tolua.cast that accepts the old "CC"-prefixed and
-// bare class names. All follow tolua++'s package style: every argument is
-// tested before any is converted.
+// "CCPoint", "CCRect" and "CCSize", the object classes "CCArray" and
+// "CCString", the former labels "cc.LabelBMFont" and "cc.LabelTTF", the
+// matrix-stack globals of the former math library ("kmGLPushMatrix",
+// "kmGLTranslatef", "kmGLPopMatrix", "kmGLLoadMatrix") and a tolua.cast that
+// accepts the old "CC"-prefixed and bare class names. All but the labels
+// follow tolua++'s package style: every argument is tested before any is
+// converted.
 #pragma once
 
 #include <lua.hpp>
 
-// Registers the value classes, then the matrix globals, in the global table.
-// The value classes are in neither type-name map.
+// Registers the value classes, the array and string classes, the label
+// classes and the matrix globals, in that order, in the global table. Only
+// the label classes go into the type-name maps.
 void lua_veng_deprecated_register_values(lua_State* L);
+void lua_veng_deprecated_register_containers(lua_State* L);
+// Inside the open global module: "cc.LabelBMFont" and "cc.LabelTTF".
+void lua_veng_deprecated_register_labels(lua_State* L);
 void lua_veng_deprecated_register_matrix_functions(lua_State* L);
 
 // Replaces tolua.cast by lua_veng_deprecated_tolua_cast, which falls back on

@@ -43,6 +43,10 @@ ToluaArgs& ToluaArgs::text() {
 
 ToluaArgs& ToluaArgs::boolean() { return _ok ? test(tolua_isboolean(_L, _next, 0, &_err) != 0) : *this; }
 
+ToluaArgs& ToluaArgs::optional_boolean() {
+    return _ok ? test(tolua_isboolean(_L, _next, 1, &_err) != 0) : *this;
+}
+
 ToluaArgs& ToluaArgs::function() {
     return _ok ? test(toluafix_check_function(_L, _next, "LUA_FUNCTION", 0, &_err) != 0) : *this;
 }

@@ -61,6 +61,7 @@ public:
     ToluaArgs& optional_number();   // a number, or nothing at all
     ToluaArgs& text();              // a string or a number; nil passes
     ToluaArgs& boolean();
+    ToluaArgs& optional_boolean();            // a boolean, or nothing at all
     ToluaArgs& function();                    // a Lua function
     ToluaArgs& value_function();              // a Lua function, where nil is named a missing value
     ToluaArgs& object(const char* luaClass);  // an object of the class; nil passes

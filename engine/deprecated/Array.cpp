@@ -57,11 +57,29 @@ void __Array::addObjectsFromArray(__Array* other) {
     data.pushBack(other->data);
 }
 
-void __Array::removeLastObject(bool /*releaseObj*/) { data.popBack(); }
+// Without release, the array's reference passes to the caller: the object
+// is retained once before the array lets go of it.
+namespace {
+void keepReference(Ref* object, bool release) {
+    if (object && !release) object->retain();
+}
+}  // namespace
 
-void __Array::removeObject(Ref* object, bool /*releaseObj*/) { data.eraseObject(object); }
+void __Array::removeLastObject(bool releaseObj) {
+    keepReference(data.back(), releaseObj);
+    data.popBack();
+}
 
-void __Array::removeObjectAtIndex(ssize_t index, bool /*releaseObj*/) { data.erase(index); }
+void __Array::removeObject(Ref* object, bool releaseObj) {
+    if (!data.contains(object)) return;
+    keepReference(object, releaseObj);
+    data.eraseObject(object);
+}
+
+void __Array::removeObjectAtIndex(ssize_t index, bool releaseObj) {
+    keepReference(data.at(index), releaseObj);
+    data.erase(index);
+}
 
 void __Array::removeObjectsInArray(__Array* other) {
     if (!other) return;
@@ -73,7 +91,8 @@ void __Array::exchangeObject(Ref* object1, Ref* object2) {
     data.swap(data.getIndex(object1), data.getIndex(object2));
 }
 
-void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool /*releaseObject*/) {
+void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool releaseObject) {
+    if (object) keepReference(data.at(index), releaseObject);
     data.replace(index, object);
 }
 

@@ -1,5 +1,6 @@
 // The old-style array of engine objects (retains what it holds). Bad indexes
-// and null objects are ignored or answer null.
+// and null objects are ignored or answer null. A remover told not to release
+// hands the array's reference on to the caller instead.
 #pragma once
 
 #include <string>
