@@ -39,11 +39,12 @@ namespace ui = veng::ui;
 namespace {
 
 // The function id of a widget listener, filed under a custom kind of the
-// widget for as long as the engine keeps the listener (every copy of it
-// shares one filing).
+// widget (keyed by its Ref address, as forgetting it drops them) for as
+// long as the engine keeps the listener (every copy of it shares one
+// filing).
 class FiledListenerId {
 public:
-    FiledListenerId(const void* widget, int functionId) : _widget(widget), _functionId(functionId) {
+    FiledListenerId(const veng::Ref* widget, int functionId) : _widget(widget), _functionId(functionId) {
         if (functionId != 0) _kind = ScriptHandlerMgr::instance()->allocateCustomKind(widget, functionId);
     }
     FiledListenerId(const FiledListenerId&) = delete;
@@ -72,7 +73,7 @@ public:
     }
 
 private:
-    const void* _widget;
+    const veng::Ref* _widget;
     int _functionId;
     int _kind = 0;
 };
@@ -88,7 +89,8 @@ int addListener(lua_State* L, const binding::Binding& b, const char* method, con
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) binding::raise_method_of_class_has_count(L, method, className, argc, 1);
     {
-        auto held = std::make_shared<const FiledListenerId>(self, toluafix_store_function(L, 2, 0));
+        auto held = std::make_shared<const FiledListenerId>(static_cast<veng::Ref*>(self),
+                                                            toluafix_store_function(L, 2, 0));
         install(self, held);
     }
     return 0;
