@@ -1,16 +1,316 @@
 // The ui module entry, which the launch runs after the studio module and
-// before the extension module: the generated "ccui" classes, registered only
-// while "_G" is a table.
+// before the extension module, and the widgets' hand-written methods.
+//
+// A widget listener holds the function id it calls. The id is also filed
+// under a new custom kind of the widget, so that forgetting the widget
+// releases it; and when the widget lets the listener go (a later listener
+// of the same method replaces it, or the widget goes), the filing goes with
+// it and the id is released at once instead of lingering until the widget
+// is forgotten.
+#include "bindings/manual/lua_veng_ui_manual.h"
+
+#include <memory>
+
 #include <lua.hpp>
 
+#include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/NamedCountError.h"
+#include "engine/ui/CheckBox.h"
+#include "engine/ui/EditBox.h"
+#include "engine/ui/LayoutParameter.h"
+#include "engine/ui/ListView.h"
+#include "engine/ui/PageView.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/TextField.h"
+#include "engine/ui/Widget.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/tolua_fix.h"
 
 int lua_veng_ui_define_classes(lua_State* L);
 
+namespace ui = veng::ui;
+
+namespace {
+
+// The function id of a widget listener, filed under a custom kind of the
+// widget (keyed by its Ref address, as forgetting it drops them) for as
+// long as the engine keeps the listener (every copy of it shares one
+// filing).
+class FiledListenerId {
+public:
+    FiledListenerId(const veng::Ref* widget, int functionId) : _widget(widget), _functionId(functionId) {
+        if (functionId != 0) _kind = ScriptHandlerMgr::instance()->allocateCustomKind(widget, functionId);
+    }
+    FiledListenerId(const FiledListenerId&) = delete;
+    FiledListenerId& operator=(const FiledListenerId&) = delete;
+    // Drops the filing unless forgetting the widget dropped it already.
+    ~FiledListenerId() {
+        ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+        if (_kind != 0 && handlers->findHandler(_widget, _kind) == _functionId)
+            handlers->dropHandler(_widget, _kind);
+    }
+
+    // Calls the function with the sender under its most derived class and,
+    // for event listeners, the event type; the Lua stack is left as found.
+    void call(veng::Ref* sender, const int* eventType) const {
+        const int functionId = _functionId;
+        LuaStack* stack = LuaHandler::stack();
+        if (functionId == 0 || !stack) return;
+        lua_State* L = stack->luaState();
+        const int base = lua_gettop(L);
+        if (stack->putHandler(functionId)) {
+            stack->putObject(sender, "cc.Ref");
+            if (eventType) stack->putInt(*eventType);
+            stack->callFunction(eventType ? 2 : 1);
+        }
+        lua_settop(L, base);
+    }
+
+private:
+    const veng::Ref* _widget;
+    int _functionId;
+    int _kind = 0;
+};
+
+using HeldListener = std::shared_ptr<const FiledListenerId>;
+
+// The body of the listener methods: self, the count, then a listener
+// holding the function of argument 2 installed with `install`.
+template <class W, class Install>
+int addListener(lua_State* L, const binding::Binding& b, const char* method, const char* className,
+                Install&& install) {
+    W* self = binding::checked_self<W>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) binding::raise_method_of_class_has_count(L, method, className, argc, 1);
+    {
+        auto held = std::make_shared<const FiledListenerId>(static_cast<veng::Ref*>(self),
+                                                            toluafix_store_function(L, 2, 0));
+        install(self, held);
+    }
+    return 0;
+}
+
+// A listener of (sender, event type) for the engine callback type Callback.
+template <class Callback>
+Callback eventListener(HeldListener held) {
+    return [held](veng::Ref* sender, auto type) {
+        const int eventType = static_cast<int>(type);
+        held->call(sender, &eventType);
+    };
+}
+
+#define UI_LISTENER_BINDING(Class, method, expected)                                                     \
+    static constexpr binding::Binding b {                                                                \
+        "ccui." #Class ":" #method, "lua_veng_ui_" #Class "_" #method, binding::Form::HandWritten, true, \
+            expected                                                                                     \
+    }
+
+int lua_veng_ui_Widget_addTouchEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(Widget, addTouchEventListener, 1);
+    return addListener<ui::Widget>(
+        L, b, "addTouchEventListener", "Widget", [](ui::Widget* w, HeldListener h) {
+            w->addTouchEventListener(eventListener<ui::Widget::ccWidgetTouchCallback>(std::move(h)));
+        });
+}
+
+int lua_veng_ui_Widget_addClickEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(Widget, addClickEventListener, 1);
+    return addListener<ui::Widget>(
+        L, b, "addClickEventListener", "Widget", [](ui::Widget* w, HeldListener h) {
+            w->addClickEventListener([h](veng::Ref* sender) { h->call(sender, nullptr); });
+        });
+}
+
+int lua_veng_ui_CheckBox_addEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(CheckBox, addEventListener, 1);
+    return addListener<ui::CheckBox>(
+        L, b, "addEventListener", "CheckBox", [](ui::CheckBox* w, HeldListener h) {
+            w->addEventListener(eventListener<ui::CheckBox::ccCheckBoxCallback>(std::move(h)));
+        });
+}
+
+int lua_veng_ui_Slider_addEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(Slider, addEventListener, 1);
+    return addListener<ui::Slider>(L, b, "addEventListener", "Slider", [](ui::Slider* w, HeldListener h) {
+        w->addEventListener(eventListener<ui::Slider::ccSliderCallback>(std::move(h)));
+    });
+}
+
+int lua_veng_ui_TextField_addEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(TextField, addEventListener, 1);
+    return addListener<ui::TextField>(
+        L, b, "addEventListener", "TextField", [](ui::TextField* w, HeldListener h) {
+            w->addEventListener(eventListener<ui::TextField::ccTextFieldCallback>(std::move(h)));
+        });
+}
+
+int lua_veng_ui_PageView_addEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(PageView, addEventListener, 1);
+    return addListener<ui::PageView>(
+        L, b, "addEventListener", "PageView", [](ui::PageView* w, HeldListener h) {
+            w->addEventListener(eventListener<ui::PageView::ccPageViewCallback>(std::move(h)));
+        });
+}
+
+// The scroll-view form, which a list view also takes (below).
+void installScrollViewListener(ui::ScrollView* view, HeldListener held) {
+    view->addEventListener(eventListener<ui::ScrollView::ccScrollViewCallback>(std::move(held)));
+}
+
+int lua_veng_ui_ScrollView_addEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(ScrollView, addEventListener, 1);
+    return addListener<ui::ScrollView>(L, b, "addEventListener", "ScrollView", installScrollViewListener);
+}
+
+int lua_veng_ui_ListView_addEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(ListView, addEventListener, 1);
+    return addListener<ui::ListView>(
+        L, b, "addEventListener", "ListView", [](ui::ListView* w, HeldListener h) {
+            w->addEventListener(eventListener<ui::ListView::ccListViewCallback>(std::move(h)));
+        });
+}
+
+int lua_veng_ui_ListView_addScrollViewEventListener(lua_State* L) {
+    UI_LISTENER_BINDING(ListView, addScrollViewEventListener, 1);
+    return addListener<ui::ListView>(
+        L, b, "addScrollViewEventListener", "ListView",
+        [](ui::ListView* w, HeldListener h) { installScrollViewListener(w, h); });
+}
+
+// ---- margins ----
+
+const char* const kMarginFields[] = {"left", "top", "right", "bottom"};
+
+int lua_veng_ui_LayoutParameter_getMargin(lua_State* L) {
+    UI_LISTENER_BINDING(LayoutParameter, getMargin, 0);
+    auto* self = binding::checked_self<ui::LayoutParameter>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) binding::raise_method_of_class_has_count(L, "getMargin", "LayoutParameter", argc, 0);
+    const ui::Margin margin = self->getMargin();
+    const float values[] = {margin.left, margin.top, margin.right, margin.bottom};
+    lua_newtable(L);
+    for (int i = 0; i < 4; ++i) {
+        lua_pushnumber(L, values[i]);
+        lua_setfield(L, -2, kMarginFields[i]);
+    }
+    return 1;
+}
+
+// Fields are read as Lua reads them (metamethods apply, a value that cannot
+// be indexed raises Lua's own error); numeric strings convert, other values
+// give 0, and a missing field leaves 0.
+int lua_veng_ui_LayoutParameter_setMargin(lua_State* L) {
+    UI_LISTENER_BINDING(LayoutParameter, setMargin, 1);
+    auto* self = binding::checked_self<ui::LayoutParameter>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) binding::raise_method_of_class_has_count(L, "setMargin", "LayoutParameter", argc, 1);
+    float values[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        lua_getfield(L, 2, kMarginFields[i]);
+        if (!lua_isnil(L, -1)) values[i] = luaconv::to_float(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    self->setMargin(ui::Margin(values[0], values[1], values[2], values[3]));
+    return 0;
+}
+
+// ---- the edit box's script handler ----
+
+// The box owns the id from here on (it releases it when replaced,
+// unregistered or destroyed); nothing is filed.
+int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
+    UI_LISTENER_BINDING(EditBox, registerScriptEditBoxHandler, 1);
+    auto* self = binding::checked_self<ui::EditBox>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 1);
+    self->registerScriptEditBoxHandler(toluafix_store_function(L, 2, 0));
+    return 0;
+}
+
+int lua_veng_ui_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
+    UI_LISTENER_BINDING(EditBox, unregisterScriptEditBoxHandler, 0);
+    auto* self = binding::checked_self<ui::EditBox>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 0);
+    self->unregisterScriptEditBoxHandler();
+    return 0;
+}
+
+#undef UI_LISTENER_BINDING
+
+}  // namespace
+
+int lua_veng_ui_Widget_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {{"addTouchEventListener", lua_veng_ui_Widget_addTouchEventListener},
+                                       {"addClickEventListener", lua_veng_ui_Widget_addClickEventListener},
+                                       {nullptr, nullptr}};
+    binding::add_methods(L, "ccui.Widget", methods);
+    return 0;
+}
+
+int lua_veng_ui_ListView_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"addEventListener", lua_veng_ui_ListView_addEventListener},
+        {"addScrollViewEventListener", lua_veng_ui_ListView_addScrollViewEventListener},
+        {nullptr, nullptr}};
+    binding::add_methods(L, "ccui.ListView", methods);
+    return 0;
+}
+
+int lua_veng_ui_LayoutParameter_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {{"setMargin", lua_veng_ui_LayoutParameter_setMargin},
+                                       {"getMargin", lua_veng_ui_LayoutParameter_getMargin},
+                                       {nullptr, nullptr}};
+    binding::add_methods(L, "ccui.LayoutParameter", methods);
+    return 0;
+}
+
+int lua_veng_ui_EditBox_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"registerScriptEditBoxHandler", lua_veng_ui_EditBox_registerScriptEditBoxHandler},
+        {"unregisterScriptEditBoxHandler", lua_veng_ui_EditBox_unregisterScriptEditBoxHandler},
+        {nullptr, nullptr}};
+    binding::add_methods(L, "ccui.EditBox", methods);
+    return 0;
+}
+
+int lua_veng_ui_add_manual(lua_State* L) {
+    if (!L) return 0;
+    lua_veng_ui_Widget_add_methods(L);
+    struct EventListenerOf {
+        const char* luaClass;
+        lua_CFunction function;
+    };
+    static const EventListenerOf eventListeners[] = {
+        {"ccui.CheckBox", lua_veng_ui_CheckBox_addEventListener},
+        {"ccui.Slider", lua_veng_ui_Slider_addEventListener},
+        {"ccui.TextField", lua_veng_ui_TextField_addEventListener},
+        {"ccui.PageView", lua_veng_ui_PageView_addEventListener},
+        {"ccui.ScrollView", lua_veng_ui_ScrollView_addEventListener},
+    };
+    for (const EventListenerOf& entry : eventListeners) {
+        const luaL_Reg methods[] = {{"addEventListener", entry.function}, {nullptr, nullptr}};
+        binding::add_methods(L, entry.luaClass, methods);
+    }
+    lua_veng_ui_ListView_add_methods(L);
+    lua_veng_ui_LayoutParameter_add_methods(L);
+    lua_veng_ui_EditBox_add_methods(L);
+    return 0;
+}
+
 int lua_veng_ui_open(lua_State* L) {
     lua_getglobal(L, "_G");
-    const bool globalsTable = lua_istable(L, -1);
+    if (lua_istable(L, -1)) {
+        lua_veng_ui_define_classes(L);
+        lua_veng_ui_add_manual(L);
+        lua_veng_ui_EventListenerFocus_add_methods(L);
+    }
     lua_pop(L, 1);
-    if (globalsTable) lua_veng_ui_define_classes(L);
     return 1;
 }

@@ -165,7 +165,9 @@ EventListenerAcceleration* EventListenerAcceleration::clone() { return create(_o
 bool EventListenerFocus::init() {
     return EventListener::init(Type::FOCUS, LISTENER_ID, [this](Event* event) {
         auto* focus = static_cast<EventFocus*>(event);
-        if (onFocusChanged) onFocusChanged(focus->getWidgetLoseFocus(), focus->getWidgetGetFocus());
+        // A copy: the callback may replace itself while it runs.
+        auto callback = onFocusChanged;
+        if (callback) callback(focus->getWidgetLoseFocus(), focus->getWidgetGetFocus());
     });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/IMEDispatcher.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
@@ -197,9 +198,45 @@ void GLView::handleMouseScroll(float dx, float dy) {
     dispatchMouse(EventMouse::MouseEventType::MOUSE_SCROLL, _cursorInView, EventMouse::BUTTON_UNSET, dx, dy);
 }
 
+namespace {
+
+constexpr int kKeyEnter = 257;
+constexpr int kKeyBackspace = 259;
+constexpr int kKeyKeypadEnter = 335;
+
+}  // namespace
+
 void GLView::handleKey(int keyCode, bool pressed) {
     EventKeyboard event(keyCode, pressed);
     Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
+    if (!pressed) return;
+    if (keyCode == kKeyBackspace)
+        IMEDispatcher::sharedDispatcher()->dispatchDeleteBackward();
+    else if (keyCode == kKeyEnter || keyCode == kKeyKeypadEnter)
+        IMEDispatcher::sharedDispatcher()->dispatchInsertText("\n", 1);
+}
+
+void GLView::handleChar(unsigned int codepoint) {
+    // Surrogates and values past Unicode's range are no characters.
+    if ((codepoint >= 0xD800 && codepoint <= 0xDFFF) || codepoint > 0x10FFFF || codepoint == 0) return;
+    char utf8[4];
+    size_t length = 0;
+    if (codepoint < 0x80) {
+        utf8[length++] = static_cast<char>(codepoint);
+    } else if (codepoint < 0x800) {
+        utf8[length++] = static_cast<char>(0xC0 | (codepoint >> 6));
+        utf8[length++] = static_cast<char>(0x80 | (codepoint & 0x3F));
+    } else if (codepoint < 0x10000) {
+        utf8[length++] = static_cast<char>(0xE0 | (codepoint >> 12));
+        utf8[length++] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | (codepoint & 0x3F));
+    } else {
+        utf8[length++] = static_cast<char>(0xF0 | (codepoint >> 18));
+        utf8[length++] = static_cast<char>(0x80 | ((codepoint >> 12) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | ((codepoint >> 6) & 0x3F));
+        utf8[length++] = static_cast<char>(0x80 | (codepoint & 0x3F));
+    }
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText(utf8, length);
 }
 
 void GLView::cancelTouches() {

@@ -5,7 +5,8 @@
 // and handleKey with window coordinates (origin top left, in frame pixels).
 // The left button is the one touch (id 0): press = touch began, move while
 // pressed = touch moved, release = touch ended. Every button, move and wheel
-// also gives an EventMouse, and keys an EventKeyboard. Tests and headless
+// also gives an EventMouse, and keys an EventKeyboard; characters, Backspace
+// and Enter go to the text input (IMEDispatcher). Tests and headless
 // runs call the same functions.
 #pragma once
 
@@ -98,7 +99,11 @@ public:
     void handleMouseButton(int button, bool pressed, float windowX, float windowY);
     void handleMouseMove(float windowX, float windowY);
     void handleMouseScroll(float dx, float dy);
+    // A key also reaches the text input: Backspace (259) as a deletion,
+    // Enter (257, and 335 on the keypad) as the text "\n".
     void handleKey(int keyCode, bool pressed);
+    // A typed character (a Unicode code point) goes to the text input as UTF-8.
+    void handleChar(unsigned int codepoint);
     // Drops a touch in progress (window lost focus, view ended).
     void cancelTouches();
 

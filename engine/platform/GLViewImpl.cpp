@@ -273,6 +273,9 @@ bool GLViewImpl::deliver(const NativeEvent& event) {
         case NativeEvent::Type::Key:
             handleKey(event.key, event.action != GLFW_RELEASE);
             break;
+        case NativeEvent::Type::Char:
+            handleChar(event.codepoint);
+            break;
         case NativeEvent::Type::Focus:
             if (!event.flag) cancelTouches();
             break;

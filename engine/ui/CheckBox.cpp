@@ -100,6 +100,13 @@ void CheckBox::loadTextureFrontCrossDisabled(const std::string& name, TextureRes
     loadTexture(4, "CheckBox::loadTextureFrontCrossDisabled", name, texType);
 }
 
+void CheckBox::releaseUpEvent(bool inside) {
+    Widget::releaseUpEvent(inside);
+    if (!inside) return;
+    _selected = !_selected;
+    report(_eventCallback, _selected ? EventType::SELECTED : EventType::UNSELECTED);
+}
+
 Widget* CheckBox::createCloneInstance() { return CheckBox::create(); }
 
 void CheckBox::copyClonedState(const Widget& model) {

@@ -1,7 +1,11 @@
 #include "engine/ui/EditBox.h"
 
+#include <cstring>
+
 #include "engine/base/Creation.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/testing/CallRecorder.h"
+#include "engine/ui/Utf8Text.h"
 
 namespace veng {
 namespace ui {
@@ -18,8 +22,80 @@ Scale9Sprite* backgroundOf(const std::string& name, Widget::TextureResType texTy
 
 }  // namespace
 
+namespace {
+
+void releaseScriptHandler(int handler) {
+    if (handler != 0) ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(handler);
+}
+
+}  // namespace
+
 EditBox::EditBox() = default;
-EditBox::~EditBox() = default;
+
+EditBox::~EditBox() { releaseScriptHandler(_scriptHandler); }
+
+void EditBox::registerScriptEditBoxHandler(int handler) {
+    if (handler == _scriptHandler) return;
+    const int previous = _scriptHandler;
+    _scriptHandler = handler;
+    releaseScriptHandler(previous);
+}
+
+void EditBox::unregisterScriptEditBoxHandler() { registerScriptEditBoxHandler(0); }
+
+void EditBox::reportEvent(const char* name) {
+    if (_scriptHandler == 0) return;
+    NamedEventData data{};
+    data.functionId = _scriptHandler;
+    std::strncpy(data.name, name, sizeof data.name - 1);
+    data.source = this;
+    std::strncpy(data.luaClassName, "ccui.EditBox", sizeof data.luaClassName - 1);
+    ScriptEventRecord record{SCRIPT_EVENT_NAMED, &data};
+    // The handler may drop the box: it stays alive until the frame ends.
+    retain();
+    ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+    autorelease();
+}
+
+void EditBox::attachWithIME() {
+    if (_attachedToIME) return;
+    IMEDispatcher::sharedDispatcher()->attachDelegate(this);
+    _attachedToIME = true;
+    reportEvent("began");
+}
+
+void EditBox::didDetachWithIME() {
+    if (!_attachedToIME) return;
+    _attachedToIME = false;
+    reportEvent("ended");
+}
+
+void EditBox::insertText(const char* text, size_t length) {
+    const std::string typed(text, length);
+    if (typed == "\n") {
+        retain();
+        IMEDispatcher::sharedDispatcher()->detachDelegate(this);
+        reportEvent("return");
+        autorelease();
+        return;
+    }
+    std::string next = _text + typed;
+    if (_maxLength > 0) next = utf8Prefix(next, _maxLength);
+    if (next == _text) return;
+    _text = next;
+    reportEvent("changed");
+}
+
+void EditBox::deleteBackward() {
+    if (_text.empty()) return;
+    _text = utf8DropLast(_text);
+    reportEvent("changed");
+}
+
+void EditBox::releaseUpEvent(bool inside) {
+    Widget::releaseUpEvent(inside);
+    if (inside) attachWithIME();
+}
 
 EditBox* EditBox::create(const Size& size, const std::string& normalSprite, TextureResType texType) {
     CallRecorder::record("EditBox::create", size, normalSprite, texType);
@@ -50,6 +126,7 @@ bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::strin
 
 bool EditBox::initWithBackground(const Size& size, Scale9Sprite* normalSprite) {
     if (!Widget::init()) return false;
+    setTouchEnabled(true);
     _background = normalSprite;
     if (normalSprite) normalSprite->setPreferredSize(size);
     setContentSize(size);

@@ -1,14 +1,21 @@
 // A text-input widget over a nine-slice background. The stand-in opens no
 // native input: it keeps the text, the placeholder, both fonts and sizes,
 // both colours, the input mode and flag, the keyboard return type, the
-// maximum length and the script handler id it holds (which the widget's
-// events call, and which the edit box does not release: whoever registered
-// it does). Its creators and initialisers note their calls in the call
-// recorder, so a test sees which form a binding reached.
+// maximum length and the script handler id it holds. Its creators and
+// initialisers note their calls in the call recorder, so a test sees which
+// form a binding reached.
+//
+// A click on the box gives it the keyboard ("began"); typed characters and
+// Backspace change its text ("changed"); Enter ends the input ("ended", then
+// "return"), and so does another input taking the keyboard ("ended"). Each
+// is reported to the handler id as a named script event with the box as its
+// source. The box owns the id: it is released when another replaces it, when
+// it is unregistered and when the box goes.
 #pragma once
 
 #include <string>
 
+#include "engine/base/IMEDispatcher.h"
 #include "engine/base/Types.h"
 #include "engine/standin/RetainedPointer.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -26,7 +33,7 @@ struct IMEKeyboardNotificationInfo {
 
 namespace ui {
 
-class EditBox : public Widget {
+class EditBox : public Widget, public IMEDelegate {
 public:
     enum class KeyboardReturnType : int { DEFAULT = 0, DONE = 1, SEND = 2, SEARCH = 3, GO = 4 };
     enum class InputMode : int {
@@ -94,9 +101,16 @@ public:
     Scale9Sprite* getBackgroundSprite() const { return _background; }
 
     // The script handler id the box's events are reported to; 0 for none.
-    void registerScriptEditBoxHandler(int handler) { _scriptHandler = handler; }
-    void unregisterScriptEditBoxHandler() { _scriptHandler = 0; }
+    void registerScriptEditBoxHandler(int handler);
+    void unregisterScriptEditBoxHandler();
     int getScriptEditBoxHandler() const { return _scriptHandler; }
+
+    // The keyboard input (a click on the box attaches it).
+    void attachWithIME();
+    void insertText(const char* text, size_t length) override;
+    void deleteBackward() override;
+    void didDetachWithIME() override;
+    bool isAttachedToIME() const { return _attachedToIME; }
 
     void touchDownAction(Ref* sender, TouchEventType controlEvent);
     void keyboardWillShow(IMEKeyboardNotificationInfo& info);
@@ -108,9 +122,12 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
+    void releaseUpEvent(bool inside) override;
 
 private:
     bool initWithBackground(const Size& size, Scale9Sprite* normalSprite);
+    // Reports "began", "changed", "ended" or "return" to the handler.
+    void reportEvent(const char* name);
 
     std::string _text;
     std::string _placeHolder;
@@ -125,6 +142,7 @@ private:
     KeyboardReturnType _returnType = KeyboardReturnType::DEFAULT;
     int _maxLength = -1;
     int _scriptHandler = 0;
+    bool _attachedToIME = false;
     RetainedPointer<Scale9Sprite> _background;
     RetainedPointer<Scale9Sprite> _pressedBackground;
     RetainedPointer<Scale9Sprite> _disabledBackground;

@@ -113,6 +113,19 @@ void ListView::refreshView() {
     }
 }
 
+void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    ssize_t index = -1;
+    for (Node* node = sender; node && node != this && index < 0; node = node->getParent())
+        index = getIndex(dynamic_cast<Widget*>(node));
+    if (index >= 0 && type == TouchEventType::BEGAN) {
+        _curSelectedIndex = index;
+        report(_listViewEventCallback, EventType::ON_SELECTED_ITEM_START);
+    } else if (index >= 0 && type == TouchEventType::ENDED) {
+        report(_listViewEventCallback, EventType::ON_SELECTED_ITEM_END);
+    }
+    ScrollView::interceptTouchEvent(type, sender, touch);
+}
+
 Widget* ListView::createCloneInstance() { return ListView::create(); }
 
 void ListView::copyClonedState(const Widget& model) {

@@ -63,6 +63,10 @@ public:
 
     void copyClonedState(const Widget& model) override;
 
+    // A touch that an item (or a widget inside one) claimed selects that
+    // item: its start and end are reported to the list-view listener.
+    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+
 protected:
     Widget* createCloneInstance() override;
 

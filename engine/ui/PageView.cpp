@@ -66,8 +66,10 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCrea
 void PageView::scrollToPage(ssize_t index) {
     CallRecorder::record("PageView::scrollToPage", index);
     if (index < 0 || index >= static_cast<ssize_t>(_pages.size())) return;
+    const bool turning = index != _curPageIndex;
     _curPageIndex = index;
     placePages();
+    if (turning) report(_eventCallback, EventType::TURNING);
 }
 
 void PageView::onSizeChanged() {

@@ -33,7 +33,7 @@ public:
     Layout* getPage(ssize_t index) const { return _pages.at(index); }
     Vector<Layout*>& getPages() { return _pages; }
 
-    // Shows the page at `index`.
+    // Shows the page at `index`; a change of page is reported as turning.
     void scrollToPage(ssize_t index);
     ssize_t getCurPageIndex() const { return _curPageIndex; }
 

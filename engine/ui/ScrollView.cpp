@@ -98,6 +98,23 @@ void ScrollView::moveContainer(const Vec2& position) {
     if (_innerContainer) _innerContainer->setPosition(position);
 }
 
+void ScrollView::scrollContainer(const Vec2& position) {
+    if (!_innerContainer) return;
+    const Vec2 before = _innerContainer->getPosition();
+    moveContainer(position);
+    const Vec2 after = _innerContainer->getPosition();
+    if (after == before) return;
+    report(_scrollViewEventCallback, EventType::SCROLLING);
+    // The top shows at the lowest container y, the bottom at 0; the left at
+    // x 0, the right at the lowest x.
+    if (after.y != before.y && after.y == minContainerY())
+        report(_scrollViewEventCallback, EventType::SCROLL_TO_TOP);
+    if (after.y != before.y && after.y == 0.0f) report(_scrollViewEventCallback, EventType::SCROLL_TO_BOTTOM);
+    if (after.x != before.x && after.x == 0.0f) report(_scrollViewEventCallback, EventType::SCROLL_TO_LEFT);
+    if (after.x != before.x && after.x == minContainerX())
+        report(_scrollViewEventCallback, EventType::SCROLL_TO_RIGHT);
+}
+
 Vec2 ScrollView::percentPosition(const Vec2& percent) const {
     // A NaN component keeps the container where it is on that axis.
     const Vec2& current = _innerContainer->getPosition();
@@ -111,7 +128,7 @@ void ScrollView::startAutoScroll(const Vec2& destination, float time, bool atten
     _autoScrollDestination = target;
     if (!(time > 0.0f)) {
         _autoScrolling = false;
-        moveContainer(target);
+        scrollContainer(target);
         return;
     }
     _autoScrolling = true;
@@ -126,18 +143,19 @@ void ScrollView::update(float delta) {
     _autoScrollElapsed += std::max(delta, 0.0f);
     float t = std::min(_autoScrollElapsed / _autoScrollDuration, 1.0f);
     if (_autoScrollAttenuated) t = 1.0f - (1.0f - t) * (1.0f - t);  // eases out
-    moveContainer(_autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t);
     if (_autoScrollElapsed >= _autoScrollDuration) {
         _autoScrolling = false;
-        moveContainer(_autoScrollDestination);
+        scrollContainer(_autoScrollDestination);
+        return;
     }
+    scrollContainer(_autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t);
 }
 
 #define VENG_SCROLL_JUMP(name, px, py)                                                         \
     void ScrollView::jumpTo##name() {                                                          \
         if (!_innerContainer) return;                                                          \
         _autoScrolling = false;                                                                \
-        moveContainer(clampToRange(percentPosition(Vec2(px, py))));                            \
+        scrollContainer(clampToRange(percentPosition(Vec2(px, py))));                          \
     }                                                                                          \
     void ScrollView::scrollTo##name(float time, bool attenuated) {                             \
         if (_innerContainer) startAutoScroll(percentPosition(Vec2(px, py)), time, attenuated); \
@@ -162,7 +180,7 @@ void ScrollView::jumpToPercentHorizontal(float percent) { jumpToPercentBothDirec
 void ScrollView::jumpToPercentBothDirection(const Vec2& percent) {
     if (!_innerContainer) return;
     _autoScrolling = false;
-    moveContainer(clampToRange(percentPosition(percent)));
+    scrollContainer(clampToRange(percentPosition(percent)));
 }
 
 void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {

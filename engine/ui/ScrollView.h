@@ -8,8 +8,10 @@
 // (view width - container width) (right shown), percent 0 to 100.
 //
 // Scrolls (scrollTo*) move the container over the given time, stepped by
-// update() each frame; jumps (jumpTo*) move it at once. Inertia and bounce
-// are kept as settings: the stand-in does not drag.
+// update() each frame; jumps (jumpTo*) move it at once. Each move of a scroll
+// or jump is reported as scrolling, and a move that reaches an edge of the
+// container as that edge's event. Inertia and bounce are kept as settings:
+// the stand-in does not drag.
 #pragma once
 
 #include <functional>
@@ -117,6 +119,8 @@ private:
     Vec2 clampToRange(const Vec2& position) const;
     Vec2 percentPosition(const Vec2& percent) const;
     void moveContainer(const Vec2& position);
+    // A move of a scroll or jump, reported to the listener.
+    void scrollContainer(const Vec2& position);
     void startAutoScroll(const Vec2& destination, float time, bool attenuated);
 
     Layout* _innerContainer = nullptr;  // a child of this view

@@ -1,5 +1,7 @@
 #include "engine/ui/Slider.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/testing/CallRecorder.h"
@@ -73,6 +75,24 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
 }
 
 void Slider::setCapInsets(const Rect& capInsets) { _capInsetsBar = _capInsetsProgressBar = capInsets; }
+
+void Slider::pushDownEvent() {
+    Widget::pushDownEvent();
+    setPercentFromTouch(_touchBeganPosition);
+}
+
+void Slider::moveEvent() {
+    Widget::moveEvent();
+    setPercentFromTouch(_touchMovePosition);
+}
+
+void Slider::setPercentFromTouch(const Vec2& worldPoint) {
+    const float width = _contentSize.width;
+    if (!(width > 0)) return;
+    const float along = std::min(std::max(convertToNodeSpace(worldPoint).x / width, 0.0f), 1.0f);
+    _percent = static_cast<int>(std::lround(along * 100.0f));
+    report(_eventCallback, EventType::ON_PERCENTAGE_CHANGED);
+}
 
 Widget* Slider::createCloneInstance() { return Slider::create(); }
 

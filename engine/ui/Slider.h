@@ -65,8 +65,13 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
+    // A touch sets the percent from where it lies along the bar, and the
+    // change is reported.
+    void pushDownEvent() override;
+    void moveEvent() override;
 
 private:
+    void setPercentFromTouch(const Vec2& worldPoint);
     void loadTexture(Texture texture, const char* function, const std::string& name, TextureResType texType);
 
     std::string _textureNames[5];

@@ -104,12 +104,46 @@ void TextField::setPasswordStyleText(const char* styleText) {
 
 void TextField::attachWithIME() {
     CallRecorder::record("TextField::attachWithIME");
+    if (_attachedToIME) return;
+    IMEDispatcher::sharedDispatcher()->attachDelegate(this);
     _attachedToIME = true;
+    _attachWithIME = true;
+    report(_eventCallback, EventType::ATTACH_WITH_IME);
 }
 
 void TextField::didNotSelectSelf() {
     CallRecorder::record("TextField::didNotSelectSelf");
+    IMEDispatcher::sharedDispatcher()->detachDelegate(this);
+}
+
+void TextField::didDetachWithIME() {
+    if (!_attachedToIME) return;
     _attachedToIME = false;
+    _detachWithIME = true;
+    report(_eventCallback, EventType::DETACH_WITH_IME);
+}
+
+void TextField::insertText(const char* text, size_t length) {
+    const std::string typed(text, length);
+    if (typed == "\n") {
+        didNotSelectSelf();
+        return;
+    }
+    setString(_text + typed);
+    _insertText = true;
+    report(_eventCallback, EventType::INSERT_TEXT);
+}
+
+void TextField::deleteBackward() {
+    if (_text.empty()) return;
+    setString(utf8DropLast(_text));
+    _deleteBackward = true;
+    report(_eventCallback, EventType::DELETE_BACKWARD);
+}
+
+void TextField::releaseUpEvent(bool inside) {
+    Widget::releaseUpEvent(inside);
+    if (inside) attachWithIME();
 }
 
 void TextField::setTextAreaSize(const Size& size) {

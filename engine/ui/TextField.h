@@ -2,18 +2,24 @@
 // real Label, so it measures by the label metrics. Lengths count UTF-8
 // characters; with a maximum length enabled, longer texts are cut to it; in
 // password mode the label shows the style text once per character.
+//
+// A click on the field (or attachWithIME) gives it the keyboard: typed
+// characters are inserted, Backspace deletes the last character, and Enter
+// or another field taking the keyboard lets it go. Each of these is
+// reported to the listener.
 #pragma once
 
 #include <functional>
 #include <string>
 
 #include "engine/2d/Label.h"
+#include "engine/base/IMEDispatcher.h"
 #include "engine/ui/Widget.h"
 
 namespace veng {
 namespace ui {
 
-class TextField : public Widget {
+class TextField : public Widget, public IMEDelegate {
 public:
     enum class EventType : int {
         ATTACH_WITH_IME = 0,
@@ -70,6 +76,9 @@ public:
     // Takes the keyboard input; didNotSelectSelf lets it go.
     void attachWithIME();
     void didNotSelectSelf();
+    void insertText(const char* text, size_t length) override;
+    void deleteBackward() override;
+    void didDetachWithIME() override;
     bool isAttachedToIME() const { return _attachedToIME; }
 
     void setTouchAreaEnabled(bool enabled) { _touchAreaEnabled = enabled; }
@@ -96,6 +105,7 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
+    void releaseUpEvent(bool inside) override;
 
 private:
     // Shows the text (masked in password mode) or, while empty, the placeholder.

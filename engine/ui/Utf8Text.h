@@ -25,5 +25,12 @@ inline std::string utf8Prefix(const std::string& text, int characters) {
     return text;
 }
 
+// `text` without its last character.
+inline std::string utf8DropLast(const std::string& text) {
+    size_t end = text.size();
+    while (end > 0 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end > 0 ? end - 1 : 0);
+}
+
 }  // namespace ui
 }  // namespace veng

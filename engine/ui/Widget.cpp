@@ -219,13 +219,28 @@ void Widget::setTouchEnabled(bool enabled) {
         _touchListener = EventListenerTouchOneByOne::create();
         _touchListener->retain();
         _touchListener->setSwallowTouches(_swallowTouches);
+        // Listeners of the widget or of its parents may drop it while a step
+        // runs: it stays alive until the frame ends.
         _touchListener->onTouchBegan = [this](Touch* touch, Event* event) {
-            return onTouchBegan(touch, event);
+            retain();
+            const bool claimed = onTouchBegan(touch, event);
+            autorelease();
+            return claimed;
         };
-        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) { onTouchMoved(touch, event); };
-        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) { onTouchEnded(touch, event); };
+        _touchListener->onTouchMoved = [this](Touch* touch, Event* event) {
+            retain();
+            onTouchMoved(touch, event);
+            autorelease();
+        };
+        _touchListener->onTouchEnded = [this](Touch* touch, Event* event) {
+            retain();
+            onTouchEnded(touch, event);
+            autorelease();
+        };
         _touchListener->onTouchCancelled = [this](Touch* touch, Event* event) {
+            retain();
             onTouchCancelled(touch, event);
+            autorelease();
         };
         if (dispatcher) dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else if (_touchListener) {
@@ -272,6 +287,7 @@ bool Widget::onTouchBegan(Touch* touch, Event*) {
     _touchBeganPosition = location;
     _highlighted = true;
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::BEGAN, this, touch);
+    pushDownEvent();
     return true;
 }
 
@@ -279,18 +295,32 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
     _touchMovePosition = touch->getLocation();
     _highlighted = hitTest(_touchMovePosition);
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::MOVED, this, touch);
+    moveEvent();
 }
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     _touchEndPosition = touch->getLocation();
     _highlighted = false;
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::ENDED, this, touch);
+    releaseUpEvent(hitTest(_touchEndPosition));
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {
     _highlighted = false;
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::CANCELED, this, touch);
+    cancelUpEvent();
 }
+
+void Widget::pushDownEvent() { report(_touchEventCallback, TouchEventType::BEGAN); }
+
+void Widget::moveEvent() { report(_touchEventCallback, TouchEventType::MOVED); }
+
+void Widget::releaseUpEvent(bool inside) {
+    report(_touchEventCallback, TouchEventType::ENDED);
+    if (inside) report(_clickEventCallback);
+}
+
+void Widget::cancelUpEvent() { report(_touchEventCallback, TouchEventType::CANCELED); }
 
 }  // namespace ui
 }  // namespace veng

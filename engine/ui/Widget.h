@@ -8,6 +8,7 @@
 // carrying its properties (createCloneInstance, copyClonedState).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/2d/ProtectedNode.h"
@@ -31,6 +32,9 @@ public:
     enum class FocusDirection : int { LEFT = 0, RIGHT = 1, UP = 2, DOWN = 3 };
     // Where a widget's image comes from: a file, or a frame of the sprite frame cache.
     enum class TextureResType : int { LOCAL = 0, PLIST = 1 };
+
+    using ccWidgetTouchCallback = std::function<void(Ref*, TouchEventType)>;
+    using ccWidgetClickCallback = std::function<void(Ref*)>;
 
     // Public so that scripts' "new" can make one, as for Node.
     Widget();
@@ -121,6 +125,12 @@ public:
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
 
+    // The listeners of the touches the widget claims: each step reports its
+    // touch event type, and a touch that ends inside the widget is a click.
+    // An empty callback removes the listener; a clone has none.
+    void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
+    void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
+
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
@@ -160,6 +170,25 @@ public:
     virtual void copyClonedState(const Widget& model);
 
 protected:
+    // The steps of a claimed touch, after the positions are kept; widgets
+    // with their own events add them here.
+    virtual void pushDownEvent();
+    virtual void moveEvent();
+    // `inside`: the touch ended on the widget.
+    virtual void releaseUpEvent(bool inside);
+    virtual void cancelUpEvent();
+    // Calls a copy of a listener with this widget first (a listener may
+    // replace itself); the widget stays alive until the frame ends, however
+    // the listener drops it.
+    template <class Callback, class... Args>
+    void report(const Callback& callback, Args... args) {
+        if (!callback) return;
+        Callback held = callback;
+        retain();
+        held(this, args...);
+        autorelease();
+    }
+
     // Called after the size changed.
     virtual void onSizeChanged() {}
     bool isAncestorsVisible() const;
@@ -198,6 +227,8 @@ protected:
     RetainedPointer<LayoutParameter> _layoutParameter;
 
 private:
+    ccWidgetTouchCallback _touchEventCallback;
+    ccWidgetClickCallback _clickEventCallback;
     EventListenerTouchOneByOne* _touchListener = nullptr;  // retained
     static Widget* _focusedWidget;                         // not retained: a widget clears it when it goes
     static bool _dpadNavigationEnabled;

@@ -57,12 +57,11 @@ TEST_F(ScrollingContainerBindingsTest, ScrollViewMovesItsContainerToThePercentAs
          "v:getDirection(), tolua.type(v:getInnerContainer())",
          "0,0, 0,-225, 100x400, 1, ccui.Layout"},
         {"local v = ccui.ScrollView:create():setBounceEnabled(true):setInertiaScrollEnabled(false)\n"
-         "return v:isBounceEnabled(), v:isInertiaScrollEnabled(), rawequal(v:addEventListener(nil), v), "
+         "return v:isBounceEnabled(), v:isInertiaScrollEnabled(), select('#', v:addEventListener(nil)) == 0, "
          "err(v.addEventListener, v), tolua.type(ccui.ScrollView:createInstance()), "
          "ccui.ScrollView:new():getInnerContainer()",
-         "true, false, true, ccui.ScrollView:addEventListener has wrong number of arguments: 0, was "
-         "expecting 1 "
-         "\n, ccui.ScrollView, nil"},
+         "true, false, true, 'addEventListener' function of ScrollView has wrong number of arguments: 0, "
+         "was expecting 1\n, ccui.ScrollView, nil"},
     });
 }
 
@@ -107,7 +106,7 @@ TEST_F(ScrollingContainerBindingsTest, ListViewKeepsItsItemsInOrder) {
          "size(l:getInnerContainerSize())",
          "5,5, 16,5, 21x30"},
         {"local l = ccui.ListView:create()\n"
-         "return l:getCurSelectedIndex(), rawequal(l:addEventListener(nil), l), "
+         "return l:getCurSelectedIndex(), select('#', l:addEventListener(nil)) == 0, "
          "tolua.type(ccui.ListView:createInstance()), tolua.type(listOf('a'):clone()), "
          "names(listOf('a', 'b'):clone():getItems()), err(l.getItem, l), err(l.removeItem, l, {})",
          "-1, true, ccui.ListView, ccui.ListView, a b, "
@@ -142,7 +141,7 @@ TEST_F(ScrollingContainerBindingsTest, PageViewKeepsItsPagesAndTheCurrentOne) {
         {"local v = "
          "ccui.PageView:create():setCustomScrollThreshold(12.5):setUsingCustomScrollThreshold(true)\n"
          "return v:getCustomScrollThreshold(), v:isUsingCustomScrollThreshold(), "
-         "rawequal(v:addEventListener(1), v), "
+         "select('#', v:addEventListener(1)) == 0, "
          "tolua.type(ccui.PageView:createInstance()), tolua.type(v:clone()), "
          "err(v.addWidgetToPage, v, ccui.Widget:create(), 0, {}), err(v.insertPage, v, ccui.Widget:create(), "
          "0)",

@@ -128,8 +128,9 @@ TEST_F(TextWidgetBindingsTest, TextFieldKeepsItsTextWithinItsLimits) {
          "called(fresh(f.didNotSelectSelf, f) and 'TextField::didNotSelectSelf')",
          "true, true, true, true, TextField::attachWithIME(), TextField::didNotSelectSelf()"},
         {"local f = ccui.TextField:create()\n"
-         "return rawequal(f:addEventListener(nil), f), err(f.addEventListener, f, 1, 2)",
-         "true, ccui.TextField:addEventListener has wrong number of arguments: 2, was expecting 1 \n"},
+         "return select('#', f:addEventListener(nil)) == 0, err(f.addEventListener, f, 1, 2)",
+         "true, 'addEventListener' function of TextField has wrong number of arguments: 2, was expecting "
+         "1\n"},
         {"local f = ccui.TextField:create('p', 'Arial', 10):setString('v')\n"
          "return tolua.type(ccui.TextField:createInstance()), tolua.type(f:clone()), f:clone():getString(), "
          "f:clone():getPlaceHolder()",

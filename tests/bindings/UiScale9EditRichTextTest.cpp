@@ -284,10 +284,11 @@ TEST_F(UiScale9EditRichTextTest, EditBoxKeepsItsTextsAndSettings) {
          "invalid arguments in function 'lua_veng_ui_EditBox_setText'"},
         {"local b = ccui.EditBox:new() return err(b.setFont, b, 'Arial', 'big')",
          "invalid arguments in function 'lua_veng_ui_EditBox_setFont'"},
-        {"local b = ccui.EditBox:new() return b:getScriptEditBoxHandler(), "
-         "b:registerScriptEditBoxHandler(7):getScriptEditBoxHandler(), "
-         "b:unregisterScriptEditBoxHandler():getScriptEditBoxHandler()",
-         "0, 7, 0"},
+        {"local b = ccui.EditBox:new() local before = b:getScriptEditBoxHandler()\n"
+         "b:registerScriptEditBoxHandler(function() end) local held = b:getScriptEditBoxHandler()\n"
+         "b:unregisterScriptEditBoxHandler()\n"
+         "return before, held > 0, b:getScriptEditBoxHandler()",
+         "0, true, 0"},
         {"return err(ccui.EditBox.new, ccui.EditBox, 1)",
          "ccui.EditBox:EditBox has wrong number of arguments: 1, was expecting 0 \n"},
         {"return tolua.type(ccui.EditBox:create(S, 'a.png'):clone())", "ccui.EditBox"},

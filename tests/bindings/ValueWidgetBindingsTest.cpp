@@ -126,11 +126,13 @@ TEST_F(ValueWidgetBindingsTest, CheckBoxCreatorsTakeFiveNamesNoneOrTwo) {
          "'CheckBox::loadTextureFrontCrossDisabled'), "
          "c:setZoomScale(0.5):getZoomScale()",
          "CheckBox::loadTextureFrontCrossDisabled(\"x\", 0), 0.5"},
-        // The generated listener row takes any one value and reads nothing.
+        // The listener method takes any one value; only a function is ever called.
         {"local c = ccui.CheckBox:create()\n"
-         "return rawequal(c:addEventListener(nil), c), rawequal(c:addEventListener('x'), c), "
+         "return select('#', c:addEventListener(nil)) == 0, select('#', c:addEventListener('x')) == 0, "
          "err(c.addEventListener, c)",
-         "true, true, ccui.CheckBox:addEventListener has wrong number of arguments: 0, was expecting 1 \n"},
+         "true, true, 'addEventListener' function of CheckBox has wrong number of arguments: 0, was "
+         "expecting "
+         "1\n"},
         {"local c = ccui.CheckBox:create():setSelected(true)\n"
          "return tolua.type(c:clone()), c:clone():isSelected(), tolua.type(ccui.CheckBox:createInstance())",
          "ccui.CheckBox, true, ccui.CheckBox"},
@@ -178,7 +180,7 @@ TEST_F(ValueWidgetBindingsTest, LoadingBarAndSliderKeepTheirPercentAtItsType) {
          "return rect(s:getCapInsetsBarRenderer()), rect(s:getCapInsetsProgressBarRebderer())",
          "1,1,1,1, 9,0,0,0"},
         {"local s = ccui.Slider:create():setPercent(30)\n"
-         "return rawequal(s:addEventListener(print), s), tolua.type(s:clone()), s:clone():getPercent(), "
+         "return select('#', s:addEventListener(print)) == 0, tolua.type(s:clone()), s:clone():getPercent(), "
          "tolua.type(ccui.Slider:createInstance()), tolua.type(ccui.LoadingBar:createInstance())",
          "true, ccui.Slider, 30, ccui.Slider, ccui.LoadingBar"},
     });

@@ -1,0 +1,118 @@
+// The focus listener's Lua methods, which the ui module entry adds to the
+// core class "cc.EventListenerFocus": its function is filed under the
+// listener with the focus kind (replacing and forgetting release it), and
+// the listener's callback calls that id with the two widgets.
+#include <lua.hpp>
+
+#include "bindings/auto/lua_class_names.h"
+#include "bindings/manual/lua_veng_ui_manual.h"
+#include "bindings/runtime/HandWritten.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/ScriptEvents.h"
+#include "engine/ui/Widget.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/tolua_fix.h"
+
+namespace {
+
+void pushWidget(lua_State* L, veng::ui::Widget* widget) {
+    if (!widget) {
+        lua_pushnil(L);
+        return;
+    }
+    toluafix_push_ref_object(L, static_cast<int>(widget->_ID), &widget->_luaID, widget, "ccui.Widget");
+}
+
+// The callback calling `functionId` with (widget losing the focus, widget
+// getting it); the Lua stack is left as found.
+std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int functionId) {
+    return [functionId](veng::ui::Widget* lose, veng::ui::Widget* get) {
+        LuaStack* stack = LuaHandler::stack();
+        if (!stack) return;
+        lua_State* L = stack->luaState();
+        const int base = lua_gettop(L);
+        if (stack->putHandler(functionId)) {
+            pushWidget(L, lose);
+            pushWidget(L, get);
+            stack->callFunction(2);
+        }
+        lua_settop(L, base);
+    };
+}
+
+void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
+    toluafix_push_ref_object(L, static_cast<int>(listener->_ID), &listener->_luaID, listener,
+                             "cc.EventListenerFocus");
+}
+
+#define FOCUS_BINDING(method, expected)                                              \
+    static constexpr binding::Binding b {                                            \
+        "cc.EventListenerFocus:" #method, "lua_veng_ui_EventListenerFocus_" #method, \
+            binding::Form::HandWritten, true, expected                               \
+    }
+
+int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
+    FOCUS_BINDING(create, 0);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
+    if (!listener) return 0;
+    pushListener(L, listener);
+    return 1;
+}
+
+int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
+    FOCUS_BINDING(registerScriptHandler, 1);
+    auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    const int functionId = toluafix_store_function(L, 2, 0);
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+    if (functionId == 0) {
+        handlers->dropHandler(self, veng::HANDLER_FOCUS);
+        self->onFocusChanged = nullptr;
+        return 0;
+    }
+    handlers->setHandler(self, functionId, veng::HANDLER_FOCUS);
+    self->onFocusChanged = focusCallable(functionId);
+    return 0;
+}
+
+// The clone's function is a second id of the source's, filed under the
+// clone: it lives on when the source goes or registers another.
+int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
+    FOCUS_BINDING(clone, 0);
+    auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
+    if (!copy) return 0;
+    const int sourceId = ScriptHandlerMgr::instance()->findHandler(self, veng::HANDLER_FOCUS);
+    if (sourceId != 0) {
+        toluafix_push_function(L, sourceId);
+        const int copyId = toluafix_store_function(L, -1, 0);
+        lua_pop(L, 1);
+        if (copyId != 0) {
+            ScriptHandlerMgr::instance()->setHandler(copy, copyId, veng::HANDLER_FOCUS);
+            copy->onFocusChanged = focusCallable(copyId);
+        }
+    }
+    pushListener(L, copy);
+    return 1;
+}
+
+#undef FOCUS_BINDING
+
+}  // namespace
+
+int lua_veng_ui_EventListenerFocus_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"create", lua_veng_ui_EventListenerFocus_create},
+        {"registerScriptHandler", lua_veng_ui_EventListenerFocus_registerScriptHandler},
+        {"clone", lua_veng_ui_EventListenerFocus_clone},
+        {nullptr, nullptr}};
+    binding::add_methods(L, "cc.EventListenerFocus", methods);
+    return 0;
+}
