@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
+
 namespace veng::audio {
 
 namespace {
@@ -16,6 +18,16 @@ namespace {
 ALCdevice* s_device = nullptr;
 ALCcontext* s_context = nullptr;
 LPALCRENDERSAMPLESSOFT s_render = nullptr;  // set while the device is a loopback device
+int s_uses = 0;
+
+void closeDevice() {
+    alcMakeContextCurrent(nullptr);
+    if (s_context) alcDestroyContext(s_context);
+    if (s_device) alcCloseDevice(s_device);
+    s_context = nullptr;
+    s_device = nullptr;
+    s_render = nullptr;
+}
 
 bool makeContext(const ALCint* attributes) {
     s_context = alcCreateContext(s_device, attributes);
@@ -26,19 +38,17 @@ bool makeContext(const ALCint* attributes) {
 
 }  // namespace
 
-bool ensureDevice() {
-    if (s_context) return true;
-    s_device = alcOpenDevice(nullptr);
-    return s_device && makeContext(nullptr);
+bool acquireDevice() {
+    if (!s_context) {
+        s_device = alcOpenDevice(nullptr);
+        if (!s_device || !makeContext(nullptr)) return false;
+    }
+    ++s_uses;
+    return true;
 }
 
-void closeDevice() {
-    alcMakeContextCurrent(nullptr);
-    if (s_context) alcDestroyContext(s_context);
-    if (s_device) alcCloseDevice(s_device);
-    s_context = nullptr;
-    s_device = nullptr;
-    s_render = nullptr;
+void releaseDevice() {
+    if (s_uses > 0 && --s_uses == 0) closeDevice();
 }
 
 bool openLoopbackDevice(int frequency) {
@@ -69,6 +79,11 @@ void renderLoopback(float* samples, int frames) {
         s_render(s_device, samples, frames);
     else
         std::fill(samples, samples + 2 * static_cast<size_t>(frames), 0.0f);
+}
+
+std::string soundFilePath(const std::string& name) {
+    const std::string found = FileUtils::getInstance()->fullPathForFilename(name);
+    return found.empty() ? name : found;
 }
 
 DecodedBuffer decodeToBuffer(const std::string& path) {

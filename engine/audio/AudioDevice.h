@@ -11,14 +11,17 @@
 
 namespace veng::audio {
 
-// Opens the device and makes its context current if that has not happened
-// yet; false when no device opens.
-bool ensureDevice();
-// Closes the context and the device; the next ensureDevice opens anew.
-void closeDevice();
+// Each engine that plays holds one use of the device. acquireDevice opens the
+// device and makes its context current when no device is open, and counts a
+// use; false (no use counted) when no device opens. releaseDevice ends one
+// use; the last one closes the device, so an engine that ends never silences
+// the other.
+bool acquireDevice();
+void releaseDevice();
 
 // Replaces the device by a loopback device that mixes 32-bit float stereo at
-// `frequency` Hz; false when the library offers no loopback.
+// `frequency` Hz; false when the library offers no loopback. Called while no
+// engine plays (the sounds of the device it replaces are gone).
 bool openLoopbackDevice(int frequency);
 // Renders `frames` stereo frames of the loopback mix into `samples`
 // (2 * frames floats); fills silence without a loopback device.
@@ -29,8 +32,13 @@ struct DecodedBuffer {
     unsigned int buffer = 0;  // 0: the file could not be decoded
     float duration = 0.0f;    // seconds
 };
+// The file a script names, found through the file utilities' search paths;
+// the name itself when nothing is found there.
+std::string soundFilePath(const std::string& name);
+
 // Decodes the whole file (WAV, Ogg Vorbis, FLAC, MP3 as libsndfile reads
-// them) to 16-bit samples in a new buffer. Needs an open device.
+// them) to 16-bit samples in a new buffer. Needs an open device; `path` is
+// a full path (soundFilePath).
 DecodedBuffer decodeToBuffer(const std::string& path);
 
 }  // namespace veng::audio

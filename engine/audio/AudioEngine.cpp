@@ -93,7 +93,7 @@ bool profileAllows(ProfileState& state) {
 
 bool AudioEngine::lazyInit() {
     if (s_initialised) return true;
-    if (!audio::ensureDevice()) return false;
+    if (!audio::acquireDevice()) return false;
     if (Scheduler* scheduler = Director::getInstance()->getScheduler())
         scheduler->schedule([](float dt) { AudioEngine::update(dt); }, &s_sounds, 0.0f, false, kUpdateKey);
     s_initialised = true;
@@ -108,7 +108,7 @@ void AudioEngine::end() {
     stopAll();
     uncacheAll();
     s_profiles.clear();
-    audio::closeDevice();
+    if (s_initialised) audio::releaseDevice();
     s_initialised = false;
 }
 
@@ -124,7 +124,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
 
     auto cached = s_buffers.find(filePath);
     if (cached == s_buffers.end()) {
-        const audio::DecodedBuffer decoded = audio::decodeToBuffer(filePath);
+        const audio::DecodedBuffer decoded = audio::decodeToBuffer(audio::soundFilePath(filePath));
         if (!decoded.buffer) return INVALID_AUDIO_ID;
         cached = s_buffers.emplace(filePath, CachedBuffer{decoded.buffer, decoded.duration}).first;
     }

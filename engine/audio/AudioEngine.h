@@ -28,7 +28,7 @@ public:
 
     // Opens the device; false when none opens.
     static bool lazyInit();
-    // Stops everything, drops the buffers and closes the device.
+    // Stops everything, drops the buffers and ends its use of the device.
     static void end();
 
     // The id of the new sound (0 or more), or INVALID_AUDIO_ID when the file

@@ -5,15 +5,14 @@
 
 #include <sndfile.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "bindings/lua_module_entries.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
+#include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/download/LoopbackFiles.h"
 
@@ -21,22 +20,9 @@ namespace {
 
 using veng::experimental::AudioEngine;
 
-constexpr int kFrequency = 44100;
-
-// A sine of `seconds` at 440 Hz, mono 16-bit, in the given container.
-void writeSine(const std::string& path, double seconds, int format) {
-    SF_INFO info{};
-    info.samplerate = kFrequency;
-    info.channels = 1;
-    info.format = format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    std::vector<float> samples(static_cast<size_t>(seconds * kFrequency));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * M_PI * 440.0 * i / kFrequency));
-    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
-}
+using loopback_audio::kFrequency;
+using loopback_audio::renderPeak;
+using loopback_audio::writeSine;
 
 class AudioEngineTest : public bindings_test::LuaCallTest {
 protected:
@@ -59,14 +45,6 @@ protected:
         LuaCallTest::TearDown();
     }
 
-    // The loudest sample of the next `seconds` of the mix.
-    static float renderPeak(double seconds) {
-        std::vector<float> samples(2 * static_cast<size_t>(seconds * kFrequency));
-        veng::audio::renderLoopback(samples.data(), static_cast<int>(samples.size() / 2));
-        float peak = 0.0f;
-        for (float s : samples) peak = std::max(peak, std::fabs(s));
-        return peak;
-    }
     static void frame() { veng::Director::getInstance()->mainLoop(); }
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
 

@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/studio/reader/EditorReaders.h"
 #include "engine/testing/CallRecorder.h"
+#include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -20,6 +21,10 @@ protected:
     void SetUp() override {
         work.write("attributes.json",
                    R"({"k": 3, "name": "hero", "speed": 2.5, "alive": true, "list": [1]})");
+        // The audio component's files play for real (on OpenAL Soft's null output).
+        for (const char* effect : {"hit.wav", "boom.wav"})
+            loopback_audio::writeSine(work.path() + effect, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        loopback_audio::writeSine(work.path() + "theme.ogg", 0.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
         ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
         veng::FileUtils::destroyInstance();
         LuaCallTest::SetUp();
