@@ -13,6 +13,7 @@
 
 #include "bindings/auto/spine/skeletons.h"
 #include "bindings/manual/LuaSkeletonAnimation.h"
+#include "bindings/manual/lua_veng_blend_setters.h"
 #include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/NamedCountError.h"
 #include "bindings/runtime/ToluaStyle.h"
@@ -135,21 +136,14 @@ int lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler(lua_State* L) {
     return 0;
 }
 
-// Two factors set the blend function and answer nothing; a factor that does
-// not read does nothing. Every other count is the generated binding's.
+// Two factors set the blend function and answer nothing; every other count
+// is the generated binding's.
 int lua_veng_spine_SkeletonAnimation_setBlendFunc(lua_State* L) {
-    if (argumentCount(L) != 2) return lua_veng_spine_SkeletonRenderer_setBlendFunc(L);
     static constexpr binding::Binding b{"sp.SkeletonAnimation:setBlendFunc",
                                         "lua_veng_spine_SkeletonAnimation_setBlendFunc",
                                         binding::Form::Method, true, 2};
-    auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    std::int32_t src = 0, dst = 0;
-    if (!read_int32_from_lua(L, 2, &src, b.luaName) || !read_int32_from_lua(L, 3, &dst, b.luaName)) return 0;
-    veng::BlendFunc blend;
-    blend.src = static_cast<unsigned int>(src);
-    blend.dst = static_cast<unsigned int>(dst);
-    skeleton->setBlendFunc(blend);
-    return 0;
+    return blend_setters::setFactors<spine::SkeletonAnimation>(L, b,
+                                                               lua_veng_spine_SkeletonRenderer_setBlendFunc);
 }
 
 // The arguments of addAnimation and setAnimation; false when one does not
