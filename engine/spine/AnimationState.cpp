@@ -145,8 +145,9 @@ void AnimationState::stepTrack(int trackIndex, float delta) {
     std::shared_ptr<TrackEntry> next = track.queue.front();
     track.queue.erase(track.queue.begin());
     endCurrent(trackIndex);
+    // A listener that set another animation or cleared the track wins.
     auto after = _tracks.find(trackIndex);
-    if (after != _tracks.end() && after->second.current) return;  // a listener set another one
+    if (after == _tracks.end() || after->second.current) return;
     start(trackIndex, next);
 }
 

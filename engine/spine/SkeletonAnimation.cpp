@@ -6,6 +6,23 @@
 
 namespace spine {
 
+namespace {
+
+// Keeps the skeleton alive while its listeners run: one of them may let go
+// of its last reference.
+class KeptAlive {
+public:
+    explicit KeptAlive(veng::Ref* object) : _object(object) { _object->retain(); }
+    ~KeptAlive() { _object->release(); }
+    KeptAlive(const KeptAlive&) = delete;
+    KeptAlive& operator=(const KeptAlive&) = delete;
+
+private:
+    veng::Ref* _object;
+};
+
+}  // namespace
+
 SkeletonAnimation::SkeletonAnimation()
     : _state([this](int track, AnimationState::Notification kind, int loops, const Event* event) {
           hear(track, kind, loops, event);
@@ -38,12 +55,16 @@ const Animation* SkeletonAnimation::findAnimation(const std::string& name) const
 
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
     const Animation* animation = findAnimation(name);
-    return animation ? _state.setAnimation(trackIndex, animation, loop) : nullptr;
+    if (!animation) return nullptr;
+    KeptAlive kept(this);
+    return _state.setAnimation(trackIndex, animation, loop);
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
     const Animation* animation = findAnimation(name);
-    return animation ? _state.addAnimation(trackIndex, animation, loop, delay) : nullptr;
+    if (!animation) return nullptr;
+    KeptAlive kept(this);
+    return _state.addAnimation(trackIndex, animation, loop, delay);
 }
 
 void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation,
@@ -51,18 +72,25 @@ void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::stri
     _state.setMix(fromAnimation, toAnimation, duration);
 }
 
-void SkeletonAnimation::clearTracks() { _state.clearTracks(); }
+void SkeletonAnimation::clearTracks() {
+    KeptAlive kept(this);
+    _state.clearTracks();
+}
 
-void SkeletonAnimation::clearTrack(int trackIndex) { _state.clearTrack(trackIndex); }
+void SkeletonAnimation::clearTrack(int trackIndex) {
+    KeptAlive kept(this);
+    _state.clearTrack(trackIndex);
+}
 
 // The tracks play the old data's animations: they end before it goes.
-void SkeletonAnimation::dataWillChange() { _state.clearTracks(); }
+void SkeletonAnimation::dataWillChange() {
+    KeptAlive kept(this);
+    _state.clearTracks();
+}
 
 void SkeletonAnimation::update(float delta) {
-    // A listener may let go of the last reference to this skeleton.
-    retain();
+    KeptAlive kept(this);
     _state.update(delta * getTimeScale());
-    release();
 }
 
 // Each listener is copied before it runs: it may replace itself.

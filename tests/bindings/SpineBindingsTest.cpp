@@ -253,7 +253,17 @@ TEST_F(SpineBindingsTest, NotificationsArriveAsEventTables) {
     EXPECT_EQ("event 0 walk 0 step 7 2.25 left #5 | end 0 walk 0 #4 | end 1 idle 0 #4", heard());
     step(1.0f);
     EXPECT_EQ("", heard());
-    ASSERT_EQ("", run("scene:removeAllChildren() s = nil"));
+
+    // A handler may let go of the skeleton's last reference: it goes once
+    // the step is over.
+    bindings_test::drainPool();
+    ASSERT_EQ("", run("s:registerSpineEventHandler(function(t) note(t) s:removeFromParent() end, 2) "
+                      "s:setAnimation(0, 'idle', true)"));
+    EXPECT_EQ("start 0 idle 0 #4", heard());
+    step(0.25f);
+    EXPECT_EQ("complete 0 idle 1 #4", heard());
+    EXPECT_EQ("true, 0", run("return tolua.isnull(s), scene:getChildrenCount()"));
+    ASSERT_EQ("", run("s = nil"));
 }
 
 TEST_F(SpineBindingsTest, HandlerIdsLiveUntilReplacedUnregisteredOrDestroyed) {
