@@ -45,7 +45,7 @@ int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nul
 
 // lua_veng_extension_open: generated from bindings/auto/extension/module.bind
 
-int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_spine_open: generated from bindings/auto/spine/module.bind
 
 // lua_veng_audioengine_open: generated from bindings/auto/audioengine/module.bind
 

@@ -1,0 +1,118 @@
+#include "engine/spine/SkeletonAnimation.h"
+
+#include <new>
+
+#include "engine/base/Log.h"
+
+namespace spine {
+
+namespace {
+
+// Keeps the skeleton alive while its listeners run: one of them may let go
+// of its last reference.
+class KeptAlive {
+public:
+    explicit KeptAlive(veng::Ref* object) : _object(object) { _object->retain(); }
+    ~KeptAlive() { _object->release(); }
+    KeptAlive(const KeptAlive&) = delete;
+    KeptAlive& operator=(const KeptAlive&) = delete;
+
+private:
+    veng::Ref* _object;
+};
+
+}  // namespace
+
+SkeletonAnimation::SkeletonAnimation()
+    : _state([this](int track, AnimationState::Notification kind, int loops, const Event* event) {
+          hear(track, kind, loops, event);
+      }) {
+    scheduleUpdate();
+}
+
+SkeletonAnimation::SkeletonAnimation(const std::string& dataFile, const std::string& atlasFile, float scale)
+    : SkeletonAnimation() {
+    initWithFile(dataFile, atlasFile, scale);
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& dataFile,
+                                                     const std::string& atlasFile, float scale) {
+    auto* animation = new (std::nothrow) SkeletonAnimation(dataFile, atlasFile, scale);
+    if (!animation) return nullptr;
+    if (!animation->getData()) {
+        delete animation;
+        return nullptr;
+    }
+    animation->autorelease();
+    return animation;
+}
+
+const Animation* SkeletonAnimation::findAnimation(const std::string& name) const {
+    const Animation* animation = getData() ? getData()->findAnimation(name) : nullptr;
+    if (!animation) veng::log("Spine: Animation not found: %s", name.c_str());
+    return animation;
+}
+
+TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
+    const Animation* animation = findAnimation(name);
+    if (!animation) return nullptr;
+    KeptAlive kept(this);
+    return _state.setAnimation(trackIndex, animation, loop);
+}
+
+TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
+    const Animation* animation = findAnimation(name);
+    if (!animation) return nullptr;
+    KeptAlive kept(this);
+    return _state.addAnimation(trackIndex, animation, loop, delay);
+}
+
+void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::string& toAnimation,
+                               float duration) {
+    _state.setMix(fromAnimation, toAnimation, duration);
+}
+
+void SkeletonAnimation::clearTracks() {
+    KeptAlive kept(this);
+    _state.clearTracks();
+}
+
+void SkeletonAnimation::clearTrack(int trackIndex) {
+    KeptAlive kept(this);
+    _state.clearTrack(trackIndex);
+}
+
+// The tracks play the old data's animations: they end before it goes.
+void SkeletonAnimation::dataWillChange() {
+    KeptAlive kept(this);
+    _state.clearTracks();
+}
+
+void SkeletonAnimation::update(float delta) {
+    KeptAlive kept(this);
+    _state.update(delta * getTimeScale());
+}
+
+// Each listener is copied before it runs: it may replace itself.
+void SkeletonAnimation::hear(int trackIndex, AnimationState::Notification kind, int loopCount,
+                             const Event* event) {
+    switch (kind) {
+        case AnimationState::Notification::Start:
+            if (StartListener listener = _startListener) listener(trackIndex);
+            break;
+        case AnimationState::Notification::End:
+            if (EndListener listener = _endListener) listener(trackIndex);
+            break;
+        case AnimationState::Notification::Complete:
+            if (CompleteListener listener = _completeListener) listener(trackIndex, loopCount);
+            break;
+        case AnimationState::Notification::Event:
+            if (EventListener listener = _eventListener) {
+                Event copy = event ? *event : Event();
+                listener(trackIndex, &copy);
+            }
+            break;
+    }
+}
+
+}  // namespace spine
