@@ -22,8 +22,10 @@ function(veltrine_add_tests name)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   # A failed allocation is answered as in a normal build (scripts can ask for
-  # huge arrays), not aborted by the sanitizer.
-  set(_asan "allocator_may_return_null=1")
+  # huge arrays), not aborted by the sanitizer. Above 4 GB the sanitizer's
+  # allocator refuses at once: granting it would cost the sanitizer a shadow
+  # write of an eighth of the size, seconds to minutes on a loaded machine.
+  set(_asan "allocator_may_return_null=1:max_allocation_size_mb=4096")
   if(T_DISPLAY)
     string(APPEND _asan ":detect_leaks=0")   # Mesa's own allocations are never freed
   endif()
