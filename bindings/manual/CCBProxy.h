@@ -4,6 +4,8 @@
 // function bound to a menu item's taps or a control's events.
 #pragma once
 
+#include <functional>
+
 #include "engine/2d/Layer.h"
 
 namespace veng {
@@ -25,10 +27,13 @@ public:
     // The Lua class name of the node's most specific class among those
     // builder graphs hold, "No Support" for any other node, null for null.
     static const char* getNodeTypeName(veng::Node* node);
-    // Files `functionId` with the script handlers: under the menu-tap kind
+    // Files a function id with the script handlers: under the menu-tap kind
     // for a menu item (the mask is ignored), under control kind 7 + i for
     // each bit i from 0 to 8 of the mask for a control; nothing otherwise.
-    void setCallback(veng::Node* node, int functionId, int controlEvents);
+    // Each kind filed takes an id of its own from `storeFunction`, so
+    // replacing one kind later releases only that kind's id; a node that
+    // files nothing stores nothing.
+    void setCallback(veng::Node* node, const std::function<int()>& storeFunction, int controlEvents);
 
 private:
     CCBProxy() = default;

@@ -9,6 +9,7 @@
 
 #include "bindings/auto/builder/animation_manager.h"
 #include "bindings/auto/builder/reader.h"
+#include "bindings/auto/lua_class_names.h"
 #include "bindings/manual/CCBProxy.h"
 #include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/NamedCountError.h"
@@ -16,8 +17,6 @@
 #include "engine/actions/Action.h"
 #include "engine/builder/CCBAnimationManager.h"
 #include "engine/builder/CCBReader.h"
-#include "engine/2d/MenuItem.h"
-#include "engine/extension/Control.h"
 #include "script/LuaTypeNames.h"
 #include "script/conversions/NumberNarrowing.h"
 #include "script/conversions/ObjectConversions.h"
@@ -32,8 +31,6 @@ constexpr const char* kProxyClass = "cc.CCBProxy";
 // the reader helpers have a second blank before "has".
 constexpr const char* kProxyText = "CCBProxy";
 constexpr const char* kProxyReaderText = "CCBProxy ";
-// How many event bits a control reports.
-constexpr int kControlEventBits = 9;
 
 constexpr binding::Binding kReadCCBFromFile{"cc.CCBReader:readCCBFromFile",
                                             "lua_veng_builder_CCBProxy_readCCBFromFile",
@@ -60,22 +57,12 @@ T* objectOrNull(lua_State* L, int index, const char* luaClass) {
     return object;
 }
 
-// An engine object under its most derived registered class (`luaClass` when
-// none is), or nil.
-void pushObject(lua_State* L, veng::Ref* object, const char* luaClass) {
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaClass);
-}
-
 }  // namespace
 
 int lua_veng_builder_CCBProxy_create(lua_State* L) {
     const int argc = argumentCount(L);
     if (argc != 0) binding::raise_function_of_class_count(L, "cc.CCBProxy:create", kProxyText, argc, 0);
-    pushObject(L, CCBProxy::create(), kProxyClass);
+    binding::push_result(L, CCBProxy::create());
     return 1;
 }
 
@@ -84,7 +71,7 @@ int lua_veng_builder_CCBProxy_createCCBReader(lua_State* L) {
     const int argc = argumentCount(L);
     if (argc != 0)
         binding::raise_function_of_class_count(L, "cc.CCBProxy:createCCBReader", kProxyReaderText, argc, 0);
-    pushObject(L, CCBProxy::createCCBReader(), "cc.CCBReader");
+    binding::push_result(L, CCBProxy::createCCBReader());
     return 1;
 }
 
@@ -98,7 +85,7 @@ int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L) {
     auto* reader = objectOrNull<veng::CCBReader>(L, 3, "cc.CCBReader");
     // Absent means true; nil and false mean false.
     const bool setOwner = tolua_toboolean(L, 4, 1) != 0;
-    pushObject(L, self->readCCBFromFile(fileName, reader, setOwner), "cc.Node");
+    binding::push_result(L, self->readCCBFromFile(fileName, reader, setOwner));
     return 1;
 }
 
@@ -113,23 +100,15 @@ int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L) {
     return 1;
 }
 
-// A control gets a function id of its own under each selected kind, so
-// replacing the function of one kind later releases only that kind's id and
-// the other kinds keep calling the function. Nodes that take no callback
-// (and controls given no kind) store nothing.
 int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
     const int argc = argumentCount(L);
     if (argc != 2 && argc != 3) binding::raise_wrong_count(L, kSetCallback, argc);
-    CCBProxy* proxy = binding::checked_self<CCBProxy>(L, kSetCallback);
+    CCBProxy* self = binding::checked_self<CCBProxy>(L, kSetCallback);
     auto* node = objectOrNull<veng::Node>(L, 2, "cc.Node");
+    // Absent gives 1, any other non-number 0.
     const int mask = luaconv::to_int32(tolua_tonumber(L, 4, 1));
-    if (!node) return 0;
-    if (dynamic_cast<veng::MenuItem*>(node)) {
-        proxy->setCallback(node, toluafix_store_function(L, 3), mask);
-    } else if (dynamic_cast<veng::extension::Control*>(node)) {
-        for (int bit = 0; bit < kControlEventBits; ++bit)
-            if (mask & (1 << bit)) proxy->setCallback(node, toluafix_store_function(L, 3), 1 << bit);
-    }
+    self->setCallback(
+        node, [L] { return toluafix_store_function(L, 3); }, mask);
     return 0;
 }
 
@@ -155,7 +134,7 @@ int lua_veng_builder_CCBReader_load(lua_State* L) {
             }
         }
     }
-    pushObject(L, node, "cc.Node");
+    binding::push_result(L, node);
     return 1;
 }
 
