@@ -41,7 +41,7 @@ int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
 
 // lua_veng_network_open: bindings/manual/lua_veng_network.cpp
 
-int lua_veng_builder_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_builder_open: generated from bindings/auto/builder/module.bind
 
 // lua_veng_extension_open: generated from bindings/auto/extension/module.bind
 
