@@ -1,0 +1,29 @@
+// The hand-written additions of the 3-D physics module: the creators of
+// rigid bodies, components and physics sprites from description tables,
+// the shape creators that take arrays, the world's rayCast and the physics
+// objects' collision callback.
+#pragma once
+
+struct lua_State;
+
+namespace veng {
+struct Physics3DCollisionInfo;
+}
+
+// Adds the methods to their generated classes; 0 at once for a null state.
+int lua_veng_physics3d_add_manual(lua_State* L);
+int lua_veng_physics3d_PhysicsSprite3D_add_methods(lua_State* L);
+int lua_veng_physics3d_Physics3DRigidBody_add_methods(lua_State* L);
+int lua_veng_physics3d_Physics3DComponent_add_methods(lua_State* L);
+int lua_veng_physics3d_Physics3DWorld_add_methods(lua_State* L);
+int lua_veng_physics3d_Physics3DShape_add_methods(lua_State* L);
+int lua_veng_physics3d_Physics3DObject_add_methods(lua_State* L);
+
+// What setCollisionCallback hands the engine: the id of the Lua function
+// (0 for none), filed with the handler registry under `kind` of the object,
+// whose end releases it. Each collision reaches the function as one table.
+struct lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback {
+    int functionId;
+    int kind;
+    void operator()(const veng::Physics3DCollisionInfo& info) const;
+};

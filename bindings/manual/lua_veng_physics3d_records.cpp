@@ -1,0 +1,130 @@
+#include "bindings/manual/lua_veng_physics3d_records.h"
+
+#include <tolua++.h>
+
+#include <utility>
+
+#include "script/conversions/LuaSlots.h"
+#include "script/conversions/ObjectConversions.h"
+#include "script/conversions/StructConversions.h"
+#include "script/tolua_fix.h"
+
+namespace {
+
+// An object of `luaClass` (or a derived class) in the slot, null for any
+// other value, nil included.
+template <class T>
+T* objectOrNone(lua_State* L, int index, const char* luaClass) {
+    if (lua_isnil(L, index) || !check_lua_usertype(L, index, luaClass, 0)) return nullptr;
+    return static_cast<T*>(tolua_tousertype(L, index, nullptr));
+}
+
+void pushObject(lua_State* L, veng::Physics3DObject* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    const int top = lua_gettop(L);
+    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, "cc.Physics3DObject");
+    // A class no registration declares pushes nothing: the field is nil.
+    if (lua_gettop(L) == top) lua_pushnil(L);
+}
+
+// Reads t[key] (t at `table`) with `read` while the field is on top.
+template <class F>
+void withField(lua_State* L, int table, const char* key, F&& read) {
+    lua_getfield(L, table, key);
+    read(lua_gettop(L));
+    lua_pop(L, 1);
+}
+
+}  // namespace
+
+bool read_physics3d_rigid_body_des_from_lua(lua_State* L, int lo, veng::Physics3DRigidBodyDes* outValue,
+                                            const char*) {
+    if (!L || !outValue || !lua_istable(L, lo)) return false;
+    const int table = luaconv::absolute_slot(L, lo);
+    withField(L, table, "mass", [&](int field) {
+        outValue->mass = lua_isnil(L, field) ? 0.f : static_cast<float>(lua_tonumber(L, field));
+    });
+    withField(L, table, "localInertia", [&](int field) {
+        outValue->localInertia = veng::Vec3();
+        if (lua_istable(L, field)) read_vec3_from_lua(L, field, &outValue->localInertia);
+    });
+    withField(L, table, "shape", [&](int field) {
+        outValue->shape = objectOrNone<veng::Physics3DShape>(L, field, "cc.Physics3DShape");
+    });
+    withField(L, table, "originalTransform", [&](int field) {
+        if (lua_istable(L, field))
+            read_mat4_from_lua(L, field, &outValue->originalTransform);
+        else
+            outValue->originalTransform = veng::Mat4();
+    });
+    withField(L, table, "disableSleep",
+              [&](int field) { outValue->disableSleep = !lua_isnil(L, field) && lua_toboolean(L, field); });
+    return true;
+}
+
+bool read_physics3d_hit_result_from_lua(lua_State* L, int lo, veng::Physics3DWorld::HitResult* outValue,
+                                        const char*) {
+    if (!L || !outValue) return false;
+    if (!lua_istable(L, lo)) return true;
+    const int table = luaconv::absolute_slot(L, lo);
+    for (auto field : {std::make_pair("hitPosition", &outValue->hitPosition),
+                       std::make_pair("hitNormal", &outValue->hitNormal)}) {
+        withField(L, table, field.first, [&](int slot) {
+            *field.second = veng::Vec3();
+            if (lua_istable(L, slot)) read_vec3_from_lua(L, slot, field.second);
+        });
+    }
+    withField(L, table, "hitObj", [&](int slot) {
+        outValue->hitObj = objectOrNone<veng::Physics3DObject>(L, slot, "cc.Physics3DObject");
+    });
+    return true;
+}
+
+void push_physics3d_hit_result_to_lua(lua_State* L, const veng::Physics3DWorld::HitResult& value) {
+    if (!L) return;
+    lua_newtable(L);
+    push_vec3_to_lua(L, value.hitPosition);
+    lua_setfield(L, -2, "hitPosition");
+    push_vec3_to_lua(L, value.hitNormal);
+    lua_setfield(L, -2, "hitNormal");
+    pushObject(L, value.hitObj);
+    lua_setfield(L, -2, "hitObj");
+}
+
+void push_physics3d_collision_point_to_lua(lua_State* L,
+                                           const veng::Physics3DCollisionInfo::CollisionPoint& value) {
+    if (!L) return;
+    lua_newtable(L);
+    const std::pair<const char*, const veng::Vec3*> fields[] = {{"localPositionOnA", &value.localPositionOnA},
+                                                                {"worldPositionOnA", &value.worldPositionOnA},
+                                                                {"localPositionOnB", &value.localPositionOnB},
+                                                                {"worldPositionOnB", &value.worldPositionOnB},
+                                                                {"worldNormalOnB", &value.worldNormalOnB}};
+    for (const auto& field : fields) {
+        push_vec3_to_lua(L, *field.second);
+        lua_setfield(L, -2, field.first);
+    }
+}
+
+void push_physics3d_collision_info_to_lua(lua_State* L, const veng::Physics3DCollisionInfo& value) {
+    if (!L) return;
+    lua_newtable(L);
+    pushObject(L, value.objA);
+    lua_setfield(L, -2, "objA");
+    pushObject(L, value.objB);
+    lua_setfield(L, -2, "objB");
+    if (value.collisionPointList.empty()) {
+        lua_pushnil(L);
+    } else {
+        lua_createtable(L, static_cast<int>(value.collisionPointList.size()), 0);
+        int index = 1;
+        for (const auto& point : value.collisionPointList) {
+            push_physics3d_collision_point_to_lua(L, point);
+            lua_rawseti(L, -2, index++);
+        }
+    }
+    lua_setfield(L, -2, "collisionPointList");
+}

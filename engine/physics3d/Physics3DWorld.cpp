@@ -1,0 +1,191 @@
+#include "engine/physics3d/Physics3DWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics3d/BulletSupport.h"
+#include "engine/physics3d/Physics3DConstraint.h"
+#include "engine/physics3d/Physics3DObject.h"
+
+namespace veng {
+
+Physics3DWorld::Physics3DWorld()
+    : _configuration(new btDefaultCollisionConfiguration()),
+      _dispatcher(new btCollisionDispatcher(_configuration)),
+      _broadphase(new btDbvtBroadphase()),
+      _solver(new btSequentialImpulseConstraintSolver()),
+      _world(new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _configuration)) {
+    _world->setGravity(btVector3(0, -9.8f, 0));
+}
+
+Physics3DWorld::~Physics3DWorld() {
+    removeAllPhysics3DConstraints();
+    removeAllPhysics3DObjects();
+    delete _world;
+    delete _solver;
+    delete _broadphase;
+    delete _dispatcher;
+    delete _configuration;
+}
+
+void Physics3DWorld::setGravity(const Vec3& gravity) { _world->setGravity(bullet::toBullet(gravity)); }
+Vec3 Physics3DWorld::getGravity() const { return bullet::fromBullet(_world->getGravity()); }
+
+void Physics3DWorld::attachNative(Physics3DObject* object) {
+    btCollisionObject* native = object->collisionObject();
+    if (!native) return;
+    // The mask's bits as Bullet's signed filter.
+    const int mask = static_cast<int>(object->getMask());
+    if (auto* body = btRigidBody::upcast(native)) {
+        const int group = body->isStaticOrKinematicObject() ? btBroadphaseProxy::StaticFilter
+                                                            : btBroadphaseProxy::DefaultFilter;
+        _world->addRigidBody(body, group, mask);
+    } else {
+        _world->addCollisionObject(native, btBroadphaseProxy::DefaultFilter, mask);
+    }
+}
+
+void Physics3DWorld::detachNative(Physics3DObject* object) {
+    btCollisionObject* native = object->collisionObject();
+    if (!native) return;
+    if (auto* body = btRigidBody::upcast(native))
+        _world->removeRigidBody(body);
+    else
+        _world->removeCollisionObject(native);
+}
+
+void Physics3DWorld::addPhysics3DObject(Physics3DObject* object) {
+    if (!object || std::find(_objects.begin(), _objects.end(), object) != _objects.end()) return;
+    object->retain();  // before another world lets go of it
+    if (Physics3DWorld* other = object->getPhysicsWorld()) other->removePhysics3DObject(object);
+    _objects.push_back(object);
+    object->setPhysicsWorld(this);
+    attachNative(object);
+}
+
+void Physics3DWorld::removePhysics3DObject(Physics3DObject* object) {
+    auto found = std::find(_objects.begin(), _objects.end(), object);
+    if (found == _objects.end()) return;
+    _objects.erase(found);
+    detachNative(object);
+    object->setPhysicsWorld(nullptr);
+    object->release();
+}
+
+void Physics3DWorld::removeAllPhysics3DObjects() {
+    std::vector<Physics3DObject*> objects;
+    objects.swap(_objects);
+    for (Physics3DObject* object : objects) {
+        detachNative(object);
+        object->setPhysicsWorld(nullptr);
+        object->release();
+    }
+}
+
+void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint,
+                                            bool disableCollisionsBetweenLinkedObjs) {
+    if (!constraint || !constraint->getbtContraint() ||
+        std::find(_constraints.begin(), _constraints.end(), constraint) != _constraints.end())
+        return;
+    constraint->retain();  // before another world lets go of it
+    if (Physics3DWorld* other = constraint->getPhysicsWorld()) other->removePhysics3DConstraint(constraint);
+    _constraints.push_back(constraint);
+    constraint->setPhysicsWorld(this);
+    _world->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
+}
+
+void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint) {
+    auto found = std::find(_constraints.begin(), _constraints.end(), constraint);
+    if (found == _constraints.end()) return;
+    _constraints.erase(found);
+    _world->removeConstraint(constraint->getbtContraint());
+    constraint->setPhysicsWorld(nullptr);
+    constraint->release();
+}
+
+void Physics3DWorld::removeAllPhysics3DConstraints() {
+    std::vector<Physics3DConstraint*> constraints;
+    constraints.swap(_constraints);
+    for (Physics3DConstraint* constraint : constraints) {
+        _world->removeConstraint(constraint->getbtContraint());
+        constraint->setPhysicsWorld(nullptr);
+        constraint->release();
+    }
+}
+
+void Physics3DWorld::stepSimulate(float dt) {
+    if (!std::isfinite(dt) || dt < 0) return;
+    _world->stepSimulation(dt);
+    if (needCollisionChecking()) collisionChecking();
+}
+
+bool Physics3DWorld::needCollisionChecking() const {
+    return std::any_of(_objects.begin(), _objects.end(),
+                       [](const Physics3DObject* o) { return o->needCollisionCallback(); });
+}
+
+namespace {
+
+Physics3DObject* ownerOf(const btCollisionObject* object) {
+    return object ? static_cast<Physics3DObject*>(object->getUserPointer()) : nullptr;
+}
+
+}  // namespace
+
+void Physics3DWorld::collisionChecking() {
+    // Every report is gathered first and its objects kept alive, so a
+    // callback may change the world, its objects or their callbacks.
+    std::vector<Physics3DCollisionInfo> reports;
+    const int manifolds = _dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
+        const int contacts = manifold->getNumContacts();
+        if (contacts == 0) continue;
+        Physics3DObject* a = ownerOf(manifold->getBody0());
+        Physics3DObject* b = ownerOf(manifold->getBody1());
+        if (!a || !b || (!a->needCollisionCallback() && !b->needCollisionCallback())) continue;
+        Physics3DCollisionInfo info;
+        info.objA = a;
+        info.objB = b;
+        for (int p = 0; p < contacts; ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            info.collisionPointList.push_back(
+                {bullet::fromBullet(point.m_localPointA), bullet::fromBullet(point.getPositionWorldOnA()),
+                 bullet::fromBullet(point.m_localPointB), bullet::fromBullet(point.getPositionWorldOnB()),
+                 bullet::fromBullet(point.m_normalWorldOnB)});
+        }
+        a->retain();
+        b->retain();
+        reports.push_back(std::move(info));
+    }
+    retain();
+    for (const Physics3DCollisionInfo& info : reports) {
+        for (Physics3DObject* object : {info.objA, info.objB}) {
+            // A copy: the callback may replace the object's own.
+            Physics3DObject::CollisionCallbackFunc callback = object->getCollisionCallback();
+            if (callback) callback(info);
+        }
+    }
+    for (const Physics3DCollisionInfo& info : reports) {
+        info.objA->release();
+        info.objB->release();
+    }
+    release();
+}
+
+bool Physics3DWorld::rayCast(const Vec3& startPos, const Vec3& endPos, HitResult* result) {
+    const btVector3 from = bullet::toBullet(startPos), to = bullet::toBullet(endPos);
+    btCollisionWorld::ClosestRayResultCallback closest(from, to);
+    _world->rayTest(from, to, closest);
+    if (!closest.hasHit()) return false;
+    if (result) {
+        result->hitPosition = bullet::fromBullet(closest.m_hitPointWorld);
+        result->hitNormal = bullet::fromBullet(closest.m_hitNormalWorld);
+        result->hitObj = ownerOf(closest.m_collisionObject);
+    }
+    return true;
+}
+
+void Physics3DWorld::debugDraw(Renderer*) {}
+
+}  // namespace veng

@@ -1,0 +1,83 @@
+// The 3-D physics world over a Bullet discrete dynamics world. It retains
+// the objects and constraints it holds; stepping it reports the contacts of
+// objects that have a collision callback.
+#pragma once
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/math/Vec3.h"
+
+class btBroadphaseInterface;
+class btCollisionConfiguration;
+class btCollisionDispatcher;
+class btConstraintSolver;
+class btDiscreteDynamicsWorld;
+
+namespace veng {
+
+class Physics3DConstraint;
+class Physics3DObject;
+class Renderer;
+
+class Physics3DWorld : public Ref {
+public:
+    struct HitResult {
+        Vec3 hitPosition;
+        Vec3 hitNormal;
+        Physics3DObject* hitObj = nullptr;
+    };
+
+    // An empty world with the earth's gravity along -y.
+    Physics3DWorld();
+    ~Physics3DWorld() override;
+
+    void setGravity(const Vec3& gravity);
+    Vec3 getGravity() const;
+
+    // Adding an object that is in another world moves it here.
+    void addPhysics3DObject(Physics3DObject* object);
+    void removePhysics3DObject(Physics3DObject* object);
+    void removeAllPhysics3DObjects();
+    // A constraint without its Bullet constraint (made empty) is not added.
+    void addPhysics3DConstraint(Physics3DConstraint* constraint,
+                                bool disableCollisionsBetweenLinkedObjs = true);
+    void removePhysics3DConstraint(Physics3DConstraint* constraint);
+    void removeAllPhysics3DConstraints();
+
+    // Advances the world by `dt` seconds (in fixed steps of 1/60 s, at most
+    // one per call); a negative or non-finite time does nothing. Then
+    // reports collisions when an object asks for them.
+    void stepSimulate(float dt);
+    // Whether an object of the world has a collision callback.
+    bool needCollisionChecking() const;
+    // Calls the collision callbacks for every touching pair that has one.
+    void collisionChecking();
+
+    // The closest object on the segment; `result` (may be null) is set on a
+    // hit and left as it was on a miss.
+    bool rayCast(const Vec3& startPos, const Vec3& endPos, HitResult* result);
+
+    void setDebugDrawEnable(bool enabled) { _debugDrawEnabled = enabled; }
+    bool isDebugDrawEnabled() const { return _debugDrawEnabled; }
+    // Nothing is drawn here: the stand-in has no renderer of its own.
+    void debugDraw(Renderer* renderer);
+
+    // The engine's side: takes an object's Bullet object out of the Bullet
+    // world and puts it back, around changes Bullet takes only then.
+    void detachNative(Physics3DObject* object);
+    void attachNative(Physics3DObject* object);
+    btDiscreteDynamicsWorld* getDynamicsWorld() const { return _world; }
+
+private:
+    btCollisionConfiguration* _configuration;
+    btCollisionDispatcher* _dispatcher;
+    btBroadphaseInterface* _broadphase;
+    btConstraintSolver* _solver;
+    btDiscreteDynamicsWorld* _world;
+    std::vector<Physics3DObject*> _objects;          // retained
+    std::vector<Physics3DConstraint*> _constraints;  // retained
+    bool _debugDrawEnabled = false;
+};
+
+}  // namespace veng
