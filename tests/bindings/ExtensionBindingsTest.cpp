@@ -425,6 +425,8 @@ TEST_F(ExtensionBindingsTest, ScrollAndTableViewsKeepOffsetsZoomAndCells) {
           "local m = v:minContainerOffset() return a, q.x .. ',' .. q.y, m.x .. ',' .. m.y",
           "-5,0, -20,0, -20,0"},
          "EditBox::create({...}, \"\", 0)"},
+        {{"local v = cc.ScrollView:create() v:setContentOffset({x = 5})", ""},
+         "ScrollView::setContentOffset(5, 0, false)"},
         {{"local v = cc.ScrollView:create() return err(v.setContentOffset, v, {}, true, 1)",
           "cc.ScrollView:setContentOffset has wrong number of arguments: 3, was expecting 1 \n"},
          ""},
