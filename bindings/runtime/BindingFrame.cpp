@@ -103,8 +103,9 @@ namespace {
 // first (read from the peer mirror, as Lua cannot see a userdata's
 // environment), then each class from the object's up to its last base, where
 // a method is returned and a C variable of that class (".get") is left to
-// tolua++'s handler. Everything unusual (class tables, numeric keys) goes to
-// that handler, `fallback`, as well.
+// tolua++'s handler. A class table finds entries of its bases the same way.
+// Everything unusual (numeric keys, class variables) goes to that handler,
+// `fallback`, as well.
 //
 // The walk up the bases is written out for the first levels: a loop inside
 // a metamethod keeps LuaJIT from compiling the caller's loop, and deeper
@@ -127,6 +128,25 @@ std::string index_event_factory() {
         "  if tonumber(key) ~= nil then return fallback(obj, key) end\n"
         "  return nil\n"
         "end\n"
+        // A class table: what its own table lacks is found in its Lua bases,
+        // as for its objects, so a class without "new" builds an object of
+        // the nearest base that has one. C variables and numeric keys are
+        // tolua++'s; any other key finds nothing (tolua++ would hand such a
+        // read from base to base until the stack overflows).
+        "local function class_entry(class, key)\n"
+        "  local kind = type(key)\n"
+        "  if kind == 'string' then\n"
+        "    local base = getmetatable(class)\n"
+        "    while type(base) == 'table' do\n"
+        "      local v = rawget(base, key)\n"
+        "      if v ~= nil then return v end\n"
+        "      base = getmetatable(base)\n"
+        "    end\n"
+        "  elseif kind ~= 'number' then\n"
+        "    return nil\n"
+        "  end\n"
+        "  return fallback(class, key)\n"
+        "end\n"
         "local function walk(class, obj, key)\n"
         "  local found, v\n"
         "  while type(class) == 'table' do\n"
@@ -136,12 +156,7 @@ std::string index_event_factory() {
         "  return miss(obj, key)\n"
         "end\n"
         "return function(obj, key)\n"
-        // A class table read with a key that is neither a text nor a number
-        // (cc.Node[f]): tolua++'s handler would hand the read to the base's
-        // __index with the same table, which hands it on again, until the
-        // stack overflows. A class table answers with its own entries only,
-        // and it has none under the key.
-        "  if type(obj) == 'table' and type(key) ~= 'string' and type(key) ~= 'number' then return nil end\n"
+        "  if type(obj) == 'table' then return class_entry(obj, key) end\n"
         "  if type(key) ~= 'string' or type(obj) ~= 'userdata' then return fallback(obj, key) end\n"
         "  local peer = peers[obj]\n"
         "  if peer ~= nil then\n"
@@ -189,15 +204,18 @@ bool push_lua_index_event(lua_State* L) {
 
 // The same lookup in C, for states without the peer mirror.
 int index_event(lua_State* L) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_type(L, 2) == LUA_TSTRING) {
-        lua_getfenv(L, 1);
-        if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
-            lua_pushvalue(L, 2);
-            lua_gettable(L, -2);
-            if (!lua_isnil(L, -1)) return 1;
+    const int objectType = lua_type(L, 1);
+    if ((objectType == LUA_TUSERDATA || objectType == LUA_TTABLE) && lua_type(L, 2) == LUA_TSTRING) {
+        if (objectType == LUA_TUSERDATA) {
+            lua_getfenv(L, 1);
+            if (!lua_rawequal(L, -1, LUA_REGISTRYINDEX)) {
+                lua_pushvalue(L, 2);
+                lua_gettable(L, -2);
+                if (!lua_isnil(L, -1)) return 1;
+                lua_pop(L, 1);
+            }
             lua_pop(L, 1);
         }
-        lua_pop(L, 1);
         if (lua_getmetatable(L, 1)) {
             for (;;) {
                 lua_pushvalue(L, 2);

@@ -180,7 +180,7 @@ TEST_F(CameraLightBindingsTest, LightsKeepColourIntensityAndShape) {
         {"local a = cc.AmbientLight:create({r = 10, g = 20, b = 30}) local c = a:getColor() "
          "return tolua.type(a), c.r, c.g, c.b, a:getLightType(), tolua.type(cc.AmbientLight:new())",
          "cc.AmbientLight, 10, 20, 30, 3, cc.AmbientLight"},
-        {"return cc.BaseLight.new, rawget(cc.BaseLight, 'new')", "nil, nil"},
+        {"return cc.BaseLight.new == cc.Node.new, rawget(cc.BaseLight, 'new')", "true, nil"},
         {"local p = cc.PointLight:create({x = 1, y = 2, z = 3}, {r = 255}, 100) local c, pos = p:getColor(), "
          "p:getPosition3D() return tolua.type(p), c.r, c.g, c.b, p:getRange(), pos.z, p:getLightType()",
          "cc.PointLight, 255, 0, 0, 100, 3, 1"},

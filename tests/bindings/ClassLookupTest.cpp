@@ -119,9 +119,17 @@ TEST_F(ClassLookupTest, VariablesClassTablesAndNumericKeysAnswerAsBefore) {
     expectTable({
         {"return level0.field, level1.field, level11.field", "field value, field value, field value"},
         {"return p[1], p['2']", "nil, nil"},
-        // Class tables answer with their own entries only, as tolua++ has it.
-        {"return type(cc.ProbeChild.new), type(cc.LookupLevel0.answer), cc.LookupLevel5.answer",
-         "function, function, nil"},
+        // Class tables find what they lack in their bases, at any depth,
+        // and their own entries hide the bases'.
+        {"return type(cc.ProbeChild.new), cc.LookupLevel11.answer == cc.LookupLevel0.answer, "
+         "rawget(cc.LookupLevel11, 'answer'), cc.ProbeChild.getInt == cc.Probe.getInt, "
+         "cc.LookupLevel5.nothing",
+         "function, true, nil, true, nil"},
+        {"rawset(cc.LookupLevel5, 'answer', function() return 5 end)\n"
+         "local r = {cc.LookupLevel11.answer(), cc.LookupLevel4.answer(level0)} rawset(cc.LookupLevel5, "
+         "'answer', nil)\n"
+         "return r[1], r[2], level11:answer()",
+         "5, 42, 42"},
         // Keys of other kinds find nothing, where the library's handler
         // passed the read from base to base without end.
         {"return cc.LookupLevel5[print], cc.ProbeChild[{}], cc.Probe[true], "

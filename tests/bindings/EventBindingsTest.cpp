@@ -82,8 +82,8 @@ TEST_F(EventBindingsTest, EventsAreBuiltAndRead) {
         {"local t = cc.EventTouch:new() return t:getEventCode(), t:setEventCode(2):getEventCode(), "
          "t:getType()",
          "0, 2, 0"},
-        // Acceleration events only inherit.
-        {"return cc.EventAcceleration.new", "nil"},
+        // Acceleration events only inherit, their class table too.
+        {"return rawget(cc.EventAcceleration, 'new'), cc.EventAcceleration.new == cc.Event.new", "nil, true"},
     });
 }
 

@@ -72,7 +72,8 @@ TEST_F(IntervalActionBindingsTest, ListsMessagesAndEndValues) {
         {"local s = cc.CardinalSplineTo:new() return rawequal(s:updatePosition({x = 1}), s)", "true"},
         {"return err(cc.CatmullRomTo.initWithDuration, cc.CardinalSplineTo:new(), 1, nil)",
          "invalid 'self' in function 'lua_veng_CatmullRomTo_initWithDuration'"},
-        {"return tolua.type(cc.CardinalSplineBy:new()), cc.CatmullRomBy.new", "cc.CardinalSplineBy, nil"},
+        {"return tolua.type(cc.CardinalSplineBy:new()), tolua.type(cc.CatmullRomBy:new())",
+         "cc.CardinalSplineBy, cc.CardinalSplineBy"},
         // Opacity bytes keep their low 8 bits.
         {"local n = cc.Node:create() n:setOpacity(0) return play(cc.FadeTo:create(1, 300), n):getOpacity()",
          "44"},

@@ -154,12 +154,13 @@ TEST_F(StudioRegistrationTest, InheritanceFollowsTheRegisteredBases) {
          "(pcall(function() return ccs.Frame:new() end)), (pcall(function() return ccs.ActionManagerEx:new() "
          "end))",
          "false, false, false"},
-        // Objects find their bases' methods; class tables answer with their
-        // own entries only, as everywhere in this host, so ccs.BatchNode has
-        // no "new" (cc.Node's is not found through its class table).
-        {"return ccs.BatchNode.new, ccs.SpriteDisplayData:create():changeDisplayToTexture('a.png'), "
-         "rawequal(ccs.Skin:create().addChild, cc.Node.addChild)",
-         "nil, a, true"},
+        // Class tables find their bases' entries as objects do: ccs.BatchNode
+        // has no "new" of its own and builds a plain node with cc.Node's.
+        {"local n = ccs.BatchNode:new() return tolua.type(n), rawget(ccs.BatchNode, 'new'), "
+         "ccs.SpriteDisplayData:create():changeDisplayToTexture('a.png'), "
+         "rawequal(ccs.Skin:create().addChild, cc.Node.addChild), "
+         "rawequal(ccs.SpriteDisplayData.changeDisplayToTexture, ccs.DisplayData.changeDisplayToTexture)",
+         "cc.Node, nil, a, true, true"},
         // The player and the tween reach only their own methods.
         {"return ccs.ArmatureAnimation.retain, ccs.Tween.release, ccs.ArmatureAnimation:new().retain",
          "nil, nil, nil"},
