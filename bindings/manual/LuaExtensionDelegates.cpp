@@ -78,10 +78,10 @@ void notifyCell(TableView* table, TableViewCell* cell, int kind) {
 // A plain scroll view's function hears of the event by name, with the empty
 // string as its one argument.
 void notifyByName(ScrollView* view, int kind) {
-    LuaEngine* engine = engineFor(owner(view), kind);
-    if (!engine) return;
     veng::NamedEventData data{};
-    data.functionId = ScriptHandlerMgr::instance()->findHandler(owner(view), kind);
+    data.functionId = view ? ScriptHandlerMgr::instance()->findHandler(owner(view), kind) : 0;
+    LuaEngine* engine = LuaEngine::existingInstance();
+    if (data.functionId == 0 || !engine) return;
     veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
     engine->dispatchScriptEvent(&record);
 }
