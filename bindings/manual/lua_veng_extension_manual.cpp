@@ -1,5 +1,359 @@
-// The hand-written additions of the extension module, which its entry runs
-// right after the generated classes: none are registered yet.
-#include <lua.hpp>
+#include "bindings/manual/lua_veng_extension_manual.h"
 
-int lua_veng_extension_add_manual(lua_State* /*L*/) { return 0; }
+#include <cstdint>
+
+#include "bindings/auto/extension/assets_managers.h"
+#include "bindings/auto/extension/controls.h"
+#include "bindings/auto/extension/particles3d.h"
+#include "bindings/auto/extension/scroll_table_views.h"
+#include "bindings/manual/LuaExtensionDelegates.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/NamedCountError.h"
+#include "engine/deprecated/Dictionary.h"
+#include "engine/extension/AssetsManager.h"
+#include "engine/extension/Control.h"
+#include "engine/extension/ParticleSystem3D.h"
+#include "engine/extension/TableView.h"
+#include "script/LuaEngine.h"
+#include "script/LuaHandler.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
+#include "script/conversions/ObjectConversions.h"
+#include "script/conversions/StructConversions.h"
+#include "script/tolua_fix.h"
+
+using veng::extension::AssetsManager;
+using veng::extension::AssetsManagerEx;
+using veng::extension::Control;
+using veng::extension::EventAssetsManagerEx;
+using veng::extension::EventListenerAssetsManagerEx;
+using veng::extension::ScrollView;
+using veng::extension::TableView;
+
+namespace {
+
+constexpr int kControlEventBits = 9;
+constexpr int kViewTypes = 9;     // scroll, zoom, four cell events, three data-source questions
+constexpr int kManagerTypes = 3;  // progress, success, error
+
+constexpr const char* kDataSourceKey = "TableViewDataSource";
+constexpr const char* kDelegateKey = "TableViewDelegate";
+
+constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
+    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
+}
+
+int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
+
+// A mask or type argument, truncated toward zero.
+std::int32_t integerAt(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
+
+// The kind of script-handler type `type` counted from `first`; false for a
+// type outside the `types` the object has, so no other kind of the object
+// (its node events, say) can be taken over.
+bool kindOfType(std::int32_t type, int first, int types, int* kind) {
+    if (type < 0 || type >= types) return false;
+    *kind = first + type;
+    return true;
+}
+
+// Engine objects are filed under their engine identity, the address their
+// death is reported with.
+veng::Ref* owner(veng::Ref* object) { return object; }
+
+// Ends a method that changed its object: self is the result.
+int returnSelf(lua_State* L) {
+    lua_settop(L, 1);
+    return 1;
+}
+
+// ---- cc.Control ----
+
+// Each set bit files its own id for the function, so dropping or replacing
+// one event's function leaves the others working.
+int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Control:registerControlEventHandler",
+                    "lua_veng_extension_Control_registerControlEventHandler", 2);
+    auto* self = binding::checked_self<Control>(L, b);
+    if (argumentCount(L) != 2)
+        binding::raise_function_of_class_count(L, b.luaName, "Control", argumentCount(L), 2);
+    const std::int32_t mask = integerAt(L, 3);
+    for (int bit = 0; bit < kControlEventBits; ++bit) {
+        if (!(mask & (1 << bit))) continue;
+        ScriptHandlerMgr::instance()->setHandler(owner(self), toluafix_store_function(L, 2),
+                                                 veng::HANDLER_CONTROL_FIRST + bit);
+    }
+    return returnSelf(L);
+}
+
+// Drops the function of every event set in the mask.
+int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.Control:unregisterControlEventHandler",
+                    "lua_veng_extension_Control_unregisterControlEventHandler", 1);
+    auto* self = binding::checked_self<Control>(L, b);
+    if (argumentCount(L) != 1)
+        binding::raise_function_of_class_count(L, b.luaName, "Control ", argumentCount(L), 1);
+    const std::int32_t mask = integerAt(L, 2);
+    for (int bit = 0; bit < kControlEventBits; ++bit)
+        if (mask & (1 << bit))
+            ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_CONTROL_FIRST + bit);
+    return returnSelf(L);
+}
+
+// ---- cc.AssetsManager ----
+
+// One Lua delegate per manager, kept as its user object; the functions are
+// filed under the delegate.
+int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate", 2);
+    auto* self = binding::checked_self<AssetsManager>(L, b);
+    binding::check_count(L, b);
+    int kind = 0;
+    if (!kindOfType(integerAt(L, 3), veng::HANDLER_ASSETS_PROGRESS, kManagerTypes, &kind))
+        return returnSelf(L);
+    auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(self->getDelegate());
+    if (!delegate) {
+        delegate = new LuaAssetsManagerDelegateProtocol();
+        self->setUserObject(delegate);
+        self->setDelegate(delegate);
+        delegate->release();
+    }
+    ScriptHandlerMgr::instance()->setHandler(owner(delegate), toluafix_store_function(L, 2), kind);
+    return returnSelf(L);
+}
+
+// ---- cc.ScrollView and cc.TableView: script handlers ----
+
+// view:registerScriptHandler(function, type) files the function under kind
+// 21 + type on the view.
+int registerViewHandler(lua_State* L, ScrollView* self) {
+    int kind = 0;
+    if (kindOfType(integerAt(L, 3), veng::HANDLER_SCROLL, kViewTypes, &kind))
+        ScriptHandlerMgr::instance()->setHandler(owner(self), toluafix_store_function(L, 2), kind);
+    return returnSelf(L);
+}
+
+int unregisterViewHandler(lua_State* L, ScrollView* self) {
+    int kind = 0;
+    if (kindOfType(integerAt(L, 2), veng::HANDLER_SCROLL, kViewTypes, &kind))
+        ScriptHandlerMgr::instance()->dropHandler(owner(self), kind);
+    return returnSelf(L);
+}
+
+int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.ScrollView:setDelegate", "lua_veng_extension_ScrollView_setDelegate", 0);
+    auto* self = binding::checked_self<ScrollView>(L, b);
+    if (argumentCount(L) != 0)
+        binding::raise_method_of_class_count(L, "setDelegate", "ScrollView", argumentCount(L), 0);
+    auto* delegate = new LuaScrollViewDelegate();
+    self->setUserObject(delegate);
+    self->setDelegate(delegate);
+    delegate->release();
+    return returnSelf(L);
+}
+
+int lua_veng_extension_ScrollView_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b = handWritten(
+        "cc.ScrollView:registerScriptHandler", "lua_veng_extension_ScrollView_registerScriptHandler", 2);
+    auto* self = binding::checked_self<ScrollView>(L, b);
+    if (argumentCount(L) != 2)
+        binding::raise_function_of_class_count(L, b.luaName, "ScrollView", argumentCount(L), 2);
+    return registerViewHandler(L, self);
+}
+
+int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b = handWritten(
+        "cc.ScrollView:unregisterScriptHandler", "lua_veng_extension_ScrollView_unregisterScriptHandler", 1);
+    auto* self = binding::checked_self<ScrollView>(L, b);
+    if (argumentCount(L) != 1)
+        binding::raise_function_of_class_count(L, b.luaName, "ScrollView ", argumentCount(L), 1);
+    return unregisterViewHandler(L, self);
+}
+
+// ---- cc.TableView ----
+
+// The dictionary that keeps a table view's data source and delegate: its
+// user object, or a fresh one that replaces whatever else a script set.
+veng::__Dictionary* keeperOf(TableView* view) {
+    auto* dictionary = dynamic_cast<veng::__Dictionary*>(view->getUserObject());
+    if (!dictionary) {
+        dictionary = veng::__Dictionary::create();
+        view->setUserObject(dictionary);
+    }
+    return dictionary;
+}
+
+int lua_veng_extension_TableView_setDelegate(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.TableView:setDelegate", "lua_veng_extension_TableView_setDelegate", 0);
+    auto* self = binding::checked_self<TableView>(L, b);
+    if (argumentCount(L) != 0)
+        binding::raise_method_of_class_count(L, "setDelegate", "TableView", argumentCount(L), 0);
+    auto* delegate = new LUA_TableViewDelegate();
+    keeperOf(self)->setObject(delegate, kDelegateKey);
+    self->setDelegate(delegate);
+    delegate->release();
+    return returnSelf(L);
+}
+
+int lua_veng_extension_TableView_setDataSource(lua_State* L) {
+    static constexpr binding::Binding b =
+        handWritten("cc.TableView:setDataSource", "lua_veng_extension_TableView_setDataSource", 0);
+    auto* self = binding::checked_self<TableView>(L, b);
+    if (argumentCount(L) != 0)
+        binding::raise_method_of_class_count(L, "setDataSource", "TableView", argumentCount(L), 0);
+    auto* source = new LUA_TableViewDataSource();
+    keeperOf(self)->setObject(source, kDataSourceKey);
+    self->setDataSource(source);
+    source->release();
+    return returnSelf(L);
+}
+
+// cc.TableView:create(size[, container]): a view whose cells come from the
+// Lua functions of kinds 27 to 29 filed on it. An unreadable size is (0, 0);
+// a container that is not a node gives the view its own.
+int lua_veng_extension_TableView_create(lua_State* L) {
+    const int argc = argumentCount(L);
+    if (argc != 1 && argc != 2) binding::raise_method_of_class_count(L, "create", "TableView", argc, 1);
+    veng::Size size;
+    read_size_from_lua(L, 2, &size);
+    veng::Node* container = nullptr;
+    if (argc == 2 && !read_usertype_from_lua(L, 3, binding::LuaClass<veng::Node>::name, &container))
+        container = nullptr;
+    auto* source = new LUA_TableViewDataSource();
+    TableView* view =
+        argc == 1 ? TableView::create(source, size) : TableView::create(source, size, container);
+    if (!view) {
+        source->release();
+        return 0;
+    }
+    view->reloadData();
+    auto* dictionary = veng::__Dictionary::create();
+    dictionary->setObject(source, kDataSourceKey);
+    view->setUserObject(dictionary);
+    source->release();
+    binding::push_result(L, view);
+    return 1;
+}
+
+int lua_veng_extension_TableView_registerScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b = handWritten(
+        "cc.TableView:registerScriptHandler", "lua_veng_extension_TableView_registerScriptHandler", 2);
+    auto* self = binding::checked_self<TableView>(L, b);
+    binding::check_count(L, b);
+    return registerViewHandler(L, self);
+}
+
+int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
+    static constexpr binding::Binding b = handWritten(
+        "cc.TableView:unregisterScriptHandler", "lua_veng_extension_TableView_unregisterScriptHandler", 1);
+    auto* self = binding::checked_self<TableView>(L, b);
+    binding::check_count(L, b);
+    return unregisterViewHandler(L, self);
+}
+
+// ---- cc.EventListenerAssetsManagerEx ----
+
+// Calls the listener's function with the event; the stack is left as found.
+void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
+    LuaStack* stack = LuaHandler::stack();
+    if (!stack) return;
+    lua_State* L = stack->luaState();
+    const int base = lua_gettop(L);
+    if (stack->putHandler(functionId)) {
+        if (event)
+            stack->putObject(event, binding::LuaClass<EventAssetsManagerEx>::name);
+        else
+            lua_pushnil(L);
+        stack->callFunction(1);
+    }
+    lua_settop(L, base);
+}
+
+// The function's id is filed under a custom kind of the listener, so it is
+// released when the listener goes. A manager argument that is not an
+// AssetsManagerEx makes no listener.
+int lua_veng_extension_EventListenerAssetsManagerEx_create(lua_State* L) {
+    static constexpr binding::Binding b{"create", "lua_veng_extension_EventListenerAssetsManagerEx_create",
+                                        binding::Form::Method, true, 2};
+    if (argumentCount(L) != 2) binding::raise_wrong_count(L, b, argumentCount(L));
+    AssetsManagerEx* manager = nullptr;
+    if (!read_usertype_from_lua(L, 2, binding::LuaClass<AssetsManagerEx>::name, &manager)) manager = nullptr;
+    LuaHandler function = LuaHandler::store(L, 3);
+    const int functionId = function.id();
+    auto* listener = EventListenerAssetsManagerEx::create(
+        manager, [functionId](EventAssetsManagerEx* event) { deliverUpdateEvent(functionId, event); });
+    if (listener && function)
+        ScriptHandlerMgr::instance()->allocateCustomKind(owner(listener), function.release());
+    binding::push_result(L, listener);
+    return 1;
+}
+
+// ---- cc.ParticleSystem3D ----
+
+// No Lua class stands for the particle pool, so there is nothing to hand out.
+int lua_veng_extension_ParticleSystem3D_getParticlePool(lua_State* L) {
+    static constexpr binding::Binding b{"cc.ParticleSystem3D:getParticlePool",
+                                        "lua_veng_extension_ParticleSystem3D_getParticlePool",
+                                        binding::Form::Method, true, 0};
+    binding::checked_self<veng::ParticleSystem3D>(L, b);
+    binding::check_count(L, b);
+    lua_pushnil(L);
+    return 1;
+}
+
+}  // namespace
+
+int lua_veng_extension_Control_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"registerControlEventHandler", lua_veng_extension_Control_registerControlEventHandler},
+        {"unregisterControlEventHandler", lua_veng_extension_Control_unregisterControlEventHandler},
+        {nullptr, nullptr}};
+    binding::add_methods(L, binding::LuaClass<Control>::name, methods);
+    return 0;
+}
+
+int lua_veng_extension_ScrollView_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"setDelegate", lua_veng_extension_ScrollView_setDelegate},
+        {"registerScriptHandler", lua_veng_extension_ScrollView_registerScriptHandler},
+        {"unregisterScriptHandler", lua_veng_extension_ScrollView_unregisterScriptHandler},
+        {nullptr, nullptr}};
+    binding::add_methods(L, binding::LuaClass<ScrollView>::name, methods);
+    return 0;
+}
+
+int lua_veng_extension_TableView_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {
+        {"setDelegate", lua_veng_extension_TableView_setDelegate},
+        {"setDataSource", lua_veng_extension_TableView_setDataSource},
+        {"create", lua_veng_extension_TableView_create},
+        {"registerScriptHandler", lua_veng_extension_TableView_registerScriptHandler},
+        {"unregisterScriptHandler", lua_veng_extension_TableView_unregisterScriptHandler},
+        {nullptr, nullptr}};
+    binding::add_methods(L, binding::LuaClass<TableView>::name, methods);
+    return 0;
+}
+
+// The particle pool's getActiveDataList is not added: no module registers a
+// class for the pool.
+int lua_veng_extension_add_manual(lua_State* L) {
+    if (!L) return 0;
+    lua_veng_extension_Control_add_methods(L);
+    static const luaL_Reg managerMethods[] = {{"setDelegate", lua_veng_extension_AssetsManager_setDelegate},
+                                              {nullptr, nullptr}};
+    binding::add_methods(L, binding::LuaClass<AssetsManager>::name, managerMethods);
+    lua_veng_extension_ScrollView_add_methods(L);
+    lua_veng_extension_TableView_add_methods(L);
+    static const luaL_Reg listenerMethods[] = {
+        {"create", lua_veng_extension_EventListenerAssetsManagerEx_create}, {nullptr, nullptr}};
+    binding::add_methods(L, binding::LuaClass<EventListenerAssetsManagerEx>::name, listenerMethods);
+    static const luaL_Reg particleMethods[] = {
+        {"getParticlePool", lua_veng_extension_ParticleSystem3D_getParticlePool}, {nullptr, nullptr}};
+    binding::add_methods(L, binding::LuaClass<veng::ParticleSystem3D>::name, particleMethods);
+    return 0;
+}

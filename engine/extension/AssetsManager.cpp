@@ -21,6 +21,11 @@ AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl,
     CallRecorder::record("AssetsManager::AssetsManager", packageUrl, versionFileUrl, storagePath);
 }
 
+void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* delegate) {
+    _delegateKeeper = dynamic_cast<Ref*>(delegate);
+    _delegate = delegate;
+}
+
 AssetsManager::~AssetsManager() = default;
 
 AssetsManager* AssetsManager::create(const char* packageUrl, const char* versionFileUrl,
@@ -63,21 +68,21 @@ void AssetsManager::post(std::function<void()> report) {
 void AssetsManager::reportProgress(int percent) {
     post([this, percent] {
         if (_progressCallback) _progressCallback(percent);
-        if (_delegate) _delegate->onProgress(percent);
+        if (_delegate) _delegate->reportProgress(percent);
     });
 }
 
 void AssetsManager::reportSuccess() {
     post([this] {
         if (_successCallback) _successCallback();
-        if (_delegate) _delegate->onSuccess();
+        if (_delegate) _delegate->reportSuccess();
     });
 }
 
 void AssetsManager::reportError(ErrorCode code) {
     post([this, code] {
         if (_errorCallback) _errorCallback(static_cast<int>(code));
-        if (_delegate) _delegate->onError(static_cast<int>(code));
+        if (_delegate) _delegate->reportError(static_cast<int>(code));
     });
 }
 
@@ -143,9 +148,22 @@ bool EventListenerAssetsManagerEx::init(const AssetsManagerEx* manager,
                                         const std::function<void(EventAssetsManagerEx*)>& callback) {
     CallRecorder::record("EventListenerAssetsManagerEx::init", manager, callback);
     if (!manager) return false;
+    // Another custom event that carries the same name is not the manager's.
     return EventListenerCustom::init(manager->getEventName(), [callback](EventCustom* event) {
-        if (callback) callback(static_cast<EventAssetsManagerEx*>(event));
+        auto* update = dynamic_cast<EventAssetsManagerEx*>(event);
+        if (callback && update) callback(update);
     });
+}
+
+EventListenerAssetsManagerEx* EventListenerAssetsManagerEx::create(
+    const AssetsManagerEx* manager, const std::function<void(EventAssetsManagerEx*)>& callback) {
+    auto* listener = new EventListenerAssetsManagerEx();
+    if (!listener->init(manager, callback)) {
+        listener->release();
+        return nullptr;
+    }
+    listener->autorelease();
+    return listener;
 }
 
 }  // namespace extension

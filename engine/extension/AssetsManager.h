@@ -13,6 +13,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
+#include "engine/standin/RetainedPointer.h"
 
 namespace veng {
 namespace extension {
@@ -21,9 +22,9 @@ namespace extension {
 class AssetsManagerDelegateProtocol {
 public:
     virtual ~AssetsManagerDelegateProtocol() = default;
-    virtual void onError(int errorCode) = 0;
-    virtual void onProgress(int percent) = 0;
-    virtual void onSuccess() = 0;
+    virtual void reportError(int errorCode) = 0;
+    virtual void reportProgress(int percent) = 0;
+    virtual void reportSuccess() = 0;
 };
 
 class AssetsManager : public Node {
@@ -56,8 +57,8 @@ public:
     bool checkUpdate();
     void update();
 
-    // Not owned: whoever sets a delegate clears it before the delegate goes.
-    void setDelegate(AssetsManagerDelegateProtocol* delegate) { _delegate = delegate; }
+    // A delegate that is also a Ref is retained while it is installed.
+    void setDelegate(AssetsManagerDelegateProtocol* delegate);
     AssetsManagerDelegateProtocol* getDelegate() const { return _delegate; }
 
     // Posted to the main thread: the delegate and the callbacks hear of it
@@ -75,6 +76,7 @@ private:
     std::string _version;
     unsigned int _connectionTimeout = 0;
     AssetsManagerDelegateProtocol* _delegate = nullptr;
+    RetainedPointer<Ref> _delegateKeeper;  // the delegate when it is a Ref
     ErrorCallback _errorCallback;
     ProgressCallback _progressCallback;
     SuccessCallback _successCallback;
@@ -189,6 +191,9 @@ private:
 class EventListenerAssetsManagerEx : public EventListenerCustom {
 public:
     EventListenerAssetsManagerEx() = default;
+    // A listener of `manager`'s events, or null for a null manager.
+    static EventListenerAssetsManagerEx* create(const AssetsManagerEx* manager,
+                                                const std::function<void(EventAssetsManagerEx*)>& callback);
     // Listens to the events of `manager`; false for a null manager.
     bool init(const AssetsManagerEx* manager, const std::function<void(EventAssetsManagerEx*)>& callback);
 };

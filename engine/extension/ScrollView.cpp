@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "engine/base/Creation.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/Touch.h"
 #include "engine/testing/CallRecorder.h"
 
 namespace veng {
@@ -31,6 +34,16 @@ bool ScrollView::initWithViewSize(Size size, Node* container) {
     _viewSize = size;
     setContentSize(size);
     setContainer(container);
+    if (!_touchListener) {
+        // Registered with this view, so the dispatcher drops it when the view goes.
+        _touchListener = EventListenerTouchOneByOne::create();
+        _touchListener->setSwallowTouches(true);
+        _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+        _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+        _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    }
     return true;
 }
 
@@ -43,7 +56,7 @@ void ScrollView::setContainer(Node* container) {
     container->setAnchorPoint(Vec2::ZERO);
     container->setPosition(0, 0);
     addChild(container);
-    setContentOffset(container->getPosition());
+    moveContainer(container->getPosition());
 }
 
 void ScrollView::setViewSize(Size size) {
@@ -51,7 +64,12 @@ void ScrollView::setViewSize(Size size) {
     setContentSize(size);
 }
 
-void ScrollView::setContentOffset(Vec2 offset, bool /*animated*/) {
+void ScrollView::setContentOffset(Vec2 offset, bool animated) {
+    CallRecorder::record("ScrollView::setContentOffset", offset.x, offset.y, animated);
+    moveContainer(offset);
+}
+
+void ScrollView::moveContainer(Vec2 offset) {
     if (!_container) return;
     const Vec2 low = minContainerOffset(), high = maxContainerOffset();
     offset.x = std::clamp(offset.x, low.x, high.x);
@@ -62,14 +80,14 @@ void ScrollView::setContentOffset(Vec2 offset, bool /*animated*/) {
 
 Vec2 ScrollView::getContentOffset() const { return _container ? getContainer()->getPosition() : Vec2::ZERO; }
 
-void ScrollView::setContentOffsetInDuration(Vec2 offset, float /*duration*/) { setContentOffset(offset); }
+void ScrollView::setContentOffsetInDuration(Vec2 offset, float /*duration*/) { moveContainer(offset); }
 
 void ScrollView::setZoomScale(float scale) {
     if (!_container) return;
     getContainer()->setScale(
         std::clamp(scale, std::min(_minScale, _maxScale), std::max(_minScale, _maxScale)));
-    if (_delegate) _delegate->scrollViewDidZoom(this);
-    setContentOffset(getContentOffset());
+    didZoom();
+    moveContainer(getContentOffset());
 }
 
 void ScrollView::setZoomScale(float scale, bool /*animated*/) { setZoomScale(scale); }
@@ -119,9 +137,47 @@ bool ScrollView::hasVisibleParents() const {
     return true;
 }
 
-void ScrollView::didScroll() {
-    if (_delegate) _delegate->scrollViewDidScroll(this);
+void ScrollView::setDelegate(ScrollViewDelegate* delegate) {
+    _delegateKeeper = dynamic_cast<Ref*>(delegate);
+    _delegate = delegate;
 }
+
+void ScrollView::didScroll() {
+    if (_delegate) _delegate->onScroll(this);
+}
+
+void ScrollView::didZoom() {
+    if (_delegate) _delegate->onZoom(this);
+}
+
+bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
+    if (!touch || !_touchEnabled || _dragging || !isVisible() || !hasVisibleParents()) return false;
+    const Vec2 local = convertToNodeSpace(touch->getLocation());
+    if (!Rect(0, 0, _viewSize.width, _viewSize.height).containsPoint(local)) return false;
+    _touchPoint = touch->getLocation();
+    _dragging = true;
+    _touchMoved = false;
+    return true;
+}
+
+void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/) {
+    if (!touch || !_dragging) return;
+    Vec2 delta = touch->getLocation() - _touchPoint;
+    _touchPoint = touch->getLocation();
+    if (delta.x == 0 && delta.y == 0) return;
+    _touchMoved = true;
+    if (_direction == Direction::NONE) return;
+    if (_direction == Direction::HORIZONTAL) delta.y = 0;
+    if (_direction == Direction::VERTICAL) delta.x = 0;
+    // The delegate's scripts may let go of the view while it scrolls.
+    retain();
+    moveContainer(getContentOffset() + delta);
+    release();
+}
+
+void ScrollView::onTouchEnded(Touch* /*touch*/, Event* /*event*/) { _dragging = false; }
+
+void ScrollView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) { _dragging = false; }
 
 }  // namespace extension
 }  // namespace veng

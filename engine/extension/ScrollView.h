@@ -13,6 +13,11 @@
 #include "engine/standin/RetainedPointer.h"
 
 namespace veng {
+
+class Event;
+class EventListenerTouchOneByOne;
+class Touch;
+
 namespace extension {
 
 class ScrollView;
@@ -20,8 +25,8 @@ class ScrollView;
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView* /*view*/) {}
-    virtual void scrollViewDidZoom(ScrollView* /*view*/) {}
+    virtual void onScroll(ScrollView* /*view*/) {}
+    virtual void onZoom(ScrollView* /*view*/) {}
 };
 
 class ScrollView : public Layer {
@@ -80,13 +85,25 @@ public:
     Direction getDirection() const { return _direction; }
     bool hasVisibleParents() const;
 
-    // Not owned: whoever sets a delegate clears it before the delegate goes.
-    void setDelegate(ScrollViewDelegate* delegate) { _delegate = delegate; }
+    // A delegate that is also a Ref is retained while it is installed, so
+    // the view never calls one that is gone.
+    void setDelegate(ScrollViewDelegate* delegate);
     ScrollViewDelegate* getDelegate() const { return _delegate; }
 
 protected:
+    // Sets the offset, kept within the limits, and tells of the move.
+    void moveContainer(Vec2 offset);
     // Tells the delegate (and a table view itself) that the offset moved.
     virtual void didScroll();
+    // Tells the delegate that the zoom scale changed.
+    virtual void didZoom();
+
+    // The view's touch: claimed when it begins inside the visible view;
+    // moving drags the container along the direction.
+    virtual bool onTouchBegan(Touch* touch, Event* event);
+    virtual void onTouchMoved(Touch* touch, Event* event);
+    virtual void onTouchEnded(Touch* touch, Event* event);
+    virtual void onTouchCancelled(Touch* touch, Event* event);
 
     RetainedPointer<Node> _container;
     Size _viewSize;
@@ -99,6 +116,9 @@ protected:
     bool _bounceable = true;
     bool _clippingToBounds = true;
     ScrollViewDelegate* _delegate = nullptr;
+    RetainedPointer<Ref> _delegateKeeper;                  // the delegate when it is a Ref
+    EventListenerTouchOneByOne* _touchListener = nullptr;  // the dispatcher keeps it
+    Vec2 _touchPoint;  // where the claimed touch was last, in world coordinates
 };
 
 }  // namespace extension

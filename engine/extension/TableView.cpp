@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Creation.h"
+#include "engine/base/Touch.h"
 
 namespace veng {
 namespace extension {
@@ -20,7 +21,7 @@ TableView::~TableView() = default;
 TableView* TableView::create(TableViewDataSource* dataSource, Size size, Node* container) {
     if (!dataSource) return nullptr;
     return createInitialized<TableView>([&](TableView* t) {
-        t->_dataSource = dataSource;
+        t->setDataSource(dataSource);
         if (!t->initWithViewSize(size, container)) return false;
         t->_updateContentSize();
         return true;
@@ -35,6 +36,16 @@ bool TableView::initWithViewSize(Size size, Node* container) {
 
 std::string TableView::getDescription() const { return "TableView"; }
 
+void TableView::setDataSource(TableViewDataSource* source) {
+    _dataSourceKeeper = dynamic_cast<Ref*>(source);
+    _dataSource = source;
+}
+
+void TableView::setDelegate(TableViewDelegate* delegate) {
+    _tableDelegateKeeper = dynamic_cast<Ref*>(delegate);
+    _tableDelegate = delegate;
+}
+
 void TableView::setVerticalFillOrder(VerticalFillOrder order) {
     if (_fillOrder == order) return;
     _fillOrder = order;
@@ -42,22 +53,24 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order) {
 }
 
 void TableView::_updateContentSize() {
-    const ssize_t count = _dataSource ? std::max<ssize_t>(0, _dataSource->numberOfCellsInTableView(this)) : 0;
-    _cellStarts.assign(1, 0.0f);
+    // The data source may reload the table while it answers: the layout is
+    // built aside and taken whole.
+    const ssize_t count = _dataSource ? std::max<ssize_t>(0, _dataSource->cellCount(this)) : 0;
+    std::vector<float> starts(1, 0.0f);
     const bool horizontal = _direction == Direction::HORIZONTAL;
     float across = 0;
-    for (ssize_t i = 0; i < count; ++i) {
-        const Size size = _dataSource->tableCellSizeForIndex(this, i);
-        _cellStarts.push_back(_cellStarts.back() + (horizontal ? size.width : size.height));
+    for (ssize_t i = 0; i < count && _dataSource; ++i) {
+        const Size size = _dataSource->sizeForCellAt(this, i);
+        starts.push_back(starts.back() + (horizontal ? size.width : size.height));
         across = std::max(across, horizontal ? size.height : size.width);
     }
+    _cellStarts = std::move(starts);
     if (!_container) return;
     const float along = _cellStarts.back();
     getContainer()->setContentSize(horizontal ? Size(along, std::max(across, _viewSize.height))
                                               : Size(std::max(across, _viewSize.width), along));
     // A top-down table starts at its first cell: the container's top.
-    if (!horizontal && _fillOrder == VerticalFillOrder::TOP_DOWN)
-        ScrollView::setContentOffset(minContainerOffset());
+    if (!horizontal && _fillOrder == VerticalFillOrder::TOP_DOWN) moveContainer(minContainerOffset());
 }
 
 Vec2 TableView::cellPosition(ssize_t idx) const {
@@ -79,8 +92,13 @@ bool TableView::isCellVisible(ssize_t idx) const {
 }
 
 void TableView::recycle(TableViewCell* cell) {
+    if (!_usedCells.contains(cell)) return;  // recycled meanwhile by the delegate's scripts
     cell->retain();
-    if (_tableDelegate) _tableDelegate->tableCellWillRecycle(this, cell);
+    if (_tableDelegate) _tableDelegate->onCellRecycle(this, cell);
+    if (!_usedCells.contains(cell)) {
+        cell->release();
+        return;
+    }
     _usedCells.eraseObject(cell);
     if (cell->getParent()) cell->removeFromParentAndCleanup(true);
     cell->reset();
@@ -89,8 +107,9 @@ void TableView::recycle(TableViewCell* cell) {
 }
 
 void TableView::placeCell(ssize_t idx) {
-    TableViewCell* cell = _dataSource ? _dataSource->tableCellAtIndex(this, idx) : nullptr;
-    if (!cell) return;
+    TableViewCell* cell = _dataSource ? _dataSource->cellAt(this, idx) : nullptr;
+    // The data source may have reloaded the table meanwhile.
+    if (!cell || idx >= cellCount() || cellAtIndex(idx)) return;
     cell->retain();
     _freeCells.eraseObject(cell);
     cell->setIdx(idx);
@@ -106,24 +125,31 @@ void TableView::placeCell(ssize_t idx) {
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
-    const ssize_t count = static_cast<ssize_t>(_cellStarts.size()) - 1;
-    std::vector<TableViewCell*> leaving;
+    // The delegate's and data source's scripts may reload the table while
+    // they are called: the count is read anew each time, and the cells to
+    // recycle are held until they are.
+    Vector<TableViewCell*> leaving;
     for (TableViewCell* cell : _usedCells)
-        if (cell->getIdx() < 0 || cell->getIdx() >= count || !isCellVisible(cell->getIdx()))
-            leaving.push_back(cell);
+        if (cell->getIdx() < 0 || cell->getIdx() >= cellCount() || !isCellVisible(cell->getIdx()))
+            leaving.pushBack(cell);
     for (TableViewCell* cell : leaving) recycle(cell);
-    for (ssize_t i = 0; i < count; ++i)
+    for (ssize_t i = 0; i < cellCount(); ++i)
         if (isCellVisible(i) && !cellAtIndex(i)) placeCell(i);
 }
 
 void TableView::didScroll() {
     // During initialisation there is nothing to lay out yet.
     if (!_cellStarts.empty()) scrollViewDidScroll(this);
-    if (_tableDelegate) _tableDelegate->scrollViewDidScroll(this);
+    if (_tableDelegate) _tableDelegate->onScroll(this);
+}
+
+void TableView::didZoom() {
+    if (_tableDelegate) _tableDelegate->onZoom(this);
 }
 
 void TableView::reloadData() {
-    std::vector<TableViewCell*> used(_usedCells.begin(), _usedCells.end());
+    Vector<TableViewCell*> used;
+    for (TableViewCell* cell : _usedCells) used.pushBack(cell);
     for (TableViewCell* cell : used) recycle(cell);
     _updateContentSize();
     scrollViewDidScroll(this);
@@ -155,11 +181,61 @@ void TableView::insertCellAtIndex(ssize_t /*idx*/) { reloadData(); }
 
 void TableView::removeCellAtIndex(ssize_t /*idx*/) { reloadData(); }
 
-void TableView::touchCell(TableViewCell* cell) {
-    if (!cell || !_tableDelegate) return;
-    _tableDelegate->tableCellHighlight(this, cell);
-    _tableDelegate->tableCellUnhighlight(this, cell);
-    _tableDelegate->tableCellTouched(this, cell);
+ssize_t TableView::indexAt(Vec2 worldPoint) const {
+    if (!_container) return -1;
+    const Vec2 local = getContainer()->convertToNodeSpace(worldPoint);
+    const bool horizontal = _direction == Direction::HORIZONTAL;
+    const float along = horizontal ? local.x : local.y;
+    for (ssize_t i = 0; i < cellCount(); ++i) {
+        const Vec2 at = cellPosition(i);
+        const float start = horizontal ? at.x : at.y;
+        if (along >= start && along < start + (cellStart(i + 1) - cellStart(i))) return i;
+    }
+    return -1;
+}
+
+bool TableView::onTouchBegan(Touch* touch, Event* event) {
+    if (!ScrollView::onTouchBegan(touch, event)) return false;
+    TableViewCell* cell = cellAtIndex(indexAt(touch->getLocation()));
+    _touchedCell = cell;
+    if (cell && _tableDelegate) {
+        // The delegate's scripts may let go of the view.
+        retain();
+        _tableDelegate->onCellHighlight(this, cell);
+        release();
+    }
+    return true;
+}
+
+void TableView::onTouchMoved(Touch* touch, Event* event) {
+    retain();
+    ScrollView::onTouchMoved(touch, event);
+    if (_touchMoved) releaseTouchedCell(false);
+    release();
+}
+
+void TableView::onTouchEnded(Touch* touch, Event* event) {
+    retain();
+    ScrollView::onTouchEnded(touch, event);
+    releaseTouchedCell(!_touchMoved);
+    release();
+}
+
+void TableView::onTouchCancelled(Touch* touch, Event* event) {
+    retain();
+    ScrollView::onTouchCancelled(touch, event);
+    releaseTouchedCell(false);
+    release();
+}
+
+void TableView::releaseTouchedCell(bool touched) {
+    TableViewCell* cell = _touchedCell;
+    if (!cell) return;
+    cell->retain();
+    _touchedCell = nullptr;
+    if (_tableDelegate) _tableDelegate->onCellUnhighlight(this, cell);
+    if (touched && _tableDelegate) _tableDelegate->onCellTouched(this, cell);
+    cell->release();
 }
 
 }  // namespace extension

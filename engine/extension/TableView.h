@@ -4,6 +4,8 @@
 // the top when the fill order is top-down), and when the offset moves it
 // recycles the cells that left the view (telling its delegate first) into a
 // queue that dequeueCell hands back, and asks for the cells that entered.
+// A touch that begins on a cell highlights it; ending there without moving
+// unhighlights and touches it, moving or cancelling only unhighlights it.
 #pragma once
 
 #include <sys/types.h>
@@ -37,21 +39,21 @@ private:
 class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
-    virtual Size tableCellSizeForIndex(TableView* table, ssize_t /*idx*/) { return cellSizeForTable(table); }
+    virtual Size sizeForCellAt(TableView* table, ssize_t /*idx*/) { return cellSizeForTable(table); }
     virtual Size cellSizeForTable(TableView* /*table*/) { return Size::ZERO; }
-    virtual TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) = 0;
-    virtual ssize_t numberOfCellsInTableView(TableView* table) = 0;
+    virtual TableViewCell* cellAt(TableView* table, ssize_t idx) = 0;
+    virtual ssize_t cellCount(TableView* table) = 0;
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
 public:
-    virtual void tableCellTouched(TableView* /*table*/, TableViewCell* /*cell*/) {}
-    virtual void tableCellHighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
-    virtual void tableCellUnhighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
-    virtual void tableCellWillRecycle(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void onCellTouched(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void onCellHighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void onCellUnhighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void onCellRecycle(TableView* /*table*/, TableViewCell* /*cell*/) {}
 };
 
-class TableView : public ScrollView, public ScrollViewDelegate {
+class TableView : public ScrollView {
 public:
     enum class VerticalFillOrder : int { TOP_DOWN = 0, BOTTOM_UP = 1 };
 
@@ -63,10 +65,10 @@ public:
     bool initWithViewSize(Size size, Node* container = nullptr) override;
     std::string getDescription() const override;
 
-    // Not owned, as the scroll view's delegate.
-    void setDataSource(TableViewDataSource* source) { _dataSource = source; }
+    // Retained while installed when they are Refs, as the scroll view's delegate.
+    void setDataSource(TableViewDataSource* source);
     TableViewDataSource* getDataSource() const { return _dataSource; }
-    void setDelegate(TableViewDelegate* delegate) { _tableDelegate = delegate; }
+    void setDelegate(TableViewDelegate* delegate);
     TableViewDelegate* getDelegate() const { return _tableDelegate; }
 
     void setVerticalFillOrder(VerticalFillOrder order);
@@ -84,16 +86,25 @@ public:
     void removeCellAtIndex(ssize_t idx);
     void _updateContentSize();
 
-    void scrollViewDidScroll(ScrollView* view) override;
-    void scrollViewDidZoom(ScrollView* /*view*/) override {}
-
-    // Has the delegate hear a touch on `cell` (highlight, unhighlight, touched).
-    void touchCell(TableViewCell* cell);
+    // Lays the cells out anew for the current offset.
+    void scrollViewDidScroll(ScrollView* view);
+    void scrollViewDidZoom(ScrollView* /*view*/) {}
 
 protected:
     void didScroll() override;
+    void didZoom() override;
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
 
 private:
+    ssize_t cellCount() const { return static_cast<ssize_t>(_cellStarts.size()) - 1; }
+    // The index of the cell laid out under a world point, or -1.
+    ssize_t indexAt(Vec2 worldPoint) const;
+    // Ends the touch on the highlighted cell: unhighlights it, and touches
+    // it when `touched`.
+    void releaseTouchedCell(bool touched);
     // Where cell `idx` lies along the direction, from the container's start.
     float cellStart(ssize_t idx) const { return _cellStarts[static_cast<size_t>(idx)]; }
     Vec2 cellPosition(ssize_t idx) const;
@@ -103,6 +114,9 @@ private:
 
     TableViewDataSource* _dataSource = nullptr;
     TableViewDelegate* _tableDelegate = nullptr;
+    RetainedPointer<Ref> _dataSourceKeeper;       // the data source when it is a Ref
+    RetainedPointer<Ref> _tableDelegateKeeper;    // the delegate when it is a Ref
+    RetainedPointer<TableViewCell> _touchedCell;  // highlighted by the touch in progress
     VerticalFillOrder _fillOrder = VerticalFillOrder::BOTTOM_UP;
     std::vector<float> _cellStarts;  // count + 1 entries: the start of each cell, then the end
     Vector<TableViewCell*> _usedCells;

@@ -57,9 +57,10 @@ TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases)
         const char* name;
         const char* base;
         int methods;
+        int added = 0;  // hand-written methods of new names
     };
     const Case cases[] = {
-        {typeid(veng::extension::Control), "Control", "cc.Layer", 14},
+        {typeid(veng::extension::Control), "Control", "cc.Layer", 14, 2},
         {typeid(veng::extension::ControlHuePicker), "ControlHuePicker", "cc.Control", 12},
         {typeid(veng::extension::ControlStepper), "ControlStepper", "cc.Control", 22},
         {typeid(veng::extension::ControlColourPicker), "ControlColourPicker", "cc.Control", 10},
@@ -70,28 +71,29 @@ TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases)
         {typeid(veng::extension::ControlPotentiometer), "ControlPotentiometer", "cc.Control", 20},
         {typeid(veng::extension::ControlSwitch), "ControlSwitch", "cc.Control", 7},
         {typeid(veng::extension::AssetsManagerEx), "AssetsManagerEx", "cc.Ref", 9},
-        {typeid(veng::extension::AssetsManager), "AssetsManager", "cc.Node", 14},
+        {typeid(veng::extension::AssetsManager), "AssetsManager", "cc.Node", 14, 1},
         {typeid(veng::extension::Manifest), "Manifest", "cc.Ref", 7},
         {typeid(veng::extension::EventAssetsManagerEx), "EventAssetsManagerEx", "cc.EventCustom", 9},
         {typeid(veng::extension::EventListenerAssetsManagerEx), "EventListenerAssetsManagerEx",
-         "cc.EventListenerCustom", 2},
-        {typeid(veng::ParticleSystem3D), "ParticleSystem3D", "cc.Node", 20},
+         "cc.EventListenerCustom", 2, 1},
+        {typeid(veng::ParticleSystem3D), "ParticleSystem3D", "cc.Node", 20, 1},
         {typeid(veng::PUParticleSystem3D), "PUParticleSystem3D", "cc.ParticleSystem3D", 43},
-        {typeid(veng::extension::ScrollView), "ScrollView", "cc.Layer", 33},
+        {typeid(veng::extension::ScrollView), "ScrollView", "cc.Layer", 33, 3},
         {typeid(veng::extension::TableViewCell), "TableViewCell", "cc.Node", 5},
-        {typeid(veng::extension::TableView), "TableView", "cc.ScrollView", 13},
+        {typeid(veng::extension::TableView), "TableView", "cc.ScrollView", 13, 5},
     };
     int total = 0;
     for (const Case& c : cases) {
         const std::string lua = std::string("cc.") + c.name;
         EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
         EXPECT_EQ(lua, luaTypeByClassName[c.name]);
-        EXPECT_EQ("true, 0, " + std::to_string(c.methods),
-                  run("local reg = debug.getregistry() local class = " + lua +
-                      " local n = 0 for k, v in pairs(class) do "
-                      "if type(v) == 'function' and not k:find('^%.') and not k:find('^__') then n = n + 1 end end "
-                      "return reg.tolua_super[reg['" +
-                      lua + "']]['" + c.base + "'], " + "#debug.getregistry()['" + lua + "'] , n"))
+        EXPECT_EQ(
+            "true, 0, " + std::to_string(c.methods + c.added),
+            run("local reg = debug.getregistry() local class = " + lua +
+                " local n = 0 for k, v in pairs(class) do "
+                "if type(v) == 'function' and not k:find('^%.') and not k:find('^__') then n = n + 1 end end "
+                "return reg.tolua_super[reg['" +
+                lua + "']]['" + c.base + "'], " + "#debug.getregistry()['" + lua + "'] , n"))
             << lua;
         total += c.methods;
     }
@@ -352,7 +354,7 @@ TEST_F(ExtensionBindingsTest, ParticleSystemsKeepTheirSettingsAndRefuseUndeclare
          "local m = 0 for k, v in pairs(cc.ParticleSystem3D) do if type(v) == 'function' and not "
          "k:find('^[_.]') "
          "then m = m + 1 end end return m, n",
-         "20, 43"},
+         "21, 43"},  // getParticlePool is added by hand
     });
 }
 
@@ -362,9 +364,9 @@ TEST(AssetManagerReports, ReachDelegatesAndListenersOnTheMainThread) {
     using namespace veng::extension;
     struct Delegate : AssetsManagerDelegateProtocol {
         std::string heard;
-        void onError(int code) override { heard += "error " + std::to_string(code) + ";"; }
-        void onProgress(int percent) override { heard += "progress " + std::to_string(percent) + ";"; }
-        void onSuccess() override { heard += "success;"; }
+        void reportError(int code) override { heard += "error " + std::to_string(code) + ";"; }
+        void reportProgress(int percent) override { heard += "progress " + std::to_string(percent) + ";"; }
+        void reportSuccess() override { heard += "success;"; }
     } delegate;
     auto* scheduler = veng::Director::getInstance()->getScheduler();
     int progressed = 0;
@@ -423,6 +425,8 @@ TEST_F(ExtensionBindingsTest, ScrollAndTableViewsKeepOffsetsZoomAndCells) {
           "local m = v:minContainerOffset() return a, q.x .. ',' .. q.y, m.x .. ',' .. m.y",
           "-5,0, -20,0, -20,0"},
          "EditBox::create({...}, \"\", 0)"},
+        {{"local v = cc.ScrollView:create() v:setContentOffset({x = 5})", ""},
+         "ScrollView::setContentOffset(5, 0, false)"},
         {{"local v = cc.ScrollView:create() return err(v.setContentOffset, v, {}, true, 1)",
           "cc.ScrollView:setContentOffset has wrong number of arguments: 3, was expecting 1 \n"},
          ""},
@@ -465,14 +469,14 @@ TEST_F(ExtensionBindingsTest, ATableViewAsksOnlyForVisibleCellsAndRecyclesThem) 
     struct Source : TableViewDataSource, TableViewDelegate {
         std::string asked;
         std::string recycled;
-        veng::Size tableCellSizeForIndex(TableView*, ssize_t) override { return veng::Size(40, 10); }
-        ssize_t numberOfCellsInTableView(TableView*) override { return 5; }
-        TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
+        veng::Size sizeForCellAt(TableView*, ssize_t) override { return veng::Size(40, 10); }
+        ssize_t cellCount(TableView*) override { return 5; }
+        TableViewCell* cellAt(TableView* table, ssize_t idx) override {
             asked += std::to_string(idx);
             TableViewCell* cell = table->dequeueCell();
             return cell ? cell : TableViewCell::create();
         }
-        void tableCellWillRecycle(TableView*, TableViewCell* cell) override {
+        void onCellRecycle(TableView*, TableViewCell* cell) override {
             recycled += std::to_string(cell->getIdx());
         }
     } source;
