@@ -20,10 +20,7 @@ Scale9Sprite* backgroundOf(const std::string& name, Widget::TextureResType texTy
                                                     : Scale9Sprite::create(name);
 }
 
-}  // namespace
-
-namespace {
-
+// The box owns its handler id; the script engine releases it.
 void releaseScriptHandler(int handler) {
     if (handler != 0) ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(handler);
 }
