@@ -51,4 +51,4 @@ int lua_veng_spine_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullp
 
 int lua_veng_physics3d_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
 
-int lua_veng_navmesh_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_navmesh_open: generated from bindings/auto/navmesh/module.bind

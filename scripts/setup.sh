@@ -15,6 +15,7 @@ packages=(
   libwebsockets-dev
   libopenal-dev libsndfile1-dev
   libpng-dev
+  librecast-dev
 )
 
 missing=()
