@@ -51,4 +51,4 @@ int openModuleIfGlobalsTable(lua_State* L, void (*registerModule)(lua_State*)) {
 
 // lua_veng_physics3d_open: generated from bindings/auto/physics3d/module.bind
 
-int lua_veng_navmesh_open(lua_State* L) { return openModuleIfGlobalsTable(L, nullptr); }
+// lua_veng_navmesh_open: generated from bindings/auto/navmesh/module.bind

@@ -1,0 +1,98 @@
+// cc.NavMeshAgent:move, which takes a Lua function called on each update of
+// the move, and the module's hand-written additions.
+#include <unordered_map>
+
+#include <tolua++.h>
+
+#include "bindings/auto/lua_class_names.h"
+#include "bindings/lua_module_entries.h"
+#include "bindings/runtime/BindingFrame.h"
+#include "bindings/runtime/HandWritten.h"
+#include "engine/navmesh/NavMeshAgent.h"
+#include "script/LuaEngine.h"
+#include "script/LuaHandler.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/ObjectConversions.h"
+#include "script/conversions/StructConversions.h"
+
+using veng::NavMeshAgent;
+
+namespace {
+
+// The handler kind each agent's latest move filed its function under, by
+// the agent's object id (never reused, so an entry cannot reach another
+// agent).
+std::unordered_map<unsigned int, int>& moveKinds() {
+    static std::unordered_map<unsigned int, int> kinds;
+    return kinds;
+}
+
+// Runs the handler in a frame of its own: the call leaves the stack empty,
+// which must not reach the frame of a binding that updates the mesh.
+int callMoveHandler(lua_State* L) {
+    if (LuaEngine* engine = LuaEngine::instance())
+        engine->luaStack()->callHandler(static_cast<int>(lua_tointeger(L, lua_upvalueindex(1))), 2);
+    return 0;
+}
+
+}  // namespace
+
+// Called by the engine with (agent, distance left) while the move goes on.
+void lua_veng_navmesh_NavMeshAgent_move_callback(int functionId, NavMeshAgent* agent, float distance) {
+    LuaEngine* engine = LuaEngine::instance();
+    if (!engine || !engine->luaStack()) return;
+    lua_State* L = engine->luaStack()->luaState();
+    const int top = lua_gettop(L);
+    lua_pushinteger(L, functionId);
+    lua_pushcclosure(L, callMoveHandler, 1);
+    push_object_to_lua(L, "cc.NavMeshAgent", agent);
+    lua_pushnumber(L, distance);
+    lua_pcall(L, 2, 0, 0);
+    lua_settop(L, top);
+}
+
+// agent:move(destination [, handler]): the agent, after the engine took the
+// move. A handler that is not a function calls nothing.
+int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
+    static constexpr binding::Binding b{"cc.NavMeshAgent:move", "lua_veng_navmesh_NavMeshAgent_move",
+                                        binding::Form::Method, true, 1};
+    NavMeshAgent* self = binding::self_of<NavMeshAgent>(L);
+    if (!self) binding::raise_invalid_self(L, b);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
+    bool readable = false;
+    {
+        veng::Vec3 destination;
+        readable = read_vec3_from_lua(L, 2, &destination, b.luaName);
+        if (readable && argc == 1) self->move(destination, nullptr);
+        if (readable && argc == 2) {
+            LuaHandler handler = LuaHandler::store(L, 3);
+            const int functionId = handler.id();
+            self->move(destination, [functionId](NavMeshAgent* agent, float distance) {
+                lua_veng_navmesh_NavMeshAgent_move_callback(functionId, agent, distance);
+            });
+            // The engine has let go of the previous move's callback: its
+            // function goes too.
+            auto& kinds = moveKinds();
+            auto previous = kinds.find(self->_ID);
+            if (previous != kinds.end()) ScriptHandlerMgr::instance()->dropHandler(self, previous->second);
+            kinds[self->_ID] = ScriptHandlerMgr::instance()->allocateCustomKind(self, handler.release());
+        }
+    }
+    if (!readable) binding::raise_invalid_arguments(L, b);
+    lua_settop(L, 1);
+    return 1;
+}
+
+int lua_veng_navmesh_NavMeshAgent_add_methods(lua_State* L) {
+    static const luaL_Reg methods[] = {{"move", lua_veng_navmesh_NavMeshAgent_move}, {nullptr, nullptr}};
+    binding::add_methods(L, "cc.NavMeshAgent", methods);
+    return 1;
+}
+
+int lua_veng_navmesh_add_manual(lua_State* L) {
+    if (!L) return 0;
+    lua_veng_navmesh_NavMeshAgent_add_methods(L);
+    return 1;
+}
