@@ -244,7 +244,8 @@ PhysicsShape* ownerOf(cpShape* shape) { return static_cast<PhysicsShape*>(cpShap
 PhysicsContactData contactDataOf(cpArbiter* arbiter) {
     const cpContactPointSet set = cpArbiterGetContactPointSet(arbiter);
     PhysicsContactData data;
-    data.count = std::min(std::max(set.count, 0), PhysicsContactData::POINT_MAX);
+    const int most = PhysicsContactData::POINT_MAX;  // a copy: std::min takes references
+    data.count = std::min(std::max(set.count, 0), most);
     for (int i = 0; i < data.count; ++i) data.points[i] = chipmunk::vec2(set.points[i].pointA);
     data.normal = chipmunk::vec2(set.normal);
     return data;

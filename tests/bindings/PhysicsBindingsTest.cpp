@@ -679,11 +679,13 @@ TEST_F(PhysicsBindingsTest, SceneWorldStepsWithTheDirector) {
 
     // Off the scene, the body leaves the world and the node keeps it.
     node->retain();
+    body->retain();  // the node held the last reference
     node->removeFromParent();
     EXPECT_EQ(body->getWorld(), nullptr);
     EXPECT_EQ(node->getPhysicsBody(), body);
     node->setPhysicsBody(nullptr);
     EXPECT_EQ(body->getNode(), nullptr);
+    body->release();
     node->release();
 
     binding::push_result(L, world);
