@@ -1,5 +1,6 @@
 // The hand-written bindings of the 2-D physics: what takes or gives a list
-// of points (native arrays with a count), the body's joint list, and the
+// of points (native arrays with a count), the body's joint list, the world's
+// queries with a Lua handler, the contact listener's Lua handlers, and the
 // module's additions with PHYSICS_INFINITY.
 //
 // A point-list binding counts its arguments first, then reads every
@@ -13,17 +14,22 @@
 #include "bindings/lua_module_entries.h"
 #include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/PreconditionLog.h"
+#include "engine/base/PlainObjects.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "script/LuaHandler.h"
 #include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
 #include "script/tolua_fix.h"
 
 using binding::Binding;
 using binding::Form;
+using veng::EventListenerPhysicsContact;
 using veng::PhysicsBody;
+using veng::PhysicsContact;
 using veng::PhysicsMaterial;
 using veng::PhysicsShape;
 using veng::PhysicsShapeBox;
@@ -174,6 +180,42 @@ int query(lua_State* L, const PointBinding& p, Run run) {
     lua_settop(L, 1);
     return 1;
 }
+
+// A contact handler: the listener's callback for one kind, holding the
+// function id that ScriptHandlerMgr keeps for the listener. It calls the
+// function with the contact and, for pre-solve and post-solve, the step's
+// record, which is cut loose from Lua as soon as the function returns.
+class ContactHandler {
+public:
+    explicit ContactHandler(int id) : _id(id) {}
+
+    bool operator()(PhysicsContact& contact) const {
+        return call<const veng::PhysicsContactPostSolve>(contact, nullptr, nullptr) != 0;
+    }
+    bool operator()(PhysicsContact& contact, veng::PhysicsContactPreSolve& record) const {
+        return call(contact, &record, "cc.PhysicsContactPreSolve") != 0;
+    }
+    void operator()(PhysicsContact& contact, const veng::PhysicsContactPostSolve& record) const {
+        call(contact, &record, "cc.PhysicsContactPostSolve");
+    }
+
+private:
+    template <class Record>
+    int call(PhysicsContact& contact, Record* record, const char* recordClass) const {
+        LuaStack* stack = LuaHandler::stack();
+        if (!stack) return 0;
+        stack->putObject(&contact, "cc.PhysicsContact");
+        if (record)
+            tolua_pushusertype(stack->luaState(), const_cast<void*>(static_cast<const void*>(record)),
+                               recordClass);
+        const int result = stack->callHandler(_id, record ? 2 : 1);
+        stack->resetStack();
+        if (record) veng::reportPlainObjectGone(record);
+        return result;
+    }
+
+    int _id;
+};
 
 }  // namespace
 
@@ -344,6 +386,37 @@ int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
         });
 }
 
+int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State* L) {
+    if (!L) return 0;
+    static constexpr Binding b{"'registerScriptHandler'",
+                               "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
+                               Form::HandWritten, true, 2};
+    auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(L, 1, nullptr));
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    const double number = tolua_tonumber(L, 3, 0);
+    const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
+    if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return 0;
+    const int id = toluafix_store_function(L, 2);
+    ScriptHandlerMgr::instance()->setHandler(self, id, kind);
+    const ContactHandler handler(id);
+    switch (kind) {
+        case veng::HANDLER_CONTACT_BEGIN:
+            self->onContactBegin = handler;
+            break;
+        case veng::HANDLER_CONTACT_PRESOLVE:
+            self->onContactPreSolve = handler;
+            break;
+        case veng::HANDLER_CONTACT_POSTSOLVE:
+            self->onContactPostSolve = handler;
+            break;
+        default:
+            self->onContactSeparate = handler;
+            break;
+    }
+    return 0;
+}
+
 int lua_veng_physics_add_manual(lua_State* L) {
     // Rows of classes that are not registered are skipped.
     static const luaL_Reg body[] = {{"getJoints", lua_veng_physics_PhysicsBody_getJoints},
@@ -383,6 +456,10 @@ int lua_veng_physics_add_manual(lua_State* L) {
                                      {"rayCast", lua_veng_physics_PhysicsWorld_rayCast},
                                      {nullptr, nullptr}};
     binding::add_methods(L, "cc.PhysicsWorld", world);
+    static const luaL_Reg listener[] = {
+        {"registerScriptHandler", lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler},
+        {nullptr, nullptr}};
+    binding::add_methods(L, "cc.EventListenerPhysicsContact", listener);
     // The debug drawing constants, with the world's methods.
     lua_pushstring(L, "cc.PhysicsWorld");
     lua_rawget(L, LUA_REGISTRYINDEX);

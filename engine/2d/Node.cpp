@@ -42,6 +42,7 @@ Node::Node() {
 }
 
 Node::~Node() {
+    Node::setPhysicsBody(nullptr);
     safeRelease(_userObject);
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children)
@@ -356,6 +357,7 @@ void Node::onEnter() {
     Vector<Node*> children = _children;
     for (Node* child : children)
         if (child->_parent == this) child->onEnter();
+    if (_physicsBody) joinScenePhysicsWorld();
     resume();
     sendNodeEvent(NODE_ON_ENTER);
 }
@@ -377,6 +379,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     pause();
     _running = false;
+    removeFromPhysicsWorld();
     Vector<Node*> children = _children;
     for (Node* child : children)
         if (child->_parent == this) child->onExit();
@@ -504,6 +507,7 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    destroyPhysicsWorld();
     for (Camera* camera : _cameras) camera->_scene = nullptr;
     _cameras.clear();
     _defaultCamera->release();

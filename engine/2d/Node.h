@@ -172,11 +172,13 @@ public:
     virtual void setAdditionalTransform(const AffineTransform& additionalTransform);
     const Mat4& getAdditionalTransform() const { return _additionalTransform; }
     bool hasAdditionalTransform() const { return _hasAdditionalTransform; }
-    // The node's body in the scene's physics world. The physics module is
-    // not built in: no body is ever kept, so removing one does nothing.
-    virtual void setPhysicsBody(PhysicsBody* body) { _physicsBody = body; }
+    // The node's body (held; one node per body). While the node runs in a
+    // scene made with physics, the body is in the scene's world, starting
+    // where the node is, and the world moves the node with it.
+    virtual void setPhysicsBody(PhysicsBody* body);
     PhysicsBody* getPhysicsBody() const { return _physicsBody; }
-    void removeFromPhysicsWorld() { _physicsBody = nullptr; }
+    // The body leaves its world; the node keeps it.
+    void removeFromPhysicsWorld();
     // The 3-D rotation as a quaternion, kept as given.
     virtual void setRotationQuat(const Quaternion& quat) { _rotationQuat = quat; }
     virtual Quaternion getRotationQuat() const { return _rotationQuat; }
@@ -316,6 +318,8 @@ public:
     ~Node() override;
 
 protected:
+    // Puts the node's body into the world of the node's scene, if it has one.
+    void joinScenePhysicsWorld();
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
 
@@ -344,7 +348,7 @@ protected:
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
     Quaternion _rotationQuat;
-    PhysicsBody* _physicsBody = nullptr;
+    PhysicsBody* _physicsBody = nullptr;  // held
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
@@ -401,11 +405,15 @@ public:
     // The stand-in has no renderer: rendering visits the scene.
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
-    // Without the physics and navigation modules a scene has no worlds and
-    // no mesh: a physics scene is a plain scene, and the debug cameras and
-    // the mesh are only kept.
-    static Scene* createWithPhysics() { return create(); }
-    PhysicsWorld* getPhysicsWorld() const { return nullptr; }
+    // A scene made with physics owns a 2-D physics world, which steps with
+    // the director's frames and goes with the scene. Without the 3-D physics
+    // and navigation modules there is no 3-D world, and the debug cameras
+    // and the mesh are only kept.
+    static Scene* createWithPhysics();
+    bool initWithPhysics();
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+    // The director's frame for the physics world, if any.
+    void stepPhysics(float delta);
     Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
     void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
     void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
@@ -414,12 +422,14 @@ public:
 
 private:
     friend class Camera;
+    void destroyPhysicsWorld();
 
     bool _cameraOrderDirty = true;
     Camera* _defaultCamera = nullptr;
     Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
     Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
     NavMesh* _navMesh = nullptr;
+    PhysicsWorld* _physicsWorld = nullptr;  // owned
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

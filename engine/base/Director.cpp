@@ -218,6 +218,7 @@ void Director::drawScene() {
     if (_openGLView) _openGLView->pollEvents();
 
     if (_nextScene) setNextScene();
+    if (!_paused && _runningScene) _runningScene->stepPhysics(_deltaTime);
 
     if (GLViewImpl::contextCurrent()) {
         glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);

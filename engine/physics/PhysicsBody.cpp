@@ -95,8 +95,31 @@ PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const P
 
 // Shapes
 
+namespace {
+
+// The space of a world that is inside its step, of the two bodies' worlds.
+cpSpace* lockedSpaceOf(const PhysicsBody* a, const PhysicsBody* b) {
+    for (const PhysicsBody* body : {a, b}) {
+        PhysicsWorld* world = body ? body->getWorld() : nullptr;
+        if (world && !chipmunk::spaceUnlocked(world->getSpace())) return world->getSpace();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) {
     if (!shape || _shapes.contains(shape)) return shape;
+    // Chipmunk moves no shape of a space inside its step: the move waits
+    // for the step's end, with the shape held.
+    if (cpSpace* space = lockedSpaceOf(this, shape->getBody())) {
+        shape->retain();
+        chipmunk::whenUnlocked(space, this, [this, shape, addMassAndMoment] {
+            addShape(shape, addMassAndMoment);
+            shape->release();
+        });
+        return shape;
+    }
     shape->retain();  // its earlier body may hold the last reference
     if (PhysicsBody* earlier = shape->getBody()) earlier->removeShape(shape);
     shape->attachToBody(this);
@@ -111,7 +134,16 @@ PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) 
 }
 
 void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment) {
-    if (!shape || !_shapes.contains(shape)) return;
+    if (!shape) return;
+    if (cpSpace* space = lockedSpaceOf(this, nullptr)) {
+        shape->retain();
+        chipmunk::whenUnlocked(space, this, [this, shape, reduceMassAndMoment] {
+            removeShape(shape, reduceMassAndMoment);
+            shape->release();
+        });
+        return;
+    }
+    if (!_shapes.contains(shape)) return;
     if (_world) _world->removeShapeFromSpace(shape);
     if (reduceMassAndMoment) {
         addMass(-shape->getMass());
@@ -126,6 +158,11 @@ void PhysicsBody::removeShape(int tag, bool reduceMassAndMoment) {
 }
 
 void PhysicsBody::removeAllShapes(bool reduceMassAndMoment) {
+    if (cpSpace* space = lockedSpaceOf(this, nullptr)) {
+        chipmunk::whenUnlocked(space, this,
+                               [this, reduceMassAndMoment] { removeAllShapes(reduceMassAndMoment); });
+        return;
+    }
     while (!_shapes.empty()) removeShape(_shapes.back(), reduceMassAndMoment);
 }
 

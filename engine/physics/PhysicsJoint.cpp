@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsJoint.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/base/PlainObjects.h"
 #include "engine/physics/ChipmunkSupport.h"
@@ -16,7 +17,16 @@ namespace {
 
 cpBody* cp(PhysicsBody* body) { return body->getCPBody(); }
 
+std::unordered_set<const PhysicsJoint*>& liveJoints() {
+    static std::unordered_set<const PhysicsJoint*> joints;
+    return joints;
+}
+
 }  // namespace
+
+PhysicsJoint::PhysicsJoint() { liveJoints().insert(this); }
+
+bool PhysicsJoint::exists(const PhysicsJoint* joint) { return joint && liveJoints().count(joint) != 0; }
 
 template <class J>
 J* PhysicsJoint::connected(J* joint, PhysicsBody* a, PhysicsBody* b) {
@@ -29,6 +39,7 @@ J* PhysicsJoint::connected(J* joint, PhysicsBody* a, PhysicsBody* b) {
 }
 
 PhysicsJoint::~PhysicsJoint() {
+    liveJoints().erase(this);
     if (_world) _world->forgetJoint(this);
     for (cpConstraint* constraint : _cpConstraints) {
         if (cpSpace* space = cpConstraintGetSpace(constraint)) cpSpaceRemoveConstraint(space, constraint);
@@ -38,7 +49,21 @@ PhysicsJoint::~PhysicsJoint() {
     if (_bodyB) _bodyB->forgetJoint(this);
 }
 
-void PhysicsJoint::destroy(PhysicsJoint* joint) { deletePlainObject(joint); }
+void PhysicsJoint::destroy(PhysicsJoint* joint) {
+    if (!joint || joint->_destroyPending) return;
+    for (cpConstraint* constraint : joint->_cpConstraints) {
+        cpSpace* space = cpConstraintGetSpace(constraint);
+        if (chipmunk::spaceUnlocked(space)) continue;
+        joint->_destroyPending = true;
+        chipmunk::whenUnlocked(space, nullptr, [joint] {
+            if (!exists(joint)) return;
+            joint->_destroyPending = false;
+            destroy(joint);
+        });
+        return;
+    }
+    deletePlainObject(joint);
+}
 
 bool PhysicsJoint::init(PhysicsBody* a, PhysicsBody* b) {
     if (!a || !b || a == b) return false;

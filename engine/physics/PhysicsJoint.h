@@ -42,11 +42,14 @@ public:
     // The engine's side.
     const std::vector<cpConstraint*>& chipmunkConstraints() const { return _cpConstraints; }
     void setWorld(PhysicsWorld* world) { _world = world; }
-    // Destroys the joint (reporting it gone first), wherever it is kept.
+    // Destroys the joint (reporting it gone first), wherever it is kept;
+    // inside its world's step, once the step has ended.
     static void destroy(PhysicsJoint* joint);
+    // Whether the joint is still alive (for work that waited for a step).
+    static bool exists(const PhysicsJoint* joint);
 
 protected:
-    PhysicsJoint() = default;
+    PhysicsJoint();
     // Connects two different bodies and makes the constraints; a joint
     // whose bodies are missing or the same is deleted, giving null.
     template <class J>
@@ -69,6 +72,7 @@ private:
     bool _enabled = true;
     bool _collisionEnabled = true;
     float _maxForce;
+    bool _destroyPending = false;
 };
 
 // Keeps the two anchors at their distance (a pin joint).

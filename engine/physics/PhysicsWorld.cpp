@@ -4,7 +4,12 @@
 #include <memory>
 #include <unordered_set>
 
+#include "engine/2d/Node.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/PlainObjects.h"
 #include "engine/physics/ChipmunkSupport.h"
+#include "engine/physics/PhysicsContact.h"
 #include "engine/standin/RetainedPointer.h"
 
 namespace veng {
@@ -21,24 +26,57 @@ namespace {
 // be on for a body to be put to rest.
 constexpr cpFloat kSleepTimeThreshold = 0.5;
 
+PhysicsWorld* worldOf(cpDataPointer data) { return static_cast<PhysicsWorld*>(data); }
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene* scene) : _scene(scene), _space(cpSpaceNew()) {
     cpSpaceSetUserData(_space, this);
     cpSpaceSetSleepTimeThreshold(_space, kSleepTimeThreshold);
     cpSpaceSetGravity(_space, chipmunk::vect(_gravity));
+    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_space);
+    handler->userData = this;
+    handler->beginFunc = [](cpArbiter* arbiter, cpSpace*, cpDataPointer data) -> cpBool {
+        return worldOf(data)->contactBegan(arbiter);
+    };
+    handler->preSolveFunc = [](cpArbiter* arbiter, cpSpace*, cpDataPointer data) -> cpBool {
+        return worldOf(data)->contactPreSolved(arbiter);
+    };
+    handler->postSolveFunc = [](cpArbiter* arbiter, cpSpace*, cpDataPointer data) {
+        worldOf(data)->contactPostSolved(arbiter);
+    };
+    handler->separateFunc = [](cpArbiter* arbiter, cpSpace*, cpDataPointer data) {
+        worldOf(data)->contactSeparated(arbiter);
+    };
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // Pairs separate as their shapes leave, silently.
+    _destroying = true;
     removeAllJoints(true);
     removeAllBodies();
+    for (PhysicsContact* contact : _contacts) contact->release();
+    _contacts.clear();
     cpSpaceFree(_space);
 }
 
+bool PhysicsWorld::deferredWhileLocked(Ref* keepAlive, std::function<void()> work) {
+    if (!cpSpaceIsLocked(_space)) return false;
+    chipmunk::whenUnlocked(_space, keepAlive, std::move(work));
+    return true;
+}
+
 void PhysicsWorld::addBody(PhysicsBody* body) {
-    if (!body || body->getWorld() == this) return;
+    if (!body || deferredWhileLocked(body, [this, body] { addBody(body); })) return;
+    if (body->getWorld() == this) return;
+    PhysicsWorld* earlier = body->getWorld();
+    if (earlier && cpSpaceIsLocked(earlier->_space)) {
+        // Its earlier world lets it go only after its own step.
+        chipmunk::whenUnlocked(earlier->_space, body, [this, body] { addBody(body); });
+        return;
+    }
     body->retain();
-    if (PhysicsWorld* earlier = body->getWorld()) earlier->removeBody(body);
+    if (earlier) earlier->removeBody(body);
     _bodies.pushBack(body);
     body->release();
     body->setWorld(this);
@@ -46,7 +84,8 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
-    if (!body || body->getWorld() != this) return;
+    if (!body || deferredWhileLocked(body, [this, body] { removeBody(body); })) return;
+    if (body->getWorld() != this) return;
     // A joint ends with either of its bodies leaving.
     while (!body->getJoints().empty()) PhysicsJoint::destroy(body->getJoints().back());
     removeBodyFromSpace(body);
@@ -57,6 +96,7 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
 void PhysicsWorld::removeBody(int tag) { removeBody(getBody(tag)); }
 
 void PhysicsWorld::removeAllBodies() {
+    if (deferredWhileLocked(nullptr, [this] { removeAllBodies(); })) return;
     while (!_bodies.empty()) removeBody(_bodies.back());
 }
 
@@ -67,20 +107,25 @@ PhysicsBody* PhysicsWorld::getBody(int tag) const {
 }
 
 void PhysicsWorld::placeBody(PhysicsBody* body) {
-    if (!body || body->getWorld() != this) return;
+    if (!body || deferredWhileLocked(body, [this, body] { placeBody(body); })) return;
+    if (body->getWorld() != this) return;
     if (!body->isEnabled()) {
         removeBodyFromSpace(body);
         return;
     }
     cpBody* cp = body->getCPBody();
     if (!cpBodyGetSpace(cp)) cpSpaceAddBody(_space, cp);
-    for (PhysicsShape* shape : body->getShapes()) addShapeToSpace(shape);
+    const Vector<PhysicsShape*> shapes = body->getShapes();
+    for (PhysicsShape* shape : shapes) addShapeToSpace(shape);
     // A body asked to rest before it joined goes to sleep now.
     if (body->wantsRest()) body->setResting(true);
 }
 
 void PhysicsWorld::removeBodyFromSpace(PhysicsBody* body) {
-    for (PhysicsShape* shape : body->getShapes()) removeShapeFromSpace(shape);
+    // A copy: a removed shape's pair separates, and work its handler left
+    // for the step's end runs when Chipmunk unlocks the space again.
+    const Vector<PhysicsShape*> shapes = body->getShapes();
+    for (PhysicsShape* shape : shapes) removeShapeFromSpace(shape);
     cpBody* cp = body->getCPBody();
     if (cpBodyGetSpace(cp) == _space) cpSpaceRemoveBody(_space, cp);
 }
@@ -99,7 +144,13 @@ void PhysicsWorld::removeShapeFromSpace(PhysicsShape* shape) {
 }
 
 void PhysicsWorld::addJoint(PhysicsJoint* joint) {
-    if (!joint || joint->getWorld() == this) return;
+    // A joint waiting for a step's end is looked for again then: it may have
+    // ended meanwhile.
+    if (!joint || deferredWhileLocked(nullptr, [this, joint] {
+            if (PhysicsJoint::exists(joint)) addJoint(joint);
+        }))
+        return;
+    if (joint->getWorld() == this) return;
     if (PhysicsWorld* earlier = joint->getWorld()) earlier->removeJoint(joint, false);
     _joints.push_back(joint);
     joint->setWorld(this);
@@ -107,12 +158,17 @@ void PhysicsWorld::addJoint(PhysicsJoint* joint) {
 }
 
 void PhysicsWorld::removeJoint(PhysicsJoint* joint, bool destroy) {
-    if (!joint || joint->getWorld() != this) return;
+    if (!joint || deferredWhileLocked(nullptr, [this, joint, destroy] {
+            if (PhysicsJoint::exists(joint)) removeJoint(joint, destroy);
+        }))
+        return;
+    if (joint->getWorld() != this) return;
     forgetJoint(joint);
     if (destroy) PhysicsJoint::destroy(joint);
 }
 
 void PhysicsWorld::removeAllJoints(bool destroy) {
+    if (deferredWhileLocked(nullptr, [this, destroy] { removeAllJoints(destroy); })) return;
     while (!_joints.empty()) removeJoint(_joints.back(), destroy);
 }
 
@@ -124,7 +180,11 @@ void PhysicsWorld::forgetJoint(PhysicsJoint* joint) {
 }
 
 void PhysicsWorld::placeJoint(PhysicsJoint* joint) {
-    if (!joint || joint->getWorld() != this) return;
+    if (!joint || deferredWhileLocked(nullptr, [this, joint] {
+            if (PhysicsJoint::exists(joint)) placeJoint(joint);
+        }))
+        return;
+    if (joint->getWorld() != this) return;
     for (cpConstraint* cp : joint->chipmunkConstraints()) {
         const bool inSpace = cpConstraintGetSpace(cp) == _space;
         if (joint->isEnabled() && !inSpace)
@@ -143,8 +203,121 @@ void PhysicsWorld::setGravity(const Vec2& gravity) {
 void PhysicsWorld::step(float delta) {
     if (!(delta > 0) || !chipmunk::finite(delta) || cpSpaceIsLocked(_space)) return;
     const float each = delta * _speed / static_cast<float>(_substeps);
-    if (!(each > 0)) return;
+    if (!(each > 0) || !chipmunk::finite(each)) return;
+    // Held for the step: a contact handler may let the scene's last
+    // reference go, and the scene destroys this world.
+    Scene* scene = _scene;
+    if (scene) scene->retain();
     for (int i = 0; i < _substeps; ++i) cpSpaceStep(_space, each);
+    moveNodesToBodies();
+    if (scene) scene->release();  // may destroy this world: nothing follows
+}
+
+void PhysicsWorld::update(float delta) {
+    if (!_autoStep || !(delta >= 0) || !chipmunk::finite(delta)) return;
+    _updateTime += delta;
+    if (++_updateFrames < _updateRate) return;
+    const float time = _updateTime;
+    _updateTime = 0;
+    _updateFrames = 0;
+    step(time);
+}
+
+void PhysicsWorld::moveNodesToBodies() {
+    const Vector<PhysicsBody*> bodies = _bodies;  // held while nodes move
+    for (PhysicsBody* body : bodies) {
+        Node* node = body->getNode();
+        if (!node || body->getWorld() != this) continue;
+        Vec2 position = body->getPosition() - body->getPositionOffset();
+        if (Node* parent = node->getParent()) position = parent->convertToNodeSpace(position);
+        node->setPosition(position);
+        node->setRotation(body->getRotation() - body->getRotationOffset());
+    }
+}
+
+// ---- contacts ----
+
+namespace {
+
+PhysicsShape* ownerOf(cpShape* shape) { return static_cast<PhysicsShape*>(cpShapeGetUserData(shape)); }
+
+PhysicsContactData contactDataOf(cpArbiter* arbiter) {
+    const cpContactPointSet set = cpArbiterGetContactPointSet(arbiter);
+    PhysicsContactData data;
+    const int most = PhysicsContactData::POINT_MAX;  // a copy: std::min takes references
+    data.count = std::min(std::max(set.count, 0), most);
+    for (int i = 0; i < data.count; ++i) data.points[i] = chipmunk::vec2(set.points[i].pointA);
+    data.normal = chipmunk::vec2(set.normal);
+    return data;
+}
+
+PhysicsContact* contactOf(cpArbiter* arbiter) {
+    return static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
+}
+
+}  // namespace
+
+bool PhysicsWorld::raise(PhysicsContact* contact, PhysicsContactPreSolve* preSolve,
+                         const PhysicsContactPostSolve* postSolve) {
+    contact->setResult(true);
+    contact->resetStopped();
+    contact->setRecords(preSolve, postSolve);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(contact);
+    contact->setRecords(nullptr, nullptr);
+    return contact->getResult();
+}
+
+bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
+    cpShape* a = nullptr;
+    cpShape* b = nullptr;
+    cpArbiterGetShapes(arbiter, &a, &b);
+    PhysicsShape* shapeA = ownerOf(a);
+    PhysicsShape* shapeB = ownerOf(b);
+    if (!shapeA || !shapeB || _destroying) return true;
+    // Only pairs where one's category meets the other's contact-test mask
+    // are reported; the others collide unseen.
+    if ((shapeA->getCategoryBitmask() & shapeB->getContactTestBitmask()) == 0 &&
+        (shapeB->getCategoryBitmask() & shapeA->getContactTestBitmask()) == 0)
+        return true;
+    auto* contact = new PhysicsContact(shapeA, shapeB);  // the pair's until it separates
+    cpArbiterSetUserData(arbiter, contact);
+    _contacts.push_back(contact);
+    contact->setContactData(contactDataOf(arbiter));
+    contact->setEventCode(PhysicsContact::EventCode::BEGIN);
+    return raise(contact, nullptr, nullptr);
+}
+
+bool PhysicsWorld::contactPreSolved(cpArbiter* arbiter) {
+    PhysicsContact* contact = contactOf(arbiter);
+    if (!contact || _destroying) return true;
+    contact->setContactData(contactDataOf(arbiter));
+    contact->setEventCode(PhysicsContact::EventCode::PRESOLVE);
+    // The record lives for the event only; scripts that kept it see it gone.
+    auto* record = new PhysicsContactPreSolve(arbiter);
+    const bool result = raise(contact, record, nullptr) && !record->isIgnored();
+    deletePlainObject(record);
+    return result;
+}
+
+void PhysicsWorld::contactPostSolved(cpArbiter* arbiter) {
+    PhysicsContact* contact = contactOf(arbiter);
+    if (!contact || _destroying) return;
+    contact->setEventCode(PhysicsContact::EventCode::POSTSOLVE);
+    auto* record = new PhysicsContactPostSolve(arbiter);
+    raise(contact, nullptr, record);
+    deletePlainObject(record);
+}
+
+void PhysicsWorld::contactSeparated(cpArbiter* arbiter) {
+    PhysicsContact* contact = contactOf(arbiter);
+    if (!contact) return;
+    cpArbiterSetUserData(arbiter, nullptr);
+    _contacts.erase(std::remove(_contacts.begin(), _contacts.end(), contact), _contacts.end());
+    if (!_destroying) {
+        contact->setEventCode(PhysicsContact::EventCode::SEPARATE);
+        raise(contact, nullptr, nullptr);
+    }
+    contact->release();
 }
 
 namespace {

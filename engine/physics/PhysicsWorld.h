@@ -1,6 +1,11 @@
 // The physics world of a scene: a Chipmunk space that bodies join (the
 // world holds them) and joints join. Not reference counted: its scene makes
 // and destroys it, reporting it gone to the script engine first.
+//
+// Contacts between shapes are raised as PhysicsContact events through the
+// director's event dispatcher while the world steps. Changes to the world's
+// bodies, shapes and joints asked for during a step (by a contact handler)
+// wait until the step has ended: Chipmunk refuses them while it steps.
 #pragma once
 
 #include <functional>
@@ -10,10 +15,14 @@
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsJoint.h"
 
+struct cpArbiter;
 struct cpSpace;
 
 namespace veng {
 
+class PhysicsContact;
+class PhysicsContactPostSolve;
+class PhysicsContactPreSolve;
 class PhysicsWorld;
 class Scene;
 
@@ -72,8 +81,12 @@ public:
     bool isAutoStep() const { return _autoStep; }
     void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
     int getDebugDrawMask() const { return _debugDrawMask; }
-    // Advances the simulation by `delta` seconds at the world's speed.
+    // Advances the simulation by `delta` seconds at the world's speed, then
+    // moves the nodes of the bodies to them. Refused inside a step.
     void step(float delta);
+    // The scene's frame: every `update rate` frames, a step over the time
+    // of those frames (when the world steps by itself).
+    void update(float delta);
 
     // The shapes under a point, and the first of them.
     Vector<PhysicsShape*> getShapes(const Vec2& point) const;
@@ -95,8 +108,22 @@ public:
     void placeBody(PhysicsBody* body);
     void placeJoint(PhysicsJoint* joint);
 
+    // Contact callbacks of the space; they answer whether the pair collides.
+    bool contactBegan(cpArbiter* arbiter);
+    bool contactPreSolved(cpArbiter* arbiter);
+    void contactPostSolved(cpArbiter* arbiter);
+    void contactSeparated(cpArbiter* arbiter);
+
 private:
     void removeBodyFromSpace(PhysicsBody* body);
+    // True when the space is inside a step; `work` then runs once the step
+    // has ended, with `keepAlive` retained until then.
+    bool deferredWhileLocked(Ref* keepAlive, std::function<void()> work);
+    // Raises the contact through the dispatcher; false when a listener
+    // answered false.
+    bool raise(PhysicsContact* contact, PhysicsContactPreSolve* preSolve,
+               const PhysicsContactPostSolve* postSolve);
+    void moveNodesToBodies();
 
     void callForShapes(const Vector<PhysicsShape*>& shapes, const PhysicsQueryPointCallbackFunc& func,
                        void* data);
@@ -111,6 +138,11 @@ private:
     int _debugDrawMask = DEBUGDRAW_NONE;
     Vector<PhysicsBody*> _bodies;
     std::vector<PhysicsJoint*> _joints;
+    // The contacts of touching pairs, each held until its pair separates.
+    std::vector<PhysicsContact*> _contacts;
+    bool _destroying = false;  // no events while the world goes
+    float _updateTime = 0;
+    int _updateFrames = 0;
 };
 
 }  // namespace veng

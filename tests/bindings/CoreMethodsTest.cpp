@@ -189,7 +189,7 @@ TEST_F(CoreMethodsTest, OtherClassesMethods) {
 }
 
 // Until the physics and navigation modules register their classes, only nil
-// passes their class tests.
+// passes their class tests; a scene made with physics still has its world.
 TEST_F(CoreMethodsTest, PhysicsAndNavigationTakeNil) {
     expectTable({
         {"local n = cc.Node:create() return rawequal(n:setPhysicsBody(nil), n), n:getPhysicsBody(), "
@@ -199,12 +199,12 @@ TEST_F(CoreMethodsTest, PhysicsAndNavigationTakeNil) {
          "invalid arguments in function 'lua_veng_Node_setPhysicsBody'"},
         {"return err(cc.Node.getPhysicsBody, cc.Node:create(), 1)",
          "cc.Node:getPhysicsBody has wrong number of arguments: 1, was expecting 0 \n"},
-        {"local s = cc.Scene:createWithPhysics() return tolua.type(s), s:getPhysicsWorld(), "
+        {"local s = cc.Scene:createWithPhysics() return tolua.type(s), type(s:getPhysicsWorld()), "
          "s:getPhysics3DWorld(), "
          "s:getNavMesh(), rawequal(s:setNavMesh(nil), s), "
          "rawequal(s:setNavMeshDebugCamera(cc.Camera:create()), s), "
          "select('#', s:setPhysics3DDebugCamera(nil))",
-         "cc.Scene, nil, nil, nil, true, true, 0"},
+         "cc.Scene, userdata, nil, nil, true, true, 0"},
         {"local s = cc.Scene:create() return err(s.setPhysics3DDebugCamera, s, cc.Node:create())",
          "invalid arguments in function 'lua_veng_Scene_setPhysics3DDebugCamera'"},
         {"local s = cc.Scene:create() return err(s.setPhysics3DDebugCamera, s)",

@@ -5,7 +5,9 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Log.h"
 #include "engine/base/PlainObjects.h"
+#include "engine/base/Director.h"
+#include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -77,6 +81,20 @@ TEST_F(PhysicsBindingsTest, ClassesAreRegisteredAfterTheirBasesWithTheirMethods)
         {{typeid(veng::PhysicsJointRotaryLimit), "PhysicsJointRotaryLimit", "PhysicsJoint"}, 6},
         {{typeid(veng::PhysicsJointRotarySpring), "PhysicsJointRotarySpring", "PhysicsJoint"}, 8},
         {{typeid(veng::PhysicsJointSpring), "PhysicsJointSpring", "PhysicsJoint"}, 12},
+        {{typeid(veng::EventListenerPhysicsContact), "EventListenerPhysicsContact", "EventListenerCustom"},
+         1 + 1},
+        {{typeid(veng::EventListenerPhysicsContactWithGroup), "EventListenerPhysicsContactWithGroup",
+          "EventListenerPhysicsContact"},
+         2},
+        {{typeid(veng::EventListenerPhysicsContactWithBodies), "EventListenerPhysicsContactWithBodies",
+          "EventListenerPhysicsContact"},
+         2},
+        {{typeid(veng::EventListenerPhysicsContactWithShapes), "EventListenerPhysicsContactWithShapes",
+          "EventListenerPhysicsContact"},
+         2},
+        {{typeid(veng::PhysicsContact), "PhysicsContact", "EventCustom"}, 5},
+        {{typeid(veng::PhysicsContactPreSolve), "PhysicsContactPreSolve", ""}, 7},
+        {{typeid(veng::PhysicsContactPostSolve), "PhysicsContactPostSolve", ""}, 3},
     };
     std::vector<RegisteredClass> classes;
     for (const Case& c : cases) {
@@ -471,6 +489,214 @@ TEST_F(PhysicsBindingsTest, WorldLookupsAndQueries) {
               run("return err(world.getSpeed, world)"));
     run("world, scene = nil, nil");
     scene->release();
+}
+
+// One stepped scene for the four contact kinds: two overlapping boxes in the
+// world of a scene made with physics, a listener with a Lua handler for each
+// kind, and what the handlers see and answer.
+TEST_F(PhysicsBindingsTest, ContactHandlersInASteppedScene) {
+    EXPECT_EQ(
+        "",
+        run("scene = cc.Scene:createWithPhysics() scene:retain() world = scene:getPhysicsWorld() "
+            "world:setGravity({x = 0, y = 0}) "
+            "a = cc.PhysicsBody:createBox({width = 10, height = 10}) a:setContactTestBitmask(-1) "
+            "b = cc.PhysicsBody:createBox({width = 10, height = 10}, {density = 1, restitution = 0, friction "
+            "= 0.5}, {x = 8, y = 0}) "
+            "world:setAutoStep(false) na = cc.Node:create() na:retain() na:setPhysicsBody(a) "
+            "scene:addChild(na) "
+            "nb = cc.Node:create() nb:retain() nb:setPhysicsBody(b) scene:addChild(nb) "
+            "listener = cc.EventListenerPhysicsContact:create() "
+            "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1) "
+            "n = {begin = 0, pre = 0, post = 0, separate = 0, firstPre = 0} answer = false"));
+    veng::Director* director = veng::Director::getInstance();
+    director->replaceScene(global<veng::Scene>("scene"));
+    director->mainLoop();
+    expectTable({
+        {"return tolua.type(world), rawequal(world:getScene(), scene)", "cc.PhysicsWorld, true"},
+        {"local before = ids() local r = {listener:registerScriptHandler(function() end, 57)} "
+         "return #r, ids() - before",
+         "0, 0"},
+        {"return err(listener.registerScriptHandler, listener, print)",
+         "'registerScriptHandler' has wrong number of arguments: 1, was expecting 2\n"},
+        {"listener:registerScriptHandler(function(c) n.begin = n.begin + 1 "
+         "  seen = {tolua.type(c), c:getEventCode(), c:getContactData(), rawequal(c:getPreContactData(), c), "
+         "    rawequal(c:getShapeA(), a:getFirstShape()) or rawequal(c:getShapeB(), a:getFirstShape())} "
+         "  return answer end, 53.9) "
+         "firstPre = function() n.firstPre = n.firstPre + 1 return true end "
+         "listener:registerScriptHandler(firstPre, 54) "
+         "listener:registerScriptHandler(function(c, s) n.pre = n.pre + 1 keptPre = s "
+         "  local chained = s:setFriction(0.2):setRestitution(1) "
+         "  pre = {rawequal(chained, s), tolua.type(s), s.retain, close(s:getFriction(), 0.2), "
+         "    s:getRestitution(), c:getEventCode()} "
+         "  return true end, 54) "
+         "listener:registerScriptHandler(function(c, s) n.post = n.post + 1 keptPost = s "
+         "  post = {tolua.type(s), close(s:getFriction(), 0.2), c:getEventCode()} end, 55) "
+         "listener:registerScriptHandler(function(c) n.separate = n.separate + 1 sep = c:getEventCode() end, "
+         "56) "
+         "return holds(firstPre)",
+         "false"},
+        // Begin answers false: the pair never reaches pre-solve.
+        {"world:step(1 / 60) world:step(1 / 60) local d = seen[3] "
+         "return n.begin, n.pre, n.post, seen[1], seen[2], #d.points > 0, d.POINT_MAX, math.abs(d.normal.x), "
+         "seen[4], "
+         "seen[5]",
+         "1, 0, 0, cc.PhysicsContact, 1, true, 4, 1, true, true"},
+        // The pair separates as a body leaves; back in and answered true, the
+        // contact goes on through the second pre-solve function only.
+        {"world:removeBody(b) local s = n.separate scene:removeChild(nb) scene:addChild(nb) answer = true "
+         "world:step(1 / 60) "
+         "return s, sep, n.begin, n.pre > 0, n.post > 0, n.firstPre, table.concat({tostring(pre[1]), pre[2], "
+         "tostring(pre[3]), tostring(pre[4]), pre[5], pre[6]}, ' '), post[1], post[2], post[3]",
+         "1, 4, 2, true, true, 0, true cc.PhysicsContactPreSolve nil true 1 2, cc.PhysicsContactPostSolve, "
+         "true, 3"},
+        // A record kept past its handler is cut loose.
+        {"return err(keptPre.getFriction, keptPre), err(keptPost.getRestitution, keptPost)",
+         "invalid 'self' in function 'lua_veng_physics_PhysicsContactPreSolve_getFriction', invalid 'self' "
+         "in "
+         "function 'lua_veng_physics_PhysicsContactPostSolve_getRestitution'"},
+        // Changes a handler asks for during the step happen once it ends.
+        {"listener:registerScriptHandler(function(c, s) "
+         "  world:removeBody(b) a:removeShape(a:getFirstShape()) "
+         "  inside = {rawequal(b:getWorld(), world), #a:getShapes()} return true end, 54) "
+         "local s = n.separate world:step(1 / 60) "
+         "return inside[1], inside[2], b:getWorld(), #a:getShapes(), n.separate - s, #world:getAllBodies()",
+         "true, 1, nil, 0, 1, 1"},
+    });
+    run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener) na:release() "
+        "nb:release() "
+        "listener, keptPre, keptPost, a, b, na, nb, firstPre = nil, nil, nil, nil, nil, nil, nil, nil");
+    director->replaceScene(veng::Scene::create());
+    director->mainLoop();
+    // The scene's world goes with it; Lua's userdata of the world is cut loose.
+    run("scene:release() scene = nil collectgarbage() collectgarbage()");
+    bindings_test::drainPool();
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsWorld_getSpeed'",
+              run("return err(world.getSpeed, world)"));
+    run("world = nil");
+}
+
+// The contact listener forms and their filters, and their messages.
+TEST_F(PhysicsBindingsTest, ContactListenerFormsFilter) {
+    run("s1 = cc.PhysicsShapeCircle:create(1) s1:setGroup(2) s2 = cc.PhysicsShapeCircle:create(1) "
+        "b1 = cc.PhysicsBody:create() b1:addShape(s1) b2 = cc.PhysicsBody:create() b2:addShape(s2) "
+        "s3 = cc.PhysicsShapeCircle:create(1)");
+    expectTable({
+        {"local g = cc.EventListenerPhysicsContactWithGroup:create(2.9) "
+         "return tolua.type(g), g:hitTest(s1, s2), g:hitTest(s2, s3), g:hitTest(nil, s1)",
+         "cc.EventListenerPhysicsContactWithGroup, true, false, true"},
+        {"local none = cc.EventListenerPhysicsContactWithBodies:create(nil, nil) "
+         "local pair = cc.EventListenerPhysicsContactWithBodies:create(b1, b2) "
+         "return tolua.type(none), none:hitTest(s1, s2), pair:hitTest(s2, s1), pair:hitTest(s1, s3)",
+         "cc.EventListenerPhysicsContactWithBodies, false, true, false"},
+        {"local l = cc.EventListenerPhysicsContactWithShapes:create(s1, s2) "
+         "return tolua.type(l), l:hitTest(s2, s1), l:hitTest(s1, s3), type(l.registerScriptHandler)",
+         "cc.EventListenerPhysicsContactWithShapes, true, false, function"},
+        {"local l = cc.EventListenerPhysicsContactWithGroup:create(1) return err(l.hitTest, l, s1, s2, s3)",
+         "cc.EventListenerPhysicsContactWithGroup:hitTest has wrong number of arguments: 3, was expecting 2 "
+         "\n"},
+        {"local l = cc.EventListenerPhysicsContactWithBodies:create(nil, nil) return err(l.hitTest, l, 1, "
+         "s1)",
+         "invalid arguments in function 'lua_veng_physics_EventListenerPhysicsContactWithBodies_hitTest'"},
+        {"return err(cc.EventListenerPhysicsContactWithBodies.create, "
+         "cc.EventListenerPhysicsContactWithBodies, "
+         "b1, s1)",
+         "invalid arguments in function 'lua_veng_physics_EventListenerPhysicsContactWithBodies_create'"},
+        {"return err(cc.EventListenerPhysicsContactWithShapes.create, "
+         "cc.EventListenerPhysicsContactWithShapes, "
+         "s1)",
+         "cc.EventListenerPhysicsContactWithShapes:create has wrong number of arguments: 1, was expecting "
+         "2\n "},
+        {"return cc.PhysicsContact.new, cc.EventListenerPhysicsContact.new, "
+         "tolua.type(cc.EventListenerPhysicsContact:create())",
+         "nil, nil, cc.EventListenerPhysicsContact"},
+    });
+    run("s1, s2, s3, b1, b2 = nil, nil, nil, nil, nil");
+}
+
+// A scene made with physics steps its world with the director's frames, at
+// the world's update rate and only while it steps by itself, and moves the
+// nodes of its bodies; a node's body joins when the node enters the scene
+// and leaves when it exits.
+TEST_F(PhysicsBindingsTest, SceneWorldStepsWithTheDirector) {
+    veng::Director* director = veng::Director::getInstance();
+    veng::Scene* scene = veng::Scene::createWithPhysics();
+    scene->retain();
+    veng::PhysicsWorld* world = scene->getPhysicsWorld();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->getScene(), scene);
+    EXPECT_EQ(veng::Scene::create()->getPhysicsWorld(), nullptr);
+    veng::Node* parent = veng::Node::create();
+    parent->setPosition(veng::Vec2(100, 0));
+    scene->addChild(parent);
+    veng::Node* node = veng::Node::create();
+    node->setPosition(veng::Vec2(10, 200));
+    parent->addChild(node);
+    veng::PhysicsBody* body = veng::PhysicsBody::createCircle(5);
+    node->setPhysicsBody(body);
+    EXPECT_EQ(body->getNode(), node);
+    EXPECT_EQ(body->getWorld(), nullptr);  // the node is not running yet
+
+    director->replaceScene(scene);
+    director->mainLoop();
+    ASSERT_EQ(body->getWorld(), world);
+    EXPECT_FLOAT_EQ(110, body->getPosition().x);
+
+    world->setUpdateRate(2);
+    const float v0 = body->getVelocity().y;
+    world->update(0.1f);
+    EXPECT_EQ(v0, body->getVelocity().y);  // one frame of two
+    world->update(0.1f);
+    EXPECT_LT(body->getVelocity().y, v0);
+    world->setUpdateRate(1);
+    world->update(0.1f);
+    EXPECT_LT(node->getPosition().y, 200);
+    EXPECT_FLOAT_EQ(10, node->getPosition().x);  // in its parent's space
+    for (bool autoStep : {false, true}) {
+        // Not stepping by itself, or at speed 0, the world stands still.
+        world->setAutoStep(autoStep);
+        world->setSpeed(autoStep ? 0 : 1);
+        const float velocity = body->getVelocity().y;
+        world->update(0.1f);
+        EXPECT_EQ(velocity, body->getVelocity().y) << autoStep;
+    }
+    world->setSpeed(1);
+    // Substeps: a body at rest moves within one update of several steps.
+    veng::PhysicsBody* other = veng::PhysicsBody::createCircle(5);
+    other->retain();
+    world->addBody(other);
+    world->setSubsteps(4);
+    world->update(0.1f);
+    EXPECT_LT(other->getPosition().y, 0);
+    world->removeBody(other);
+    other->release();
+    world->setSubsteps(1);
+
+    // The director's frame steps it.
+    const float y = node->getPosition().y;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    director->mainLoop();
+    EXPECT_LT(node->getPosition().y, y);
+
+    // Off the scene, the body leaves the world and the node keeps it.
+    node->retain();
+    body->retain();  // the node held the last reference
+    node->removeFromParent();
+    EXPECT_EQ(body->getWorld(), nullptr);
+    EXPECT_EQ(node->getPhysicsBody(), body);
+    node->setPhysicsBody(nullptr);
+    EXPECT_EQ(body->getNode(), nullptr);
+    body->release();
+    node->release();
+
+    binding::push_result(L, world);
+    lua_setglobal(L, "world");
+    director->replaceScene(veng::Scene::create());
+    director->mainLoop();
+    scene->release();
+    bindings_test::drainPool();
+    EXPECT_EQ("invalid 'self' in function 'lua_veng_physics_PhysicsWorld_getScene'",
+              run("return err(world.getScene, world)"));
+    run("world = nil");
 }
 
 }  // namespace
