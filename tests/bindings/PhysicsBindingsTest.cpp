@@ -606,9 +606,10 @@ TEST_F(PhysicsBindingsTest, ContactListenerFormsFilter) {
          "s1)",
          "cc.EventListenerPhysicsContactWithShapes:create has wrong number of arguments: 1, was expecting "
          "2\n "},
-        {"return cc.PhysicsContact.new, cc.EventListenerPhysicsContact.new, "
-         "tolua.type(cc.EventListenerPhysicsContact:create())",
-         "nil, nil, cc.EventListenerPhysicsContact"},
+        // No constructor of their own: "new" is their bases'.
+        {"return rawget(cc.PhysicsContact, 'new'), cc.PhysicsContact.new == cc.EventCustom.new, "
+         "rawget(cc.EventListenerPhysicsContact, 'new'), tolua.type(cc.EventListenerPhysicsContact:create())",
+         "nil, true, nil, cc.EventListenerPhysicsContact"},
     });
     run("s1, s2, s3, b1, b2 = nil, nil, nil, nil, nil");
 }
