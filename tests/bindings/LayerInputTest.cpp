@@ -39,14 +39,9 @@ protected:
 
     void SetUp() override {
         LuaCallTest::SetUp();
-        setenv("VELTRINE_HEADLESS", "1", 1);
         director = veng::Director::getInstance();
-        view = veng::GLViewImpl::createWithRect("layers", veng::Rect(0, 0, 960, 540), 1.0f);
+        view = bindings_test::openHeadlessStage("layers");
         ASSERT_NE(nullptr, view);
-        view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        director->replaceScene(veng::Scene::create());
-        director->mainLoop();
     }
 
     void TearDown() override {

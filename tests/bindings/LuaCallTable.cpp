@@ -9,9 +9,11 @@ extern "C" {
 
 #include <cstdlib>
 
+#include "engine/2d/Node.h"
 #include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/platform/GLViewImpl.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
@@ -64,6 +66,18 @@ std::string run(lua_State* L, const std::string& code) {
     lua_settop(L, top);
     EXPECT_EQ(top, lua_gettop(L));
     return out;
+}
+
+veng::GLViewImpl* openHeadlessStage(const char* title) {
+    setenv("VELTRINE_HEADLESS", "1", 1);
+    veng::GLViewImpl* view = veng::GLViewImpl::createWithRect(title, veng::Rect(0, 0, 960, 540), 1.0f);
+    if (!view) return nullptr;
+    view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::EXACT_FIT);
+    veng::Director* director = veng::Director::getInstance();
+    director->setOpenGLView(view);
+    director->replaceScene(veng::Scene::create());
+    director->mainLoop();
+    return view;
 }
 
 void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); }

@@ -17,6 +17,10 @@ extern "C" {
 #include "bindings/runtime/ResultPushers.h"
 #include "engine/base/Ref.h"
 
+namespace veng {
+class GLViewImpl;
+}
+
 // A prelude for action tables: play(a[, n]) runs the action on a fresh node
 // (or n) to its end, stepped as the action manager steps it, and returns the
 // node. A string literal, so preludes can append their own helpers.
@@ -52,6 +56,11 @@ inline const char* const kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtur
 // objects that die are cut loose from their userdata. Also registers the
 // probe classes and turns the call recorder on, emptied.
 lua_State* openState();
+
+// Puts a headless 960x540 view (design size exact) on the director and runs
+// one frame of a fresh scene, for tests that dispatch touches and keys.
+// Returns the view, or null when none could be made.
+veng::GLViewImpl* openHeadlessStage(const char* title);
 
 // Runs `code` as a chunk after a prelude defining err(f, ...): the text of
 // the error f raises (without a position, as it is raised in a C function),

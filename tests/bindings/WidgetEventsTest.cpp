@@ -49,14 +49,9 @@ protected:
 
     void SetUp() override {
         UiModuleTest::SetUp();
-        setenv("VELTRINE_HEADLESS", "1", 1);
         director = veng::Director::getInstance();
-        view = veng::GLViewImpl::createWithRect("widgets", veng::Rect(0, 0, 960, 540), 1.0f);
+        view = bindings_test::openHeadlessStage("widgets");
         ASSERT_NE(nullptr, view);
-        view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        director->replaceScene(veng::Scene::create());
-        director->mainLoop();
     }
 
     void TearDown() override {
