@@ -401,16 +401,18 @@ public:
     // The stand-in has no renderer: rendering visits the scene.
     virtual void render(Renderer* /*renderer*/) { visit(); }
 
-    // Without the physics and navigation modules a scene has no worlds and
-    // no mesh: a physics scene is a plain scene, and the debug cameras and
-    // the mesh are only kept.
+    // A scene has no physics worlds of its own: a physics scene is a plain
+    // scene, and the debug cameras are only kept.
     static Scene* createWithPhysics() { return create(); }
     PhysicsWorld* getPhysicsWorld() const { return nullptr; }
     Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
     void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
     void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
-    void setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
+    // The scene holds its navigation mesh (null for none) and, while it is
+    // the running scene, steps it on each of the director's frames.
+    void setNavMesh(NavMesh* navMesh);
     NavMesh* getNavMesh() const { return _navMesh; }
+    void stepNavMesh(float dt);
 
 private:
     friend class Camera;
@@ -419,7 +421,7 @@ private:
     Camera* _defaultCamera = nullptr;
     Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
     Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
-    NavMesh* _navMesh = nullptr;
+    NavMesh* _navMesh = nullptr;              // retained
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };
