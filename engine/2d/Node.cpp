@@ -12,6 +12,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Touch.h"
+#include "engine/navmesh/NavMesh.h"
 
 namespace veng {
 
@@ -511,6 +512,23 @@ Scene::~Scene() {
     for (Camera* camera : _cameras) camera->_scene = nullptr;
     _cameras.clear();
     _defaultCamera->release();
+    if (_navMesh) _navMesh->release();
+}
+
+void Scene::setNavMesh(NavMesh* navMesh) {
+    if (navMesh == _navMesh) return;
+    if (navMesh) navMesh->retain();
+    if (_navMesh) _navMesh->release();
+    _navMesh = navMesh;
+}
+
+void Scene::stepNavMesh(float dt) {
+    if (!_navMesh) return;
+    // A move callback may take the mesh from the scene while it steps.
+    NavMesh* mesh = _navMesh;
+    mesh->retain();
+    mesh->update(dt);
+    mesh->release();
 }
 
 Scene* Scene::create() {

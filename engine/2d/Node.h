@@ -407,8 +407,7 @@ public:
 
     // A scene made with physics owns a 2-D physics world, which steps with
     // the director's frames and goes with the scene. Without the 3-D physics
-    // and navigation modules there is no 3-D world, and the debug cameras
-    // and the mesh are only kept.
+    // module there is no 3-D world, and the debug cameras are only kept.
     static Scene* createWithPhysics();
     bool initWithPhysics();
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
@@ -417,8 +416,11 @@ public:
     Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
     void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
     void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
-    void setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
+    // The scene holds its navigation mesh (null for none) and, while it is
+    // the running scene, steps it on each of the director's frames.
+    void setNavMesh(NavMesh* navMesh);
     NavMesh* getNavMesh() const { return _navMesh; }
+    void stepNavMesh(float dt);
 
 private:
     friend class Camera;
@@ -428,7 +430,7 @@ private:
     Camera* _defaultCamera = nullptr;
     Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
     Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
-    NavMesh* _navMesh = nullptr;
+    NavMesh* _navMesh = nullptr;            // retained
     PhysicsWorld* _physicsWorld = nullptr;  // owned
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;

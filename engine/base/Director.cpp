@@ -220,6 +220,15 @@ void Director::drawScene() {
     if (_nextScene) setNextScene();
     if (!_paused && _runningScene) _runningScene->stepPhysics(_deltaTime);
 
+    // The running scene's agents move with the frame's time, before it is
+    // drawn; held for the step, as a move callback may replace it.
+    if (_runningScene && !_paused) {
+        Scene* scene = _runningScene;
+        scene->retain();
+        scene->stepNavMesh(_deltaTime);
+        scene->release();
+    }
+
     if (GLViewImpl::contextCurrent()) {
         glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
         glClear(GL_COLOR_BUFFER_BIT);

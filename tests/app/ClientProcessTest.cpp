@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 namespace {
 
 using namespace apptest;
@@ -150,4 +153,57 @@ TEST(ClientProcessTest, DemoRunsToItsEnd) {
     EXPECT_NE(out.find("[LUA-print] demo: tick 4"), std::string::npos) << out;
     EXPECT_LT(out.find("[LUA-print] demo: tick 4"), out.find("[LUA-print] demo: done")) << out;
     EXPECT_EQ(apptest::readBytes(work.file("save/demo.dat")).size(), 4u + 4u + 20u);
+}
+
+// After the full launch the start script reaches every landed module of the
+// scene-graph extensions: one call of each succeeds.
+TEST(ClientProcessTest, StartScriptCallsEachModuleTheLaunchOpened) {
+    const std::string fixtures = std::string(VELTRINE_SOURCE_DIR) + "/tests/bindings/fixtures/";
+    struct Case {
+        const char* what;
+        std::string body;  // a Lua function body
+        const char* result;
+    } cases[] = {
+        {"cc.NavMesh", "return tolua.type(cc.NavMesh:create('" + fixtures + "navmesh/floor.geom', ''))",
+         "cc.NavMesh"},
+        {"cc.NavMeshAgent:move",
+         "local a = cc.NavMeshAgent:create({}) return rawequal(a:move({x = 1, y = 0, z = 1}), a)", "true"},
+        {"ccs", "return tolua.type(ccs.ArmatureDataManager:getInstance())", "ccs.ArmatureDataManager"},
+        {"cc.CSLoader", "return tolua.type(cc.CSLoader:getInstance())", "cc.CSLoader"},
+        {"cc.CCBProxy", "return tolua.type(cc.CCBProxy:create())", "cc.CCBProxy"},
+        {"cc.SimpleAudioEngine",
+         "local e = cc.SimpleAudioEngine:getInstance() e:setEffectsVolume(0.5) return e:getEffectsVolume()",
+         "0.5"},
+        {"ccexp.AudioEngine", "return ccexp.AudioEngine:getMaxAudioInstance() > 0", "true"},
+        {"sp.SkeletonAnimation",
+         "return tolua.type(sp.SkeletonAnimation:create('" + fixtures + "spine/hero.json', '" + fixtures +
+             "spine/hero.atlas'))",
+         "sp.SkeletonAnimation"},
+        {"cc.Sprite3D", "return tolua.type(cc.Sprite3D:create())", "cc.Sprite3D"},
+        {"cc.PhysicsBody", "return tolua.type(cc.PhysicsBody:createCircle(10))", "cc.PhysicsBody"},
+        {"cc.Physics3DWorld",
+         "local w = cc.Physics3DWorld:new() w:setGravity({x = 0, y = -5, z = 0}) return w:getGravity().y",
+         "-5"},
+    };
+    apptest::TempDir work, lock;
+    std::string script = "local out = {}\n";
+    for (const Case& c : cases) {
+        script += "do local ok, v = pcall(function() " + c.body +
+                  " end) out[#out + 1] = ok and tostring(v) or 'error: ' .. tostring(v) end\n";
+    }
+    script +=
+        "local file = io.open(CFileTools:getWorkDir() .. 'calls.txt', 'w')\n"
+        "file:write(table.concat(out, '\\n'), '\\n') file:close()\n"
+        "os.exit(0)\n";
+    writeMain(work, script);
+    ClientProcess client(work.path(), lock.path());
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.waitExit(60s)) << client.output();
+    EXPECT_EQ(client.exitCode(), 0) << client.output();
+    std::istringstream lines(apptest::readFile(work.file("calls.txt")));
+    for (const Case& c : cases) {
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, c.result) << c.what;
+    }
 }

@@ -2,9 +2,14 @@
 // Recast and Detour, and agent:move with its Lua callback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "bindings/lua_module_entries.h"
+#include "engine/2d/Node.h"
+#include "engine/base/Director.h"
+#include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -80,17 +85,8 @@ TEST_F(NavMeshBindingsTest, ParameterRangesFollowTheRadiusRead) {
     run("agent = nil");
 }
 
-TEST_F(NavMeshBindingsTest, AgentMovesToItsDestinationAndTellsTheDistanceLeft) {
+TEST_F(NavMeshBindingsTest, MoveWithAndWithoutHandlers) {
     expectTable({
-        {"local mesh = cc.NavMesh:create(floor, '') local agent, node = agentOn(mesh, 3, 3) "
-         "local seen, who = {}, nil "
-         "local returned = agent:move({x = 15, y = 0, z = 12}, function(a, d) who = a seen[#seen + 1] = d "
-         "end) "
-         "steps(mesh, 200) local calls = #seen steps(mesh, 20) "
-         "local falling = true for i = 2, #seen do falling = falling and seen[i] <= seen[i - 1] + 0.01 end "
-         "return rawequal(returned, agent), rawequal(who, agent), seen[1] > 10, seen[#seen] < 0.1, falling, "
-         "#seen == calls, near(node:getPosition3D(), 15, 12)",
-         "true, true, true, true, true, true, true"},
         // Without a handler, or with one that is no function, the agent
         // moves and no Lua function is kept or called.
         {"local mesh = cc.NavMesh:create(floor, '') local agent, node = agentOn(mesh, 3, 3) "
@@ -117,6 +113,82 @@ TEST_F(NavMeshBindingsTest, AgentMovesToItsDestinationAndTellsTheDistanceLeft) {
          "local calls = n steps(mesh, 20) return n == calls, node:getPosition3D().x < 6",
          "true, true"},
     });
+}
+
+// The director's frames step the running scene's mesh, with the frame time
+// the director measures: the agent arrives and its handler hears the
+// distance left falling toward 0.
+TEST_F(NavMeshBindingsTest, AgentReachesItsDestinationAsTheSceneRuns) {
+    veng::Director* director = veng::Director::getInstance();
+    // Only the scene holds the mesh: the director's frames drain the pool.
+    ASSERT_EQ("",
+              run("scene = cc.Scene:create() cc.Director:getInstance():runWithScene(scene)\n"
+                  "scene:setNavMesh(cc.NavMesh:create(floor, ''))\n"
+                  "node = cc.Node:create() node:setPosition3D({x = 3, y = 0, z = 3}) scene:addChild(node)\n"
+                  "agent = cc.NavMeshAgent:create({radius = 0.5, maxSpeed = 10, maxAcceleration = 40})\n"
+                  "node:addComponent(agent) scene:getNavMesh():addNavMeshAgent(agent)\n"
+                  "seen = {}\n"
+                  "returned = agent:move({x = 10, y = 0, z = 8}, function(a, d)\n"
+                  "  who = a seen[#seen + 1] = d\n"
+                  "end)"));
+    director->setNextDeltaTimeZero(true);
+    const auto frame = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const int top = lua_gettop(L);
+        director->mainLoop();
+        ASSERT_EQ(top, lua_gettop(L));
+    };
+    // Arrived, the agent makes no more calls: run until five frames pass
+    // without one after the handler heard it is close.
+    const auto start = std::chrono::steady_clock::now();
+    std::string calls;
+    int quietFrames = 0;
+    while (quietFrames < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        frame();
+        const std::string now = run("return #seen > 0 and seen[#seen] < 0.1 and #seen");
+        quietFrames = now != "false" && now == calls ? quietFrames + 1 : 0;
+        calls = now;
+    }
+    ASSERT_EQ(5, quietFrames) << "calls heard: " << run("return #seen");
+    EXPECT_EQ("true, true, true, true, true",
+              run("local falling = true\n"
+                  "for i = 2, #seen do falling = falling and seen[i] <= seen[i - 1] + 0.01 end\n"
+                  "return rawequal(returned, agent), rawequal(who, agent), seen[1] > 7, falling, "
+                  "near(node:getPosition3D(), 10, 8)"));
+    ASSERT_EQ("", run("scene, node, agent, returned, who = nil"));
+    // The next tests get a director of their own.
+    veng::Director::destroyInstance();
+}
+
+// A scene holds the mesh it is given until another replaces it, nil clears
+// it or the scene goes.
+TEST_F(NavMeshBindingsTest, SceneHoldsItsMesh) {
+    const std::string floor = std::string(bindings_test::kFixtures) + "navmesh/floor.geom";
+    veng::NavMesh* first = veng::NavMesh::create(floor, "");
+    veng::NavMesh* second = veng::NavMesh::create(floor, "");
+    veng::Scene* scene = veng::Scene::create();
+    ASSERT_TRUE(first && second);
+    for (veng::Ref* object :
+         {static_cast<veng::Ref*>(first), static_cast<veng::Ref*>(second), static_cast<veng::Ref*>(scene)})
+        object->retain();  // the test's own references
+    bindings_test::drainPool();
+    const auto counts = [&] {
+        return std::to_string(first->getReferenceCount()) + " " + std::to_string(second->getReferenceCount());
+    };
+    scene->setNavMesh(first);
+    EXPECT_EQ("2 1", counts());
+    scene->setNavMesh(first);
+    EXPECT_EQ("2 1", counts());
+    scene->setNavMesh(second);
+    EXPECT_EQ("1 2", counts());
+    EXPECT_EQ(second, scene->getNavMesh());
+    scene->setNavMesh(nullptr);
+    EXPECT_EQ("1 1", counts());
+    scene->setNavMesh(first);
+    scene->release();
+    EXPECT_EQ("1 1", counts());
+    first->release();
+    second->release();
 }
 
 }  // namespace
