@@ -33,8 +33,11 @@ __Array* __Array::createWithArray(__Array* other) {
 }
 
 __Array* __Array::createWithCapacity(ssize_t capacity) {
+    // The capacity is a hint, and a script's number could ask for gigabytes:
+    // beyond this much the array grows as objects arrive.
+    constexpr ssize_t kMostReserved = 1 << 16;
     __Array* a = create();
-    a->data.reserve(capacity);
+    if (capacity > 0) a->data.reserve(capacity < kMostReserved ? capacity : kMostReserved);
     return a;
 }
 

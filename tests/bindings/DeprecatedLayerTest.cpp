@@ -139,6 +139,10 @@ TEST_F(DeprecatedLayerTest, ArrayHoldsObjects) {
          "a:reduceMemoryFootprint() return cap, a:capacity(), "
          "CCArray:createWithContentsOfFile('none.plist'):count()",
          "8, 1, 0"},
+        // A capacity no memory could hold is only a hint.
+        {"local a = CCArray:createWithCapacity(4294967295) a:addObject(cc.Node:create()) "
+         "return a:count(), a:capacity() >= 1",
+         "1, true"},
     });
 }
 
