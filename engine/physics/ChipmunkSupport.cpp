@@ -34,7 +34,9 @@ void whenUnlocked(cpSpace* space, Ref* keepAlive, std::function<void()> work) {
 
 namespace {
 
-bool finiteVect(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// Within what the engine's floats hold (and so finite for Chipmunk too).
+bool representable(cpFloat x) { return std::fabs(x) <= FLT_MAX; }
+bool representable(cpVect v) { return representable(v.x) && representable(v.y); }
 
 bool turnsOnAngles(const cpConstraint* c) {
     return cpConstraintIsGearJoint(c) || cpConstraintIsSimpleMotor(c) ||
@@ -54,14 +56,14 @@ void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
     const cpVect v =
         cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
     const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
-    if (!finiteVect(v) || !std::isfinite(w)) stop(body);
+    if (!representable(v) || !representable(w)) stop(body);
     cpBodyUpdateVelocity(body, gravity, damping, dt);
 }
 
 void updatePosition(cpBody* body, cpFloat dt) {
     const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
     const cpFloat a = body->a + (body->w + body->w_bias) * dt;
-    if (!finiteVect(p) || !std::isfinite(a)) stop(body);
+    if (!representable(p) || !representable(a)) stop(body);
     cpBodyUpdatePosition(body, dt);
 }
 
@@ -82,7 +84,8 @@ void keepMotionFinite(cpBody* body) {
 }
 
 void settleMotion(cpBody* body) {
-    if (!finiteVect(body->v) || !std::isfinite(body->w) || !finiteVect(body->f) || !std::isfinite(body->t))
+    if (!representable(body->v) || !representable(body->w) || !representable(body->f) ||
+        !representable(body->t))
         stop(body);
 }
 

@@ -61,12 +61,12 @@ inline std::optional<cpFloat> bodyMass(float mass) {
 bool solvable(cpConstraint* constraint);
 
 // Keeps the body's motion finite while its space steps: a step that would
-// make its speed, position or angle infinite or not a number (a spring too
-// stiff, a constraint that cannot hold) stops the body instead of letting
-// Chipmunk abort.
+// take its speed, position or angle beyond what a float holds, or make it
+// not a number (a spring too stiff, a constraint that cannot hold), stops
+// the body instead of letting Chipmunk abort.
 void keepMotionFinite(cpBody* body);
-// Stops a body whose speed became infinite or not a number during a step,
-// before anything asks Chipmunk about it.
+// Stops a body whose speed left those bounds during a step, before anything
+// asks Chipmunk about it.
 void settleMotion(cpBody* body);
 
 // A static body, never in a space, that holds shapes no body has taken yet.
