@@ -33,9 +33,19 @@ constexpr float kAgentClimb = 0.9f;
 constexpr float kSlopeDegrees = 45.0f;
 constexpr unsigned short kWalkable = 1;
 
+// What one geometry file may ask of the builder. Recast's memory grows with
+// the cells of the grid over the geometry's bounds and its time with the
+// cells each triangle covers; beyond these no scene's floor is meant, and
+// the mesh is refused as one that does not build.
+constexpr int kMaxGridSide = 4096;
+constexpr double kMaxGridCells = 1 << 20;  // about 300 x 300 world units at this cell size
+constexpr double kMaxRasterizedCells = 1 << 24;
+constexpr size_t kMaxFaceVertices = 256;
+
 struct Geometry {
     std::vector<float> vertices;
     std::vector<int> triangles;
+    bool oversized = false;  // a face beyond the bound: refused unread
 };
 
 struct Links {
@@ -66,7 +76,11 @@ Geometry readGeometry(const std::string& text) {
         } else if (kind == "f") {
             std::vector<int> face;
             int index = 0;
-            while (words >> index) face.push_back(index - 1);
+            while (words >> index && face.size() <= kMaxFaceVertices) face.push_back(index - 1);
+            if (face.size() > kMaxFaceVertices) {
+                g.oversized = true;
+                return g;
+            }
             faces.push_back(face);
         }
     }
@@ -79,6 +93,36 @@ Geometry readGeometry(const std::string& text) {
             g.triangles.insert(g.triangles.end(), {face[0], face[i], face[i + 1]});
     }
     return g;
+}
+
+// Whether the geometry stays within what the builder is given to do, over
+// the bounds Recast computed.
+bool withinBuildBounds(const Geometry& g, const float* bmin, const float* bmax) {
+    for (float v : g.vertices)
+        if (!std::isfinite(v)) return false;
+    const double width = std::ceil((double(bmax[0]) - bmin[0]) / kCellSize);
+    const double depth = std::ceil((double(bmax[2]) - bmin[2]) / kCellSize);
+    const double height = (double(bmax[1]) - bmin[1]) / kCellHeight;
+    if (width > kMaxGridSide || depth > kMaxGridSide || width * depth > kMaxGridCells ||
+        height > RC_SPAN_MAX_HEIGHT)
+        return false;
+    // The cells each triangle's footprint covers, all together.
+    double rasterized = 0;
+    const float* v = g.vertices.data();
+    for (size_t t = 0; t < g.triangles.size(); t += 3) {
+        float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+        for (size_t k = 0; k < 3; ++k) {
+            const float* p = v + 3 * g.triangles[t + k];
+            for (int axis = 0; axis < 2; ++axis) {
+                lo[axis] = std::fmin(lo[axis], p[axis * 2]);
+                hi[axis] = std::fmax(hi[axis], p[axis * 2]);
+            }
+        }
+        rasterized +=
+            (std::floor((hi[0] - lo[0]) / kCellSize) + 1) * (std::floor((hi[1] - lo[1]) / kCellSize) + 1);
+        if (rasterized > kMaxRasterizedCells) return false;
+    }
+    return true;
 }
 
 // "l sx sy sz ex ey ez [radius] [bidirectional]" lines.
@@ -146,7 +190,7 @@ bool NavMesh::build(const std::string& geometryPath, const std::string& linksPat
     const Links links = readLinks(fileText(linksPath));
     const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
     const int triangleCount = static_cast<int>(geometry.triangles.size() / 3);
-    if (triangleCount == 0) return false;
+    if (triangleCount == 0 || geometry.oversized) return false;
 
     rcContext context(false);
     RecastBuild b;
@@ -166,9 +210,9 @@ bool NavMesh::build(const std::string& geometryPath, const std::string& linksPat
     config.detailSampleDist = config.cs * 6;
     config.detailSampleMaxError = config.ch;
     rcCalcBounds(geometry.vertices.data(), vertexCount, config.bmin, config.bmax);
+    if (!withinBuildBounds(geometry, config.bmin, config.bmax)) return false;
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
-    // A grid this large is no scene's floor: refused rather than allocated.
-    if (config.width <= 0 || config.height <= 0 || config.width > 4096 || config.height > 4096) return false;
+    if (config.width <= 0 || config.height <= 0) return false;
 
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), 0);
     if (!rcCreateHeightfield(&context, *b.solid, config.width, config.height, config.bmin, config.bmax,

@@ -4,8 +4,11 @@
 
 #include <chipmunk/chipmunk.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -24,10 +27,47 @@ inline std::vector<cpVect> vects(const Vec2* points, int count) {
     return out;
 }
 
-// Chipmunk checks its bodies' values and aborts on one that is not a
-// number or infinite: such values never reach it.
+// Chipmunk aborts the process on values it refuses (a negative elasticity,
+// a body whose position or speed is not a number, ...). Every value a caller
+// hands the 2-D physics passes one of these guards first.
+
+// A value that is not a number, or infinite, is refused.
 inline bool finite(float f) { return std::isfinite(f); }
 inline bool finite(const Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+template <class First, class... Rest>
+bool finite(const First& first, const Rest&... rest) {
+    return finite(first) && (finite(rest) && ...);
+}
+
+// A coefficient Chipmunk takes only at zero or above (elasticity, friction,
+// a spring's stiffness and damping): below zero it is clamped to zero; not a
+// number or infinite, it is refused (none).
+inline std::optional<float> atLeastZero(float value) {
+    if (std::isnan(value) || value == INFINITY) return std::nullopt;
+    return value < 0 ? 0.0f : value;
+}
+
+// The mass of a body that moves: Chipmunk takes no infinite mass, so the
+// largest finite one stands for it. Zero, negative or not a number is
+// refused (none).
+inline std::optional<cpFloat> bodyMass(float mass) {
+    if (!(mass > 0)) return std::nullopt;
+    return std::min<cpFloat>(mass, FLT_MAX);
+}
+
+// Whether the constraint can be solved between its two bodies now: Chipmunk
+// aborts on one that no body can give way to (both static, or both kept
+// from turning for a constraint on their angles).
+bool solvable(cpConstraint* constraint);
+
+// Keeps the body's motion finite while its space steps: a step that would
+// take its speed, position or angle beyond what a float holds, or make it
+// not a number (a spring too stiff, a constraint that cannot hold), stops
+// the body instead of letting Chipmunk abort.
+void keepMotionFinite(cpBody* body);
+// Stops a body whose speed left those bounds during a step, before anything
+// asks Chipmunk about it.
+void settleMotion(cpBody* body);
 
 // A static body, never in a space, that holds shapes no body has taken yet.
 cpBody* looseShapesBody();

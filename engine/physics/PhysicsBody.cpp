@@ -29,6 +29,7 @@ PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
 
 PhysicsBody::PhysicsBody() : _cpBody(cpBodyNew(0, 0)) {
     cpBodySetUserData(_cpBody, this);
+    chipmunk::keepMotionFinite(_cpBody);
     applyMassToChipmunk();
     applyMomentToChipmunk();
 }
@@ -219,10 +220,9 @@ Vec2 PhysicsBody::getVelocityAtWorldPoint(const Vec2& point) const {
 // Mass and moment
 
 void PhysicsBody::applyMassToChipmunk() {
-    // Chipmunk refuses a mass on a body that is not dynamic, and an infinite
-    // or empty one.
-    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC || !std::isfinite(_mass) || _mass <= 0) return;
-    cpBodySetMass(_cpBody, _mass);
+    // Chipmunk refuses a mass on a body that is not dynamic.
+    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+    if (const std::optional<cpFloat> mass = chipmunk::bodyMass(_mass)) cpBodySetMass(_cpBody, *mass);
 }
 
 void PhysicsBody::applyMomentToChipmunk() {
@@ -320,10 +320,10 @@ void PhysicsBody::setResting(bool rest) {
     if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
         chipmunk::whenUnlocked(space, this, [this] {
             if (!cpBodyGetSpace(_cpBody) || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
-            if (_restingWish)
-                cpBodySleep(_cpBody);
-            else
+            if (!_restingWish)
                 cpBodyActivate(_cpBody);
+            else if (!cpBodyIsSleeping(_cpBody))  // Chipmunk aborts on a second sleep
+                cpBodySleep(_cpBody);
         });
     }
 }

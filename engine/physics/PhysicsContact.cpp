@@ -35,11 +35,13 @@ Vec2 PhysicsContactPreSolve::getSurfaceVelocity() const {
 }
 
 void PhysicsContactPreSolve::setFriction(float friction) {
-    if (chipmunk::finite(friction)) cpArbiterSetFriction(_arbiter, friction);
+    if (const std::optional<float> accepted = chipmunk::atLeastZero(friction))
+        cpArbiterSetFriction(_arbiter, *accepted);
 }
 
 void PhysicsContactPreSolve::setRestitution(float restitution) {
-    if (chipmunk::finite(restitution)) cpArbiterSetRestitution(_arbiter, restitution);
+    if (const std::optional<float> accepted = chipmunk::atLeastZero(restitution))
+        cpArbiterSetRestitution(_arbiter, *accepted);
 }
 
 void PhysicsContactPreSolve::setSurfaceVelocity(const Vec2& velocity) {

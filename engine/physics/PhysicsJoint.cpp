@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsJoint.h"
 
 #include <cmath>
+#include <optional>
 #include <unordered_set>
 
 #include "engine/base/PlainObjects.h"
@@ -16,6 +17,12 @@ using chipmunk::vect;
 namespace {
 
 cpBody* cp(PhysicsBody* body) { return body->getCPBody(); }
+
+// Chipmunk divides by a gear's ratio.
+bool usableRatio(float ratio) { return chipmunk::finite(ratio) && ratio != 0; }
+
+// A groove of no length has no direction to slide along.
+bool usableGroove(const Vec2& a, const Vec2& b) { return chipmunk::finite(a, b) && a != b; }
 
 std::unordered_set<const PhysicsJoint*>& liveJoints() {
     static std::unordered_set<const PhysicsJoint*> joints;
@@ -108,6 +115,7 @@ void PhysicsJoint::removeFormWorld() {
 
 PhysicsJointDistance* PhysicsJointDistance::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                       const Vec2& anchr2) {
+    if (!chipmunk::finite(anchr1, anchr2)) return nullptr;
     auto* joint = new PhysicsJointDistance();
     joint->_anchr1 = anchr1;
     joint->_anchr2 = anchr2;
@@ -122,11 +130,15 @@ bool PhysicsJointDistance::createConstraints() {
 float PhysicsJointDistance::getDistance() const {
     return static_cast<float>(cpPinJointGetDist(constraint()));
 }
-void PhysicsJointDistance::setDistance(float distance) { cpPinJointSetDist(constraint(), distance); }
+void PhysicsJointDistance::setDistance(float distance) {
+    if (!chipmunk::finite(distance)) return;
+    cpPinJointSetDist(constraint(), distance);
+}
 
 // Fixed
 
 PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr) {
+    if (!chipmunk::finite(anchr)) return nullptr;
     auto* joint = new PhysicsJointFixed();
     joint->_anchr = anchr;
     return connected(joint, a, b);
@@ -143,6 +155,7 @@ bool PhysicsJointFixed::createConstraints() {
 // Gear
 
 PhysicsJointGear* PhysicsJointGear::construct(PhysicsBody* a, PhysicsBody* b, float phase, float ratio) {
+    if (!chipmunk::finite(phase) || !usableRatio(ratio)) return nullptr;
     auto* joint = new PhysicsJointGear();
     joint->_phase = phase;
     joint->_ratio = ratio;
@@ -155,14 +168,20 @@ bool PhysicsJointGear::createConstraints() {
 }
 
 float PhysicsJointGear::getPhase() const { return static_cast<float>(cpGearJointGetPhase(constraint())); }
-void PhysicsJointGear::setPhase(float phase) { cpGearJointSetPhase(constraint(), phase); }
+void PhysicsJointGear::setPhase(float phase) {
+    if (!chipmunk::finite(phase)) return;
+    cpGearJointSetPhase(constraint(), phase);
+}
 float PhysicsJointGear::getRatio() const { return static_cast<float>(cpGearJointGetRatio(constraint())); }
-void PhysicsJointGear::setRatio(float ratio) { cpGearJointSetRatio(constraint(), ratio); }
+void PhysicsJointGear::setRatio(float ratio) {
+    if (usableRatio(ratio)) cpGearJointSetRatio(constraint(), ratio);
+}
 
 // Groove
 
 PhysicsJointGroove* PhysicsJointGroove::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& grooveA,
                                                   const Vec2& grooveB, const Vec2& anchr2) {
+    if (!usableGroove(grooveA, grooveB) || !chipmunk::finite(anchr2)) return nullptr;
     auto* joint = new PhysicsJointGroove();
     joint->_grooveA = grooveA;
     joint->_grooveB = grooveB;
@@ -179,14 +198,17 @@ bool PhysicsJointGroove::createConstraints() {
 
 Vec2 PhysicsJointGroove::getGrooveA() const { return vec2(cpGrooveJointGetGrooveA(constraint())); }
 void PhysicsJointGroove::setGrooveA(const Vec2& grooveA) {
+    if (!usableGroove(grooveA, getGrooveB())) return;
     cpGrooveJointSetGrooveA(constraint(), vect(grooveA));
 }
 Vec2 PhysicsJointGroove::getGrooveB() const { return vec2(cpGrooveJointGetGrooveB(constraint())); }
 void PhysicsJointGroove::setGrooveB(const Vec2& grooveB) {
+    if (!usableGroove(getGrooveA(), grooveB)) return;
     cpGrooveJointSetGrooveB(constraint(), vect(grooveB));
 }
 Vec2 PhysicsJointGroove::getAnchr2() const { return vec2(cpGrooveJointGetAnchorB(constraint())); }
 void PhysicsJointGroove::setAnchr2(const Vec2& anchr2) {
+    if (!chipmunk::finite(anchr2)) return;
     cpGrooveJointSetAnchorB(constraint(), vect(anchr2));
 }
 
@@ -194,6 +216,7 @@ void PhysicsJointGroove::setAnchr2(const Vec2& anchr2) {
 
 PhysicsJointLimit* PhysicsJointLimit::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                 const Vec2& anchr2, float min, float max) {
+    if (!chipmunk::finite(anchr1, anchr2, min, max)) return nullptr;
     auto* joint = new PhysicsJointLimit();
     joint->_anchr1 = anchr1;
     joint->_anchr2 = anchr2;
@@ -215,17 +238,30 @@ bool PhysicsJointLimit::createConstraints() {
 }
 
 Vec2 PhysicsJointLimit::getAnchr1() const { return vec2(cpSlideJointGetAnchorA(constraint())); }
-void PhysicsJointLimit::setAnchr1(const Vec2& anchr1) { cpSlideJointSetAnchorA(constraint(), vect(anchr1)); }
+void PhysicsJointLimit::setAnchr1(const Vec2& anchr1) {
+    if (!chipmunk::finite(anchr1)) return;
+    cpSlideJointSetAnchorA(constraint(), vect(anchr1));
+}
 Vec2 PhysicsJointLimit::getAnchr2() const { return vec2(cpSlideJointGetAnchorB(constraint())); }
-void PhysicsJointLimit::setAnchr2(const Vec2& anchr2) { cpSlideJointSetAnchorB(constraint(), vect(anchr2)); }
+void PhysicsJointLimit::setAnchr2(const Vec2& anchr2) {
+    if (!chipmunk::finite(anchr2)) return;
+    cpSlideJointSetAnchorB(constraint(), vect(anchr2));
+}
 float PhysicsJointLimit::getMin() const { return static_cast<float>(cpSlideJointGetMin(constraint())); }
-void PhysicsJointLimit::setMin(float min) { cpSlideJointSetMin(constraint(), min); }
+void PhysicsJointLimit::setMin(float min) {
+    if (!chipmunk::finite(min)) return;
+    cpSlideJointSetMin(constraint(), min);
+}
 float PhysicsJointLimit::getMax() const { return static_cast<float>(cpSlideJointGetMax(constraint())); }
-void PhysicsJointLimit::setMax(float max) { cpSlideJointSetMax(constraint(), max); }
+void PhysicsJointLimit::setMax(float max) {
+    if (!chipmunk::finite(max)) return;
+    cpSlideJointSetMax(constraint(), max);
+}
 
 // Motor
 
 PhysicsJointMotor* PhysicsJointMotor::construct(PhysicsBody* a, PhysicsBody* b, float rate) {
+    if (!chipmunk::finite(rate)) return nullptr;
     auto* joint = new PhysicsJointMotor();
     joint->_rate = rate;
     return connected(joint, a, b);
@@ -237,11 +273,15 @@ bool PhysicsJointMotor::createConstraints() {
 }
 
 float PhysicsJointMotor::getRate() const { return static_cast<float>(cpSimpleMotorGetRate(constraint())); }
-void PhysicsJointMotor::setRate(float rate) { cpSimpleMotorSetRate(constraint(), rate); }
+void PhysicsJointMotor::setRate(float rate) {
+    if (!chipmunk::finite(rate)) return;
+    cpSimpleMotorSetRate(constraint(), rate);
+}
 
 // Pin
 
 PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& pivot) {
+    if (!chipmunk::finite(pivot)) return nullptr;
     auto* joint = new PhysicsJointPin();
     joint->_usePivot = true;
     joint->_pivot = pivot;
@@ -250,6 +290,7 @@ PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, cons
 
 PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                             const Vec2& anchr2) {
+    if (!chipmunk::finite(anchr1, anchr2)) return nullptr;
     auto* joint = new PhysicsJointPin();
     joint->_anchr1 = anchr1;
     joint->_anchr2 = anchr2;
@@ -269,6 +310,7 @@ bool PhysicsJointPin::createConstraints() {
 
 PhysicsJointRatchet* PhysicsJointRatchet::construct(PhysicsBody* a, PhysicsBody* b, float phase,
                                                     float ratchet) {
+    if (!chipmunk::finite(phase, ratchet)) return nullptr;
     auto* joint = new PhysicsJointRatchet();
     joint->_phase = phase;
     joint->_ratchet = ratchet;
@@ -283,20 +325,30 @@ bool PhysicsJointRatchet::createConstraints() {
 float PhysicsJointRatchet::getAngle() const {
     return static_cast<float>(cpRatchetJointGetAngle(constraint()));
 }
-void PhysicsJointRatchet::setAngle(float angle) { cpRatchetJointSetAngle(constraint(), angle); }
+void PhysicsJointRatchet::setAngle(float angle) {
+    if (!chipmunk::finite(angle)) return;
+    cpRatchetJointSetAngle(constraint(), angle);
+}
 float PhysicsJointRatchet::getPhase() const {
     return static_cast<float>(cpRatchetJointGetPhase(constraint()));
 }
-void PhysicsJointRatchet::setPhase(float phase) { cpRatchetJointSetPhase(constraint(), phase); }
+void PhysicsJointRatchet::setPhase(float phase) {
+    if (!chipmunk::finite(phase)) return;
+    cpRatchetJointSetPhase(constraint(), phase);
+}
 float PhysicsJointRatchet::getRatchet() const {
     return static_cast<float>(cpRatchetJointGetRatchet(constraint()));
 }
-void PhysicsJointRatchet::setRatchet(float ratchet) { cpRatchetJointSetRatchet(constraint(), ratchet); }
+void PhysicsJointRatchet::setRatchet(float ratchet) {
+    if (!chipmunk::finite(ratchet)) return;
+    cpRatchetJointSetRatchet(constraint(), ratchet);
+}
 
 // Rotary limit
 
 PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::construct(PhysicsBody* a, PhysicsBody* b, float min,
                                                             float max) {
+    if (!chipmunk::finite(min, max)) return nullptr;
     auto* joint = new PhysicsJointRotaryLimit();
     joint->_min = min;
     joint->_max = max;
@@ -315,19 +367,27 @@ bool PhysicsJointRotaryLimit::createConstraints() {
 float PhysicsJointRotaryLimit::getMin() const {
     return static_cast<float>(cpRotaryLimitJointGetMin(constraint()));
 }
-void PhysicsJointRotaryLimit::setMin(float min) { cpRotaryLimitJointSetMin(constraint(), min); }
+void PhysicsJointRotaryLimit::setMin(float min) {
+    if (!chipmunk::finite(min)) return;
+    cpRotaryLimitJointSetMin(constraint(), min);
+}
 float PhysicsJointRotaryLimit::getMax() const {
     return static_cast<float>(cpRotaryLimitJointGetMax(constraint()));
 }
-void PhysicsJointRotaryLimit::setMax(float max) { cpRotaryLimitJointSetMax(constraint(), max); }
+void PhysicsJointRotaryLimit::setMax(float max) {
+    if (!chipmunk::finite(max)) return;
+    cpRotaryLimitJointSetMax(constraint(), max);
+}
 
 // Rotary spring
 
 PhysicsJointRotarySpring* PhysicsJointRotarySpring::construct(PhysicsBody* a, PhysicsBody* b, float stiffness,
                                                               float damping) {
+    const std::optional<float> k = chipmunk::atLeastZero(stiffness), d = chipmunk::atLeastZero(damping);
+    if (!k || !d) return nullptr;
     auto* joint = new PhysicsJointRotarySpring();
-    joint->_stiffness = stiffness;
-    joint->_damping = damping;
+    joint->_stiffness = *k;
+    joint->_damping = *d;
     return connected(joint, a, b);
 }
 
@@ -343,30 +403,35 @@ float PhysicsJointRotarySpring::getRestAngle() const {
     return static_cast<float>(cpDampedRotarySpringGetRestAngle(constraint()));
 }
 void PhysicsJointRotarySpring::setRestAngle(float restAngle) {
+    if (!chipmunk::finite(restAngle)) return;
     cpDampedRotarySpringSetRestAngle(constraint(), restAngle);
 }
 float PhysicsJointRotarySpring::getStiffness() const {
     return static_cast<float>(cpDampedRotarySpringGetStiffness(constraint()));
 }
 void PhysicsJointRotarySpring::setStiffness(float stiffness) {
-    cpDampedRotarySpringSetStiffness(constraint(), stiffness);
+    if (const std::optional<float> accepted = chipmunk::atLeastZero(stiffness))
+        cpDampedRotarySpringSetStiffness(constraint(), *accepted);
 }
 float PhysicsJointRotarySpring::getDamping() const {
     return static_cast<float>(cpDampedRotarySpringGetDamping(constraint()));
 }
 void PhysicsJointRotarySpring::setDamping(float damping) {
-    cpDampedRotarySpringSetDamping(constraint(), damping);
+    if (const std::optional<float> accepted = chipmunk::atLeastZero(damping))
+        cpDampedRotarySpringSetDamping(constraint(), *accepted);
 }
 
 // Spring
 
 PhysicsJointSpring* PhysicsJointSpring::construct(PhysicsBody* a, PhysicsBody* b, const Vec2& anchr1,
                                                   const Vec2& anchr2, float stiffness, float damping) {
+    const std::optional<float> k = chipmunk::atLeastZero(stiffness), d = chipmunk::atLeastZero(damping);
+    if (!chipmunk::finite(anchr1, anchr2) || !k || !d) return nullptr;
     auto* joint = new PhysicsJointSpring();
     joint->_anchr1 = anchr1;
     joint->_anchr2 = anchr2;
-    joint->_stiffness = stiffness;
-    joint->_damping = damping;
+    joint->_stiffness = *k;
+    joint->_damping = *d;
     return connected(joint, a, b);
 }
 
@@ -381,27 +446,34 @@ bool PhysicsJointSpring::createConstraints() {
 
 Vec2 PhysicsJointSpring::getAnchr1() const { return vec2(cpDampedSpringGetAnchorA(constraint())); }
 void PhysicsJointSpring::setAnchr1(const Vec2& anchr1) {
+    if (!chipmunk::finite(anchr1)) return;
     cpDampedSpringSetAnchorA(constraint(), vect(anchr1));
 }
 Vec2 PhysicsJointSpring::getAnchr2() const { return vec2(cpDampedSpringGetAnchorB(constraint())); }
 void PhysicsJointSpring::setAnchr2(const Vec2& anchr2) {
+    if (!chipmunk::finite(anchr2)) return;
     cpDampedSpringSetAnchorB(constraint(), vect(anchr2));
 }
 float PhysicsJointSpring::getRestLength() const {
     return static_cast<float>(cpDampedSpringGetRestLength(constraint()));
 }
 void PhysicsJointSpring::setRestLength(float restLength) {
+    if (!chipmunk::finite(restLength)) return;
     cpDampedSpringSetRestLength(constraint(), restLength);
 }
 float PhysicsJointSpring::getStiffness() const {
     return static_cast<float>(cpDampedSpringGetStiffness(constraint()));
 }
 void PhysicsJointSpring::setStiffness(float stiffness) {
-    cpDampedSpringSetStiffness(constraint(), stiffness);
+    if (const std::optional<float> accepted = chipmunk::atLeastZero(stiffness))
+        cpDampedSpringSetStiffness(constraint(), *accepted);
 }
 float PhysicsJointSpring::getDamping() const {
     return static_cast<float>(cpDampedSpringGetDamping(constraint()));
 }
-void PhysicsJointSpring::setDamping(float damping) { cpDampedSpringSetDamping(constraint(), damping); }
+void PhysicsJointSpring::setDamping(float damping) {
+    if (const std::optional<float> accepted = chipmunk::atLeastZero(damping))
+        cpDampedSpringSetDamping(constraint(), *accepted);
+}
 
 }  // namespace veng

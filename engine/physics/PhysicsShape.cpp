@@ -10,38 +10,6 @@ namespace veng {
 
 const float PHYSICS_INFINITY = INFINITY;
 
-namespace chipmunk {
-
-cpBody* looseShapesBody() {
-    static cpBody* body = cpBodyNewStatic();
-    return body;
-}
-
-void whenUnlocked(cpSpace* space, Ref* keepAlive, std::function<void()> work) {
-    if (spaceUnlocked(space)) {
-        work();
-        return;
-    }
-    struct Pending {
-        Ref* keepAlive;
-        std::function<void()> work;
-    };
-    if (keepAlive) keepAlive->retain();
-    // Each pending work is its own key, so none replaces another.
-    auto* pending = new Pending{keepAlive, std::move(work)};
-    cpSpaceAddPostStepCallback(
-        space,
-        [](cpSpace*, void* key, void*) {
-            auto* p = static_cast<Pending*>(key);
-            p->work();
-            if (p->keepAlive) p->keepAlive->release();
-            delete p;
-        },
-        pending, nullptr);
-}
-
-}  // namespace chipmunk
-
 using chipmunk::vec2;
 using chipmunk::vect;
 
@@ -55,7 +23,11 @@ T* autoreleased(T* shape) {
 
 }  // namespace
 
-PhysicsShape::PhysicsShape(Type type, const PhysicsMaterial& material) : _type(type), _material(material) {}
+// A coefficient a new shape's material cannot have reads as zero.
+PhysicsShape::PhysicsShape(Type type, const PhysicsMaterial& material)
+    : _type(type),
+      _material{material.density, chipmunk::atLeastZero(material.restitution).value_or(0.0f),
+                chipmunk::atLeastZero(material.friction).value_or(0.0f)} {}
 
 PhysicsShape::~PhysicsShape() {
     for (cpShape* shape : _cpShapes) {
@@ -112,13 +84,17 @@ void PhysicsShape::setDensity(float density) {
 }
 
 void PhysicsShape::setRestitution(float restitution) {
-    _material.restitution = restitution;
-    for (cpShape* shape : _cpShapes) cpShapeSetElasticity(shape, restitution);
+    const std::optional<float> accepted = chipmunk::atLeastZero(restitution);
+    if (!accepted) return;
+    _material.restitution = *accepted;
+    for (cpShape* shape : _cpShapes) cpShapeSetElasticity(shape, *accepted);
 }
 
 void PhysicsShape::setFriction(float friction) {
-    _material.friction = friction;
-    for (cpShape* shape : _cpShapes) cpShapeSetFriction(shape, friction);
+    const std::optional<float> accepted = chipmunk::atLeastZero(friction);
+    if (!accepted) return;
+    _material.friction = *accepted;
+    for (cpShape* shape : _cpShapes) cpShapeSetFriction(shape, *accepted);
 }
 
 void PhysicsShape::setMaterial(const PhysicsMaterial& material) {

@@ -187,9 +187,12 @@ void PhysicsWorld::placeJoint(PhysicsJoint* joint) {
     if (joint->getWorld() != this) return;
     for (cpConstraint* cp : joint->chipmunkConstraints()) {
         const bool inSpace = cpConstraintGetSpace(cp) == _space;
-        if (joint->isEnabled() && !inSpace)
+        // One that Chipmunk cannot solve between its bodies now waits
+        // outside the space until one of them can give way again.
+        const bool wanted = joint->isEnabled() && chipmunk::solvable(cp);
+        if (wanted && !inSpace)
             cpSpaceAddConstraint(_space, cp);
-        else if (!joint->isEnabled() && inSpace)
+        else if (!wanted && inSpace)
             cpSpaceRemoveConstraint(_space, cp);
     }
 }
@@ -208,7 +211,12 @@ void PhysicsWorld::step(float delta) {
     // reference go, and the scene destroys this world.
     Scene* scene = _scene;
     if (scene) scene->retain();
-    for (int i = 0; i < _substeps; ++i) cpSpaceStep(_space, each);
+    for (int i = 0; i < _substeps; ++i) {
+        // Bodies may have become static or stopped turning since.
+        for (PhysicsJoint* joint : _joints) placeJoint(joint);
+        cpSpaceStep(_space, each);
+        for (PhysicsBody* body : _bodies) chipmunk::settleMotion(body->getCPBody());
+    }
     moveNodesToBodies();
     if (scene) scene->release();  // may destroy this world: nothing follows
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
@@ -12,6 +13,7 @@
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/engine/EngineTestSupport.h"
 
 namespace {
 
@@ -113,6 +115,42 @@ TEST_F(NavMeshBindingsTest, MoveWithAndWithoutHandlers) {
          "local calls = n steps(mesh, 20) return n == calls, node:getPosition3D().x < 6",
          "true, true"},
     });
+}
+
+// Geometry whose build would take more than a scene's memory or time is
+// refused as a mesh that does not build: create gives nil. Each file is
+// small; the same floor written beside them builds.
+TEST_F(NavMeshBindingsTest, HostileGeometryIsRefusedLikeAMeshThatDoesNotBuild) {
+    const veng_test::TempDir dir;
+    const auto repeated = [](const std::string& part, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    const std::string square = "v 0 0 0\nv 0 0 20\nv 20 0 20\nv 20 0 0\n";
+    struct Case {
+        const char* name;
+        std::string geometry;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {"floor", square + "f 1 2 3 4\n", "cc.NavMesh"},
+        // Vertices 1e30 tall over a floor a few cells wide.
+        {"tall", "v 0 0 0\nv 0 1e30 20\nv 20 0 20\nv 20 0 0\nf 1 2 3 4\n", "nil"},
+        // Within the old bound on each side, 16 million cells together.
+        {"vast", "v 0 0 0\nv 0 0 1200\nv 1200 0 1200\nv 1200 0 0\nf 1 2 3 4\n", "nil"},
+        {"wide", "v 0 0 0\nv 0 0 1e6\nv 1e6 0 0\nf 1 2 3\n", "nil"},
+        {"huge", "v 0 0 0\nv 0 0 3e38\nv 3e38 0 0\nf 1 2 3\n", "nil"},
+        // One face of a million vertex numbers, and a quarter of a million
+        // copies of one triangle.
+        {"face", square + "f" + repeated(" 1 2 3 4", 250000) + "\n", "nil"},
+        {"copies", square + repeated("f 1 2 3\n", 250000), "nil"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write(std::string(c.name) + ".geom", c.geometry);
+        EXPECT_EQ(c.result, run("return tolua.type(cc.NavMesh:create('" + path + "', '')) or 'nil'"))
+            << c.name;
+    }
 }
 
 // The director's frames step the running scene's mesh, with the frame time

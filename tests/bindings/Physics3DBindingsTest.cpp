@@ -429,6 +429,58 @@ TEST_F(Physics3DBindingsTest, RigidBodyCallsReachBullet) {
     });
 }
 
+// Bullet is built without its assertions, so it aborts on none of the
+// values scripts can pass: bodies, shapes and constraints made of values
+// that are not finite, negative or zero step in a world without ending the
+// process, and each setter keeps what Bullet keeps.
+TEST_F(Physics3DBindingsTest, HostileValuesStepInAWorld) {
+    const std::string world =
+        "local nan, inf = 0 / 0, math.huge local world = cc.Physics3DWorld:new()\n"
+        "local function within(b, ...) world:addPhysics3DObject(b) for _ = 1, 30 do world:stepSimulate(1 / "
+        "60) "
+        "end return ... end\n";
+    const std::vector<bindings_test::LuaCase> cases = {
+        {"local b = body() b:setFriction(nan):setRestitution(-1):setRollingFriction(inf):setHitFraction(nan) "
+         "b:setDamping(nan, -1) b:setCcdMotionThreshold(nan):setCcdSweptSphereRadius(-inf) "
+         "return within(b, 'stepped')",
+         "stepped"},
+        {"local b = body() b:setMassProps(nan, {x = nan}) b:setLinearVelocity({x = "
+         "inf}):setAngularVelocity({y = "
+         "nan}) b:setGravity({z = nan}):setLinearFactor({x = inf}):setAngularFactor(nan) "
+         "b:applyCentralForce({x = inf}) b:applyTorque({y = nan}) b:applyImpulse({x = nan}, {y = inf}) "
+         "b:setCenterOfMassTransform({nan, 0, 0, 0, 0, nan, 0, 0, 0, 0, nan, 0, inf, nan, 0, 1}) "
+         "return within(b, 'stepped')",
+         "stepped"},
+        {"local b = body() b:setMassProps(-5, {x = -1, y = 0, z = 0}) b:setInvInertiaDiagLocal({x = -inf}) "
+         "return within(b, 'stepped')",
+         "stepped"},
+        {"local shapes = {cc.Physics3DShape:createBox({x = nan, y = -1, z = inf}), "
+         "cc.Physics3DShape:createSphere(nan), cc.Physics3DShape:createSphere(-1), "
+         "cc.Physics3DShape:createCylinder(inf, nan), cc.Physics3DShape:createCapsule(-1, nan), "
+         "cc.Physics3DShape:createHeightfield(2, 2, {nan, inf, -inf, 0}, nan, inf, -inf, true, true), "
+         "cc.Physics3DShape:createMesh({{x = nan}, {y = inf}, {z = -inf}, {x = 3e38}, {y = -3e38}, {z = 1}}, "
+         "6)} "
+         "for _, s in ipairs(shapes) do "
+         "  within(cc.Physics3DRigidBody:create({mass = 1, shape = s, localInertia = {x = nan}})) end "
+         "return within(cc.Physics3DRigidBody:create({mass = nan, shape = box()}), #shapes)",
+         "7"},
+        {"local a, b = body(), body() world:addPhysics3DObject(a) "
+         "local cs = {cc.Physics3DPointToPointConstraint:create(a, b, {x = nan}, {y = inf}), "
+         "cc.Physics3DHingeConstraint:create(a, b, {x = nan}, {y = inf}, {z = nan}, {x = inf}), "
+         "cc.Physics3DSliderConstraint:create(a, b, {nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, I, "
+         "true), "
+         "cc.Physics3DConeTwistConstraint:create(a, b, I, I), cc.Physics3D6DofConstraint:create(a, b, I, I, "
+         "true)} "
+         "cs[2]:setLimit(nan, inf) cs[2]:enableAngularMotor(true, nan, inf) cs[4]:setLimit(nan, -inf, inf) "
+         "cs[5]:setLinearLowerLimit({x = nan}) cs[5]:setAngularUpperLimit({y = -inf}) "
+         "cs[3]:setLowerLinLimit(inf) cs[3]:setUpperAngLimit(nan) "
+         "for _, c in ipairs(cs) do c:setBreakingImpulse(nan) world:addPhysics3DConstraint(c) end "
+         "return within(b, #cs)",
+         "5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, run(world + c.code)) << c.code;
+}
+
 TEST_F(Physics3DBindingsTest, ABodyNotesConstraintsWithoutKeepingThem) {
     expectTable({
         {"local b = body() local c = cc.Physics3DHingeConstraint:create(b, I) "

@@ -384,6 +384,148 @@ TEST_F(PhysicsBindingsTest, JointsConstructByCountAndKeepTheirClass) {
     for (const auto& c : cases) EXPECT_EQ(c.expected, run(std::string(kBodies) + c.code)) << c.code;
 }
 
+// A world of a scene stepped by hand, with a floor. Scripts have no addBody
+// or body:setPosition: joinWorld(world, body[, x, y]) does both through the
+// engine. `dropped` lets a body fall onto the floor; `moving` tells whether
+// a body's motion is still made of finite numbers.
+const char* const kSteppedWorld =
+    "local nan, inf = 0 / 0, math.huge local v, w = {x = 0, y = 0}, {x = 3, y = 4}\n"
+    "local scene = cc.Scene:createWithPhysics() local world = scene:getPhysicsWorld()\n"
+    "local function steps(n) for _ = 1, n or 30 do world:step(1 / 60) end end\n"
+    "local function inWorld(...) for _, b in ipairs({...}) do joinWorld(world, b) end return ... end\n"
+    "local function finite(...) for _, x in ipairs({...}) do if x ~= x or math.abs(x) == inf then "
+    "return false end end return true end\n"
+    "local function moving(b) local p, u = b:getPosition(), b:getVelocity() "
+    "return finite(p.x, p.y, u.x, u.y, b:getRotation(), b:getAngularVelocity()) end\n"
+    "inWorld(cc.PhysicsBody:createEdgeSegment({x = -100, y = 0}, {x = 100, y = 0}))\n"
+    "local function dropped(b) joinWorld(world, b, 0, 5) steps() return b end\n";
+
+// Values Chipmunk asserts on (and so would abort the process on) never reach
+// it: each is clamped to what Chipmunk takes or refused, as the engine's
+// getters show, and the worlds they are in keep stepping.
+TEST_F(PhysicsBindingsTest, ValuesChipmunkAbortsOnAreClampedOrRefused) {
+    const std::vector<bindings_test::LuaCase> cases = {
+        // Materials: below zero clamps to 0; not finite is refused (a new
+        // shape takes 0, a setter keeps what it had).
+        {"local b = dropped(cc.PhysicsBody:createBox({width = 2, height = 2}, "
+         "{density = 1, restitution = -1, friction = -1})) return mat(b:getFirstShape():getMaterial()), "
+         "moving(b)",
+         "1/0/0, true"},
+        {"local b = dropped(cc.PhysicsBody:createCircle(1, {density = 1, restitution = nan, friction = "
+         "inf})) "
+         "return mat(b:getFirstShape():getMaterial()), moving(b)",
+         "1/0/0, true"},
+        {"local b = cc.PhysicsBody:createEdgeChain(tri, {restitution = -inf, friction = nan}) "
+         "return mat(b:getFirstShape():getMaterial())",
+         "0/0/0"},
+        {"local s = cc.PhysicsShapeCircle:create(1, {density = 1, restitution = 0.5, friction = 0.5}) "
+         "s:setRestitution(-1) local r = s:getRestitution() s:setRestitution(nan):setFriction(inf) "
+         "s:setMaterial({density = 2, restitution = 0.25, friction = -3}) local m = mat(s:getMaterial()) "
+         "s:setMaterial({density = 2, restitution = nan, friction = 1}) return r, m, mat(s:getMaterial())",
+         "0, 2/0.25/0, 2/0.25/1"},
+        // Masses and moments: none that is not positive or not a number.
+        {"local b = cc.PhysicsBody:create() b:setMass(-1) b:setMass(nan) b:setMoment(0) b:setMoment(nan) "
+         "b:addMass(nan) b:addMoment(nan) return b:getMass(), b:getMoment()",
+         "1, 200"},
+        // An edge body (infinite mass) made dynamic falls as the heaviest body.
+        {"local b = cc.PhysicsBody:createEdgeBox({width = 4, height = 4}) joinWorld(world, b, 50, 50) "
+         "b:setDynamic(true) steps() return b:getMass() == inf, moving(b), b:getPosition().y < 50",
+         "true, true, true"},
+        // Resting twice, and again once asleep.
+        {"local b = dropped(cc.PhysicsBody:createCircle(1)) b:setResting(true) b:setResting(true) steps() "
+         "b:setResting(true) steps(1) return b:isResting()",
+         "true"},
+        // Motion that is not finite is refused.
+        {"local b = cc.PhysicsBody:createCircle(1) joinWorld(world, b, nan, 0) b:setVelocity({x = inf, y = "
+         "0}) "
+         "b:setAngularVelocity(nan) b:applyForce({x = nan, y = 0}) "
+         "b:applyImpulse({x = inf, y = 0}) b:applyTorque(nan) local p = b:getPosition() "
+         "return p.x, b:getVelocity().x, b:getAngularVelocity(), b:getRotation()",
+         "0, 0, 0, -0"},
+        // Joints: a construct with a value Chipmunk cannot take gives none.
+        {"local a, b = cc.PhysicsBody:create(), cc.PhysicsBody:create() "
+         "return cc.PhysicsJointMotor:construct(a, b, nan), cc.PhysicsJointGear:construct(a, b, 0, 0), "
+         "cc.PhysicsJointGear:construct(a, b, inf, 1), cc.PhysicsJointGroove:construct(a, b, w, w, v), "
+         "cc.PhysicsJointSpring:construct(a, b, v, w, nan, 1), cc.PhysicsJointPin:construct(a, b, {x = "
+         "inf}), "
+         "cc.PhysicsJointLimit:construct(a, b, v, w, 0, nan), cc.PhysicsJointRotarySpring:construct(a, b, 1, "
+         "inf), cc.PhysicsJointRatchet:construct(a, b, nan, 1), cc.PhysicsJointRotaryLimit:construct(a, b, "
+         "-inf, 1), cc.PhysicsJointDistance:construct(a, b, v, {y = nan}), cc.PhysicsJointFixed:construct(a, "
+         "b, "
+         "{x = -inf})",
+         "nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil, nil"},
+        // ... and a setter keeps what it had; stiffness and damping clamp at 0.
+        {"local a, b = cc.PhysicsBody:create(), cc.PhysicsBody:create() "
+         "local g = cc.PhysicsJointGear:construct(a, b, 0, 2) g:setRatio(0):setRatio(nan):setPhase(inf) "
+         "local m = cc.PhysicsJointMotor:construct(a, b, 3) m:setRate(nan) "
+         "local l = cc.PhysicsJointLimit:construct(a, b, v, w, 1, 2) l:setMin(nan):setMax(inf) "
+         "l:setAnchr1({x = nan}) local r = cc.PhysicsJointGroove:construct(a, b, v, w, v) "
+         "r:setGrooveA(w):setGrooveB({x = nan}) "
+         "return g:getRatio(), g:getPhase(), m:getRate(), l:getMin(), l:getMax(), l:getAnchr1().x, "
+         "r:getGrooveA().x, r:getGrooveB().x",
+         "2, 0, 3, 1, 2, 0, 0, 3"},
+        {"local a, b = cc.PhysicsBody:create(), cc.PhysicsBody:create() "
+         "local s = cc.PhysicsJointSpring:construct(a, b, v, w, -3, -4) local k, d = s:getStiffness(), "
+         "s:getDamping() s:setStiffness(5):setStiffness(nan):setDamping(-1):setRestLength(inf) "
+         "local t = cc.PhysicsJointRotarySpring:construct(a, b, -1, 2) t:setDamping(inf):setRestAngle(nan) "
+         "return k, d, s:getStiffness(), s:getDamping(), s:getRestLength(), t:getStiffness(), "
+         "t:getDamping(), "
+         "t:getRestAngle()",
+         "0, 0, 5, 0, 5, 0, 2, 0"},
+        // Joints no body can give way to wait outside the world's space:
+        // angle joints between bodies kept from turning, any joint between
+        // static bodies. A body turning again lets its motor drive it.
+        {"local a, b = inWorld(cc.PhysicsBody:createCircle(1), cc.PhysicsBody:createCircle(1)) "
+         "a:setRotationEnable(false) b:setRotationEnable(false) "
+         "for _, j in ipairs({cc.PhysicsJointFixed:construct(a, b, v), cc.PhysicsJointGear:construct(a, b, "
+         "0, 1), "
+         "cc.PhysicsJointRotarySpring:construct(a, b, 1, 1)}) do world:addJoint(j) end steps() "
+         "return moving(a), moving(b)",
+         "true, true"},
+        {"local a, b = inWorld(cc.PhysicsBody:createCircle(1), cc.PhysicsBody:createCircle(1)) "
+         "a:setRotationEnable(false) b:setRotationEnable(false) "
+         "world:addJoint(cc.PhysicsJointMotor:construct(a, b, 2)) steps() local still = "
+         "b:getAngularVelocity() "
+         "b:setRotationEnable(true) steps() return still, moving(a), b:getAngularVelocity() ~= 0",
+         "0, true, true"},
+        {"local a, b = inWorld(cc.PhysicsBody:create(), cc.PhysicsBody:create()) a:setDynamic(false) "
+         "b:setDynamic(false) world:addJoint(cc.PhysicsJointPin:construct(a, b, v)) "
+         "world:addJoint(cc.PhysicsJointDistance:construct(a, b, v, w)) "
+         "world:addJoint(cc.PhysicsJointGroove:construct(a, b, v, w, v)) steps() return a:getPosition().y",
+         "0"},
+        // Finite values whose motion would overflow stop the body instead.
+        {"local a, b = inWorld(cc.PhysicsBody:createCircle(1), cc.PhysicsBody:createCircle(1)) "
+         "joinWorld(world, b, 3, 4) world:addJoint(cc.PhysicsJointSpring:construct(a, b, v, v, 3e38, 3e38)) "
+         "joinWorld(world, a, -50, 0) steps(60) return moving(a), moving(b)",
+         "true, true"},
+        {"local b = cc.PhysicsBody:createCircle(1, {density = 1, restitution = 3e38}) "
+         "b:setVelocity({x = 0, y = -3e38}) dropped(b) return moving(b)",
+         "true"},
+        {"world:setSpeed(3e38) local b = dropped(cc.PhysicsBody:createBox({width = 1, height = 1})) "
+         "return moving(b)",
+         "true"},
+    };
+    lua_register(L, "joinWorld", [](lua_State* state) -> int {
+        auto* world = static_cast<veng::PhysicsWorld*>(tolua_tousertype(state, 1, nullptr));
+        auto* body = static_cast<veng::PhysicsBody*>(tolua_tousertype(state, 2, nullptr));
+        if (!world || !body) return 0;
+        world->addBody(body);
+        if (lua_gettop(state) >= 4)
+            body->setPosition(veng::Vec2(float(lua_tonumber(state, 3)), float(lua_tonumber(state, 4))));
+        return 0;
+    });
+    for (const auto& c : cases) EXPECT_EQ(c.expected, run(std::string(kSteppedWorld) + c.code)) << c.code;
+
+    // Chipmunk holds the clamped coefficients, not the script's.
+    run("clamped = cc.PhysicsShapeCircle:create(1, {restitution = -1, friction = 2}) "
+        "clamped:setFriction(-2)");
+    auto* shape = global<veng::PhysicsShapeCircle>("clamped");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(0, cpShapeGetElasticity(shape->chipmunkShapes()[0]));
+    EXPECT_EQ(0, cpShapeGetFriction(shape->chipmunkShapes()[0]));
+    run("clamped = nil");
+}
+
 // A joint ends with either body (and with its world): the script's userdata
 // is cut loose instead of reaching freed memory.
 TEST_F(PhysicsBindingsTest, JointsTheEngineEndsAreCutLoose) {

@@ -1,0 +1,92 @@
+#include "engine/physics/ChipmunkSupport.h"
+
+#include <chipmunk/chipmunk_structs.h>
+
+namespace veng::chipmunk {
+
+cpBody* looseShapesBody() {
+    static cpBody* body = cpBodyNewStatic();
+    return body;
+}
+
+void whenUnlocked(cpSpace* space, Ref* keepAlive, std::function<void()> work) {
+    if (spaceUnlocked(space)) {
+        work();
+        return;
+    }
+    struct Pending {
+        Ref* keepAlive;
+        std::function<void()> work;
+    };
+    if (keepAlive) keepAlive->retain();
+    // Each pending work is its own key, so none replaces another.
+    auto* pending = new Pending{keepAlive, std::move(work)};
+    cpSpaceAddPostStepCallback(
+        space,
+        [](cpSpace*, void* key, void*) {
+            auto* p = static_cast<Pending*>(key);
+            p->work();
+            if (p->keepAlive) p->keepAlive->release();
+            delete p;
+        },
+        pending, nullptr);
+}
+
+namespace {
+
+// Within what the engine's floats hold (and so finite for Chipmunk too).
+bool representable(cpFloat x) { return std::fabs(x) <= FLT_MAX; }
+bool representable(cpVect v) { return representable(v.x) && representable(v.y); }
+
+bool turnsOnAngles(const cpConstraint* c) {
+    return cpConstraintIsGearJoint(c) || cpConstraintIsSimpleMotor(c) ||
+           cpConstraintIsDampedRotarySpring(c) || cpConstraintIsRatchetJoint(c) ||
+           cpConstraintIsRotaryLimitJoint(c);
+}
+
+// Chipmunk's own fields are written directly here: its setters check the
+// whole body and would abort on the very values being mended.
+void stop(cpBody* body) {
+    body->v = body->v_bias = body->f = cpvzero;
+    body->w = body->w_bias = body->t = 0;
+}
+
+void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    if (!(body->m > 0) || !(body->i > 0)) return;  // nothing Chipmunk could move
+    const cpVect v =
+        cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
+    const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
+    if (!representable(v) || !representable(w)) stop(body);
+    cpBodyUpdateVelocity(body, gravity, damping, dt);
+}
+
+void updatePosition(cpBody* body, cpFloat dt) {
+    const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
+    const cpFloat a = body->a + (body->w + body->w_bias) * dt;
+    if (!representable(p) || !representable(a)) stop(body);
+    cpBodyUpdatePosition(body, dt);
+}
+
+}  // namespace
+
+bool solvable(cpConstraint* constraint) {
+    const cpBody* a = cpConstraintGetBodyA(constraint);
+    const cpBody* b = cpConstraintGetBodyB(constraint);
+    // A static body's mass and moment are infinite; so is the moment of a
+    // body kept from turning.
+    if (turnsOnAngles(constraint)) return a->i < INFINITY || b->i < INFINITY;
+    return a->m < INFINITY || b->m < INFINITY;
+}
+
+void keepMotionFinite(cpBody* body) {
+    cpBodySetVelocityUpdateFunc(body, updateVelocity);
+    cpBodySetPositionUpdateFunc(body, updatePosition);
+}
+
+void settleMotion(cpBody* body) {
+    if (!representable(body->v) || !representable(body->w) || !representable(body->f) ||
+        !representable(body->t))
+        stop(body);
+}
+
+}  // namespace veng::chipmunk
