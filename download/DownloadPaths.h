@@ -20,6 +20,20 @@ bool staysInside(const std::string& relative);
 // or a failure.
 int makeDirectories(const std::string& path);
 
+// True when directory + `relative` stays inside `directory` (which ends in
+// "/") both as text (staysInside) and on disk: the deepest part of it that
+// exists resolves, symbolic links included, to `directory` or a place inside
+// it. A link that leads nowhere cannot be shown to stay inside, so it counts
+// as leaving. Links that stay inside are followed as the system follows them.
+bool landsInside(const std::string& directory, const std::string& relative);
+
+// makeDirectories for directory + `relative` (`directory`, ending in "/",
+// is made as well), one level of `relative` at a time: every level, found or
+// made, must resolve inside `directory`, so a link that turns up meanwhile
+// stops it before anything is made through it. 1 on success, -1 on a failure,
+// a level that leaves or a `relative` that leaves as text.
+int makeDirectoriesInside(const std::string& directory, const std::string& relative);
+
 // Appends the parts of `text` split at `delimiter`: empty parts between two
 // delimiters (or before the first) count, a trailing delimiter adds none.
 void splitString(const std::string& text, char delimiter, std::vector<std::string>& parts);
