@@ -124,6 +124,7 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
     std::memset(chunk, 0, unzipBufferSize);
     if (isCurrentTaskCancelled()) return fail(0);
 
+    download::StaleTemporaries staleTemporaries;
     char name[entryNameCapacity];
     for (unsigned long i = 0; i < global.number_entry; ++i) {
         if (!readEntryName(archive, name)) return fail(DownloadErrorArchive);
@@ -143,9 +144,11 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
             }
             // The entry goes to a temporary file beside its path and replaces
             // it only once it is whole: a corrupt entry, a cancellation or a
-            // kill never costs the file that stood there. A symbolic-link
-            // entry is written as the plain file it stores, and whatever is
-            // not a regular file at the path (a link, above all) is refused.
+            // kill never costs the file that stood there (and the temporaries
+            // a killed client left beside it go). A symbolic-link entry is
+            // written as the plain file it stores, and whatever is not a
+            // regular file at the path (a link, above all) is refused.
+            staleTemporaries.removeFor(entryPath);
             std::string partial;
             FILE* out = download::openReplacement(entryPath, partial);
             if (!out) {

@@ -153,36 +153,52 @@ FILE* openReplacement(const std::string& target, std::string& tempPath) {
 }
 
 namespace {
-// The pid of "<base>.part-<pid>-<n>", or 0 when `name` is not of that form.
-pid_t temporaryOwner(const std::string& name, const std::string& base) {
-    const std::string prefix = base + ".part-";
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
-    const size_t dash = name.find('-', prefix.size());
-    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == name.size()) return 0;
+// For "<target>.part-<pid>-<n>": sets `target` (the target's own name) and
+// returns the pid; 0 when `name` is not of that form.
+pid_t temporaryOwner(const std::string& name, std::string& target) {
     auto allDigits = [&](size_t from, size_t to) {
-        return std::all_of(name.begin() + long(from), name.begin() + long(to),
-                           [](char c) { return c >= '0' && c <= '9'; });
+        return from < to && std::all_of(name.begin() + long(from), name.begin() + long(to),
+                                        [](char c) { return c >= '0' && c <= '9'; });
     };
-    if (!allDigits(prefix.size(), dash) || !allDigits(dash + 1, name.size()) || dash - prefix.size() > 9)
-        return 0;
-    return pid_t(std::stol(name.substr(prefix.size(), dash - prefix.size())));
+    const size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash == 0 || !allDigits(dash + 1, name.size())) return 0;
+    const std::string marker = ".part-";
+    const size_t at = name.rfind(marker, dash - 1);
+    if (at == std::string::npos || at == 0) return 0;
+    const size_t pidStart = at + marker.size();
+    if (!allDigits(pidStart, dash) || dash - pidStart > 9) return 0;
+    target = name.substr(0, at);
+    return pid_t(std::stol(name.substr(pidStart, dash - pidStart)));
 }
 }  // namespace
 
-void removeStaleTemporaries(const std::string& target) {
+void StaleTemporaries::removeFor(const std::string& target) {
     const size_t slash = target.rfind('/');
-    const std::string dirPath = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string dirPath = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = target.substr(dirPath.size());
     if (base.empty()) return;
-    DIR* dir = opendir(dirPath.c_str());
-    if (!dir) return;
+    auto found = _byDirectory.find(dirPath);
+    if (found == _byDirectory.end()) found = _byDirectory.emplace(dirPath, findIn(dirPath)).first;
+    auto range = found->second.equal_range(base);
+    for (auto it = range.first; it != range.second; ++it) unlink((dirPath + it->second).c_str());
+    found->second.erase(range.first, range.second);
+}
+
+std::unordered_multimap<std::string, std::string> StaleTemporaries::findIn(const std::string& dirPath) {
+    std::unordered_multimap<std::string, std::string> stale;
+    DIR* dir = opendir(dirPath.empty() ? "." : dirPath.c_str());
+    if (!dir) return stale;
+    std::string target;
     while (dirent* entry = readdir(dir)) {
-        const pid_t owner = temporaryOwner(entry->d_name, base);
+        const pid_t owner = temporaryOwner(entry->d_name, target);
         // Only a process that no longer exists cannot be writing it.
-        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) stale.emplace(target, entry->d_name);
     }
     closedir(dir);
+    return stale;
 }
+
+void removeStaleTemporaries(const std::string& target) { StaleTemporaries().removeFor(target); }
 
 bool resolvesInside(const std::string& path, const std::string& directory) {
     const std::string place = resolved(path), root = resolved(directory);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Path and text helpers of the download service. Everything here runs on the
@@ -49,9 +50,22 @@ FILE* openTemporaryBeside(const std::string& target, std::string& tempPath);
 // neither followed nor replaced) or no temporary can be made.
 FILE* openReplacement(const std::string& target, std::string& tempPath);
 
-// Removes the temporaries of `target` ("<target>.part-<pid>-<n>") whose
+// Removes the temporaries of targets ("<target>.part-<pid>-<n>") whose
 // process is gone: what a killed client left behind. Those of live
-// processes stay.
+// processes stay. Each directory is read once, when a target in it is first
+// asked about, so the targets of a whole update cost one read per directory.
+class StaleTemporaries {
+public:
+    void removeFor(const std::string& target);
+
+private:
+    // The stale temporaries in `dirPath` ("" or ending in "/"), by their target's name.
+    static std::unordered_multimap<std::string, std::string> findIn(const std::string& dirPath);
+
+    std::unordered_map<std::string, std::unordered_multimap<std::string, std::string>> _byDirectory;
+};
+
+// The same for one target.
 void removeStaleTemporaries(const std::string& target);
 
 // True when `path` resolves (symbolic links included) to a place inside

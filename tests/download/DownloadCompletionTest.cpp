@@ -1,5 +1,6 @@
 // Completion actions: update archives, starting a downloaded program and
 // closing the client, with real zip files served over loopback HTTP.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
@@ -168,6 +169,24 @@ TEST_F(DownloadCompletion, EntriesThroughLinksThatStayInsideAreWritten) {
     runUpdate({{"d.txt", "d"}}, "in/");
     EXPECT_EQ(events(), succeeded);
     EXPECT_EQ(readFile(workDir() + "real/d.txt"), "d");
+}
+
+TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateOfTheirEntry) {
+    const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getppid());
+    const std::vector<std::string> kept = {
+        "a.txt.part-" + live + "-0",      // its process may still be writing it
+        "other.txt.part-" + dead + "-1",  // an entry this update does not hold
+    };
+    for (const std::string& name : kept) dltest::writeFile(workDir() + "game/" + name, "kept");
+    dltest::writeFile(workDir() + "game/a.txt.part-" + dead + "-0", "stale");
+    dltest::writeFile(workDir() + "game/sub/b.txt.part-" + dead + "-7", "stale");
+
+    runUpdate({{"a.txt", "a"}, {"sub/b.txt", "b"}});
+    EXPECT_EQ(events(), succeeded);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"a.txt", "sub/b.txt"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listFiles(workDir() + "game/"), expected);
 }
 
 TEST_F(DownloadCompletion, CancellingDuringALargeEntryStopsWithinOneChunk) {

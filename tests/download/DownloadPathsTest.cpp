@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -132,4 +134,31 @@ TEST_F(DownloadPathLinks, MakeDirectoriesInsideStopsAtALevelThatLeads) {
         EXPECT_EQ(download::makeDirectoriesInside(work.path(), relative), -1) << relative;
     EXPECT_EQ(dltest::listFiles(outside.path()), std::vector<std::string>{"victim"});
     EXPECT_FALSE(dltest::fileExists(outside.path() + "a"));
+}
+
+TEST(DownloadPaths, StaleTemporariesGoTargetByTargetOnlyWhenTheirProcessIsGone) {
+    dltest::TempDir dir;
+    const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getpid());
+    const std::vector<std::string> stale = {"a.bin.part-" + dead + "-0", "a.bin.part-" + dead + "-12"};
+    const std::vector<std::string> kept = {
+        "a.bin.part-" + live + "-0",                      // its process is running
+        "a.bin.part-" + dead + "-",                       // not a temporary name
+        "a.bin.part--3",                                  // nor this
+        "a.bin.part-" + dead + "-0x",                     // nor this
+        "a.bin.part-1234567890-1",                        // no pid has ten digits
+        "a.bin.part-" + dead + "-0.part-" + dead + "-1",  // a temporary of "a.bin.part-<pid>-0"
+        "b.bin.part-" + dead + "-1",                      // another target's
+    };
+    for (const std::string& name : stale) dltest::writeFile(dir.path() + name, "stale");
+    for (const std::string& name : kept) dltest::writeFile(dir.path() + name, "kept");
+
+    download::StaleTemporaries sweep;
+    sweep.removeFor(dir.path() + "a.bin");
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dltest::listFiles(dir.path()), expected);
+
+    sweep.removeFor(dir.path() + "b.bin");
+    expected.erase(std::find(expected.begin(), expected.end(), "b.bin.part-" + dead + "-1"));
+    EXPECT_EQ(dltest::listFiles(dir.path()), expected);
 }
