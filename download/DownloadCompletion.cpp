@@ -35,11 +35,15 @@ bool readEntryName(veng::unzFile archive, char (&name)[entryNameCapacity]) {
 }
 
 // Walks every entry once before anything is written, so an archive with a
-// name that would land outside the extraction directory writes nothing at all.
-bool allEntryNamesStayInside(veng::unzFile archive, unsigned long entryCount) {
+// name that would land outside the extraction directory `dir`, or outside the
+// work directory through a link on disk, writes nothing at all.
+bool allEntriesLandInside(veng::unzFile archive, unsigned long entryCount, const std::string& workDirectory,
+                          const std::string& dir) {
     char name[entryNameCapacity];
     for (unsigned long i = 0; i < entryCount; ++i) {
-        if (!readEntryName(archive, name) || !download::staysInside(download::withForwardSlashes(name)))
+        if (!readEntryName(archive, name)) return false;
+        const std::string relative = download::withForwardSlashes(name);
+        if (!download::staysInside(relative) || !download::landsInside(workDirectory, dir + relative))
             return false;
         if (i + 1 < entryCount && veng::unzGoToNextFile(archive) != UNZ_OK) return false;
     }
@@ -88,11 +92,11 @@ bool CDownLoad::processTask(const std::string& target, const DownloadTask& task)
 bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTask& task) {
     if (isCurrentTaskCancelled()) return false;
     const std::string dir = download::withForwardSlashes(task.dir);
-    if (!download::staysInside(dir)) {
+    const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
+    if (!download::landsInside(workDirectory, dir)) {
         postError(DownloadErrorLocalFile);
         return false;
     }
-    const std::string extractionDir = veng::FileUtils::getInstance()->getWorkDirectory() + dir;
 
     veng::unzFile archive = veng::unzOpen(archivePath.c_str());
     if (!archive) {
@@ -102,7 +106,7 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
     }
     veng::unz_global_info global;
     if (veng::unzGetGlobalInfo(archive, &global) != UNZ_OK ||
-        !allEntryNamesStayInside(archive, global.number_entry) ||
+        !allEntriesLandInside(archive, global.number_entry, workDirectory, dir) ||
         (global.number_entry > 0 && veng::unzGoToFirstFile(archive) != UNZ_OK)) {
         veng::unzClose(archive);
         postError(DownloadErrorArchive);
@@ -120,12 +124,15 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
     std::memset(chunk, 0, unzipBufferSize);
     if (isCurrentTaskCancelled()) return fail(0);
 
+    download::StaleTemporaries staleTemporaries;
     char name[entryNameCapacity];
     for (unsigned long i = 0; i < global.number_entry; ++i) {
         if (!readEntryName(archive, name)) return fail(DownloadErrorArchive);
         if (isCurrentTaskCancelled()) return fail(0);
-        const std::string entryPath = extractionDir + download::withForwardSlashes(name);
-        if (download::makeDirectories(entryPath) == -1) return fail(DownloadErrorLocalFile);
+        const std::string relative = dir + download::withForwardSlashes(name);
+        if (download::makeDirectoriesInside(workDirectory, relative) == -1)
+            return fail(DownloadErrorLocalFile);
+        const std::string entryPath = workDirectory + relative;
         if (isCurrentTaskCancelled()) return fail(0);
 
         const bool directoryEntry = entryPath.back() == '/';
@@ -137,9 +144,11 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
             }
             // The entry goes to a temporary file beside its path and replaces
             // it only once it is whole: a corrupt entry, a cancellation or a
-            // kill never costs the file that stood there. A symbolic-link
-            // entry is written as the plain file it stores, and whatever is
-            // not a regular file at the path (a link, above all) is refused.
+            // kill never costs the file that stood there (and the temporaries
+            // a killed client left beside it go). A symbolic-link entry is
+            // written as the plain file it stores, and whatever is not a
+            // regular file at the path (a link, above all) is refused.
+            staleTemporaries.removeFor(entryPath);
             std::string partial;
             FILE* out = download::openReplacement(entryPath, partial);
             if (!out) {

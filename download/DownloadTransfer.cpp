@@ -16,16 +16,15 @@ bool CDownLoad::runTask(DownloadTask& task) {
     const bool updateArchive = task.type == 0 && task.mark == "ucp";
     const std::string relative =
         updateArchive ? updateStagingFile : download::withForwardSlashes(task.dir + task.file);
-    // A target that would leave the work directory is refused before anything is made.
-    if (!download::staysInside(relative)) {
+    // A target that would leave the work directory, as written or through a
+    // link on disk, is refused before anything is made.
+    const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
+    if (!download::landsInside(workDirectory, relative) ||
+        download::makeDirectoriesInside(workDirectory, relative) == -1) {
         postError(DownloadErrorLocalFile);
         return false;
     }
-    const std::string target = veng::FileUtils::getInstance()->getWorkDirectory() + relative;
-    if (download::makeDirectories(target) == -1) {
-        postError(DownloadErrorLocalFile);
-        return false;
-    }
+    const std::string target = workDirectory + relative;
     if (!downloadFile(target, task)) return false;
 
     post([](CDownLoad* service, int32_t) { service->notifyDownloaded(); });

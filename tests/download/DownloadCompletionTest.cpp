@@ -1,5 +1,6 @@
 // Completion actions: update archives, starting a downloaded program and
 // closing the client, with real zip files served over loopback HTTP.
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
@@ -120,8 +121,72 @@ TEST_F(DownloadCompletion, SymbolicLinksAreWrittenAsPlainFilesAndNeverFollowed) 
 
     lua("events = {}");
     runUpdate({{"planted", "overwritten"}});
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
     EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
+}
+
+// Links that already stand in the work directory: an entry through one that
+// leads out of it fails the whole update before anything is written; an
+// update directory through one fails as a target does.
+TEST_F(DownloadCompletion, EntriesThroughLinksLeavingTheWorkDirectoryFailWithCodeThree) {
+    dltest::TempDir outside;
+    dltest::writeFile(outside.path() + "victim", "untouched");
+    ASSERT_EQ(mkdir((workDir() + "game").c_str(), 0777), 0);
+    const std::string away = "../" + dltest::fromSibling(outside.path());  // from game/
+    ASSERT_EQ(symlink(away.c_str(), (workDir() + "game/lnk").c_str()), 0);
+    ASSERT_EQ(symlink((outside.path() + "missing").c_str(), (workDir() + "game/dangling").c_str()), 0);
+    const char* const escapes[] = {"lnk/x.txt",  "lnk/new/x.txt",  "lnk/",
+                                   "lnk/victim", "dangling/x.txt", "dangling"};
+    for (const char* name : escapes) {
+        SCOPED_TRACE(name);
+        lua("events = {}");
+        runUpdate({{"first.txt", "ok"}, {"d/", ""}, {name, "escaped"}});
+        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+        EXPECT_FALSE(fileExists(workDir() + "game/first.txt"));
+        EXPECT_FALSE(fileExists(workDir() + "game/d"));
+    }
+    lua("events = {}");
+    runUpdate({{"x.txt", "escaped"}}, "game/lnk/");
+    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+
+    EXPECT_EQ(listFiles(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
+    EXPECT_FALSE(fileExists(outside.path() + "new"));
+    EXPECT_FALSE(fileExists(outside.path() + "missing"));
+}
+
+TEST_F(DownloadCompletion, EntriesThroughLinksThatStayInsideAreWritten) {
+    ASSERT_EQ(mkdir((workDir() + "real").c_str(), 0777), 0);
+    ASSERT_EQ(symlink("real", (workDir() + "in").c_str()), 0);
+    ASSERT_EQ(symlink("../real", (workDir() + "real/back").c_str()), 0);
+    runUpdate({{"in/", ""}, {"in/a.txt", "a"}, {"in/new/b.txt", "b"}, {"in/back/c.txt", "c"}}, "");
+    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(readFile(workDir() + "real/a.txt"), "a");
+    EXPECT_EQ(readFile(workDir() + "real/new/b.txt"), "b");
+    EXPECT_EQ(readFile(workDir() + "real/c.txt"), "c");
+
+    lua("events = {}");
+    runUpdate({{"d.txt", "d"}}, "in/");
+    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(readFile(workDir() + "real/d.txt"), "d");
+}
+
+TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateOfTheirEntry) {
+    const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getppid());
+    const std::vector<std::string> kept = {
+        "a.txt.part-" + live + "-0",      // its process may still be writing it
+        "other.txt.part-" + dead + "-1",  // an entry this update does not hold
+    };
+    for (const std::string& name : kept) dltest::writeFile(workDir() + "game/" + name, "kept");
+    dltest::writeFile(workDir() + "game/a.txt.part-" + dead + "-0", "stale");
+    dltest::writeFile(workDir() + "game/sub/b.txt.part-" + dead + "-7", "stale");
+
+    runUpdate({{"a.txt", "a"}, {"sub/b.txt", "b"}});
+    EXPECT_EQ(events(), succeeded);
+    std::vector<std::string> expected = kept;
+    expected.insert(expected.end(), {"a.txt", "sub/b.txt"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(listFiles(workDir() + "game/"), expected);
 }
 
 TEST_F(DownloadCompletion, CancellingDuringALargeEntryStopsWithinOneChunk) {
@@ -247,8 +312,8 @@ TEST_F(DownloadCompletion, MarksThatAreNoActionStillComplete) {
 }
 
 TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
-    // A directory of the work directory that leads elsewhere: files fetched
-    // through it are no longer inside the work directory and never started.
+    // A directory of the work directory that leads elsewhere: nothing is
+    // fetched through it, so nothing there is ever started.
     dltest::TempDir elsewhere;
     ASSERT_EQ(symlink(elsewhere.path().c_str(), (workDir() + "elsewhere").c_str()), 0);
     dltest::writeFile(servedDir() + "notes.txt", "no program here\n");
@@ -256,10 +321,16 @@ TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
     const struct {
         const char* file;
         const char* dir;
-        int code;
+        int code;  // printed as the start's failure; 0: nothing printed
+        std::vector<std::string> events;
     } cases[] = {
-        {"notes.txt", "", 8},           // ENOEXEC: not a program
-        {"tool.sh", "elsewhere/", 13},  // EACCES: outside the work directory
+        // ENOEXEC: not a program
+        {"notes.txt",
+         "",
+         8,
+         {"downloaded notes.txt t", "processed notes.txt exe t", "completed notes.txt t"}},
+        // outside the work directory: refused as a target
+        {"tool.sh", "elsewhere/", 0, {"error 2 tool.sh t"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -268,16 +339,17 @@ TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
         ASSERT_EQ(submit(server().url(std::string("/file/") + c.file), c.file, c.dir, 2, "exe", "t"), 0);
         ASSERT_TRUE(pumpUntilFinished(1));
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("create process failed! err code = " + std::to_string(c.code) + "\n"),
-                  std::string::npos)
-            << out;
-        const std::string file = c.file;
-        EXPECT_EQ(events(),
-                  (std::vector<std::string>{"downloaded " + file + " t", "processed " + file + " exe t",
-                                            "completed " + file + " t"}));
+        if (c.code) {
+            EXPECT_NE(out.find("create process failed! err code = " + std::to_string(c.code) + "\n"),
+                      std::string::npos)
+                << out;
+        } else {
+            EXPECT_EQ(out.find("create process failed!"), std::string::npos) << out;
+        }
+        EXPECT_EQ(events(), c.events);
     }
     std::this_thread::sleep_for(milliseconds(200));
-    EXPECT_FALSE(fileExists(elsewhere.path() + "tool.sh.marker"));
+    EXPECT_EQ(listFiles(elsewhere.path()), std::vector<std::string>{});
 }
 
 TEST_F(DownloadCompletion, ShdClosesTheViewOnTheMainThreadThenTheClientStops) {

@@ -1,3 +1,7 @@
+#include <algorithm>
+
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "DownloadTestSupport.h"
@@ -56,4 +60,105 @@ TEST(DownloadPaths, MakeDirectoriesCreatesParentsButNotTheFileName) {
 
     dltest::writeFile(dir.path() + "plain", "x");
     EXPECT_EQ(makeDirectories(dir.path() + "plain/sub/f"), -1);
+}
+
+// A work directory with links of every kind, and a directory beside it that
+// no path may reach through them.
+class DownloadPathLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dltest::writeFile(outside.path() + "victim", "untouched");
+        dltest::writeFile(work.path() + "sub/f", "inside");
+        const std::string away = dltest::fromSibling(outside.path());
+        const struct {
+            std::string destination, link;
+        } links[] = {
+            {"sub", "in"},                              // stays inside
+            {work.path() + "sub", "abs"},               // stays inside, written absolute
+            {".", "self"},                              // the work directory itself
+            {"..", "sub/up"},                           // back up to the work directory
+            {"../" + away, "sub/upup"},                 // one level further: outside
+            {away, "rel"},                              // outside, written relative
+            {outside.path(), "out"},                    // outside, written absolute
+            {outside.path() + "victim", "final"},       // a file outside
+            {outside.path() + "missing/", "dangling"},  // leads nowhere (yet)
+            {"loop", "loop"},                           // never resolves
+        };
+        for (const auto& l : links)
+            ASSERT_EQ(symlink(l.destination.c_str(), (work.path() + l.link).c_str()), 0) << l.link;
+    }
+    dltest::TempDir work, outside;
+};
+
+TEST_F(DownloadPathLinks, LandsInsideResolvesEveryLinkOnTheWay) {
+    const struct {
+        const char* relative;
+        bool inside;
+    } cases[] = {
+        {"", true},
+        {"f", true},
+        {"sub/f", true},
+        {"sub/new/f", true},
+        {"in", true},
+        {"in/f", true},
+        {"in/new/deep/f", true},
+        {"abs/new/f", true},
+        {"self/self/f", true},
+        {"sub/up/f", true},
+        {"in/", true},
+        {"../f", false},
+        {"sub/upup/f", false},
+        {"rel/f", false},
+        {"rel/new/deep/f", false},
+        {"rel/victim", false},
+        {"out", false},
+        {"out/", false},
+        {"final", false},
+        {"dangling", false},
+        {"dangling/f", false},
+        {"loop/f", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(download::landsInside(work.path(), c.relative), c.inside) << c.relative;
+    // Below a work directory that is not there yet, nothing can lead away.
+    EXPECT_TRUE(download::landsInside(work.path() + "missing/", "a/f"));
+}
+
+TEST_F(DownloadPathLinks, MakeDirectoriesInsideStopsAtALevelThatLeads) {
+    EXPECT_EQ(download::makeDirectoriesInside(work.path(), "in/a/b/f"), 1);
+    EXPECT_TRUE(dltest::fileExists(work.path() + "sub/a/b"));
+    EXPECT_EQ(download::makeDirectoriesInside(work.path() + "fresh/", "x/f"), 1);
+    EXPECT_TRUE(dltest::fileExists(work.path() + "fresh/x"));
+
+    for (const char* relative : {"rel/a/f", "out/a/", "sub/upup/a/f"})
+        EXPECT_EQ(download::makeDirectoriesInside(work.path(), relative), -1) << relative;
+    EXPECT_EQ(dltest::listFiles(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_FALSE(dltest::fileExists(outside.path() + "a"));
+}
+
+TEST(DownloadPaths, StaleTemporariesGoTargetByTargetOnlyWhenTheirProcessIsGone) {
+    dltest::TempDir dir;
+    const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getpid());
+    const std::vector<std::string> stale = {"a.bin.part-" + dead + "-0", "a.bin.part-" + dead + "-12"};
+    const std::vector<std::string> kept = {
+        "a.bin.part-" + live + "-0",                      // its process is running
+        "a.bin.part-" + dead + "-",                       // not a temporary name
+        "a.bin.part--3",                                  // nor this
+        "a.bin.part-" + dead + "-0x",                     // nor this
+        "a.bin.part-1234567890-1",                        // no pid has ten digits
+        "a.bin.part-" + dead + "-0.part-" + dead + "-1",  // a temporary of "a.bin.part-<pid>-0"
+        "b.bin.part-" + dead + "-1",                      // another target's
+    };
+    for (const std::string& name : stale) dltest::writeFile(dir.path() + name, "stale");
+    for (const std::string& name : kept) dltest::writeFile(dir.path() + name, "kept");
+
+    download::StaleTemporaries sweep;
+    sweep.removeFor(dir.path() + "a.bin");
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dltest::listFiles(dir.path()), expected);
+
+    sweep.removeFor(dir.path() + "b.bin");
+    expected.erase(std::find(expected.begin(), expected.end(), "b.bin.part-" + dead + "-1"));
+    EXPECT_EQ(dltest::listFiles(dir.path()), expected);
 }

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <zip.h>
 
 #include "bindings/app/lua_CDownLoad.h"
@@ -37,6 +40,17 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+pid_t deadPid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+std::string fromSibling(const std::string& dir) {
+    return "../" + fs::path(dir).parent_path().filename().string() + "/";
 }
 
 namespace {

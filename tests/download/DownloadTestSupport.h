@@ -23,6 +23,13 @@ struct ZipEntry {
 };
 void writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
+// A pid that no process has any more: a child that has been reaped.
+pid_t deadPid();
+
+// `dir` (a TempDir's path) as a relative path from a sibling directory:
+// "../<its name>/".
+std::string fromSibling(const std::string& dir);
+
 // Work directory, server and Lua recorder in one fixture. Each test gets its
 // own work directory, served-files directory and server.
 class DownloadFixture : public ::testing::Test {

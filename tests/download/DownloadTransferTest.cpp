@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -248,16 +248,8 @@ TEST_F(DownloadTransfer, TasksRunWithoutHandlersAndTheRunningQueueEmpties) {
 
 namespace {
 
-// A pid that no process has any more: a child that has been reaped.
-pid_t deadPid() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
 TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadOfTheirTarget) {
-    const std::string dead = std::to_string(deadPid()), live = std::to_string(getppid());
+    const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getppid());
     const std::vector<std::string> kept = {
         "d/f.bin.part-" + live + "-0",      // its process may still be writing it
         "d/f.bin.part-x-1",                 // not a temporary name
@@ -275,6 +267,71 @@ TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadOfTheirTar
     expected.push_back("d/f.bin");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(dltest::listFiles(workDir()), expected);
+}
+
+// Links that already stand in the work directory: a target through one that
+// leads out of it (at any level, or as the target itself) is refused like a
+// ".." before anything is fetched or made; one that stays inside is followed.
+TEST_F(DownloadTransfer, TargetsThroughLinksLeavingTheWorkDirectoryFailWithCodeTwo) {
+    dltest::TempDir outside;
+    dltest::writeFile(outside.path() + "victim", "untouched");
+    const struct {
+        std::string destination, link;
+    } links[] = {
+        {dltest::fromSibling(outside.path()), "lnk"},
+        {outside.path(), "sub/deep"},
+        {outside.path() + "victim", "final"},
+        {outside.path() + "new.bin", "dangling"},
+        {outside.path(), "tmp_update"},
+    };
+    ASSERT_EQ(mkdir((workDir() + "sub").c_str(), 0777), 0);
+    for (const auto& l : links)
+        ASSERT_EQ(symlink(l.destination.c_str(), (workDir() + l.link).c_str()), 0) << l.link;
+    const struct {
+        const char* file;
+        const char* dir;
+        int type;
+        const char* mark;
+    } cases[] = {
+        {"x.txt", "lnk/", 1, ""},  {"lnk/x.txt", "", 1, ""},      {"x.txt", "lnk/new/", 1, ""},
+        {"victim", "lnk/", 1, ""}, {"x.txt", "sub/deep/", 1, ""}, {"final", "", 1, ""},
+        {"dangling", "", 1, ""},   {"u.zip", "", 0, "ucp"},  // the staging file of an update
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.dir) + c.file);
+        lua("events = {}");
+        ASSERT_EQ(submit(server().url("/bytes/10"), c.file, c.dir, c.type, c.mark, "t"), 0);
+        ASSERT_TRUE(pumpUntilFinished(1));
+        EXPECT_EQ(events(), std::vector<std::string>{std::string("error 2 ") + c.file + " t"});
+    }
+    EXPECT_TRUE(server().requests().empty());
+    EXPECT_EQ(dltest::listFiles(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_FALSE(fileExists(outside.path() + "new"));
+    EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
+}
+
+TEST_F(DownloadTransfer, LinksThatStayInsideTheWorkDirectoryAreFollowed) {
+    dltest::writeFile(workDir() + "real/old.txt", "old");
+    ASSERT_EQ(symlink("real", (workDir() + "in").c_str()), 0);
+    ASSERT_EQ(symlink((workDir() + "real").c_str(), (workDir() + "abs").c_str()), 0);
+    ASSERT_EQ(symlink("..", (workDir() + "real/up").c_str()), 0);
+    const struct {
+        const char* file;
+        const char* dir;
+        const char* lands;  // where the file is, under the work directory
+    } cases[] = {
+        {"a.bin", "in/", "real/a.bin"},
+        {"b.bin", "abs/new/", "real/new/b.bin"},
+        {"c.bin", "in/up/", "c.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lands);
+        lua("events = {}");
+        ASSERT_EQ(submit(server().url("/bytes/10"), c.file, c.dir, 1, "", "t"), 0);
+        ASSERT_TRUE(pumpUntilFinished(1));
+        EXPECT_EQ(eventsWithoutProgress().back(), std::string("completed ") + c.file + " t");
+        EXPECT_EQ(readFile(workDir() + c.lands), patternBytes(10));
+    }
 }
 
 // A script that destroys the file utilities while a transfer runs: the worker
