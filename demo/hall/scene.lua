@@ -13,7 +13,8 @@ local WM_CLOSE, WM_KEYDOWN, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP = 0x10, 0
 local VK_ESCAPE = 0x1B
 
 local function rgb(r, g, b, a) return {r / 255, g / 255, b / 255, a or 1} end
-local function color(c) return {r = c[1], g = c[2], b = c[3], a = c[4]} end
+-- DrawPrimitives takes colours as {r, g, b, a} tables.
+local function c4f(c) return {r = c[1], g = c[2], b = c[3], a = c[4]} end
 local function p(x, y) return {x = x, y = y} end
 
 -- The palette; the demo's window test looks for some of these on screen.
@@ -42,7 +43,7 @@ local menu = {"HOME", "CARDS", "BOARD", "FRIENDS", "SETTINGS"}
 local SIDEBAR = {x = 12, y = 72, w = 180, h = 416}
 local MAIN_X, MAIN_W = 204, 744
 local BANNER = {x = MAIN_X, y = 396, w = MAIN_W, h = 92}
-local TILE_W, TILE_H, GAP = 240, 150, 12
+local TILES_Y, TILE_W, TILE_H, GAP = 72, 240, 150, 12
 local BAR = {x = 12, y = 12, w = 936, h = 48}
 local TRACK = {x = 330, y = 26, w = 600, h = 20}
 local CLOSE = {x = WIDTH - 40, y = HEIGHT - 36, w = 32, h = 32}
@@ -50,12 +51,12 @@ local ITEM_H, ITEM_STEP = 52, 64
 
 local function tileRect(i)
   local column, row = (i - 1) % 3, math.floor((i - 1) / 3)
-  return {x = MAIN_X + column * (TILE_W + GAP), y = 234 - row * (TILE_H + GAP), w = TILE_W, h = TILE_H}
+  return {x = MAIN_X + column * (TILE_W + GAP), y = TILES_Y + (1 - row) * (TILE_H + GAP), w = TILE_W, h = TILE_H}
 end
 
 local function itemY(i) return SIDEBAR.y + SIDEBAR.h - 16 - i * ITEM_STEP + (ITEM_STEP - ITEM_H) end
 
-local function solidRect(r, c) DP.drawSolidRect(p(r.x, r.y), p(r.x + r.w, r.y + r.h), color(c)) end
+local function solidRect(r, c) DP.drawSolidRect(p(r.x, r.y), p(r.x + r.w, r.y + r.h), c4f(c)) end
 
 local function darker(c, f) return {c[1] * f, c[2] * f, c[3] * f, 1} end
 
@@ -90,17 +91,17 @@ local function eased(action) return cc.EaseSineInOut:create(action) end
 -- The icons of the tiles, drawn around (0, 0).
 local icons = {}
 function icons.POKER()
-  DP.drawSolidRect(p(-22, -30), p(22, 30), color(palette.white))
-  DP.drawSolidPoly({p(0, -16), p(12, 0), p(0, 16), p(-12, 0)}, 4, color(rgb(214, 40, 56)))
+  DP.drawSolidRect(p(-22, -30), p(22, 30), c4f(palette.white))
+  DP.drawSolidPoly({p(0, -16), p(12, 0), p(0, 16), p(-12, 0)}, 4, c4f(rgb(214, 40, 56)))
 end
 function icons.CHESS()
-  DP.drawSolidPoly({p(-20, -30), p(20, -30), p(10, 4), p(-10, 4)}, 4, color(palette.dark))
+  DP.drawSolidPoly({p(-20, -30), p(20, -30), p(10, 4), p(-10, 4)}, 4, c4f(palette.dark))
   DP.drawColor4F(unpack(palette.dark))
   DP.drawSolidCircle(p(0, 16), 13, 0, 32)
 end
 function icons.MAHJONG()
-  DP.drawSolidRect(p(-22, -30), p(22, 30), color(rgb(246, 240, 220)))
-  DP.drawSolidRect(p(-22, -30), p(22, -24), color(rgb(40, 150, 90)))
+  DP.drawSolidRect(p(-22, -30), p(22, 30), c4f(rgb(246, 240, 220)))
+  DP.drawSolidRect(p(-22, -30), p(22, -24), c4f(rgb(40, 150, 90)))
   DP.drawColor4F(unpack(rgb(40, 150, 90)))
   DP.drawSolidCircle(p(0, 4), 12, 0, 32)
   DP.drawColor4F(unpack(rgb(214, 40, 56)))
@@ -109,8 +110,8 @@ end
 -- A die showing three, shaded on two sides: it looks different at every turn
 -- but a whole one.
 function icons.DICE()
-  DP.drawSolidRect(p(-26, -26), p(26, 26), color(rgb(196, 196, 204)))
-  DP.drawSolidRect(p(-26, -20), p(20, 26), color(palette.white))
+  DP.drawSolidRect(p(-26, -26), p(26, 26), c4f(rgb(196, 196, 204)))
+  DP.drawSolidRect(p(-26, -20), p(20, 26), c4f(palette.white))
   DP.drawColor4F(unpack(palette.dark))
   for _, at in ipairs({{-13, 13}, {-3, 3}, {7, -7}}) do
     DP.drawSolidCircle(p(at[1], at[2]), 5, 0, 16)
@@ -123,11 +124,11 @@ function icons.GO()
   DP.drawSolidCircle(p(16, 4), 20, 0, 40)
 end
 function icons.RACING()
-  DP.drawSolidRect(p(-30, -30), p(-26, 30), color(palette.dark))
+  DP.drawSolidRect(p(-30, -30), p(-26, 30), c4f(palette.dark))
   for row = 0, 3 do
     for column = 0, 4 do
       local c = (row + column) % 2 == 0 and palette.white or palette.dark
-      DP.drawSolidRect(p(-26 + column * 11, 30 - (row + 1) * 9), p(-15 + column * 11, 30 - row * 9), color(c))
+      DP.drawSolidRect(p(-26 + column * 11, 30 - (row + 1) * 9), p(-15 + column * 11, 30 - row * 9), c4f(c))
     end
   end
 end
@@ -176,8 +177,8 @@ local function build(progress)
 
   -- The menu's selection slides from item to item.
   local selection = shapeNode(scene, SIDEBAR.x + 8, itemY(1), function()
-    DP.drawSolidRect(p(0, 0), p(SIDEBAR.w - 16, ITEM_H), color(palette.selection))
-    DP.drawSolidRect(p(0, 0), p(5, ITEM_H), color(palette.accent))
+    DP.drawSolidRect(p(0, 0), p(SIDEBAR.w - 16, ITEM_H), c4f(palette.selection))
+    DP.drawSolidRect(p(0, 0), p(5, ITEM_H), c4f(palette.accent))
   end)
   local steps = {}
   for i = 2, #menu + 1 do
@@ -193,7 +194,7 @@ local function build(progress)
     DP.drawSolidCircle(p(0, 0), 24, 0, 48)
     DP.drawColor4F(unpack(palette.gold))
     DP.drawSolidCircle(p(0, 0), 19, 0, 48)
-    DP.drawSolidRect(p(-3, -11), p(3, 11), color(palette.goldEdge))
+    DP.drawSolidRect(p(-3, -11), p(3, 11), c4f(palette.goldEdge))
   end)
   coin:runAction(forever(eased(cc.MoveBy:create(2.2, {x = 330, y = 0})), eased(cc.MoveBy:create(2.2, {x = -330, y = 0}))))
   coin:runAction(cc.RepeatForever:create(cc.RotateBy:create(1.5, -360)))
