@@ -33,9 +33,9 @@ struct Area {
     bool holds(int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
 };
 
-// Colours of the hall's panels (hall/scene.lua's palette) and places where
-// nothing moving ever covers them.
+// Colours of the hall's panels, from hall/scene.lua's palette.
 const Rgb kHeader{20, 28, 52}, kAccent{240, 180, 40}, kSidebar{30, 42, 74}, kClose{190, 56, 60};
+
 // A screenshot of the window as 8-bit RGB, read from a binary PPM.
 class Shot {
 public:
@@ -120,6 +120,7 @@ protected:
     std::string window;
 };
 
+// Places where nothing moving ever covers a panel, and its colour there.
 struct Place {
     const char* what;
     int x, y;
