@@ -1,7 +1,8 @@
 -- The sample start script: shows that the client's services answer.
 -- It keeps a small data file, does 32-bit bit operations and 64-bit decimal
--- arithmetic, then counts a few scheduler ticks. Without a window it ends
--- itself after a few seconds; with one it runs until the window is closed.
+-- arithmetic and counts scheduler ticks. Without a window it ends itself after
+-- a few seconds; with one it shows a game-hall screen (hall/scene.lua) until
+-- the window is closed by its close control or Escape.
 
 local function say(fmt, ...)
   release_print("demo: " .. string.format(fmt, ...))
@@ -47,3 +48,7 @@ end
 
 local entry = cc.Director:getInstance():getScheduler():scheduleScriptFunc(tick, 0.5, false)
 say("tick scheduled as entry %d", entry)
+
+-- With a window, the hall screen: it draws with the GL context, which a
+-- headless run does not have.
+if not headless then require("hall.scene").show() end

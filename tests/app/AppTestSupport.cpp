@@ -115,4 +115,13 @@ void writeZip(const std::string& path, const std::string& entry, const std::stri
     zipClose(zip, nullptr);
 }
 
+void copySample(const std::string& dir) {
+    const std::filesystem::path sample = std::string(VELTRINE_SOURCE_DIR) + "/demo";
+    for (const auto& entry : std::filesystem::directory_iterator(sample)) {
+        if (entry.path().filename() == "save") continue;
+        std::filesystem::copy(entry.path(), std::filesystem::path(dir) / entry.path().filename(),
+                              std::filesystem::copy_options::recursive);
+    }
+}
+
 }  // namespace apptest

@@ -54,4 +54,8 @@ std::vector<unsigned char> readBytes(const std::string& path);
 // A zip archive holding one file.
 void writeZip(const std::string& path, const std::string& entry, const std::string& content);
 
+// Copies the sample work directory demo/ into `dir` as it is in the sources:
+// without the save/ folder a run of the demo leaves there.
+void copySample(const std::string& dir);
+
 }  // namespace apptest

@@ -138,8 +138,7 @@ TEST(ClientProcessTest, OnlyAStartScriptReturningNonZeroOrTrueFailsTheLaunch) {
 
 TEST(ClientProcessTest, DemoRunsToItsEnd) {
     apptest::TempDir work, lock;
-    std::filesystem::copy(std::string(VELTRINE_SOURCE_DIR) + "/demo", work.path(),
-                          std::filesystem::copy_options::recursive);
+    apptest::copySample(work.path());
     ClientProcess client(work.path(), lock.path());
     ASSERT_TRUE(client.waitExit(60s)) << client.output();
     EXPECT_EQ(client.exitCode(), 0) << client.output();

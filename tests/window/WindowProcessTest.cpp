@@ -1,122 +1,12 @@
 // The real executable with a display: its window as the X server sees it,
 // and a screenshot of it.
-#include "../app/AppTestSupport.h"
+#include "ClientWindowProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fcntl.h>
-#include <unistd.h>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 
-extern char** environ;
-
-namespace {
-
-using namespace std::chrono_literals;
-
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
-int fieldAfter(const std::string& text, const std::string& label) {
-    const size_t at = text.find(label);
-    return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
-}
-
-// Starts the client on `work` with a window on `display`; -1 when it cannot.
-pid_t spawnClient(const apptest::TempDir& work, const apptest::TempDir& lock, const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("VELTRINE_", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
-            entry.rfind("DISPLAY=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // Mesa's, and the never-freed script engine's
-    env.push_back("DISPLAY=" + display);
-    env.push_back("VELTRINE_WORKDIR=" + work.path());
-    env.push_back("VELTRINE_LOCK_DIR=" + lock.path());
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string binary = std::string(VELTRINE_BINARY_DIR) + "/veltrine";
-    char* argv[] = {binary.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Waits for `path` while `pid` runs; false when it ends first or a minute passes.
-bool waitForFile(pid_t pid, const std::string& path) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    int status = 0;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > end || ::waitpid(pid, &status, WNOHANG) != 0) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// An X server of the test's own: the pointer moves it makes reach no other
-// test's windows, and no other test's window lies over the client's.
-class PrivateDisplay {
-public:
-    PrivateDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        const std::string fd = std::to_string(fds[1]);
-        std::string path = "/usr/bin/Xvfb";
-        std::vector<std::string> args = {path, "-displayfd",   fd,          "-screen",
-                                         "0",  "1920x1080x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        char c = 0;
-        while (pid_ > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-    std::string run(const std::string& command) const {
-        return commandOutput("DISPLAY=" + name_ + " " + command);
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-}  // namespace
+using namespace windowtest;
 
 TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
     const char* display = std::getenv("DISPLAY");
@@ -194,20 +84,7 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
                        "note('ready')\n");
     const pid_t pid = spawnClient(work, lock, x.name());
     ASSERT_GT(pid, 0);
-    // Ends the client on every way out of the test; end() gives its status.
-    struct Client {
-        pid_t pid;
-        int end() {
-            int status = -1;
-            if (pid > 0) {
-                ::kill(pid, SIGTERM);
-                ::waitpid(pid, &status, 0);
-                pid = -1;
-            }
-            return status;
-        }
-        ~Client() { end(); }
-    } client{pid};
+    RunningClient client{pid};
     ASSERT_TRUE(waitForFile(pid, work.file("ready")));
 
     const std::string window =
