@@ -35,16 +35,26 @@ struct HttpClient::Transfer {
     std::vector<char> body;  // what is sent
     std::vector<char> responseHeader;
     std::vector<char> responseData;
+    size_t maxResponseSize = 0;
+    bool bodyTooLong = false;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
     }
 
+    // A body past the bound is dropped at once; taking less than was handed
+    // over stops the transfer.
     static size_t onData(char* data, size_t size, size_t count, void* userdata) {
-        auto* out = static_cast<std::vector<char>*>(userdata);
-        out->insert(out->end(), data, data + size * count);
-        return size * count;
+        auto* transfer = static_cast<Transfer*>(userdata);
+        const size_t bytes = size * count;
+        if (bytes > transfer->maxResponseSize - transfer->responseData.size()) {
+            transfer->bodyTooLong = true;
+            std::vector<char>().swap(transfer->responseData);
+            return 0;
+        }
+        transfer->responseData.insert(transfer->responseData.end(), data, data + bytes);
+        return bytes;
     }
 
     // Header lines come one per call. A status line starts a new response
@@ -59,7 +69,8 @@ struct HttpClient::Transfer {
     }
 
     // Copies what the worker needs out of the request, on the main thread.
-    bool prepare() {
+    bool prepare(size_t maxBody) {
+        maxResponseSize = maxBody;
         easy = curl_easy_init();
         if (!easy) return false;
         for (const std::string& line : request->getHeaders())
@@ -81,7 +92,9 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &responseData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        // A body announced longer than the bound is refused before it comes.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
@@ -186,7 +199,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     request->retain();
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
-    if (!_multi || !transfer->prepare()) {
+    if (!_multi || !transfer->prepare(_maxResponseSize)) {
         finish(*transfer, CURLE_FAILED_INIT);
         return;
     }
@@ -235,13 +248,15 @@ void HttpClient::finish(Transfer& transfer, int result) {
     delivery->succeed = result == CURLE_OK;
     long code = 0;
     if (transfer.easy) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
-    // A refused scheme (a redirect to file: or ftp:) is reported as no
-    // connection at all, whatever the redirect's own code was.
-    if (result == CURLE_UNSUPPORTED_PROTOCOL) code = 0;
+    // A refused scheme (a redirect to file: or ftp:) or a body past the
+    // bound is reported as no connection at all, whatever the code was.
+    const bool tooLong = transfer.bodyTooLong || result == CURLE_FILESIZE_EXCEEDED;
+    if (result == CURLE_UNSUPPORTED_PROTOCOL || tooLong) code = 0;
     delivery->code = code;
     delivery->header = std::move(transfer.responseHeader);
     delivery->data = std::move(transfer.responseData);
-    delivery->error = curl_easy_strerror(static_cast<CURLcode>(result));
+    delivery->error = tooLong ? "response body longer than " + std::to_string(transfer.maxResponseSize) + " bytes"
+                              : curl_easy_strerror(static_cast<CURLcode>(result));
     _scheduler->performFunctionInEngineThread([delivery = std::move(delivery)] { delivery->run(); });
 }
 
