@@ -24,6 +24,55 @@ HttpClient* s_client = nullptr;
 
 bool holdsLineBreak(const std::string& line) { return line.find_first_of("\r\n") != std::string::npos; }
 
+// A response body as it arrives. Past its first block it grows by whole
+// blocks instead of moving into ever larger buffers, so a long body is
+// copied once, when it is taken, and nothing is freed while it grows.
+class ReceivedBody {
+public:
+    size_t size() const { return _size; }
+
+    void append(const char* data, size_t count) {
+        while (count > 0) {
+            if (_blocks.empty() || _blocks.back().size() == kBlockSize) {
+                _blocks.emplace_back();
+                if (_blocks.size() > 1) _blocks.back().reserve(kBlockSize);
+            }
+            std::vector<char>& block = _blocks.back();
+            const size_t piece = std::min(count, kBlockSize - block.size());
+            block.insert(block.end(), data, data + piece);
+            data += piece;
+            count -= piece;
+            _size += piece;
+        }
+    }
+
+    void drop() {
+        std::vector<std::vector<char>>().swap(_blocks);
+        _size = 0;
+    }
+
+    // The whole body in one buffer; the blocks are let go of as they are
+    // copied.
+    std::vector<char> take() {
+        std::vector<char> whole;
+        if (_blocks.size() == 1) whole = std::move(_blocks.front());
+        if (_blocks.size() > 1) {
+            whole.reserve(_size);
+            for (std::vector<char>& block : _blocks) {
+                whole.insert(whole.end(), block.begin(), block.end());
+                std::vector<char>().swap(block);
+            }
+        }
+        drop();
+        return whole;
+    }
+
+private:
+    static constexpr size_t kBlockSize = 1u << 20;
+    std::vector<std::vector<char>> _blocks;
+    size_t _size = 0;
+};
+
 }  // namespace
 
 // One request on its way. The client's reference to the request is released
@@ -34,7 +83,7 @@ struct HttpClient::Transfer {
     curl_slist* headers = nullptr;
     std::vector<char> body;  // what is sent
     std::vector<char> responseHeader;
-    std::vector<char> responseData;
+    ReceivedBody responseData;
     size_t maxResponseSize = 0;
     bool bodyTooLong = false;
 
@@ -50,10 +99,10 @@ struct HttpClient::Transfer {
         const size_t bytes = size * count;
         if (bytes > transfer->maxResponseSize - transfer->responseData.size()) {
             transfer->bodyTooLong = true;
-            std::vector<char>().swap(transfer->responseData);
+            transfer->responseData.drop();
             return 0;
         }
-        transfer->responseData.insert(transfer->responseData.end(), data, data + bytes);
+        transfer->responseData.append(data, bytes);
         return bytes;
     }
 
@@ -254,7 +303,7 @@ void HttpClient::finish(Transfer& transfer, int result) {
     if (result == CURLE_UNSUPPORTED_PROTOCOL || tooLong) code = 0;
     delivery->code = code;
     delivery->header = std::move(transfer.responseHeader);
-    delivery->data = std::move(transfer.responseData);
+    delivery->data = transfer.responseData.take();
     delivery->error = tooLong ? "response body longer than " + std::to_string(transfer.maxResponseSize) + " bytes"
                               : curl_easy_strerror(static_cast<CURLcode>(result));
     _scheduler->performFunctionInEngineThread([delivery = std::move(delivery)] { delivery->run(); });
