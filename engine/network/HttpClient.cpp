@@ -304,8 +304,9 @@ void HttpClient::finish(Transfer& transfer, int result) {
     delivery->code = code;
     delivery->header = std::move(transfer.responseHeader);
     delivery->data = transfer.responseData.take();
-    delivery->error = tooLong ? "response body longer than " + std::to_string(transfer.maxResponseSize) + " bytes"
-                              : curl_easy_strerror(static_cast<CURLcode>(result));
+    delivery->error = tooLong
+                          ? "response body longer than " + std::to_string(transfer.maxResponseSize) + " bytes"
+                          : curl_easy_strerror(static_cast<CURLcode>(result));
     _scheduler->performFunctionInEngineThread([delivery = std::move(delivery)] { delivery->run(); });
 }
 

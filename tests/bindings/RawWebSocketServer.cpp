@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <stdexcept>
 
 namespace bindings_test {
@@ -54,7 +55,8 @@ RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chr
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(_listener, 1) != 0 || getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        listen(_listener, 1) != 0 ||
+        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         if (_listener >= 0) close(_listener);
         throw std::runtime_error("cannot listen on 127.0.0.1");
     }
@@ -84,7 +86,8 @@ size_t RawWebSocketServer::payloadSent() {
 }
 
 int RawWebSocketServer::millisecondsLeft() const {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(_deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(_deadline - std::chrono::steady_clock::now());
     return static_cast<int>(std::max<long long>(0, left.count()));
 }
 
@@ -118,7 +121,8 @@ void RawWebSocketServer::serve() {
                 break;
             }
             if (sending && (ready.revents & POLLOUT)) {
-                const ssize_t sent = send(peer, pending.data() + offset, pending.size() - offset, MSG_NOSIGNAL);
+                const ssize_t sent =
+                    send(peer, pending.data() + offset, pending.size() - offset, MSG_NOSIGNAL);
                 if (sent < 0) break;
                 offset += static_cast<size_t>(sent);
             }

@@ -21,7 +21,7 @@ public:
 
     // `payload`: the text message's length, or the cap of an endless one.
     RawWebSocketServer(Message message, size_t payload,
-                           std::chrono::seconds timeCap = std::chrono::seconds(30));
+                       std::chrono::seconds timeCap = std::chrono::seconds(30));
     ~RawWebSocketServer();
     RawWebSocketServer(const RawWebSocketServer&) = delete;
     RawWebSocketServer& operator=(const RawWebSocketServer&) = delete;
@@ -31,7 +31,7 @@ public:
 
     // Waits for the connection to end (or the time cap), then tells the
     // status code of the client's close frame (0 when none came) and how
-    // many payload bytes went out.
+    // many payload bytes it had taken up for sending.
     int closeCode();
     size_t payloadSent();
 

@@ -315,7 +315,8 @@ TEST_F(WebSocketTest, AMessageOfTheBoundIsDeliveredAndOneByteMoreIsNot) {
     for (size_t length : {bound, bound + 1}) {
         SCOPED_TRACE(length);
         Server server(Server::Message::WholeText, length);
-        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(server.url()) + "))\n"
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(server.url()) +
+            "))\n"
             "ws:registerScriptHandler(function(m) events[#events + 1] = 'message ' .. #m end, 1)");
         ASSERT_TRUE(pumpUntilEvents(length == bound ? 2 : 3)) << events();
         if (length == bound) {

@@ -124,8 +124,9 @@ protected:
         std::string outcome = "no reply";
         if (pumpUntilCalls(1)) {
             pumpFrames(5);
-            outcome = run("local c = calls[1] return #calls, c.status, c.text == '', c.ready, c.body == '', "
-                          "c.response and #c.response");
+            outcome =
+                run("local c = calls[1] return #calls, c.status, c.text == '', c.ready, c.body == '', "
+                    "c.response and #c.response");
             outcome += x->errorFlag() ? ", error" : ", no error";
             _lastBody = x->responseData();
         }
