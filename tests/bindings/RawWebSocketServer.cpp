@@ -104,7 +104,7 @@ void RawWebSocketServer::serve() {
         // the payload is out it only reads.
         while (_closeCode == 0) {
             if (offset == pending.size() && _payloadSent < _payload) {
-                pending = nextPiece();
+                nextPiece(pending);
                 offset = 0;
             }
             const bool sending = offset < pending.size();
@@ -153,19 +153,22 @@ bool RawWebSocketServer::handshake(int peer) {
     return send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
 }
 
-std::string RawWebSocketServer::nextPiece() {
+void RawWebSocketServer::nextPiece(std::string& piece) {
     const bool first = !_headerSent;
     _headerSent = true;
-    if (_message == Message::WholeText) {
-        _payloadSent = _payload;
-        return frameHeader(0x81, _payload) + std::string(_payload, 'm');
-    }
-    const std::string payload(std::min(kPieceSize, _payload - _payloadSent), 'x');
-    _payloadSent += payload.size();
-    if (_message == Message::HugeFrame)
-        return first ? frameHeader(0x82, uint64_t{1} << 62) + payload : payload;
-    // A binary message's first fragment, then continuations, none final.
-    return frameHeader(first ? 0x02 : 0x00, payload.size()) + payload;
+    const size_t length =
+        _message == Message::WholeText ? _payload : std::min(kPieceSize, _payload - _payloadSent);
+    _payloadSent += length;
+    // Written over the last piece, so the server allocates nothing as it goes.
+    piece.clear();
+    if (_message == Message::WholeText)
+        piece = frameHeader(0x81, length);
+    else if (_message == Message::HugeFrame && first)
+        piece = frameHeader(0x82, uint64_t{1} << 62);
+    else if (_message == Message::NeverFinalFragments)
+        // A binary message's first fragment, then continuations, none final.
+        piece = frameHeader(first ? 0x02 : 0x00, length);
+    piece.append(length, _message == Message::WholeText ? 'm' : 'x');
 }
 
 // The client sends nothing but its close: opcode 8 and a masked payload whose

@@ -39,7 +39,7 @@ private:
     void serve();
     bool handshake(int peer);
     // The next bytes to send: a frame header with its payload, or payload.
-    std::string nextPiece();
+    void nextPiece(std::string& piece);
     // The client's close code once its close frame is in `received`, else 0.
     static int closeCodeIn(const std::string& received);
     void finish();
