@@ -24,6 +24,55 @@ HttpClient* s_client = nullptr;
 
 bool holdsLineBreak(const std::string& line) { return line.find_first_of("\r\n") != std::string::npos; }
 
+// A response body as it arrives. Past its first block it grows by whole
+// blocks instead of moving into ever larger buffers, so a long body is
+// copied once, when it is taken, and nothing is freed while it grows.
+class ReceivedBody {
+public:
+    size_t size() const { return _size; }
+
+    void append(const char* data, size_t count) {
+        while (count > 0) {
+            if (_blocks.empty() || _blocks.back().size() == kBlockSize) {
+                _blocks.emplace_back();
+                if (_blocks.size() > 1) _blocks.back().reserve(kBlockSize);
+            }
+            std::vector<char>& block = _blocks.back();
+            const size_t piece = std::min(count, kBlockSize - block.size());
+            block.insert(block.end(), data, data + piece);
+            data += piece;
+            count -= piece;
+            _size += piece;
+        }
+    }
+
+    void drop() {
+        std::vector<std::vector<char>>().swap(_blocks);
+        _size = 0;
+    }
+
+    // The whole body in one buffer; the blocks are let go of as they are
+    // copied.
+    std::vector<char> take() {
+        std::vector<char> whole;
+        if (_blocks.size() == 1) whole = std::move(_blocks.front());
+        if (_blocks.size() > 1) {
+            whole.reserve(_size);
+            for (std::vector<char>& block : _blocks) {
+                whole.insert(whole.end(), block.begin(), block.end());
+                std::vector<char>().swap(block);
+            }
+        }
+        drop();
+        return whole;
+    }
+
+private:
+    static constexpr size_t kBlockSize = 1u << 20;
+    std::vector<std::vector<char>> _blocks;
+    size_t _size = 0;
+};
+
 }  // namespace
 
 // One request on its way. The client's reference to the request is released
@@ -34,17 +83,27 @@ struct HttpClient::Transfer {
     curl_slist* headers = nullptr;
     std::vector<char> body;  // what is sent
     std::vector<char> responseHeader;
-    std::vector<char> responseData;
+    ReceivedBody responseData;
+    size_t maxResponseSize = 0;
+    bool bodyTooLong = false;
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
     }
 
+    // A body past the bound is dropped at once; taking less than was handed
+    // over stops the transfer.
     static size_t onData(char* data, size_t size, size_t count, void* userdata) {
-        auto* out = static_cast<std::vector<char>*>(userdata);
-        out->insert(out->end(), data, data + size * count);
-        return size * count;
+        auto* transfer = static_cast<Transfer*>(userdata);
+        const size_t bytes = size * count;
+        if (bytes > transfer->maxResponseSize - transfer->responseData.size()) {
+            transfer->bodyTooLong = true;
+            transfer->responseData.drop();
+            return 0;
+        }
+        transfer->responseData.append(data, bytes);
+        return bytes;
     }
 
     // Header lines come one per call. A status line starts a new response
@@ -59,7 +118,8 @@ struct HttpClient::Transfer {
     }
 
     // Copies what the worker needs out of the request, on the main thread.
-    bool prepare() {
+    bool prepare(size_t maxBody) {
+        maxResponseSize = maxBody;
         easy = curl_easy_init();
         if (!easy) return false;
         for (const std::string& line : request->getHeaders())
@@ -81,7 +141,9 @@ struct HttpClient::Transfer {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, onData);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &responseData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        // A body announced longer than the bound is refused before it comes.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody));
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
@@ -186,7 +248,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     request->retain();
     auto transfer = std::make_unique<Transfer>();
     transfer->request = request;
-    if (!_multi || !transfer->prepare()) {
+    if (!_multi || !transfer->prepare(_maxResponseSize)) {
         finish(*transfer, CURLE_FAILED_INIT);
         return;
     }
@@ -235,13 +297,16 @@ void HttpClient::finish(Transfer& transfer, int result) {
     delivery->succeed = result == CURLE_OK;
     long code = 0;
     if (transfer.easy) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
-    // A refused scheme (a redirect to file: or ftp:) is reported as no
-    // connection at all, whatever the redirect's own code was.
-    if (result == CURLE_UNSUPPORTED_PROTOCOL) code = 0;
+    // A refused scheme (a redirect to file: or ftp:) or a body past the
+    // bound is reported as no connection at all, whatever the code was.
+    const bool tooLong = transfer.bodyTooLong || result == CURLE_FILESIZE_EXCEEDED;
+    if (result == CURLE_UNSUPPORTED_PROTOCOL || tooLong) code = 0;
     delivery->code = code;
     delivery->header = std::move(transfer.responseHeader);
-    delivery->data = std::move(transfer.responseData);
-    delivery->error = curl_easy_strerror(static_cast<CURLcode>(result));
+    delivery->data = transfer.responseData.take();
+    delivery->error = tooLong
+                          ? "response body longer than " + std::to_string(transfer.maxResponseSize) + " bytes"
+                          : curl_easy_strerror(static_cast<CURLcode>(result));
     _scheduler->performFunctionInEngineThread([delivery = std::move(delivery)] { delivery->run(); });
 }
 

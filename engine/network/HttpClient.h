@@ -6,9 +6,13 @@
 // redirects (at most 10); any other scheme fails as a refused connection does,
 // with code 0 and nothing read or sent. Server certificates are verified. A
 // connection must be made within 30 s, and a transfer that moves less than 1
-// byte per second for 60 s fails, so no request hangs for ever.
+// byte per second for 60 s fails, so no request hangs for ever. A response
+// body longer than the client's bound (64 MiB unless set otherwise) fails as
+// a refused connection does: the transfer stops as the body passes the bound
+// (or as its announced length does), and nothing of the body is kept.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,6 +41,12 @@ public:
     // callback has run. A null request is ignored. Main thread.
     void sendImmediate(HttpRequest* request);
 
+    static constexpr size_t DefaultMaxResponseSize = 64u << 20;
+    // The longest response body a transfer takes; it holds for the
+    // transfers sent after the change. Main thread.
+    void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
+    size_t getMaxResponseSize() const { return _maxResponseSize; }
+
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -49,6 +59,7 @@ private:
     void finish(Transfer& transfer, int result);
 
     Scheduler* _scheduler = nullptr;  // retained: where responses are delivered
+    size_t _maxResponseSize = DefaultMaxResponseSize;
     CURLM* _multi = nullptr;
     std::thread _worker;
     std::mutex _mutex;

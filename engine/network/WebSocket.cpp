@@ -208,20 +208,22 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             if (!_closeDelivered) deliverFailure(ErrorCode::CONNECTION_FAILURE);
             return 0;
         case LWS_CALLBACK_CLIENT_RECEIVE:
-            if (in && len) _incoming.append(static_cast<const char*>(in), len);
-            if (lws_is_final_fragment(wsi) && lws_remaining_packet_payload(wsi) == 0) {
-                const bool binary = lws_frame_is_binary(wsi) != 0;
-                deliver([this, message = std::move(_incoming), binary] {
-                    Data data;
-                    data.bytes = message.data();
-                    data.len = static_cast<ssize_t>(message.size());
-                    data.isBinary = binary;
-                    _delegate->notifyMessage(this, data);
-                });
-                _incoming.clear();
-            }
+            // The rest of a refused message is dropped as it comes.
+            if (_refused || receive(wsi, static_cast<const char*>(in), len)) return 0;
+            // A message past the bound: drop what it holds and report a
+            // failed connection; the next write tells the server why, and
+            // the close follows once the library has let the connection go.
+            _refused = true;
+            std::string().swap(_incoming);
+            _state = static_cast<int>(State::CLOSED);
+            deliver([this] { _delegate->notifyError(this, ErrorCode::CONNECTION_FAILURE); });
+            lws_callback_on_writable(wsi);
             return 0;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
+            if (_refused) {
+                lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
+                return -1;
+            }
             if (_closeRequested) {
                 lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
                 return -1;
@@ -247,6 +249,27 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
         default:
             return 0;
     }
+}
+
+bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
+    // The frame's header tells how much of it is still to come, so a frame
+    // announcing more than the bound is refused on its first piece.
+    const size_t held = _incoming.size();
+    const size_t rest = lws_remaining_packet_payload(wsi);
+    if (length > MaxMessageSize - held || rest > MaxMessageSize - held - length) return false;
+    if (bytes && length) _incoming.append(bytes, length);
+    if (lws_is_final_fragment(wsi) && rest == 0) {
+        const bool binary = lws_frame_is_binary(wsi) != 0;
+        deliver([this, message = std::move(_incoming), binary] {
+            Data data;
+            data.bytes = message.data();
+            data.len = static_cast<ssize_t>(message.size());
+            data.isBinary = binary;
+            _delegate->notifyMessage(this, data);
+        });
+        _incoming.clear();
+    }
+    return true;
 }
 
 void WebSocket::writeNext(lws* wsi) {

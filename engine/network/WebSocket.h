@@ -7,6 +7,11 @@
 // failed connection goes straight to 3). A failure is reported as an error
 // followed by a close, so a delegate always sees a close last.
 //
+// A message longer than MaxMessageSize fails the connection: the socket tells
+// the server why (close code 1009) and the delegate gets the error and the
+// close. Nothing of such a message is kept past the bound, and a frame whose
+// header announces more is refused as its first bytes arrive.
+//
 // Deleting a socket is safe at any moment (main thread): the destructor
 // stops the loop, which drops the connection, joins the thread and cuts off
 // every event still queued for the delegate.
@@ -15,6 +20,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +42,9 @@ class WebSocket {
 public:
     enum class State : int { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
     enum class ErrorCode : int { TIME_OUT = 0, CONNECTION_FAILURE = 1, UNKNOWN = 2 };
+
+    // The longest message taken, the same bound as a game-server frame's.
+    static constexpr size_t MaxMessageSize = 16u << 20;
 
     // A received message: its bytes (valid during the call) and whether it
     // came as a binary message.
@@ -100,6 +109,8 @@ private:
     void deliver(std::function<void()> event);
     void deliverFailure(ErrorCode error);
     void deliverClose();
+    // Takes one piece of a message; false when the message outgrows the bound.
+    bool receive(lws* wsi, const char* bytes, size_t length);
 
     Delegate* _delegate = nullptr;
     Scheduler* _scheduler = nullptr;  // retained: where events are delivered
@@ -118,6 +129,7 @@ private:
     lws* _wsi = nullptr;
     std::string _incoming;
     bool _established = false;
+    bool _refused = false;  // a message passed the bound: the connection is being dropped
     bool _closeDelivered = false;
 };
 

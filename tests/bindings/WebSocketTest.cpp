@@ -21,6 +21,8 @@ extern "C" {
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
 #include "script/LuaTypeNames.h"
+#include "engine/network/WebSocket.h"
+#include "tests/bindings/RawWebSocketServer.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/WebSocketEchoServer.h"
 
@@ -283,6 +285,50 @@ TEST_F(WebSocketTest, WssRefusesAServerWhoseCertificateIsNotTrusted) {
     run("ws = watch(cc.WebSocket:create(" + quoted(tls.url()) + "))");
     ASSERT_TRUE(pumpUntilEvents(2)) << events();
     EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+}
+
+// An endless message fails the connection: the client tells the server why
+// (1009) and stops reading long before the server's cap, and the script sees
+// the error and then the close.
+TEST_F(WebSocketTest, AnEndlessMessageFailsTheConnection) {
+    using Server = bindings_test::RawWebSocketServer;
+    const size_t bound = veng::network::WebSocket::MaxMessageSize;
+    for (Server::Message message : {Server::Message::NeverFinalFragments, Server::Message::HugeFrame}) {
+        SCOPED_TRACE(message == Server::Message::HugeFrame ? "a frame announcing 2^62 bytes" : "fragments");
+        Server server(message, 4 * bound);
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(server.url()) + "))");
+        ASSERT_TRUE(pumpUntilEvents(3)) << events();
+        pumpFrames(3);
+        EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+        EXPECT_EQ("3", run("return ws:getReadyState()"));
+        EXPECT_EQ(server.closeCode(), 1009);
+        EXPECT_LT(server.payloadSent(), 2 * bound);
+        run("ws = nil collectgarbage()");
+    }
+}
+
+// A message of exactly the bound is delivered; one byte more fails the
+// connection as an endless one does.
+TEST_F(WebSocketTest, AMessageOfTheBoundIsDeliveredAndOneByteMoreIsNot) {
+    using Server = bindings_test::RawWebSocketServer;
+    const size_t bound = veng::network::WebSocket::MaxMessageSize;
+    for (size_t length : {bound, bound + 1}) {
+        SCOPED_TRACE(length);
+        Server server(Server::Message::WholeText, length);
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(server.url()) +
+            "))\n"
+            "ws:registerScriptHandler(function(m) events[#events + 1] = 'message ' .. #m end, 1)");
+        ASSERT_TRUE(pumpUntilEvents(length == bound ? 2 : 3)) << events();
+        if (length == bound) {
+            EXPECT_EQ("open 1 \"\" | message " + std::to_string(bound), events());
+            run("ws:close()");
+            EXPECT_EQ(server.closeCode(), 1000);
+        } else {
+            EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+            EXPECT_EQ(server.closeCode(), 1009);
+        }
+        run("ws = nil collectgarbage()");
+    }
 }
 
 TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandlerAfterwards) {

@@ -113,6 +113,30 @@ protected:
         }
     }
 
+    // Gets `path` with response type 4 and tells what the handler saw: the
+    // number of calls, status, whether the status text and the body were
+    // empty, the ready state, the length of "response" and the error flag.
+    // The body is kept in _lastBody.
+    std::string getOutcome(const std::string& path) {
+        run("calls = nil x = watch(cc.XMLHttpRequest:new()) x:retain() x.responseType = 4 x:open('GET', " +
+            url(path) + ") x:send()");
+        auto* x = global<LuaMinXmlHttpRequest>("x");
+        std::string outcome = "no reply";
+        if (pumpUntilCalls(1)) {
+            pumpFrames(5);
+            outcome =
+                run("local c = calls[1] return #calls, c.status, c.text == '', c.ready, c.body == '', "
+                    "c.response and #c.response");
+            outcome += x->errorFlag() ? ", error" : ", no error";
+            _lastBody = x->responseData();
+        }
+        run("x:release()");
+        return outcome;
+    }
+    // What getOutcome tells of a request that got no reply.
+    static constexpr const char* kFailedOutcome = "1, 0, true, 1, true, nil, error";
+    std::string _lastBody;
+
     // Serves `reply` (the whole reply, status line included) at /raw/<name>.
     std::string rawReply(const std::string& name, const std::string& reply) {
         dltest::writeFile(_served.path() + name, reply);
@@ -390,6 +414,31 @@ TEST_F(XMLHttpRequestTest, AFailedTransferReportsNoStatusOnce) {
     }
     const auto requests = _server->requests();
     EXPECT_EQ(requests, std::vector<std::string>{"/tofile"});
+}
+
+// A body that never ends, or one announced longer than the client's bound,
+// fails the request as no reply at all does.
+TEST_F(XMLHttpRequestTest, AnEndlessBodyFailsTheRequest) {
+    const size_t bound = veng::network::HttpClient::DefaultMaxResponseSize;
+    EXPECT_EQ(veng::network::HttpClient::getInstance()->getMaxResponseSize(), bound);
+    for (const std::string& path :
+         {"/endless/" + std::to_string(4 * bound), "/announce/" + std::to_string(bound + 1) + "/65536/1"})
+        EXPECT_EQ(getOutcome(path), kFailedOutcome) << path;
+}
+
+// A body of exactly the client's bound is a reply, whole and in order; one
+// byte more is not, whether its length was announced or not.
+TEST_F(XMLHttpRequestTest, ABodyOfTheBoundIsAReplyAndOneByteMoreIsNot) {
+    for (size_t bound : {size_t{100000}, size_t{(5u << 19) + 3}}) {
+        veng::network::HttpClient::getInstance()->setMaxResponseSize(bound);
+        const std::string whole = "1, 200, false, 4, false, " + std::to_string(bound) + ", no error";
+        for (const char* route : {"/stream/", "/bytes/"}) {
+            SCOPED_TRACE(route + std::to_string(bound));
+            EXPECT_EQ(getOutcome(route + std::to_string(bound)), whole);
+            EXPECT_TRUE(_lastBody == dltest::patternBytes(bound));
+            EXPECT_EQ(getOutcome(route + std::to_string(bound + 1)), kFailedOutcome);
+        }
+    }
 }
 
 // The error flag hides a stored JSON reply from "response", not from

@@ -16,6 +16,9 @@ Paths:
   /silent             accepts the request and never answers
   /cut/N              announces N pattern bytes, sends half, closes
   /announce/N/SENT/MS announces N bytes, sends SENT in 10 pieces MS apart, closes
+  /stream/N           200, N pattern bytes as a chunked body (no length announced)
+  /endless/N          as /stream/N, but the body never ends: after N bytes the
+                      connection is dropped instead of the last chunk
   /tofile             302 to a file: URL
   /record/NAME        200 "ok"; keeps the request as received in ROOT/NAME: the
                       request line, each header line as "Name: value", an empty
@@ -150,6 +153,25 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(delay)
         self.close_connection = True
+
+    def route_stream(self, n, ends=True):
+        n = int(n)
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        sent = 0
+        while sent < n:
+            piece = min(len(PATTERN), n - sent)
+            self.wfile.write(b"%x\r\n" % piece + PATTERN[:piece] + b"\r\n")
+            sent += piece
+        if ends:
+            self.wfile.write(b"0\r\n\r\n")
+        self.close_connection = True
+
+    def route_endless(self, n):
+        self.route_stream(n, ends=False)
 
     def route_silent(self):
         time.sleep(3600)

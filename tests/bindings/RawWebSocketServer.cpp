@@ -1,0 +1,183 @@
+#include "tests/bindings/RawWebSocketServer.h"
+
+#include <libwebsockets.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <stdexcept>
+
+namespace bindings_test {
+
+namespace {
+
+// Payload bytes per fragment, or per write of the huge frame's payload.
+constexpr size_t kPieceSize = 65535;
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The Sec-WebSocket-Accept value for a client's key.
+std::string acceptFor(const std::string& key) {
+    const std::string keyed = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[20];
+    lws_SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(), digest);
+    char encoded[64];
+    lws_b64_encode_string(reinterpret_cast<const char*>(digest), sizeof digest, encoded, sizeof encoded);
+    return encoded;
+}
+
+// A server frame header (no mask), its length in the shortest form.
+std::string frameHeader(unsigned char firstByte, uint64_t length) {
+    std::string header(1, static_cast<char>(firstByte));
+    if (length < 126) return header + static_cast<char>(length);
+    const int lengthBytes = length > 0xFFFF ? 8 : 2;
+    header += static_cast<char>(lengthBytes == 8 ? 127 : 126);
+    for (int i = lengthBytes - 1; i >= 0; --i) header += static_cast<char>((length >> (8 * i)) & 0xFF);
+    return header;
+}
+
+}  // namespace
+
+RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap)
+    : _message(message), _payload(payload), _deadline(std::chrono::steady_clock::now() + timeCap) {
+    _listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(_listener, 1) != 0 ||
+        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (_listener >= 0) close(_listener);
+        throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    _port = ntohs(address.sin_port);
+    _thread = std::thread(&RawWebSocketServer::serve, this);
+}
+
+RawWebSocketServer::~RawWebSocketServer() {
+    finish();
+    close(_listener);
+}
+
+std::string RawWebSocketServer::url() const { return "ws://127.0.0.1:" + std::to_string(_port) + "/"; }
+
+void RawWebSocketServer::finish() {
+    if (_thread.joinable()) _thread.join();
+}
+
+int RawWebSocketServer::closeCode() {
+    finish();
+    return _closeCode;
+}
+
+size_t RawWebSocketServer::payloadSent() {
+    finish();
+    return _payloadSent;
+}
+
+int RawWebSocketServer::millisecondsLeft() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(_deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+void RawWebSocketServer::serve() {
+    pollfd waiting{_listener, POLLIN, 0};
+    if (poll(&waiting, 1, millisecondsLeft()) != 1) return;
+    const int peer = accept(_listener, nullptr, nullptr);
+    if (peer < 0) return;
+    if (handshake(peer)) {
+        std::string received;
+        std::string pending;
+        size_t offset = 0;
+        // Sends and reads until the client closes or the time is up; once
+        // the payload is out it only reads.
+        while (_closeCode == 0) {
+            if (offset == pending.size() && _payloadSent < _payload) {
+                nextPiece(pending);
+                offset = 0;
+            }
+            const bool sending = offset < pending.size();
+            pollfd ready{peer, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+            const int left = millisecondsLeft();
+            if (left == 0 || poll(&ready, 1, std::min(left, 100)) < 0) break;
+            if (ready.revents & POLLIN) {
+                char buffer[4096];
+                const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                received.append(buffer, static_cast<size_t>(got));
+                _closeCode = closeCodeIn(received);
+            } else if (ready.revents & (POLLERR | POLLHUP)) {
+                break;
+            }
+            if (sending && (ready.revents & POLLOUT)) {
+                const ssize_t sent =
+                    send(peer, pending.data() + offset, pending.size() - offset, MSG_NOSIGNAL);
+                if (sent < 0) break;
+                offset += static_cast<size_t>(sent);
+            }
+        }
+    }
+    close(peer);
+}
+
+bool RawWebSocketServer::handshake(int peer) {
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd ready{peer, POLLIN, 0};
+        char buffer[1024];
+        if (poll(&ready, 1, millisecondsLeft()) != 1) return false;
+        const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+        if (got <= 0) return false;
+        request.append(buffer, static_cast<size_t>(got));
+    }
+    const std::string name = "\r\nsec-websocket-key:";
+    const size_t at = lowered(request).find(name);
+    if (at == std::string::npos) return false;
+    const size_t start = request.find_first_not_of(' ', at + name.size());
+    const std::string key = request.substr(start, request.find("\r\n", start) - start);
+    const std::string reply =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        acceptFor(key) + "\r\n\r\n";
+    return send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
+}
+
+void RawWebSocketServer::nextPiece(std::string& piece) {
+    const bool first = !_headerSent;
+    _headerSent = true;
+    const size_t length =
+        _message == Message::WholeText ? _payload : std::min(kPieceSize, _payload - _payloadSent);
+    _payloadSent += length;
+    // Written over the last piece, so the server allocates nothing as it goes.
+    piece.clear();
+    if (_message == Message::WholeText)
+        piece = frameHeader(0x81, length);
+    else if (_message == Message::HugeFrame && first)
+        piece = frameHeader(0x82, uint64_t{1} << 62);
+    else if (_message == Message::NeverFinalFragments)
+        // A binary message's first fragment, then continuations, none final.
+        piece = frameHeader(first ? 0x02 : 0x00, length);
+    piece.append(length, _message == Message::WholeText ? 'm' : 'x');
+}
+
+// The client sends nothing but its close: opcode 8 and a masked payload whose
+// first two bytes are the status code.
+int RawWebSocketServer::closeCodeIn(const std::string& received) {
+    if (received.size() < 8) return 0;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(received[i]); };
+    if ((byte(0) & 0x0F) != 0x08 || (byte(1) & 0x7F) < 2 || !(byte(1) & 0x80)) return 0;
+    return ((byte(6) ^ byte(2)) << 8) | (byte(7) ^ byte(3));
+}
+
+}  // namespace bindings_test

@@ -1,0 +1,60 @@
+// A WebSocket server on 127.0.0.1 (an ephemeral port, one client) written by
+// hand, so it can send what a well-behaved server would not. It answers the
+// handshake and sends one message: a whole text message, or a binary message
+// that never ends (fragments that never set FIN, or one frame whose header
+// announces 2^62 bytes). It stops sending when the client goes, after a
+// number of payload bytes, or after a time cap, whichever comes first. It
+// reads what the client sends meanwhile, and ends the connection once the
+// client's close frame has come.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <thread>
+
+namespace bindings_test {
+
+class RawWebSocketServer {
+public:
+    enum class Message { WholeText, NeverFinalFragments, HugeFrame };
+
+    // `payload`: the text message's length, or the cap of an endless one.
+    RawWebSocketServer(Message message, size_t payload,
+                       std::chrono::seconds timeCap = std::chrono::seconds(30));
+    ~RawWebSocketServer();
+    RawWebSocketServer(const RawWebSocketServer&) = delete;
+    RawWebSocketServer& operator=(const RawWebSocketServer&) = delete;
+
+    // "ws://127.0.0.1:<port>/".
+    std::string url() const;
+
+    // Waits for the connection to end (or the time cap), then tells the
+    // status code of the client's close frame (0 when none came) and how
+    // many payload bytes it had taken up for sending.
+    int closeCode();
+    size_t payloadSent();
+
+private:
+    void serve();
+    bool handshake(int peer);
+    // The next bytes to send: a frame header with its payload, or payload.
+    void nextPiece(std::string& piece);
+    // The client's close code once its close frame is in `received`, else 0.
+    static int closeCodeIn(const std::string& received);
+    void finish();
+    int millisecondsLeft() const;
+
+    Message _message;
+    size_t _payload;
+    std::chrono::steady_clock::time_point _deadline;
+    int _listener = -1;
+    int _port = 0;
+    std::thread _thread;
+    // The serving thread's until it has been joined.
+    size_t _payloadSent = 0;
+    bool _headerSent = false;
+    int _closeCode = 0;
+};
+
+}  // namespace bindings_test
