@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <rapidjson/document.h>
-
+#include "engine/base/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
 namespace spine {
@@ -53,9 +52,10 @@ std::shared_ptr<const SkeletonData> SkeletonData::readJsonFile(const std::string
     veng::FileUtils* files = veng::FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) return fail("no skeleton file " + path);
     const std::string text = files->getStringFromFile(path);
+    // Its nesting is not bounded: nothing here recurses.
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return fail("not a skeleton file: " + path);
+    if (!veng::parseJsonDocument(document, text) || !document.IsObject())
+        return fail("not a skeleton file: " + path);
 
     auto data = std::make_shared<SkeletonData>();
     auto skins = document.FindMember("skins");
