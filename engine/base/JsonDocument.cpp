@@ -1,8 +1,32 @@
 #include "engine/base/JsonDocument.h"
 
+// The standard headers rapidjson includes, ahead of it, so the region below
+// declares rapidjson's own functions only.
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+// rapidjson 1.1.0's stack adds to its null pointer before its first
+// allocation (internal/stack.h, Reserve), which clang's undefined-behaviour
+// check stops at; the sum is only compared, never used. The parser and the
+// document's builder are instantiated in this file alone, so that one check is
+// turned off for rapidjson's functions here.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
+#include <rapidjson/document.h>
 #include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 namespace veng {
 

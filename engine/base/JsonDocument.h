@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include <rapidjson/document.h>
+#include <rapidjson/fwd.h>
 
 namespace veng {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <rapidjson/document.h>
+
 #include "engine/base/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
@@ -45,13 +47,20 @@ bool readFloat(const rapidjson::Value& object, const char* key, float* out) {
 }  // namespace
 
 std::shared_ptr<const SkeletonData> SkeletonData::readJsonFile(const std::string& path, std::string* error) {
+    veng::FileUtils* files = veng::FileUtils::getInstance();
+    if (path.empty() || !files->isFileExist(path)) {
+        if (error) *error = "no skeleton file " + path;
+        return nullptr;
+    }
+    return readJson(files->getStringFromFile(path), path, error);
+}
+
+std::shared_ptr<const SkeletonData> SkeletonData::readJson(const std::string& text, const std::string& path,
+                                                           std::string* error) {
     auto fail = [error](const std::string& reason) {
         if (error) *error = reason;
         return std::shared_ptr<const SkeletonData>();
     };
-    veng::FileUtils* files = veng::FileUtils::getInstance();
-    if (path.empty() || !files->isFileExist(path)) return fail("no skeleton file " + path);
-    const std::string text = files->getStringFromFile(path);
     // Its nesting is not bounded: nothing here recurses.
     rapidjson::Document document;
     if (!veng::parseJsonDocument(document, text) || !document.IsObject())

@@ -3,6 +3,8 @@
 #include <map>
 #include <utility>
 
+#include <rapidjson/document.h>
+
 #include "engine/2d/Layer.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"

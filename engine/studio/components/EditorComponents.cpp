@@ -1,5 +1,7 @@
 #include "engine/studio/components/EditorComponents.h"
 
+#include <rapidjson/document.h>
+
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/SimpleAudioEngine.h"

@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 
+#include <rapidjson/document.h>
+
 #include "engine/base/JsonDocument.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
