@@ -2,8 +2,9 @@
 # Builds the libFuzzer targets (clang, ASan + UBSan, into build-fuzz) and runs
 # them. Usage:
 #   scripts/fuzz.sh [--time SECONDS] [TARGET...]
-# Each target runs SECONDS (default 600, ten minutes); no TARGET runs all six:
+# Each target runs SECONDS (default 600, ten minutes); no TARGET runs all eight:
 #   frame_reader message_stream chunk_loader update_unpacking data_file value_tree
+#   editor_node skeleton_data
 # Each starts from the seeds committed in fuzz/<target>/corpus; what it learns
 # goes to build-fuzz/corpus/<target>, and an input that fails a target is
 # kept as build-fuzz/findings/<target>-crash-... (copy it into the target's
@@ -13,7 +14,7 @@ cd "$(dirname "$0")/.."
 
 seconds=600
 if [ "${1:-}" = "--time" ]; then seconds=$2; shift 2; fi
-all=(frame_reader message_stream chunk_loader update_unpacking data_file value_tree)
+all=(frame_reader message_stream chunk_loader update_unpacking data_file value_tree editor_node skeleton_data)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
 namespace spine {
@@ -46,16 +47,24 @@ bool readFloat(const rapidjson::Value& object, const char* key, float* out) {
 }  // namespace
 
 std::shared_ptr<const SkeletonData> SkeletonData::readJsonFile(const std::string& path, std::string* error) {
+    veng::FileUtils* files = veng::FileUtils::getInstance();
+    if (path.empty() || !files->isFileExist(path)) {
+        if (error) *error = "no skeleton file " + path;
+        return nullptr;
+    }
+    return readJson(files->getStringFromFile(path), path, error);
+}
+
+std::shared_ptr<const SkeletonData> SkeletonData::readJson(const std::string& text, const std::string& path,
+                                                           std::string* error) {
     auto fail = [error](const std::string& reason) {
         if (error) *error = reason;
         return std::shared_ptr<const SkeletonData>();
     };
-    veng::FileUtils* files = veng::FileUtils::getInstance();
-    if (path.empty() || !files->isFileExist(path)) return fail("no skeleton file " + path);
-    const std::string text = files->getStringFromFile(path);
+    // Its nesting is not bounded: nothing here recurses.
     rapidjson::Document document;
-    document.Parse(text.c_str(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return fail("not a skeleton file: " + path);
+    if (!veng::parseJsonDocument(document, text) || !document.IsObject())
+        return fail("not a skeleton file: " + path);
 
     auto data = std::make_shared<SkeletonData>();
     auto skins = document.FindMember("skins");

@@ -50,6 +50,9 @@ public:
     // The data of a JSON file as above; null, with the reason in `error`,
     // when the file cannot be read or does not have that shape.
     static std::shared_ptr<const SkeletonData> readJsonFile(const std::string& path, std::string* error);
+    // The same from the text of that file; `path` only names it in the reason.
+    static std::shared_ptr<const SkeletonData> readJson(const std::string& text, const std::string& path,
+                                                        std::string* error);
 
     const Animation* findAnimation(const std::string& name) const;
     bool hasSkin(const std::string& name) const;

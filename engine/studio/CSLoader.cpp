@@ -8,6 +8,7 @@
 #include "engine/2d/Layer.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
@@ -19,16 +20,19 @@ namespace {
 using Json = rapidjson::Value;
 using NodeCallback = std::function<void(Ref*)>;
 
+// Deeper than any editor file nests: refused while parsing, before a node is
+// made, as the walk below recurses once per node.
+constexpr unsigned kMaxNesting = 256;
+
 // The node the entry describes with its children, autoreleased; null when
 // any part of it is not a node entry.
-Node* readNode(const Json& entry, const NodeCallback& callback, int depth) {
+Node* readNode(const Json& entry, const NodeCallback& callback) {
     static const std::map<std::string, Node* (*)()> kinds = {
         {"Node", [] { return Node::create(); }},
         {"Sprite", []() -> Node* { return Sprite::create(); }},
         {"Layer", []() -> Node* { return Layer::create(); }},
     };
-    // Deeper than any editor file nests: refused rather than overflowing the stack.
-    if (!entry.IsObject() || depth > 256) return nullptr;
+    if (!entry.IsObject()) return nullptr;
     std::string kind = "Node";
     auto named = entry.FindMember("class");
     if (named != entry.MemberEnd()) {
@@ -47,7 +51,7 @@ Node* readNode(const Json& entry, const NodeCallback& callback, int depth) {
     if (children == entry.MemberEnd()) return node;
     if (!children->value.IsArray()) return nullptr;
     for (const Json& item : children->value.GetArray()) {
-        Node* child = readNode(item, callback, depth + 1);
+        Node* child = readNode(item, callback);
         if (!child) return nullptr;
         node->addChild(child);
     }
@@ -56,9 +60,8 @@ Node* readNode(const Json& entry, const NodeCallback& callback, int depth) {
 
 Node* readNodeText(const std::string& content, const NodeCallback& callback) {
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
-    if (document.HasParseError()) return nullptr;
-    return readNode(document, callback, 0);
+    if (!parseJsonDocument(document, content, kMaxNesting)) return nullptr;
+    return readNode(document, callback);
 }
 
 Node* readNodeFile(const std::string& filename, const NodeCallback& callback) {

@@ -5,6 +5,7 @@
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
 namespace veng {
@@ -52,9 +53,9 @@ bool ComAttribute::parse(const std::string& jsonFile) {
     const std::string path = files->fullPathForFilename(jsonFile);
     if (path.empty()) return false;
     const std::string content = files->getStringFromFile(path);
+    // Its nesting is not bounded: only the top level is read.
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
+    if (!parseJsonDocument(document, content) || !document.IsObject()) return false;
     for (const auto& member : document.GetObject()) {
         const std::string key = member.name.GetString();
         const rapidjson::Value& value = member.value;

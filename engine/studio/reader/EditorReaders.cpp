@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/2d/Node.h"
+#include "engine/base/JsonDocument.h"
 #include "engine/base/ObjectFactory.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
@@ -14,6 +15,11 @@ namespace veng {
 namespace {
 
 GUIReader* s_guiReader = nullptr;
+
+// Deeper than any UI file nests: refused while parsing, before a widget is
+// made, as the walk recurses once per widget and a custom class's options
+// are written out recursively.
+constexpr unsigned kMaxNesting = 256;
 
 }  // namespace
 
@@ -40,14 +46,12 @@ ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     if (path.empty()) return nullptr;
     const std::string content = files->getStringFromFile(path);
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
-    if (document.HasParseError()) return nullptr;
-    return widgetFromJson(document, 0);
+    if (!parseJsonDocument(document, content, kMaxNesting)) return nullptr;
+    return widgetFromJson(document);
 }
 
-ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry, int depth) {
-    // Deeper than any UI file nests: refused rather than overflowing the stack.
-    if (!entry.IsObject() || depth > 256) return nullptr;
+ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry) {
+    if (!entry.IsObject()) return nullptr;
     auto named = entry.FindMember("classname");
     if (named == entry.MemberEnd() || !named->value.IsString()) return nullptr;
     const std::string className = named->value.GetString();
@@ -66,7 +70,7 @@ ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry, int depth) 
     auto children = entry.FindMember("children");
     if (children != entry.MemberEnd() && children->value.IsArray()) {
         for (const rapidjson::Value& item : children->value.GetArray()) {
-            if (ui::Widget* child = widgetFromJson(item, depth + 1)) widget->addChild(child);
+            if (ui::Widget* child = widgetFromJson(item)) widget->addChild(child);
         }
     }
     widget->release();

@@ -51,7 +51,7 @@ public:
 
 private:
     GUIReader() = default;
-    ui::Widget* widgetFromJson(const rapidjson::Value& entry, int depth);
+    ui::Widget* widgetFromJson(const rapidjson::Value& entry);
 
     std::string _filePath;
     std::map<std::string, Ref*> _customObjects;

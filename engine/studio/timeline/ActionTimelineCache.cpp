@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/JsonDocument.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/studio/timeline/Frame.h"
@@ -112,11 +113,10 @@ Timeline* readTimeline(const Json& entry) {
 }
 
 // The action the text describes, autoreleased; null when the text is not a
-// timeline file.
+// timeline file. Its nesting is not bounded: nothing here recurses.
 ActionTimeline* readActionTimeline(const std::string& content) {
     rapidjson::Document document;
-    document.Parse(content.c_str(), content.size());
-    if (document.HasParseError() || !document.IsObject()) return nullptr;
+    if (!parseJsonDocument(document, content) || !document.IsObject()) return nullptr;
     ActionTimeline* action = ActionTimeline::create();
     action->setDuration(intField(document, "duration"));
     action->setTimeSpeed(floatField(document, "timeSpeed", 1));
