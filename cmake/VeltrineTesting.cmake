@@ -12,15 +12,31 @@ if(NOT TARGET engine_modules)
 endif()
 
 find_package(GTest REQUIRED)
+
+# The headers nearly every test parses, precompiled once for all test programs.
+option(VELTRINE_TEST_PCH "Precompile the headers the tests share" ON)
+if(VELTRINE_TESTS AND VELTRINE_TEST_PCH AND NOT TARGET test_precompiled)
+  add_library(test_precompiled OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.cpp)
+  target_include_directories(test_precompiled PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(test_precompiled PRIVATE bindings script veng GTest::gtest GTest::gmock)
+  target_precompile_headers(test_precompiled PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h)
+  # A precompiled header serves only compilations with its own code model:
+  # the library and the test programs both take the compiler's default (PIE).
+  set_target_properties(test_precompiled PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+endif()
 function(veltrine_add_tests name)
   cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
   # Every test program plays sound on OpenAL Soft's null output, never on a
   # real device (test discovery carries one environment setting only).
-  add_executable(${name} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/NullSoundOutput.cpp)
-  target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_null_sound GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(VELTRINE_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM test_precompiled)
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  endif()
   # A failed allocation is answered as in a normal build (scripts can ask for
   # huge arrays), not aborted by the sanitizer. Above 4 GB the sanitizer's
   # allocator refuses at once: granting it would cost the sanitizer a shadow

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config python3
+  build-essential cmake ninja-build lld pkg-config python3
   libluajit-5.1-dev luajit libtolua++5.1-dev lua-socket-dev
   zlib1g-dev libcurl4-openssl-dev curl rapidjson-dev libminizip-dev
   libglew-dev libglfw3-dev libgtest-dev libgmock-dev libbenchmark-dev

@@ -9,8 +9,19 @@ build=build sanitize=OFF
 if [ "${1:-}" = "--sanitize" ]; then build=build-sanitize sanitize=ON; fi
 jobs=$(nproc)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRINE_SANITIZE=$sanitize >/dev/null
+# Ninja for new build trees (an existing one keeps its generator). The
+# benchmarks are not built here: no step of the tests runs them.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
+started=$(date +%s)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRINE_SANITIZE=$sanitize \
+  -DVELTRINE_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
+built=$(date +%s)
+echo "test: the $build build took $(( built - started )) s"
+
 # GL tests need a display; xvfb-run gives every run its own.
 cd "$build"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j "$jobs" --output-on-failure --timeout 300
+status=0
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j "$jobs" --output-on-failure --timeout 300 || status=$?
+echo "test: the tests of $build took $(( $(date +%s) - built )) s"
+exit $status

@@ -203,7 +203,9 @@ TEST(ScriptFaultsTest, EachLineEndsInAnErrorOrARefusalAndTheClientShutsDownNorma
         EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
         if (!*run.c->expected) {
             EXPECT_NE(output.find("[LUA ERROR] "), std::string::npos) << output;
-            EXPECT_NE(output.find("main.lua\"]:1: raised on the first line"), std::string::npos) << output;
+            // The chunk's name is its path, which Lua shortens when the
+            // temporary directory's path is long: only its end is certain.
+            EXPECT_NE(output.find("\"]:1: raised on the first line"), std::string::npos) << output;
         }
     }
 }

@@ -39,7 +39,7 @@ protected:
         dir = pattern;
         fs::create_directories(dir / "in" / "check");
         write("module.bind", kModule);
-        // cc.Ref comes from the real core descriptions, read for reference.
+        // cc.Ref comes from a small reference tree, read for reference.
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -47,12 +47,14 @@ protected:
         std::ofstream(dir / "in" / "check" / name) << text;
     }
 
+    // -S: the generator needs the standard library only, and an interpreter's
+    // site start-up can cost more than the checks themselves.
     GeneratorRun generate() {
-        const std::string command = std::string(VELTRINE_PYTHON) + " " + VELTRINE_SOURCE_DIR +
+        const std::string command = std::string(VELTRINE_PYTHON) + " -S " + VELTRINE_SOURCE_DIR +
                                     "/tools/bindgen/bindgen.py --descriptions " + (dir / "in").string() +
                                     " --out-root " + (dir / "out").string() + " --prefix gen --reference " +
                                     VELTRINE_SOURCE_DIR +
-                                    "/bindings/auto --reference-prefix bindings/auto 2>&1";
+                                    "/tests/bindings/fixtures/bindgen_reference --reference-prefix bindings/auto 2>&1";
         GeneratorRun run{-1, ""};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return run;

@@ -12,6 +12,8 @@
 # so a changed or added description recompiles only the groups whose code
 # changed, under Makefiles as under Ninja.
 set(BINDGEN_DIR ${CMAKE_CURRENT_LIST_DIR})
+# The generator runs with -S: it needs the standard library only, and skipping
+# the interpreter's site start-up saves most of each of its many short runs.
 
 function(bindgen_generate out_var)
   cmake_parse_arguments(G "" "DESCRIPTIONS;PREFIX;REFERENCE;REFERENCE_PREFIX" "" ${ARGN})
@@ -25,7 +27,7 @@ function(bindgen_generate out_var)
   file(GLOB_RECURSE _descriptions CONFIGURE_DEPENDS ${G_DESCRIPTIONS}/*.bind)
   file(GLOB _tool CONFIGURE_DEPENDS ${BINDGEN_DIR}/*.py)
   execute_process(
-    COMMAND ${Python3_EXECUTABLE} ${BINDGEN_DIR}/bindgen.py ${_args} --list
+    COMMAND ${Python3_EXECUTABLE} -S ${BINDGEN_DIR}/bindgen.py ${_args} --list
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     OUTPUT_VARIABLE _listing OUTPUT_STRIP_TRAILING_WHITESPACE
     RESULT_VARIABLE _status ERROR_VARIABLE _error)
@@ -61,7 +63,7 @@ function(bindgen_generate out_var)
     add_custom_command(
       OUTPUT ${_stamp}
       BYPRODUCTS ${_files}
-      COMMAND ${Python3_EXECUTABLE} ${BINDGEN_DIR}/bindgen.py ${_args} ${_command}
+      COMMAND ${Python3_EXECUTABLE} -S ${BINDGEN_DIR}/bindgen.py ${_args} ${_command}
       COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
       DEPENDS ${_all_deps}
       WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
