@@ -7,7 +7,8 @@
 // The layers differ in the node they are built on (`NodeBase`), the integer
 // type their setters take tile ids in (`Gid`: a script's number is narrowed
 // to it), where their texture lives, and the name setTileGID is recorded
-// under. Each publishes the protected members it offers on top.
+// under. Each publishes the protected members it offers on top. The
+// members are compiled once, in BasicTMXLayer.cpp, for those two layers.
 //
 // Tile positions count from the top-left tile; positions outside the grid
 // (or not finite) name no tile: they answer nothing and change nothing.
