@@ -32,7 +32,8 @@ void releaseAll(std::vector<EventListener*>& listeners) {
 // bare Event of any type, or a custom event named like a built-in ID: an
 // event that is not of the class its type names reaches no listener, and
 // only listeners of the event's kind are called, since each reads the event
-// as that kind's class.
+// as that kind's class. Such an event gets no kind; any ID, the empty one
+// included, is a real route (a custom listener may be named "").
 struct Route {
     EventListener::Type kind = EventListener::Type::UNKNOWN;
     std::string listenerID;
@@ -227,7 +228,7 @@ void EventDispatcher::dispatchEvent(Event* event) {
         if (auto* touches = dynamic_cast<EventTouch*>(event)) dispatchTouchEvent(touches);
     } else {
         const Route route = routeFor(event);
-        if (!route.listenerID.empty()) {
+        if (route.kind != EventListener::Type::UNKNOWN) {
             std::vector<EventListener*> listeners;
             collect(route.kind, route.listenerID, listeners);
             for (EventListener* l : listeners) {

@@ -1,101 +1,30 @@
-// One tile layer of a TMX map: its grid of tile ids (flip bits included),
-// the tileset its tiles are cut from, and the sprites of the tiles that
-// scripts have asked for. The stand-in draws nothing; a tile's sprite is
-// made when first asked for and kept as the layer's child.
-//
-// Tile positions count from the top-left tile; positions outside the grid
-// (or not finite) name no tile: they answer nothing and change nothing.
+// One tile layer of a TMX map, drawn as a sprite batch: the tileset's image
+// is the batch texture its tiles' sprites are cut from. Scripts give tile
+// ids as unsigned 32-bit numbers, and may replace or drop the whole grid.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/base/Value.h"
-#include "engine/standin/RetainedPointer.h"
-#include "engine/tilemap/TMXTileFlags.h"
-#include "engine/tilemap/TMXTilesetInfo.h"
+#include "engine/tilemap/BasicTMXLayer.h"
 
 namespace veng {
 
-class Sprite;
-class TMXLayerInfo;
-class TMXMapInfo;
-
-class TMXLayer : public SpriteBatchNode {
+class TMXLayer : public BasicTMXLayer<SpriteBatchNode, std::uint32_t> {
 public:
     // Null when the layer record or the map description is missing; the
     // tileset may be null (a layer of empty tiles).
     static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
 
-    TMXLayer() = default;
-    ~TMXLayer() override;
+    TMXLayer();
 
-    // Takes the layer's name, size, tiles and properties from its record
-    // and the orientation and tile size from the map. The tileset's image,
-    // when it can be read, becomes the batch texture.
-    bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    // Tiles get their sprites when asked for, so there is nothing to set up.
-    void setupTiles() {}
-    // Drops the grid of ids; sprites already made stay.
-    void releaseMap();
+    using BasicTMXLayer::getTileCount;
+    using BasicTMXLayer::releaseMap;
+    using BasicTMXLayer::setTiles;
 
-    // The id at a tile position with its flip bits split off into `flags`
-    // (when given); 0 outside the grid.
-    std::uint32_t getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags_* flags = nullptr) const;
-    void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate);
-    // Replaces the grid's ids with the first getTileCount() values of
-    // `tiles`, which must hold at least that many. Sprites already made stay.
-    void setTiles(const std::uint32_t* tiles);
-    std::size_t getTileCount() const { return _tiles.size(); }
-    void setTileGID(std::uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags_ flags);
-    void removeTileAt(const Vec2& tileCoordinate);
-    // The tile's sprite, made once; null for an empty tile or a position
-    // outside the grid.
-    Sprite* getTileAt(const Vec2& tileCoordinate);
-    // Where the tile's lower-left corner lies in the layer: the orthogonal
-    // geometry, which the other orientations answer as well.
-    Vec2 getPositionAt(const Vec2& tileCoordinate) const;
-
-    // A property the layer lacks gives a value without type.
-    Value getProperty(const std::string& propertyName) const;
-    ValueMap& getProperties() { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
-    const std::string& getLayerName() const { return _layerName; }
-    void setLayerName(const std::string& layerName) { _layerName = layerName; }
-    // The size scripts may set; the grid keeps the size it was made with.
-    const Size& getLayerSize() const { return _layerSize; }
-    void setLayerSize(const Size& size) { _layerSize = size; }
-    const Size& getMapTileSize() const { return _mapTileSize; }
-    void setMapTileSize(const Size& size) { _mapTileSize = size; }
-    int getLayerOrientation() const { return _layerOrientation; }
-    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
-    // Retained.
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
-    void setTileSet(TMXTilesetInfo* tileset) { _tileSet = tileset; }
-
-private:
-    // The grid index of a position, or -1 outside the grid.
-    long indexOf(const Vec2& tileCoordinate) const;
-    // Gives a made sprite the tile's rectangle and flips.
-    void dressSprite(Sprite* sprite, std::uint32_t gid) const;
-    void putTile(std::uint32_t gid, const Vec2& tileCoordinate);
-    void forgetSprite(long index);
-    void forgetAllSprites();
-
-    std::string _layerName;
-    Size _layerSize;
-    Size _mapTileSize;
-    int _layerOrientation = 0;
-    ValueMap _properties;
-    RetainedPointer<TMXTilesetInfo> _tileSet;
-    std::vector<std::uint32_t> _tiles;
-    int _gridWidth = 0;
-    int _gridHeight = 0;
-    // The sprites made so far, by grid index, each retained.
-    std::unordered_map<long, Sprite*> _tileSprites;
+protected:
+    bool useTileTexture(Texture2D* texture) override;
+    Texture2D* tileTexture() const override { return getTexture(); }
 };
 
 }  // namespace veng

@@ -264,4 +264,16 @@ TEST_F(LuaListenersTest, AccelerationAndCustomEventsReachTheirFunctions) {
     EXPECT_EQ("", unnamed->getListenerID());
 }
 
+// A listener whose name was not a string answers to the empty name: an
+// event named "" reaches it, and only it.
+TEST_F(LuaListenersTest, AnUnnamedCustomListenerHearsTheEventWithoutAName) {
+    ASSERT_EQ("", run("got = {} add(cc.EventListenerCustom:create({}, function(e) "
+                      "got[#got + 1] = 'unnamed ' .. tolua.type(e) .. ' [' .. e:getEventName() .. ']' end))\n"
+                      "add(cc.EventListenerCustom:create('ping', function() got[#got + 1] = 'ping' end))"));
+    EXPECT_EQ("unnamed cc.EventCustom []",
+              run("d:dispatchEvent(cc.EventCustom:new('')) return table.concat(got, '; ')"));
+    EXPECT_EQ("unnamed cc.EventCustom []; ping",
+              run("d:dispatchEvent(cc.EventCustom:new('ping')) return table.concat(got, '; ')"));
+}
+
 }  // namespace
