@@ -480,16 +480,20 @@ int LuaStack::callFunction(int argCount) {
 
 int LuaStack::callHandler(int functionId, int argCount) {
     // Every event a script receives comes through here: the function goes
-    // under its arguments, the message handler under it, and whatever the
-    // call leaves is cleared at once at the end.
+    // under its arguments, the message handler under it. The arguments are
+    // consumed in every case, and the stack goes back to the level found
+    // below them: an event delivered while a binding runs (a scroll during
+    // setContentOffset, a physics query's callback) leaves the binding's own
+    // slots where they were.
     int result = 0;
     argCount = clampArgCount(argCount, 0);
+    const int base = lua_gettop(_state) - argCount;
     if (putHandler(functionId)) {
         if (argCount > 0) lua_insert(_state, -(argCount + 1));
         int handler = pushMessageHandler(argCount);
         if (protectedCall(argCount, 1, handler) == 0) result = resultAsInteger(_state, -1);
     }
-    lua_settop(_state, 0);
+    lua_settop(_state, base);
     return result;
 }
 
