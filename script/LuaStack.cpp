@@ -133,7 +133,7 @@ bool LuaStack::openState() {
     luaL_register(_state, "_G", printFunctions);
     lua_pop(_state, 1);
 
-    luaTypeByRttiName.clear();
+    // The state's type-name maps start empty: its registrations fill them.
     for (lua_CFunction open : stateOpeners()) open(_state);
     toluafix_guard_classes(_state);
     insertModuleLoader(lua_module_loader);
@@ -229,8 +229,9 @@ int LuaStack::forgetObject(veng::Ref* object) {
 }
 
 int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
-    const char* luaName = rttiName ? lua_type_name_for_rtti(rttiName) : nullptr;
-    if (!object || !_state || !luaName) return -1;
+    if (!object || !_state || !rttiName) return -1;
+    const char* luaName = lua_type_name_for_rtti(_state, rttiName);
+    if (!luaName) return -1;
     lua_State* L = _state;
     // The box its userdata lives in: the class's own, else tolua++'s global one.
     luaL_getmetatable(L, luaName);  // mt
