@@ -227,7 +227,6 @@ int CClientSocket::close() {
 void CClientSocket::callStatusHandler(const LuaHandler& handler) {
     if (!_stack || !handler) return;
     handler.call(0);
-    _stack->resetStack();
 }
 
 void CClientSocket::process() {

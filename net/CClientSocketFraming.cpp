@@ -125,7 +125,6 @@ void CClientSocket::deliver(const unsigned char* message, uint32_t capacity, uin
         _stream->attachData(message, capacity, length);
         lua_pushlightuserdata(_stack->luaState(), _stream);
         _onMessage.call(1);
-        _stack->resetStack();
         // Takes the block back; a copy made by a write in the handler is freed.
         _stream->detachData();
     }

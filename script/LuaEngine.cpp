@@ -6,11 +6,16 @@ namespace {
 
 LuaEngine* g_engine = nullptr;
 
-// What a call through the stack answered, once the stack is emptied after it
-// (the call is made before this runs, as an argument).
-template <class Result>
-Result afterReset(LuaStack* stack, Result result) {
-    stack->resetStack();
+// Runs `call` and puts the stack back at the level it had before, whatever
+// the call left there: started from inside a binding (a script that runs a
+// string, a global called during a delivery), it leaves that binding's slots
+// alone.
+template <class Call>
+auto keepingLevel(LuaStack* stack, Call call) {
+    lua_State* L = stack->luaState();
+    const int top = lua_gettop(L);
+    auto result = call();
+    lua_settop(L, top);
     return result;
 }
 
@@ -60,19 +65,23 @@ void LuaEngine::releaseHandler(int functionId) {
 }
 
 int LuaEngine::duplicateHandler(int functionId) {
-    return afterReset(_stack, _stack->duplicateHandler(functionId));
+    return keepingLevel(_stack, [&] { return _stack->duplicateHandler(functionId); });
 }
 
-int LuaEngine::runString(const char* code) { return afterReset(_stack, _stack->runString(code)); }
+int LuaEngine::runString(const char* code) {
+    return keepingLevel(_stack, [&] { return _stack->runString(code); });
+}
 
-int LuaEngine::runFile(const char* fileName) { return afterReset(_stack, _stack->runFile(fileName)); }
+int LuaEngine::runFile(const char* fileName) {
+    return keepingLevel(_stack, [&] { return _stack->runFile(fileName); });
+}
 
 int LuaEngine::callGlobal(const char* globalName) {
-    return afterReset(_stack, _stack->callGlobal(globalName));
+    return keepingLevel(_stack, [&] { return _stack->callGlobal(globalName); });
 }
 
 bool LuaEngine::raiseScriptAssert(const char* text) {
-    return afterReset(_stack, _stack->raiseScriptAssert(text));
+    return keepingLevel(_stack, [&] { return _stack->raiseScriptAssert(text); });
 }
 
 bool LuaEngine::forwardConfig(int configType, const char* text) {

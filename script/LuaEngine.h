@@ -1,8 +1,9 @@
 // The script engine that the engine library drives: one instance, created on
 // first use, installed with ScriptEngineManager::setScriptEngine by the
-// launch. Most operations forward to the engine's LuaStack and then empty the
-// Lua stack; the event deliveries find the Lua function for an object and
-// kind in ScriptHandlerMgr, push the event's arguments and call it.
+// launch. Most operations forward to the engine's LuaStack and then put the
+// Lua stack back at the level they found; the event deliveries find the Lua
+// function for an object and kind in ScriptHandlerMgr, push the event's
+// arguments and call it, consuming what they pushed and nothing below.
 #pragma once
 
 #include "engine/base/ScriptSupport.h"
@@ -59,10 +60,8 @@ private:
     int deliverNamed(const veng::ScriptEventRecord& record);
     int deliverArmature(int functionId, const veng::ArmatureEventData& data);
 
-    // Pushes the already-pushed arguments to the function, empties the stack.
-    int callAndReset(int functionId, int argCount);
-    // callAndReset with text as the one argument; nothing is pushed or called
-    // without a function or a text.
+    // Calls the function with text as the one argument; nothing is pushed or
+    // called without a function or a text.
     int callWithText(int functionId, const char* text);
 
     LuaStack* _stack = nullptr;

@@ -1,7 +1,8 @@
 // LuaEngine's event deliveries: script event records, ticks, named events,
 // notifications and handler events. Each finds the Lua function of the
-// object and kind, pushes exactly the kind's arguments, calls it and leaves
-// the Lua stack empty; a delivery that stops before pushing leaves it as is.
+// object and kind, pushes exactly the kind's arguments and calls it; the Lua
+// stack is left at the level the delivery found, so an event delivered while
+// a binding runs keeps that binding's slots.
 #include <cstring>
 #include <string>
 
@@ -168,16 +169,10 @@ bool argsComplete(HandlerArgs shape, void* args) {
 
 }  // namespace
 
-int LuaEngine::callAndReset(int functionId, int argCount) {
-    int result = _stack->callHandler(functionId, argCount);
-    _stack->resetStack();
-    return result;
-}
-
 int LuaEngine::callWithText(int functionId, const char* text) {
     if (!text || functionId == 0) return 0;
     _stack->putText(text);
-    return callAndReset(functionId, 1);
+    return _stack->callHandler(functionId, 1);
 }
 
 int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
@@ -223,7 +218,7 @@ int LuaEngine::deliverMenuTap(const veng::ScriptEventRecord& record) {
     if (functionId == 0) return 0;
     _stack->putInt(item->getTag());
     _stack->putObject(item, "cc.MenuItem");
-    return callAndReset(functionId, 2);
+    return _stack->callHandler(functionId, 2);
 }
 
 int LuaEngine::deliverCallFunc(const veng::ScriptEventRecord& record) {
@@ -236,7 +231,7 @@ int LuaEngine::deliverCallFunc(const veng::ScriptEventRecord& record) {
         _stack->putObject(target, "cc.Node");
         argCount = 1;
     }
-    return callAndReset(functionId, argCount);
+    return _stack->callHandler(functionId, argCount);
 }
 
 int LuaEngine::deliverSchedule(const veng::ScriptEventRecord& record) {
@@ -254,7 +249,7 @@ int LuaEngine::deliverTouch(const veng::ScriptEventRecord& record) {
     _stack->putText(text);
     _stack->putFloat(position.x);
     _stack->putFloat(position.y);
-    return callAndReset(functionId, 3);
+    return _stack->callHandler(functionId, 3);
 }
 
 int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
@@ -277,7 +272,7 @@ int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
         _stack->putInt(touch->getID());
         lua_rawseti(L, -2, index++);
     }
-    return callAndReset(functionId, 2);
+    return _stack->callHandler(functionId, 2);
 }
 
 int LuaEngine::deliverKeypad(const veng::ScriptEventRecord& record) {
@@ -296,7 +291,7 @@ int LuaEngine::deliverAccelerometer(const veng::ScriptEventRecord& record) {
     _stack->putFloat(luaconv::to_float(acceleration->y));
     _stack->putFloat(luaconv::to_float(acceleration->z));
     _stack->putFloat(luaconv::to_float(acceleration->timestamp));
-    return callAndReset(functionId, 4);
+    return _stack->callHandler(functionId, 4);
 }
 
 int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
@@ -310,7 +305,7 @@ int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
         if (functionId == 0) continue;
         _stack->putObject(data->object, "cc.Ref");
         _stack->putInt(mask);
-        result = callAndReset(functionId, 2);
+        result = _stack->callHandler(functionId, 2);
     }
     return result;
 }
@@ -332,7 +327,7 @@ int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const cha
 int LuaEngine::deliverTick(int functionId, float elapsed, veng::Ref* /*unused*/) {
     if (functionId == 0) return 0;
     _stack->putFloat(elapsed);
-    return callAndReset(functionId, 1);
+    return _stack->callHandler(functionId, 1);
 }
 
 int LuaEngine::deliverNamedEvent(int functionId, const char* name, veng::Ref* object,
@@ -343,7 +338,7 @@ int LuaEngine::deliverNamedEvent(int functionId, const char* name, veng::Ref* ob
         _stack->putObject(object, luaClassName ? luaClassName : "cc.Ref");
         argCount = 2;
     }
-    return callAndReset(functionId, argCount);
+    return _stack->callHandler(functionId, argCount);
 }
 
 int LuaEngine::deliverArmature(int functionId, const veng::ArmatureEventData& data) {
@@ -373,7 +368,6 @@ int LuaEngine::deliverArmature(int functionId, const veng::ArmatureEventData& da
             break;
     }
     // Armature events never answer: the call's result is not passed on.
-    _stack->resetStack();
     return 0;
 }
 

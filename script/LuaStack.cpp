@@ -133,7 +133,7 @@ bool LuaStack::openState() {
     luaL_register(_state, "_G", printFunctions);
     lua_pop(_state, 1);
 
-    luaTypeByRttiName.clear();
+    // The state's type-name maps start empty: its registrations fill them.
     for (lua_CFunction open : stateOpeners()) open(_state);
     toluafix_guard_classes(_state);
     insertModuleLoader(lua_module_loader);
@@ -229,8 +229,9 @@ int LuaStack::forgetObject(veng::Ref* object) {
 }
 
 int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
-    const char* luaName = rttiName ? lua_type_name_for_rtti(rttiName) : nullptr;
-    if (!object || !_state || !luaName) return -1;
+    if (!object || !_state || !rttiName) return -1;
+    const char* luaName = lua_type_name_for_rtti(_state, rttiName);
+    if (!luaName) return -1;
     lua_State* L = _state;
     // The box its userdata lives in: the class's own, else tolua++'s global one.
     luaL_getmetatable(L, luaName);  // mt
@@ -480,16 +481,20 @@ int LuaStack::callFunction(int argCount) {
 
 int LuaStack::callHandler(int functionId, int argCount) {
     // Every event a script receives comes through here: the function goes
-    // under its arguments, the message handler under it, and whatever the
-    // call leaves is cleared at once at the end.
+    // under its arguments, the message handler under it. The arguments are
+    // consumed in every case, and the stack goes back to the level found
+    // below them: an event delivered while a binding runs (a scroll during
+    // setContentOffset, a physics query's callback) leaves the binding's own
+    // slots where they were.
     int result = 0;
     argCount = clampArgCount(argCount, 0);
+    const int base = lua_gettop(_state) - argCount;
     if (putHandler(functionId)) {
         if (argCount > 0) lua_insert(_state, -(argCount + 1));
         int handler = pushMessageHandler(argCount);
         if (protectedCall(argCount, 1, handler) == 0) result = resultAsInteger(_state, -1);
     }
-    lua_settop(_state, 0);
+    lua_settop(_state, base);
     return result;
 }
 

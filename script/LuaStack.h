@@ -6,7 +6,7 @@
 // Calling a Lua handler from native code:
 //     auto* stack = LuaEngine::instance()->luaStack();
 //     stack->putInt(1); stack->putText("x");
-//     stack->callHandler(functionId, 2);      // the stack is empty afterwards
+//     stack->callHandler(functionId, 2);      // the two values are consumed
 #pragma once
 
 #include <cstddef>

@@ -358,7 +358,7 @@ const char* dynamicClassOf(lua_State* L, int index) {
     // pointer stays valid after the pop.
     const bool isRef = std::strcmp(present, "cc.Ref") == 0 || isListedBase(L, -1, "cc.Ref");
     lua_pop(L, 1);
-    return isRef ? lookup_lua_type_name(static_cast<veng::Ref*>(object), present) : present;
+    return isRef ? lookup_lua_type_name(L, static_cast<veng::Ref*>(object), present) : present;
 }
 
 // tolua.cast(object, className): the library trusts the name and the
@@ -489,7 +489,7 @@ int toluafix_push_ref_object(lua_State* L, int objectId, int* luaId, veng::Ref* 
         lua_pushnil(L);
         return -1;
     }
-    const char* luaType = lookup_lua_type_name(object, typeName);
+    const char* luaType = lookup_lua_type_name(L, object, typeName);
     if (!luaType) {
         lua_pushnil(L);
         return -1;

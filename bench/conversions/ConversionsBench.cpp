@@ -38,8 +38,8 @@ struct BenchState {
         tolua_cclass(L, "Node", "cc.Node", "cc.Ref", nullptr);
         tolua_cclass(L, "Sprite", "cc.Sprite", "cc.Node", nullptr);
         tolua_endmodule(L);
-        record_lua_type<Node>("Node", "cc.Node");
-        record_lua_type<Sprite>("Sprite", "cc.Sprite");
+        record_lua_type<Node>(L, "Node", "cc.Node");
+        record_lua_type<Sprite>(L, "Sprite", "cc.Sprite");
         lua_settop(L, 0);
         luaL_dostring(L, "return {x = 1.5, y = 2.5, width = 30, height = 40}");
         lua_pushnumber(L, 1234.75);

@@ -51,6 +51,6 @@ int lua_Tools_define_classes(lua_State* L) {
         {nullptr, nullptr},
     };
     binding::declare_tolua_class(L, "CTools", "", nullptr, methods);
-    record_lua_type<CTools>("CTools", "CTools");
+    record_lua_type<CTools>(L, "CTools", "CTools");
     return 1;
 }

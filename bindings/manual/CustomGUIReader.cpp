@@ -103,7 +103,7 @@ int lua_veng_studio_CustomGUIReader_define_class(lua_State* L) {
     tolua_module(L, "ccs", 0);
     tolua_beginmodule(L, "ccs");
     binding::declare_class(L, "CustomGUIReader", "ccs.CustomGUIReader", "cc.Ref", nullptr, methods);
-    record_lua_type<studio::CustomGUIReader>("CustomGUIReader", "ccs.CustomGUIReader");
+    record_lua_type<studio::CustomGUIReader>(L, "CustomGUIReader", "ccs.CustomGUIReader");
     tolua_endmodule(L);
     lua_pop(L, 1);
     return 1;

@@ -30,6 +30,5 @@ void GLNode::callDrawHandler(const veng::Mat4& transform, uint32_t flags) {
     }
     stack->putInt(static_cast<int32_t>(flags));
     stack->callHandler(handler, 2);
-    stack->resetStack();
     release();
 }

@@ -70,7 +70,5 @@ int push_binary_message_to_lua(int functionId, const unsigned char* bytes, size_
     values.reserve(length);
     for (size_t i = 0; i < length; ++i) values.push_back(ScriptValue::makeInt(bytes[i]));
     stack->putValueArray(values);
-    const int result = stack->callHandler(functionId, 1);
-    stack->resetStack();
-    return result;
+    return stack->callHandler(functionId, 1);
 }

@@ -89,8 +89,8 @@ int defineValueClass(lua_State* L, const char* plainName, lua_CFunction collecto
     for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     binding::install_index_event(L, luaName);
-    ++binding::declaration_generation;
-    record_lua_type<T>(plainName, luaName);
+    binding::class_declared(L);
+    record_lua_type<T>(L, plainName, luaName);
     return 1;
 }
 

@@ -166,7 +166,7 @@ int lua_veng_builder_CCBProxy_define_class(lua_State* L) {
     tolua_endmodule(L);
     tolua_endmodule(L);
     // Found by its run-time type only: the plain name stays unrecorded.
-    record_lua_rtti_type<CCBProxy>(kProxyClass);
+    record_lua_rtti_type<CCBProxy>(L, kProxyClass);
     return 1;
 }
 

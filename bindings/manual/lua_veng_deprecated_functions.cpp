@@ -81,14 +81,15 @@ int lua_veng_deprecated_tolua_cast(lua_State* L) {
     {
         const char* text = lua_tostring(L, 2);
         const std::string name = text ? text : "";
+        const LuaTypeNameMap& luaTypeByClass = luaTypeByClassName(L);
         if (name.compare(0, 2, "CC") == 0 && !keepsPrefix(name.c_str())) {
             // "CCNode" is the engine's Node: its Lua class, when it has one.
-            auto found = luaTypeByClassName.find(name.substr(2));
-            none = lua_isnil(L, 1) || name.size() == 2 || found == luaTypeByClassName.end();
+            auto found = luaTypeByClass.find(name.substr(2));
+            none = lua_isnil(L, 1) || name.size() == 2 || found == luaTypeByClass.end();
             if (!none) target = found->second.c_str();
         } else {
-            auto found = luaTypeByClassName.find(name);
-            if (found != luaTypeByClassName.end()) target = found->second.c_str();
+            auto found = luaTypeByClass.find(name);
+            if (found != luaTypeByClass.end()) target = found->second.c_str();
         }
     }
     if (none) {

@@ -28,28 +28,19 @@ std::unordered_map<unsigned int, int>& moveKinds() {
     return kinds;
 }
 
-// Runs the handler in a frame of its own: the call leaves the stack empty,
-// which must not reach the frame of a binding that updates the mesh.
-int callMoveHandler(lua_State* L) {
-    if (LuaEngine* engine = LuaEngine::instance())
-        engine->luaStack()->callHandler(static_cast<int>(lua_tointeger(L, lua_upvalueindex(1))), 2);
-    return 0;
-}
-
 }  // namespace
 
 // Called by the engine with (agent, distance left) while the move goes on.
 void lua_veng_navmesh_NavMeshAgent_move_callback(int functionId, NavMeshAgent* agent, float distance) {
     LuaEngine* engine = LuaEngine::instance();
-    if (!engine || !engine->luaStack()) return;
-    lua_State* L = engine->luaStack()->luaState();
-    const int top = lua_gettop(L);
-    lua_pushinteger(L, functionId);
-    lua_pushcclosure(L, callMoveHandler, 1);
+    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    if (!stack) return;
+    lua_State* L = stack->luaState();
     push_object_to_lua(L, "cc.NavMeshAgent", agent);
     lua_pushnumber(L, distance);
-    lua_pcall(L, 2, 0, 0);
-    lua_settop(L, top);
+    // Consumes the two values only: a binding that updates the mesh keeps
+    // its own slots.
+    stack->callHandler(functionId, 2);
 }
 
 // agent:move(destination [, handler]): the agent, after the engine took the

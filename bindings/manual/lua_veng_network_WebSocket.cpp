@@ -146,7 +146,7 @@ int lua_veng_network_WebSocket_define_class(lua_State* L) {
     // Neither type-name map learns the class: its objects reach Lua only
     // through the creators.
     binding::install_index_event(L, kLuaClass);
-    ++binding::declaration_generation;
+    binding::class_declared(L);
     return 1;
 }
 

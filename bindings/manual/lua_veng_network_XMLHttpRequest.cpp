@@ -269,6 +269,6 @@ int lua_veng_network_XMLHttpRequest_define_class(lua_State* L) {
     // Neither type-name map learns the class: its objects reach Lua only
     // through "new".
     binding::install_index_event(L, "cc.XMLHttpRequest");
-    ++binding::declaration_generation;
+    binding::class_declared(L);
     return 1;
 }

@@ -130,8 +130,8 @@ int get_points(lua_State* L, const PointBinding& p) {
     return 1;
 }
 
-// A query's Lua function, kept for the query only. Each call empties the
-// script host's stack, so a query whose handler ran returns nil.
+// A query's Lua function, kept for the query only. A query whose handler
+// ran answers nil, one whose handler never ran the world.
 class QueryHandler {
 public:
     QueryHandler(lua_State* L, int slot) : L(L), _id(toluafix_store_function(L, slot)) {}
@@ -144,14 +144,17 @@ public:
     bool call(PhysicsWorld& world, void (*pushSecond)(lua_State*, const void*), const void* second) const {
         LuaStack* stack = LuaHandler::stack();
         if (!stack) return false;
+        _ran = true;
         binding::push_result(L, &world);
         pushSecond(L, second);
         return stack->callHandler(_id, 2) != 0;
     }
+    bool ran() const { return _ran; }
 
 private:
     lua_State* L;
     int _id;
+    mutable bool _ran = false;  // set by the engine's calls during the query
 };
 
 void push_shape(lua_State* L, const void* shape) {
@@ -169,6 +172,7 @@ template <class Geometry, class Run>
 int query(lua_State* L, const PointBinding& p, Run run) {
     PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p.self());
     p.checkCount(L, p.expected - 1, p.expected - 1);
+    bool ran = false;
     {
         QueryHandler handler(L, 2);
         binding::Arg<Geometry> first, second;
@@ -176,8 +180,12 @@ int query(lua_State* L, const PointBinding& p, Run run) {
         if (p.expected == 4) ok &= second.read(L, 4, p.luaName);
         if (!ok) return 0;
         run(*self, handler, first.value, second.value);
+        ran = handler.ran();
     }
+    // The world's own slot is intact either way; the answer after a run is
+    // nil, as scripts have always seen it.
     lua_settop(L, 1);
+    if (ran) lua_pushnil(L);
     return 1;
 }
 
@@ -209,7 +217,6 @@ private:
             tolua_pushusertype(stack->luaState(), const_cast<void*>(static_cast<const void*>(record)),
                                recordClass);
         const int result = stack->callHandler(_id, record ? 2 : 1);
-        stack->resetStack();
         if (record) veng::reportPlainObjectGone(record);
         return result;
     }

@@ -231,6 +231,6 @@ int lua_veng_spine_SkeletonAnimation_add_methods(lua_State* L) {
         {"setAnimation", lua_veng_spine_SkeletonAnimation_setAnimation},
         {nullptr, nullptr}};
     binding::add_methods(L, kLuaClass, methods);
-    record_lua_type<LuaSkeletonAnimation>("SkeletonAnimation", kLuaClass);
+    record_lua_type<LuaSkeletonAnimation>(L, "SkeletonAnimation", kLuaClass);
     return 0;
 }

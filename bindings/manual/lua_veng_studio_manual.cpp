@@ -80,7 +80,7 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
     if (!frame || !stack) return;
     lua_State* L = stack->luaState();
     toluafix_push_ref_object(L, static_cast<int>(frame->_ID), &frame->_luaID, frame,
-                             lookup_lua_type_name(frame, "ccs.Frame"));
+                             lookup_lua_type_name(L, frame, "ccs.Frame"));
     handler.call(1);
 }
 

@@ -76,14 +76,12 @@ void* self_pointer(lua_State* L, const char* luaClass) {
     return *static_cast<void**>(lua_touserdata(L, 1));
 }
 
-unsigned declaration_generation = 1;
-
-void* self_pointer_cached(lua_State* L, const char* luaClass, SelfCache& cache) {
+void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation) {
     void* self = self_pointer(L, luaClass);
     if (!self) return nullptr;
-    if (cache.generation != declaration_generation) {
-        cache = SelfCache{};
-        cache.generation = declaration_generation;
+    if (cache.generation != generation) {
+        cache = LuaSelfCache{};
+        cache.generation = generation;
         lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
         cache.exact = lua_topointer(L, -1);
         lua_pop(L, 1);
@@ -290,7 +288,7 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
     for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     install_index_event(L, luaName);
-    ++declaration_generation;
+    class_declared(L);
 }
 
 }  // namespace binding

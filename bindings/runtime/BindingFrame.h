@@ -33,6 +33,7 @@
 #include "bindings/runtime/ModuleRecords.h"
 #include "bindings/runtime/OwnedObjects.h"
 #include "bindings/runtime/ResultPushers.h"
+#include "script/LuaRuntime.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -70,33 +71,31 @@ struct Binding {
 // of a class derived from it; null otherwise. The stack is left as found.
 void* self_pointer(lua_State* L, const char* luaClass);
 
-// The metatables a binding of one class has accepted as self: its own and
-// the last derived one seen. They stay valid while no class is declared
-// anew; every declaration moves `generation` on, so a cache from another
-// (or an earlier) state is never trusted.
-struct SelfCache {
-    unsigned generation = 0;
-    const void* exact = nullptr;
-    const void* derived = nullptr;
-};
-extern unsigned declaration_generation;
+// The self test as self_pointer, keeping in `cache` the metatables it
+// accepted; `generation` is the state's count of declarations.
+void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation);
 
-void* self_pointer_cached(lua_State* L, const char* luaClass, SelfCache& cache);
-
+// Where each state keeps the self cache of T's class.
 template <class T>
-inline SelfCache self_cache{};
+inline const unsigned self_cache_index = LuaRuntime::newClassIndex();
 
-// Fast path of the self test: one metatable comparison in the common case.
+// Tells L's state that a class was declared: the metatables its self tests
+// cached are looked up again.
+inline void class_declared(lua_State* L) { LuaRuntime::of(L).classDeclared(); }
+
+// Fast path of the self test: one metatable comparison in the common case,
+// against what this state's bindings of the class have accepted before.
 template <class T>
 inline T* self_of(lua_State* L) {
-    SelfCache& cache = self_cache<T>;
-    if (cache.generation == declaration_generation && lua_type(L, 1) == LUA_TUSERDATA &&
-        lua_getmetatable(L, 1)) {
+    LuaRuntime& runtime = LuaRuntime::of(L);
+    LuaSelfCache& cache = runtime.selfCache(self_cache_index<T>);
+    const unsigned generation = runtime.declarations();
+    if (cache.generation == generation && lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         const void* mt = lua_topointer(L, -1);
         lua_pop(L, 1);
         if (mt == cache.exact || mt == cache.derived) return *static_cast<T**>(lua_touserdata(L, 1));
     }
-    return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache));
+    return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache, generation));
 }
 
 class Call {
@@ -203,7 +202,7 @@ inline int define_class(lua_State* L, const char* plainName, const char* luaName
     lua_CFunction collector = nullptr;
     if constexpr (!std::is_base_of<veng::Ref, T>::value) collector = &collect<T>;
     declare_class(L, plainName, luaName, luaBase, collector, methods);
-    record_lua_type<T>(plainName, luaName);
+    record_lua_type<T>(L, plainName, luaName);
     return 1;
 }
 

@@ -81,7 +81,7 @@ inline void push_result(lua_State* L, T* object) {
         toluafix_push_ref_object(L, static_cast<int>(ref->_ID), &ref->_luaID, ref, LuaClass<Class>::name);
     } else {
         tolua_pushusertype(L, const_cast<Class*>(object),
-                           lookup_lua_type_name(object, LuaClass<Class>::name));
+                           lookup_lua_type_name(L, object, LuaClass<Class>::name));
     }
 }
 

@@ -163,7 +163,7 @@ void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase
     tolua_endmodule(L);
     tolua_endmodule(L);
     install_index_event(L, luaClass);
-    ++declaration_generation;
+    class_declared(L);
 }
 
 }  // namespace binding

@@ -87,7 +87,7 @@ void push_object_to_lua(lua_State* L, const char* luaType, const T* object) {
     } else {
         // tolua++ reads the class's metatable without testing that it
         // exists, so a class never declared to Lua must not reach it.
-        const char* name = lookup_lua_type_name(object, luaType);
+        const char* name = lookup_lua_type_name(L, object, luaType);
         if (name && luaconv::is_declared_class(L, name)) tolua_pushusertype(L, static_cast<void*>(obj), name);
     }
     if (lua_gettop(L) != top + 1) {
@@ -141,7 +141,7 @@ void push_ref_vector_to_lua(lua_State* L, const veng::Vector<T*>& inValue) {
     int next = 1;
     for (T* item : inValue) {
         if (!item) continue;
-        const char* luaType = lua_type_name_for_rtti(lua_rtti_name_of(item));
+        const char* luaType = lua_type_name_for_rtti(L, lua_rtti_name_of(item));
         if (!luaType || !luaconv::push_ref_under(L, item, luaType)) continue;
         lua_rawseti(L, -2, next++);
     }
@@ -156,7 +156,7 @@ void push_ref_map_to_lua(lua_State* L, const veng::Map<std::string, T*>& inValue
     for (const auto& entry : inValue) {
         T* item = entry.second;
         if (!item) continue;
-        const char* luaType = lua_type_name_for_rtti(lua_rtti_name_of(item));
+        const char* luaType = lua_type_name_for_rtti(L, lua_rtti_name_of(item));
         if (!luaType) continue;
         lua_pushlstring(L, entry.first.data(), entry.first.size());
         if (!luaconv::push_ref_under(L, item, luaType)) {

@@ -54,8 +54,8 @@ TEST(CToolsTest, LuaFunctionsCountTheirArguments) {
     EXPECT_EQ(CTools::getMacAddress(), expected);
     // Registered under its run-time type name and its plain name.
     CTools tools;
-    EXPECT_STREQ(lookup_lua_type_name(&tools, "?"), "CTools");
-    EXPECT_EQ(luaTypeByClassName["CTools"], "CTools");
+    EXPECT_STREQ(lookup_lua_type_name(L, &tools, "?"), "CTools");
+    EXPECT_EQ(luaTypeByClassName(L)["CTools"], "CTools");
 }
 
 TEST(CToolsTest, SetSystemCursorReachesTheDirectorsView) {

@@ -12,9 +12,12 @@ extern "C" {
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/testing/CallRecorder.h"
+#include "script/LuaStack.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/generated/lua_class_names.h"  // the Lua class of cc.MenuItem
 #include "tests/bindings/generated/probe/probe.h"
+
+int lua_veng_probe_define_classes(lua_State* L);
 
 using bindings_test::LuaCase;
 
@@ -294,6 +297,25 @@ TEST_F(BindingFrameTest, SelfMustBeALiveObjectOfTheClass) {
         {"return err(cc.ProbeChild.getDepth, p)",
          "invalid 'self' in function 'lua_veng_ProbeChild_getDepth'"},
     });
+}
+
+// Each state tests self against its own classes: calls alternating between
+// two states, and one of them closed in between, answer as in one state.
+TEST_F(BindingFrameTest, TwoStatesTestSelfEachAgainstTheirOwnClasses) {
+    LuaStack* other = LuaStack::newStack();
+    other->retain();
+    lua_State* L2 = other->luaState();
+    lua_veng_probe_define_classes(L2);
+    const std::string code =
+        "local q, c = cc.Probe:new(), cc.ProbeChild:new() q:setInt(3) c:setInt(4)\n"
+        "return q:getInt(), c:getInt(), c:getDepth(), err(cc.ProbeChild.getDepth, q)";
+    const char* expected = "3, 4, 0, invalid 'self' in function 'lua_veng_ProbeChild_getDepth'";
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(expected, run(code)) << "round " << round;
+        EXPECT_EQ(expected, bindings_test::run(L2, code)) << "round " << round;
+    }
+    other->release();
+    EXPECT_EQ(expected, run(code));
 }
 
 TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {

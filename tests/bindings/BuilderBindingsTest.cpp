@@ -83,8 +83,8 @@ protected:
 TEST_F(BuilderBindingsTest, ClassesAreRegisteredAndTheProxyOnlyByItsRunTimeType) {
     bindings_test::expectRegistered(L, {{typeid(veng::CCBAnimationManager), "CCBAnimationManager", "Ref"},
                                         {typeid(veng::CCBReader), "CCBReader", "Ref"}});
-    EXPECT_EQ(0u, luaTypeByClassName.count("CCBProxy"));
-    EXPECT_EQ("cc.CCBProxy", luaTypeByRttiName[typeid(CCBProxy).name()]);
+    EXPECT_EQ(0u, luaTypeByClassName(L).count("CCBProxy"));
+    EXPECT_EQ("cc.CCBProxy", luaTypeByRttiName(L)[typeid(CCBProxy).name()]);
     pushGlobal(CCBProxy::create(), "made");
     EXPECT_EQ("cc.CCBProxy, true, 0",
               run("return tolua.type(made), made.setCallback == proxy.setCallback, made:getChildrenCount()"));

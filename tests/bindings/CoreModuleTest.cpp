@@ -34,7 +34,7 @@ TEST(CoreModuleTest, RefCountsAreVisibleThroughEveryClass) {
 }
 
 TEST(CoreModuleTest, ClassesAreRecordedInBothTypeNameMaps) {
-    bindings_test::openState();
+    lua_State* L = bindings_test::openState();
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
         {&typeid(veng::Ref), "Ref"},
         {&typeid(veng::Node), "Node"},
@@ -56,8 +56,8 @@ TEST(CoreModuleTest, ClassesAreRecordedInBothTypeNameMaps) {
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
 }
 

@@ -53,7 +53,7 @@ TEST_F(DeprecatedLayerTest, ValueClassesMakePlainTables) {
          "error in function 'new'.\n     argument #1 is 'class CCPoint'; 'CCSize' expected.\n"},
     });
     for (const char* name : {"CCPoint", "CCRect", "CCSize"})
-        EXPECT_EQ(0u, luaTypeByClassName.count(name)) << name;
+        EXPECT_EQ(0u, luaTypeByClassName(L).count(name)) << name;
 }
 
 TEST_F(DeprecatedLayerTest, MatrixGlobalsWorkOnTheModelViewStack) {
@@ -204,9 +204,9 @@ TEST_F(DeprecatedLayerTest, ArrayAndStringTestTheirArgumentsFirst) {
         {"return CCArray.retain, CCString:create('x'):getReferenceCount()", "nil, 1"},
     });
     for (const char* name : {"CCArray", "CCString", "__Array", "__String"})
-        EXPECT_EQ(0u, luaTypeByClassName.count(name)) << name;
-    EXPECT_EQ(0u, luaTypeByRttiName.count(typeid(veng::__Array).name()));
-    EXPECT_EQ(0u, luaTypeByRttiName.count(typeid(veng::__String).name()));
+        EXPECT_EQ(0u, luaTypeByClassName(L).count(name)) << name;
+    EXPECT_EQ(0u, luaTypeByRttiName(L).count(typeid(veng::__Array).name()));
+    EXPECT_EQ(0u, luaTypeByRttiName(L).count(typeid(veng::__String).name()));
 }
 
 TEST_F(DeprecatedLayerTest, LabelsCountThenRead) {
@@ -312,9 +312,9 @@ TEST_F(DeprecatedLayerTest, LabelsArriveUnderTheirClassFromAnyBinding) {
          "cc.LabelTTF, Hi, cc.LabelTTF"},
         {"local n = cc.Node:create() n:addChild(label) return tolua.type(n:getChildren()[1])", "cc.LabelTTF"},
     });
-    EXPECT_EQ("cc.LabelTTF", luaTypeByClassName["LabelTTF"]);
-    EXPECT_EQ("cc.LabelBMFont", luaTypeByClassName["LabelBMFont"]);
-    EXPECT_EQ("cc.LabelTTF", luaTypeByRttiName[typeid(veng::LabelTTF).name()]);
+    EXPECT_EQ("cc.LabelTTF", luaTypeByClassName(L)["LabelTTF"]);
+    EXPECT_EQ("cc.LabelBMFont", luaTypeByClassName(L)["LabelBMFont"]);
+    EXPECT_EQ("cc.LabelTTF", luaTypeByRttiName(L)[typeid(veng::LabelTTF).name()]);
 }
 
 }  // namespace

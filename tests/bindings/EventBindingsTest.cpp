@@ -316,8 +316,8 @@ TEST(EventRegistrationTest, EveryClassIsRecordedUnderItsLuaBase) {
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
     EXPECT_STREQ("ccui.Widget", binding::LuaClass<veng::ui::Widget>::name);
     // Bases: every object answers its base's methods and cc.Ref's.

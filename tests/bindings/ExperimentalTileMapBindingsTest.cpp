@@ -85,12 +85,12 @@ protected:
 };
 
 TEST_F(ExperimentalTileMapBindingsTest, TakesOverTheShortNamesWhileEachObjectKeepsItsClass) {
-    EXPECT_EQ("ccexp.TMXTiledMap", luaTypeByClassName["TMXTiledMap"]);
-    EXPECT_EQ("ccexp.TMXLayer", luaTypeByClassName["TMXLayer"]);
-    EXPECT_EQ("ccexp.TMXTiledMap", luaTypeByRttiName[typeid(veng::experimental::TMXTiledMap).name()]);
-    EXPECT_EQ("ccexp.TMXLayer", luaTypeByRttiName[typeid(veng::experimental::TMXLayer).name()]);
-    EXPECT_EQ("cc.TMXTiledMap", luaTypeByRttiName[typeid(veng::TMXTiledMap).name()]);
-    EXPECT_EQ("cc.TMXLayer", luaTypeByRttiName[typeid(veng::TMXLayer).name()]);
+    EXPECT_EQ("ccexp.TMXTiledMap", luaTypeByClassName(L)["TMXTiledMap"]);
+    EXPECT_EQ("ccexp.TMXLayer", luaTypeByClassName(L)["TMXLayer"]);
+    EXPECT_EQ("ccexp.TMXTiledMap", luaTypeByRttiName(L)[typeid(veng::experimental::TMXTiledMap).name()]);
+    EXPECT_EQ("ccexp.TMXLayer", luaTypeByRttiName(L)[typeid(veng::experimental::TMXLayer).name()]);
+    EXPECT_EQ("cc.TMXTiledMap", luaTypeByRttiName(L)[typeid(veng::TMXTiledMap).name()]);
+    EXPECT_EQ("cc.TMXLayer", luaTypeByRttiName(L)[typeid(veng::TMXLayer).name()]);
     // Both on cc.Node; each table holds its own methods (the layer's 21
     // generated ones and getTileGIDAt).
     EXPECT_EQ(

@@ -85,8 +85,8 @@ TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases)
     int total = 0;
     for (const Case& c : cases) {
         const std::string lua = std::string("cc.") + c.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.type.name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.name]);
         EXPECT_EQ(
             "true, 0, " + std::to_string(c.methods + c.added),
             run("local reg = debug.getregistry() local class = " + lua +
@@ -237,7 +237,7 @@ TEST_F(ExtensionBindingsTest, AssetManagersKeepTheirSettingsAndCountTheirArgumen
         "cc.Manifest, nil, cc.EventListenerAssetsManagerEx",
         run("return tolua.type(cc.AssetsManagerEx:create('m', 's'):getLocalManifest()), cc.Manifest.new, "
             "tolua.type(cc.EventListenerAssetsManagerEx:new())"));
-    EXPECT_EQ("cc.Manifest", luaTypeByClassName["Manifest"]);
+    EXPECT_EQ("cc.Manifest", luaTypeByClassName(L)["Manifest"]);
     expectCalls({
         {{"return tolua.type(cc.AssetsManager:new())", "cc.AssetsManager"},
          "AssetsManager::AssetsManager(null, null, null)"},

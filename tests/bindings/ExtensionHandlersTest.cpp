@@ -143,6 +143,19 @@ TEST_F(ExtensionHandlersTest, ControlEventFunctionsAreFiledPerBit) {
                   "return chained, filed, first, left, table.concat(got, '; '), kept, ids() - before"));
 }
 
+// A call during which an event reaches Lua still answers its object: the
+// delivery takes only what it pushed, so the call's own slots stay and calls
+// chain on.
+TEST_F(ExtensionHandlersTest, CallsThatDeliverAnEventStillAnswerTheirObject) {
+    EXPECT_EQ("true, 2, true, 2",
+              run("local t = cc.TableView:create({width = 10, height = 10}) local scrolls = 0\n"
+                  "t:setDelegate() t:registerScriptHandler(function() scrolls = scrolls + 1 end, 0)\n"
+                  "local r = t:setContentOffset({x = 0, y = -5}):setContentOffset({x = 0, y = -8})\n"
+                  "local c = cc.ControlButton:create() local heard = 0\n"
+                  "c:registerControlEventHandler(function() heard = heard + 1 end, 0x41)\n"
+                  "return rawequal(r, t), scrolls, rawequal(c:sendActionsForControlEvents(0x41), c), heard"));
+}
+
 // Types 0 to 2 file the functions on one delegate, the manager's user
 // object; the manager's reports reach them with the code, the percent and
 // nothing.

@@ -268,7 +268,7 @@ TEST_F(FilePropertiesBindingsTest, UserDefaultCallTable) {
 }
 
 TEST(FilePropertiesRegistrationTest, ClassesAreRecordedInBothTypeNameMaps) {
-    bindings_test::openState();
+    lua_State* L = bindings_test::openState();
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
         {&typeid(veng::FileUtils), "FileUtils"},
         {&typeid(veng::Image), "Image"},
@@ -277,8 +277,8 @@ TEST(FilePropertiesRegistrationTest, ClassesAreRecordedInBothTypeNameMaps) {
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
 }
 

@@ -100,8 +100,8 @@ TEST_F(GLNodeTest, ClassAndArgumentTests) {
          "true, 1, false"},
     });
     // In neither type-name map: create names the class itself.
-    EXPECT_EQ(0u, luaTypeByRttiName.count(typeid(GLNode).name()));
-    EXPECT_EQ(0u, luaTypeByClassName.count("GLNode"));
+    EXPECT_EQ(0u, luaTypeByRttiName(L).count(typeid(GLNode).name()));
+    EXPECT_EQ(0u, luaTypeByClassName(L).count("GLNode"));
     EXPECT_EQ("true", run("local r = debug.getregistry() return r.tolua_super[r['cc.GLNode']]['cc.Node']"));
 }
 

@@ -303,8 +303,8 @@ TEST(LayerMenuRegistrationTest, ClassesAreRecordedWithTheirBases) {
     };
     for (const Case& c : cases) {
         const std::string lua = std::string("cc.") + c.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.type->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.type->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.name]);
         EXPECT_EQ("true", bindings_test::run(L, "return tolua.type(" + lua + ":new()) == '" + lua + "'"));
         // A new object passes as its Lua base.
         lua_getglobal(L, "cc");

@@ -20,6 +20,7 @@ extern "C" {
 #include "script/LuaEngine.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/generated/probe/probe.h"
+#include "tests/support/ScriptHostReset.h"
 
 int lua_veng_probe_define_classes(lua_State* L);
 int lua_veng_addon_open(lua_State* L);
@@ -85,8 +86,8 @@ void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); 
 void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes) {
     for (const RegisteredClass& c : classes) {
         const std::string lua = std::string("cc.") + c.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.type.name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.name]);
         // tolua++ records each class's direct Lua base by metatable.
         EXPECT_EQ("true", run(L, "local r = debug.getregistry() return r.tolua_super[r['" + lua + "']]['cc." +
                                      c.base + "']"))
@@ -103,8 +104,8 @@ void LuaCallTest::SetUp() {
 }
 
 void LuaCallTest::TearDown() {
-    // Objects Lua owns go through their collectors now: the state outlives
-    // the case, and its heap is not one the leak checker reads.
+    // Objects Lua owns go through their collectors while the case's objects
+    // are still alive; the state itself ends with the case.
     lua_gc(L, LUA_GCCOLLECT, 0);
     drainPool();
     for (veng::Ref* object : _held) object->release();
@@ -114,6 +115,10 @@ void LuaCallTest::TearDown() {
         ::unsetenv("VELTRINE_WORKDIR");
         veng::FileUtils::destroyInstance();
     }
+    // The next case gets a new director too: no scene, view or scheduled
+    // work of this one reaches it.
+    veng::Director::destroyInstance();
+    test_support::endScriptHost();
 }
 
 }  // namespace bindings_test

@@ -33,9 +33,9 @@ protected:
 };
 
 TEST_F(Module3DAdditionsTest, TheValueClassesSitBesideTheGeneratedOnes) {
-    EXPECT_EQ("cc.AABB", luaTypeByRttiName[typeid(veng::AABB).name()]);
-    EXPECT_EQ("cc.OBB", luaTypeByClassName["OBB"]);
-    EXPECT_EQ("cc.Ray", luaTypeByClassName["Ray"]);
+    EXPECT_EQ("cc.AABB", luaTypeByRttiName(L)[typeid(veng::AABB).name()]);
+    EXPECT_EQ("cc.OBB", luaTypeByClassName(L)["OBB"]);
+    EXPECT_EQ("cc.Ray", luaTypeByClassName(L)["Ray"]);
     EXPECT_EQ("table, table, table, table, function, function",
               run("return type(cc.AABB), type(cc.OBB), type(cc.Ray), type(cc.Sprite3D), "
                   "type(cc.Sprite3D.getAABB), type(cc.Bundle3D.getTrianglesList)"));

@@ -107,7 +107,7 @@ TEST_F(PhysicsBindingsTest, ClassesAreRegisteredAfterTheirBasesWithTheirMethods)
             << name;
     }
     bindings_test::expectRegistered(L, classes);
-    EXPECT_EQ("cc.PhysicsJoint", luaTypeByRttiName[typeid(veng::PhysicsJoint).name()]);
+    EXPECT_EQ("cc.PhysicsJoint", luaTypeByRttiName(L)[typeid(veng::PhysicsJoint).name()]);
     expectTable({
         {"return type(PHYSICS_INFINITY), PHYSICS_INFINITY == math.huge, cc.PHYSICS_INFINITY",
          "number, true, nil"},
@@ -595,6 +595,10 @@ TEST_F(PhysicsBindingsTest, WorldLookupsAndQueries) {
         {"local got local r = world:queryPoint(function(w, s) got = {w, s} return true end, {x = 1, y = 1}) "
          "return r, rawequal(got[1], world), rawequal(got[2], box:getFirstShape())",
          "nil, true, true"},
+        {"local n = 0 local r = world:rayCast(function() n = n + 1 return true end, {x = -100, y = 0}, "
+         "{x = 100, y = 0}) return r, n, world:queryRect(function() return true end, "
+         "{x = -50, y = -50, width = 100, height = 100})",
+         "nil, 1, nil"},
         {"local n = 0 world:queryRect(function() n = n + 1 return 1 end, {x = -50, y = -50, width = 100, "
          "height = 100}) return n",
          "2"},

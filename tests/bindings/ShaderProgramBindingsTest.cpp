@@ -361,7 +361,7 @@ TEST_F(ProgramStateBindingsTest, TheCacheKeepsProgramsByName) {
 }
 
 TEST(ShaderProgramRegistrationTest, ClassesAreRecordedInBothTypeNameMaps) {
-    bindings_test::openState();
+    lua_State* L = bindings_test::openState();
     const std::pair<const std::type_info*, const char*> classes[] = {
         {&typeid(GLProgram), "GLProgram"},
         {&typeid(veng::GLProgramCache), "GLProgramCache"},
@@ -369,8 +369,8 @@ TEST(ShaderProgramRegistrationTest, ClassesAreRecordedInBothTypeNameMaps) {
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
 }
 

@@ -66,8 +66,8 @@ protected:
 };
 
 TEST_F(SimpleAudioEngineTest, MessagesNameTheEngineFunctions) {
-    EXPECT_EQ("cc.SimpleAudioEngine", luaTypeByClassName["SimpleAudioEngine"]);
-    EXPECT_EQ("cc.SimpleAudioEngine", luaTypeByRttiName[typeid(veng::SimpleAudioEngine).name()]);
+    EXPECT_EQ("cc.SimpleAudioEngine", luaTypeByClassName(L)["SimpleAudioEngine"]);
+    EXPECT_EQ("cc.SimpleAudioEngine", luaTypeByRttiName(L)[typeid(veng::SimpleAudioEngine).name()]);
     expectTable({
         {"local e = A:getInstance() return err(e.playEffect, e, 'a', false, 1, 0, 1, 9)",
          "cc.SimpleAudioEngine:playEffect has wrong number of arguments: 6, was expecting 1 \n"},

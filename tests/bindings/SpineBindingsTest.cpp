@@ -55,11 +55,11 @@ protected:
 };
 
 TEST_F(SpineBindingsTest, TheModuleRegistersBothClassesAndTheAdditions) {
-    EXPECT_EQ("sp.SkeletonRenderer", luaTypeByRttiName[typeid(spine::SkeletonRenderer).name()]);
-    EXPECT_EQ("sp.SkeletonAnimation", luaTypeByRttiName[typeid(spine::SkeletonAnimation).name()]);
-    EXPECT_EQ("sp.SkeletonAnimation", luaTypeByRttiName[typeid(LuaSkeletonAnimation).name()]);
-    EXPECT_EQ("sp.SkeletonAnimation", luaTypeByClassName["SkeletonAnimation"]);
-    EXPECT_EQ("sp.SkeletonRenderer", luaTypeByClassName["SkeletonRenderer"]);
+    EXPECT_EQ("sp.SkeletonRenderer", luaTypeByRttiName(L)[typeid(spine::SkeletonRenderer).name()]);
+    EXPECT_EQ("sp.SkeletonAnimation", luaTypeByRttiName(L)[typeid(spine::SkeletonAnimation).name()]);
+    EXPECT_EQ("sp.SkeletonAnimation", luaTypeByRttiName(L)[typeid(LuaSkeletonAnimation).name()]);
+    EXPECT_EQ("sp.SkeletonAnimation", luaTypeByClassName(L)["SkeletonAnimation"]);
+    EXPECT_EQ("sp.SkeletonRenderer", luaTypeByClassName(L)["SkeletonRenderer"]);
     expectTable({
         {"local r = debug.getregistry() "
          "return r.tolua_super[r['sp.SkeletonRenderer']]['cc.Node'], "

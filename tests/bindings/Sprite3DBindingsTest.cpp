@@ -64,8 +64,8 @@ TEST_F(Sprite3DBindingsTest, TheTwelveClassesAreRegisteredAfterTheirBases) {
                                            {typeid(veng::Animation3D), "Animation3D", "Ref"},
                                            {typeid(veng::Mesh), "Mesh", "Ref"},
                                        });
-    EXPECT_EQ("cc.Bundle3D", luaTypeByRttiName[typeid(veng::Bundle3D).name()]);
-    EXPECT_EQ("cc.Sprite3DCache", luaTypeByClassName["Sprite3DCache"]);
+    EXPECT_EQ("cc.Bundle3D", luaTypeByRttiName(L)[typeid(veng::Bundle3D).name()]);
+    EXPECT_EQ("cc.Sprite3DCache", luaTypeByClassName(L)["Sprite3DCache"]);
     // The methods of each class ("new" included): the 121 its registration
     // adds, and the five hand-written additions (Sprite3D's getAABB and
     // createAsync, Terrain's create and getHeight, Bundle3D's

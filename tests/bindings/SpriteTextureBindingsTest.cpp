@@ -202,8 +202,8 @@ TEST_F(SpriteBindingsTest, EightClassesRegisterAfterTheirBasesInBothMaps) {
     };
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
     // Each class table holds its own methods; the rest come through the base.
     EXPECT_EQ(

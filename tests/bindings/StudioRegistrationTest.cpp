@@ -107,8 +107,8 @@ TEST_F(StudioRegistrationTest, EveryClassIsRegisteredInOrderAfterItsBase) {
     int methods = 0, withNew = 0, classes = 0;
     for (const Row& row : rows) {
         const std::string lua = std::string("ccs.") + row.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[row.type.name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[row.name]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[row.type.name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[row.name]);
         // The class's own functions (no metamethods, no tolua++ fields), its
         // "new" and its direct base as tolua++ records them.
         // Without a base, no registered Lua class is among its bases.

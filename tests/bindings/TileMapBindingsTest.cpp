@@ -169,14 +169,14 @@ TEST_F(TileMapBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {
                                        });
     // The experimental module, registered later, takes over the short names
     // of the map and the layer; their run-time type names stay the core's.
-    EXPECT_EQ("cc.TMXTiledMap", luaTypeByRttiName[typeid(veng::TMXTiledMap).name()]);
-    EXPECT_EQ("cc.TMXLayer", luaTypeByRttiName[typeid(veng::TMXLayer).name()]);
+    EXPECT_EQ("cc.TMXTiledMap", luaTypeByRttiName(L)[typeid(veng::TMXTiledMap).name()]);
+    EXPECT_EQ("cc.TMXLayer", luaTypeByRttiName(L)[typeid(veng::TMXLayer).name()]);
     EXPECT_EQ("true, true",
               run("local r = debug.getregistry() return r.tolua_super[r['cc.TMXTiledMap']]['cc.Node'], "
                   "r.tolua_super[r['cc.TMXLayer']]['cc.SpriteBatchNode']"));
     // The map description is reference counted but declared without a base.
-    EXPECT_EQ("cc.TMXMapInfo", luaTypeByRttiName[typeid(veng::TMXMapInfo).name()]);
-    EXPECT_EQ("cc.TMXMapInfo", luaTypeByClassName["TMXMapInfo"]);
+    EXPECT_EQ("cc.TMXMapInfo", luaTypeByRttiName(L)[typeid(veng::TMXMapInfo).name()]);
+    EXPECT_EQ("cc.TMXMapInfo", luaTypeByClassName(L)["TMXMapInfo"]);
     EXPECT_EQ("nil, nil, nil, nil",
               run("local r = debug.getregistry() local mi = cc.TMXMapInfo:new() "
                   "return (r.tolua_super[r['cc.TMXMapInfo']] or {})['cc.Ref'], mi.retain, mi.release, "

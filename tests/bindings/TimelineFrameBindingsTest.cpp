@@ -51,8 +51,8 @@ TEST_F(TimelineFrameBindingsTest, EveryFrameClassIsRegisteredAfterItsBase) {
     int total = 0;
     for (const Case& c : cases) {
         const std::string lua = std::string("ccs.") + c.name;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.type.name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.type.name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.name]);
         EXPECT_EQ("true, " + std::to_string(c.methods),
                   run("local reg = debug.getregistry() local class = ccs." + std::string(c.name) +
                       " local n = 0 for k, v in pairs(class) do "

@@ -146,8 +146,8 @@ TEST_F(TouchTimerProgressTest, ClassesAreRecordedInBothTypeNameMaps) {
         {&typeid(veng::ProgressTimer), "ProgressTimer"}};
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
 }
 

@@ -140,7 +140,7 @@ TEST_F(TransitionBindingsTest, TransitionsAnswerTheirMethods) {
 
 // The 41 classes are registered and recorded in both type-name maps.
 TEST(TransitionRegistrationTest, ClassesAreInBothTypeNameMaps) {
-    bindings_test::openState();
+    lua_State* L = bindings_test::openState();
     const std::vector<std::pair<const std::type_info*, const char*>> classes = {
         {&typeid(veng::RenderState), "RenderState"},
         {&typeid(veng::Pass), "Pass"},
@@ -187,8 +187,8 @@ TEST(TransitionRegistrationTest, ClassesAreInBothTypeNameMaps) {
     ASSERT_EQ(41u, classes.size());
     for (const auto& c : classes) {
         const std::string lua = std::string("cc.") + c.second;
-        EXPECT_EQ(lua, luaTypeByRttiName[c.first->name()]);
-        EXPECT_EQ(lua, luaTypeByClassName[c.second]);
+        EXPECT_EQ(lua, luaTypeByRttiName(L)[c.first->name()]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.second]);
     }
 }
 

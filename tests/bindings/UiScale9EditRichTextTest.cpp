@@ -66,7 +66,7 @@ TEST_F(UiScale9EditRichTextTest, ClassesAreRegisteredAfterTheirBases) {
     int total = 0;
     for (const Case& c : cases) {
         const std::string lua = std::string("ccui.") + c.name;
-        EXPECT_EQ(lua, luaTypeByClassName[c.name]);
+        EXPECT_EQ(lua, luaTypeByClassName(L)[c.name]);
         const std::string base = c.base ? std::string("reg.tolua_super[class]['") + c.base + "']" : "'none'";
         EXPECT_EQ(std::string(c.base ? "true" : "none") + ", " + std::to_string(c.methods),
                   run("local reg = debug.getregistry() local class = " + lua +
@@ -77,8 +77,8 @@ TEST_F(UiScale9EditRichTextTest, ClassesAreRegisteredAfterTheirBases) {
         total += c.methods;
     }
     EXPECT_EQ(90, total);
-    EXPECT_EQ("ccui.Scale9Sprite", luaTypeByRttiName[typeid(veng::ui::Scale9Sprite).name()]);
-    EXPECT_EQ("ccui.Helper", luaTypeByRttiName[typeid(veng::ui::Helper).name()]);
+    EXPECT_EQ("ccui.Scale9Sprite", luaTypeByRttiName(L)[typeid(veng::ui::Scale9Sprite).name()]);
+    EXPECT_EQ("ccui.Helper", luaTypeByRttiName(L)[typeid(veng::ui::Helper).name()]);
 }
 
 TEST_F(UiScale9EditRichTextTest, Scale9SpriteSignaturesReachTheirForms) {

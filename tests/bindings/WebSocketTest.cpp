@@ -119,8 +119,8 @@ private:
 };
 
 TEST_F(WebSocketTest, TheClassHasItsEightFunctionsNoBaseAndNoTypeNames) {
-    EXPECT_EQ(luaTypeByRttiName.count(typeid(LuaWebSocket).name()), 0u);
-    EXPECT_EQ(luaTypeByClassName.count("WebSocket"), 0u);
+    EXPECT_EQ(luaTypeByRttiName(L).count(typeid(LuaWebSocket).name()), 0u);
+    EXPECT_EQ(luaTypeByClassName(L).count("WebSocket"), 0u);
     expectTable({
         {"local mt, kinds = debug.getregistry()['cc.WebSocket'], {}\n"
          "for _, f in ipairs({'create', 'createByAProtocol', 'createByProtocolArray', 'getReadyState', "

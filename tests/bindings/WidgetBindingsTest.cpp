@@ -206,8 +206,8 @@ TEST_F(WidgetBindingsTest, ACloneCarriesThePropertiesAndKeepsTheClass) {
 }
 
 TEST_F(WidgetBindingsTest, TheModuleRegistersWidgetUnderBothNames) {
-    EXPECT_EQ("ccui.Widget", luaTypeByRttiName[typeid(veng::ui::Widget).name()]);
-    EXPECT_EQ("ccui.Widget", luaTypeByClassName["Widget"]);
+    EXPECT_EQ("ccui.Widget", luaTypeByRttiName(L)[typeid(veng::ui::Widget).name()]);
+    EXPECT_EQ("ccui.Widget", luaTypeByClassName(L)["Widget"]);
     EXPECT_EQ("true, true, true, nil",
               run("local r = debug.getregistry()\n"
                   "return r.tolua_super[r['ccui.Widget']]['cc.ProtectedNode'], rawequal(ccui.Widget, "

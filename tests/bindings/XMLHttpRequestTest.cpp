@@ -150,8 +150,8 @@ protected:
 };
 
 TEST_F(XMLHttpRequestTest, TheClassIsRegisteredWithItsPropertiesAndFunctions) {
-    EXPECT_EQ(luaTypeByRttiName.count(typeid(LuaMinXmlHttpRequest).name()), 0u);
-    EXPECT_EQ(luaTypeByClassName.count("XMLHttpRequest"), 0u);
+    EXPECT_EQ(luaTypeByRttiName(L).count(typeid(LuaMinXmlHttpRequest).name()), 0u);
+    EXPECT_EQ(luaTypeByClassName(L).count("XMLHttpRequest"), 0u);
     expectTable({
         {"local r = debug.getregistry() return r.tolua_super[r['cc.XMLHttpRequest']]['cc.Ref']", "true"},
         {"local mt, n, m = debug.getregistry()['cc.XMLHttpRequest'], 0, 0\n"

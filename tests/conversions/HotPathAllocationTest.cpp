@@ -58,7 +58,7 @@ TEST_F(HotPathAllocation, ScalarStructAndObjectConversionsAllocateNothing) {
     tolua_cclass(L, "Ref", "cc.Ref", "", nullptr);
     tolua_cclass(L, "Sprite", "cc.Sprite", "cc.Ref", nullptr);
     tolua_endmodule(L);
-    record_lua_type<Sprite>("Sprite", "cc.Sprite");
+    record_lua_type<Sprite>(L, "Sprite", "cc.Sprite");
     lua_settop(L, 0);
 
     Sprite* sprite = new Sprite;

@@ -57,13 +57,13 @@ protected:
         declare("PlainChild", "cc.PlainChild", "cc.Plain");
         tolua_endmodule(L);
         tolua_endmodule(L);
-        luaTypeByRttiName.clear();
-        record_lua_type<veng::Ref>("Ref", "cc.Ref");
-        record_lua_type<Node>("Node", "cc.Node");
-        record_lua_type<Sprite>("Sprite", "cc.Sprite");
-        record_lua_type<Other>("Other", "cc.Other");
-        record_lua_type<Plain>("Plain", "cc.Plain");
-        record_lua_type<PlainChild>("PlainChild", "cc.PlainChild");
+        luaTypeByRttiName(L).clear();
+        record_lua_type<veng::Ref>(L, "Ref", "cc.Ref");
+        record_lua_type<Node>(L, "Node", "cc.Node");
+        record_lua_type<Sprite>(L, "Sprite", "cc.Sprite");
+        record_lua_type<Other>(L, "Other", "cc.Other");
+        record_lua_type<Plain>(L, "Plain", "cc.Plain");
+        record_lua_type<PlainChild>(L, "PlainChild", "cc.PlainChild");
         lua_settop(L, 0);
     }
 
@@ -283,7 +283,7 @@ TEST_F(ObjectConversions, RefVectorAndMapPushersSkipUnregisteredWithoutHoles) {
 
     // A class recorded by a module but not declared in this state is left
     // out the same way.
-    record_lua_type<Widget>("Widget", "cc.Widget");
+    record_lua_type<Widget>(L, "Widget", "cc.Widget");
     push_ref_vector_to_lua(L, nodes);
     EXPECT_TRUE(holds(-1, "#r == 2 and tolua.type(r[2]) == 'cc.Sprite'"));
     lua_pop(L, 1);

@@ -103,11 +103,11 @@ TEST_F(DeliveryCachesTest, AnObjectsLuaClassFollowsChangesOfTheTypeNameMap) {
         return name;
     };
     EXPECT_EQ(className(), "cc.Ref");  // not recorded: the default class
-    record_lua_rtti_type<PushedThing>("cc.Node");
+    record_lua_rtti_type<PushedThing>(L, "cc.Node");
     EXPECT_EQ(className(), "cc.Node");
-    luaTypeByRttiName[typeid(PushedThing).name()] = "cc.Component";
+    luaTypeByRttiName(L)[typeid(PushedThing).name()] = "cc.Component";
     EXPECT_EQ(className(), "cc.Component");
-    luaTypeByRttiName.erase(typeid(PushedThing).name());
+    luaTypeByRttiName(L).erase(typeid(PushedThing).name());
     thing->release();
 }
 

@@ -125,6 +125,48 @@ TEST_F(EventDispatchTest, NodeEventsPassTheActionText) {
     EXPECT_EQ(callCount(), 0);
 }
 
+// Delivers a node event, a scroll and a tick to the node in upvalue 1 (the
+// tick's function id in upvalue 2), runs a string and calls a global, all
+// while this C function runs, as a binding's engine call may; then returns
+// its own slots and the count it found.
+int deliverWhileRunning(lua_State* L) {
+    auto* node = static_cast<veng::Node*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int tick = static_cast<int>(lua_tointeger(L, lua_upvalueindex(2)));
+    LuaEngine* engine = LuaEngine::instance();
+    const int found = lua_gettop(L);
+    int action = veng::NODE_ON_ENTER;
+    veng::ObjectEventData enter{node, &action};
+    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NODE, &enter};
+    engine->dispatchScriptEvent(&record);
+    veng::HandlerEventData scroll{node, node};
+    engine->dispatchHandlerEvent(veng::HANDLER_SCROLL, &scroll);
+    engine->deliverTick(tick, 0.5f, nullptr);
+    engine->runString("ran = true");
+    engine->callGlobal("record");
+    lua_pushinteger(L, found);
+    return lua_gettop(L);
+}
+
+// A delivery consumes what it pushed and nothing below: a C function during
+// which events reach Lua keeps its own slots (self and its arguments).
+TEST_F(EventDispatchTest, DeliveriesInsideACFunctionKeepItsSlots) {
+    veng::Node* node = veng::Node::create();
+    listen(node, veng::HANDLER_NODE);
+    listen(node, veng::HANDLER_SCROLL);
+    const int tick = storeGlobalFunction("record");
+    lua_pushlightuserdata(L, node);
+    lua_pushinteger(L, tick);
+    lua_pushcclosure(L, deliverWhileRunning, 2);
+    lua_setglobal(L, "deliverWhileRunning");
+    EXPECT_EQ(run("local a, b, c, found = deliverWhileRunning('self', 42, true)\n"
+                  "assert(a == 'self' and b == 42 and c == true and found == 3, "
+                  "  tostring(a) .. ' ' .. tostring(b) .. ' ' .. tostring(c) .. ' ' .. tostring(found))\n"
+                  "assert(#calls == 4 and ran, #calls)"),
+              "");
+    EXPECT_EQ(lua_gettop(L), 0);
+    stack->releaseHandler(tick);
+}
+
 TEST_F(EventDispatchTest, MenuTapsCallFuncsAndTicks) {
     veng::MenuItem* item = veng::MenuItem::create();
     item->setTag(12);

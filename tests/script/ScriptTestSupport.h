@@ -15,6 +15,7 @@
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/tolua_fix.h"
+#include "tests/support/ScriptHostReset.h"
 
 namespace script_test {
 
@@ -76,7 +77,12 @@ protected:
         L = stack->luaState();
         ASSERT_EQ(lua_gettop(L), 0);
     }
-    void TearDown() override { EXPECT_EQ(lua_gettop(L), 0) << "the Lua stack is not balanced"; }
+    // Each case gets a fresh state: the next one starts without this one's
+    // globals, classes and handlers.
+    void TearDown() override {
+        EXPECT_EQ(lua_gettop(L), 0) << "the Lua stack is not balanced";
+        test_support::endScriptHost();
+    }
 
     // Runs a Lua chunk in the engine's state; "" on success, else the error.
     // The stack is left as found.

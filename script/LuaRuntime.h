@@ -1,0 +1,84 @@
+// What the binding runtime keeps for one Lua state: the two type-name maps
+// and the answers cached from them, the count of classes declared and the
+// self tests' caches. Each state has its own record, so two states share
+// none of it: a class declared, a name recorded or a metatable cached in
+// one is never seen by the other.
+//
+// The record is made at the state's first use and destroyed when the state
+// closes (a registry entry's collector drops it). Finding it costs one
+// comparison when the same state asks again, as the bindings of a script do
+// call after call. Used from the main thread only.
+#pragma once
+
+#include <vector>
+
+#include <lua.hpp>
+
+#include "script/LuaTypeNames.h"
+
+// The metatables a self test of one class has accepted: the class's own and
+// the last derived one seen. Valid while `generation` is the state's count
+// of declarations.
+struct LuaSelfCache {
+    unsigned generation = 0;
+    const void* exact = nullptr;
+    const void* derived = nullptr;
+};
+
+class LuaRuntime {
+public:
+    // The record of L's state (L may be any of its threads), made on first use.
+    static LuaRuntime& of(lua_State* L) {
+        // The registry is one table per state, alive exactly as long as it.
+        const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
+        return registry == _lastRegistry ? *_last : find(L, registry);
+    }
+
+    LuaRuntime(const LuaRuntime&) = delete;
+    LuaRuntime& operator=(const LuaRuntime&) = delete;
+
+    // Run-time type name of a native class -> Lua class name ("cc.Sprite").
+    LuaTypeNameMap byRttiName;
+    // Plain registered name ("Node") -> Lua class name ("cc.Node").
+    LuaTypeNameMap byClassName;
+
+    // The Lua class recorded under a type_info's own name() pointer; null
+    // when absent. Answers are kept by that pointer until the map changes.
+    const char* luaTypeForRtti(const char* rttiName);
+
+    // Moves on with every class declared in the state, so that no self cache
+    // made before a declaration is trusted after it.
+    unsigned declarations() const { return _declarations; }
+    void classDeclared() { ++_declarations; }
+
+    // The self cache of the class numbered `classIndex` (newClassIndex).
+    LuaSelfCache& selfCache(unsigned classIndex) {
+        if (classIndex >= _selfCaches.size()) growSelfCaches(classIndex);
+        return _selfCaches[classIndex];
+    }
+    // A number for one more class whose self test keeps a cache.
+    static unsigned newClassIndex();
+
+private:
+    LuaRuntime() = default;
+    ~LuaRuntime() = default;
+
+    static LuaRuntime& find(lua_State* L, const void* registry);
+    static LuaRuntime* make(lua_State* L);
+    static int drop(lua_State* L);
+    void growSelfCaches(unsigned classIndex);
+
+    struct RttiAnswer {
+        const char* rttiName = nullptr;
+        const char* luaName = nullptr;
+        unsigned generation = 0;
+    };
+    RttiAnswer _rttiAnswers[256];
+    std::string _rttiKey;  // reused, so steady-state lookups allocate nothing
+    unsigned _declarations = 1;
+    std::vector<LuaSelfCache> _selfCaches;
+
+    // The record asked for last, and its state's registry.
+    static inline const void* _lastRegistry = nullptr;
+    static inline LuaRuntime* _last = nullptr;
+};
