@@ -6,14 +6,14 @@
 # headers are included as "<path>/<module>/<group>.h" from
 # ${PROJECT_BINARY_DIR}/generated.
 #
-# One command per group file writes that group's header and source, one more
-# the module registrations. The generator rewrites a file only when its text
-# changes, and each command's output is a stamp with the files as byproducts,
-# so a changed or added description recompiles only the groups whose code
-# changed, under Makefiles as under Ninja.
+# One command writes every group's header and source and the module
+# registrations. The generator rewrites a file only when its text changes,
+# and the command's output is a stamp with the files as byproducts, so a
+# changed or added description recompiles only the groups whose code changed,
+# under Makefiles as under Ninja.
 set(BINDGEN_DIR ${CMAKE_CURRENT_LIST_DIR})
-# The generator runs with -S: it needs the standard library only, and skipping
-# the interpreter's site start-up saves most of each of its many short runs.
+# The generator runs with -S: it needs the standard library only, and an
+# interpreter's site start-up can cost more than a run itself.
 
 function(bindgen_generate out_var)
   cmake_parse_arguments(G "" "DESCRIPTIONS;PREFIX;REFERENCE;REFERENCE_PREFIX" "" ${ARGN})
@@ -35,46 +35,41 @@ function(bindgen_generate out_var)
     message(FATAL_ERROR "bindgen could not read ${G_DESCRIPTIONS}:\n${_error}")
   endif()
 
-  # A group's code also names the classes and bases of the other descriptions,
-  # so every command reads them all; its files change only when its code does.
+  # One run writes every file: the generator reads all the descriptions for
+  # any group (a group's code names the classes and bases of the others), so
+  # a run per group would read them all once per group. It rewrites a file
+  # only when its text changes, and the files are the command's byproducts,
+  # so a changed description recompiles only the sources whose code changed.
   set(_all_deps ${_descriptions} ${_deps} ${_tool})
-  set(_stamps_dir ${CMAKE_CURRENT_BINARY_DIR}/bindgen_stamps/${G_PREFIX})
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/bindgen_stamps/${G_PREFIX}.stamp)
+  get_filename_component(_stamp_dir ${_stamp} DIRECTORY)
+  file(MAKE_DIRECTORY ${_stamp_dir})
+  set(_files)
   set(_sources)
-  set(_stamps)
   string(REPLACE "\n" ";" _lines "${_listing}")
   foreach(_line IN LISTS _lines)
-    if(_line MATCHES "^group ([^|]+)\\|(.*)$")
-      set(_description ${CMAKE_MATCH_1})
-      string(REPLACE "|" ";" _files "${CMAKE_MATCH_2}")
-      file(RELATIVE_PATH _name ${G_DESCRIPTIONS} ${_description})
-      set(_stamp ${_stamps_dir}/${_name}.stamp)
-      set(_command --group ${_description})
-      set(_comment "Generating Lua bindings from ${_name}")
+    if(_line MATCHES "^group [^|]+\\|(.*)$")
+      string(REPLACE "|" ";" _line_files "${CMAKE_MATCH_1}")
     elseif(_line MATCHES "^modules (.*)$")
-      string(REPLACE "|" ";" _files "${CMAKE_MATCH_1}")
-      set(_stamp ${_stamps_dir}/modules.stamp)
-      set(_command --modules)
-      set(_comment "Generating the module registrations of ${G_PREFIX}")
+      string(REPLACE "|" ";" _line_files "${CMAKE_MATCH_1}")
     else()
       message(FATAL_ERROR "bindgen listed an unexpected line: ${_line}")
     endif()
-    get_filename_component(_stamp_dir ${_stamp} DIRECTORY)
-    file(MAKE_DIRECTORY ${_stamp_dir})
-    add_custom_command(
-      OUTPUT ${_stamp}
-      BYPRODUCTS ${_files}
-      COMMAND ${Python3_EXECUTABLE} -S ${BINDGEN_DIR}/bindgen.py ${_args} ${_command}
-      COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
-      DEPENDS ${_all_deps}
-      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-      COMMENT "${_comment}"
-      VERBATIM)
-    list(APPEND _stamps ${_stamp})
-    foreach(_file IN LISTS _files)
-      if(_file MATCHES "\\.cpp$")
-        list(APPEND _sources ${_file})
-      endif()
-    endforeach()
+    list(APPEND _files ${_line_files})
   endforeach()
-  set(${out_var} ${_sources} ${_stamps} PARENT_SCOPE)
+  foreach(_file IN LISTS _files)
+    if(_file MATCHES "\\.cpp$")
+      list(APPEND _sources ${_file})
+    endif()
+  endforeach()
+  add_custom_command(
+    OUTPUT ${_stamp}
+    BYPRODUCTS ${_files}
+    COMMAND ${Python3_EXECUTABLE} -S ${BINDGEN_DIR}/bindgen.py ${_args}
+    COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+    DEPENDS ${_all_deps}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Generating the Lua bindings of ${G_PREFIX}"
+    VERBATIM)
+  set(${out_var} ${_sources} ${_stamp} PARENT_SCOPE)
 endfunction()

@@ -16,8 +16,8 @@ not recompiled. Each group header carries the Lua class of every engine
 class it names, so adding a class touches its own group, the module
 registration and lua_class_names.h (which no generated group includes), not
 the other groups. `--group FILE` writes only that group's files and
-`--modules` only the module registrations and lua_class_names.h: the build
-runs one command per group. `--list` prints one line per command: "group
+`--modules` only the module registrations and lua_class_names.h; the build
+runs one command that writes everything. `--list` prints one line per command: "group
 <description>|<header>|<source>", then "modules <file>|<file>...". Any
 inconsistency in the descriptions stops the build with a message naming the
 file and line. Paths written into the generated files are relative to the
