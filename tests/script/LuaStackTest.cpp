@@ -281,9 +281,8 @@ TEST_F(StackTest, RunFileReportsFailuresAsZeroAndNamesTheFullPath) {
     lua_getglobal(L, "seen");
     std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
     lua_pop(L, 1);
-    // The chunk is named by its full path (Lua may shorten a long one).
-    EXPECT_NE(message.find("[string \"" + raising.substr(0, 20)), std::string::npos) << message;
-    EXPECT_NE(message.find("raising.lua\"]:3: raised here"), std::string::npos) << message;
+    // The chunk is named by its full path (which Lua shortens when it is long).
+    EXPECT_NE(message.find(chunkIdOf(raising) + ":3: raised here"), std::string::npos) << message;
     ASSERT_EQ(run("__G__TRACKBACK__ = nil"), "");
 }
 

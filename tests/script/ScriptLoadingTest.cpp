@@ -143,8 +143,7 @@ TEST_F(ScriptLoadingTest, ErrorsInDecipheredChunksNameTheScriptAndLine) {
     std::string raising = dir.write("secret.lua", encipher("local a = 1\n\nerror('deep')", kKey, kSign));
     EXPECT_EQ(stack->runFile(raising.c_str()), 0);
     std::string seen = globalText("seen");
-    // Lua shortens long chunk names from the front: look for the file's tail.
-    EXPECT_NE(seen.find("secret.lua\"]:3: deep"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(chunkIdOf(raising) + ":3: deep"), std::string::npos) << seen;
 
     std::string broken = encipher("local a = 1\nlocal = 2", kKey, kSign);
     ASSERT_NE(stack->loadChunk(L, broken.data(), broken.size(), "scripts/broken.lua"), 0);

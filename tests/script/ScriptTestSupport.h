@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+#include "lua.hpp"
+
 #include "engine/base/Ref.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
@@ -24,6 +26,17 @@ class TestObject : public veng::Ref {
 public:
     TestObject() = default;
 };
+
+// How Lua names a chunk loaded under `name` in its messages ("[string
+// \"...\"]"): it shortens a long name, so a test that looks for a script's
+// name compares against this rather than against the name's tail.
+inline std::string chunkIdOf(const std::string& name) {
+    lua_State* L = luaL_newstate();
+    luaL_loadbuffer(L, "?", 1, name.c_str());  // a syntax error names the chunk
+    std::string message = lua_tostring(L, -1);
+    lua_close(L);
+    return message.substr(0, message.rfind(":1:"));
+}
 
 // Creates a fresh directory under the system's temporary directory and
 // removes it after.
