@@ -13,12 +13,18 @@ endif()
 
 find_package(GTest REQUIRED)
 
+# Test code is compiled without optimisation and with line tables only: it
+# runs once per case, and -O2 with full debug information would double the
+# tests' share of the build. The libraries under test keep the build's flags.
+set(VELTRINE_TEST_COMPILE_OPTIONS -O0 -g1)
+
 # The headers nearly every test parses, precompiled once for all test programs.
 option(VELTRINE_TEST_PCH "Precompile the headers the tests share" ON)
 if(VELTRINE_TESTS AND VELTRINE_TEST_PCH AND NOT TARGET test_precompiled)
   add_library(test_precompiled OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.cpp)
   target_include_directories(test_precompiled PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(test_precompiled PRIVATE bindings script veng GTest::gtest GTest::gmock)
+  target_compile_options(test_precompiled PRIVATE ${VELTRINE_TEST_COMPILE_OPTIONS})
   target_precompile_headers(test_precompiled PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.h)
   # A precompiled header serves only compilations with its own code model:
   # the library and the test programs both take the compiler's default (PIE).
@@ -33,6 +39,7 @@ function(veltrine_add_tests name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_null_sound GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_compile_options(${name} PRIVATE ${VELTRINE_TEST_COMPILE_OPTIONS})
   if(VELTRINE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM test_precompiled)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
