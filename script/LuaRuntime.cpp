@@ -1,6 +1,8 @@
 #include "script/LuaRuntime.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -8,6 +10,15 @@ namespace {
 char recordKey;
 
 unsigned classCount = 0;
+
+// The records of the states that are open. A record is reached through its
+// state's registry, which lives in memory Lua maps itself; this list keeps
+// the records of states still open at exit visibly owned. Never destroyed:
+// a state may close during the process's own teardown.
+std::vector<LuaRuntime*>& openRecords() {
+    static auto* records = new std::vector<LuaRuntime*>();
+    return *records;
+}
 
 }  // namespace
 
@@ -35,6 +46,7 @@ LuaRuntime& LuaRuntime::find(lua_State* L, const void* registry) {
 
 LuaRuntime* LuaRuntime::make(lua_State* L) {
     auto* record = new LuaRuntime();
+    openRecords().push_back(record);
     lua_pushlightuserdata(L, &recordKey);
     *static_cast<LuaRuntime**>(lua_newuserdata(L, sizeof(LuaRuntime*))) = record;
     lua_createtable(L, 0, 2);
@@ -62,6 +74,8 @@ int LuaRuntime::drop(lua_State* L) {
         _last = nullptr;
         _lastRegistry = nullptr;
     }
+    auto& records = openRecords();
+    records.erase(std::remove(records.begin(), records.end(), record), records.end());
     delete record;
     return 0;
 }
