@@ -44,6 +44,12 @@ LuaRuntime& LuaRuntime::find(lua_State* L, const void* registry) {
     return *record;
 }
 
+void LuaRuntime::dropObjectHandlers(const void* object) {
+    // Releasing a function only clears its slot: no state opens or closes
+    // meanwhile, so the list stays as it is.
+    for (LuaRuntime* record : openRecords()) record->_handlers.dropAllHandlers(object);
+}
+
 LuaRuntime* LuaRuntime::make(lua_State* L) {
     auto* record = new LuaRuntime();
     openRecords().push_back(record);

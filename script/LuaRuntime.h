@@ -1,8 +1,8 @@
 // What the binding runtime keeps for one Lua state: the two type-name maps
 // and the answers cached from them, the count of classes declared, the self
-// tests' caches and the link its owned handlers share. Each state has its
-// own record, so two states share none of it: a class declared, a name
-// recorded or a metatable cached in one is never seen by the other.
+// tests' caches and the handler registry. Each state has its own record, so
+// two states share none of it: a class declared, a name recorded, a
+// metatable cached or a handler filed in one is never seen by the other.
 //
 // The record is made at the state's first use and destroyed when the state
 // closes (a registry entry's collector drops it). Finding it costs one
@@ -16,6 +16,7 @@
 #include <lua.hpp>
 
 #include "script/LuaTypeNames.h"
+#include "script/ScriptHandlerMgr.h"
 
 class LuaStack;
 
@@ -73,8 +74,14 @@ public:
     // A number for one more class whose self test keeps a cache.
     static unsigned newClassIndex();
 
+    // The state's handler registry: the Lua handlers filed for its objects.
+    ScriptHandlerMgr& handlers() { return _handlers; }
     // The link that the state's owned handlers share.
     const std::shared_ptr<LuaStateLink>& link() const { return _link; }
+
+    // Drops the handlers of an object that dies from the registry of every
+    // open state.
+    static void dropObjectHandlers(const void* object);
 
 private:
     LuaRuntime() = default;
@@ -95,6 +102,8 @@ private:
     unsigned _declarations = 1;
     std::vector<LuaSelfCache> _selfCaches;
     std::shared_ptr<LuaStateLink> _link = std::make_shared<LuaStateLink>();
+    // Declared last: its handlers are released while the rest still stands.
+    ScriptHandlerMgr _handlers;
 
     // The record asked for last, and its state's registry.
     static inline const void* _lastRegistry = nullptr;

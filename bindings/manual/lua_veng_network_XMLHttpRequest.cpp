@@ -222,7 +222,7 @@ int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
     expectCount(L, "registerScriptHandler", 1);
     // A value that is not a function files id 0: the earlier handler is
     // released and none is called afterwards.
-    ScriptHandlerMgr::instance()->setHandler(self, LuaHandler::store(L, 2).release(),
+    ScriptHandlerMgr::of(L).setHandler(self, LuaHandler::store(L, 2),
                                              veng::HANDLER_XHR_READY_STATE);
     return 0;
 }
@@ -230,7 +230,7 @@ int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
 int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
     Request* self = selfOf(L, "unregisterScriptHandler");
     expectCount(L, "unregisterScriptHandler", 0);
-    ScriptHandlerMgr::instance()->dropHandler(self, veng::HANDLER_XHR_READY_STATE);
+    ScriptHandlerMgr::of(L).dropHandler(self, veng::HANDLER_XHR_READY_STATE);
     return 0;
 }
 
