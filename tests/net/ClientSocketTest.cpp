@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "bindings/app/lua_IClientSocket.h"
 #include "net/CClientSocket.h"
 #include "net/CNetStream.h"
 
@@ -40,10 +41,12 @@ protected:
 
     int connect(CClientSocket& client, const char* host, unsigned short port, int timeout = 5) {
         return client.connect(
-            host, port, timeout, handler("function() events[#events+1] = 'connected' end"),
-            handler("function() events[#events+1] = 'timeout' end"),
-            handler("function() events[#events+1] = 'closed' end"),
-            handler("function(p) messages[#messages+1] = hexOf(CNetStream:GetObjByPointer(p)) end"));
+            host, port, timeout,
+            lua_IClientSocket_callbacks(
+                handler("function() events[#events+1] = 'connected' end"),
+                handler("function() events[#events+1] = 'timeout' end"),
+                handler("function() events[#events+1] = 'closed' end"),
+                handler("function(p) messages[#messages+1] = hexOf(CNetStream:GetObjByPointer(p)) end")));
     }
     // A client connected to `server`, with its connected report taken.
     void open(CClientSocket& client, LoopbackServer& server) {
@@ -118,7 +121,7 @@ TEST_F(ClientSocketTest, SilentPeerTimesOut) {
     bool full = false;
     for (int i = 0; i < 64 && !full; ++i) {
         fillers.push_back(std::make_unique<CClientSocket>());
-        fillers.back()->connect("127.0.0.1", server.port(), 1, -1, -1, -1, -1);
+        fillers.back()->connect("127.0.0.1", server.port(), 1, {});
         full = fillers.back()->state() == ConnectionState::TimedOut;
     }
     ASSERT_TRUE(full);
@@ -252,8 +255,9 @@ TEST_F(ClientSocketTest, LargeFramesGrowTheBlocks) {
         "messages[#messages+1] = s:getLenth() .. ':' .. s:readInt() end");
     run("events = {}");
     ASSERT_EQ(
-        client.connect("127.0.0.1", server.port(), 5, -1, -1,
-                       handler("function() events[#events+1] = 'closed' end"), storeGlobalFunction("check")),
+        client.connect("127.0.0.1", server.port(), 5,
+                       lua_IClientSocket_callbacks({}, {}, handler("function() events[#events+1] = 'closed' end"),
+                                                   handler("check"))),
         1);
     ASSERT_TRUE(server.accept());
     // 300 KB plain (larger than the receive block), then 1 MB inflated
