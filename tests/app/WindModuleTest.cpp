@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         WindModule::destroyInstance();
         L = apptest::clientLuaState();
-        AppShell::keyboardState().clear();
+        WindModule::keyboardState().clear();
     }
     void TearDown() override { WindModule::destroyInstance(); }
     lua_State* L = nullptr;
@@ -29,7 +29,7 @@ TEST_F(WindModuleTest, WithoutAViewEveryWindowOperationAnswersMinusOne) {
     EXPECT_EQ(m->getWndModule(), 1);
     EXPECT_EQ(m->isTitle(), 1);
     EXPECT_EQ(m->getVitureTitleH(), 25);
-    EXPECT_EQ(m->getHandler(), -1);
+    EXPECT_EQ(m->dispatchWindowMessage(0, 0, 0), -1) << "no handler registered";
     EXPECT_EQ(m->getInsertAfter(), 0);
     EXPECT_EQ(m->getPosFlags(), 0x40u);
     const std::pair<const char*, int> cases[] = {
@@ -134,7 +134,7 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
                        "seen = {} WindModule:getInstance():regWndPro(function(msg, w, l) "
                        "seen[#seen + 1] = string.format('%d,%d,%d', msg, w, l) end)")
                     .ok);
-    const int firstId = m->getHandler();
+    const int firstId = toluafix_last_function_id();
     EXPECT_GT(firstId, 0);
     EXPECT_EQ(m->dispatchWindowMessage(0x201, 1, 0x00180010), 1);
     EXPECT_EQ(m->dispatchWindowMessage(0x20A, static_cast<std::int32_t>(0xFF880000u), -1), 1);
@@ -145,7 +145,7 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
 
     // A second registration replaces the first and releases its function.
     ASSERT_TRUE(runLua(L, "WindModule:getInstance():regWndPro(function(msg) seen2 = msg end)").ok);
-    EXPECT_NE(m->getHandler(), firstId);
+    EXPECT_NE(toluafix_last_function_id(), firstId);
     m->dispatchWindowMessage(0x10, 0, 0);
     EXPECT_EQ(runLua(L, "return #seen .. ',' .. seen2").text, "3,16");
     toluafix_push_function(L, firstId);
@@ -156,12 +156,12 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
 TEST_F(WindModuleTest, KeyStateAndCtrlChords) {
     WindModule* m = WindModule::getInstance();
     EXPECT_EQ(m->isCtrlDown(0, 0), 0);
-    AppShell::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_PRESS);
+    WindModule::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_PRESS);
     EXPECT_EQ(m->isCtrlDown(0, 0), 1);
     EXPECT_EQ(m->isCtrlDown(0, 0x20000000), 0);
     EXPECT_LT(m->getKeyState(0x11), 0);
     EXPECT_EQ(runLua(L, "return WindModule:getInstance():getKeyState(17) < 0").text, "true");
-    AppShell::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE);
+    WindModule::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE);
     // Toggled but up still counts, as any state bit does.
     EXPECT_EQ(m->isCtrlDown(0, 0), 1);
     EXPECT_EQ(runLua(L, "return WindModule:getInstance():isCtrlDown(0, 0x20000000)").text, "0");
