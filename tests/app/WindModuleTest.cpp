@@ -11,6 +11,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using apptest::runLua;
 
 class WindModuleTest : public ::testing::Test {
@@ -151,6 +154,39 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
     toluafix_push_function(L, firstId);
     EXPECT_TRUE(lua_isnil(L, -1));
     lua_pop(L, 1);
+}
+
+// The module's handler is plain C++. One that replaces itself while it runs
+// keeps its own state until it returns; the next message reaches the new one.
+TEST_F(WindModuleTest, CppHandlerGetsSignedWordsAndMayReplaceItself) {
+    WindModule* m = WindModule::getInstance();
+    std::vector<std::string> seen;
+    const std::string label = "first ";
+    m->regWndPro([&seen, m, label](std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+        m->regWndPro([&seen](std::int32_t next, std::int32_t, std::int32_t) {
+            seen.push_back("second " + std::to_string(next));
+        });
+        seen.push_back(label + std::to_string(message) + "," + std::to_string(wParam) + "," +
+                       std::to_string(lParam));
+    });
+    EXPECT_EQ(m->dispatchWindowMessage(0x20A, static_cast<std::int32_t>(0xFF880000u), -1), 1);
+    EXPECT_EQ(m->dispatchWindowMessage(0x10, 0, 0), 1);
+    m->regWndPro(nullptr);
+    EXPECT_EQ(m->dispatchWindowMessage(0x10, 0, 0), -1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 522,-7864320,-1", "second 16"}));
+}
+
+TEST_F(WindModuleTest, SentMessagesGoToTheInstalledWindowProcedure) {
+    ::setenv("VELTRINE_HEADLESS", "1", 1);
+    auto* view = veng::GLViewImpl::createWithRect("GAME ENGINE", veng::Rect(-1000, -1000, 960, 540), 1.0f);
+    WindModule* m = WindModule::getInstance();
+    m->setGLView(view);
+    EXPECT_EQ(m->sendWindowMessage(0x10, 0, 0), -1) << "no procedure installed";
+    m->setWindowProcedure([](std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+        return static_cast<std::int32_t>(message + wParam + lParam);
+    });
+    EXPECT_EQ(m->sendWindowMessage(0x10, 2, 3), 0x15);
+    EXPECT_EQ(runLua(L, "return WindModule:getInstance():sendWindowMessage(0x200, 1, 1)").text, "514");
 }
 
 TEST_F(WindModuleTest, KeyStateAndCtrlChords) {

@@ -84,6 +84,31 @@ TEST_F(ClientSocketTest, ConnectsAndReportsOnce) {
     EXPECT_EQ(events(), "connected") << "no report after close";
 }
 
+// The connection's callbacks are plain C++. A message callback that closes
+// the connection drops itself while it runs: it keeps its own state until it
+// returns, and the rest of that read is not delivered.
+TEST_F(ClientSocketTest, CppCallbacksMayCloseTheConnectionFromInside) {
+    LoopbackServer server;
+    CClientSocket client;
+    std::vector<std::string> seen;
+    const std::string label = "message ";
+    ConnectionCallbacks callbacks;
+    callbacks.connected = [&seen] { seen.push_back("connected"); };
+    callbacks.closed = [&seen] { seen.push_back("closed"); };
+    callbacks.message = [&seen, &client, label](CNetStream* stream) {
+        seen.push_back(label + std::to_string(stream->getLenth()));
+        client.close();
+        seen.push_back(label + "after close");
+    };
+    ASSERT_EQ(client.connect("127.0.0.1", server.port(), 5, std::move(callbacks)), 1);
+    ASSERT_TRUE(server.accept());
+    step(client);
+    server.sendAll(plainFrame("abc") + plainFrame("defg"));
+    for (int i = 0; i < 200 && seen.size() < 3; ++i) step(client);
+    step(client);
+    EXPECT_EQ(seen, (std::vector<std::string>{"connected", "message 3", "message after close"}));
+}
+
 TEST_F(ClientSocketTest, NameIsLookedUp) {
     LoopbackServer server;
     CClientSocket client;
