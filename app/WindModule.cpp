@@ -116,10 +116,7 @@ int WindModule::centerWnd() {
 
 int WindModule::dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
     if (!_handler || !forwardStack) return -1;
-    forwardStack->putInt(message);
-    forwardStack->putInt(wParam);
-    forwardStack->putInt(lParam);
-    _handler.call(3);
+    _handler.callWithIntegers({message, wParam, lParam});
     return 1;
 }
 

@@ -431,16 +431,19 @@ int LuaStack::clampArgCount(int argCount, int below) const {
     return argCount < 0 ? 0 : argCount;
 }
 
-int LuaStack::pushMessageHandler(int argCount) {
+bool LuaStack::pushMessageHandlerOnTop() {
     // Read on every call, so a script that replaces it is heard at once. The
     // read is raw: it runs outside any protected call, where an erroring
     // __index on the globals (a "strict" module) would abort the process.
     lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
     lua_rawget(_state, LUA_GLOBALSINDEX);
-    if (lua_type(_state, -1) != LUA_TFUNCTION) {
-        lua_pop(_state, 1);
-        return 0;
-    }
+    if (lua_type(_state, -1) == LUA_TFUNCTION) return true;
+    lua_pop(_state, 1);
+    return false;
+}
+
+int LuaStack::pushMessageHandler(int argCount) {
+    if (!pushMessageHandlerOnTop()) return 0;
     lua_insert(_state, -(argCount + 2));
     return lua_gettop(_state) - argCount - 1;
 }
@@ -479,21 +482,46 @@ int LuaStack::callFunction(int argCount) {
     return result;
 }
 
-int LuaStack::callHandler(int functionId, int argCount) {
-    // Every event a script receives comes through here: the function goes
-    // under its arguments, the message handler under it. The arguments are
-    // consumed in every case, and the stack goes back to the level found
-    // below them: an event delivered while a binding runs (a scroll during
-    // setContentOffset, a physics query's callback) leaves the binding's own
-    // slots where they were.
+int LuaStack::openDelivery(int functionId) {
+    // The delivery's frame: the table of stored functions (left where it is,
+    // as moving the function out of its place would cost a move), the
+    // message handler when the script has one, then the function, nil when
+    // the id holds none. closeDelivery tells the two shapes apart by size.
+    const int level = lua_gettop(_state);
+    lua_rawgeti(_state, LUA_REGISTRYINDEX, _functionTable);
+    const bool haveTable = lua_type(_state, -1) == LUA_TTABLE;
+    pushMessageHandlerOnTop();
+    if (haveTable)
+        lua_rawgeti(_state, level + 1, functionId);
+    else
+        lua_pushnil(_state);
+    return level;
+}
+
+int LuaStack::closeDelivery(int level, int argCount) {
     int result = 0;
-    argCount = clampArgCount(argCount, 0);
-    const int base = lua_gettop(_state) - argCount;
-    if (putHandler(functionId)) {
-        if (argCount > 0) lua_insert(_state, -(argCount + 1));
-        int handler = pushMessageHandler(argCount);
+    const int function = lua_gettop(_state) - (argCount > 0 ? argCount : 0);
+    if (function > level + 1 && lua_type(_state, function) == LUA_TFUNCTION) {
+        const int handler = function - 1 > level + 1 ? function - 1 : 0;
         if (protectedCall(argCount, 1, handler) == 0) result = resultAsInteger(_state, -1);
     }
+    lua_settop(_state, level);
+    return result;
+}
+
+int LuaStack::callHandler(int functionId, int argCount) {
+    // Every event a script receives whose arguments were pushed before the
+    // call comes through here. They are consumed in every case, and the
+    // stack goes back to the level found below them: an event delivered
+    // while a binding runs (a scroll during setContentOffset, a physics
+    // query's callback) leaves the binding's own slots where they were.
+    // The function goes above them and they are copied after it, which
+    // costs less than moving them up to make room beneath.
+    argCount = clampArgCount(argCount, 0);
+    const int base = lua_gettop(_state) - argCount;
+    const int level = openDelivery(functionId);
+    for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
+    const int result = closeDelivery(level, argCount);
     lua_settop(_state, base);
     return result;
 }
