@@ -3,6 +3,7 @@
 // same three integers. The ratio is what the shell adds per message.
 #include "app/AppShell.h"
 #include "app/WindModule.h"
+#include "bindings/app/lua_WindModule.h"
 #include "platform/WindowMessages.h"
 #include "script/LuaEngine.h"
 #include "script/tolua_fix.h"
@@ -20,7 +21,7 @@ int handlerId() {
         luaL_dostring(L, "count = 0 return function(m, w, l) count = count + 1 end");
         id = toluafix_ref_function(L, -1, 0);
         lua_settop(L, 0);
-        WindModule::getInstance()->regWndPro(id);
+        WindModule::getInstance()->regWndPro(lua_WindModule_messageHandler(LuaHandler::adopt(id)));
     }
     return id;
 }

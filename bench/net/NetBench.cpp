@@ -20,6 +20,7 @@
 
 #include "bench/script/RatioReporter.h"
 #include "bindings/app/lua_CNetStream.h"
+#include "bindings/app/lua_IClientSocket.h"
 #include "net/CClientSocket.h"
 #include "script/LuaEngine.h"
 #include "script/tolua_fix.h"
@@ -217,7 +218,8 @@ void ReceivePath(benchmark::State& state) {
 
     QuietStdout quiet;
     CClientSocket client;
-    client.connect("127.0.0.1", ntohs(address.sin_port), 5, -1, -1, -1, handlerId(L));
+    client.connect("127.0.0.1", ntohs(address.sin_port), 5,
+                   lua_IClientSocket_callbacks({}, {}, {}, LuaHandler::adopt(handlerId(L))));
     const int server = accept(listener, nullptr, nullptr);
     client.process();
     for (auto _ : state) {

@@ -3,11 +3,27 @@
 #include "bindings/app/lua_WindModule.h"
 
 #include "bindings/app/WindModule/WindModule.h"
+#include "bindings/app/lua_service_callback.h"
 
 using binding::push_number;
 using binding::tolua_int32;
 using binding::tolua_uint32;
 using binding::ToluaArgs;
+
+WindModule::MessageHandler lua_WindModule_messageHandler(LuaHandler handler) {
+    return client_binding::lua_callback<std::int32_t, std::int32_t, std::int32_t>(
+        std::move(handler), [](LuaStack* stack, std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+            stack->putInt(message);
+            stack->putInt(wParam);
+            stack->putInt(lParam);
+            return 3;
+        });
+}
+
+int lua_WindModule_regWndPro(lua_State* L) {
+    auto* self = ToluaArgs::method<WindModule>(L, "regWndPro").function().self<WindModule>();
+    return push_number(L, self->regWndPro(lua_WindModule_messageHandler(binding::tolua_handler(L, 2))));
+}
 
 int lua_WindModule_size(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "size").numbers(2).optional_number().self<WindModule>();
