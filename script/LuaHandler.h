@@ -15,6 +15,7 @@
 // handler does neither.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 
 struct lua_State;
@@ -76,6 +77,10 @@ public:
     // The call may destroy the handler's owner: nothing of `this` is used
     // once the function runs.
     int call(int argCount) const;
+    // As call, with the integers as the arguments, pushed after the
+    // function so that nothing is moved beneath them (the window message's
+    // path, taken for every mouse move).
+    int callWithIntegers(std::initializer_list<int> integers) const;
 
     // The engine's stack, where handlers' arguments are pushed; null when
     // no engine exists.

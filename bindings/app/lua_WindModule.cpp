@@ -2,8 +2,9 @@
 // lua_WindModule_define_classes are generated from descriptions/WindModule.
 #include "bindings/app/lua_WindModule.h"
 
+#include <memory>
+
 #include "bindings/app/WindModule/WindModule.h"
-#include "bindings/app/lua_service_callback.h"
 
 using binding::push_number;
 using binding::tolua_int32;
@@ -11,13 +12,13 @@ using binding::tolua_uint32;
 using binding::ToluaArgs;
 
 WindModule::MessageHandler lua_WindModule_messageHandler(LuaHandler handler) {
-    return client_binding::lua_callback<std::int32_t, std::int32_t, std::int32_t>(
-        std::move(handler), [](LuaStack* stack, std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
-            stack->putInt(message);
-            stack->putInt(wParam);
-            stack->putInt(lParam);
-            return 3;
-        });
+    // The window message is the hottest delivery: its three integers go
+    // straight onto the stack above the function.
+    if (!handler) return {};
+    auto shared = std::make_shared<LuaHandler>(std::move(handler));
+    return [shared](std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+        shared->callWithIntegers({message, wParam, lParam});
+    };
 }
 
 int lua_WindModule_regWndPro(lua_State* L) {

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
-    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
-}
-
 // Handlers are filed under the object's engine identity, the address the
 // engine reports events and deaths with.
 const void* owner(veng::Ref* object) { return object; }
@@ -102,7 +98,7 @@ void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng
 
 int lua_veng_Node_registerScriptHandler(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Node:registerScriptHandler", "lua_veng_Node_registerScriptHandler", 1);
+        binding::hand_written("cc.Node:registerScriptHandler", "lua_veng_Node_registerScriptHandler", 1);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     fileHandler(L, self, veng::HANDLER_NODE);
@@ -111,7 +107,7 @@ int lua_veng_Node_registerScriptHandler(lua_State* L) {
 
 int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
+        binding::hand_written("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_NODE);
@@ -121,8 +117,8 @@ int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
 // The function id goes to the node's scheduler, which owns it from then on.
 // An unreadable priority schedules nothing and stores nothing.
 int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.Node:scheduleUpdateWithPriorityLua",
-                                                      "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.Node:scheduleUpdateWithPriorityLua", "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     std::int32_t priority = 0;
@@ -133,7 +129,7 @@ int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
 
 int lua_veng_Node_unscheduleUpdate(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Node:unscheduleUpdate", "lua_veng_Node_unscheduleUpdate", 0);
+        binding::hand_written("cc.Node:unscheduleUpdate", "lua_veng_Node_unscheduleUpdate", 0);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     self->unscheduleUpdate();
@@ -145,7 +141,7 @@ int lua_veng_Node_unscheduleUpdate(lua_State* L) {
 // value that is not a function gives id 0, which schedules nothing.
 int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
+        binding::hand_written("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
     // Self is tested as in the generated methods, so a foreign or released
     // object never reaches the engine.
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
@@ -161,8 +157,8 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
 // scheduler:unscheduleScriptEntry(entryId): the id's low 32 bits after
 // truncation, as the entry ids are unsigned 32-bit numbers.
 int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
     binding::check_count(L, b);
     self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
@@ -170,8 +166,8 @@ int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
 }
 
 int lua_veng_MenuItem_registerScriptTapHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.MenuItem:registerScriptTapHandler", "lua_veng_MenuItem_registerScriptTapHandler", 1);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.MenuItem:registerScriptTapHandler", "lua_veng_MenuItem_registerScriptTapHandler", 1);
     veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
     binding::check_count(L, b);
     fileHandler(L, self, veng::HANDLER_MENU_TAP);
@@ -179,8 +175,8 @@ int lua_veng_MenuItem_registerScriptTapHandler(lua_State* L) {
 }
 
 int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.MenuItem:unregisterScriptTapHandler",
-                                                      "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.MenuItem:unregisterScriptTapHandler", "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
     veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
     binding::check_count(L, b);
     ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_MENU_TAP);
@@ -190,7 +186,8 @@ int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
 // cc.CallFunc:create(function [, extra]): any extra value is referenced here;
 // only a table is ever passed on.
 int lua_veng_CallFunc_create(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
     binding::check_count(L, b, 2);
     LuaHandler function = LuaHandler::store(L, 2);
     std::shared_ptr<CallFuncExtra> extra;

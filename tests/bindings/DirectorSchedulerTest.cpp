@@ -20,13 +20,13 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kDirectorSchedulerPrelude =
     "local director = cc.Director:getInstance()\n"
     "local scheduler = director:getScheduler()\n";
 
 class DirectorSchedulerTest : public bindings_test::LuaCallTest {
 protected:
-    DirectorSchedulerTest() : LuaCallTest(kPrelude) {}
+    DirectorSchedulerTest() : LuaCallTest(kDirectorSchedulerPrelude) {}
 
     // Runs frames as the application's loop does, checking each leaves the
     // Lua stack where it was.

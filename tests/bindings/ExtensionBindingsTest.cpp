@@ -24,13 +24,13 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kExtensionPrelude =
     "local function point(p) return p.x .. ',' .. p.y end\n"
     "local sp = cc.Sprite:new()\n";
 
 class ExtensionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    ExtensionBindingsTest() : LuaCallTest(kPrelude) {}
+    ExtensionBindingsTest() : LuaCallTest(kExtensionPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

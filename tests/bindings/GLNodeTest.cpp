@@ -30,7 +30,7 @@ namespace {
 using veng::Director;
 
 // calls: what each handler saw, in the order the renderer ran them.
-const char* kPrelude =
+const char* kGLNodePrelude =
     "calls = calls or {}\n"
     "local function recorder(name)\n"
     "  return function(...)\n"
@@ -42,7 +42,7 @@ const char* kPrelude =
 
 class GLNodeTest : public bindings_test::LuaCallTest {
 protected:
-    GLNodeTest() : LuaCallTest(kPrelude) {}
+    GLNodeTest() : LuaCallTest(kGLNodePrelude) {}
 
     void TearDown() override {
         Director::destroyInstance();

@@ -17,14 +17,14 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kScriptHandlersPrelude =
     "local node = cc.Node:create()\n"
     "local item = cc.MenuItem:new()\n" BINDINGS_TEST_STORED_FUNCTIONS
     "local function args(...) return {n = select('#', ...), ...} end\n" BINDINGS_TEST_PLAY_ACTION;
 
 class ScriptHandlersTest : public bindings_test::LuaCallTest {
 protected:
-    ScriptHandlersTest() : LuaCallTest(kPrelude) {}
+    ScriptHandlersTest() : LuaCallTest(kScriptHandlersPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

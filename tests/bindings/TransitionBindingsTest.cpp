@@ -25,13 +25,13 @@ extern "C" {
 
 namespace {
 
-const char* kPrelude =
+const char* kTransitionPrelude =
     "local scene = cc.Scene:create()\n"
     "local node = cc.Node:create()\n";
 
 class TransitionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    TransitionBindingsTest() : LuaCallTest(kPrelude) {}
+    TransitionBindingsTest() : LuaCallTest(kTransitionPrelude) {}
 
     // The engine object of the transition `code` returns (kept as the global t).
     template <class T>

@@ -38,7 +38,7 @@ namespace {
 using veng::network::HttpRequest;
 
 // Every test's handler records what it saw into `calls`, one table per call.
-const char* const kPrelude =
+const char* const kXMLHttpRequestPrelude =
     "local function watch(x)\n"
     "  calls = calls or {}\n"
     "  x:registerScriptHandler(function(arg)\n"
@@ -71,7 +71,7 @@ int closedPort() {
 
 class XMLHttpRequestTest : public bindings_test::LuaCallTest {
 protected:
-    XMLHttpRequestTest() : LuaCallTest(kPrelude) {}
+    XMLHttpRequestTest() : LuaCallTest(kXMLHttpRequestPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

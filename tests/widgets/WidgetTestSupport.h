@@ -30,6 +30,13 @@ inline const Color4B kLink(0, 0, 200, 255);
 inline const Color4B kHover(200, 0, 0, 255);
 inline const Color4B kPress(0, 200, 0, 255);
 
+// `s` written `n` times: texts of a known width.
+inline std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
