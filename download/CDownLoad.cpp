@@ -4,7 +4,7 @@
 #include <curl/curl.h>
 
 #include "download/HttpTransfer.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Image.h"
 #include "engine/records/FontDefinition.h"
 

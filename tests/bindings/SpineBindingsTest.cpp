@@ -11,7 +11,7 @@
 #include "bindings/manual/LuaSkeletonAnimation.h"
 #include "bindings/manual/lua_veng_spine_manual.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/Scheduler.h"

@@ -7,7 +7,7 @@
 
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/Touch.h"
 #include "engine/deprecated/NotificationCenter.h"
