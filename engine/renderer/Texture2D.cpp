@@ -4,7 +4,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/platform/Image.h"
-#include "engine/records/FontDefinition.h"
+#include "engine/2d/FontDefinition.h"
 
 namespace veng {
 
