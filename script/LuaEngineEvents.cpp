@@ -14,6 +14,11 @@
 #include "script/LuaEngine.h"
 #include "script/conversions/NumberNarrowing.h"
 #include "script/ScriptHandlerMgr.h"
+#include "script/HandlerKinds.h"
+#include "engine/2d/Layer.h"
+#include "engine/extension/TableView.h"
+#include "engine/base/EventListener.h"
+#include "engine/studio/armature/Armature.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ extern "C" {
 #include "bindings/manual/GLNode.h"
 #include "bindings/manual/lua_veng_GLNode.h"
 #include "engine/director/Director.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Renderer.h"

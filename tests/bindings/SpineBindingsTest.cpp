@@ -13,7 +13,7 @@
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/base/Scheduler.h"
 #include "engine/spine/SkeletonAnimation.h"
 #include "script/LuaHandler.h"

@@ -13,6 +13,11 @@
 #include "engine/deprecated/NotificationCenter.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/script/ScriptTestSupport.h"
+#include "script/HandlerKinds.h"
+#include "engine/2d/Layer.h"
+#include "engine/extension/TableView.h"
+#include "engine/base/EventListener.h"
+#include "engine/studio/armature/Armature.h"
 
 namespace script_test {
 namespace {
