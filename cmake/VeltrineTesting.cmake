@@ -1,8 +1,11 @@
-# veltrine_add_tests(<name> SOURCES <files...> LIBS <targets...> [DISPLAY])
-# One GoogleTest executable per area; every test case becomes a CTest test so
-# that ctest -j spreads them over the cores. DISPLAY marks suites that need an
+# veltrine_add_tests(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>] [DISPLAY])
+# One GoogleTest executable per area, run by CTest as <n> shards (GoogleTest's
+# own sharding, 1 by default) that ctest -j spreads over the cores. A shard is
+# one process running its share of the cases: a process per case would spend
+# more on starting (the libraries, the sanitizer's set-up and leak check) than
+# most cases take. Give a program more shards where its cases add up to more
+# than a few seconds in the sanitizer build. DISPLAY marks suites that need an
 # X display (the test command runs everything under xvfb-run).
-include(GoogleTest)
 
 # Programs that open Lua states with the engine's classes link this: it hands
 # the host the engine module openers, as app/main.cpp does for the executable.
@@ -31,7 +34,10 @@ if(VELTRINE_TESTS AND VELTRINE_TEST_PCH AND NOT TARGET test_precompiled)
   set_target_properties(test_precompiled PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 endif()
 function(veltrine_add_tests name)
-  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SHARDS)
+    set(T_SHARDS 1)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
   # Every test program plays sound on OpenAL Soft's null output, never on a
@@ -52,8 +58,12 @@ function(veltrine_add_tests name)
   if(T_DISPLAY)
     string(APPEND _asan ":detect_leaks=0")   # Mesa's own allocations are never freed
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 120 LABELS ${name} ENVIRONMENT "ASAN_OPTIONS=${_asan}")
+  math(EXPR _last "${T_SHARDS} - 1")
+  foreach(_shard RANGE ${_last})
+    add_test(NAME ${name}/${_shard} COMMAND ${name})
+    set_tests_properties(${name}/${_shard} PROPERTIES TIMEOUT 300 LABELS ${name}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard};ASAN_OPTIONS=${_asan}")
+  endforeach()
 endfunction()
 
 # veltrine_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
