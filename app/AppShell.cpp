@@ -1,6 +1,5 @@
 #include "app/AppShell.h"
 
-#include "app/AppDelegate.h"
 #include "app/CGamePackge.h"
 #include "app/WindModule.h"
 #include "download/CDownLoad.h"
@@ -28,26 +27,19 @@ AppShell* AppShell::getInstance() {
     return shell;
 }
 
-platform::KeyboardState& AppShell::keyboardState() {
-    static platform::KeyboardState state;
-    return state;
-}
-
 void AppShell::requestStop() {
     stopRequested = true;
     if (veng::Application* app = veng::Application::getInstance()) app->requestStop();
 }
 
-void AppShell::run() {
+void AppShell::run(veng::Application& application) {
     openWindow();
-    if (!stopRequested) veng::Application::getInstance()->run();
+    if (!stopRequested) application.run();
 }
 
 void AppShell::openWindow() {
     // Common controls need no initialisation here; the socket layer does.
     IClientSocket::InitSockEnv();
-
-    _delegate = new AppDelegate();  // becomes Application::getInstance()
 
     veng::GLContextAttrs attrs{8, 8, 8, 8, 24, 8};
     veng::GLView::setGLContextAttrs(attrs);
@@ -60,9 +52,12 @@ void AppShell::openWindow() {
     platform::setWindowTitle(_window, kWindowTitle);
     veng::Director::getInstance()->setOpenGLView(_view);
 
-    // The first use of WindModule builds the script engine and its state.
     WindModule* module = WindModule::getInstance();
     module->setGLView(_view);
+    module->setWindowProcedure(
+        [this](std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+            return windowProc(message, wParam, lParam);
+        });
     module->setMode(1);
     module->delTitle(1);
     module->centerWnd();
@@ -135,7 +130,7 @@ void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, st
 }
 
 int AppShell::heldMods() {
-    platform::KeyboardState& keys = keyboardState();
+    platform::KeyboardState& keys = WindModule::keyboardState();
     int mods = 0;
     if (keys.state(VK_SHIFT) < 0) mods |= GLFW_MOD_SHIFT;
     if (keys.state(VK_CONTROL) < 0) mods |= GLFW_MOD_CONTROL;
@@ -143,7 +138,7 @@ int AppShell::heldMods() {
 }
 
 std::uint32_t AppShell::buttonFlags(int mods) {
-    platform::KeyboardState& keys = keyboardState();
+    platform::KeyboardState& keys = WindModule::keyboardState();
     return platform::mouseKeyFlags(mods, keys.state(VK_LBUTTON) < 0, keys.state(VK_RBUTTON) < 0,
                                    keys.state(VK_MBUTTON) < 0);
 }
@@ -174,7 +169,7 @@ std::int32_t AppShell::defaultWindowProc(std::uint32_t message, std::uint32_t, s
 
 bool AppShell::onNativeEvent(const veng::NativeEvent& event) {
     using Type = veng::NativeEvent::Type;
-    platform::KeyboardState& keys = keyboardState();
+    platform::KeyboardState& keys = WindModule::keyboardState();
 
     platform::WindowMessage msg;
     switch (event.type) {

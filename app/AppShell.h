@@ -3,40 +3,38 @@
 // 960x540 window, runs the loop, and tears the services down in a fixed
 // order when the loop ends. It also owns the window procedure, which lets the
 // user drag the window by a strip along its top edge and hands every window
-// message to the scripts before the engine's own handling sees it.
+// message to WindModule's handler before the engine's own handling sees it.
 #include <cstdint>
 #include <functional>
 
-#include "platform/KeyboardState.h"
-
 namespace veng {
+class Application;
 class GLViewImpl;
 struct NativeEvent;
 }  // namespace veng
-class AppDelegate;
 struct GLFWwindow;
 
 class AppShell {
 public:
     static AppShell* getInstance();
 
-    // Opens the window and runs the main loop; returns when the client ends.
-    void run();
+    // Opens the window and runs the application's main loop; returns when
+    // the client ends.
+    void run(veng::Application& application);
     // Asks the main loop to end (any thread): the loop stops at its next
     // frame, or does not start when asked before it runs.
     static void requestStop();
 
-    // Everything run() does before the main loop: the delegate, the GL view
-    // and its window, WindModule set-up, the window procedure.
+    // Everything run() does before the main loop: the GL view and its
+    // window, WindModule set-up, the window procedure.
     void openWindow();
     // Stops the services in their order; runs once, later calls return 0 at once.
     int shutdown();
 
     GLFWwindow* window() const { return _window; }
-    AppDelegate* delegate() const { return _delegate; }
 
-    // The window procedure for one message: the drag strip, the scripts'
-    // handler, then the engine's own handling, whose result it returns.
+    // The window procedure for one message: the drag strip, WindModule's
+    // message handler, then the engine's own handling, whose result it returns.
     std::int32_t windowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
     // The first part of windowProc, for messages the engine handles itself
     // afterwards (the native events of the window).
@@ -44,9 +42,6 @@ public:
     // Turns one raw window event into window messages and preprocesses them;
     // never consumes the event.
     bool onNativeEvent(const veng::NativeEvent& event);
-
-    // Key and mouse-button state as the window procedure has seen it.
-    static platform::KeyboardState& keyboardState();
 
     bool isDragging() const { return _dragging; }
     // During a drag, turns a pointer that moved on the screen into a mouse
@@ -70,7 +65,6 @@ private:
     static std::uint32_t buttonFlags(int mods);
 
     GLFWwindow* _window = nullptr;
-    AppDelegate* _delegate = nullptr;
     veng::GLViewImpl* _view = nullptr;
     bool _shutDown = false;
     CursorSource _cursorSource;

@@ -2,21 +2,17 @@
 
 #include <utility>
 
-#include "app/AppShell.h"
 #include "engine/veng.h"
 #include "platform/Clipboard.h"
 #include "platform/NativeWindow.h"
 #include "platform/Screen.h"
 #include "platform/WindowMessages.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 
 using namespace platform::win32;
 
 namespace {
 
 WindModule* instance = nullptr;
-LuaStack* forwardStack = nullptr;
 
 constexpr std::uint32_t WS_CAPTION_BITS = 0x00C00000;
 constexpr int kDefaultFlashCount = 6;
@@ -57,12 +53,10 @@ void WindModule::destroyInstance() {
     delete module;
 }
 
-WindModule::WindModule() {
-    // The first use builds the script engine, its stack and the Lua state.
-    forwardStack = LuaEngine::instance()->luaStack();
+platform::KeyboardState& WindModule::keyboardState() {
+    static platform::KeyboardState state;
+    return state;
 }
-
-LuaStack* WindModule::scriptStack() { return forwardStack; }
 
 void WindModule::overrideScreenSize(int width, int height, int workWidth, int workHeight) {
     screenOverride = {width, height, workWidth, workHeight};
@@ -115,11 +109,9 @@ int WindModule::centerWnd() {
 }
 
 int WindModule::dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
-    if (!_handler || !forwardStack) return -1;
-    forwardStack->putInt(message);
-    forwardStack->putInt(wParam);
-    forwardStack->putInt(lParam);
-    _handler.call(3);
+    const std::shared_ptr<const MessageHandler> handler = _handler;
+    if (!handler) return -1;
+    (*handler)(message, wParam, lParam);
     return 1;
 }
 
@@ -260,10 +252,8 @@ int WindModule::isWindowMinix() {
     return platform::isIconic(nativeWindow()) ? 1 : 0;
 }
 
-int WindModule::regWndPro(int functionId) { return regWndPro(LuaHandler::adopt(functionId)); }
-
-int WindModule::regWndPro(LuaHandler handler) {
-    _handler = std::move(handler);
+int WindModule::regWndPro(MessageHandler handler) {
+    _handler = handler ? std::make_shared<const MessageHandler>(std::move(handler)) : nullptr;
     return 1;
 }
 
@@ -285,7 +275,7 @@ int WindModule::setTextFromClipboard(const std::string& text) {
 }
 
 std::int16_t WindModule::getKeyState(std::uint32_t virtualKey) const {
-    return AppShell::keyboardState().state(static_cast<int>(virtualKey));
+    return keyboardState().state(static_cast<int>(virtualKey));
 }
 
 int WindModule::isCtrlDown(std::uint32_t /*wParam*/, std::uint32_t lParam) const {
@@ -296,6 +286,6 @@ int WindModule::isCtrlDown(std::uint32_t /*wParam*/, std::uint32_t lParam) const
 
 std::int32_t WindModule::sendWindowMessage(std::uint32_t message, std::uint32_t wParam,
                                            std::uint32_t lParam) {
-    if (!_glView) return -1;
-    return AppShell::getInstance()->windowProc(message, wParam, lParam);
+    if (!_glView || !_windowProcedure) return -1;
+    return _windowProcedure(message, wParam, lParam);
 }

@@ -1,20 +1,21 @@
 #pragma once
 // Control of the client's one window for the shell and the scripts: windowed
 // or full-screen mode, caption, position, size, z-order, showing, flashing,
-// screen size, clipboard, key state, and the Lua function that receives every
+// screen size, clipboard, key state, and the callback that receives every
 // window message. Every operation works on the GL view's native window,
 // asked for each time; without a view it answers -1 and touches nothing.
 // Without a native window (headless) the window calls fail as they would on
 // a destroyed window: 0, "" or -1 as each operation reports failures.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
-#include "script/LuaHandler.h"
+#include "platform/KeyboardState.h"
 
 namespace veng {
 class GLView;
 }
-class LuaStack;
 struct GLFWwindow;
 
 class WindModule {
@@ -33,8 +34,13 @@ public:
     int getVitureTitleH() const { return _vitureTitleH; }
     int delTitle(int n);
     int centerWnd();
-    // 1 when a Lua handler was called, -1 when none is registered.
+    // 1 when the message handler was called, -1 when none is registered.
     int dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam);
+    // The window procedure that sendWindowMessage hands messages to; the
+    // shell installs its own with the view.
+    using WindowProcedure = std::function<std::int32_t(std::uint32_t message, std::uint32_t wParam,
+                                                       std::uint32_t lParam)>;
+    void setWindowProcedure(WindowProcedure procedure) { _windowProcedure = std::move(procedure); }
 
     // Script operations.
     int setWndModule(int mode);
@@ -45,11 +51,10 @@ public:
     int showWindow(int code);
     int isWindowMinix();
     void setVitureTitleH(int height) { _vitureTitleH = height; }
-    // Takes over the Lua function id; a replaced one is released.
-    int regWndPro(int functionId);
-    int regWndPro(LuaHandler handler);
-    // The handler's function id, -1 when none is registered.
-    int getHandler() const { return _handler ? _handler.id() : -1; }
+    // Receives every window message, as signed words; a replaced handler is
+    // dropped. Always 1.
+    using MessageHandler = std::function<void(std::int32_t message, std::int32_t wParam, std::int32_t lParam)>;
+    int regWndPro(MessageHandler handler);
 
     static std::uint32_t highWord(std::uint32_t x) { return x >> 16; }
     static std::uint32_t lowerWord(std::uint32_t x) { return x & 0xFFFFu; }
@@ -65,7 +70,11 @@ public:
     int setTextFromClipboard(const std::string& text);
     std::int16_t getKeyState(std::uint32_t virtualKey) const;
     int isCtrlDown(std::uint32_t wParam, std::uint32_t lParam) const;
+    // What the window procedure answers; -1 without a view or a procedure.
     std::int32_t sendWindowMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
+
+    // Key and mouse-button state as the window procedure has noted it.
+    static platform::KeyboardState& keyboardState();
 
     // State the shell and the tests read.
     std::intptr_t getInsertAfter() const { return _insertAfter; }
@@ -77,18 +86,18 @@ public:
     // full screen use; 0, 0 returns to the real screen.
     static void overrideScreenSize(int width, int height, int workWidth, int workHeight);
 
-    // The process-wide stack that window messages are forwarded through.
-    static LuaStack* scriptStack();
-
 private:
-    WindModule();
+    WindModule() = default;
     GLFWwindow* nativeWindow() const;
     int flash(GLFWwindow* window, int count);
 
     int _mode = 1;
     veng::GLView* _glView = nullptr;
     int _hasTitle = 1;
-    LuaHandler _handler;
+    // Shared with the dispatch running, which keeps the handler alive
+    // whatever the handler registers.
+    std::shared_ptr<const MessageHandler> _handler;
+    WindowProcedure _windowProcedure;
     std::intptr_t _insertAfter = 0;  // HWND_TOP
     std::uint32_t _posFlags = 0x40;  // SWP_SHOWWINDOW
     int _vitureTitleH = 25;

@@ -1,17 +1,21 @@
-// The service object, its queues, the worker thread and cancellation.
 #include "download/CDownLoad.h"
 
 #include <curl/curl.h>
 
+#include <utility>
+
+#include "download/DownloadPaths.h"
 #include "download/HttpTransfer.h"
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
+#include "engine/platform/FileUtils.h"
 
 namespace {
 CDownLoad* serviceInstance = nullptr;
 uint64_t lastGeneration = 0;
+
+// Every update archive is fetched to this one staging file under the work directory.
+const char* const updateStagingFile = "tmp_update/tmp_download_file.zip";
 }  // namespace
 
 CDownLoad* CDownLoad::liveInstance() { return serviceInstance; }
@@ -24,8 +28,9 @@ CDownLoad* CDownLoad::getInstance() {
 }
 
 CDownLoad::CDownLoad()
-    : unzipBuffer(new unsigned char[unzipBufferSize]()),
-      luaStack(LuaEngine::instance()->luaStack()),
+    : completion({[this] { return isCurrentTaskCancelled(); },
+                  [this](int32_t code) { post(DownloadNotifyError, code); },
+                  [this](std::function<void()> work) { postToMainThread(std::move(work)); }}),
       mainScheduler(veng::Director::getInstance()->getScheduler()),
       generation(++lastGeneration) {
     mainScheduler->retain();
@@ -168,11 +173,147 @@ bool CDownLoad::isCurrentTaskCancelled() {
         std::lock_guard<std::mutex> lock(runningMutex);
         cancelled = !runningTasks.empty() && runningTasks.back().cancelled;
     }
-    if (cancelled) postError(DownloadErrorCancelled);
+    if (cancelled) post(DownloadNotifyError, DownloadErrorCancelled);
     return cancelled;
 }
 
 size_t CDownLoad::runningTaskCount() {
     std::lock_guard<std::mutex> lock(runningMutex);
     return runningTasks.size();
+}
+
+bool CDownLoad::runTask(DownloadTask& task) {
+    if (isCurrentTaskCancelled()) return false;
+
+    const bool updateArchive = task.type == 0 && task.mark == "ucp";
+    const std::string relative =
+        updateArchive ? updateStagingFile : download::withForwardSlashes(task.dir + task.file);
+    // A target that would leave the work directory, as written or through a
+    // link on disk, is refused before anything is made.
+    const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
+    if (!download::landsInside(workDirectory, relative) ||
+        download::makeDirectoriesInside(workDirectory, relative) == -1) {
+        post(DownloadNotifyError, DownloadErrorLocalFile);
+        return false;
+    }
+    const std::string target = workDirectory + relative;
+    if (!downloadFile(target, task)) return false;
+
+    post(DownloadNotifyDownloaded);
+    progressThrottle.reset();
+
+    if (!completion.run(target, task)) return false;
+    post(DownloadNotifyProcessed);
+    post(DownloadNotifyCompleted);
+    return true;
+}
+
+bool CDownLoad::downloadFile(const std::string& target, const DownloadTask& task) {
+    if (isCurrentTaskCancelled()) return false;
+
+    download::HttpTransfer transfer(task.url);
+    transfer.setCancelTest([this] { return isTransferCancelled(); });
+    transfer.setProgress(&progressThrottle, [this](int64_t expected, int64_t received) {
+        storeProgress(double(expected), double(received));
+        post(DownloadNotifyProgress);
+    });
+    // A cancellation or the stop at exit wakes the transfer from its wait.
+    {
+        std::lock_guard<std::mutex> lock(transferMutex);
+        activeTransfer = &transfer;
+    }
+    const download::HttpTransfer::Outcome outcome = transfer.fetchToFile(target);
+    {
+        std::lock_guard<std::mutex> lock(transferMutex);
+        activeTransfer = nullptr;
+    }
+    switch (outcome) {
+        case download::HttpTransfer::Outcome::Done:
+            break;
+        case download::HttpTransfer::Outcome::LocalFileFailed:
+            post(DownloadNotifyError, DownloadErrorLocalFile);
+            return false;
+        case download::HttpTransfer::Outcome::SetupFailed:
+            post(DownloadNotifyError, DownloadErrorSetup);
+            return false;
+        case download::HttpTransfer::Outcome::Failed:
+            if (!isCurrentTaskCancelled()) post(DownloadNotifyError, DownloadErrorTransfer);
+            return false;
+    }
+    // The last throttled report may lag behind: a transfer that reported
+    // progress ends with one report of the exact final counts.
+    const int64_t received = transfer.received(), expected = transfer.expected();
+    storeProgress(expected > 0 ? double(expected) : double(received), double(received));
+    if (transfer.reportedProgress()) post(DownloadNotifyProgress);
+    return true;
+}
+
+bool CDownLoad::isTransferCancelled() {
+    std::lock_guard<std::mutex> lock(runningMutex);
+    if (runningTasks.empty()) return false;
+    const DownloadTask& task = runningTasks.back();
+    // A task without a name cannot be singled out, so its transfer runs on
+    // until the stop at exit, which aborts every transfer.
+    return task.cancelled && (!task.name.empty() || stopRequested);
+}
+
+void CDownLoad::storeProgress(double expected, double received) {
+    std::lock_guard<std::mutex> lock(runningMutex);
+    if (runningTasks.empty()) return;
+    runningTasks.back().downloaded = received;
+    runningTasks.back().total = expected;
+}
+
+void CDownLoad::setExtractionChunkHook(std::function<void()> hook) {
+    download::TaskCompletion::setExtractionChunkHook(std::move(hook));
+}
+
+bool CDownLoad::completeUpdate(const std::string& archive, const std::string& dir) {
+    DownloadTask task;
+    task.type = 0;
+    task.mark = "ucp";
+    task.dir = dir;
+    return completion.run(archive, task);
+}
+
+void CDownLoad::post(DownloadNotification kind, int32_t code) {
+    CDownLoad* self = this;
+    const uint64_t postedBy = generation;
+    postToMainThread([self, postedBy, kind, code] {
+        // After the stop at exit (or for an older service) there is nothing
+        // left to report to.
+        CDownLoad* live = liveInstance();
+        if (live == self && live->generation == postedBy) live->notify(kind, code);
+    });
+}
+
+void CDownLoad::postToMainThread(std::function<void()> work) {
+    mainScheduler->performFunctionInEngineThread(std::move(work));
+}
+
+void CDownLoad::notify(DownloadNotification kind, int32_t code) {
+    DownloadTask record;
+    const bool last = kind == DownloadNotifyError || kind == DownloadNotifyCompleted;
+    if (!takeOldestRecord(record, last)) return;
+    const std::shared_ptr<const Callback> callback = callbacks[kind];
+    if (callback) (*callback)(code, record);
+}
+
+bool CDownLoad::takeOldestRecord(DownloadTask& record, bool remove) {
+    std::lock_guard<std::mutex> lock(runningMutex);
+    if (runningTasks.empty()) return false;
+    if (remove) {
+        record = std::move(runningTasks.front());
+        runningTasks.pop_front();
+    } else {
+        record = runningTasks.front();
+    }
+    return true;
+}
+
+int CDownLoad::registerCallFunc(int32_t kind, Callback callback) {
+    if (kind < 0 || kind >= DownloadNotificationCount) return -1;
+    // A replaced callback is dropped, so re-registering never piles up handlers.
+    callbacks[kind] = callback ? std::make_shared<const Callback>(std::move(callback)) : nullptr;
+    return 1;
 }

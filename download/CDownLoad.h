@@ -12,10 +12,9 @@
 
 #include "download/DownloadTask.h"
 #include "download/ProgressThrottle.h"
+#include "download/TaskCompletion.h"
 #include "engine/base/Ref.h"
-#include "script/LuaHandler.h"
 
-class LuaStack;
 namespace download {
 class HttpTransfer;
 }
@@ -25,8 +24,9 @@ class Scheduler;
 
 // The client's download service: one worker thread runs queued tasks one at a
 // time, in submission order (fetch a URL into a file under the work directory,
-// then maybe unpack an update archive or run mark actions). Every result is
-// posted to the main thread and handed to the Lua handler of its kind there.
+// then maybe unpack an update archive or run mark actions: TaskCompletion).
+// Every result is posted to the main thread and handed to the callback of its
+// kind there.
 //
 // Threads: everything public runs on the main thread; the worker runs
 // workerLoop and all it calls. pendingMutex and runningMutex each guard their
@@ -45,18 +45,12 @@ public:
     int terminateAllTask();
     int terminateCurrentTask();
     int terminateTask(const char* name);
-    // 1 stored (an earlier handler of the kind is released); -1 for an id of
-    // -1 or a kind outside 0..4.
-    int registerCallFunc(int32_t kind, int32_t functionId);
-    // The same with an owned handler; a refused one is released on return.
-    int registerCallFunc(int32_t kind, LuaHandler handler);
-
-    // Deliveries on the main thread, in the order the worker posted them.
-    void notifyError(int32_t code);
-    void notifyProgress();
-    void notifyDownloaded();
-    void notifyProcessed();
-    void notifyCompleted();
+    // What a notification hands over: the error's code (0 for the other
+    // kinds) and the task's record as the worker left it.
+    using Callback = std::function<void(int32_t code, const DownloadTask& record)>;
+    // 1 stored (an earlier callback of the kind is dropped); -1 for a kind
+    // outside 0..4, whose callback is dropped on return.
+    int registerCallFunc(int32_t kind, Callback callback);
 
     // Records whose final notification has not been delivered yet.
     size_t runningTaskCount();
@@ -86,21 +80,17 @@ private:
     void storeProgress(double expected, double received);
     bool isCurrentTaskCancelled();
 
-    // Completion actions, on the worker.
-    bool processTask(const std::string& target, const DownloadTask& task);
-    bool extractArchive(const std::string& archive, const DownloadTask& task);
-    bool runMarkActions(const std::string& target, const DownloadTask& task);
-    int startProcess(const std::string& path);
-
     // The service deliveries may reach (main thread only).
     static CDownLoad* liveInstance();
 
-    // Posting to the main thread: the delivery is dropped if the service is
-    // gone (or replaced) by the time the main thread runs it.
-    void post(void (*deliver)(CDownLoad*, int32_t), int32_t code = 0);
+    // Posting to the main thread: the notification is dropped if the service
+    // is gone (or replaced) by the time the main thread runs it.
+    void post(DownloadNotification kind, int32_t code = 0);
     void postToMainThread(std::function<void()> work);
-    void postError(int32_t code);
-    // Copies the oldest running record; error and completed also remove it.
+    // A delivery on the main thread, in the order the worker posted them: the
+    // oldest running record to the kind's callback (error and completed also
+    // remove the record).
+    void notify(DownloadNotification kind, int32_t code);
     bool takeOldestRecord(DownloadTask& record, bool remove);
 
     std::atomic<bool> stopRequested{false};
@@ -111,7 +101,7 @@ private:
     std::mutex sleepMutex;
     std::condition_variable wakeUp;
     std::unique_ptr<std::thread> workerThread;
-    std::unique_ptr<unsigned char[]> unzipBuffer;
+    download::TaskCompletion completion;
 
     // Progress reports at most every 500 ms (worker only). A failed transfer
     // leaves it as it is, so the next transfer's first report comes early.
@@ -121,12 +111,11 @@ private:
     std::mutex transferMutex;
     download::HttpTransfer* activeTransfer = nullptr;
 
-    LuaHandler handlers[DownloadNotificationCount];
-    LuaStack* luaStack = nullptr;
+    // Shared with the delivery running, which keeps its callback alive
+    // whatever the callback registers or stops.
+    std::shared_ptr<const Callback> callbacks[DownloadNotificationCount];
     // The main thread's scheduler, taken (and retained) on the main thread so
     // the worker never has to reach for the Director itself.
     veng::Scheduler* mainScheduler = nullptr;
     uint64_t generation = 0;
-
-    static constexpr size_t unzipBufferSize = 8192;
 };

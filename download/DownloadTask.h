@@ -26,7 +26,7 @@ enum DownloadError : int32_t {
     DownloadErrorCancelled = 6,
 };
 
-// The five notification kinds, each with its own Lua handler.
+// The five notification kinds, each with its own callback.
 enum DownloadNotification : int32_t {
     DownloadNotifyError = 0,
     DownloadNotifyProgress = 1,

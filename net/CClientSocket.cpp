@@ -1,5 +1,3 @@
-// Connection set-up, the per-frame step and the socket environment. The
-// frames themselves are handled in CClientSocketFraming.cpp.
 #include "net/CClientSocket.h"
 
 #include <arpa/inet.h>
@@ -12,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,6 @@
 #include <utility>
 
 #include "net/CNetStream.h"
-#include "script/LuaEngine.h"
 
 namespace {
 
@@ -46,6 +44,17 @@ std::string resolveHost(const char* name) {
 }
 
 bool wouldBlock(int error) { return error == EWOULDBLOCK || error == EAGAIN || error == EINTR; }
+
+// "<prefix><value>\n" on standard output. The receive path prints a line per
+// frame; formatting by hand keeps that off the profile.
+template <size_t N>
+void printLine(const char (&prefix)[N], int value) {
+    char line[N + 16];
+    std::memcpy(line, prefix, N - 1);
+    char* end = std::to_chars(line + N - 1, line + sizeof line - 1, value).ptr;
+    *end++ = '\n';
+    std::fwrite(line, 1, static_cast<size_t>(end - line), stdout);
+}
 
 // Sets the flag for the duration of a scope.
 struct StepScope {
@@ -83,20 +92,13 @@ CClientSocket::CClientSocket() {
     _stream = new CNetStream();
     CNetStream::registerConnectionStream(_stream);
     _frameKey = frameKeyFromEnvironment();
-    _stack = LuaEngine::instance()->luaStack();
 }
 
 CClientSocket::~CClientSocket() {
-    releaseHandlers();
+    _callbacks.reset();
     closeSocket();
     _stream->detachData();
     delete _stream;
-}
-
-void CClientSocket::releaseHandlers() {
-    // Ids a connection drops are released, so replaced handlers do not pile
-    // up in the function table.
-    for (LuaHandler* handler : {&_onConnected, &_onTimeout, &_onClosed, &_onMessage}) handler->reset();
 }
 
 void CClientSocket::closeSocket() {
@@ -107,7 +109,7 @@ void CClientSocket::closeSocket() {
 }
 
 void CClientSocket::reset() {
-    releaseHandlers();
+    _callbacks.reset();
     closeSocket();
     _port = 0;
     _address = 0;
@@ -121,19 +123,9 @@ void CClientSocket::reset() {
     _sequence = 0;
 }
 
-int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
-                           int onTimeout, int onClosed, int onMessage) {
-    return connect(host, port, timeoutSeconds, LuaHandler::adopt(onConnected), LuaHandler::adopt(onTimeout),
-                   LuaHandler::adopt(onClosed), LuaHandler::adopt(onMessage));
-}
-
-int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
-                           LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage) {
+int CClientSocket::connect(const char* host, uint16_t port, int timeoutSeconds, ConnectionCallbacks callbacks) {
     reset();
-    _onConnected = std::move(onConnected);
-    _onTimeout = std::move(onTimeout);
-    _onClosed = std::move(onClosed);
-    _onMessage = std::move(onMessage);
+    _callbacks = std::make_shared<const ConnectionCallbacks>(std::move(callbacks));
 
     std::string text = host ? host : "";
     if (!isDottedAddress(text.c_str())) text = resolveHost(text.c_str());
@@ -218,19 +210,21 @@ void CClientSocket::checkAlive() {
 }
 
 int CClientSocket::close() {
-    releaseHandlers();
+    _callbacks.reset();
     const bool wasOpen = _socket >= 0;
     closeSocket();
     return wasOpen ? 0 : -1;
 }
 
-void CClientSocket::callStatusHandler(const LuaHandler& handler) {
-    if (!_stack || !handler) return;
-    handler.call(0);
+void CClientSocket::report(std::function<void()> ConnectionCallbacks::*which) {
+    // Dropped callbacks (a reconnect or close from inside this one) are
+    // freed once it has returned.
+    const std::shared_ptr<const ConnectionCallbacks> callbacks = _callbacks;
+    if (callbacks && (*callbacks).*which) ((*callbacks).*which)();
 }
 
 void CClientSocket::process() {
-    // A handler that steps its own socket again gets nothing: the outer step
+    // A callback that steps its own socket again gets nothing: the outer step
     // is still running.
     if (_inStep) return;
     StepScope scope(_inStep);
@@ -238,7 +232,7 @@ void CClientSocket::process() {
 
     if (_state == ConnectionState::ConnectedPending) {
         _state = ConnectionState::Open;
-        callStatusHandler(_onConnected);
+        report(&ConnectionCallbacks::connected);
         if (generation != _generation) return;
     }
     receive();
@@ -254,16 +248,122 @@ void CClientSocket::process() {
             break;
         case ConnectionState::TimedOut:
         case ConnectionState::Failed: {
-            // Report, then close, unless the handler has already connected
+            // Report, then close, unless the callback has already connected
             // again or closed: the connection it made is left as it is.
-            const LuaHandler& handler = _state == ConnectionState::TimedOut ? _onTimeout : _onClosed;
+            const auto which =
+                _state == ConnectionState::TimedOut ? &ConnectionCallbacks::timedOut : &ConnectionCallbacks::closed;
             _sequence = 0;
             _state = ConnectionState::Closed;
-            callStatusHandler(handler);
+            report(which);
             if (generation == _generation) close();
             break;
         }
         default:
             break;
     }
+}
+
+// The wire framing: the send queue (one frame per step, resumed when the
+// socket takes only part of it) and the receive path (each read handed to the
+// frame decoder, each message it yields lent to the message stream for one
+// message callback).
+
+int CClientSocket::sendStream(const CNetStream* stream) {
+    if (!stream) return -1;
+    return enqueuePacket(static_cast<int>(stream->getLenth()), stream->getData());
+}
+
+int CClientSocket::enqueuePacket(int length, const void* payload) {
+    if (length < 1 || !payload) return -1;
+    SendPacket packet = ClientFrame::encode(_sequence, _frameKey, payload, static_cast<uint32_t>(length));
+    if (!packet.data) return -1;
+    _queue.push_back(std::move(packet));
+    ++_sequence;
+    return 1;
+}
+
+int CClientSocket::sendOne() {
+    if (_queue.empty()) return 1;
+    SendPacket& head = _queue.front();
+    const uint32_t rest = head.length - _headSent;
+    // MSG_NOSIGNAL: a peer that has gone away must not kill the client.
+    const ssize_t sent = send(_socket, head.data.get() + _headSent, rest, MSG_NOSIGNAL);
+    if (sent < static_cast<ssize_t>(rest)) {
+        // The rest goes out at the next step, without repeating what left.
+        if (sent > 0) _headSent += static_cast<uint32_t>(sent);
+        // A peer that stops reading blocks every step: one line says so.
+        if (!_sendBlockReported) std::fputs("send err ,data is to larage!>>>>>>", stdout);
+        _sendBlockReported = true;
+        return -1;
+    }
+    _queue.pop_front();
+    _headSent = 0;
+    _sendBlockReported = false;
+    return 1;
+}
+
+int CClientSocket::receive() {
+    if (_state != ConnectionState::Open) return -1;
+    uint32_t room;
+    unsigned char* space = _decoder.readSpace(room);
+    if (!space) return -1;
+    const ssize_t got = recv(_socket, space, room, 0);
+    if (got == 0) {
+        _state = ConnectionState::Failed;
+        return -1;
+    }
+    if (got < 0) return (errno == EWOULDBLOCK || errno == EAGAIN || errno == EINTR) ? 1 : -1;
+    printLine("[receive from server] data length = ", static_cast<int>(got));
+    _decoder.commit(static_cast<uint32_t>(got));
+    return deliverFrames();
+}
+
+int CClientSocket::deliverFrames() {
+    const uint32_t generation = _generation;
+    FrameDecoder::Frame frame;
+    for (;;) {
+        switch (_decoder.next(frame)) {
+            case FrameDecoder::Result::NeedMore:
+                return 1;
+            case FrameDecoder::Result::Oversize:
+                std::printf(
+                    "compress [message data error], read length = %d, data length = %d, [ c++ error ]\n",
+                    static_cast<int>(frame.size), static_cast<int>(frame.size - 4));
+                _decoder.discard();
+                _state = ConnectionState::Failed;
+                return -1;
+            case FrameDecoder::Result::OutOfMemory:
+                std::printf("malloc buffer error\n");
+                _state = ConnectionState::Failed;
+                return -1;
+            case FrameDecoder::Result::NoInflateBlock:
+                printLine("read data length = ", static_cast<int>(frame.size));
+                std::printf("malloc buffer error\n");
+                break;
+            case FrameDecoder::Result::InflateFailed:
+                printLine("read data length = ", static_cast<int>(frame.size));
+                std::printf("uncompress data error!\n");
+                break;
+            case FrameDecoder::Result::Message:
+                if (frame.compressed)
+                    printLine("read data length = ", static_cast<int>(frame.size));
+                else
+                    printLine("read length = ", static_cast<int>(frame.size));
+                deliver(frame.message, frame.capacity, frame.length);
+                // A callback that reconnected or closed owns the connection now;
+                // the rest of this read belongs to the old one.
+                if (generation != _generation) return -1;
+                break;
+        }
+    }
+}
+
+void CClientSocket::deliver(const unsigned char* message, uint32_t capacity, uint32_t length) {
+    // Kept alive through the call, whatever the callback does to the connection.
+    const std::shared_ptr<const ConnectionCallbacks> callbacks = _callbacks;
+    if (!callbacks || !callbacks->message) return;
+    _stream->attachData(message, capacity, length);
+    callbacks->message(_stream);
+    // Takes the block back; a copy made by a write in the callback is freed.
+    _stream->detachData();
 }

@@ -1,26 +1,25 @@
 // The connection to the game server: one non-blocking IPv4 TCP socket,
-// driven by a per-frame step that the scripts call, reporting to four Lua
-// handlers (connected, timed out, closed, message).
+// driven by a per-frame step that the scripts call, reporting to four
+// callbacks (connected, timed out, closed, message).
 //
 // The frames themselves are ClientFrame (sent) and FrameDecoder (received),
 // which touch no socket: this class reads into the decoder and lends each
 // message it yields to the message stream. Frames split over several reads
 // are reassembled; a frame announcing more than MaxFrameSize bytes fails the
 // connection. A send the socket takes only partly resumes where it stopped.
-// Handlers may reconnect or close the socket: the running step notices and
+// Callbacks may reconnect or close the socket: the running step notices and
 // leaves the new connection alone.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 #include "net/ClientFrame.h"
+#include "net/ConnectionCallbacks.h"
 #include "net/FrameDecoder.h"
 
-#include "script/LuaHandler.h"
-
 class CNetStream;
-class LuaStack;
 
 enum class ConnectionState : int {
     Connecting = 1,
@@ -50,17 +49,13 @@ public:
 
     // 1 when an attempt was made (its outcome is reported by the next
     // steps), -1 when it cannot start (reported through onClosed). Blocks up
-    // to `timeoutSeconds` for the connection.
-    int connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
-                LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage);
-    // The same with stored function ids, which the connection takes over
-    // (an id of 0 or below is no handler).
-    int connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected, int onTimeout,
-                int onClosed, int onMessage);
+    // to `timeoutSeconds` for the connection. The callbacks replace those of
+    // the previous connection.
+    int connect(const char* host, uint16_t port, int timeoutSeconds, ConnectionCallbacks callbacks);
     // One step: report a new connection, receive once, probe, send once or
     // report the end of the connection.
     void process();
-    // 0 when an open socket was closed, -1 otherwise. No handler follows.
+    // 0 when an open socket was closed, -1 otherwise. No report follows.
     int close();
 
     // Queues a copy of the stream's bytes as one frame; -1 for null/empty.
@@ -90,17 +85,15 @@ private:
     void waitConnected();
     void checkAlive();
     void closeSocket();
-    void releaseHandlers();
-    void callStatusHandler(const LuaHandler& handler);
+    void report(std::function<void()> ConnectionCallbacks::*which);
     // Delivers every whole frame in hand; -1 when the connection failed or
-    // a handler changed it.
+    // a callback changed it.
     int deliverFrames();
     void deliver(const unsigned char* message, uint32_t capacity, uint32_t length);
 
-    LuaHandler _onConnected;
-    LuaHandler _onTimeout;
-    LuaHandler _onClosed;
-    LuaHandler _onMessage;
+    // Shared with the report running, which keeps them alive however the
+    // callback changes the connection.
+    std::shared_ptr<const ConnectionCallbacks> _callbacks;
     int _socket = -1;
     uint32_t _address = 0;
     uint16_t _port = 0;
@@ -117,8 +110,7 @@ private:
     uint32_t _frameKey = 0;
 
     // Bumped whenever the connection is reset or closed, so a step that has
-    // called a handler knows whether it still owns the connection it had.
+    // called back knows whether it still owns the connection it had.
     uint32_t _generation = 0;
     bool _inStep = false;
-    LuaStack* _stack = nullptr;
 };

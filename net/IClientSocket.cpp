@@ -10,17 +10,9 @@ IClientSocket::IClientSocket() : _impl(new (std::nothrow) CClientSocket()) {}
 
 IClientSocket::~IClientSocket() { delete _impl; }
 
-int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected,
-                           int onTimeout, int onClosed, int onMessage) {
-    return Connect(host, port, timeoutSeconds, LuaHandler::adopt(onConnected), LuaHandler::adopt(onTimeout),
-                   LuaHandler::adopt(onClosed), LuaHandler::adopt(onMessage));
-}
-
-int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
-                           LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage) {
+int IClientSocket::Connect(const char* host, uint16_t port, int timeoutSeconds, ConnectionCallbacks callbacks) {
     if (!_impl) return -1;
-    return _impl->connect(host, port, timeoutSeconds, std::move(onConnected), std::move(onTimeout),
-                          std::move(onClosed), std::move(onMessage));
+    return _impl->connect(host, port, timeoutSeconds, std::move(callbacks));
 }
 
 int IClientSocket::Close() { return _impl ? _impl->close() : -1; }

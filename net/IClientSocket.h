@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "engine/base/Ref.h"
-#include "script/LuaHandler.h"
+#include "net/ConnectionCallbacks.h"
 
 class CClientSocket;
 class CNetStream;
@@ -16,13 +16,9 @@ public:
     IClientSocket();
     ~IClientSocket() override;
 
-    // Each returns -1 and does nothing without an implementation.
-    int Connect(const char* host, uint16_t port, int timeoutSeconds, int onConnected, int onTimeout,
-                int onClosed, int onMessage);
-    // The same with owned handlers: without an implementation they are
-    // released on return.
-    int Connect(const char* host, uint16_t port, int timeoutSeconds, LuaHandler onConnected,
-                LuaHandler onTimeout, LuaHandler onClosed, LuaHandler onMessage);
+    // Each returns -1 and does nothing without an implementation (Connect
+    // then drops the callbacks on return).
+    int Connect(const char* host, uint16_t port, int timeoutSeconds, ConnectionCallbacks callbacks);
     int Close();
     int SendStream(CNetStream* stream);
     // Runs one step; always -1.
@@ -31,7 +27,7 @@ public:
     static int InitSockEnv();
     static void UninitSockEnv();
 
-    // Destroys the object now, or, when called from one of its own handlers,
+    // Destroys the object now, or, when called from one of its own callbacks,
     // closes it now and destroys it once the running step has returned.
     void destroy();
 

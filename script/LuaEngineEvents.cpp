@@ -176,8 +176,9 @@ bool argsComplete(HandlerArgs shape, void* args) {
 
 int LuaEngine::callWithText(int functionId, const char* text) {
     if (!text || functionId == 0) return 0;
+    const int level = _stack->openDelivery(functionId);
     _stack->putText(text);
-    return _stack->callHandler(functionId, 1);
+    return _stack->closeDelivery(level, 1);
 }
 
 int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
@@ -221,9 +222,10 @@ int LuaEngine::deliverMenuTap(const veng::ScriptEventRecord& record) {
     if (!item) return 0;
     int functionId = findHandler(item, veng::HANDLER_MENU_TAP);
     if (functionId == 0) return 0;
+    const int level = _stack->openDelivery(functionId);
     _stack->putInt(item->getTag());
     _stack->putObject(item, "cc.MenuItem");
-    return _stack->callHandler(functionId, 2);
+    return _stack->closeDelivery(level, 2);
 }
 
 int LuaEngine::deliverCallFunc(const veng::ScriptEventRecord& record) {
@@ -231,12 +233,13 @@ int LuaEngine::deliverCallFunc(const veng::ScriptEventRecord& record) {
     if (!data->object) return 0;
     int functionId = findHandler(data->object, veng::HANDLER_CALL_FUNC);
     if (functionId == 0) return 0;
+    const int level = _stack->openDelivery(functionId);
     int argCount = 0;
     if (auto* target = static_cast<veng::Node*>(data->value)) {
         _stack->putObject(target, "cc.Node");
         argCount = 1;
     }
-    return _stack->callHandler(functionId, argCount);
+    return _stack->closeDelivery(level, argCount);
 }
 
 int LuaEngine::deliverSchedule(const veng::ScriptEventRecord& record) {
@@ -251,10 +254,11 @@ int LuaEngine::deliverTouch(const veng::ScriptEventRecord& record) {
     int functionId = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
     if (!text || functionId == 0) return 0;
     veng::Vec2 position = touchPosition(data->touch);
+    const int level = _stack->openDelivery(functionId);
     _stack->putText(text);
     _stack->putFloat(position.x);
     _stack->putFloat(position.y);
-    return _stack->callHandler(functionId, 3);
+    return _stack->closeDelivery(level, 3);
 }
 
 int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
@@ -264,6 +268,7 @@ int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
     int functionId = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
     if (!text || functionId == 0) return 0;
     lua_State* L = _stack->luaState();
+    const int level = _stack->openDelivery(functionId);
     _stack->putText(text);
     lua_createtable(L, static_cast<int>(data->touches->size() * 3), 0);
     int index = 1;
@@ -277,7 +282,7 @@ int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
         _stack->putInt(touch->getID());
         lua_rawseti(L, -2, index++);
     }
-    return _stack->callHandler(functionId, 2);
+    return _stack->closeDelivery(level, 2);
 }
 
 int LuaEngine::deliverKeypad(const veng::ScriptEventRecord& record) {
@@ -292,11 +297,12 @@ int LuaEngine::deliverAccelerometer(const veng::ScriptEventRecord& record) {
     if (!data->object || !acceleration) return 0;
     int functionId = findHandler(data->object, veng::HANDLER_LAYER_ACCELEROMETER);
     if (functionId == 0) return 0;
+    const int level = _stack->openDelivery(functionId);
     _stack->putFloat(luaconv::to_float(acceleration->x));
     _stack->putFloat(luaconv::to_float(acceleration->y));
     _stack->putFloat(luaconv::to_float(acceleration->z));
     _stack->putFloat(luaconv::to_float(acceleration->timestamp));
-    return _stack->callHandler(functionId, 4);
+    return _stack->closeDelivery(level, 4);
 }
 
 int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
@@ -308,9 +314,10 @@ int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
         if (!(mask & (1 << bit))) continue;
         int functionId = findHandler(data->object, veng::HANDLER_CONTROL_FIRST + bit);
         if (functionId == 0) continue;
+        const int level = _stack->openDelivery(functionId);
         _stack->putObject(data->object, "cc.Ref");
         _stack->putInt(mask);
-        result = _stack->callHandler(functionId, 2);
+        result = _stack->closeDelivery(level, 2);
     }
     return result;
 }
@@ -331,19 +338,21 @@ int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const cha
 
 int LuaEngine::deliverTick(int functionId, float elapsed, veng::Ref* /*unused*/) {
     if (functionId == 0) return 0;
+    const int level = _stack->openDelivery(functionId);
     _stack->putFloat(elapsed);
-    return _stack->callHandler(functionId, 1);
+    return _stack->closeDelivery(level, 1);
 }
 
 int LuaEngine::deliverNamedEvent(int functionId, const char* name, veng::Ref* object,
                                  const char* luaClassName) {
+    const int level = _stack->openDelivery(functionId);
     _stack->putText(name);
     int argCount = 1;
     if (object) {
         _stack->putObject(object, luaClassName ? luaClassName : "cc.Ref");
         argCount = 2;
     }
-    return _stack->callHandler(functionId, argCount);
+    return _stack->closeDelivery(level, argCount);
 }
 
 int LuaEngine::deliverArmature(int functionId, const veng::ArmatureEventData& data) {
@@ -384,8 +393,11 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
     if (!argsComplete(shape, args)) return 0;
     int functionId = findHandler(owner, kind);
     if (functionId == 0) return 0;
+    if (shape == HandlerArgs::Armature)
+        return deliverArmature(functionId, *static_cast<veng::ArmatureEventData*>(args));
 
     lua_State* L = _stack->luaState();
+    const int level = _stack->openDelivery(functionId);
     int argCount = 0;
     switch (shape) {
         case HandlerArgs::TableView:
@@ -403,8 +415,9 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             break;
         case HandlerArgs::Nothing:
             break;
-        case HandlerArgs::Armature:
-            return deliverArmature(functionId, *static_cast<veng::ArmatureEventData*>(args));
+        case HandlerArgs::Armature:  // delivered above
+        case HandlerArgs::Unknown:   // refused by argsComplete
+            break;
         case HandlerArgs::Acceleration: {
             auto* a = static_cast<veng::AccelerationEventArgs*>(args);
             _stack->putObject(a->event, "cc.Event");
@@ -450,10 +463,8 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             _stack->putObject(static_cast<veng::MouseEventArgs*>(args)->event, "cc.Event");
             argCount = 1;
             break;
-        case HandlerArgs::Unknown:
-            return 0;
     }
-    return _stack->callHandler(functionId, argCount);
+    return _stack->closeDelivery(level, argCount);
 }
 
 int LuaEngine::dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data,

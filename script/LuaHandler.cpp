@@ -2,7 +2,6 @@
 
 #include <lua.hpp>
 
-#include "engine/base/Log.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/tolua_fix.h"
@@ -46,23 +45,21 @@ int LuaHandler::release() noexcept {
 }
 
 int LuaHandler::call(int argCount) const {
-    const int id = _id;
     LuaStack* s = stack();
     if (!s) return 0;
+    if (_id > 0) return s->callHandler(_id, argCount);
+    // Nothing to call: the arguments go all the same.
     lua_State* L = s->luaState();
     const int top = lua_gettop(L);
-    if (argCount > top) argCount = top;
-    if (argCount < 0) argCount = 0;
-    const int base = top - argCount;
-    int result = 0;
-    if (id > 0 && s->putHandler(id)) {
-        lua_insert(L, base + 1);
-        result = s->callFunction(argCount);
-        // A protected call consumes the function and its arguments; anything
-        // else left here is a fault of the call path, which must not shift
-        // the caller's slots.
-        if (lua_gettop(L) != base) veng::log("LuaHandler: handler %d left the Lua stack unbalanced", id);
-    }
-    lua_settop(L, base);
-    return result;
+    lua_settop(L, top - (argCount < 0 ? 0 : argCount > top ? top : argCount));
+    return 0;
+}
+
+int LuaHandler::callWithIntegers(std::initializer_list<int> integers) const {
+    LuaStack* s = stack();
+    if (!s || _id <= 0) return 0;
+    lua_State* L = s->luaState();
+    const int level = s->openDelivery(_id);
+    for (int value : integers) lua_pushinteger(L, value);
+    return s->closeDelivery(level, static_cast<int>(integers.size()));
 }

@@ -13,6 +13,8 @@
 // release or call, and the handler does neither.
 #pragma once
 
+#include <initializer_list>
+
 struct lua_State;
 class LuaStack;
 
@@ -58,6 +60,10 @@ public:
     // The call may destroy the handler's owner: nothing of `this` is used
     // once the function runs.
     int call(int argCount) const;
+    // As call, with the integers as the arguments, pushed after the
+    // function so that nothing is moved beneath them (the window message's
+    // path, taken for every mouse move).
+    int callWithIntegers(std::initializer_list<int> integers) const;
 
     // The engine's stack, where handlers' arguments are pushed; null when
     // no engine exists.

@@ -89,6 +89,70 @@ int resultAsInteger(lua_State* L, int index) {
     }
 }
 
+// The delivery paths' steps, kept here rather than as members so that the
+// compiler can fold them into their callers: the members are exported, and
+// calls between exported functions of a shared library stay calls.
+
+// Pushes the scripts' message handler when "__G__TRACKBACK__" is a function.
+// The read is raw, and made on every call, so a script that replaces it is
+// heard at once: it runs outside any protected call, where an erroring
+// __index on the globals (a "strict" module) would abort the process.
+inline bool pushTraceback(lua_State* L, int tracebackName) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackName);
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_type(L, -1) == LUA_TFUNCTION) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// A delivery's frame: the table of stored functions (left where it is, as
+// moving the function out of its place would cost a move), the message
+// handler when the script has one, then the function, nil when the id holds
+// none. Which of the two shapes was pushed shows in its size.
+inline void pushDeliveryFrame(lua_State* L, int functionTable, int tracebackName, int functionId) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, functionTable);
+    const bool haveTable = lua_type(L, -1) == LUA_TTABLE;
+    const int table = lua_gettop(L);
+    pushTraceback(L, tracebackName);
+    if (haveTable)
+        lua_rawgeti(L, table, functionId);
+    else
+        lua_pushnil(L);
+}
+
+// The protected call every operation that runs Lua makes, counted in the
+// call depth for its time.
+inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resultCount, int handlerIndex) {
+    ++callDepth;
+    int status = lua_pcall(L, argCount, resultCount, handlerIndex);
+    --callDepth;
+    // Without the scripts' own handler nothing else would ever show the
+    // error: a start script failing on its first line would end silently.
+    if (status != 0 && handlerIndex == 0) {
+        const char* text = lua_tostring(L, -1);
+        if (text)
+            veng::log("[LUA ERROR] %s", text);
+        else
+            veng::log("[LUA ERROR] (error object is a %s value)", luaL_typename(L, -1));
+    }
+    return status;
+}
+
+// Calls the function of the frame that lies on the stack above `frame`
+// (pushDeliveryFrame) with the `argCount` values above it, answers its first
+// result as an integer (0 on an error or without a function) and leaves the
+// stack at `level`.
+inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
+    int result = 0;
+    const int function = lua_gettop(L) - argCount;
+    if (function > frame + 1 && lua_type(L, function) == LUA_TFUNCTION) {
+        const int handler = function - 1 > frame + 1 ? function - 1 : 0;
+        if (runProtected(L, callDepth, argCount, 1, handler) == 0) result = resultAsInteger(L, -1);
+    }
+    lua_settop(L, level);
+    return result;
+}
+
 bool endsWith(const std::string& text, const char* suffix) {
     size_t n = std::strlen(suffix);
     return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
@@ -431,34 +495,16 @@ int LuaStack::clampArgCount(int argCount, int below) const {
     return argCount < 0 ? 0 : argCount;
 }
 
+bool LuaStack::pushMessageHandlerOnTop() { return pushTraceback(_state, _tracebackName); }
+
 int LuaStack::pushMessageHandler(int argCount) {
-    // Read on every call, so a script that replaces it is heard at once. The
-    // read is raw: it runs outside any protected call, where an erroring
-    // __index on the globals (a "strict" module) would abort the process.
-    lua_rawgeti(_state, LUA_REGISTRYINDEX, _tracebackName);
-    lua_rawget(_state, LUA_GLOBALSINDEX);
-    if (lua_type(_state, -1) != LUA_TFUNCTION) {
-        lua_pop(_state, 1);
-        return 0;
-    }
+    if (!pushMessageHandlerOnTop()) return 0;
     lua_insert(_state, -(argCount + 2));
     return lua_gettop(_state) - argCount - 1;
 }
 
 int LuaStack::protectedCall(int argCount, int resultCount, int handlerIndex) {
-    ++_callDepth;
-    int status = lua_pcall(_state, argCount, resultCount, handlerIndex);
-    --_callDepth;
-    // Without the scripts' own handler nothing else would ever show the
-    // error: a start script failing on its first line would end silently.
-    if (status != 0 && handlerIndex == 0) {
-        const char* text = lua_tostring(_state, -1);
-        if (text)
-            veng::log("[LUA ERROR] %s", text);
-        else
-            veng::log("[LUA ERROR] (error object is a %s value)", luaL_typename(_state, -1));
-    }
-    return status;
+    return runProtected(_state, _callDepth, argCount, resultCount, handlerIndex);
 }
 
 int LuaStack::callFunction(int argCount) {
@@ -479,23 +525,32 @@ int LuaStack::callFunction(int argCount) {
     return result;
 }
 
+int LuaStack::openDelivery(int functionId) {
+    const int level = lua_gettop(_state);
+    pushDeliveryFrame(_state, _functionTable, _tracebackName, functionId);
+    return level;
+}
+
+int LuaStack::closeDelivery(int level, int argCount) {
+    return runDelivery(_state, _callDepth, level, argCount > 0 ? argCount : 0, level);
+}
+
 int LuaStack::callHandler(int functionId, int argCount) {
-    // Every event a script receives comes through here: the function goes
-    // under its arguments, the message handler under it. The arguments are
-    // consumed in every case, and the stack goes back to the level found
-    // below them: an event delivered while a binding runs (a scroll during
-    // setContentOffset, a physics query's callback) leaves the binding's own
-    // slots where they were.
-    int result = 0;
-    argCount = clampArgCount(argCount, 0);
-    const int base = lua_gettop(_state) - argCount;
-    if (putHandler(functionId)) {
-        if (argCount > 0) lua_insert(_state, -(argCount + 1));
-        int handler = pushMessageHandler(argCount);
-        if (protectedCall(argCount, 1, handler) == 0) result = resultAsInteger(_state, -1);
-    }
-    lua_settop(_state, base);
-    return result;
+    // Every event a script receives whose arguments were pushed before the
+    // call comes through here. They are consumed in every case, and the
+    // stack goes back to the level found below them: an event delivered
+    // while a binding runs (a scroll during setContentOffset, a physics
+    // query's callback) leaves the binding's own slots where they were.
+    // The function goes above them and they are copied after it, which
+    // costs less than moving them up to make room beneath.
+    const int top = lua_gettop(_state);
+    // A count beyond what lies on the stack would reach values outside it.
+    if (argCount > top) argCount = top;
+    if (argCount < 0) argCount = 0;
+    const int base = top - argCount;
+    pushDeliveryFrame(_state, _functionTable, _tracebackName, functionId);
+    for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
+    return runDelivery(_state, _callDepth, top, argCount, base);
 }
 
 int LuaStack::callWithResults(int functionId, int argCount, int resultCount,

@@ -3,8 +3,13 @@
 // "__G__TRACKBACK__" message handler and a call-depth count, running strings,
 // files and globals, and the chunk cipher (script key and sign).
 //
-// Calling a Lua handler from native code:
+// Calling a Lua handler from native code, the function pushed before its
+// arguments so that nothing is moved beneath them:
 //     auto* stack = LuaEngine::instance()->luaStack();
+//     const int level = stack->openDelivery(functionId);
+//     stack->putInt(1); stack->putText("x");
+//     stack->closeDelivery(level, 2);         // the stack is back at `level`
+// or, with the arguments already pushed:
 //     stack->putInt(1); stack->putText("x");
 //     stack->callHandler(functionId, 2);      // the two values are consumed
 #pragma once
@@ -95,6 +100,17 @@ public:
     // makes a new userdata. 0 done; -1 nothing to do; -2 never pushed.
     int forgetPlainObject(void* object, const char* rttiName);
 
+    // The two halves of a delivery whose function goes on the stack before
+    // its arguments. openDelivery pushes what the call needs (the scripts'
+    // message handler when "__G__TRACKBACK__" is a function now, and the
+    // function stored under `functionId`, nil when none) and returns the
+    // level found. Once the
+    // `argCount` arguments are pushed, closeDelivery calls the function
+    // protected, returns its first result as callHandler does (0 on an
+    // error or without a function) and leaves the stack at that level.
+    int openDelivery(int functionId);
+    int closeDelivery(int level, int argCount);
+
     // Pushes the global `globalName` when it is a function and returns true;
     // otherwise pushes nothing. An error raised by the read is reported as a
     // script error.
@@ -107,6 +123,8 @@ private:
     // Pushes the message handler below the function that lies `argCount`
     // slots under the top; returns its index, or 0 when there is none.
     int pushMessageHandler(int argCount);
+    // Pushes the message handler when the script has one; true when pushed.
+    bool pushMessageHandlerOnTop();
     // `argCount` limited to the values above the lowest `below` slots.
     int clampArgCount(int argCount, int below) const;
     int protectedCall(int argCount, int resultCount, int handlerIndex);

@@ -16,6 +16,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libpng-dev
   libbullet-dev
+  valgrind
   librecast-dev
 )
 

@@ -26,6 +26,7 @@ extern "C" {
 }
 
 #include "bench/script/BestTimeReporter.h"
+#include "bench/script/FixedIterations.h"
 #include "bench/bindings/BenchBox.h"
 #include "bench/bindings/generated/bench/box.h"
 #include "script/LuaEngine.h"
@@ -189,14 +190,14 @@ Bench& bench() {
 void BM_CallPair_Generated(benchmark::State& state) { bench().run(state, "generated"); }
 void BM_CallPair_Raw(benchmark::State& state) { bench().run(state, "raw"); }
 void BM_CallPair_Checked(benchmark::State& state) { bench().run(state, "checked"); }
-BENCHMARK(BM_CallPair_Generated);
-BENCHMARK(BM_CallPair_Raw);
-BENCHMARK(BM_CallPair_Checked);
+VELTRINE_BENCHMARK(BM_CallPair_Generated);
+VELTRINE_BENCHMARK(BM_CallPair_Raw);
+VELTRINE_BENCHMARK(BM_CallPair_Checked);
 void BM_CallPair_CheckedInClass(benchmark::State& state) { bench().run(state, "checked-in-class"); }
-BENCHMARK(BM_CallPair_CheckedInClass);
+VELTRINE_BENCHMARK(BM_CallPair_CheckedInClass);
 #ifdef VELTRINE_HAVE_TOLUAPP
 void BM_CallPair_Toluapp(benchmark::State& state) { bench().run(state, "toluapp"); }
-BENCHMARK(BM_CallPair_Toluapp);
+VELTRINE_BENCHMARK(BM_CallPair_Toluapp);
 #endif
 
 void printRatio(const BestTimeReporter& r, const char* what, const char* a, const char* b) {

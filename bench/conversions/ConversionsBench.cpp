@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "bench/script/FixedIterations.h"
 #include "bench/script/RatioReporter.h"
 #include "script/LuaTypeNames.h"
 #include "script/conversions/LuaConversions.h"
@@ -148,7 +149,7 @@ void BM_PushObject_BareTolua(benchmark::State& st) {
         lua_pop(L, 1);
     }
 }
-BENCHMARK(BM_PushObject_BareTolua);
+VELTRINE_BENCHMARK(BM_PushObject_BareTolua);
 
 // The script host's object push that push_object_to_lua wraps.
 void BM_PushObject_ScriptHost(benchmark::State& st) {
@@ -169,7 +170,7 @@ void BM_PushObject(benchmark::State& st) {
         lua_pop(L, 1);
     }
 }
-BENCHMARK(BM_PushObject);
+VELTRINE_BENCHMARK(BM_PushObject);
 
 }  // namespace
 

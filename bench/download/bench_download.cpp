@@ -1,6 +1,9 @@
 // Time to fetch a 200 MB file from a loopback HTTP server into the work
 // directory: CDownLoad (submission to the finished target file) against the
-// curl command writing the same file, measured in the same run.
+// curl command writing the same file, measured in the same run. The curl
+// command's time includes starting the process and its connection; that
+// cost, measured as curl fetching an empty body from the same server, is
+// reported (exec_s) and taken off for the second ratio (ratio_vs_curl_transfer).
 #include <chrono>
 #include <cstdlib>
 #include <spawn.h>
@@ -61,28 +64,34 @@ void BM_Download200MB_CDownLoadVsCurl(benchmark::State& state) {
     const std::string url = server.url("/bytes/" + std::to_string(bodySize));
     const std::string curlTarget = work.path() + "curl.bin", ourTarget = work.path() + "fetched.bin";
 
-    double curlTotal = 0, ourTotal = 0;
+    const std::string emptyUrl = server.url("/bytes/0"), emptyTarget = work.path() + "empty.bin";
+    double curlTotal = 0, ourTotal = 0, execTotal = 0;
     for (auto _ : state) {
         unlink(curlTarget.c_str());
         unlink(ourTarget.c_str());
+        const double execTime = timeCurlCommand(emptyUrl, emptyTarget);
         const double curlTime = timeCurlCommand(url, curlTarget);
         const double ourTime = timeCDownLoad(url, ourTarget);
-        if (curlTime < 0 || ourTime < 0 || dltest::readFile(ourTarget).size() != bodySize) {
+        if (execTime < 0 || curlTime < 0 || ourTime < 0 || dltest::readFile(ourTarget).size() != bodySize) {
             state.SkipWithError("a download failed");
             break;
         }
         state.SetIterationTime(ourTime);
         curlTotal += curlTime;
         ourTotal += ourTime;
+        execTotal += execTime;
     }
     CDownLoad::destroyInstance();
     unlink(curlTarget.c_str());
     unlink(ourTarget.c_str());
+    unlink(emptyTarget.c_str());
     if (curlTotal > 0) {
         const double n = double(state.iterations());
         state.counters["cdownload_s"] = ourTotal / n;
         state.counters["curl_s"] = curlTotal / n;
+        state.counters["exec_s"] = execTotal / n;
         state.counters["ratio_vs_curl"] = ourTotal / curlTotal;  // below 1: faster than curl
+        if (curlTotal > execTotal) state.counters["ratio_vs_curl_transfer"] = ourTotal / (curlTotal - execTotal);
     }
 }
 BENCHMARK(BM_Download200MB_CDownLoadVsCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

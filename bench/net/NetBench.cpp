@@ -1,10 +1,13 @@
 // The game-server connection's costs against plain baselines in the same run:
 // - a typical 20-field message written and read through CNetStream from Lua,
-//   against the same fields packed with string.char and unpacked with
-//   string.byte arithmetic in plain Lua;
+//   against the same fields packed and unpacked in plain Lua with the `bit`
+//   library, its writers and readers made once (not per message);
 // - the receive path (one read cut into frames, compressed ones inflated,
 //   each delivered to a Lua handler) for 64-byte, 1 KB and 4 KB frames, plain
-//   and compressed, against uncompress plus a bare Lua call on the same bytes.
+//   and compressed, against the same steps written bare: recv of the same
+//   bytes from the same kind of socket, the frames cut by their headers (and
+//   inflated), each lent to a CNetStream and handed to the same Lua function
+//   by a bare lua_pcall. The host's diagnostic line per frame is its own.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -15,12 +18,16 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/script/FixedIterations.h"
 #include "bench/script/RatioReporter.h"
 #include "bindings/app/lua_CNetStream.h"
+#include "bindings/app/lua_IClientSocket.h"
 #include "net/CClientSocket.h"
+#include "net/CNetStream.h"
 #include "script/LuaEngine.h"
 #include "script/tolua_fix.h"
 
@@ -38,7 +45,7 @@ lua_State* netState() {
 // ---- 20-field message -------------------------------------------------------
 
 const char kMessageCode[] = R"lua(
-local floor, char, byte, concat = math.floor, string.char, string.byte, table.concat
+local char, byte, concat = string.char, string.byte, table.concat
 
 function streamMessage(i)
   local s = CNetStream()
@@ -58,51 +65,53 @@ function streamMessage(i)
   return sum + #a + #b + #c + #d
 end
 
-local function int(t, v)
-  if v < 0 then v = v + 4294967296 end
-  t[#t + 1] = char(floor(v / 16777216) % 256, floor(v / 65536) % 256, floor(v / 256) % 256, v % 256)
+-- The plain-Lua message: made once, the writers append to a table and the
+-- readers walk one string, both with the `bit` library.
+local band, rshift, lshift, bor = bit.band, bit.rshift, bit.lshift, bit.bor
+local out, n = {}, 0
+local data, pos = "", 1
+
+local function wint(v)
+  n = n + 1
+  out[n] = char(band(rshift(v, 24), 255), band(rshift(v, 16), 255), band(rshift(v, 8), 255), band(v, 255))
 end
-local function short(t, v)
-  if v < 0 then v = v + 65536 end
-  t[#t + 1] = char(floor(v / 256) % 256, v % 256)
+local function wshort(v) n = n + 1 out[n] = char(band(rshift(v, 8), 255), band(v, 255)) end
+local function wbyte(v) n = n + 1 out[n] = char(band(v, 255)) end
+local function wtext(v) wint(#v) n = n + 1 out[n] = v end
+
+local function rint()
+  local p, q, r, s = byte(data, pos, pos + 3)
+  pos = pos + 4
+  return bor(lshift(p, 24), lshift(q, 16), lshift(r, 8), s)
 end
-local function byte1(t, v) t[#t + 1] = char(v % 256) end
-local function text(t, v) int(t, #v) t[#t + 1] = v end
+local function rshort()
+  local p, q = byte(data, pos, pos + 1)
+  pos = pos + 2
+  local v = bor(lshift(p, 8), q)
+  if v >= 32768 then v = v - 65536 end
+  return v
+end
+local function rbyte()
+  local v = byte(data, pos)
+  pos = pos + 1
+  if v >= 128 then v = v - 256 end
+  return v
+end
+local function rtext()
+  local len = rint()
+  local v = data:sub(pos, pos + len - 1)
+  pos = pos + len
+  return v
+end
 
 function plainMessage(i)
-  local t = {}
-  int(t, 1001) int(t, i) short(t, 3) byte1(t, 1)
-  text(t, "player_name") int(t, -250000) int(t, 64000) short(t, 12)
-  byte1(t, 7) text(t, "guild") int(t, 123456789) int(t, -1)
-  short(t, 999) byte1(t, 0) text(t, "room-17") int(t, 42)
-  int(t, 2000000000) short(t, 65) byte1(t, 200) text(t, "ok")
-  local data, pos = concat(t), 1
-  local function rint()
-    local p, q, r, s = byte(data, pos, pos + 3)
-    pos = pos + 4
-    local v = ((p * 256 + q) * 256 + r) * 256 + s
-    if v >= 2147483648 then v = v - 4294967296 end
-    return v
-  end
-  local function rshort()
-    local p, q = byte(data, pos, pos + 1)
-    pos = pos + 2
-    local v = p * 256 + q
-    if v >= 32768 then v = v - 65536 end
-    return v
-  end
-  local function rbyte()
-    local v = byte(data, pos)
-    pos = pos + 1
-    if v >= 128 then v = v - 256 end
-    return v
-  end
-  local function rtext()
-    local n = rint()
-    local v = data:sub(pos, pos + n - 1)
-    pos = pos + n
-    return v
-  end
+  n = 0
+  wint(1001) wint(i) wshort(3) wbyte(1)
+  wtext("player_name") wint(-250000) wint(64000) wshort(12)
+  wbyte(7) wtext("guild") wint(123456789) wint(-1)
+  wshort(999) wbyte(0) wtext("room-17") wint(42)
+  wint(2000000000) wshort(65) wbyte(200) wtext("ok")
+  data, pos = concat(out, "", 1, n), 1
   local sum = rint() + rint() + rshort() + rbyte()
   local a = rtext()
   sum = sum + rint() + rint() + rshort() + rbyte()
@@ -136,8 +145,8 @@ void runMessage(benchmark::State& state, const char* function) {
 
 void Message20_CNetStream(benchmark::State& state) { runMessage(state, "streamMessage"); }
 void Message20_PlainLua(benchmark::State& state) { runMessage(state, "plainMessage"); }
-BENCHMARK(Message20_CNetStream);
-BENCHMARK(Message20_PlainLua);
+VELTRINE_BENCHMARK(Message20_CNetStream);
+VELTRINE_BENCHMARK(Message20_PlainLua);
 
 // ---- receive path ------------------------------------------------------------
 
@@ -198,69 +207,115 @@ int handlerId(lua_State* L) {
     return id;
 }
 
+// A listening loopback socket; the benchmarks connect to it.
+struct Listener {
+    int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    Listener() {
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(socket, 1);
+        getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    }
+    ~Listener() { close(socket); }
+    int port() const { return ntohs(address.sin_port); }
+};
+
+// The frames of one read, as the server sends them.
+std::string batchOf(size_t size, bool compressed) {
+    std::string batch;
+    for (int i = 0; i < framesPerRead(size); ++i) batch += frameOf(messageBody(size, i), compressed);
+    return batch;
+}
+
+void sendAll(int socket, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) sent += size_t(send(socket, bytes.data() + sent, bytes.size() - sent, 0));
+}
+
 void ReceivePath(benchmark::State& state) {
     const size_t size = size_t(state.range(0));
     const bool compressed = state.range(1) != 0;
     lua_State* L = netState();
-    const int count = framesPerRead(size);
-    std::string batch;
-    for (int i = 0; i < count; ++i) batch += frameOf(messageBody(size, i), compressed);
-
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string batch = batchOf(size, compressed);
+    Listener listener;
 
     QuietStdout quiet;
     CClientSocket client;
-    client.connect("127.0.0.1", ntohs(address.sin_port), 5, -1, -1, -1, handlerId(L));
-    const int server = accept(listener, nullptr, nullptr);
+    client.connect("127.0.0.1", listener.port(), 5,
+                   lua_IClientSocket_callbacks({}, {}, {}, LuaHandler::adopt(handlerId(L))));
+    const int server = accept(listener.socket, nullptr, nullptr);
     client.process();
     for (auto _ : state) {
         state.PauseTiming();
-        for (size_t sent = 0; sent < batch.size();)
-            sent += size_t(send(server, batch.data() + sent, batch.size() - sent, 0));
+        sendAll(server, batch);
         state.ResumeTiming();
         client.process();
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.SetItemsProcessed(int64_t(state.iterations()) * framesPerRead(size));
     if (client.state() != ConnectionState::Open) state.SkipWithError("connection lost");
     client.close();
     close(server);
-    close(listener);
 }
 
-void UncompressAndCall(benchmark::State& state) {
+// The receive path's steps written bare: one recv, the frames cut by their
+// headers (compressed ones inflated behind their leading word), each lent to
+// a stream whose pointer goes to the handler by a bare lua_pcall with the
+// traceback message handler.
+void BareReceive(benchmark::State& state) {
     const size_t size = size_t(state.range(0));
     const bool compressed = state.range(1) != 0;
     lua_State* L = netState();
     LuaStack* stack = LuaEngine::instance()->luaStack();
-    const int count = framesPerRead(size);
-    std::vector<std::string> frames;
-    for (int i = 0; i < count; ++i) frames.push_back(frameOf(messageBody(size, i), compressed));
+    const std::string batch = batchOf(size, compressed);
+    Listener listener;
+    const int client = socket(AF_INET, SOCK_STREAM, 0);
+    connect(client, reinterpret_cast<const sockaddr*>(&listener.address), sizeof listener.address);
+    const int server = accept(listener.socket, nullptr, nullptr);
+
     const int id = handlerId(L);
+    lua_getglobal(L, "__G__TRACKBACK__");
+    const int traceback = lua_gettop(L);
     toluafix_push_function(L, id);
     const int function = luaL_ref(L, LUA_REGISTRYINDEX);
-    std::vector<unsigned char> out(size + 1024);
+    std::vector<unsigned char> in(65536), out(size + 1024);
+    CNetStream stream;
     for (auto _ : state) {
-        for (const std::string& frame : frames) {
-            if (compressed) {
-                uLongf outSize = uLongf(out.size());
-                uncompress(out.data() + 4, &outSize, reinterpret_cast<const Bytef*>(frame.data() + 8),
-                           uLong(frame.size() - 8));
+        state.PauseTiming();
+        sendAll(server, batch);
+        state.ResumeTiming();
+        size_t got = 0;
+        while (got < batch.size()) got += size_t(recv(client, in.data() + got, in.size() - got, 0));
+        for (size_t at = 0; at + 4 <= got;) {
+            uint32_t header;
+            std::memcpy(&header, in.data() + at, 4);
+            header = ntohl(header);
+            const uint32_t length = header & 0x7fffffffu;
+            const unsigned char* body = in.data() + at + 4;
+            const unsigned char* message = body;
+            uint32_t messageLength = length;
+            if (header & 0x80000000u) {
+                std::memcpy(out.data(), body, 4);
+                uLongf inflated = uLongf(out.size() - 4);
+                uncompress(out.data() + 4, &inflated, body + 4, uLong(length - 4));
+                message = out.data();
+                messageLength = uint32_t(inflated + 4);
             }
+            stream.attachData(message, messageLength, messageLength);
             lua_rawgeti(L, LUA_REGISTRYINDEX, function);
-            lua_pushlightuserdata(L, out.data());
-            lua_pcall(L, 1, 0, 0);
+            lua_pushlightuserdata(L, &stream);
+            lua_pcall(L, 1, 0, traceback);
+            stream.detachData();
+            at += 4 + length;
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * count);
+    state.SetItemsProcessed(int64_t(state.iterations()) * framesPerRead(size));
+    lua_settop(L, traceback - 1);
     luaL_unref(L, LUA_REGISTRYINDEX, function);
     stack->releaseHandler(id);
+    close(client);
+    close(server);
 }
 
 void frameArgs(benchmark::internal::Benchmark* b) {
@@ -268,7 +323,7 @@ void frameArgs(benchmark::internal::Benchmark* b) {
         for (int size : {64, 1024, 4096}) b->Args({size, compressed});
 }
 BENCHMARK(ReceivePath)->Apply(frameArgs);
-BENCHMARK(UncompressAndCall)->Apply(frameArgs);
+BENCHMARK(BareReceive)->Apply(frameArgs);
 
 }  // namespace
 
@@ -278,7 +333,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<std::pair<std::string, std::string>> pairs{{"Message20_CNetStream", "Message20_PlainLua"}};
     for (const char* args : {"64/0", "1024/0", "4096/0", "64/1", "1024/1", "4096/1"})
-        pairs.push_back({std::string("ReceivePath/") + args, std::string("UncompressAndCall/") + args});
+        pairs.push_back({std::string("ReceivePath/") + args, std::string("BareReceive/") + args});
     reporter.printRatios(pairs);
     benchmark::Shutdown();
     return 0;

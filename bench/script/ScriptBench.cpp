@@ -1,13 +1,15 @@
 // The script host's costs against bare Lua in the same run:
 // - a LuaStack::callHandler delivery (id lookup, push, protected call with
 //   the traceback handler, stack reset) against a bare lua_pcall of the same
-//   Lua function;
+//   Lua function, fetched by its registry reference, with the same traceback
+//   message handler (fetched once and kept on the stack: the floor);
 // - loading (deciphering and compiling) a 16 KB and a 256 KB enciphered
 //   script against the same script in plain text.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "bench/script/FixedIterations.h"
 #include "bench/script/RatioReporter.h"
 #include "script/LuaEngine.h"
 #include "script/tolua_fix.h"
@@ -35,21 +37,24 @@ int storedHandler(lua_State* L) {
     return id;
 }
 
-void BareLuaPcall(benchmark::State& state) {
+void BareLuaPcallWithTraceback(benchmark::State& state) {
     lua_State* L = preparedState();
+    lua_getglobal(L, "__G__TRACKBACK__");
+    const int traceback = lua_gettop(L);
     lua_getglobal(L, "on_event");
     int function = luaL_ref(L, LUA_REGISTRYINDEX);
     for (auto _ : state) {
         lua_rawgeti(L, LUA_REGISTRYINDEX, function);
         lua_pushinteger(L, 1);
         lua_pushnumber(L, 0.5);
-        lua_pcall(L, 2, 1, 0);
+        lua_pcall(L, 2, 1, traceback);
         benchmark::DoNotOptimize(lua_tointeger(L, -1));
-        lua_settop(L, 0);
+        lua_settop(L, traceback);
     }
+    lua_settop(L, 0);
     luaL_unref(L, LUA_REGISTRYINDEX, function);
 }
-BENCHMARK(BareLuaPcall);
+VELTRINE_BENCHMARK(BareLuaPcallWithTraceback);
 
 void CallHandlerDelivery(benchmark::State& state) {
     lua_State* L = preparedState();
@@ -62,7 +67,7 @@ void CallHandlerDelivery(benchmark::State& state) {
     }
     stack->releaseHandler(id);
 }
-BENCHMARK(CallHandlerDelivery);
+VELTRINE_BENCHMARK(CallHandlerDelivery);
 
 // A script of about `size` bytes.
 std::string scriptOfSize(size_t size) {
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios({{"CallHandlerDelivery", "BareLuaPcall"},
+    reporter.printRatios({{"CallHandlerDelivery", "BareLuaPcallWithTraceback"},
                           {"LoadEnciphered/16384", "LoadPlain/16384"},
                           {"LoadEnciphered/262144", "LoadPlain/262144"}});
     benchmark::Shutdown();

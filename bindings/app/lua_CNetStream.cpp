@@ -9,38 +9,95 @@
 // The tolua++-style frame: ToluaArgs, tolua_self..., push_number.
 using namespace binding;
 
+namespace {
+
+// A message makes one call per field, so each read and write takes a short
+// path first: exactly its arguments, of the plain Lua type, on a live stream
+// found by one metatable comparison (the class's self cache). Any other call
+// goes through the tolua++-style frame, which accepts what it accepted
+// before (numeric strings, a nil text, derived classes) and raises the same
+// messages.
+inline CNetStream* fieldStream(lua_State* L, int arguments, int argumentType) {
+    if (lua_gettop(L) != 1 + arguments || (arguments && lua_type(L, 2) != argumentType)) return nullptr;
+    return self_of<CNetStream>(L);
+}
+
+CNetStream* reader(lua_State* L, const char* function) {
+    CNetStream* self = fieldStream(L, 0, LUA_TNONE);
+    return self ? self : tolua_self<CNetStream>(L, function);
+}
+
+CNetStream* numberWriter(lua_State* L, const char* function) {
+    CNetStream* self = fieldStream(L, 1, LUA_TNUMBER);
+    return self ? self : tolua_self_number<CNetStream>(L, function);
+}
+
+CNetStream* textWriter(lua_State* L, const char* function) {
+    CNetStream* self = fieldStream(L, 1, LUA_TSTRING);
+    return self ? self : tolua_self_text<CNetStream>(L, function);
+}
+
+}  // namespace
+
 int lua_CNetStream_writeLongT(lua_State* L) {
-    CNetStream* self = tolua_self_number<CNetStream>(L, "writeLongT");
+    CNetStream* self = numberWriter(L, "writeLongT");
     return push_number(L, self->writeLongT(CLong::truncateToInt64(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeInt(lua_State* L) {
-    CNetStream* self = tolua_self_number<CNetStream>(L, "writeInt");
+    CNetStream* self = numberWriter(L, "writeInt");
     return push_number(L, self->writeInt(luaconv::to_int32(lua_tonumber(L, 2))));
 }
 
 int lua_CNetStream_writeShort(lua_State* L) {
-    CNetStream* self = tolua_self_number<CNetStream>(L, "writeShort");
+    CNetStream* self = numberWriter(L, "writeShort");
     return push_number(L, self->writeShort(static_cast<uint16_t>(luaconv::to_int32(lua_tonumber(L, 2)))));
 }
 
 int lua_CNetStream_writeFloat(lua_State* L) {
-    CNetStream* self = tolua_self_number<CNetStream>(L, "writeFloat");
+    CNetStream* self = numberWriter(L, "writeFloat");
     return push_number(L, self->writeFloat(luaconv::to_float(lua_tonumber(L, 2))));
 }
 
+int lua_CNetStream_writeDouble(lua_State* L) {
+    CNetStream* self = numberWriter(L, "writeDouble");
+    return push_number(L, self->writeDouble(lua_tonumber(L, 2)));
+}
+
 int lua_CNetStream_writeByte(lua_State* L) {
-    CNetStream* self = tolua_self_number<CNetStream>(L, "writeByte");
+    CNetStream* self = numberWriter(L, "writeByte");
     return push_number(L, self->writeByte(luaconv::to_int32(lua_tonumber(L, 2))));
 }
 
-int lua_CNetStream_readShort(lua_State* L) {
-    return push_number(L, static_cast<int16_t>(tolua_self<CNetStream>(L, "readShort")->readShort()));
+int lua_CNetStream_writeString(lua_State* L) {
+    CNetStream* self = textWriter(L, "writeString");
+    return push_number(L, self->writeString(tolua_text(L, 2)));
 }
 
-int lua_CNetStream_readByte(lua_State* L) {
-    return push_number(L, static_cast<int8_t>(tolua_self<CNetStream>(L, "readByte")->readByte()));
+int lua_CNetStream_writeLong(lua_State* L) {
+    CNetStream* self = textWriter(L, "writeLong");
+    return push_number(L, self->writeLong(tolua_text(L, 2)));
 }
+
+int lua_CNetStream_readLongT(lua_State* L) { return push_number(L, reader(L, "readLongT")->readLongT()); }
+
+int lua_CNetStream_readLong(lua_State* L) { return push_bytes(L, reader(L, "readLong")->readLong()); }
+
+int lua_CNetStream_readInt(lua_State* L) { return push_number(L, reader(L, "readInt")->readInt()); }
+
+int lua_CNetStream_readShort(lua_State* L) {
+    return push_number(L, static_cast<int16_t>(reader(L, "readShort")->readShort()));
+}
+
+int lua_CNetStream_readDouble(lua_State* L) { return push_number(L, reader(L, "readDouble")->readDouble()); }
+
+int lua_CNetStream_readFloat(lua_State* L) { return push_number(L, reader(L, "readFloat")->readFloat()); }
+
+int lua_CNetStream_readByte(lua_State* L) {
+    return push_number(L, static_cast<int8_t>(reader(L, "readByte")->readByte()));
+}
+
+int lua_CNetStream_readString(lua_State* L) { return push_bytes(L, reader(L, "readString")->readString()); }
 
 int lua_CNetStream_GetObjByPointer(lua_State* L) {
     ToluaArgs::static_call(L, "CNetStream", "GetObjByPointer").userdata().check();

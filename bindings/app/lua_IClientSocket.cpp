@@ -5,6 +5,7 @@
 
 #include "bindings/app/IClientSocket/IClientSocket.h"
 #include "bindings/app/lua_CNetStream.h"
+#include "bindings/app/lua_service_callback.h"
 #include "net/CClientSocket.h"
 #include "script/conversions/NumberNarrowing.h"
 
@@ -21,6 +22,18 @@ void LuaOwnership<IClientSocket>::destroy(lua_State* L, IClientSocket* self) {
 
 using binding::push_number;
 using binding::ToluaArgs;
+using client_binding::lua_callback;
+
+ConnectionCallbacks lua_IClientSocket_callbacks(LuaHandler connected, LuaHandler timedOut, LuaHandler closed,
+                                                LuaHandler message) {
+    const auto nothing = [](LuaStack*) { return 0; };
+    return {lua_callback<>(std::move(connected), nothing), lua_callback<>(std::move(timedOut), nothing),
+            lua_callback<>(std::move(closed), nothing),
+            lua_callback<CNetStream*>(std::move(message), [](LuaStack* stack, CNetStream* stream) {
+                lua_pushlightuserdata(stack->luaState(), stream);
+                return 1;
+            })};
+}
 
 void lua_IClientSocket_declare_stream_type(lua_State* L) {
     tolua_open(L);
@@ -40,9 +53,11 @@ int lua_IClientSocket_Connect(lua_State* L) {
     // Stored in argument order (a braced list is evaluated left to right).
     LuaHandler handlers[] = {binding::tolua_handler(L, 5), binding::tolua_handler(L, 6),
                              binding::tolua_handler(L, 7), binding::tolua_handler(L, 8)};
-    const int result = self->Connect(binding::tolua_text(L, 2), luaconv::to_uint16(lua_tonumber(L, 3)),
-                                     luaconv::to_int32(lua_tonumber(L, 4)), std::move(handlers[0]),
-                                     std::move(handlers[1]), std::move(handlers[2]), std::move(handlers[3]));
+    const int result =
+        self->Connect(binding::tolua_text(L, 2), luaconv::to_uint16(lua_tonumber(L, 3)),
+                      luaconv::to_int32(lua_tonumber(L, 4)),
+                      lua_IClientSocket_callbacks(std::move(handlers[0]), std::move(handlers[1]),
+                                                  std::move(handlers[2]), std::move(handlers[3])));
     return push_number(L, result);
 }
 

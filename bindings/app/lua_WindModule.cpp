@@ -2,12 +2,29 @@
 // lua_WindModule_define_classes are generated from descriptions/WindModule.
 #include "bindings/app/lua_WindModule.h"
 
+#include <memory>
+
 #include "bindings/app/WindModule/WindModule.h"
 
 using binding::push_number;
 using binding::tolua_int32;
 using binding::tolua_uint32;
 using binding::ToluaArgs;
+
+WindModule::MessageHandler lua_WindModule_messageHandler(LuaHandler handler) {
+    // The window message is the hottest delivery: its three integers go
+    // straight onto the stack above the function.
+    if (!handler) return {};
+    auto shared = std::make_shared<LuaHandler>(std::move(handler));
+    return [shared](std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+        shared->callWithIntegers({message, wParam, lParam});
+    };
+}
+
+int lua_WindModule_regWndPro(lua_State* L) {
+    auto* self = ToluaArgs::method<WindModule>(L, "regWndPro").function().self<WindModule>();
+    return push_number(L, self->regWndPro(lua_WindModule_messageHandler(binding::tolua_handler(L, 2))));
+}
 
 int lua_WindModule_size(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "size").numbers(2).optional_number().self<WindModule>();

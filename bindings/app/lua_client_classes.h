@@ -4,7 +4,8 @@
 // reaches both.
 #pragma once
 
-#include "app/AppDelegate.h"
+#include <lua.hpp>
+
 #include "bindings/app/lua_CBitop.h"
 #include "bindings/app/lua_CDownLoad.h"
 #include "bindings/app/lua_CFileTools.h"
@@ -19,7 +20,7 @@
 
 namespace bindings {
 
-inline constexpr AppDelegate::Registration kClientClasses[] = {
+inline constexpr lua_CFunction kClientClasses[] = {
     lua_WindModule_define_classes, lua_CNetStream_define_classes,  lua_IClientSocket_define_classes,
     lua_CLong_define_classes,      lua_CBitop_define_classes,      lua_CGamePackge_define_classes,
     lua_CFileTools_define_classes, lua_CDownLoad_define_classes,   lua_Tools_define_classes,

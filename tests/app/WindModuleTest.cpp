@@ -11,6 +11,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using apptest::runLua;
 
 class WindModuleTest : public ::testing::Test {
@@ -18,7 +21,7 @@ protected:
     void SetUp() override {
         WindModule::destroyInstance();
         L = apptest::clientLuaState();
-        AppShell::keyboardState().clear();
+        WindModule::keyboardState().clear();
     }
     void TearDown() override { WindModule::destroyInstance(); }
     lua_State* L = nullptr;
@@ -29,7 +32,7 @@ TEST_F(WindModuleTest, WithoutAViewEveryWindowOperationAnswersMinusOne) {
     EXPECT_EQ(m->getWndModule(), 1);
     EXPECT_EQ(m->isTitle(), 1);
     EXPECT_EQ(m->getVitureTitleH(), 25);
-    EXPECT_EQ(m->getHandler(), -1);
+    EXPECT_EQ(m->dispatchWindowMessage(0, 0, 0), -1) << "no handler registered";
     EXPECT_EQ(m->getInsertAfter(), 0);
     EXPECT_EQ(m->getPosFlags(), 0x40u);
     const std::pair<const char*, int> cases[] = {
@@ -134,7 +137,7 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
                        "seen = {} WindModule:getInstance():regWndPro(function(msg, w, l) "
                        "seen[#seen + 1] = string.format('%d,%d,%d', msg, w, l) end)")
                     .ok);
-    const int firstId = m->getHandler();
+    const int firstId = toluafix_last_function_id();
     EXPECT_GT(firstId, 0);
     EXPECT_EQ(m->dispatchWindowMessage(0x201, 1, 0x00180010), 1);
     EXPECT_EQ(m->dispatchWindowMessage(0x20A, static_cast<std::int32_t>(0xFF880000u), -1), 1);
@@ -145,7 +148,7 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
 
     // A second registration replaces the first and releases its function.
     ASSERT_TRUE(runLua(L, "WindModule:getInstance():regWndPro(function(msg) seen2 = msg end)").ok);
-    EXPECT_NE(m->getHandler(), firstId);
+    EXPECT_NE(toluafix_last_function_id(), firstId);
     m->dispatchWindowMessage(0x10, 0, 0);
     EXPECT_EQ(runLua(L, "return #seen .. ',' .. seen2").text, "3,16");
     toluafix_push_function(L, firstId);
@@ -153,15 +156,48 @@ TEST_F(WindModuleTest, RegisteredHandlerReceivesEveryMessageAsSignedIntegers) {
     lua_pop(L, 1);
 }
 
+// The module's handler is plain C++. One that replaces itself while it runs
+// keeps its own state until it returns; the next message reaches the new one.
+TEST_F(WindModuleTest, CppHandlerGetsSignedWordsAndMayReplaceItself) {
+    WindModule* m = WindModule::getInstance();
+    std::vector<std::string> seen;
+    const std::string label = "first ";
+    m->regWndPro([&seen, m, label](std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+        m->regWndPro([&seen](std::int32_t next, std::int32_t, std::int32_t) {
+            seen.push_back("second " + std::to_string(next));
+        });
+        seen.push_back(label + std::to_string(message) + "," + std::to_string(wParam) + "," +
+                       std::to_string(lParam));
+    });
+    EXPECT_EQ(m->dispatchWindowMessage(0x20A, static_cast<std::int32_t>(0xFF880000u), -1), 1);
+    EXPECT_EQ(m->dispatchWindowMessage(0x10, 0, 0), 1);
+    m->regWndPro(nullptr);
+    EXPECT_EQ(m->dispatchWindowMessage(0x10, 0, 0), -1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 522,-7864320,-1", "second 16"}));
+}
+
+TEST_F(WindModuleTest, SentMessagesGoToTheInstalledWindowProcedure) {
+    ::setenv("VELTRINE_HEADLESS", "1", 1);
+    auto* view = veng::GLViewImpl::createWithRect("GAME ENGINE", veng::Rect(-1000, -1000, 960, 540), 1.0f);
+    WindModule* m = WindModule::getInstance();
+    m->setGLView(view);
+    EXPECT_EQ(m->sendWindowMessage(0x10, 0, 0), -1) << "no procedure installed";
+    m->setWindowProcedure([](std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+        return static_cast<std::int32_t>(message + wParam + lParam);
+    });
+    EXPECT_EQ(m->sendWindowMessage(0x10, 2, 3), 0x15);
+    EXPECT_EQ(runLua(L, "return WindModule:getInstance():sendWindowMessage(0x200, 1, 1)").text, "514");
+}
+
 TEST_F(WindModuleTest, KeyStateAndCtrlChords) {
     WindModule* m = WindModule::getInstance();
     EXPECT_EQ(m->isCtrlDown(0, 0), 0);
-    AppShell::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_PRESS);
+    WindModule::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_PRESS);
     EXPECT_EQ(m->isCtrlDown(0, 0), 1);
     EXPECT_EQ(m->isCtrlDown(0, 0x20000000), 0);
     EXPECT_LT(m->getKeyState(0x11), 0);
     EXPECT_EQ(runLua(L, "return WindModule:getInstance():getKeyState(17) < 0").text, "true");
-    AppShell::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE);
+    WindModule::keyboardState().noteKey(GLFW_KEY_LEFT_CONTROL, GLFW_RELEASE);
     // Toggled but up still counts, as any state bit does.
     EXPECT_EQ(m->isCtrlDown(0, 0), 1);
     EXPECT_EQ(runLua(L, "return WindModule:getInstance():isCtrlDown(0, 0x20000000)").text, "0");

@@ -32,6 +32,33 @@ TEST_F(DownloadTransfer, SuccessfulDownloadNotifiesInOrderAndWritesTheBody) {
     EXPECT_EQ(CDownLoad::getInstance()->runningTaskCount(), 0u);
 }
 
+// The service's callbacks are plain C++: each gets the error's code and the
+// task's record. One that drops itself while it runs keeps its own state
+// until it returns, and later tasks no longer reach it.
+TEST_F(DownloadTransfer, CallbacksGetTheCodeAndTheRecordAndMayDropThemselves) {
+    CDownLoad* service = CDownLoad::getInstance();
+    std::vector<std::string> seen;
+    service->registerCallFunc(DownloadNotifyError, [&seen](int32_t code, const DownloadTask& record) {
+        seen.push_back("error " + std::to_string(code) + " " + record.file + " " + record.name);
+    });
+    service->registerCallFunc(DownloadNotifyProcessed, [&seen](int32_t, const DownloadTask& record) {
+        seen.push_back("processed " + record.file + " " + record.mark + " " + record.name);
+    });
+    const std::string label = "completed ";
+    service->registerCallFunc(DownloadNotifyCompleted, [&seen, service, label](int32_t, const DownloadTask& record) {
+        EXPECT_EQ(service->registerCallFunc(DownloadNotifyCompleted, nullptr), 1);
+        seen.push_back(label + record.name);
+    });
+    EXPECT_EQ(service->registerCallFunc(DownloadNotificationCount, [](int32_t, const DownloadTask&) {}), -1);
+
+    ASSERT_EQ(service->sumbitTask(server().url("/bytes/10").c_str(), "a.bin", "", 1, "m", "a", ""), 0);
+    ASSERT_EQ(service->sumbitTask(server().url("/bytes/10").c_str(), "b.bin", "", 1, "m", "b", ""), 0);
+    ASSERT_EQ(service->sumbitTask(server().url("/status/404").c_str(), "c.bin", "", 1, "", "c", ""), 0);
+    ASSERT_TRUE(pumpUntil([&] { return seen.size() == 4 && service->runningTaskCount() == 0; }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"processed a.bin m a", "completed a", "processed b.bin m b",
+                                              "error 1 c.bin c"}));
+}
+
 // Each failing transfer gives one error notification, leaves no partial file
 // and keeps a good older file of the same name.
 struct FailureCase {

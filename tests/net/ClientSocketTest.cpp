@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "bindings/app/lua_IClientSocket.h"
 #include "net/CClientSocket.h"
 #include "net/CNetStream.h"
 
@@ -40,10 +41,12 @@ protected:
 
     int connect(CClientSocket& client, const char* host, unsigned short port, int timeout = 5) {
         return client.connect(
-            host, port, timeout, handler("function() events[#events+1] = 'connected' end"),
-            handler("function() events[#events+1] = 'timeout' end"),
-            handler("function() events[#events+1] = 'closed' end"),
-            handler("function(p) messages[#messages+1] = hexOf(CNetStream:GetObjByPointer(p)) end"));
+            host, port, timeout,
+            lua_IClientSocket_callbacks(
+                handler("function() events[#events+1] = 'connected' end"),
+                handler("function() events[#events+1] = 'timeout' end"),
+                handler("function() events[#events+1] = 'closed' end"),
+                handler("function(p) messages[#messages+1] = hexOf(CNetStream:GetObjByPointer(p)) end")));
     }
     // A client connected to `server`, with its connected report taken.
     void open(CClientSocket& client, LoopbackServer& server) {
@@ -79,6 +82,31 @@ TEST_F(ClientSocketTest, ConnectsAndReportsOnce) {
     step(client);
     EXPECT_EQ(client.state(), ConnectionState::Closed);
     EXPECT_EQ(events(), "connected") << "no report after close";
+}
+
+// The connection's callbacks are plain C++. A message callback that closes
+// the connection drops itself while it runs: it keeps its own state until it
+// returns, and the rest of that read is not delivered.
+TEST_F(ClientSocketTest, CppCallbacksMayCloseTheConnectionFromInside) {
+    LoopbackServer server;
+    CClientSocket client;
+    std::vector<std::string> seen;
+    const std::string label = "message ";
+    ConnectionCallbacks callbacks;
+    callbacks.connected = [&seen] { seen.push_back("connected"); };
+    callbacks.closed = [&seen] { seen.push_back("closed"); };
+    callbacks.message = [&seen, &client, label](CNetStream* stream) {
+        seen.push_back(label + std::to_string(stream->getLenth()));
+        client.close();
+        seen.push_back(label + "after close");
+    };
+    ASSERT_EQ(client.connect("127.0.0.1", server.port(), 5, std::move(callbacks)), 1);
+    ASSERT_TRUE(server.accept());
+    step(client);
+    server.sendAll(plainFrame("abc") + plainFrame("defg"));
+    for (int i = 0; i < 200 && seen.size() < 3; ++i) step(client);
+    step(client);
+    EXPECT_EQ(seen, (std::vector<std::string>{"connected", "message 3", "message after close"}));
 }
 
 TEST_F(ClientSocketTest, NameIsLookedUp) {
@@ -118,7 +146,7 @@ TEST_F(ClientSocketTest, SilentPeerTimesOut) {
     bool full = false;
     for (int i = 0; i < 64 && !full; ++i) {
         fillers.push_back(std::make_unique<CClientSocket>());
-        fillers.back()->connect("127.0.0.1", server.port(), 1, -1, -1, -1, -1);
+        fillers.back()->connect("127.0.0.1", server.port(), 1, {});
         full = fillers.back()->state() == ConnectionState::TimedOut;
     }
     ASSERT_TRUE(full);
@@ -252,8 +280,9 @@ TEST_F(ClientSocketTest, LargeFramesGrowTheBlocks) {
         "messages[#messages+1] = s:getLenth() .. ':' .. s:readInt() end");
     run("events = {}");
     ASSERT_EQ(
-        client.connect("127.0.0.1", server.port(), 5, -1, -1,
-                       handler("function() events[#events+1] = 'closed' end"), storeGlobalFunction("check")),
+        client.connect("127.0.0.1", server.port(), 5,
+                       lua_IClientSocket_callbacks({}, {}, handler("function() events[#events+1] = 'closed' end"),
+                                                   handler("check"))),
         1);
     ASSERT_TRUE(server.accept());
     // 300 KB plain (larger than the receive block), then 1 MB inflated

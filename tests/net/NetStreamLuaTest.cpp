@@ -152,6 +152,13 @@ TEST_F(NetStreamLua, ArgumentErrors) {
     // A deleted stream is a null self, not freed memory.
     EXPECT_EQ(eval("s:delete() return s:getLenth()"), "error: invalid 'self' in function 'getLenth'");
     EXPECT_EQ(eval("return s:delete()"), "error: invalid 'self' in function 'delete'");
+    // The per-field calls take a short path for a live stream; a deleted one
+    // still reaches the full frame's message.
+    for (const char* call : {"readInt()", "readString()", "writeInt(1)", "writeString('a')"}) {
+        const std::string function = std::string(call).substr(0, std::string(call).find('('));
+        EXPECT_EQ(eval(std::string("return s:") + call), "error: invalid 'self' in function '" + function + "'")
+            << call;
+    }
     run("s = nil");
 }
 

@@ -85,16 +85,16 @@ std::string NetLuaTest::eval(const std::string& code) {
     return out;
 }
 
-int NetLuaTest::handler(const std::string& code) {
+LuaHandler NetLuaTest::handler(const std::string& code) {
     const std::string chunk = "return " + code;
     if (luaL_loadbuffer(L, chunk.data(), chunk.size(), "=handler") != 0 || lua_pcall(L, 0, 1, 0) != 0) {
         ADD_FAILURE() << lua_tostring(L, -1);
         lua_pop(L, 1);
-        return 0;
+        return {};
     }
-    const int id = toluafix_ref_function(L, -1, 0);
+    LuaHandler function = LuaHandler::store(L, -1);
     lua_pop(L, 1);
-    return id;
+    return function;
 }
 
 LoopbackServer::LoopbackServer() {

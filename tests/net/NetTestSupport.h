@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/LuaHandler.h"
 #include "script/ScriptTestSupport.h"
 
 namespace net_test {
@@ -30,9 +31,9 @@ protected:
     // Runs a chunk and returns its results as text joined by ","
     // ("error: <message>" when it raised, without the snippet's position).
     std::string eval(const std::string& code);
-    // A Lua function made from `code` ("function(...) ... end"), stored under
-    // a new function id.
-    int handler(const std::string& code);
+    // A Lua function made from `code` ("function(...) ... end", or the name
+    // of a global function), owned under a new function id.
+    LuaHandler handler(const std::string& code);
 };
 
 // A listening socket on 127.0.0.1 with one accepted peer at a time. All

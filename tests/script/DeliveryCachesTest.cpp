@@ -31,6 +31,43 @@ TEST_F(DeliveryCachesTest, AReplacedMessageHandlerTakesEffectAtTheNextDelivery) 
     stack->releaseHandler(id);
 }
 
+TEST_F(DeliveryCachesTest, AFunctionPushedBeforeItsArgumentsLeavesTheCallersSlots) {
+    ASSERT_EQ(run("seen = {} function add(a, b) return a + b end function fail(a) error('bad ' .. a, 0) end "
+                  "__G__TRACKBACK__ = function(m) seen[#seen + 1] = 'first:' .. m return m end"),
+              "");
+    const int add = storeGlobalFunction("add");
+    const int fail = storeGlobalFunction("fail");
+    const int released = storeGlobalFunction("add");
+    stack->releaseHandler(released);
+    struct Case {
+        int id;
+        int argCount;
+        int result;
+    };
+    const Case cases[] = {{add, 2, 5}, {fail, 1, 0}, {released, 2, 0}};
+    auto deliver = [&](const Case& c) {
+        lua_pushstring(L, "caller's slot");
+        const int level = stack->openDelivery(c.id);
+        for (int i = 0; i < c.argCount; ++i) stack->putInt(2 + i);
+        EXPECT_EQ(stack->closeDelivery(level, c.argCount), c.result) << "function " << c.id;
+        ASSERT_EQ(lua_gettop(L), 1) << "function " << c.id;
+        EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
+        EXPECT_EQ(stack->callDepth(), 0);
+        lua_settop(L, 0);
+    };
+    for (const Case& c : cases) deliver(c);
+    // The message handler is read at each delivery: replaced, then gone.
+    ASSERT_EQ(run("__G__TRACKBACK__ = function(m) seen[#seen + 1] = 'second:' .. m return m end"), "");
+    deliver(cases[1]);
+    ASSERT_EQ(run("__G__TRACKBACK__ = nil"), "");
+    deliver(cases[1]);
+    EXPECT_EQ(run("assert(#seen == 2 and seen[1] == 'first:bad 2' and seen[2] == 'second:bad 2', "
+                  "table.concat(seen, ','))"),
+              "");
+    stack->releaseHandler(add);
+    stack->releaseHandler(fail);
+}
+
 TEST_F(DeliveryCachesTest, StrictGlobalsWithoutAMessageHandlerDoNotStopDelivery) {
     // A "strict" module raises on every read of an undefined global; the
     // delivery's own read of the message handler runs unprotected and must

@@ -51,6 +51,8 @@ TEST_F(LuaHandlerTest, OneMeaningOfNoHandler) {
     lua_pushnumber(L, 2);
     EXPECT_EQ(notAFunction.call(2), 0);
     EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(notAFunction.callWithIntegers({1, 2}), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(LuaHandlerTest, ReleasesItsIdWhenReplacedResetOrDestroyed) {
@@ -104,6 +106,12 @@ TEST_F(LuaHandlerTest, CallsLeaveTheCallersSlotsAsTheyWere) {
         lua_pushnumber(L, 2);
         lua_pushnumber(L, 3);
         EXPECT_EQ(handler.call(2), c.result) << c.function;
+        ASSERT_EQ(lua_gettop(L), 1) << c.function;
+        EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
+        EXPECT_DOUBLE_EQ(globalNumber("sum"), sums[i]) << c.function;
+        // The same with the integers pushed after the function.
+        run("sum = nil");
+        EXPECT_EQ(handler.callWithIntegers({2, 3}), c.result) << c.function;
         ASSERT_EQ(lua_gettop(L), 1) << c.function;
         EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
         lua_pop(L, 1);

@@ -6,13 +6,13 @@
 //
 // The functions are split into shards, each a test of its own, so ctest runs
 // them side by side; every shard launches afresh.
-#include "app/AppDelegate.h"
 #include "app/CFileTools.h"
 #include "bindings/app/lua_client_classes.h"
 #include "bindings/module_openers.h"
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+#include "veltrine/AppDelegate.h"
 
 #include <gtest/gtest.h>
 

@@ -232,7 +232,7 @@ TEST(ShellWindowTest, LuaHandlerReceivesTheWindowsMessages) {
               "201/1/c80064 200/1/ca0065 202/0/c80064 204/a/c80064 "
               "100/41/1e0001 102/61/1 101/41/c01e0001 10/0/0");
     shell->windowProc(WM_LBUTTONUP, 0, 0);
-    AppShell::keyboardState().clear();
+    WindModule::keyboardState().clear();
 }
 
 TEST(ShellWindowTest, ModesZOrderSizeAndShow) {

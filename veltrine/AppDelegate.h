@@ -15,8 +15,8 @@ public:
     using Registration = int (*)(lua_State*);
     // What launch() opens: the engine modules after the script engine is
     // installed, the client's own Lua classes after the script key, each in
-    // order. The program names them (app/main.cpp) before the shell runs, so
-    // the client's services know none of their bindings.
+    // order. The program names them (veltrine/main.cpp) before the shell
+    // runs, so the client's services know none of their bindings.
     static void setRegistrations(std::vector<Registration> engineModules,
                                  std::vector<Registration> clientClasses);
 

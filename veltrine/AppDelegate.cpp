@@ -1,4 +1,4 @@
-#include "app/AppDelegate.h"
+#include "veltrine/AppDelegate.h"
 
 #include "app/CGamePackge.h"
 #include "engine/audio/SimpleAudioEngine.h"

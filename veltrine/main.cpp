@@ -6,7 +6,6 @@
 // engine modules every state opens, the launch the modules and client
 // classes it opens (the lists live in bindings/module_openers.h and
 // bindings/app/lua_client_classes.h).
-#include "app/AppDelegate.h"
 #include "app/AppShell.h"
 #include "bindings/app/lua_client_classes.h"
 #include "bindings/module_openers.h"
@@ -14,6 +13,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/TerminationSignals.h"
 #include "script/LuaStack.h"
+#include "veltrine/AppDelegate.h"
 
 #include <cstdlib>
 #include <iterator>
@@ -41,7 +41,8 @@ int main() {
     } else {
         std::atexit(shutdownAtExit);
         platform::watchTerminationSignals([](int) { AppShell::requestStop(); });
-        AppShell::getInstance()->run();
+        // The engine's application, kept until the process ends.
+        AppShell::getInstance()->run(*new AppDelegate());
     }
     lock.close();
     return AppShell::getInstance()->shutdown();

@@ -1,5 +1,5 @@
-// What follows a good transfer: unpacking an update archive, or the mark
-// actions that start a downloaded program and close the client.
+#include "download/TaskCompletion.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,13 +7,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "download/CDownLoad.h"
 #include "download/DownloadPaths.h"
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/ZipUtils.h"
 #include "platform/Process.h"
+
+namespace download {
 
 namespace {
 const size_t entryNameCapacity = 512;  // names of up to 511 bytes
@@ -42,8 +43,8 @@ bool allEntriesLandInside(veng::unzFile archive, unsigned long entryCount, const
     char name[entryNameCapacity];
     for (unsigned long i = 0; i < entryCount; ++i) {
         if (!readEntryName(archive, name)) return false;
-        const std::string relative = download::withForwardSlashes(name);
-        if (!download::staysInside(relative) || !download::landsInside(workDirectory, dir + relative))
+        const std::string relative = withForwardSlashes(name);
+        if (!staysInside(relative) || !landsInside(workDirectory, dir + relative))
             return false;
         if (i + 1 < entryCount && veng::unzGoToNextFile(archive) != UNZ_OK) return false;
     }
@@ -65,20 +66,15 @@ bool isEmptyZipArchive(const std::string& path) {
 }
 }  // namespace
 
-void CDownLoad::setExtractionChunkHook(std::function<void()> hook) {
+TaskCompletion::TaskCompletion(Service service)
+    : _service(std::move(service)), _chunk(new unsigned char[chunkSize]()) {}
+
+void TaskCompletion::setExtractionChunkHook(std::function<void()> hook) {
     extractionChunkHook() = std::move(hook);
 }
 
-bool CDownLoad::completeUpdate(const std::string& archive, const std::string& dir) {
-    DownloadTask task;
-    task.type = 0;
-    task.mark = "ucp";
-    task.dir = dir;
-    return processTask(archive, task);
-}
-
-bool CDownLoad::processTask(const std::string& target, const DownloadTask& task) {
-    if (isCurrentTaskCancelled()) return false;
+bool TaskCompletion::run(const std::string& target, const DownloadTask& task) {
+    if (_service.cancelled()) return false;
     switch (task.type) {
         case 0:
             return task.mark == "ucp" ? extractArchive(target, task) : true;
@@ -89,19 +85,19 @@ bool CDownLoad::processTask(const std::string& target, const DownloadTask& task)
     }
 }
 
-bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTask& task) {
-    if (isCurrentTaskCancelled()) return false;
-    const std::string dir = download::withForwardSlashes(task.dir);
+bool TaskCompletion::extractArchive(const std::string& archivePath, const DownloadTask& task) {
+    if (_service.cancelled()) return false;
+    const std::string dir = withForwardSlashes(task.dir);
     const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
-    if (!download::landsInside(workDirectory, dir)) {
-        postError(DownloadErrorLocalFile);
+    if (!landsInside(workDirectory, dir)) {
+        _service.fail(DownloadErrorLocalFile);
         return false;
     }
 
     veng::unzFile archive = veng::unzOpen(archivePath.c_str());
     if (!archive) {
-        if (isEmptyZipArchive(archivePath)) return !isCurrentTaskCancelled();
-        postError(DownloadErrorArchive);
+        if (isEmptyZipArchive(archivePath)) return !_service.cancelled();
+        _service.fail(DownloadErrorArchive);
         return false;
     }
     veng::unz_global_info global;
@@ -109,36 +105,36 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
         !allEntriesLandInside(archive, global.number_entry, workDirectory, dir) ||
         (global.number_entry > 0 && veng::unzGoToFirstFile(archive) != UNZ_OK)) {
         veng::unzClose(archive);
-        postError(DownloadErrorArchive);
+        _service.fail(DownloadErrorArchive);
         return false;
     }
     // Every failure below closes the archive and posts its code (a
     // cancellation has been posted by the test that saw it).
     auto fail = [&](int32_t code) {
         veng::unzClose(archive);
-        if (code) postError(code);
+        if (code) _service.fail(code);
         return false;
     };
 
-    unsigned char* chunk = unzipBuffer.get();
-    std::memset(chunk, 0, unzipBufferSize);
-    if (isCurrentTaskCancelled()) return fail(0);
+    unsigned char* chunk = _chunk.get();
+    std::memset(chunk, 0, chunkSize);
+    if (_service.cancelled()) return fail(0);
 
-    download::StaleTemporaries staleTemporaries;
+    StaleTemporaries staleTemporaries;
     char name[entryNameCapacity];
     for (unsigned long i = 0; i < global.number_entry; ++i) {
         if (!readEntryName(archive, name)) return fail(DownloadErrorArchive);
-        if (isCurrentTaskCancelled()) return fail(0);
-        const std::string relative = dir + download::withForwardSlashes(name);
-        if (download::makeDirectoriesInside(workDirectory, relative) == -1)
+        if (_service.cancelled()) return fail(0);
+        const std::string relative = dir + withForwardSlashes(name);
+        if (makeDirectoriesInside(workDirectory, relative) == -1)
             return fail(DownloadErrorLocalFile);
         const std::string entryPath = workDirectory + relative;
-        if (isCurrentTaskCancelled()) return fail(0);
+        if (_service.cancelled()) return fail(0);
 
         const bool directoryEntry = entryPath.back() == '/';
         if (!directoryEntry) {
             if (veng::unzOpenCurrentFile(archive) != UNZ_OK) return fail(DownloadErrorArchive);
-            if (isCurrentTaskCancelled()) {
+            if (_service.cancelled()) {
                 veng::unzCloseCurrentFile(archive);
                 return fail(0);
             }
@@ -150,7 +146,7 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
             // regular file at the path (a link, above all) is refused.
             staleTemporaries.removeFor(entryPath);
             std::string partial;
-            FILE* out = download::openReplacement(entryPath, partial);
+            FILE* out = openReplacement(entryPath, partial);
             if (!out) {
                 veng::unzCloseCurrentFile(archive);
                 return fail(DownloadErrorLocalFile);
@@ -162,9 +158,9 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
                 return fail(code);
             };
             for (;;) {
-                const int read = veng::unzReadCurrentFile(archive, chunk, unsigned(unzipBufferSize));
+                const int read = veng::unzReadCurrentFile(archive, chunk, unsigned(chunkSize));
                 if (read < 0) return dropEntry(DownloadErrorArchive);
-                if (isCurrentTaskCancelled()) return dropEntry(0);
+                if (_service.cancelled()) return dropEntry(0);
                 if (read == 0) break;
                 if (fwrite(chunk, 1, size_t(read), out) != size_t(read))
                     return dropEntry(DownloadErrorLocalFile);
@@ -188,9 +184,9 @@ bool CDownLoad::extractArchive(const std::string& archivePath, const DownloadTas
     return true;
 }
 
-bool CDownLoad::runMarkActions(const std::string& target, const DownloadTask& task) {
+bool TaskCompletion::runMarkActions(const std::string& target, const DownloadTask& task) {
     std::vector<std::string> parts;
-    download::splitString(task.mark, '|', parts);
+    splitString(task.mark, '|', parts);
     // An empty mark has nothing to do; the task still completes.
     for (const std::string& part : parts)
         if (part == "exe") startProcess(target);
@@ -199,7 +195,7 @@ bool CDownLoad::runMarkActions(const std::string& target, const DownloadTask& ta
         // The close runs on the main thread, queued ahead of this task's
         // processed and completed notifications. The worker does not wait for
         // it, so a stop at exit during an update can never deadlock.
-        postToMainThread([] {
+        _service.onMainThread([] {
             if (veng::GLView* view = veng::Director::getInstance()->getOpenGLView()) view->requestClose();
         });
         break;
@@ -207,10 +203,10 @@ bool CDownLoad::runMarkActions(const std::string& target, const DownloadTask& ta
     return true;
 }
 
-int CDownLoad::startProcess(const std::string& path) {
+int TaskCompletion::startProcess(const std::string& path) {
     // Only a program fetched into the work directory is ever started.
     int error = EACCES;
-    if (download::resolvesInside(path, veng::FileUtils::getInstance()->getWorkDirectory())) {
+    if (resolvesInside(path, veng::FileUtils::getInstance()->getWorkDirectory())) {
         // The fetched file arrives without execute permission; grant it where it may be read.
         struct stat info;
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
@@ -221,3 +217,5 @@ int CDownLoad::startProcess(const std::string& path) {
     fflush(stdout);
     return -1;
 }
+
+}  // namespace download
