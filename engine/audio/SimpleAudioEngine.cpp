@@ -9,7 +9,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/MusicStream.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/testing/CallRecorder.h"
 

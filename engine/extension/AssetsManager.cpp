@@ -1,6 +1,6 @@
 #include "engine/extension/AssetsManager.h"
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
 #include "engine/testing/CallRecorder.h"

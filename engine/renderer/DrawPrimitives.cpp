@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/actions/ParameterActions.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/testing/CallRecorder.h"

@@ -4,7 +4,7 @@
 
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
 #include "engine/tilemap/TMXLayerInfo.h"
