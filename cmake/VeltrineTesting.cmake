@@ -46,6 +46,7 @@ function(veltrine_add_tests name)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_compile_options(${name} PRIVATE ${VELTRINE_TEST_COMPILE_OPTIONS})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VELTRINE_UNITY} UNITY_BUILD_BATCH_SIZE 6)
   if(VELTRINE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM test_precompiled)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)

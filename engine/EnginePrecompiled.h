@@ -16,5 +16,5 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"

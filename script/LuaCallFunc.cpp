@@ -1,6 +1,6 @@
 #include "script/LuaCallFunc.h"
 
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/base/ScriptSupport.h"
 #include "script/ScriptHandlerMgr.h"
 

@@ -7,11 +7,8 @@
 
 #include <utility>
 
-#define CONTAIN_BINDING(method, expected) \
-    BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", method, expected)
-
 int lua_LinkLabelEx_LabelContain_addClickEvent(lua_State* L) {
-    CONTAIN_BINDING(addClickEvent, 1);
+    BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", addClickEvent, 1);
     return widget_binding::add_click_handler<LabelContain>(
         L, b, [](LabelContain* self, LuaHandler handler) { self->addClickEvent(std::move(handler)); });
 }
@@ -19,7 +16,7 @@ int lua_LinkLabelEx_LabelContain_addClickEvent(lua_State* L) {
 // Names itself after the Lua method, and answers the container's own size
 // rather than the node's.
 int lua_LinkLabelEx_LabelContain_getContentSize(lua_State* L) {
-    CONTAIN_BINDING(getContentSize, 0);
+    BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", getContentSize, 0);
     return binding::method<LabelContain>(L, b, [](binding::Call& c, LabelContain* self) {
         return c.list<>([&] { return self->getOwnSize(); });
     });

@@ -9,17 +9,14 @@
 
 #include <utility>
 
-#define RICH_ITEM_BINDING(method, expected) \
-    BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", method, expected)
-
 int lua_RichTextUI_RichItemText_addEvent(lua_State* L) {
-    RICH_ITEM_BINDING(addEvent, 1);
+    BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", addEvent, 1);
     return widget_binding::add_click_handler<RichItemText>(
         L, b, [](RichItemText* self, LuaHandler handler) { self->addEvent(std::move(handler)); });
 }
 
 int lua_RichTextUI_RichItemText_callItemClick(lua_State* L) {
-    RICH_ITEM_BINDING(callItemClick, 0);
+    BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", callItemClick, 0);
     return binding::method<RichItemText>(L, b, [](binding::Call& c, RichItemText* self) {
         return c.list<>([&] {
             // The handler may drop the last other reference to the item.

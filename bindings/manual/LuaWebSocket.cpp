@@ -6,6 +6,7 @@
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
+#include "script/HandlerKinds.h"
 
 namespace {
 

@@ -19,18 +19,6 @@ using binding::Form;
 // argument that does not read skips the engine call and returns nothing.
 constexpr int kNoResults = 0;
 
-template <class T>
-T* selfFor(lua_State* L, const Binding& b, int expected) {
-    T* self = binding::checked_self<T>(L, b);
-    if (lua_gettop(L) - 1 != expected) binding::raise_wrong_count(L, b, lua_gettop(L) - 1);
-    return self;
-}
-
-#define VALUE_METHOD(Class, method, expected)                                                             \
-    static constexpr Binding b{"cc." #Class ":" #method, "lua_veng_3d_" #Class "_" #method, Form::Method, \
-                               true, expected};                                                           \
-    veng::Class* self = selfFor<veng::Class>(L, b, expected)
-
 // A live object of `luaClass` at `index`. nil passes the object test as a
 // null pointer, but no engine call takes a null box, so it does not read.
 template <class T>
@@ -72,24 +60,11 @@ int setField(lua_State* L) {
     return 0;
 }
 
-struct Field {
-    const char* name;
-    lua_CFunction getter;
-    lua_CFunction setter;
-};
-
 template <class T>
 int defineValueClass(lua_State* L, const char* plainName, lua_CFunction collector,
-                     std::initializer_list<Field> fields, const luaL_Reg* methods) {
+                     const binding::Variable* fields, const luaL_Reg* methods) {
     const char* luaName = binding::LuaClass<T>::name;
-    tolua_usertype(L, luaName);
-    tolua_cclass(L, plainName, luaName, "", collector);
-    tolua_beginmodule(L, plainName);
-    for (const Field& f : fields) tolua_variable(L, f.name, f.getter, f.setter);
-    for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
-    tolua_endmodule(L);
-    binding::install_index_event(L, luaName);
-    binding::class_declared(L);
+    binding::declare_class(L, plainName, luaName, "", collector, methods, fields);
     record_lua_type<T>(L, plainName, luaName);
     return 1;
 }
@@ -106,47 +81,61 @@ int lua_veng_3d_AABB_constructor(lua_State* L) {
 }
 
 int lua_veng_3d_AABB_reset(lua_State* L) {
-    VALUE_METHOD(AABB, reset, 0);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", reset, 0);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     self->reset();
     lua_settop(L, 1);
     return 1;
 }
 
 int lua_veng_3d_AABB_set(lua_State* L) {
-    VALUE_METHOD(AABB, set, 2);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", set, 2);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     veng::Vec3 min, max;
     if (vec3At(L, 2, &min) && vec3At(L, 3, &max)) self->set(min, max);
     return kNoResults;
 }
 
 int lua_veng_3d_AABB_transform(lua_State* L) {
-    VALUE_METHOD(AABB, transform, 1);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", transform, 1);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     veng::Mat4 matrix;
     if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
     return kNoResults;
 }
 
 int lua_veng_3d_AABB_getCenter(lua_State* L) {
-    VALUE_METHOD(AABB, getCenter, 0);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCenter, 0);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     push_vec3_to_lua(L, self->getCenter());
     return 1;
 }
 
 int lua_veng_3d_AABB_isEmpty(lua_State* L) {
-    VALUE_METHOD(AABB, isEmpty, 0);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", isEmpty, 0);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     lua_pushboolean(L, self->isEmpty());
     return 1;
 }
 
 int lua_veng_3d_AABB_getCorners(lua_State* L) {
-    VALUE_METHOD(AABB, getCorners, 1);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCorners, 1);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     (void)self;
     vec3ArrayAt(L, 2);  // never reads: nothing to write the corners into
     return kNoResults;
 }
 
 int lua_veng_3d_AABB_updateMinMax(lua_State* L) {
-    VALUE_METHOD(AABB, updateMinMax, 2);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", updateMinMax, 2);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     (void)self;
     ssize_t count = 0;
     read_ssize_from_lua(L, 3, &count);
@@ -155,7 +144,9 @@ int lua_veng_3d_AABB_updateMinMax(lua_State* L) {
 }
 
 int lua_veng_3d_AABB_containPoint(lua_State* L) {
-    VALUE_METHOD(AABB, containPoint, 1);
+    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", containPoint, 1);
+    auto* self = binding::checked_self<veng::AABB>(L, b);
+    binding::check_count(L, b);
     veng::Vec3 point;
     if (!vec3At(L, 2, &point)) return kNoResults;
     lua_pushboolean(L, self->containPoint(point));
@@ -177,14 +168,18 @@ int lua_veng_3d_OBB_constructor(lua_State* L) {
 }
 
 int lua_veng_3d_OBB_reset(lua_State* L) {
-    VALUE_METHOD(OBB, reset, 0);
+    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", reset, 0);
+    auto* self = binding::checked_self<veng::OBB>(L, b);
+    binding::check_count(L, b);
     self->reset();
     lua_settop(L, 1);
     return 1;
 }
 
 int lua_veng_3d_OBB_set(lua_State* L) {
-    VALUE_METHOD(OBB, set, 5);
+    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", set, 5);
+    auto* self = binding::checked_self<veng::OBB>(L, b);
+    binding::check_count(L, b);
     veng::Vec3 v[5];
     bool ok = true;
     for (int i = 0; i < 5; ++i) ok = vec3At(L, i + 2, &v[i]) && ok;
@@ -193,14 +188,18 @@ int lua_veng_3d_OBB_set(lua_State* L) {
 }
 
 int lua_veng_3d_OBB_transform(lua_State* L) {
-    VALUE_METHOD(OBB, transform, 1);
+    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", transform, 1);
+    auto* self = binding::checked_self<veng::OBB>(L, b);
+    binding::check_count(L, b);
     veng::Mat4 matrix;
     if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
     return kNoResults;
 }
 
 int lua_veng_3d_OBB_containPoint(lua_State* L) {
-    VALUE_METHOD(OBB, containPoint, 1);
+    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", containPoint, 1);
+    auto* self = binding::checked_self<veng::OBB>(L, b);
+    binding::check_count(L, b);
     veng::Vec3 point;
     if (!vec3At(L, 2, &point)) return kNoResults;
     lua_pushboolean(L, self->containPoint(point));
@@ -208,7 +207,9 @@ int lua_veng_3d_OBB_containPoint(lua_State* L) {
 }
 
 int lua_veng_3d_OBB_intersects(lua_State* L) {
-    VALUE_METHOD(OBB, intersects, 1);
+    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", intersects, 1);
+    auto* self = binding::checked_self<veng::OBB>(L, b);
+    binding::check_count(L, b);
     auto* other = liveObjectAt<veng::OBB>(L, 2, "cc.OBB");
     if (!other) return kNoResults;
     lua_pushboolean(L, self->intersects(*other));
@@ -219,10 +220,12 @@ int lua_veng_3d_OBB_intersects(lua_State* L) {
 // ((0, 0, 0) for nil). The engine always writes eight corners, so a shorter
 // table gets the first ones of its own eight.
 int lua_veng_3d_OBB_getCorners(lua_State* L) {
-    VALUE_METHOD(OBB, getCorners, 1);
+    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", getCorners, 1);
+    auto* self = binding::checked_self<veng::OBB>(L, b);
+    binding::check_count(L, b);
     // Only a table has items to read: anything else counts as empty.
     const int n = lua_istable(L, 2) ? static_cast<int>(lua_objlen(L, 2)) : 0;
-    if (n == 0) return luaL_error(L, "Table's len equal 0");
+    if (n == 0) binding::raise_empty_table(L);
     std::vector<veng::Vec3> corners(static_cast<size_t>(n < 8 ? 8 : n));
     for (int i = 1; i <= n; ++i) {
         lua_rawgeti(L, 2, i);
@@ -251,21 +254,27 @@ int lua_veng_3d_Ray_constructor(lua_State* L) {
 }
 
 int lua_veng_3d_Ray_set(lua_State* L) {
-    VALUE_METHOD(Ray, set, 2);
+    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", set, 2);
+    auto* self = binding::checked_self<veng::Ray>(L, b);
+    binding::check_count(L, b);
     veng::Vec3 origin, direction;
     if (vec3At(L, 2, &origin) && vec3At(L, 3, &direction)) self->set(origin, direction);
     return kNoResults;
 }
 
 int lua_veng_3d_Ray_transform(lua_State* L) {
-    VALUE_METHOD(Ray, transform, 1);
+    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", transform, 1);
+    auto* self = binding::checked_self<veng::Ray>(L, b);
+    binding::check_count(L, b);
     veng::Mat4 matrix;
     if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
     return kNoResults;
 }
 
 int lua_veng_3d_Ray_intersects(lua_State* L) {
-    VALUE_METHOD(Ray, intersects, 1);
+    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", intersects, 1);
+    auto* self = binding::checked_self<veng::Ray>(L, b);
+    binding::check_count(L, b);
     auto* box = liveObjectAt<veng::OBB>(L, 2, "cc.OBB");
     if (!box) return kNoResults;
     lua_pushboolean(L, self->intersects(*box));
@@ -290,10 +299,11 @@ int lua_veng_3d_AABB_define_class(lua_State* L) {
                                        {"containPoint", lua_veng_3d_AABB_containPoint},
                                        {nullptr, nullptr}};
     using veng::AABB;
-    return defineValueClass<AABB>(L, "AABB", lua_veng_3d_AABB_collect,
-                                  {{"_min", getField<AABB, &AABB::_min>, setField<AABB, &AABB::_min>},
-                                   {"_max", getField<AABB, &AABB::_max>, setField<AABB, &AABB::_max>}},
-                                  methods);
+    static const binding::Variable fields[] = {
+        {"_min", getField<AABB, &AABB::_min>, setField<AABB, &AABB::_min>},
+        {"_max", getField<AABB, &AABB::_max>, setField<AABB, &AABB::_max>},
+        {nullptr, nullptr, nullptr}};
+    return defineValueClass<AABB>(L, "AABB", lua_veng_3d_AABB_collect, fields, methods);
 }
 
 int lua_veng_3d_OBB_define_class(lua_State* L) {
@@ -306,13 +316,14 @@ int lua_veng_3d_OBB_define_class(lua_State* L) {
                                        {"getCorners", lua_veng_3d_OBB_getCorners},
                                        {nullptr, nullptr}};
     using veng::OBB;
-    return defineValueClass<OBB>(L, "OBB", lua_veng_3d_OBB_collect,
-                                 {{"_center", getField<OBB, &OBB::_center>, setField<OBB, &OBB::_center>},
-                                  {"_xAxis", getField<OBB, &OBB::_xAxis>, setField<OBB, &OBB::_xAxis>},
-                                  {"_yAxis", getField<OBB, &OBB::_yAxis>, setField<OBB, &OBB::_yAxis>},
-                                  {"_zAxis", getField<OBB, &OBB::_zAxis>, setField<OBB, &OBB::_zAxis>},
-                                  {"_extents", getField<OBB, &OBB::_extents>, setField<OBB, &OBB::_extents>}},
-                                 methods);
+    static const binding::Variable fields[] = {
+        {"_center", getField<OBB, &OBB::_center>, setField<OBB, &OBB::_center>},
+        {"_xAxis", getField<OBB, &OBB::_xAxis>, setField<OBB, &OBB::_xAxis>},
+        {"_yAxis", getField<OBB, &OBB::_yAxis>, setField<OBB, &OBB::_yAxis>},
+        {"_zAxis", getField<OBB, &OBB::_zAxis>, setField<OBB, &OBB::_zAxis>},
+        {"_extents", getField<OBB, &OBB::_extents>, setField<OBB, &OBB::_extents>},
+        {nullptr, nullptr, nullptr}};
+    return defineValueClass<OBB>(L, "OBB", lua_veng_3d_OBB_collect, fields, methods);
 }
 
 int lua_veng_3d_Ray_define_class(lua_State* L) {
@@ -322,11 +333,11 @@ int lua_veng_3d_Ray_define_class(lua_State* L) {
                                        {"intersects", lua_veng_3d_Ray_intersects},
                                        {nullptr, nullptr}};
     using veng::Ray;
-    return defineValueClass<Ray>(
-        L, "Ray", lua_veng_3d_Ray_collect,
-        {{"_origin", getField<Ray, &Ray::_origin>, setField<Ray, &Ray::_origin>},
-         {"_direction", getField<Ray, &Ray::_direction>, setField<Ray, &Ray::_direction>}},
-        methods);
+    static const binding::Variable fields[] = {
+        {"_origin", getField<Ray, &Ray::_origin>, setField<Ray, &Ray::_origin>},
+        {"_direction", getField<Ray, &Ray::_direction>, setField<Ray, &Ray::_direction>},
+        {nullptr, nullptr, nullptr}};
+    return defineValueClass<Ray>(L, "Ray", lua_veng_3d_Ray_collect, fields, methods);
 }
 
 int lua_veng_3d_define_value_classes(lua_State* L) {

@@ -25,8 +25,6 @@ namespace {
 using binding::Binding;
 using binding::Form;
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // ---- cc.Sprite3D
 
 // Two numbers set the blend function; every other call is the generated
@@ -36,7 +34,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:setBlendFunc", "lua_veng_3d_Sprite3D_setBlendFunc_manual",
                                Form::Method, true, 2};
     tolua_Error error;
-    if (argCount(L) != 2 || !tolua_isusertype(L, 1, "cc.Sprite3D", 0, &error))
+    if (binding::argument_count(L) != 2 || !tolua_isusertype(L, 1, "cc.Sprite3D", 0, &error))
         return lua_veng_3d_Sprite3D_setBlendFunc(L);
     auto* self = binding::checked_self<veng::Sprite3D>(L, b);
     std::int32_t src = 0, dst = 0;
@@ -53,7 +51,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
 int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:getAABB", "lua_veng_3d_Sprite3D_getAABB", Form::Method, true, 0};
     auto* self = binding::checked_self<veng::Sprite3D>(L, b);
-    if (argCount(L) != 0) binding::raise_wrong_count(L, b, argCount(L));
+    if (binding::argument_count(L) != 0) binding::raise_wrong_count(L, b, binding::argument_count(L));
     binding::push_result(L, &self->getAABB());
     return 1;
 }
@@ -63,7 +61,7 @@ int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
 int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:createAsync", "lua_veng_3d_Sprite3D_createAsync",
                                Form::StaticOverloaded, false, 3};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     bool started = false;
     {
         std::string model, texture;
@@ -89,7 +87,7 @@ int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
 // (parameter table[, crack-fix type = 1]).
 int lua_veng_3d_Terrain_create(lua_State* L) {
     static constexpr Binding b{"cc.Terrain:create", "lua_veng_3d_Terrain_create", Form::Static, true, 1};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
     veng::Terrain* terrain = nullptr;
     bool read = false;
@@ -114,7 +112,7 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
     static constexpr Binding b{"cc.Terrain:getHeight", "lua_veng_3d_Terrain_getHeight", Form::Method, false,
                                2};
     auto* self = binding::checked_self<veng::Terrain>(L, b);
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     veng::Vec2 position;
     double x = 0, z = 0;
     veng::Vec3 normal;
@@ -154,7 +152,7 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
 int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
     static constexpr Binding b{"cc.Bundle3D:getTrianglesList", "lua_veng_3d_Bundle3D_getTrianglesList",
                                Form::Static, true, 1};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
     bool read = false;
     {

@@ -12,7 +12,7 @@
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/manual/CCBProxy.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 #include "engine/builder/CCBAnimationManager.h"
@@ -46,8 +46,6 @@ constexpr binding::Binding kSetCallFunc{"cc.CCBAnimationManager:setCallFuncForLu
                                         "lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed",
                                         binding::Form::HandWritten, false, 2};
 
-int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // The object at `index` when it is one of `luaClass` (or a derived class);
 // null for nil, for any other value and for an object of another class.
 template <class T>
@@ -60,23 +58,20 @@ T* objectOrNull(lua_State* L, int index, const char* luaClass) {
 }  // namespace
 
 int lua_veng_builder_CCBProxy_create(lua_State* L) {
-    const int argc = argumentCount(L);
-    if (argc != 0) binding::raise_function_of_class_count(L, "cc.CCBProxy:create", kProxyText, argc, 0);
+    binding::check_function_of_class_count(L, "cc.CCBProxy:create", kProxyText, 0);
     binding::push_result(L, CCBProxy::create());
     return 1;
 }
 
 // The proxy is not used to make the reader, so any first argument does.
 int lua_veng_builder_CCBProxy_createCCBReader(lua_State* L) {
-    const int argc = argumentCount(L);
-    if (argc != 0)
-        binding::raise_function_of_class_count(L, "cc.CCBProxy:createCCBReader", kProxyReaderText, argc, 0);
+    binding::check_function_of_class_count(L, "cc.CCBProxy:createCCBReader", kProxyReaderText, 0);
     binding::push_result(L, CCBProxy::createCCBReader());
     return 1;
 }
 
 int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2 && argc != 3)
         binding::raise_function_of_class_count(L, kReadCCBFromFile.luaName, kProxyReaderText, argc, 2);
     // The proxy becomes the graph's owner, so it must be a live one.
@@ -90,7 +85,7 @@ int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L) {
 }
 
 int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1) binding::raise_wrong_count(L, kGetNodeTypeName, argc);
     const char* name = CCBProxy::getNodeTypeName(objectOrNull<veng::Node>(L, 2, "cc.Node"));
     if (name)
@@ -101,7 +96,7 @@ int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L) {
 }
 
 int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2 && argc != 3) binding::raise_wrong_count(L, kSetCallback, argc);
     CCBProxy* self = binding::checked_self<CCBProxy>(L, kSetCallback);
     auto* node = objectOrNull<veng::Node>(L, 2, "cc.Node");
@@ -113,7 +108,7 @@ int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
 }
 
 int lua_veng_builder_CCBReader_load(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc < 1 || argc > 3) binding::raise_wrong_count(L, kLoad, argc);
     veng::CCBReader* self = binding::checked_self<veng::CCBReader>(L, kLoad);
     veng::Node* node = nullptr;
@@ -139,7 +134,7 @@ int lua_veng_builder_CCBReader_load(lua_State* L) {
 }
 
 int lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2) binding::raise_wrong_count(L, kSetCallFunc, argc);
     auto* self = binding::checked_self<veng::CCBAnimationManager>(L, kSetCallFunc);
     auto* action = objectOrNull<veng::CallFunc>(L, 2, "cc.CallFunc");

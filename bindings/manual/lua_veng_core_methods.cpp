@@ -21,7 +21,7 @@
 #include "bindings/auto/core/texture.h"
 #include "bindings/auto/core/tile_maps.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Menu.h"
@@ -31,8 +31,8 @@
 #include "engine/actions/GridActions.h"
 #include "engine/actions/ParameterActions.h"
 #include "engine/base/Data.h"
-#include "engine/base/Properties.h"
-#include "engine/base/UserDefault.h"
+#include "engine/platform/Properties.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -48,19 +48,6 @@ namespace {
 
 using binding::Binding;
 using binding::Form;
-
-// The forms of the count messages.
-constexpr Binding withBlank(const char* luaName, const char* nativeName, int expected) {
-    return Binding{luaName, nativeName, Form::Method, true, expected};  // "...%d \n"
-}
-constexpr Binding withBreak(const char* luaName, const char* nativeName, int expected) {
-    return Binding{luaName, nativeName, Form::HandWritten, true, expected};  // "...%d\n"
-}
-constexpr Binding breakThenBlank(const char* luaName, const char* nativeName, int expected) {
-    return Binding{luaName, nativeName, Form::Static, true, expected};  // "...%d\n "
-}
-
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
 
 float floatAt(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L, index)); }
 
@@ -86,7 +73,7 @@ int setPairOrTable(lua_State* L, const Binding& b, bool (*readTable)(lua_State*,
     auto* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b, 2);
     Value value;
-    if (argCount(L) == 1) {
+    if (binding::argument_count(L) == 1) {
         if (!readTable(L, 2, &value, b.luaName)) return 0;
     } else {
         double first = 0, second = 0;
@@ -102,9 +89,11 @@ int setPairOrTable(lua_State* L, const Binding& b, bool (*readTable)(lua_State*,
 
 // node:getPosition() -> x, y; arguments, if given, change nothing.
 int lua_veng_Node_getPosition(lua_State* L) {
-    static constexpr Binding b = withBreak("cc.Node:getPosition", "lua_veng_Node_getPosition", 0);
+    static constexpr Binding b =
+        binding::hand_written("cc.Node:getPosition", "lua_veng_Node_getPosition", 0, Form::HandWritten);
     auto* self = binding::checked_self<veng::Node>(L, b);
-    if (argCount(L) > 2) binding::raise_function_in_node_count(L, b.luaName, argCount(L), 0);
+    if (binding::argument_count(L) > 2)
+        binding::raise_function_in_node_count(L, b.luaName, binding::argument_count(L), 0);
     float x = floatAt(L, 2), y = floatAt(L, 3);
     self->getPosition(&x, &y);
     lua_pushnumber(L, x);
@@ -113,21 +102,23 @@ int lua_veng_Node_getPosition(lua_State* L) {
 }
 
 int lua_veng_Node_setContentSize(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Node:setContentSize", "lua_veng_Node_setContentSize", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.Node:setContentSize", "lua_veng_Node_setContentSize", 1, Form::Method);
     return setPairOrTable<veng::Size>(L, b, read_size_from_lua,
                                       [](veng::Node* n, const veng::Size& s) { n->setContentSize(s); });
 }
 
 int lua_veng_Node_setAnchorPoint(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Node:setAnchorPoint", "lua_veng_Node_setAnchorPoint", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.Node:setAnchorPoint", "lua_veng_Node_setAnchorPoint", 1, Form::Method);
     return setPairOrTable<veng::Vec2>(L, b, read_vec2_from_lua,
                                       [](veng::Node* n, const veng::Vec2& p) { n->setAnchorPoint(p); });
 }
 
 // The affine form is tried first, so a table with both reads as affine.
 int lua_veng_Node_setAdditionalTransform(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Node:setAdditionalTransform", "lua_veng_Node_setAdditionalTransform", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Node:setAdditionalTransform", "lua_veng_Node_setAdditionalTransform", 1, Form::Method);
     auto* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     bool set = false;
@@ -147,7 +138,8 @@ int lua_veng_Node_setAdditionalTransform(lua_State* L) {
 }
 
 int lua_veng_Node_setRotationQuat(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Node:setRotationQuat", "lua_veng_Node_setRotationQuat", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.Node:setRotationQuat", "lua_veng_Node_setRotationQuat", 1, Form::Method);
     auto* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     veng::Quaternion quat;
@@ -158,7 +150,8 @@ int lua_veng_Node_setRotationQuat(lua_State* L) {
 
 // The polygon methods need a polygon: nil is refused like another class.
 int lua_veng_Sprite_initWithPolygon(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Sprite:initWithPolygon", "lua_veng_Sprite_initWithPolygon", 1);
+    static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
+                                                       "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
     auto* self = binding::checked_self<veng::Sprite>(L, b);
     binding::check_count(L, b);
     veng::PolygonInfo* info = nullptr;
@@ -168,7 +161,8 @@ int lua_veng_Sprite_initWithPolygon(lua_State* L) {
 }
 
 int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
     auto* self = binding::checked_self<veng::Sprite>(L, b);
     binding::check_count(L, b);
     veng::PolygonInfo* info = nullptr;
@@ -182,10 +176,11 @@ namespace {
 template <class Align>
 int alignItems(lua_State* L, const Binding& b, const char* method, Align&& align) {
     auto* self = binding::checked_self<veng::Menu>(L, b);
-    if (argCount(L) < 1) binding::raise_count_in_function(L, method, b.nativeName, argCount(L), 1);
+    if (binding::argument_count(L) < 1)
+        binding::raise_count_in_function(L, method, b.nativeName, binding::argument_count(L), 1);
     {
         veng::ValueVector counts;
-        read_args_as_value_vector(L, argCount(L), &counts);
+        read_args_as_value_vector(L, binding::argument_count(L), &counts);
         align(self, counts);
     }
     return 0;
@@ -194,27 +189,28 @@ int alignItems(lua_State* L, const Binding& b, const char* method, Align&& align
 }  // namespace
 
 int lua_veng_Menu_alignItemsInRows(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Menu:alignItemsInRows", "tolua_veng_Menu_alignItemsInRows", 1);
+    static constexpr Binding b = binding::hand_written("cc.Menu:alignItemsInRows",
+                                                       "tolua_veng_Menu_alignItemsInRows", 1, Form::Method);
     return alignItems(L, b, "alignItemsInRows",
                       [](veng::Menu* m, const veng::ValueVector& v) { m->alignItemsInRowsWithArray(v); });
 }
 
 int lua_veng_Menu_alignItemsInColumns(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Menu:alignItemsInColumns", "tolua_veng_Menu_alignItemsInColumns", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Menu:alignItemsInColumns", "tolua_veng_Menu_alignItemsInColumns", 1, Form::Method);
     return alignItems(L, b, "alignItemsInColumns",
                       [](veng::Menu* m, const veng::ValueVector& v) { m->alignItemsInColumnsWithArray(v); });
 }
 
 // The whole file, zero bytes included; nil when it cannot be read.
 int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
-    static constexpr Binding b =
-        withBreak("cc.FileUtils:getStringFromFile", "lua_veng_FileUtils_getStringFromFile", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.FileUtils:getStringFromFile", "lua_veng_FileUtils_getStringFromFile", 1, Form::HandWritten);
     auto* self = binding::checked_self<veng::FileUtils>(L, b);
     bool read = false;
     {
         std::string name;
-        if (argCount(L) == 1 && read_string_from_lua(L, 2, &name, b.luaName)) {
+        if (binding::argument_count(L) == 1 && read_string_from_lua(L, 2, &name, b.luaName)) {
             read = true;
             const std::string fullPath = self->fullPathForFilename(name);
             if (!fullPath.empty() && self->isFileExist(fullPath)) {
@@ -226,25 +222,25 @@ int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
             }
         }
     }
-    if (!read) binding::raise_wrong_count(L, b, argCount(L) == 1 ? 1 : argCount(L));
+    if (!read)
+        binding::raise_wrong_count(L, b, binding::argument_count(L) == 1 ? 1 : binding::argument_count(L));
     return 1;
 }
 
 // A plain object that is never collected: the singleton outlives Lua.
 int lua_veng_UserDefault_getInstance(lua_State* L) {
-    static constexpr Binding b =
-        withBreak("cc.UserDefault:getInstance", "lua_veng_UserDefault_getInstance", 0);
+    static constexpr Binding b = binding::hand_written(
+        "cc.UserDefault:getInstance", "lua_veng_UserDefault_getInstance", 0, Form::HandWritten);
     binding::check_count(L, b);
     binding::push_result(L, veng::UserDefault::getInstance());
     return 1;
 }
 
 int lua_veng_Texture2D_setTexParameters(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Texture2D:setTexParameters", "lua_veng_Texture2D_setTexParameters", 4);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Texture2D:setTexParameters", "lua_veng_Texture2D_setTexParameters", 4, Form::Method);
     auto* self = binding::checked_self<veng::Texture2D>(L, b);
-    if (argCount(L) != 4)
-        binding::raise_method_of_class_count(L, "setTexParameters", "Texture2D", argCount(L), 4);
+    binding::check_method_of_class_count(L, "setTexParameters", "Texture2D", 4);
     veng::TexParams params;
     params.minFilter = luaconv::to_uint32(lua_tonumber(L, 2));
     params.magFilter = luaconv::to_uint32(lua_tonumber(L, 3));
@@ -256,8 +252,8 @@ int lua_veng_Texture2D_setTexParameters(lua_State* L) {
 
 // The sprites as they are, without a reference taken on any of them.
 int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.SpriteBatchNode:getDescendants", "lua_veng_SpriteBatchNode_getDescendants", 0);
+    static constexpr Binding b = binding::hand_written(
+        "cc.SpriteBatchNode:getDescendants", "lua_veng_SpriteBatchNode_getDescendants", 0, Form::Method);
     auto* self = binding::checked_self<veng::SpriteBatchNode>(L, b);
     binding::check_count(L, b);
     const veng::Vector<veng::Sprite*> descendants = self->getDescendants();
@@ -272,7 +268,8 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
 }
 
 int lua_veng_ActionCamera_reverse(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.ActionCamera:reverse", "lua_veng_ActionCamera_reverse", 0);
+    static constexpr Binding b =
+        binding::hand_written("cc.ActionCamera:reverse", "lua_veng_ActionCamera_reverse", 0, Form::Method);
     auto* self = binding::checked_self<veng::ActionCamera>(L, b);
     binding::check_count(L, b);
     binding::push_result(L, self->reverse());
@@ -280,7 +277,8 @@ int lua_veng_ActionCamera_reverse(lua_State* L) {
 }
 
 int lua_veng_GridAction_reverse(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.GridAction:reverse", "lua_veng_GridAction_reverse", 0);
+    static constexpr Binding b =
+        binding::hand_written("cc.GridAction:reverse", "lua_veng_GridAction_reverse", 0, Form::Method);
     auto* self = binding::checked_self<veng::GridAction>(L, b);
     binding::check_count(L, b);
     binding::push_result(L, self->reverse());
@@ -289,8 +287,8 @@ int lua_veng_GridAction_reverse(lua_State* L) {
 
 // A GID without properties gives nil.
 int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.TMXTiledMap:getPropertiesForGID", "lua_veng_TMXTiledMap_getPropertiesForGID", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.TMXTiledMap:getPropertiesForGID", "lua_veng_TMXTiledMap_getPropertiesForGID", 1, Form::Method);
     auto* self = binding::checked_self<veng::TMXTiledMap>(L, b);
     binding::check_count(L, b);
     std::int32_t gid = 0;
@@ -305,8 +303,8 @@ int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
 }
 
 int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.OrbitCamera:sphericalRadius", "lua_veng_OrbitCamera_sphericalRadius", 3);
+    static constexpr Binding b = binding::hand_written(
+        "cc.OrbitCamera:sphericalRadius", "lua_veng_OrbitCamera_sphericalRadius", 3, Form::Method);
     auto* self = binding::checked_self<veng::OrbitCamera>(L, b);
     binding::check_count(L, b);
     float radius = floatAt(L, 2), zenith = floatAt(L, 3), azimuth = floatAt(L, 4);
@@ -319,14 +317,15 @@ int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
 
 // gid, flags: the flags the engine split off, 0 when none were asked for.
 int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.TMXLayer:getTileGIDAt", "lua_veng_TMXLayer_getTileGIDAt", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.TMXLayer:getTileGIDAt", "lua_veng_TMXLayer_getTileGIDAt", 1, Form::Method);
     auto* self = binding::checked_self<veng::TMXLayer>(L, b);
     binding::check_count(L, b, 2);
     veng::Vec2 position;
     if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;
     std::uint32_t gid = 0;
     std::uint32_t flags = 0;
-    if (argCount(L) == 1) {
+    if (binding::argument_count(L) == 1) {
         gid = self->getTileGIDAt(position);
     } else {
         std::int32_t given = 0;
@@ -343,11 +342,12 @@ int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
 // The layer keeps its own copy of the ids; a list shorter than the layer's
 // grid is padded with 0, so the layer never reads past it.
 int lua_veng_TMXLayer_setTiles(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.TMXLayer:setTiles", "lua_veng_TMXLayer_setTiles", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.TMXLayer:setTiles", "lua_veng_TMXLayer_setTiles", 1, Form::Method);
     auto* self = binding::checked_self<veng::TMXLayer>(L, b);
     binding::check_count(L, b);
     const size_t count = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
-    if (count == 0) return luaL_error(L, "Table's len equal 0");
+    if (count == 0) binding::raise_empty_table(L);
     {
         std::vector<std::uint32_t> tiles(std::max(count, self->getTileCount()), 0);
         for (size_t i = 0; i < count; ++i) {
@@ -372,20 +372,22 @@ int noSuchDevice(lua_State* L, const Binding& b) {
 }  // namespace
 
 int lua_veng_Application_isIOS64bit(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Application:isIOS64bit", "lua_veng_Application_isIOS64bit", 0);
+    static constexpr Binding b = binding::hand_written("cc.Application:isIOS64bit",
+                                                       "lua_veng_Application_isIOS64bit", 0, Form::Method);
     return noSuchDevice(L, b);
 }
 
 int lua_veng_Application_is64BitIOSDevice(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Application:is64BitIOSDevice", "lua_veng_Application_is64BitIOSDevice", 0);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Application:is64BitIOSDevice", "lua_veng_Application_is64BitIOSDevice", 0, Form::Method);
     return noSuchDevice(L, b);
 }
 
 int lua_veng_Camera_unproject(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Camera:unproject", "lua_veng_Camera_unproject", 3);
+    static constexpr Binding b =
+        binding::hand_written("cc.Camera:unproject", "lua_veng_Camera_unproject", 3, Form::Method);
     auto* self = binding::checked_self<veng::Camera>(L, b);
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1 && argc != 3) binding::raise_wrong_count(L, b, argc);
     veng::Vec3 source;
     if (argc == 1) {
@@ -405,8 +407,8 @@ int lua_veng_Camera_unproject(lua_State* L) {
 }
 
 int lua_veng_Properties_createNonRefCounted(lua_State* L) {
-    static constexpr Binding b =
-        breakThenBlank("cc.Properties:createNonRefCounted", "lua_veng_Properties_createNonRefCounted", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Properties:createNonRefCounted", "lua_veng_Properties_createNonRefCounted", 1, Form::Static);
     binding::check_count(L, b);
     bool read = false;
     {
@@ -423,10 +425,10 @@ int lua_veng_Properties_createNonRefCounted(lua_State* L) {
 
 // Defaults: the whole image, epsilon 2 and threshold 0.05.
 int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
-    static constexpr Binding b =
-        breakThenBlank("cc.AutoPolygon:generatePolygon", "lua_veng_AutoPolygon_generatePolygon", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.AutoPolygon:generatePolygon", "lua_veng_AutoPolygon_generatePolygon", 1, Form::Static);
     binding::check_count(L, b, 4);
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     bool read = true;
     {
         std::string fileName;
@@ -472,7 +474,8 @@ int pushPlain(lua_State* L, void* object, const char* luaClass) {
 }  // namespace
 
 int lua_veng_Node_setPhysicsBody(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1, Form::Method);
     auto* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     self->setPhysicsBody(optionalObject<veng::PhysicsBody>(L, b, "cc.PhysicsBody"));
@@ -480,8 +483,8 @@ int lua_veng_Node_setPhysicsBody(lua_State* L) {
 }
 
 int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0, Form::Method);
     auto* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     self->removeFromPhysicsWorld();
@@ -489,30 +492,32 @@ int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
 }
 
 int lua_veng_Node_getPhysicsBody(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0);
+    static constexpr Binding b =
+        binding::hand_written("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0, Form::Method);
     auto* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     return pushPlain(L, self->getPhysicsBody(), "cc.PhysicsBody");
 }
 
 int lua_veng_Scene_getPhysicsWorld(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0);
+    static constexpr Binding b =
+        binding::hand_written("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0, Form::Method);
     auto* self = binding::checked_self<veng::Scene>(L, b);
     binding::check_count(L, b);
     return pushPlain(L, self->getPhysicsWorld(), "cc.PhysicsWorld");
 }
 
 int lua_veng_Scene_createWithPhysics(lua_State* L) {
-    static constexpr Binding b =
-        breakThenBlank("cc.Scene:createWithPhysics", "lua_veng_Scene_createWithPhysics", 0);
+    static constexpr Binding b = binding::hand_written("cc.Scene:createWithPhysics",
+                                                       "lua_veng_Scene_createWithPhysics", 0, Form::Static);
     binding::check_count(L, b);
     binding::push_result(L, veng::Scene::createWithPhysics());
     return 1;
 }
 
 int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Scene:getPhysics3DWorld", "lua_veng_Scene_getPhysics3DWorld", 0);
+    static constexpr Binding b = binding::hand_written("cc.Scene:getPhysics3DWorld",
+                                                       "lua_veng_Scene_getPhysics3DWorld", 0, Form::Method);
     auto* self = binding::checked_self<veng::Scene>(L, b);
     binding::check_count(L, b);
     return pushPlain(L, self->getPhysics3DWorld(), "cc.Physics3DWorld");
@@ -520,8 +525,8 @@ int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
 
 // Tested like the navigation mesh's debug camera; no result.
 int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1, Form::Method);
     auto* self = binding::checked_self<veng::Scene>(L, b);
     binding::check_count(L, b);
     self->setPhysics3DDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
@@ -529,8 +534,8 @@ int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
 }
 
 int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
-    static constexpr Binding b =
-        withBlank("cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1);
+    static constexpr Binding b = binding::hand_written(
+        "cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1, Form::Method);
     auto* self = binding::checked_self<veng::Scene>(L, b);
     binding::check_count(L, b);
     self->setNavMeshDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
@@ -538,7 +543,8 @@ int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
 }
 
 int lua_veng_Scene_setNavMesh(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1);
+    static constexpr Binding b =
+        binding::hand_written("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1, Form::Method);
     auto* self = binding::checked_self<veng::Scene>(L, b);
     binding::check_count(L, b);
     self->setNavMesh(optionalObject<veng::NavMesh>(L, b, "cc.NavMesh"));
@@ -546,7 +552,8 @@ int lua_veng_Scene_setNavMesh(lua_State* L) {
 }
 
 int lua_veng_Scene_getNavMesh(lua_State* L) {
-    static constexpr Binding b = withBlank("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0);
+    static constexpr Binding b =
+        binding::hand_written("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0, Form::Method);
     auto* self = binding::checked_self<veng::Scene>(L, b);
     binding::check_count(L, b);
     return pushPlain(L, self->getNavMesh(), "cc.NavMesh");

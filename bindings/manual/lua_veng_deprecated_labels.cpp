@@ -4,14 +4,11 @@
 // two "setBlendFunc" raise their invalid-arguments error, and "create"
 // raises its wrong-count error. Setters return nothing.
 #include <new>
-#include <tuple>
-#include <type_traits>
-#include <utility>
 
 #include <tolua++.h>
 
 #include "bindings/manual/lua_veng_deprecated.h"
-#include "bindings/runtime/BindingFrame.h"
+#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/LabelBMFont.h"
 #include "engine/2d/LabelTTF.h"
 #include "engine/2d/Sprite.h"
@@ -31,280 +28,200 @@ using veng::Vec2;
 
 namespace {
 
-// What a call whose arguments do not all read does.
-enum class OnUnreadable { Nothing, InvalidArguments, WrongCount };
-
-// One call of a label binding: each list<P...> applies when the count is
-// exactly its own, reads its values and, when all read, calls the engine.
-// Errors are raised by finish(), after the values read are gone.
-class LabelCall {
-public:
-    LabelCall(lua_State* L, const Binding& b, OnUnreadable onUnreadable = OnUnreadable::Nothing)
-        : L(L), argc(lua_gettop(L) - 1), _b(b), _onUnreadable(onUnreadable) {}
-
-    lua_State* const L;
-    const int argc;
-
-    template <class... P, class F>
-    LabelCall& list(F&& engineCall) {
-        if (_outcome == Outcome::NoList && argc == static_cast<int>(sizeof...(P)))
-            run<P...>(engineCall, std::index_sequence_for<P...>{});
-        return *this;
-    }
-
-    int finish() {
-        switch (_outcome) {
-            case Outcome::Called:
-                return _results;
-            case Outcome::Unreadable:
-                if (_onUnreadable == OnUnreadable::InvalidArguments) binding::raise_invalid_arguments(L, _b);
-                if (_onUnreadable == OnUnreadable::Nothing) return 0;
-                break;
-            case Outcome::NoList:
-                break;
-        }
-        binding::raise_wrong_count(L, _b, argc);
-    }
-
-private:
-    enum class Outcome : unsigned char { NoList, Called, Unreadable };
-
-    template <class... P, class F, std::size_t... I>
-    void run(F& engineCall, std::index_sequence<I...>) {
-        std::tuple<binding::Arg<P>...> args;
-        if (!(std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName) && ...)) {
-            _outcome = Outcome::Unreadable;
-            return;
-        }
-        _outcome = Outcome::Called;
-        using Result = decltype(engineCall(std::get<I>(args).get()...));
-        if constexpr (std::is_void<Result>::value) {
-            engineCall(std::get<I>(args).get()...);
-        } else {
-            const int top = lua_gettop(L);
-            pushValue(engineCall(std::get<I>(args).get()...));
-            _results = lua_gettop(L) - top;
-        }
-    }
-
-    template <class R>
-    void pushValue(R&& value) {
-        using Value = std::remove_cv_t<std::remove_reference_t<R>>;
-        if constexpr (std::is_pointer<Value>::value) {
-            push_object_to_lua(L, binding::LuaClass<std::remove_pointer_t<Value>>::name, value);
-        } else {
-            binding::push_result(L, value);
-        }
-    }
-
-    const Binding& _b;
-    OnUnreadable _onUnreadable;
-    Outcome _outcome = Outcome::NoList;
-    int _results = 0;
-};
-
-// A member: self is tested before anything is counted or read.
-template <class T, class Body>
-int member(lua_State* L, const Binding& b, Body&& body, OnUnreadable onUnreadable = OnUnreadable::Nothing) {
-    T* self = binding::self_of<T>(L);
-    if (!self) binding::raise_invalid_self(L, b);
-    LabelCall call(L, b, onUnreadable);
-    body(call, self);
-    return call.finish();
-}
-
 // "new": the engine's constructor alone, the label autoreleased.
 template <class T>
 int construct(lua_State* L, const Binding& b) {
-    LabelCall call(L, b);
-    call.list<>([] {
-        auto* label = new (std::nothrow) T();
-        if (label) label->autorelease();
-        return label;
+    return binding::call(L, b, [](binding::Call& c) {
+        c.list<>([] {
+            auto* label = new (std::nothrow) T();
+            if (label) label->autorelease();
+            return label;
+        });
     });
-    return call.finish();
 }
 
-constexpr Binding binding_of(const char* luaName, const char* nativeName, int expected,
-                             Form form = Form::Method) {
-    return Binding{luaName, nativeName, form, true, expected};
-}
+// "setBlendFunc" raises its invalid-arguments error, where the other
+// setters do nothing.
+using BlendSetterCall = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
 
 // ---- cc.LabelBMFont ----
 
-#define BMFONT_BINDING(method, expected) \
-    static constexpr Binding b =         \
-        binding_of("cc.LabelBMFont:" #method, "lua_veng_LabelBMFont_" #method, expected)
-
 int bmfontNew(lua_State* L) {
     static constexpr Binding b =
-        binding_of("cc.LabelBMFont:LabelBMFont", "lua_veng_LabelBMFont_constructor", 0, Form::New);
+        binding::hand_written("cc.LabelBMFont:LabelBMFont", "lua_veng_LabelBMFont_constructor", 0, Form::New);
     return construct<LabelBMFont>(L, b);
 }
 
 int bmfontSetLineBreakWithoutSpace(lua_State* L) {
-    BMFONT_BINDING(setLineBreakWithoutSpace, 1);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<bool>([self](bool value) { self->setLineBreakWithoutSpace(value); });
-    });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setLineBreakWithoutSpace, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<bool>([self](bool value) { self->setLineBreakWithoutSpace(value); });
+        });
 }
 
 int bmfontGetBlendFunc(lua_State* L) {
-    BMFONT_BINDING(getBlendFunc, 0);
-    return member<LabelBMFont>(
-        L, b, [](LabelCall& c, LabelBMFont* self) { c.list<>([self] { return self->getBlendFunc(); }); });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getBlendFunc, 0);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b,
+        [](binding::QuietCall& c, LabelBMFont* self) { c.list<>([self] { return self->getBlendFunc(); }); });
 }
 
 int bmfontIsOpacityModifyRGB(lua_State* L) {
-    BMFONT_BINDING(isOpacityModifyRGB, 0);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<>([self] { return self->isOpacityModifyRGB(); });
-    });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", isOpacityModifyRGB, 0);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<>([self] { return self->isOpacityModifyRGB(); });
+        });
 }
 
 int bmfontGetLetter(lua_State* L) {
-    BMFONT_BINDING(getLetter, 1);
-    return member<LabelBMFont>(L, b, [L](LabelCall& c, LabelBMFont* self) {
-        c.list<int>([L, self](int index) {
-            push_object_to_lua(L, "cc.Sprite", self->getLetter(index));
-            return binding::NotPushed{};
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getLetter, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [L](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<int>([L, self](int index) {
+                push_object_to_lua(L, "cc.Sprite", self->getLetter(index));
+                return binding::NotPushed{};
+            });
         });
-    });
 }
 
 int bmfontGetString(lua_State* L) {
-    BMFONT_BINDING(getString, 0);
-    return member<LabelBMFont>(
-        L, b, [](LabelCall& c, LabelBMFont* self) { c.list<>([self] { return self->getString(); }); });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getString, 0);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b,
+        [](binding::QuietCall& c, LabelBMFont* self) { c.list<>([self] { return self->getString(); }); });
 }
 
 int bmfontSetBlendFunc(lua_State* L) {
-    BMFONT_BINDING(setBlendFunc, 1);
-    return member<LabelBMFont>(
-        L, b,
-        [](LabelCall& c, LabelBMFont* self) {
-            c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
-        },
-        OnUnreadable::InvalidArguments);
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setBlendFunc, 1);
+    return binding::method<LabelBMFont, BlendSetterCall>(L, b, [](BlendSetterCall& c, LabelBMFont* self) {
+        c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
+    });
 }
 
 int bmfontSetString(lua_State* L) {
-    BMFONT_BINDING(setString, 1);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<std::string>([self](const std::string& text) { self->setString(text); });
-    });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setString, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<std::string>([self](const std::string& text) { self->setString(text); });
+        });
 }
 
 int bmfontInitWithString(lua_State* L) {
-    BMFONT_BINDING(initWithString, 2);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<std::string, std::string>(
-             [self](const std::string& s, const std::string& f) { return self->initWithString(s, f); })
-            .list<std::string, std::string, float>([self](const std::string& s, const std::string& f,
-                                                          float w) { return self->initWithString(s, f, w); })
-            .list<std::string, std::string, float, TextHAlignment>(
-                [self](const std::string& s, const std::string& f, float w, TextHAlignment a) {
-                    return self->initWithString(s, f, w, a);
-                })
-            .list<std::string, std::string, float, TextHAlignment, Vec2>(
-                [self](const std::string& s, const std::string& f, float w, TextHAlignment a, const Vec2& o) {
-                    return self->initWithString(s, f, w, a, o);
-                });
-    });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", initWithString, 2);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<std::string, std::string>(
+                [self](const std::string& s, const std::string& f) { return self->initWithString(s, f); }) ||
+                c.list<std::string, std::string, float>(
+                    [self](const std::string& s, const std::string& f, float w) {
+                        return self->initWithString(s, f, w);
+                    }) ||
+                c.list<std::string, std::string, float, TextHAlignment>(
+                    [self](const std::string& s, const std::string& f, float w, TextHAlignment a) {
+                        return self->initWithString(s, f, w, a);
+                    }) ||
+                c.list<std::string, std::string, float, TextHAlignment, Vec2>(
+                    [self](const std::string& s, const std::string& f, float w, TextHAlignment a,
+                           const Vec2& o) { return self->initWithString(s, f, w, a, o); });
+        });
 }
 
 int bmfontSetOpacityModifyRGB(lua_State* L) {
-    BMFONT_BINDING(setOpacityModifyRGB, 1);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<bool>([self](bool value) { self->setOpacityModifyRGB(value); });
-    });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setOpacityModifyRGB, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<bool>([self](bool value) { self->setOpacityModifyRGB(value); });
+        });
 }
 
 int bmfontGetFntFile(lua_State* L) {
-    BMFONT_BINDING(getFntFile, 0);
-    return member<LabelBMFont>(
-        L, b, [](LabelCall& c, LabelBMFont* self) { c.list<>([self] { return self->getFntFile(); }); });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getFntFile, 0);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b,
+        [](binding::QuietCall& c, LabelBMFont* self) { c.list<>([self] { return self->getFntFile(); }); });
 }
 
 int bmfontSetFntFile(lua_State* L) {
-    BMFONT_BINDING(setFntFile, 1);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<std::string>([self](const std::string& file) {
-             self->setFntFile(file);
-         }).list<std::string, Vec2>([self](const std::string& file, const Vec2& offset) {
-            self->setFntFile(file, offset);
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setFntFile, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<std::string>([self](const std::string& file) { self->setFntFile(file); }) ||
+                c.list<std::string, Vec2>(
+                    [self](const std::string& file, const Vec2& offset) { self->setFntFile(file, offset); });
         });
-    });
 }
 
 int bmfontSetAlignment(lua_State* L) {
-    BMFONT_BINDING(setAlignment, 1);
-    return member<LabelBMFont>(L, b, [](LabelCall& c, LabelBMFont* self) {
-        c.list<TextHAlignment>([self](TextHAlignment a) { self->setAlignment(a); });
-    });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setAlignment, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<TextHAlignment>([self](TextHAlignment a) { self->setAlignment(a); });
+        });
 }
 
 int bmfontSetWidth(lua_State* L) {
-    BMFONT_BINDING(setWidth, 1);
-    return member<LabelBMFont>(
-        L, b, [](LabelCall& c, LabelBMFont* self) { c.list<float>([self](float w) { self->setWidth(w); }); });
+    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setWidth, 1);
+    return binding::method<LabelBMFont, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
+            c.list<float>([self](float w) { self->setWidth(w); });
+        });
 }
 
 int bmfontCreate(lua_State* L) {
-    static constexpr Binding b =
-        binding_of("cc.LabelBMFont:create", "lua_veng_LabelBMFont_create", 2, Form::StaticOverloaded);
-    LabelCall c(L, b, OnUnreadable::WrongCount);
-    c.list<>([] { return LabelBMFont::create(); })
-        .list<std::string, std::string>(
-            [](const std::string& s, const std::string& f) { return LabelBMFont::create(s, f); })
-        .list<std::string, std::string, float>(
-            [](const std::string& s, const std::string& f, float w) { return LabelBMFont::create(s, f, w); })
-        .list<std::string, std::string, float, TextHAlignment>(
+    // Several engine functions: a list that does not read is the wrong count.
+    static constexpr Binding b{"cc.LabelBMFont:create", "lua_veng_LabelBMFont_create", Form::StaticOverloaded,
+                               false, 2};
+    binding::Call c(L, b);
+    c.list<>([] { return LabelBMFont::create(); }) ||
+        c.list<std::string, std::string>(
+            [](const std::string& s, const std::string& f) { return LabelBMFont::create(s, f); }) ||
+        c.list<std::string, std::string, float>([](const std::string& s, const std::string& f, float w) {
+            return LabelBMFont::create(s, f, w);
+        }) ||
+        c.list<std::string, std::string, float, TextHAlignment>(
             [](const std::string& s, const std::string& f, float w, TextHAlignment a) {
                 return LabelBMFont::create(s, f, w, a);
-            })
-        .list<std::string, std::string, float, TextHAlignment, Vec2>(
+            }) ||
+        c.list<std::string, std::string, float, TextHAlignment, Vec2>(
             [](const std::string& s, const std::string& f, float w, TextHAlignment a, const Vec2& o) {
                 return LabelBMFont::create(s, f, w, a, o);
             });
     return c.finish();
 }
 
-#undef BMFONT_BINDING
-
 // ---- cc.LabelTTF ----
 
-#define TTF_BINDING(method, expected) \
-    static constexpr Binding b = binding_of("cc.LabelTTF:" #method, "lua_veng_LabelTTF_" #method, expected)
-
 // A member of one value or none: the engine method of the same name.
-#define TTF_GETTER(function, method)                                                                  \
-    int function(lua_State* L) {                                                                      \
-        TTF_BINDING(method, 0);                                                                       \
-        return member<LabelTTF>(                                                                      \
-            L, b, [](LabelCall& c, LabelTTF* self) { c.list<>([self] { return self->method(); }); }); \
+#define TTF_GETTER(function, name)                                                                           \
+    int function(lua_State* L) {                                                                             \
+        BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", name, 0);                            \
+        return binding::method<LabelTTF, binding::QuietCall>(                                                \
+            L, b, [](binding::QuietCall& c, LabelTTF* self) { c.list<>([self] { return self->name(); }); }); \
     }
-#define TTF_SETTER(function, method, Value)                                     \
-    int function(lua_State* L) {                                                \
-        TTF_BINDING(method, 1);                                                 \
-        return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {        \
-            c.list<Value>([self](const Value& value) { self->method(value); }); \
-        });                                                                     \
+#define TTF_SETTER(function, name, Value)                                         \
+    int function(lua_State* L) {                                                  \
+        BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", name, 1); \
+        return binding::method<LabelTTF, binding::QuietCall>(                     \
+            L, b, [](binding::QuietCall& c, LabelTTF* self) {                     \
+                c.list<Value>([self](const Value& value) { self->name(value); }); \
+            });                                                                   \
     }
 
 int ttfNew(lua_State* L) {
     static constexpr Binding b =
-        binding_of("cc.LabelTTF:LabelTTF", "lua_veng_LabelTTF_constructor", 0, Form::New);
+        binding::hand_written("cc.LabelTTF:LabelTTF", "lua_veng_LabelTTF_constructor", 0, Form::New);
     return construct<LabelTTF>(L, b);
 }
 
 int ttfEnableShadow(lua_State* L) {
-    TTF_BINDING(enableShadow, 3);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableShadow, 3);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<Size, float, float>([self](const Size& offset, float opacity, float blur) {
-             self->enableShadow(offset, opacity, blur);
-         })
-            .list<Size, float, float, bool>(
+            self->enableShadow(offset, opacity, blur);
+        }) ||
+            c.list<Size, float, float, bool>(
                 [self](const Size& offset, float opacity, float blur, bool update) {
                     self->enableShadow(offset, opacity, blur, update);
                 });
@@ -321,8 +238,8 @@ TTF_SETTER(ttfSetFontName, setFontName, std::string)
 TTF_GETTER(ttfGetHorizontalAlignment, getHorizontalAlignment)
 
 int ttfInitWithStringAndTextDefinition(lua_State* L) {
-    TTF_BINDING(initWithStringAndTextDefinition, 2);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithStringAndTextDefinition, 2);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, veng::FontDefinition>(
             [self](const std::string& s, const veng::FontDefinition& d) {
                 return self->initWithStringAndTextDefinition(s, d);
@@ -333,20 +250,20 @@ int ttfInitWithStringAndTextDefinition(lua_State* L) {
 TTF_SETTER(ttfSetString, setString, std::string)
 
 int ttfInitWithString(lua_State* L) {
-    TTF_BINDING(initWithString, 3);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithString, 3);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, std::string, float>(
-             [self](const std::string& s, const std::string& f, float size) {
-                 return self->initWithString(s, f, size);
-             })
-            .list<std::string, std::string, float, Size>(
+            [self](const std::string& s, const std::string& f, float size) {
+                return self->initWithString(s, f, size);
+            }) ||
+            c.list<std::string, std::string, float, Size>(
                 [self](const std::string& s, const std::string& f, float size, const Size& d) {
                     return self->initWithString(s, f, size, d);
-                })
-            .list<std::string, std::string, float, Size, TextHAlignment>(
+                }) ||
+            c.list<std::string, std::string, float, Size, TextHAlignment>(
                 [self](const std::string& s, const std::string& f, float size, const Size& d,
-                       TextHAlignment h) { return self->initWithString(s, f, size, d, h); })
-            .list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
+                       TextHAlignment h) { return self->initWithString(s, f, size, d, h); }) ||
+            c.list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
                 [self](const std::string& s, const std::string& f, float size, const Size& d,
                        TextHAlignment h,
                        TextVAlignment v) { return self->initWithString(s, f, size, d, h, v); });
@@ -354,26 +271,24 @@ int ttfInitWithString(lua_State* L) {
 }
 
 int ttfSetFontFillColor(lua_State* L) {
-    TTF_BINDING(setFontFillColor, 1);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
-        c.list<veng::Color3B>([self](const veng::Color3B& color) {
-             self->setFontFillColor(color);
-         }).list<veng::Color3B, bool>([self](const veng::Color3B& color, bool update) {
-            self->setFontFillColor(color, update);
-        });
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setFontFillColor, 1);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
+        c.list<veng::Color3B>([self](const veng::Color3B& color) { self->setFontFillColor(color); }) ||
+            c.list<veng::Color3B, bool>(
+                [self](const veng::Color3B& color, bool update) { self->setFontFillColor(color, update); });
     });
 }
 
 TTF_GETTER(ttfGetBlendFunc, getBlendFunc)
 
 int ttfEnableStroke(lua_State* L) {
-    TTF_BINDING(enableStroke, 2);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
-        c.list<veng::Color3B, float>([self](const veng::Color3B& color, float size) {
-             self->enableStroke(color, size);
-         }).list<veng::Color3B, float, bool>([self](const veng::Color3B& color, float size, bool update) {
-            self->enableStroke(color, size, update);
-        });
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableStroke, 2);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
+        c.list<veng::Color3B, float>(
+            [self](const veng::Color3B& color, float size) { self->enableStroke(color, size); }) ||
+            c.list<veng::Color3B, float, bool>([self](const veng::Color3B& color, float size, bool update) {
+                self->enableStroke(color, size, update);
+            });
     });
 }
 
@@ -384,63 +299,60 @@ TTF_GETTER(ttfGetVerticalAlignment, getVerticalAlignment)
 TTF_GETTER(ttfGetTextDefinition, getTextDefinition)
 
 int ttfSetBlendFunc(lua_State* L) {
-    TTF_BINDING(setBlendFunc, 1);
-    return member<LabelTTF>(
-        L, b,
-        [](LabelCall& c, LabelTTF* self) {
-            c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
-        },
-        OnUnreadable::InvalidArguments);
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setBlendFunc, 1);
+    return binding::method<LabelTTF, BlendSetterCall>(L, b, [](BlendSetterCall& c, LabelTTF* self) {
+        c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
+    });
 }
 
 TTF_GETTER(ttfGetFontName, getFontName)
 TTF_SETTER(ttfSetHorizontalAlignment, setHorizontalAlignment, TextHAlignment)
 
 int ttfDisableShadow(lua_State* L) {
-    TTF_BINDING(disableShadow, 0);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
-        c.list<>([self] { self->disableShadow(); }).list<bool>([self](bool update) {
-            self->disableShadow(update);
-        });
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableShadow, 0);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
+        c.list<>([self] { self->disableShadow(); }) ||
+            c.list<bool>([self](bool update) { self->disableShadow(update); });
     });
 }
 
 int ttfDisableStroke(lua_State* L) {
-    TTF_BINDING(disableStroke, 0);
-    return member<LabelTTF>(L, b, [](LabelCall& c, LabelTTF* self) {
-        c.list<>([self] { self->disableStroke(); }).list<bool>([self](bool update) {
-            self->disableStroke(update);
-        });
+    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableStroke, 0);
+    return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
+        c.list<>([self] { self->disableStroke(); }) ||
+            c.list<bool>([self](bool update) { self->disableStroke(update); });
     });
 }
 
 int ttfCreate(lua_State* L) {
-    static constexpr Binding b =
-        binding_of("cc.LabelTTF:create", "lua_veng_LabelTTF_create", 3, Form::StaticOverloaded);
-    LabelCall c(L, b, OnUnreadable::WrongCount);
+    // Several engine functions: a list that does not read is the wrong count.
+    static constexpr Binding b{"cc.LabelTTF:create", "lua_veng_LabelTTF_create", Form::StaticOverloaded,
+                               false, 3};
+    binding::Call c(L, b);
     // Left out, the alignments are centred horizontally and at the top.
-    c.list<>([] { return LabelTTF::create(); })
-        .list<std::string, std::string, float>([](const std::string& s, const std::string& f, float size) {
+    c.list<>([] { return LabelTTF::create(); }) ||
+        c.list<std::string, std::string, float>([](const std::string& s, const std::string& f, float size) {
             return LabelTTF::create(s, f, size, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::TOP);
-        })
-        .list<std::string, std::string, float, Size>(
+        }) ||
+        c.list<std::string, std::string, float, Size>(
             [](const std::string& s, const std::string& f, float size, const Size& d) {
                 return LabelTTF::create(s, f, size, d, TextHAlignment::CENTER, TextVAlignment::TOP);
-            })
-        .list<std::string, std::string, float, Size, TextHAlignment>(
+            }) ||
+        c.list<std::string, std::string, float, Size, TextHAlignment>(
             [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h) {
                 return LabelTTF::create(s, f, size, d, h, TextVAlignment::TOP);
-            })
-        .list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
+            }) ||
+        c.list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
             [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h,
                TextVAlignment v) { return LabelTTF::create(s, f, size, d, h, v); });
     return c.finish();
 }
 
 int ttfCreateWithFontDefinition(lua_State* L) {
-    static constexpr Binding b = binding_of("cc.LabelTTF:createWithFontDefinition",
-                                            "lua_veng_LabelTTF_createWithFontDefinition", 2, Form::Static);
-    LabelCall c(L, b);
+    static constexpr Binding b =
+        binding::hand_written("cc.LabelTTF:createWithFontDefinition",
+                              "lua_veng_LabelTTF_createWithFontDefinition", 2, Form::Static);
+    binding::QuietCall c(L, b);
     c.list<std::string, veng::FontDefinition>([](const std::string& s, const veng::FontDefinition& d) {
         return LabelTTF::createWithFontDefinition(s, d);
     });
@@ -449,7 +361,6 @@ int ttfCreateWithFontDefinition(lua_State* L) {
 
 #undef TTF_GETTER
 #undef TTF_SETTER
-#undef TTF_BINDING
 
 // Declares the class inside "cc" with base "cc.Node", in both type-name maps.
 template <class T>

@@ -35,18 +35,6 @@ using veng::Vec2;
 
 namespace {
 
-constexpr Binding described(const char* luaName, const char* nativeName, Form form, int expected) {
-    return Binding{luaName, nativeName, form, true, expected};
-}
-
-int argument_count(lua_State* L) { return lua_gettop(L) - 1; }
-
-// Raises the count error unless `low` to `high` arguments follow self.
-void expect_counts(lua_State* L, const Binding& b, int low, int high) {
-    const int argc = argument_count(L);
-    if (argc < low || argc > high) binding::raise_wrong_count(L, b, argc);
-}
-
 // ---- DrawNode: counted point lists and splines ----
 
 // Entries t[1] to t[n] of the value at index 2, fetched with Lua's own
@@ -76,7 +64,7 @@ std::uint32_t point_count(lua_State* L, const Binding& b, bool numberOnly) {
     } else {
         read_uint_from_lua(L, 3, &n);
     }
-    if (n == 0) binding::raise_wrong_count(L, b, argument_count(L));
+    if (n == 0) binding::raise_wrong_count(L, b, binding::argument_count(L));
     return n;
 }
 
@@ -85,7 +73,7 @@ std::uint32_t point_count(lua_State* L, const Binding& b, bool numberOnly) {
 template <class Draw>
 int draw_counted(lua_State* L, const Binding& b, int low, int high, bool numberOnly, Draw draw) {
     veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
-    expect_counts(L, b, low, high);
+    binding::check_count_between(L, b, low, high);
     const std::uint32_t n = point_count(L, b, numberOnly);
     std::vector<Vec2> points;
     if (read_counted_points(L, n, &points)) draw(self, points.data(), n);
@@ -103,7 +91,7 @@ Color4F color_at(lua_State* L, int index, bool* ok) {
 template <class Draw>
 int draw_spline(lua_State* L, const Binding& b, Draw draw) {
     veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
-    expect_counts(L, b, b.expected, b.expected);
+    binding::check_count_between(L, b, b.expected, b.expected);
     Vec2* points = nullptr;
     int count = 0;
     if (!read_vec2_array_from_lua(L, 2, &points, &count)) return 0;
@@ -120,10 +108,10 @@ int draw_spline(lua_State* L, const Binding& b, Draw draw) {
 
 int lua_veng_DrawNode_drawPoints(lua_State* L) {
     static constexpr Binding b =
-        described("cc.DrawNode:drawPoints", "lua_veng_DrawNode_drawPoints", Form::Method, 3);
+        binding::hand_written("cc.DrawNode:drawPoints", "lua_veng_DrawNode_drawPoints", 3, Form::Method);
     return draw_counted(L, b, 3, 4, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
         bool ok = true;
-        if (argument_count(L) == 3) {
+        if (binding::argument_count(L) == 3) {
             const Color4F color = color_at(L, 4, &ok);
             if (ok) self->drawPoints(points, n, color);
         } else {
@@ -136,7 +124,7 @@ int lua_veng_DrawNode_drawPoints(lua_State* L) {
 
 int lua_veng_DrawNode_drawPoly(lua_State* L) {
     static constexpr Binding b =
-        described("cc.DrawNode:drawPoly", "lua_veng_DrawNode_drawPoly", Form::Method, 4);
+        binding::hand_written("cc.DrawNode:drawPoly", "lua_veng_DrawNode_drawPoly", 4, Form::Method);
     return draw_counted(L, b, 4, 4, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
         bool closed = false;
         bool ok = read_bool_from_lua(L, 4, &closed);
@@ -146,8 +134,8 @@ int lua_veng_DrawNode_drawPoly(lua_State* L) {
 }
 
 int lua_veng_DrawNode_drawSolidPoly(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.DrawNode:drawSolidPoly", "lua_veng_DrawNode_drawSolidPoly", Form::Method, 3);
+    static constexpr Binding b = binding::hand_written("cc.DrawNode:drawSolidPoly",
+                                                       "lua_veng_DrawNode_drawSolidPoly", 3, Form::Method);
     return draw_counted(L, b, 3, 3, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
         bool ok = true;
         const Color4F color = color_at(L, 4, &ok);
@@ -156,8 +144,8 @@ int lua_veng_DrawNode_drawSolidPoly(lua_State* L) {
 }
 
 int lua_veng_DrawNode_drawPolygon(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.DrawNode:drawPolygon", "lua_veng_DrawNode_drawPolygon", Form::HandWritten, 5);
+    static constexpr Binding b = binding::hand_written("cc.DrawNode:drawPolygon",
+                                                       "lua_veng_DrawNode_drawPolygon", 5, Form::HandWritten);
     return draw_counted(L, b, 5, 5, true, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
         bool ok = true;
         const Color4F fill = color_at(L, 4, &ok);
@@ -169,8 +157,8 @@ int lua_veng_DrawNode_drawPolygon(lua_State* L) {
 }
 
 int lua_veng_DrawNode_drawCardinalSpline(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.DrawNode:drawCardinalSpline", "lua_veng_DrawNode_drawCardinalSpline", Form::Method, 4);
+    static constexpr Binding b = binding::hand_written(
+        "cc.DrawNode:drawCardinalSpline", "lua_veng_DrawNode_drawCardinalSpline", 4, Form::Method);
     return draw_spline(L, b, [L](veng::DrawNode* self, veng::PointArray* array) {
         double tension = 0;
         std::uint32_t segments = 0;
@@ -182,8 +170,8 @@ int lua_veng_DrawNode_drawCardinalSpline(lua_State* L) {
 }
 
 int lua_veng_DrawNode_drawCatmullRom(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.DrawNode:drawCatmullRom", "lua_veng_DrawNode_drawCatmullRom", Form::Method, 3);
+    static constexpr Binding b = binding::hand_written("cc.DrawNode:drawCatmullRom",
+                                                       "lua_veng_DrawNode_drawCatmullRom", 3, Form::Method);
     return draw_spline(L, b, [L](veng::DrawNode* self, veng::PointArray* array) {
         std::uint32_t segments = 0;
         Color4F color;
@@ -196,8 +184,8 @@ int lua_veng_DrawNode_drawCatmullRom(lua_State* L) {
 
 int lua_veng_GLProgram_create(lua_State* L) {
     static constexpr Binding b =
-        described("cc.GLProgram:create", "lua_veng_GLProgram_create", Form::HandWrittenTerse, 2);
-    expect_counts(L, b, 2, 2);
+        binding::hand_written("cc.GLProgram:create", "lua_veng_GLProgram_create", 2, Form::HandWrittenTerse);
+    binding::check_count_between(L, b, 2, 2);
     std::string vertexFile, fragmentFile;
     read_string_from_lua(L, 2, &vertexFile);
     read_string_from_lua(L, 3, &fragmentFile);
@@ -210,23 +198,23 @@ int lua_veng_GLProgram_create(lua_State* L) {
 }
 
 int lua_veng_GLProgram_getProgram(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.GLProgram:getProgram", "lua_veng_GLProgram_getProgram", Form::HandWritten, 0);
+    static constexpr Binding b = binding::hand_written("cc.GLProgram:getProgram",
+                                                       "lua_veng_GLProgram_getProgram", 0, Form::HandWritten);
     veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    expect_counts(L, b, 0, 0);
+    binding::check_count_between(L, b, 0, 0);
     lua_pushnumber(L, self->getProgram());
     return 1;
 }
 
 int lua_veng_GLProgram_setUniformLocationF32(lua_State* L) {
     static constexpr Binding b =
-        described("cc.GLProgram:setUniformLocationF32", "lua_veng_GLProgram_setUniformLocationF32",
-                  Form::HandWrittenIndented, 2);
+        binding::hand_written("cc.GLProgram:setUniformLocationF32",
+                              "lua_veng_GLProgram_setUniformLocationF32", 2, Form::HandWrittenIndented);
     veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    expect_counts(L, b, 2, 5);
+    binding::check_count_between(L, b, 2, 5);
     const std::int32_t location = luaconv::to_int32(tolua_tonumber(L, 2, 0));
     auto f = [L](int index) { return luaconv::to_float(tolua_tonumber(L, index, 0)); };
-    switch (argument_count(L)) {
+    switch (binding::argument_count(L)) {
         case 2:
             self->setUniformLocationWith1f(location, f(3));
             break;
@@ -250,7 +238,7 @@ namespace {
 template <class Find, class Push>
 int push_found(lua_State* L, const Binding& b, Find find, Push push) {
     veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    expect_counts(L, b, 1, 1);
+    binding::check_count_between(L, b, 1, 1);
     std::string name;
     if (!read_string_from_lua(L, 2, &name)) return 0;
     if (const auto* record = find(self, name))
@@ -263,16 +251,16 @@ int push_found(lua_State* L, const Binding& b, Find find, Push push) {
 }  // namespace
 
 int lua_veng_GLProgram_getUniform(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.GLProgram:getUniform:getUniform", "lua_veng_GLProgram_getUniform", Form::Method, 1);
+    static constexpr Binding b = binding::hand_written("cc.GLProgram:getUniform:getUniform",
+                                                       "lua_veng_GLProgram_getUniform", 1, Form::Method);
     return push_found(
         L, b, [](veng::GLProgram* p, const std::string& name) { return p->getUniform(name); },
         push_uniform_to_lua);
 }
 
 int lua_veng_GLProgram_getVertexAttrib(lua_State* L) {
-    static constexpr Binding b =
-        described("cc.GLProgram:getVertexAttrib", "lua_veng_GLProgram_getVertexAttrib", Form::Method, 1);
+    static constexpr Binding b = binding::hand_written("cc.GLProgram:getVertexAttrib",
+                                                       "lua_veng_GLProgram_getVertexAttrib", 1, Form::Method);
     return push_found(
         L, b, [](veng::GLProgram* p, const std::string& name) { return p->getVertexAttrib(name); },
         push_vertex_attrib_to_lua);
@@ -287,11 +275,11 @@ namespace {
 template <class T, int K, class Convert, class Set>
 int set_uniform_array(lua_State* L, const Binding& b, const char* arrayName, Convert convert, Set set) {
     veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    expect_counts(L, b, 3, 3);
+    binding::check_count_between(L, b, 3, 3);
     std::int32_t location = 0;
     std::uint32_t n = 0;
     const bool ok = read_int32_from_lua(L, 2, &location) & read_uint_from_lua(L, 4, &n);
-    if (!ok) return luaL_error(L, "Parse params error in the %s", b.nativeName);
+    if (!ok) binding::raise_unparsed_parameters(L, b.nativeName);
     const std::uint64_t count = static_cast<std::uint64_t>(n) * K;
     bool allocated = false;
     {
@@ -304,7 +292,7 @@ int set_uniform_array(lua_State* L, const Binding& b, const char* arrayName, Con
             set(self, location, values.get(), n);
         }
     }
-    if (!allocated) return luaL_error(L, "Allocate %s in the %s failed!", arrayName, b.nativeName);
+    if (!allocated) binding::raise_array_not_allocated(L, arrayName, b.nativeName);
     lua_settop(L, 1);
     return 1;
 }
@@ -314,22 +302,19 @@ float to_float(double d) { return luaconv::to_float(d); }
 
 }  // namespace
 
-#define VENG_INT_UNIFORM_ARRAY(K)                                                                        \
-    int lua_veng_GLProgram_setUniformLocationWith##K##iv(lua_State* L) {                                 \
-        static constexpr Binding b =                                                                     \
-            described("cc.GLProgram:setUniformLocationWith" #K "iv",                                     \
-                      "lua_veng_GLProgram_setUniformLocationWith" #K "iv", Form::Method, 3);             \
-        return set_uniform_array<int, K>(L, b, "intArray", to_int,                                       \
-                                         [](veng::GLProgram* p, int location, int* values, unsigned n) { \
-                                             p->setUniformLocationWith##K##iv(location, values, n);      \
-                                         });                                                             \
+#define VENG_INT_UNIFORM_ARRAY(K)                                                                            \
+    int lua_veng_GLProgram_setUniformLocationWith##K##iv(lua_State* L) {                                     \
+        BINDING_METHOD_DESCRIPTION("cc.GLProgram", "lua_veng_GLProgram_", setUniformLocationWith##K##iv, 3); \
+        return set_uniform_array<int, K>(L, b, "intArray", to_int,                                           \
+                                         [](veng::GLProgram* p, int location, int* values, unsigned n) {     \
+                                             p->setUniformLocationWith##K##iv(location, values, n);          \
+                                         });                                                                 \
     }
 
 #define VENG_MATRIX_UNIFORM_ARRAY(K, SIZE)                                                                  \
     int lua_veng_GLProgram_setUniformLocationWithMatrix##K##fv(lua_State* L) {                              \
-        static constexpr Binding b =                                                                        \
-            described("cc.GLProgram:setUniformLocationWithMatrix" #K "fv",                                  \
-                      "lua_veng_GLProgram_setUniformLocationWithMatrix" #K "fv", Form::Method, 3);          \
+        BINDING_METHOD_DESCRIPTION("cc.GLProgram", "lua_veng_GLProgram_",                                   \
+                                   setUniformLocationWithMatrix##K##fv, 3);                                 \
         return set_uniform_array<float, SIZE>(                                                              \
             L, b, "matrixArry", to_float, [](veng::GLProgram* p, int location, float* values, unsigned n) { \
                 p->setUniformLocationWithMatrix##K##fv(location, values, n);                                \
@@ -349,10 +334,11 @@ VENG_MATRIX_UNIFORM_ARRAY(4, 16)
 // ---- GLProgramState ----
 
 int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
-    static constexpr Binding b = described("cc.GLProgramState:setVertexAttribPointer",
-                                           "lua_veng_GLProgramState_setVertexAttribPointer", Form::Method, 6);
+    static constexpr Binding b =
+        binding::hand_written("cc.GLProgramState:setVertexAttribPointer",
+                              "lua_veng_GLProgramState_setVertexAttribPointer", 6, Form::Method);
     veng::GLProgramState* self = binding::checked_self<veng::GLProgramState>(L, b);
-    expect_counts(L, b, 6, 7);
+    binding::check_count_between(L, b, 6, 7);
     std::string name;
     std::int32_t size = 0, stride = 0;
     std::uint32_t type = 0;
@@ -360,7 +346,7 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
     const bool ok = read_string_from_lua(L, 2, &name) & read_int32_from_lua(L, 3, &size) &
                     read_uint_from_lua(L, 4, &type) & read_bool_from_lua(L, 5, &normalized) &
                     read_int32_from_lua(L, 6, &stride);
-    if (argument_count(L) == 6) {
+    if (binding::argument_count(L) == 6) {
         long offset = 0;  // a 32-bit integer, as read_long_from_lua reads it
         if (!(read_long_from_lua(L, 7, &offset) && ok)) return 0;
         self->setVertexAttribPointer(name, size, type, normalized, stride,
@@ -371,11 +357,8 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
     std::int32_t count = 0;
     if (!ok || !lua_istable(L, 7) || !read_int32_from_lua(L, 8, &count)) return 0;
     const std::size_t length = lua_objlen(L, 7);
-    if (count < 0 || length != static_cast<std::size_t>(count)) {
-        char text[128];
-        std::snprintf(text, sizeof text, "table size is  %zu,but input size is %d \n", length, count);
-        return luaL_error(L, "%s", text);
-    }
+    if (count < 0 || length != static_cast<std::size_t>(count))
+        binding::raise_table_size_differs(L, length, count);
     {
         // The state keeps the floats for as long as it may draw with them.
         std::vector<float> data(length);
@@ -390,9 +373,9 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
 
 int lua_veng_GLView_getAllTouches(lua_State* L) {
     static constexpr Binding b =
-        described("cc.GLView:getAllTouches", "lua_veng_GLView_getAllTouches", Form::Method, 0);
+        binding::hand_written("cc.GLView:getAllTouches", "lua_veng_GLView_getAllTouches", 0, Form::Method);
     veng::GLView* self = binding::checked_self<veng::GLView>(L, b);
-    expect_counts(L, b, 0, 0);
+    binding::check_count_between(L, b, 0, 0);
     const std::vector<veng::Touch*> touches = self->getAllTouches();
     lua_newtable(L);
     int index = 0;

@@ -12,12 +12,9 @@
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
 #include "script/conversions/ScalarConversions.h"
+#include "script/HandlerKinds.h"
 
 namespace {
-
-constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
-    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
-}
 
 // A listener's handlers are filed under its engine identity, the address its
 // death is reported with.
@@ -182,21 +179,19 @@ int cloneListener(lua_State* L, const binding::Binding& b) {
 // The create, registerScriptHandler and clone bindings of a listener class
 // whose handlers are registered after creation: thin named entries over the
 // templates above.
-#define LISTENER_BINDINGS(Class, Traits)                                                                   \
-    int lua_veng_##Class##_create(lua_State* L) {                                                          \
-        static constexpr binding::Binding b =                                                              \
-            handWritten("cc." #Class ":create", "lua_veng_" #Class "_create", 0);                          \
-        return createListener<Traits>(L, b);                                                               \
-    }                                                                                                      \
-    int lua_veng_##Class##_registerScriptHandler(lua_State* L) {                                           \
-        static constexpr binding::Binding b = handWritten("cc." #Class ":registerScriptHandler",           \
-                                                          "lua_veng_" #Class "_registerScriptHandler", 2); \
-        return registerScriptHandler<Traits>(L, b);                                                        \
-    }                                                                                                      \
-    int lua_veng_##Class##_clone(lua_State* L) {                                                           \
-        static constexpr binding::Binding b =                                                              \
-            handWritten("cc." #Class ":clone", "lua_veng_" #Class "_clone", 0);                            \
-        return cloneListener<Traits>(L, b);                                                                \
+#define LISTENER_BINDINGS(Class, Traits)                                                                  \
+    int lua_veng_##Class##_create(lua_State* L) {                                                         \
+        BINDING_DESCRIPTION("cc." #Class, "lua_veng_" #Class "_", create, binding::Form::HandWritten, 0); \
+        return createListener<Traits>(L, b);                                                              \
+    }                                                                                                     \
+    int lua_veng_##Class##_registerScriptHandler(lua_State* L) {                                          \
+        BINDING_DESCRIPTION("cc." #Class, "lua_veng_" #Class "_", registerScriptHandler,                  \
+                            binding::Form::HandWritten, 2);                                               \
+        return registerScriptHandler<Traits>(L, b);                                                       \
+    }                                                                                                     \
+    int lua_veng_##Class##_clone(lua_State* L) {                                                          \
+        BINDING_DESCRIPTION("cc." #Class, "lua_veng_" #Class "_", clone, binding::Form::HandWritten, 0);  \
+        return cloneListener<Traits>(L, b);                                                               \
     }
 
 LISTENER_BINDINGS(EventListenerKeyboard, Keyboard)
@@ -210,7 +205,7 @@ LISTENER_BINDINGS(EventListenerMouse, Mouse)
 // or number is the empty name.
 int lua_veng_EventListenerCustom_create(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.EventListenerCustom:create", "lua_veng_EventListenerCustom_create", 2);
+        binding::hand_written("cc.EventListenerCustom:create", "lua_veng_EventListenerCustom_create", 2);
     binding::check_count(L, b);
     std::string name;
     read_string_from_lua(L, 2, &name, b.luaName);
@@ -232,8 +227,8 @@ int lua_veng_EventListenerCustom_create(lua_State* L) {
 }
 
 int lua_veng_EventListenerAcceleration_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.EventListenerAcceleration:create", "lua_veng_EventListenerAcceleration_create", 1);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.EventListenerAcceleration:create", "lua_veng_EventListenerAcceleration_create", 1);
     binding::check_count(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
     auto* listener = new veng::EventListenerAcceleration();

@@ -8,7 +8,7 @@
 #include "bindings/auto/extension/scroll_table_views.h"
 #include "bindings/manual/LuaExtensionDelegates.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/deprecated/Dictionary.h"
 #include "engine/extension/AssetsManager.h"
 #include "engine/extension/Control.h"
@@ -21,6 +21,7 @@
 #include "script/conversions/ObjectConversions.h"
 #include "script/conversions/StructConversions.h"
 #include "script/tolua_fix.h"
+#include "script/HandlerKinds.h"
 
 using veng::extension::AssetsManager;
 using veng::extension::AssetsManagerEx;
@@ -38,12 +39,6 @@ constexpr int kManagerTypes = 3;  // progress, success, error
 
 constexpr const char* kDataSourceKey = "TableViewDataSource";
 constexpr const char* kDelegateKey = "TableViewDelegate";
-
-constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
-    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
-}
-
-int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
 
 // A mask or type argument, truncated toward zero.
 std::int32_t integerAt(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
@@ -73,11 +68,10 @@ int returnSelf(lua_State* L) {
 // one event's function leaves the others working.
 int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Control:registerControlEventHandler",
-                    "lua_veng_extension_Control_registerControlEventHandler", 2);
+        binding::hand_written("cc.Control:registerControlEventHandler",
+                              "lua_veng_extension_Control_registerControlEventHandler", 2);
     auto* self = binding::checked_self<Control>(L, b);
-    if (argumentCount(L) != 2)
-        binding::raise_function_of_class_count(L, b.luaName, "Control", argumentCount(L), 2);
+    binding::check_function_of_class_count(L, b.luaName, "Control", 2);
     const std::int32_t mask = integerAt(L, 3);
     for (int bit = 0; bit < kControlEventBits; ++bit) {
         if (!(mask & (1 << bit))) continue;
@@ -90,11 +84,10 @@ int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
 // Drops the function of every event set in the mask.
 int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Control:unregisterControlEventHandler",
-                    "lua_veng_extension_Control_unregisterControlEventHandler", 1);
+        binding::hand_written("cc.Control:unregisterControlEventHandler",
+                              "lua_veng_extension_Control_unregisterControlEventHandler", 1);
     auto* self = binding::checked_self<Control>(L, b);
-    if (argumentCount(L) != 1)
-        binding::raise_function_of_class_count(L, b.luaName, "Control ", argumentCount(L), 1);
+    binding::check_function_of_class_count(L, b.luaName, "Control ", 1);
     const std::int32_t mask = integerAt(L, 2);
     for (int bit = 0; bit < kControlEventBits; ++bit)
         if (mask & (1 << bit))
@@ -107,8 +100,8 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
 // One Lua delegate per manager, kept as its user object; the functions are
 // filed under the delegate.
 int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate", 2);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate", 2);
     auto* self = binding::checked_self<AssetsManager>(L, b);
     binding::check_count(L, b);
     int kind = 0;
@@ -145,10 +138,9 @@ int unregisterViewHandler(lua_State* L, ScrollView* self) {
 
 int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.ScrollView:setDelegate", "lua_veng_extension_ScrollView_setDelegate", 0);
+        binding::hand_written("cc.ScrollView:setDelegate", "lua_veng_extension_ScrollView_setDelegate", 0);
     auto* self = binding::checked_self<ScrollView>(L, b);
-    if (argumentCount(L) != 0)
-        binding::raise_method_of_class_count(L, "setDelegate", "ScrollView", argumentCount(L), 0);
+    binding::check_method_of_class_count(L, "setDelegate", "ScrollView", 0);
     auto* delegate = new LuaScrollViewDelegate();
     self->setUserObject(delegate);
     self->setDelegate(delegate);
@@ -157,20 +149,18 @@ int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
 }
 
 int lua_veng_extension_ScrollView_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten(
+    static constexpr binding::Binding b = binding::hand_written(
         "cc.ScrollView:registerScriptHandler", "lua_veng_extension_ScrollView_registerScriptHandler", 2);
     auto* self = binding::checked_self<ScrollView>(L, b);
-    if (argumentCount(L) != 2)
-        binding::raise_function_of_class_count(L, b.luaName, "ScrollView", argumentCount(L), 2);
+    binding::check_function_of_class_count(L, b.luaName, "ScrollView", 2);
     return registerViewHandler(L, self);
 }
 
 int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten(
+    static constexpr binding::Binding b = binding::hand_written(
         "cc.ScrollView:unregisterScriptHandler", "lua_veng_extension_ScrollView_unregisterScriptHandler", 1);
     auto* self = binding::checked_self<ScrollView>(L, b);
-    if (argumentCount(L) != 1)
-        binding::raise_function_of_class_count(L, b.luaName, "ScrollView ", argumentCount(L), 1);
+    binding::check_function_of_class_count(L, b.luaName, "ScrollView ", 1);
     return unregisterViewHandler(L, self);
 }
 
@@ -189,10 +179,9 @@ veng::__Dictionary* keeperOf(TableView* view) {
 
 int lua_veng_extension_TableView_setDelegate(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.TableView:setDelegate", "lua_veng_extension_TableView_setDelegate", 0);
+        binding::hand_written("cc.TableView:setDelegate", "lua_veng_extension_TableView_setDelegate", 0);
     auto* self = binding::checked_self<TableView>(L, b);
-    if (argumentCount(L) != 0)
-        binding::raise_method_of_class_count(L, "setDelegate", "TableView", argumentCount(L), 0);
+    binding::check_method_of_class_count(L, "setDelegate", "TableView", 0);
     auto* delegate = new LUA_TableViewDelegate();
     keeperOf(self)->setObject(delegate, kDelegateKey);
     self->setDelegate(delegate);
@@ -202,10 +191,9 @@ int lua_veng_extension_TableView_setDelegate(lua_State* L) {
 
 int lua_veng_extension_TableView_setDataSource(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.TableView:setDataSource", "lua_veng_extension_TableView_setDataSource", 0);
+        binding::hand_written("cc.TableView:setDataSource", "lua_veng_extension_TableView_setDataSource", 0);
     auto* self = binding::checked_self<TableView>(L, b);
-    if (argumentCount(L) != 0)
-        binding::raise_method_of_class_count(L, "setDataSource", "TableView", argumentCount(L), 0);
+    binding::check_method_of_class_count(L, "setDataSource", "TableView", 0);
     auto* source = new LUA_TableViewDataSource();
     keeperOf(self)->setObject(source, kDataSourceKey);
     self->setDataSource(source);
@@ -217,7 +205,7 @@ int lua_veng_extension_TableView_setDataSource(lua_State* L) {
 // Lua functions of kinds 27 to 29 filed on it. An unreadable size is (0, 0);
 // a container that is not a node gives the view its own.
 int lua_veng_extension_TableView_create(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1 && argc != 2) binding::raise_method_of_class_count(L, "create", "TableView", argc, 1);
     veng::Size size;
     read_size_from_lua(L, 2, &size);
@@ -241,7 +229,7 @@ int lua_veng_extension_TableView_create(lua_State* L) {
 }
 
 int lua_veng_extension_TableView_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten(
+    static constexpr binding::Binding b = binding::hand_written(
         "cc.TableView:registerScriptHandler", "lua_veng_extension_TableView_registerScriptHandler", 2);
     auto* self = binding::checked_self<TableView>(L, b);
     binding::check_count(L, b);
@@ -249,7 +237,7 @@ int lua_veng_extension_TableView_registerScriptHandler(lua_State* L) {
 }
 
 int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten(
+    static constexpr binding::Binding b = binding::hand_written(
         "cc.TableView:unregisterScriptHandler", "lua_veng_extension_TableView_unregisterScriptHandler", 1);
     auto* self = binding::checked_self<TableView>(L, b);
     binding::check_count(L, b);
@@ -280,7 +268,7 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
 int lua_veng_extension_EventListenerAssetsManagerEx_create(lua_State* L) {
     static constexpr binding::Binding b{"create", "lua_veng_extension_EventListenerAssetsManagerEx_create",
                                         binding::Form::Method, true, 2};
-    if (argumentCount(L) != 2) binding::raise_wrong_count(L, b, argumentCount(L));
+    if (binding::argument_count(L) != 2) binding::raise_wrong_count(L, b, binding::argument_count(L));
     AssetsManagerEx* manager = nullptr;
     if (!read_usertype_from_lua(L, 2, binding::LuaClass<AssetsManagerEx>::name, &manager)) manager = nullptr;
     LuaHandler function = LuaHandler::store(L, 3);

@@ -19,11 +19,6 @@ using gl_module::zeroed;
 
 namespace gl_module {
 
-void raise_unavailable(lua_State* L, const char* glFunction) {
-    luaL_error(L, "OpenGL function '%s' is not available: no GL context has been made current", glFunction);
-    std::abort();  // luaL_error does not return
-}
-
 namespace {
 
 // Bytes a pixel of the format and type takes; 0 when either is unknown.
@@ -498,12 +493,7 @@ GLenum uniform_type_at(GLuint program, GLint location) {
 }
 
 [[noreturn]] void raise_unreadable_uniform(lua_State* L) {
-    tolua_Error err{};
-    err.index = 2;
-    err.array = 0;
-    err.type = "[float or integer uniform]";
-    tolua_error(L, "#ferror in function 'glGetUniformfv'.", &err);
-    std::abort();  // tolua_error does not return
+    binding::tolua_raise_entry(L, "glGetUniformfv", 2, "[float or integer uniform]");
 }
 
 int getUniform(lua_State* L) {

@@ -68,14 +68,11 @@ struct Param<const GLchar*> {
     }
 };
 
-// Raises the error of a function that GLEW has not loaded (no context was
-// ever made current).
-[[noreturn]] void raise_unavailable(lua_State* L, const char* glFunction);
-
-// Raises unless the OpenGL function is loaded.
+// Raises unless the OpenGL function is loaded (GLEW loads none before a
+// context was made current).
 template <class F>
 inline void require(lua_State* L, F* function, const char* glFunction) {
-    if (!function) raise_unavailable(L, glFunction);
+    if (!function) binding::raise_gl_function_unavailable(L, glFunction);
 }
 
 // ---- the direct wrappers ----

@@ -16,6 +16,7 @@
 #include "script/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
+#include "script/HandlerKinds.h"
 
 namespace {
 
@@ -24,10 +25,6 @@ using veng::__Dictionary;
 using veng::__Integer;
 using veng::EventListener;
 using veng::Layer;
-
-constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
-    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
-}
 
 // The state dictionary's keys.
 constexpr const char* kTouchEnabled = "touchEnabled";
@@ -209,10 +206,9 @@ int pushFlag(lua_State* L, Layer* layer, const char* key) {
 
 }  // namespace
 
-#define LAYER_BINDING(method, expected) handWritten("cc.Layer:" #method, "lua_veng_Layer_" #method, expected)
-
 int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(registerScriptTouchHandler, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptTouchHandler, binding::Form::HandWritten,
+                        1);
     Layer* self = layerOf(L, b, 4);
     const int argc = lua_gettop(L) - 1;
     LuaHandler function = LuaHandler::store(L, 2);
@@ -231,49 +227,54 @@ int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
 }
 
 int lua_veng_Layer_unregisterScriptTouchHandler(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(unregisterScriptTouchHandler, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptTouchHandler,
+                        binding::Form::HandWritten, 0);
     unregister(layerOf(L, b), {kAllAtOnceListener, kOneByOneListener}, veng::HANDLER_LAYER_TOUCHES);
     return 0;
 }
 
 int lua_veng_Layer_registerScriptKeypadHandler(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(registerScriptKeypadHandler, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptKeypadHandler,
+                        binding::Form::HandWritten, 1);
     fileHandler(L, layerOf(L, b), veng::HANDLER_LAYER_KEYPAD);
     return 0;
 }
 
 int lua_veng_Layer_unregisterScriptKeypadHandler(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(unregisterScriptKeypadHandler, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptKeypadHandler,
+                        binding::Form::HandWritten, 0);
     unregister(layerOf(L, b), {kKeyboardListener}, veng::HANDLER_LAYER_KEYPAD);
     return 0;
 }
 
 int lua_veng_Layer_registerScriptAccelerateHandler(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(registerScriptAccelerateHandler, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptAccelerateHandler,
+                        binding::Form::HandWritten, 1);
     fileHandler(L, layerOf(L, b), veng::HANDLER_LAYER_ACCELEROMETER);
     return 0;
 }
 
 int lua_veng_Layer_unregisterScriptAccelerateHandler(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(unregisterScriptAccelerateHandler, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptAccelerateHandler,
+                        binding::Form::HandWritten, 0);
     unregister(layerOf(L, b), {kAccelerometerListener}, veng::HANDLER_LAYER_ACCELEROMETER);
     return 0;
 }
 
 int lua_veng_Layer_setTouchEnabled(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(setTouchEnabled, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setTouchEnabled, binding::Form::HandWritten, 1);
     Layer* self = layerOf(L, b);
     rebuildTouch(self, lua_toboolean(L, 2) != 0);
     return 0;
 }
 
 int lua_veng_Layer_isTouchEnabled(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(isTouchEnabled, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isTouchEnabled, binding::Form::HandWritten, 0);
     return pushFlag(L, layerOf(L, b), kTouchEnabled);
 }
 
 int lua_veng_Layer_setTouchMode(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(setTouchMode, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setTouchMode, binding::Form::HandWritten, 1);
     Layer* self = layerOf(L, b);
     const int mode = luaconv::to_int32(lua_tonumber(L, 2));
     __Dictionary* state = stateFor(self);
@@ -282,7 +283,7 @@ int lua_veng_Layer_setTouchMode(lua_State* L) {
 }
 
 int lua_veng_Layer_getTouchMode(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(getTouchMode, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", getTouchMode, binding::Form::HandWritten, 0);
     __Dictionary* state = stateOf(layerOf(L, b));
     if (!state) return 0;
     lua_pushinteger(L, integerAt(state, kTouchMode));
@@ -290,7 +291,7 @@ int lua_veng_Layer_getTouchMode(lua_State* L) {
 }
 
 int lua_veng_Layer_setSwallowsTouches(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(setSwallowsTouches, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setSwallowsTouches, binding::Form::HandWritten, 1);
     Layer* self = layerOf(L, b);
     const int swallow = lua_toboolean(L, 2) ? 1 : 0;
     __Dictionary* state = stateFor(self);
@@ -299,7 +300,7 @@ int lua_veng_Layer_setSwallowsTouches(lua_State* L) {
 }
 
 int lua_veng_Layer_isSwallowsTouches(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(isSwallowsTouches, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isSwallowsTouches, binding::Form::HandWritten, 0);
     __Dictionary* state = stateOf(layerOf(L, b));
     if (!state) return 0;
     lua_pushboolean(L, integerAt(state, kSwallowTouches) != 0);
@@ -307,7 +308,7 @@ int lua_veng_Layer_isSwallowsTouches(lua_State* L) {
 }
 
 int lua_veng_Layer_setKeyboardEnabled(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(setKeyboardEnabled, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setKeyboardEnabled, binding::Form::HandWritten, 1);
     Layer* self = layerOf(L, b);
     const bool enabled = lua_toboolean(L, 2) != 0;
     __Dictionary* state = stateFor(self);
@@ -332,12 +333,13 @@ int lua_veng_Layer_setKeyboardEnabled(lua_State* L) {
 }
 
 int lua_veng_Layer_isKeyboardEnabled(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(isKeyboardEnabled, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isKeyboardEnabled, binding::Form::HandWritten, 0);
     return pushFlag(L, layerOf(L, b), kKeyboardEnabled);
 }
 
 int lua_veng_Layer_setAccelerometerEnabled(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(setAccelerometerEnabled, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setAccelerometerEnabled, binding::Form::HandWritten,
+                        1);
     Layer* self = layerOf(L, b);
     const bool enabled = lua_toboolean(L, 2) != 0;
     __Dictionary* state = stateFor(self);
@@ -360,12 +362,13 @@ int lua_veng_Layer_setAccelerometerEnabled(lua_State* L) {
 }
 
 int lua_veng_Layer_isAccelerometerEnabled(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(isAccelerometerEnabled, 0);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isAccelerometerEnabled, binding::Form::HandWritten, 0);
     return pushFlag(L, layerOf(L, b), kAccelerometerEnabled);
 }
 
 int lua_veng_Layer_setAccelerometerInterval(lua_State* L) {
-    static constexpr binding::Binding b = LAYER_BINDING(setAccelerometerInterval, 1);
+    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setAccelerometerInterval, binding::Form::HandWritten,
+                        1);
     layerOf(L, b);
     veng::Device::setAccelerometerInterval(luaconv::to_float(lua_tonumber(L, 2)));
     return 0;

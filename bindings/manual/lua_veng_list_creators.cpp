@@ -12,7 +12,7 @@
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Menu.h"
@@ -31,13 +31,6 @@
 namespace {
 
 using veng::Vec2;
-
-constexpr binding::Binding creator(const char* luaName, const char* nativeName, int expected,
-                                   binding::Form form = binding::Form::HandWritten) {
-    return binding::Binding{luaName, nativeName, form, true, expected};
-}
-
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
 
 // A point list read into a temporary array that goes with its owner.
 struct PointList {
@@ -66,7 +59,7 @@ std::string toluaText(lua_State* L, int index) {
 enum class Outcome { Pushed, Nothing, WrongCount };
 
 int finish(lua_State* L, const binding::Binding& b, Outcome outcome) {
-    if (outcome == Outcome::WrongCount) binding::raise_wrong_count(L, b, argCount(L));
+    if (outcome == Outcome::WrongCount) binding::raise_wrong_count(L, b, binding::argument_count(L));
     return outcome == Outcome::Pushed ? 1 : 0;
 }
 
@@ -130,10 +123,10 @@ veng::Vector<T*> objectArguments(lua_State* L) {
 // Sequence and Spawn: one table read as the list, else the arguments.
 template <class Action>
 int actionListCreator(lua_State* L, const binding::Binding& b) {
-    if (argCount(L) < 1) binding::raise_wrong_count(L, b, argCount(L));
+    if (binding::argument_count(L) < 1) binding::raise_wrong_count(L, b, binding::argument_count(L));
     {
         veng::Vector<veng::FiniteTimeAction*> actions;
-        if (argCount(L) == 1 && lua_istable(L, 2))
+        if (binding::argument_count(L) == 1 && lua_istable(L, 2))
             read_ref_vector_from_lua(L, 2, &actions, b.luaName);
         else
             actions = objectArguments<veng::FiniteTimeAction>(L);
@@ -145,18 +138,20 @@ int actionListCreator(lua_State* L, const binding::Binding& b) {
 }  // namespace
 
 int lua_veng_BezierBy_create(lua_State* L) {
-    static constexpr binding::Binding b = creator("cc.BezierBy:create", "lua_veng_BezierBy_create", 2);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.BezierBy:create", "lua_veng_BezierBy_create", 2);
     return bezierCreator<veng::BezierBy>(L, b);
 }
 
 int lua_veng_BezierTo_create(lua_State* L) {
-    static constexpr binding::Binding b = creator("cc.BezierTo:create", "lua_veng_BezierTo_create", 2);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.BezierTo:create", "lua_veng_BezierTo_create", 2);
     return bezierCreator<veng::BezierTo>(L, b);
 }
 
 int lua_veng_CatmullRomBy_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.CatmullRomBy:create", "lua_veng_CatmullRomBy_create", 2);
+        binding::hand_written("cc.CatmullRomBy:create", "lua_veng_CatmullRomBy_create", 2);
     binding::check_count(L, b);
     return finish(L, b, createSpline(L, b, false, [](float d, veng::PointArray* p, float) {
                       return veng::CatmullRomBy::create(d, p);
@@ -165,7 +160,7 @@ int lua_veng_CatmullRomBy_create(lua_State* L) {
 
 int lua_veng_CatmullRomTo_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.CatmullRomTo:create", "lua_veng_CatmullRomTo_create", 2);
+        binding::hand_written("cc.CatmullRomTo:create", "lua_veng_CatmullRomTo_create", 2);
     binding::check_count(L, b);
     return finish(L, b, createSpline(L, b, false, [](float d, veng::PointArray* p, float) {
                       return veng::CatmullRomTo::create(d, p);
@@ -174,7 +169,7 @@ int lua_veng_CatmullRomTo_create(lua_State* L) {
 
 int lua_veng_CardinalSplineBy_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.CardinalSplineBy:create", "lua_veng_CardinalSplineBy_create", 3);
+        binding::hand_written("cc.CardinalSplineBy:create", "lua_veng_CardinalSplineBy_create", 3);
     binding::check_count(L, b);
     return finish(L, b, createSpline(L, b, true, [](float d, veng::PointArray* p, float tension) {
                       return veng::CardinalSplineBy::create(d, p, tension);
@@ -183,7 +178,7 @@ int lua_veng_CardinalSplineBy_create(lua_State* L) {
 
 int lua_veng_MenuItemFont_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.MenuItemFont:create", "lua_veng_MenuItemFont_create", 1);
+        binding::hand_written("cc.MenuItemFont:create", "lua_veng_MenuItemFont_create", 1);
     binding::check_count(L, b);
     binding::push_result(L, veng::MenuItemFont::create(toluaText(L, 2)));
     return 1;
@@ -191,8 +186,8 @@ int lua_veng_MenuItemFont_create(lua_State* L) {
 
 int lua_veng_MenuItemImage_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.MenuItemImage:create", "lua_veng_MenuItemImage_create", 0);
-    const int argc = argCount(L);
+        binding::hand_written("cc.MenuItemImage:create", "lua_veng_MenuItemImage_create", 0);
+    const int argc = binding::argument_count(L);
     if (argc != 0 && argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
     if (argc == 0)
         binding::push_result(L, veng::MenuItemImage::create());
@@ -207,7 +202,7 @@ int lua_veng_MenuItemImage_create(lua_State* L) {
 // An object of another class than a node reaches the engine as null.
 int lua_veng_MenuItemLabel_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.MenuItemLabel:create", "lua_veng_MenuItemLabel_create", 1);
+        binding::hand_written("cc.MenuItemLabel:create", "lua_veng_MenuItemLabel_create", 1);
     binding::check_count(L, b);
     binding::push_result(L, veng::MenuItemLabel::create(luaconv::ref_element_at<veng::Node>(L, 2)));
     return 1;
@@ -215,8 +210,8 @@ int lua_veng_MenuItemLabel_create(lua_State* L) {
 
 int lua_veng_MenuItemSprite_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.MenuItemSprite:create", "lua_veng_MenuItemSprite_create", 3);
-    const int argc = argCount(L);
+        binding::hand_written("cc.MenuItemSprite:create", "lua_veng_MenuItemSprite_create", 3);
+    const int argc = binding::argument_count(L);
     if (argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
     veng::Node* disabled = argc == 3 ? luaconv::ref_element_at<veng::Node>(L, 4) : nullptr;
     binding::push_result(L,
@@ -227,8 +222,8 @@ int lua_veng_MenuItemSprite_create(lua_State* L) {
 
 int lua_veng_MenuItemToggle_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.MenuItemToggle:create", "lua_veng_MenuItemToggle_create", 1);
-    if (argCount(L) < 1) binding::raise_wrong_count(L, b, argCount(L));
+        binding::hand_written("cc.MenuItemToggle:create", "lua_veng_MenuItemToggle_create", 1);
+    if (binding::argument_count(L) < 1) binding::raise_wrong_count(L, b, binding::argument_count(L));
     veng::MenuItemToggle* toggle = veng::MenuItemToggle::create();
     if (!toggle) return 0;
     for (int i = 2; i <= lua_gettop(L); ++i)
@@ -241,7 +236,7 @@ int lua_veng_MenuItemToggle_create(lua_State* L) {
 int lua_veng_Menu_create(lua_State* L) {
     // Called with a dot and nothing at all, the count is -1.
     if (lua_gettop(L) == 0) binding::raise_bare_create_count(L, -1, 0);
-    if (argCount(L) == 0) {
+    if (binding::argument_count(L) == 0) {
         binding::push_result(L, veng::Menu::create());
         return 1;
     }
@@ -253,12 +248,14 @@ int lua_veng_Menu_create(lua_State* L) {
 }
 
 int lua_veng_Sequence_create(lua_State* L) {
-    static constexpr binding::Binding b = creator("cc.Sequence:create", "lua_veng_Sequence_create", 1);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.Sequence:create", "lua_veng_Sequence_create", 1);
     return actionListCreator<veng::Sequence>(L, b);
 }
 
 int lua_veng_Spawn_create(lua_State* L) {
-    static constexpr binding::Binding b = creator("cc.Spawn:create", "lua_veng_Spawn_create", 1);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.Spawn:create", "lua_veng_Spawn_create", 1);
     return actionListCreator<veng::Spawn>(L, b);
 }
 
@@ -267,8 +264,8 @@ int lua_veng_Spawn_create(lua_State* L) {
 // are left out.
 int lua_veng_LayerMultiplex_create(lua_State* L) {
     static constexpr binding::Binding b =
-        creator("cc.LayerMultiplex:create", "lua_veng_LayerMultiplex_create", 1);
-    const int argc = argCount(L);
+        binding::hand_written("cc.LayerMultiplex:create", "lua_veng_LayerMultiplex_create", 1);
+    const int argc = binding::argument_count(L);
     if (argc < 1) binding::raise_wrong_count(L, b, argc);
     bool read = false;
     {
@@ -281,9 +278,9 @@ int lua_veng_LayerMultiplex_create(lua_State* L) {
 }
 
 int lua_veng_Label_createWithTTF_config(lua_State* L) {
-    static constexpr binding::Binding b =
-        creator("cc.Label:createWithTTF", "lua_veng_Label_createWithTTF", 2, binding::Form::Static);
-    const int argc = argCount(L);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.Label:createWithTTF", "lua_veng_Label_createWithTTF", 2, binding::Form::Static);
+    const int argc = binding::argument_count(L);
     if (argc < 2 || argc > 4) binding::raise_wrong_count(L, b, argc);
     {
         veng::TTFConfig config;
@@ -309,7 +306,7 @@ bool absent(lua_State* L, int index) { return index > lua_gettop(L); }
 // [, dimensions table [, hAlignment [, vAlignment]]]).
 bool isTextAndFontCall(lua_State* L) {
     tolua_Error err;
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (!tolua_isusertable(L, 1, "cc.Label", 0, &err) || argc < 3 || argc > 6) return false;
     const auto isText = [&](int i) { return lua_type(L, i) == LUA_TSTRING || lua_type(L, i) == LUA_TNUMBER; };
     const auto numberOrAbsent = [&](int i) { return absent(L, i) || lua_isnumber(L, i); };
@@ -337,9 +334,9 @@ int lua_veng_Label_createWithTTF(lua_State* L) {
 }
 
 int lua_veng_Sprite_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        creator("cc.Sprite:create", "lua_veng_Sprite_create", 2, binding::Form::StaticOverloaded);
-    const int argc = argCount(L);
+    static constexpr binding::Binding b = binding::hand_written("cc.Sprite:create", "lua_veng_Sprite_create",
+                                                                2, binding::Form::StaticOverloaded);
+    const int argc = binding::argument_count(L);
     bool made = false;
     {
         std::string fileName;

@@ -17,7 +17,7 @@
 #include "bindings/runtime/HandWritten.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/PolygonInfo.h"
-#include "engine/base/Properties.h"
+#include "engine/platform/Properties.h"
 #include "script/conversions/ScalarConversions.h"
 #include "script/conversions/StructConversions.h"
 
@@ -705,21 +705,19 @@ int lua_veng_add_manual(lua_State* L) {
 
 namespace {
 
-constexpr binding::Binding accessor(const char* luaName, const char* nativeName) {
-    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, 1};
-}
-
 }  // namespace
 
 int lua_veng_PolygonInfo_getRect(lua_State* L) {
-    static constexpr binding::Binding b = accessor("cc.PolygonInfo.rect", "lua_veng_PolygonInfo_getRect");
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.PolygonInfo.rect", "lua_veng_PolygonInfo_getRect", 1);
     push_rect_to_lua(L, binding::checked_self<veng::PolygonInfo>(L, b)->rect);
     return 1;
 }
 
 // Anything but a table leaves the rectangle as it is.
 int lua_veng_PolygonInfo_setRect(lua_State* L) {
-    static constexpr binding::Binding b = accessor("cc.PolygonInfo.rect", "lua_veng_PolygonInfo_setRect");
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.PolygonInfo.rect", "lua_veng_PolygonInfo_setRect", 1);
     if (lua_gettop(L) != 2) return 0;
     veng::PolygonInfo* self = binding::checked_self<veng::PolygonInfo>(L, b);
     veng::Rect rect;
@@ -729,7 +727,7 @@ int lua_veng_PolygonInfo_setRect(lua_State* L) {
 
 int lua_veng_PolygonInfo_getFilename(lua_State* L) {
     static constexpr binding::Binding b =
-        accessor("cc.PolygonInfo.filename", "lua_veng_PolygonInfo_getFilename");
+        binding::hand_written("cc.PolygonInfo.filename", "lua_veng_PolygonInfo_getFilename", 1);
     const std::string& filename = binding::checked_self<veng::PolygonInfo>(L, b)->filename;
     lua_pushlstring(L, filename.data(), filename.size());
     return 1;
@@ -738,7 +736,7 @@ int lua_veng_PolygonInfo_getFilename(lua_State* L) {
 // A number gives its text and nil the empty name; other values leave it.
 int lua_veng_PolygonInfo_setFilename(lua_State* L) {
     static constexpr binding::Binding b =
-        accessor("cc.PolygonInfo.filename", "lua_veng_PolygonInfo_setFilename");
+        binding::hand_written("cc.PolygonInfo.filename", "lua_veng_PolygonInfo_setFilename", 1);
     if (lua_gettop(L) != 2) return 0;
     veng::PolygonInfo* self = binding::checked_self<veng::PolygonInfo>(L, b);
     std::string filename;

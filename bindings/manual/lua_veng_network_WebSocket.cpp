@@ -11,9 +11,9 @@
 #include <tolua++.h>
 
 #include "bindings/manual/LuaWebSocket.h"
-#include "bindings/runtime/BindingFrame.h"
+#include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
 #include "script/LuaHandler.h"
@@ -124,44 +124,33 @@ int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
 }  // namespace
 
 int lua_veng_network_WebSocket_define_class(lua_State* L) {
+    static const luaL_Reg functions[] = {
+        {"create", lua_veng_network_WebSocket_create},
+        {"createByAProtocol", lua_veng_network_WebSocket_createByAProtocol},
+        {"createByProtocolArray", lua_veng_network_WebSocket_createByProtocolArray},
+        {"getReadyState", lua_veng_network_WebSocket_getReadyState},
+        {"close", lua_veng_network_WebSocket_close},
+        {"sendString", lua_veng_network_WebSocket_sendString},
+        {nullptr, nullptr}};
     tolua_open(L);
-    tolua_usertype(L, kLuaClass);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_module(L, "cc", 0);
     tolua_beginmodule(L, "cc");
     // No Lua base, not even "cc.Ref": the socket is no reference-counted
-    // object, and Lua's collector deletes it.
-    tolua_cclass(L, "WebSocket", kLuaClass, "", binding::tolua_collector<LuaWebSocket>);
-    tolua_beginmodule(L, "WebSocket");
-    tolua_function(L, "create", lua_veng_network_WebSocket_create);
-    tolua_function(L, "createByAProtocol", lua_veng_network_WebSocket_createByAProtocol);
-    tolua_function(L, "createByProtocolArray", lua_veng_network_WebSocket_createByProtocolArray);
-    tolua_function(L, "getReadyState", lua_veng_network_WebSocket_getReadyState);
-    tolua_function(L, "close", lua_veng_network_WebSocket_close);
-    tolua_function(L, "sendString", lua_veng_network_WebSocket_sendString);
+    // object, and Lua's collector deletes it. Neither type-name map learns
+    // the class: its objects reach Lua only through the creators.
+    binding::declare_class(L, "WebSocket", kLuaClass, "", binding::tolua_collector<LuaWebSocket>, functions);
     tolua_endmodule(L);
     tolua_endmodule(L);
-    tolua_endmodule(L);
-    // Neither type-name map learns the class: its objects reach Lua only
-    // through the creators.
-    binding::install_index_event(L, kLuaClass);
-    binding::class_declared(L);
     return 1;
 }
 
 int lua_veng_network_WebSocket_add_methods(lua_State* L) {
-    if (!L) return 0;
-    lua_pushstring(L, kLuaClass);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "registerScriptHandler");
-        lua_pushcfunction(L, lua_veng_network_WebSocket_registerScriptHandler);
-        lua_rawset(L, -3);
-        lua_pushstring(L, "unregisterScriptHandler");
-        lua_pushcfunction(L, lua_veng_network_WebSocket_unregisterScriptHandler);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    static const luaL_Reg methods[] = {
+        {"registerScriptHandler", lua_veng_network_WebSocket_registerScriptHandler},
+        {"unregisterScriptHandler", lua_veng_network_WebSocket_unregisterScriptHandler},
+        {nullptr, nullptr}};
+    binding::add_methods(L, kLuaClass, methods);
     return 1;
 }

@@ -14,10 +14,10 @@
 #include <tolua++.h>
 
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
-#include "bindings/runtime/BindingFrame.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/HandWritten.h"
+#include "bindings/runtime/Messages.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"
@@ -47,15 +47,8 @@ constexpr const char* kClassName = "XMLHttpRequest";
 
 Request* selfOf(lua_State* L, const char* function) {
     Request* self = binding::self_of<Request>(L);
-    if (!self) binding::raise_invalid_self(L, binding::Binding{"", function, binding::Form::Method, true, 0});
+    if (!self) binding::raise_invalid_self_of(L, function);
     return self;
-}
-
-int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
-
-void expectCount(lua_State* L, const char* method, int expected) {
-    const int argc = argumentCount(L);
-    if (argc != expected) binding::raise_method_of_class_count(L, method, kClassName, argc, expected);
 }
 
 // A string's bytes or a number's text; "" for anything else.
@@ -76,7 +69,7 @@ int getResponseType(lua_State* L) {
 
 int setResponseType(lua_State* L) {
     Request* self = selfOf(L, "setResponseType");
-    expectCount(L, "setResponseType", 1);
+    binding::check_method_of_class_count(L, "setResponseType", kClassName, 1);
     self->setResponseType(luaconv::to_int32(lua_tonumber(L, 2)));
     return 0;
 }
@@ -88,7 +81,7 @@ int getWithCredentials(lua_State* L) {
 
 int setWithCredentials(lua_State* L) {
     Request* self = selfOf(L, "setWithCredentials");
-    expectCount(L, "setWithCredentials", 1);
+    binding::check_method_of_class_count(L, "setWithCredentials", kClassName, 1);
     self->setWithCredentials(lua_toboolean(L, 2) != 0);
     return 0;
 }
@@ -100,7 +93,7 @@ int getTimeout(lua_State* L) {
 
 int setTimeout(lua_State* L) {
     Request* self = selfOf(L, "setTimeout");
-    expectCount(L, "setTimeout", 1);
+    binding::check_method_of_class_count(L, "setTimeout", kClassName, 1);
     self->setTimeout(luaconv::to_uint32(lua_tonumber(L, 2)));
     return 0;
 }
@@ -163,7 +156,7 @@ int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
 
 int lua_veng_network_XMLHttpRequest_open(lua_State* L) {
     Request* self = selfOf(L, "open");
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc < 2) binding::raise_method_of_class_count(L, "open", kClassName, argc, 2);
     const bool async = argc == 2 || lua_toboolean(L, 4) != 0;
     self->open(textAt(L, 2), textAt(L, 3), async);
@@ -173,7 +166,7 @@ int lua_veng_network_XMLHttpRequest_open(lua_State* L) {
 int lua_veng_network_XMLHttpRequest_send(lua_State* L) {
     Request* self = selfOf(L, "send");
     const int type = lua_type(L, 2);
-    if (argumentCount(L) == 1 && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
+    if (binding::argument_count(L) == 1 && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
         size_t length = 0;
         const char* body = lua_tolstring(L, 2, &length);
         self->send(body, length);
@@ -184,21 +177,21 @@ int lua_veng_network_XMLHttpRequest_send(lua_State* L) {
 }
 
 int lua_veng_network_XMLHttpRequest_abort(lua_State* L) {
-    if (argumentCount(L) > 0) return 0;  // with any argument nothing happens at all
+    if (binding::argument_count(L) > 0) return 0;  // with any argument nothing happens at all
     selfOf(L, "abort")->abort();
     return 0;
 }
 
 int lua_veng_network_XMLHttpRequest_setRequestHeader(lua_State* L) {
     Request* self = selfOf(L, "setRequestHeader");
-    expectCount(L, "setRequestHeader", 2);
+    binding::check_method_of_class_count(L, "setRequestHeader", kClassName, 2);
     self->storeRequestHeader(textAt(L, 2), textAt(L, 3));
     return 0;
 }
 
 int lua_veng_network_XMLHttpRequest_getAllResponseHeaders(lua_State* L) {
     Request* self = selfOf(L, "getAllResponseHeaders");
-    expectCount(L, "getAllResponseHeaders", 0);
+    binding::check_method_of_class_count(L, "getAllResponseHeaders", kClassName, 0);
     std::string all;
     for (const auto& header : self->responseHeaders()) all += header.first + ": " + header.second + "\n";
     lua_pushlstring(L, all.data(), all.size());
@@ -207,7 +200,7 @@ int lua_veng_network_XMLHttpRequest_getAllResponseHeaders(lua_State* L) {
 
 int lua_veng_network_XMLHttpRequest_getResponseHeader(lua_State* L) {
     Request* self = selfOf(L, "getResponseHeader");
-    expectCount(L, "getResponseHeader", 1);
+    binding::check_method_of_class_count(L, "getResponseHeader", kClassName, 1);
     const auto& headers = self->responseHeaders();
     const auto header = headers.find(textAt(L, 2));
     if (header == headers.end())
@@ -219,7 +212,7 @@ int lua_veng_network_XMLHttpRequest_getResponseHeader(lua_State* L) {
 
 int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
     Request* self = selfOf(L, "registerScriptHandler");
-    expectCount(L, "registerScriptHandler", 1);
+    binding::check_method_of_class_count(L, "registerScriptHandler", kClassName, 1);
     // A value that is not a function files id 0: the earlier handler is
     // released and none is called afterwards.
     ScriptHandlerMgr::instance()->setHandler(self, LuaHandler::store(L, 2).release(),
@@ -229,7 +222,7 @@ int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
 
 int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
     Request* self = selfOf(L, "unregisterScriptHandler");
-    expectCount(L, "unregisterScriptHandler", 0);
+    binding::check_method_of_class_count(L, "unregisterScriptHandler", kClassName, 0);
     ScriptHandlerMgr::instance()->dropHandler(self, veng::HANDLER_XHR_READY_STATE);
     return 0;
 }
@@ -237,38 +230,37 @@ int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
 }  // namespace
 
 int lua_veng_network_XMLHttpRequest_define_class(lua_State* L) {
+    static const binding::Variable variables[] = {{"responseType", getResponseType, setResponseType},
+                                                  {"withCredentials", getWithCredentials, setWithCredentials},
+                                                  {"timeout", getTimeout, setTimeout},
+                                                  {"readyState", getReadyState, nullptr},
+                                                  {"status", getStatus, nullptr},
+                                                  {"statusText", getStatusText, nullptr},
+                                                  {"responseText", getResponseText, nullptr},
+                                                  {"response", getResponse, nullptr},
+                                                  {nullptr, nullptr, nullptr}};
+    static const luaL_Reg methods[] = {
+        {"new", lua_veng_network_XMLHttpRequest_constructor},
+        {"open", lua_veng_network_XMLHttpRequest_open},
+        {"send", lua_veng_network_XMLHttpRequest_send},
+        {"abort", lua_veng_network_XMLHttpRequest_abort},
+        {"setRequestHeader", lua_veng_network_XMLHttpRequest_setRequestHeader},
+        {"getAllResponseHeaders", lua_veng_network_XMLHttpRequest_getAllResponseHeaders},
+        {"getResponseHeader", lua_veng_network_XMLHttpRequest_getResponseHeader},
+        {"registerScriptHandler", lua_veng_network_XMLHttpRequest_registerScriptHandler},
+        {"unregisterScriptHandler", lua_veng_network_XMLHttpRequest_unregisterScriptHandler},
+        {nullptr, nullptr}};
     tolua_open(L);
-    tolua_usertype(L, "cc.XMLHttpRequest");
     tolua_usertype(L, "cc.Ref");  // declared by the core module already; a bare state gets it here
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_module(L, "cc", 0);
     tolua_beginmodule(L, "cc");
-    tolua_cclass(L, kClassName, "cc.XMLHttpRequest", "cc.Ref", binding::tolua_collector<Request>);
-    tolua_beginmodule(L, kClassName);
-    tolua_variable(L, "responseType", getResponseType, setResponseType);
-    tolua_variable(L, "withCredentials", getWithCredentials, setWithCredentials);
-    tolua_variable(L, "timeout", getTimeout, setTimeout);
-    tolua_variable(L, "readyState", getReadyState, nullptr);
-    tolua_variable(L, "status", getStatus, nullptr);
-    tolua_variable(L, "statusText", getStatusText, nullptr);
-    tolua_variable(L, "responseText", getResponseText, nullptr);
-    tolua_variable(L, "response", getResponse, nullptr);
-    tolua_function(L, "new", lua_veng_network_XMLHttpRequest_constructor);
-    tolua_function(L, "open", lua_veng_network_XMLHttpRequest_open);
-    tolua_function(L, "send", lua_veng_network_XMLHttpRequest_send);
-    tolua_function(L, "abort", lua_veng_network_XMLHttpRequest_abort);
-    tolua_function(L, "setRequestHeader", lua_veng_network_XMLHttpRequest_setRequestHeader);
-    tolua_function(L, "getAllResponseHeaders", lua_veng_network_XMLHttpRequest_getAllResponseHeaders);
-    tolua_function(L, "getResponseHeader", lua_veng_network_XMLHttpRequest_getResponseHeader);
-    tolua_function(L, "registerScriptHandler", lua_veng_network_XMLHttpRequest_registerScriptHandler);
-    tolua_function(L, "unregisterScriptHandler", lua_veng_network_XMLHttpRequest_unregisterScriptHandler);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
     // Neither type-name map learns the class: its objects reach Lua only
     // through "new".
-    binding::install_index_event(L, "cc.XMLHttpRequest");
-    binding::class_declared(L);
+    binding::declare_class(L, kClassName, "cc.XMLHttpRequest", "cc.Ref", binding::tolua_collector<Request>,
+                           methods, variables);
+    tolua_endmodule(L);
+    tolua_endmodule(L);
     return 1;
 }

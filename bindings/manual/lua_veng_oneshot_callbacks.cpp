@@ -15,10 +15,10 @@
 #include "bindings/auto/core/texture.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Console.h"
-#include "engine/base/Utils.h"
+#include "engine/director/Utils.h"
 #include "engine/base/Value.h"
 #include "engine/renderer/TextureCache.h"
 #include "script/LuaHandler.h"
@@ -58,10 +58,6 @@ void pushObjectOrNil(LuaStack* stack, veng::Ref* object, const char* luaClass) {
         stack->putObject(object, luaClass);
     else
         stack->putNil();
-}
-
-constexpr binding::Binding consoleBinding(const char* luaName, const char* nativeName, int expected) {
-    return binding::Binding{luaName, nativeName, binding::Form::StaticOverloaded, true, expected};
 }
 
 }  // namespace
@@ -126,8 +122,8 @@ void runConsoleCommand(int functionId, int fd, const std::string& args) {
 }  // namespace
 
 int lua_veng_Console_addCommand(lua_State* L) {
-    static constexpr binding::Binding b =
-        consoleBinding("cc.Console:addCommand", "lua_veng_Console_addCommand", 2);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.Console:addCommand", "lua_veng_Console_addCommand", 2, binding::Form::StaticOverloaded);
     auto* self = binding::checked_self<veng::Console>(L, b);
     binding::check_count(L, b);
     {
@@ -155,7 +151,8 @@ int lua_veng_Console_addCommand(lua_State* L) {
 
 // A broken connection reports an error here instead of ending the process.
 int lua_veng_Console_send(lua_State* L) {
-    static constexpr binding::Binding b = consoleBinding("cc.Console:send", "lua_veng_Console_send", 2);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.Console:send", "lua_veng_Console_send", 2, binding::Form::StaticOverloaded);
     binding::checked_self<veng::Console>(L, b);
     binding::check_count(L, b);
     std::int32_t fd = 0;
@@ -170,7 +167,8 @@ int lua_veng_Console_send(lua_State* L) {
 
 // The duration is worked out in 64 bits; a negative one returns at once.
 int lua_veng_Console_wait(lua_State* L) {
-    static constexpr binding::Binding b = consoleBinding("cc.Console:wait", "lua_veng_Console_wait", 1);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.Console:wait", "lua_veng_Console_wait", 1, binding::Form::StaticOverloaded);
     binding::checked_self<veng::Console>(L, b);
     binding::check_count(L, b);
     std::int32_t seconds = 0;

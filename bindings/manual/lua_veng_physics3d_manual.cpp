@@ -27,8 +27,6 @@ namespace {
 using binding::Binding;
 using binding::Form;
 
-int argCount(lua_State* L) { return lua_gettop(L) - 1; }
-
 // A zero rotation, which the engine takes as none.
 const veng::Quaternion kNoRotation(0, 0, 0, 0);
 
@@ -39,7 +37,7 @@ const veng::Quaternion kNoRotation(0, 0, 0, 0);
 int lua_veng_physics3d_Physics3DComponent_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DComponent:create", "lua_veng_physics3d_Physics3DComponent_create",
                                Form::StaticOverloaded, false, 0};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     veng::Physics3DComponent* component = nullptr;
     bool made = false;
     {
@@ -66,7 +64,7 @@ int lua_veng_physics3d_Physics3DComponent_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DRigidBody:create", "lua_veng_physics3d_Physics3DRigidBody_create",
                                Form::Static, true, 1};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
     bool read = false;
     {
@@ -84,7 +82,7 @@ int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
 int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
     static constexpr Binding b{"cc.PhysicsSprite3D:create", "lua_veng_physics3d_PhysicsSprite3D_create",
                                Form::Static, true, 2};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc < 2 || argc > 4) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {
@@ -111,7 +109,7 @@ int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createMesh", "lua_veng_physics3d_Physics3DShape_createMesh",
                                Form::Static, true, 2};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {
@@ -133,7 +131,7 @@ int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
 int lua_veng_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createHeightfield",
                                "lua_veng_physics3d_Physics3DShape_createHeightfield", Form::Static, true, 8};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 8 && argc != 9) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {
@@ -169,7 +167,7 @@ int lua_veng_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createCompoundShape",
                                "lua_veng_physics3d_Physics3DShape_createCompoundShape", Form::Static, true,
                                1};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
     std::vector<std::pair<veng::Physics3DShape*, veng::Mat4>> children;
     if (lua_istable(L, 2)) {
@@ -201,7 +199,7 @@ int lua_veng_physics3d_Physics3DWorld_rayCast(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DWorld:rayCast", "lua_veng_physics3d_Physics3DWorld_rayCast",
                                Form::Method, true, 3};
     auto* self = binding::checked_self<veng::Physics3DWorld>(L, b);
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 3) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {
@@ -228,7 +226,7 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
                                "lua_veng_physics3d_Physics3DObject_setCollisionCallback", Form::Method, true,
                                1};
     auto* self = binding::checked_self<veng::Physics3DObject>(L, b);
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
     using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
     ScriptHandlerMgr* registry = ScriptHandlerMgr::instance();
@@ -260,7 +258,7 @@ void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator(
 int lua_veng_physics3d_Physics3DShape_createConvexHull(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createConvexHull",
                                "lua_veng_physics3d_Physics3DShape_createConvexHull", Form::Static, true, 2};
-    const int argc = argCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {

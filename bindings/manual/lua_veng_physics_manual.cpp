@@ -24,6 +24,7 @@
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/tolua_fix.h"
+#include "script/HandlerKinds.h"
 
 using binding::Binding;
 using binding::Form;
@@ -42,29 +43,9 @@ using veng::Vec2;
 
 namespace {
 
-// What a hand-written physics binding says about itself: its count message
-// names the bare method, its readers are told the class and method, and
-// its precondition log names the native function.
-struct PointBinding {
-    const char* method;      // "createPolygon"
-    const char* luaName;     // "cc.PhysicsBody:createPolygon"
-    const char* nativeName;  // "lua_veng_physics_PhysicsBody_createPolygon"
-    Form form;
-    int expected;  // the count the message prints
-
-    // Raises the count error unless argc is within [least, most].
-    void checkCount(lua_State* L, int least, int most) const {
-        const int argc = lua_gettop(L) - 1;
-        if (argc < least || argc > most)
-            binding::raise_wrong_count(L, Binding{method, nativeName, form, true, expected}, argc);
-    }
-    Binding self() const { return Binding{luaName, nativeName, form, true, expected}; }
-};
-
-#define PHYSICS_BINDING(Class, method, form, expected)                                            \
-    static constexpr PointBinding p {                                                             \
-#method, "cc." #Class ":" #method, "lua_veng_physics_" #Class "_" #method, form, expected \
-    }
+// The count messages of these bindings name the bare method ("createPolygon
+// has wrong number of arguments: ..."), so each description's Lua name is
+// its method; the other messages name the native function.
 
 // A point list read from Lua; the array is freed on every path.
 class PointList {
@@ -76,7 +57,7 @@ public:
 
     // Logs the precondition when nothing was read (a failed read or an
     // empty table); the caller goes on either way.
-    bool read(lua_State* L, int slot, const PointBinding& p) {
+    bool read(lua_State* L, int slot, const Binding& p) {
         const bool ok = read_vec2_array_from_lua(L, slot, &_points, &_count, p.luaName);
         if (!_points) BINDING_LOG_PRECONDITION(p.nativeName, "Invalid Native Object");
         return ok;
@@ -95,7 +76,7 @@ template <class T>
 struct Optional {
     binding::Arg<T> arg;
     explicit Optional(const T& fallback) { arg.value = fallback; }
-    bool read(lua_State* L, int slot, const PointBinding& p) {
+    bool read(lua_State* L, int slot, const Binding& p) {
         return lua_gettop(L) < slot || arg.read(L, slot, p.luaName);
     }
     const T& get() const { return arg.value; }
@@ -104,9 +85,9 @@ struct Optional {
 // points[, material[, extra]], the extra an offset (Vec2) or a border
 // (float); `make` gets the engine's arguments in that order.
 template <class Extra, class Make>
-int points_factory(lua_State* L, const PointBinding& p, const PhysicsMaterial& material, const Extra& extra,
+int points_factory(lua_State* L, const Binding& p, const PhysicsMaterial& material, const Extra& extra,
                    Make make) {
-    p.checkCount(L, 1, 3);
+    binding::check_count_between(L, p, 1, 3);
     PointList points;
     Optional<PhysicsMaterial> materialArg(material);
     Optional<Extra> extraArg(extra);
@@ -120,9 +101,9 @@ int points_factory(lua_State* L, const PointBinding& p, const PhysicsMaterial& m
 
 // The points a shape keeps, as many as it says it has.
 template <class Shape>
-int get_points(lua_State* L, const PointBinding& p) {
-    Shape* self = binding::checked_self<Shape>(L, p.self());
-    p.checkCount(L, 0, 0);
+int get_points(lua_State* L, const Binding& p) {
+    Shape* self = binding::checked_self<Shape>(L, p);
+    binding::check_count_between(L, p, 0, 0);
     const int count = self->getPointsCount();
     std::unique_ptr<Vec2[]> points(new Vec2[count > 0 ? count : 1]);
     self->getPoints(points.get());
@@ -169,9 +150,9 @@ void push_ray(lua_State* L, const void* info) {
 // and, for the ray, 4); a bad geometry drops the handler and returns
 // nothing.
 template <class Geometry, class Run>
-int query(lua_State* L, const PointBinding& p, Run run) {
-    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p.self());
-    p.checkCount(L, p.expected - 1, p.expected - 1);
+int query(lua_State* L, const Binding& p, Run run) {
+    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p);
+    binding::check_count_between(L, p, p.expected - 1, p.expected - 1);
     bool ran = false;
     {
         QueryHandler handler(L, 2);
@@ -237,9 +218,10 @@ int lua_veng_physics_PhysicsBody_getCPBody(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsBody, getJoints, Form::Method, 0);
-    PhysicsBody* self = binding::checked_self<PhysicsBody>(L, p.self());
-    p.checkCount(L, 0, 0);
+    static constexpr Binding p =
+        binding::hand_written("getJoints", "lua_veng_physics_PhysicsBody_getJoints", 0, Form::Method);
+    PhysicsBody* self = binding::checked_self<PhysicsBody>(L, p);
+    binding::check_count_between(L, p, 0, 0);
     lua_newtable(L);
     int index = 0;
     for (veng::PhysicsJoint* joint : self->getJoints()) {
@@ -251,23 +233,27 @@ int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsBody_createPolygon(lua_State* L) {
-    PHYSICS_BINDING(PhysicsBody, createPolygon, Form::Static, 2);
+    static constexpr Binding p =
+        binding::hand_written("createPolygon", "lua_veng_physics_PhysicsBody_createPolygon", 2, Form::Static);
     return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, Vec2::ZERO, PhysicsBody::createPolygon);
 }
 
 int lua_veng_physics_PhysicsBody_createEdgeChain(lua_State* L) {
-    PHYSICS_BINDING(PhysicsBody, createEdgeChain, Form::Static, 2);
+    static constexpr Binding p = binding::hand_written(
+        "createEdgeChain", "lua_veng_physics_PhysicsBody_createEdgeChain", 2, Form::Static);
     return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, 1.0f, PhysicsBody::createEdgeChain);
 }
 
 int lua_veng_physics_PhysicsBody_createEdgePolygon(lua_State* L) {
-    PHYSICS_BINDING(PhysicsBody, createEdgePolygon, Form::Static, 2);
+    static constexpr Binding p = binding::hand_written(
+        "createEdgePolygon", "lua_veng_physics_PhysicsBody_createEdgePolygon", 2, Form::Static);
     return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, 1.0f, PhysicsBody::createEdgePolygon);
 }
 
 int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShape, recenterPoints, Form::Static, 2);
-    p.checkCount(L, 1, 2);
+    static constexpr Binding p = binding::hand_written(
+        "recenterPoints", "lua_veng_physics_PhysicsShape_recenterPoints", 2, Form::Static);
+    binding::check_count_between(L, p, 1, 2);
     PointList points;
     Optional<Vec2> center(Vec2::ZERO);
     bool ok = points.read(L, 2, p);
@@ -280,8 +266,9 @@ int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsShape_getPolyonCenter(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShape, getPolyonCenter, Form::Static, 2);
-    p.checkCount(L, 1, 1);
+    static constexpr Binding p = binding::hand_written(
+        "getPolyonCenter", "lua_veng_physics_PhysicsShape_getPolyonCenter", 2, Form::Static);
+    binding::check_count_between(L, p, 1, 1);
     PointList points;
     if (!points.read(L, 2, p)) return 0;
     push_vec2_to_lua(L, PhysicsShape::getPolyonCenter(points.data(), points.count()));
@@ -289,9 +276,10 @@ int lua_veng_physics_PhysicsShape_getPolyonCenter(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapeBox, getPoints, Form::Method, 1);
-    PhysicsShapeBox* self = binding::checked_self<PhysicsShapeBox>(L, p.self());
-    p.checkCount(L, 0, 0);
+    static constexpr Binding p =
+        binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapeBox_getPoints", 1, Form::Method);
+    PhysicsShapeBox* self = binding::checked_self<PhysicsShapeBox>(L, p);
+    binding::check_count_between(L, p, 0, 0);
     Vec2 points[4];
     self->getPoints(points);
     push_vec2_array_to_lua(L, points, 4);
@@ -299,33 +287,39 @@ int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsShapeEdgeBox_getPoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapeEdgeBox, getPoints, Form::Method, 1);
+    static constexpr Binding p =
+        binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapeEdgeBox_getPoints", 1, Form::Method);
     return get_points<PhysicsShapeEdgeBox>(L, p);
 }
 
 int lua_veng_physics_PhysicsShapePolygon_getPoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapePolygon, getPoints, Form::Method, 1);
+    static constexpr Binding p =
+        binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapePolygon_getPoints", 1, Form::Method);
     return get_points<PhysicsShapePolygon>(L, p);
 }
 
 int lua_veng_physics_PhysicsShapeEdgePolygon_getPoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapeEdgePolygon, getPoints, Form::Method, 1);
+    static constexpr Binding p = binding::hand_written(
+        "getPoints", "lua_veng_physics_PhysicsShapeEdgePolygon_getPoints", 1, Form::Method);
     return get_points<PhysicsShapeEdgePolygon>(L, p);
 }
 
 int lua_veng_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapeEdgeChain, getPoints, Form::Method, 1);
+    static constexpr Binding p = binding::hand_written(
+        "getPoints", "lua_veng_physics_PhysicsShapeEdgeChain_getPoints", 1, Form::Method);
     return get_points<PhysicsShapeEdgeChain>(L, p);
 }
 
 int lua_veng_physics_PhysicsShapePolygon_create(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapePolygon, create, Form::Static, 2);
+    static constexpr Binding p =
+        binding::hand_written("create", "lua_veng_physics_PhysicsShapePolygon_create", 2, Form::Static);
     return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, Vec2::ZERO, PhysicsShapePolygon::create);
 }
 
 int lua_veng_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapePolygon, calculateArea, Form::Static, 2);
-    p.checkCount(L, 1, 1);
+    static constexpr Binding p = binding::hand_written(
+        "calculateArea", "lua_veng_physics_PhysicsShapePolygon_calculateArea", 2, Form::Static);
+    binding::check_count_between(L, p, 1, 1);
     PointList points;
     if (!points.read(L, 2, p)) return 0;
     lua_pushnumber(L, PhysicsShapePolygon::calculateArea(points.data(), points.count()));
@@ -333,8 +327,9 @@ int lua_veng_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapePolygon, calculateMoment, Form::Static, 3);
-    p.checkCount(L, 2, 2);
+    static constexpr Binding p = binding::hand_written(
+        "calculateMoment", "lua_veng_physics_PhysicsShapePolygon_calculateMoment", 3, Form::Static);
+    binding::check_count_between(L, p, 2, 2);
     binding::Arg<float> mass;
     PointList points;
     bool ok = mass.read(L, 2, p.luaName);
@@ -345,25 +340,29 @@ int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsShapeEdgePolygon_create(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapeEdgePolygon, create, Form::Static, 2);
+    static constexpr Binding p =
+        binding::hand_written("create", "lua_veng_physics_PhysicsShapeEdgePolygon_create", 2, Form::Static);
     return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgePolygon::create);
 }
 
 int lua_veng_physics_PhysicsShapeEdgeChain_create(lua_State* L) {
-    PHYSICS_BINDING(PhysicsShapeEdgeChain, create, Form::Static, 2);
+    static constexpr Binding p =
+        binding::hand_written("create", "lua_veng_physics_PhysicsShapeEdgeChain_create", 2, Form::Static);
     return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgeChain::create);
 }
 
 int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
-    PHYSICS_BINDING(PhysicsWorld, getScene, Form::Method, 0);
-    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p.self());
-    p.checkCount(L, 0, 0);
+    static constexpr Binding p =
+        binding::hand_written("getScene", "lua_veng_physics_PhysicsWorld_getScene", 0, Form::Method);
+    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p);
+    binding::check_count_between(L, p, 0, 0);
     binding::push_result(L, self->getScene());
     return 1;
 }
 
 int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
-    PHYSICS_BINDING(PhysicsWorld, queryPoint, Form::Method, 3);
+    static constexpr Binding p =
+        binding::hand_written("queryPoint", "lua_veng_physics_PhysicsWorld_queryPoint", 3, Form::Method);
     return query<Vec2>(L, p,
                        [](PhysicsWorld& world, const QueryHandler& handler, const Vec2& point, const Vec2&) {
                            world.queryPoint([&](PhysicsWorld& w, PhysicsShape& shape,
@@ -373,7 +372,8 @@ int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
-    PHYSICS_BINDING(PhysicsWorld, queryRect, Form::Method, 3);
+    static constexpr Binding p =
+        binding::hand_written("queryRect", "lua_veng_physics_PhysicsWorld_queryRect", 3, Form::Method);
     return query<veng::Rect>(
         L, p,
         [](PhysicsWorld& world, const QueryHandler& handler, const veng::Rect& rect, const veng::Rect&) {
@@ -384,7 +384,8 @@ int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
-    PHYSICS_BINDING(PhysicsWorld, rayCast, Form::Method, 4);
+    static constexpr Binding p =
+        binding::hand_written("rayCast", "lua_veng_physics_PhysicsWorld_rayCast", 4, Form::Method);
     return query<Vec2>(
         L, p, [](PhysicsWorld& world, const QueryHandler& handler, const Vec2& start, const Vec2& end) {
             world.rayCast([&](PhysicsWorld& w, const veng::PhysicsRayCastInfo& info,

@@ -12,7 +12,7 @@
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
@@ -20,10 +20,6 @@
 #include "script/conversions/ScalarConversions.h"
 
 namespace {
-
-constexpr binding::Binding handWritten(const char* luaName, const char* nativeName, int expected) {
-    return binding::Binding{luaName, nativeName, binding::Form::HandWritten, true, expected};
-}
 
 // Handlers are filed under the object's engine identity, the address the
 // engine reports events and deaths with.
@@ -102,7 +98,7 @@ void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng
 
 int lua_veng_Node_registerScriptHandler(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Node:registerScriptHandler", "lua_veng_Node_registerScriptHandler", 1);
+        binding::hand_written("cc.Node:registerScriptHandler", "lua_veng_Node_registerScriptHandler", 1);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     fileHandler(L, self, veng::HANDLER_NODE);
@@ -111,7 +107,7 @@ int lua_veng_Node_registerScriptHandler(lua_State* L) {
 
 int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
+        binding::hand_written("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_NODE);
@@ -122,8 +118,8 @@ int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
 // An unreadable priority schedules nothing, and the id stored for it is
 // released rather than left to nobody.
 int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.Node:scheduleUpdateWithPriorityLua",
-                                                      "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.Node:scheduleUpdateWithPriorityLua", "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
@@ -135,7 +131,7 @@ int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
 
 int lua_veng_Node_unscheduleUpdate(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Node:unscheduleUpdate", "lua_veng_Node_unscheduleUpdate", 0);
+        binding::hand_written("cc.Node:unscheduleUpdate", "lua_veng_Node_unscheduleUpdate", 0);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
     self->unscheduleUpdate();
@@ -147,7 +143,7 @@ int lua_veng_Node_unscheduleUpdate(lua_State* L) {
 // value that is not a function gives id 0, which schedules nothing.
 int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
     static constexpr binding::Binding b =
-        handWritten("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
+        binding::hand_written("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
     // Self is tested as in the generated methods, so a foreign or released
     // object never reaches the engine.
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
@@ -163,8 +159,8 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
 // scheduler:unscheduleScriptEntry(entryId): the id's low 32 bits after
 // truncation, as the entry ids are unsigned 32-bit numbers.
 int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
     binding::check_count(L, b);
     self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
@@ -172,8 +168,8 @@ int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
 }
 
 int lua_veng_MenuItem_registerScriptTapHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        handWritten("cc.MenuItem:registerScriptTapHandler", "lua_veng_MenuItem_registerScriptTapHandler", 1);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.MenuItem:registerScriptTapHandler", "lua_veng_MenuItem_registerScriptTapHandler", 1);
     veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
     binding::check_count(L, b);
     fileHandler(L, self, veng::HANDLER_MENU_TAP);
@@ -181,8 +177,8 @@ int lua_veng_MenuItem_registerScriptTapHandler(lua_State* L) {
 }
 
 int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.MenuItem:unregisterScriptTapHandler",
-                                                      "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
+    static constexpr binding::Binding b = binding::hand_written(
+        "cc.MenuItem:unregisterScriptTapHandler", "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
     veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
     binding::check_count(L, b);
     ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_MENU_TAP);
@@ -192,7 +188,8 @@ int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
 // cc.CallFunc:create(function [, extra]): any extra value is referenced here;
 // only a table is ever passed on.
 int lua_veng_CallFunc_create(lua_State* L) {
-    static constexpr binding::Binding b = handWritten("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
+    static constexpr binding::Binding b =
+        binding::hand_written("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
     binding::check_count(L, b, 2);
     LuaHandler function = LuaHandler::store(L, 2);
     std::shared_ptr<CallFuncExtra> extra;

@@ -15,9 +15,9 @@
 #include "bindings/manual/LuaSkeletonAnimation.h"
 #include "bindings/manual/lua_veng_blend_setters.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/spine/SkeletonAnimation.h"
 #include "script/LuaEngine.h"
 #include "script/LuaHandler.h"
@@ -49,8 +49,6 @@ const char* typeText(int type) {
             return "";
     }
 }
-
-int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
 
 // A file name of create: a text (a number reads as its text); any other
 // value is an empty name, so no null text reaches the skeleton.
@@ -91,7 +89,7 @@ void installListener(spine::SkeletonAnimation* skeleton, int functionId, int typ
 }
 
 int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2 && argc != 3)
         binding::raise_method_of_class_has_count(L, "createWithFile", "SkeletonAnimation", argc, 2);
     const char* dataFile = fileName(L, 2);
@@ -165,7 +163,7 @@ int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
     static constexpr binding::Binding b{"addAnimation", "lua_veng_spine_SkeletonAnimation_addAnimation",
                                         binding::Form::Method, true, 3};
     auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 3 && argc != 4) binding::raise_wrong_count(L, b, argc);
     {
         AnimationArguments args;
@@ -180,7 +178,7 @@ int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
     static constexpr binding::Binding b{"setAnimation", "lua_veng_spine_SkeletonAnimation_setAnimation",
                                         binding::Form::Method, true, 3};
     auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 3) binding::raise_wrong_count(L, b, argc);
     {
         AnimationArguments args;

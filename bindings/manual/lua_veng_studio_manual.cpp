@@ -9,7 +9,7 @@
 
 #include "bindings/manual/LuaArmatureWrapper.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
@@ -24,6 +24,7 @@
 #include "script/LuaTypeNames.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/tolua_fix.h"
+#include "script/HandlerKinds.h"
 
 BINDING_LUA_CLASS(veng::ArmatureAnimation, "ccs.ArmatureAnimation", true);
 BINDING_LUA_CLASS(veng::ArmatureDataManager, "ccs.ArmatureDataManager", true);
@@ -31,8 +32,6 @@ BINDING_LUA_CLASS(veng::Bone, "ccs.Bone", true);
 BINDING_LUA_CLASS(veng::ActionTimeline, "ccs.ActionTimeline", true);
 
 namespace {
-
-int argumentCount(lua_State* L) { return lua_gettop(L) - 1; }
 
 // Files the function of `index` under a new wrapper with the armature kind
 // and answers the wrapper (autoreleased). No function files nothing.
@@ -88,7 +87,7 @@ int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
                                setMovementEventCallFunc, 0);
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1)
         binding::raise_method_of_class_has_count(L, "setMovementEventCallFunc", "ArmatureAnimation", argc, 1);
     {
@@ -107,7 +106,7 @@ int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
                                setFrameEventCallFunc, 0);
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1)
         binding::raise_method_of_class_has_count(L, "setFrameEventCallFunc", "ArmatureAnimation", argc, 1);
     {
@@ -126,7 +125,7 @@ int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureDataManager", "lua_veng_studio_ArmatureDataManager_",
                                addArmatureFileInfoAsync, 0);
     auto* self = binding::checked_self<veng::ArmatureDataManager>(L, b);
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 2 && argc != 4)
         binding::raise_method_of_class_has_count(L, "addArmatureFileInfoAsync", "ArmatureDataManager", argc,
                                                  2);
@@ -154,8 +153,7 @@ int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
 int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", setIgnoreMovementBoneData, 0);
     auto* self = binding::checked_self<veng::Bone>(L, b);
-    const int argc = argumentCount(L);
-    if (argc != 1) binding::raise_method_of_class_has_count(L, "setIgnoreMovementBoneData", "Bone ", argc, 1);
+    binding::check_method_of_class_has_count(L, "setIgnoreMovementBoneData", "Bone ", 1);
     // Anything but nil and false is true.
     self->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
     return 0;
@@ -164,8 +162,7 @@ int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {
 int lua_veng_studio_Bone_getIgnoreMovementBoneData(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", getIgnoreMovementBoneData, 0);
     auto* self = binding::checked_self<veng::Bone>(L, b);
-    const int argc = argumentCount(L);
-    if (argc != 0) binding::raise_method_of_class_has_count(L, "getIgnoreMovementBoneData", "Bone ", argc, 0);
+    binding::check_method_of_class_has_count(L, "getIgnoreMovementBoneData", "Bone ", 0);
     lua_pushboolean(L, self->getIgnoreMovementBoneData() ? 1 : 0);
     return 1;
 }
@@ -174,7 +171,7 @@ int lua_veng_studio_ActionTimelineCache_getInstance(lua_State* L) {
     static constexpr binding::Binding b{"ccs.ActionTimelineCache:getInstance",
                                         "lua_veng_studio_ActionTimelineCache_getInstance",
                                         binding::Form::Static, true, 0};
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 0) binding::raise_wrong_count(L, b, argc);
     tolua_pushusertype(L, veng::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
     return 1;
@@ -184,7 +181,7 @@ int lua_veng_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ActionTimeline", "lua_veng_studio_ActionTimeline_", setFrameEventCallFunc,
                                0);
     auto* self = binding::checked_self<veng::ActionTimeline>(L, b);
-    const int argc = argumentCount(L);
+    const int argc = binding::argument_count(L);
     if (argc != 1)
         binding::raise_method_of_class_has_count(L, "setFrameEventCallFunc", "ActionTimeline", argc, 1);
     // Shared by the callback's copies; the last copy to go (the callback

@@ -8,7 +8,7 @@
 #include "bindings/manual/lua_veng_ui_manual.h"
 #include "bindings/runtime/HandWritten.h"
 #include "engine/base/EventListener.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/ui/Widget.h"
 #include "script/LuaHandler.h"
 #include "script/LuaStack.h"
@@ -47,14 +47,9 @@ void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
                              "cc.EventListenerFocus");
 }
 
-#define FOCUS_BINDING(method, expected)                                              \
-    static constexpr binding::Binding b {                                            \
-        "cc.EventListenerFocus:" #method, "lua_veng_ui_EventListenerFocus_" #method, \
-            binding::Form::HandWritten, true, expected                               \
-    }
-
 int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
-    FOCUS_BINDING(create, 0);
+    BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", create,
+                        binding::Form::HandWritten, 0);
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) binding::raise_wrong_count(L, b, argc);
     veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
@@ -64,7 +59,8 @@ int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
 }
 
 int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
-    FOCUS_BINDING(registerScriptHandler, 1);
+    BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", registerScriptHandler,
+                        binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
@@ -83,7 +79,8 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
 // The clone's function is a second id of the source's, filed under the
 // clone: it lives on when the source goes or registers another.
 int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
-    FOCUS_BINDING(clone, 0);
+    BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", clone,
+                        binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) binding::raise_wrong_count(L, b, argc);
@@ -102,8 +99,6 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     pushListener(L, copy);
     return 1;
 }
-
-#undef FOCUS_BINDING
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/NamedCountError.h"
+#include "bindings/runtime/Messages.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LayoutParameter.h"
@@ -105,14 +105,9 @@ Callback eventListener(HeldListener held) {
     };
 }
 
-#define UI_LISTENER_BINDING(Class, method, expected)                                                     \
-    static constexpr binding::Binding b {                                                                \
-        "ccui." #Class ":" #method, "lua_veng_ui_" #Class "_" #method, binding::Form::HandWritten, true, \
-            expected                                                                                     \
-    }
-
 int lua_veng_ui_Widget_addTouchEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(Widget, addTouchEventListener, 1);
+    BINDING_DESCRIPTION("ccui.Widget", "lua_veng_ui_Widget_", addTouchEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::Widget>(
         L, b, "addTouchEventListener", "Widget", [](ui::Widget* w, HeldListener h) {
             w->addTouchEventListener(eventListener<ui::Widget::ccWidgetTouchCallback>(std::move(h)));
@@ -120,7 +115,8 @@ int lua_veng_ui_Widget_addTouchEventListener(lua_State* L) {
 }
 
 int lua_veng_ui_Widget_addClickEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(Widget, addClickEventListener, 1);
+    BINDING_DESCRIPTION("ccui.Widget", "lua_veng_ui_Widget_", addClickEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::Widget>(
         L, b, "addClickEventListener", "Widget", [](ui::Widget* w, HeldListener h) {
             w->addClickEventListener([h](veng::Ref* sender) { h->call(sender, nullptr); });
@@ -128,7 +124,8 @@ int lua_veng_ui_Widget_addClickEventListener(lua_State* L) {
 }
 
 int lua_veng_ui_CheckBox_addEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(CheckBox, addEventListener, 1);
+    BINDING_DESCRIPTION("ccui.CheckBox", "lua_veng_ui_CheckBox_", addEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::CheckBox>(
         L, b, "addEventListener", "CheckBox", [](ui::CheckBox* w, HeldListener h) {
             w->addEventListener(eventListener<ui::CheckBox::ccCheckBoxCallback>(std::move(h)));
@@ -136,14 +133,16 @@ int lua_veng_ui_CheckBox_addEventListener(lua_State* L) {
 }
 
 int lua_veng_ui_Slider_addEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(Slider, addEventListener, 1);
+    BINDING_DESCRIPTION("ccui.Slider", "lua_veng_ui_Slider_", addEventListener, binding::Form::HandWritten,
+                        1);
     return addListener<ui::Slider>(L, b, "addEventListener", "Slider", [](ui::Slider* w, HeldListener h) {
         w->addEventListener(eventListener<ui::Slider::ccSliderCallback>(std::move(h)));
     });
 }
 
 int lua_veng_ui_TextField_addEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(TextField, addEventListener, 1);
+    BINDING_DESCRIPTION("ccui.TextField", "lua_veng_ui_TextField_", addEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::TextField>(
         L, b, "addEventListener", "TextField", [](ui::TextField* w, HeldListener h) {
             w->addEventListener(eventListener<ui::TextField::ccTextFieldCallback>(std::move(h)));
@@ -151,7 +150,8 @@ int lua_veng_ui_TextField_addEventListener(lua_State* L) {
 }
 
 int lua_veng_ui_PageView_addEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(PageView, addEventListener, 1);
+    BINDING_DESCRIPTION("ccui.PageView", "lua_veng_ui_PageView_", addEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::PageView>(
         L, b, "addEventListener", "PageView", [](ui::PageView* w, HeldListener h) {
             w->addEventListener(eventListener<ui::PageView::ccPageViewCallback>(std::move(h)));
@@ -164,12 +164,14 @@ void installScrollViewListener(ui::ScrollView* view, HeldListener held) {
 }
 
 int lua_veng_ui_ScrollView_addEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(ScrollView, addEventListener, 1);
+    BINDING_DESCRIPTION("ccui.ScrollView", "lua_veng_ui_ScrollView_", addEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::ScrollView>(L, b, "addEventListener", "ScrollView", installScrollViewListener);
 }
 
 int lua_veng_ui_ListView_addEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(ListView, addEventListener, 1);
+    BINDING_DESCRIPTION("ccui.ListView", "lua_veng_ui_ListView_", addEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::ListView>(
         L, b, "addEventListener", "ListView", [](ui::ListView* w, HeldListener h) {
             w->addEventListener(eventListener<ui::ListView::ccListViewCallback>(std::move(h)));
@@ -177,7 +179,8 @@ int lua_veng_ui_ListView_addEventListener(lua_State* L) {
 }
 
 int lua_veng_ui_ListView_addScrollViewEventListener(lua_State* L) {
-    UI_LISTENER_BINDING(ListView, addScrollViewEventListener, 1);
+    BINDING_DESCRIPTION("ccui.ListView", "lua_veng_ui_ListView_", addScrollViewEventListener,
+                        binding::Form::HandWritten, 1);
     return addListener<ui::ListView>(
         L, b, "addScrollViewEventListener", "ListView",
         [](ui::ListView* w, HeldListener h) { installScrollViewListener(w, h); });
@@ -188,10 +191,10 @@ int lua_veng_ui_ListView_addScrollViewEventListener(lua_State* L) {
 const char* const kMarginFields[] = {"left", "top", "right", "bottom"};
 
 int lua_veng_ui_LayoutParameter_getMargin(lua_State* L) {
-    UI_LISTENER_BINDING(LayoutParameter, getMargin, 0);
+    BINDING_DESCRIPTION("ccui.LayoutParameter", "lua_veng_ui_LayoutParameter_", getMargin,
+                        binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<ui::LayoutParameter>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) binding::raise_method_of_class_has_count(L, "getMargin", "LayoutParameter", argc, 0);
+    binding::check_method_of_class_has_count(L, "getMargin", "LayoutParameter", 0);
     const ui::Margin margin = self->getMargin();
     const float values[] = {margin.left, margin.top, margin.right, margin.bottom};
     lua_newtable(L);
@@ -206,10 +209,10 @@ int lua_veng_ui_LayoutParameter_getMargin(lua_State* L) {
 // be indexed raises Lua's own error); numeric strings convert, other values
 // give 0, and a missing field leaves 0.
 int lua_veng_ui_LayoutParameter_setMargin(lua_State* L) {
-    UI_LISTENER_BINDING(LayoutParameter, setMargin, 1);
+    BINDING_DESCRIPTION("ccui.LayoutParameter", "lua_veng_ui_LayoutParameter_", setMargin,
+                        binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<ui::LayoutParameter>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_method_of_class_has_count(L, "setMargin", "LayoutParameter", argc, 1);
+    binding::check_method_of_class_has_count(L, "setMargin", "LayoutParameter", 1);
     float values[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         lua_getfield(L, 2, kMarginFields[i]);
@@ -225,7 +228,8 @@ int lua_veng_ui_LayoutParameter_setMargin(lua_State* L) {
 // The box owns the id from here on (it releases it when replaced,
 // unregistered or destroyed); nothing is filed.
 int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
-    UI_LISTENER_BINDING(EditBox, registerScriptEditBoxHandler, 1);
+    BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", registerScriptEditBoxHandler,
+                        binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<ui::EditBox>(L, b);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 1);
@@ -234,15 +238,14 @@ int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
 }
 
 int lua_veng_ui_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
-    UI_LISTENER_BINDING(EditBox, unregisterScriptEditBoxHandler, 0);
+    BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", unregisterScriptEditBoxHandler,
+                        binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<ui::EditBox>(L, b);
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 0);
     self->unregisterScriptEditBoxHandler();
     return 0;
 }
-
-#undef UI_LISTENER_BINDING
 
 }  // namespace
 

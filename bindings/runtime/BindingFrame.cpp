@@ -1,6 +1,5 @@
 #include "bindings/runtime/BindingFrame.h"
 
-#include <cstdio>
 #include <string>
 
 #include "script/tolua_fix.h"
@@ -9,44 +8,34 @@ namespace binding {
 
 namespace {
 
-const char* wrong_count_format(Form form) {
+Message wrong_count_entry(Form form) {
     switch (form) {
         case Form::Static:
-            return "%s has wrong number of arguments: %d, was expecting %d\n ";
+            return Message::CountOfStatic;
         case Form::StaticOverloaded:
-            return "%s has wrong number of arguments: %d, was expecting %d";
+            return Message::CountOfOverloadedStatic;
         case Form::HandWritten:
-            return "%s has wrong number of arguments: %d, was expecting %d\n";
+            return Message::CountOfHandWritten;
         case Form::HandWrittenTerse:
-            return "%s wrong number of arguments: %d, was expecting %d\n";
+            return Message::CountOfHandWrittenTerse;
         case Form::HandWrittenIndented:
-            return " %s has wrong number of arguments: %d, was expecting %d\n";
+            return Message::CountOfHandWrittenIndented;
         case Form::New:
         case Form::Method:
             break;
     }
-    return "%s has wrong number of arguments: %d, was expecting %d \n";
+    return Message::CountOfMethod;
 }
 
 }  // namespace
 
 void raise_wrong_count(lua_State* L, const Binding& b, int argc) {
-    luaL_error(L, wrong_count_format(b.form), b.luaName, argc, b.expected);
-    __builtin_unreachable();
+    raise_count_message(L, wrong_count_entry(b.form), b.luaName, argc, b.expected);
 }
 
-void raise_invalid_arguments(lua_State* L, const Binding& b) {
-    char text[256];
-    std::snprintf(text, sizeof text, "invalid arguments in function '%s'", b.nativeName);
-    // tolua++ raises a text that does not start with '#' unchanged.
-    luaL_error(L, "%s", text);
-    __builtin_unreachable();
-}
+void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_invalid_arguments_of(L, b.nativeName); }
 
-void raise_invalid_self(lua_State* L, const Binding& b) {
-    luaL_error(L, "invalid 'self' in function '%s'", b.nativeName);
-    __builtin_unreachable();
-}
+void raise_invalid_self(lua_State* L, const Binding& b) { raise_invalid_self_of(L, b.nativeName); }
 
 void* self_pointer(lua_State* L, const char* luaClass) {
     if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
@@ -281,10 +270,11 @@ void add_methods(lua_State* L, const char* luaClass, const luaL_Reg* methods) {
 }
 
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                   lua_CFunction collector, const luaL_Reg* methods) {
+                   lua_CFunction collector, const luaL_Reg* methods, const Variable* variables) {
     tolua_usertype(L, luaName);
     tolua_cclass(L, plainName, luaName, luaBase, collector);
     tolua_beginmodule(L, plainName);
+    for (const Variable* v = variables; v && v->name; ++v) tolua_variable(L, v->name, v->getter, v->setter);
     for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     install_index_event(L, luaName);

@@ -30,6 +30,7 @@
 
 #include "bindings/runtime/ArgumentReaders.h"
 #include "bindings/runtime/LuaClass.h"
+#include "bindings/runtime/Messages.h"
 #include "bindings/runtime/ModuleRecords.h"
 #include "bindings/runtime/OwnedObjects.h"
 #include "bindings/runtime/ResultPushers.h"
@@ -62,7 +63,7 @@ struct Binding {
     int expected;      // the count the wrong-count message names
 };
 
-// Raise a Lua error; none returns.
+// Raise the binding's entries of the message table; none returns.
 [[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
 [[noreturn]] void raise_invalid_arguments(lua_State* L, const Binding& b);
 [[noreturn]] void raise_invalid_self(lua_State* L, const Binding& b);
@@ -98,9 +99,26 @@ inline T* self_of(lua_State* L) {
     return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache, generation));
 }
 
-class Call {
+// What a list does when one of its values does not read, in a binding of
+// one engine function (a binding of several tries its next list).
+enum class Unreadable : unsigned char {
+    Raises,   // invalid arguments
+    Ignored,  // the call does nothing and returns nothing
+};
+
+// What a call of a void engine function returns.
+enum class VoidResult : unsigned char {
+    Self,     // argument 1 (the object, or the class table), so calls chain
+    Nothing,  // no value
+};
+
+// One call of a binding. Generated bindings use the frame's rules (Call);
+// the former label classes keep theirs (QuietCall). The rules are template
+// arguments, so a call pays for none it does not use.
+template <Unreadable OnUnreadable = Unreadable::Raises, VoidResult OnVoid = VoidResult::Self>
+class BasicCall {
 public:
-    Call(lua_State* L, const Binding& b) : L(L), argc(lua_gettop(L) - 1), _b(b) {}
+    BasicCall(lua_State* L, const Binding& b) : L(L), argc(lua_gettop(L) - 1), _b(b) {}
 
     lua_State* const L;
     const int argc;
@@ -113,10 +131,14 @@ public:
 
     // Called by the entry templates once the body has returned.
     int finish() {
+        if constexpr (OnVoid == VoidResult::Nothing)
+            if (_outcome == Outcome::CalledVoid) return 0;
         switch (_outcome) {
             case Outcome::Called:
+            case Outcome::CalledVoid:
                 return 1;
             case Outcome::Invalid:
+                if constexpr (OnUnreadable == Unreadable::Ignored) return 0;
                 raise_invalid_arguments(L, _b);
             case Outcome::NoList:
                 break;
@@ -125,13 +147,14 @@ public:
     }
 
 private:
-    enum class Outcome : unsigned char { NoList, Called, Invalid };
+    enum class Outcome : unsigned char { NoList, Called, CalledVoid, Invalid };
 
     template <class... P, class F, std::size_t... I>
     bool run(F& engineCall, std::index_sequence<I...>) {
         std::tuple<Arg<P>...> args;
         bool ok = true;
-        if (_b.oneFunction)
+        // A call whose unreadable values do nothing stops at the first.
+        if (OnUnreadable == Unreadable::Raises && _b.oneFunction)
             ((ok &= std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName)), ...);
         else
             ok = (std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName) && ...);
@@ -143,6 +166,10 @@ private:
         using Result = decltype(engineCall(std::get<I>(args).get()...));
         if constexpr (std::is_void<Result>::value) {
             engineCall(std::get<I>(args).get()...);
+            if constexpr (OnVoid == VoidResult::Nothing) {
+                _outcome = Outcome::CalledVoid;
+                return true;
+            }
             lua_settop(L, 1);  // the object (or class table) is the result, so calls chain
         } else {
             push_result(L, engineCall(std::get<I>(args).get()...));
@@ -155,20 +182,27 @@ private:
     Outcome _outcome = Outcome::NoList;
 };
 
+// The frame's call.
+using Call = BasicCall<>;
+
+// The former label classes' call: a value that does not read makes the call
+// do nothing, and setters return nothing.
+using QuietCall = BasicCall<Unreadable::Ignored, VoidResult::Nothing>;
+
 // A binding called on an object: self is tested before anything is read.
-template <class T, class Body>
+template <class T, class CallRules = Call, class Body>
 inline int method(lua_State* L, const Binding& b, Body&& body) {
     T* self = self_of<T>(L);
     if (!self) raise_invalid_self(L, b);
-    Call c(L, b);
+    CallRules c(L, b);
     body(c, self);
     return c.finish();
 }
 
 // A static or constructor binding: argument 1 is the class table, not read.
-template <class Body>
+template <class CallRules = Call, class Body>
 inline int call(lua_State* L, const Binding& b, Body&& body) {
-    Call c(L, b);
+    CallRules c(L, b);
     body(c);
     return c.finish();
 }
@@ -190,11 +224,21 @@ int collect(lua_State* L) {
 // (unusual lookups fall back on the checked handler).
 void install_index_event(lua_State* L, const char* luaName);
 
-// Declares the Lua class inside the open module, fills its table and records
-// it in both type-name maps. Classes that are not reference counted get a
-// collector, so the objects their "new" hands to Lua are destroyed properly.
+// A C variable of a class table (obj.name reads with the getter, assigns
+// with the setter; a null setter makes it read-only). Lists end with a
+// null name.
+struct Variable {
+    const char* name;
+    lua_CFunction getter;
+    lua_CFunction setter;
+};
+
+// Declares the Lua class inside the open module and fills its table with
+// its variables and methods (null-terminated tables). Classes that are not
+// reference counted get a collector, so the objects their "new" hands to
+// Lua are destroyed properly.
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                   lua_CFunction collector, const luaL_Reg* methods);
+                   lua_CFunction collector, const luaL_Reg* methods, const Variable* variables = nullptr);
 
 template <class T>
 inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,

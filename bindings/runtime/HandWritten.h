@@ -2,8 +2,9 @@
 //
 // Most hand-written methods fit the frame's method()/call() with c.list<...>
 // as they stand (defaults are further lists of other lengths). These pieces
-// serve the rest: methods that test self and count their arguments first and
-// then read loosely, and a Lua function argument that the binding keeps.
+// serve the rest: the description of a hand-written binding, methods that
+// test self and count their arguments first and then read loosely, and a
+// Lua function argument that the binding keeps.
 #pragma once
 
 #include "bindings/runtime/BindingFrame.h"
@@ -20,11 +21,45 @@ inline T* checked_self(lua_State* L, const Binding& b) {
     return self;
 }
 
+// The description of a hand-written binding. Its readers all run before
+// invalid arguments are reported, as for a binding of one engine function.
+constexpr Binding hand_written(const char* luaName, const char* nativeName, int expected,
+                               Form form = Form::HandWritten) {
+    return Binding{luaName, nativeName, form, true, expected};
+}
+
+// How many arguments follow argument 1 (self, or the class table).
+inline int argument_count(lua_State* L) { return lua_gettop(L) - 1; }
+
+// Raises the wrong-count error of the binding's form unless `least` to
+// `most` arguments follow argument 1.
+inline void check_count_between(lua_State* L, const Binding& b, int least, int most) {
+    const int argc = argument_count(L);
+    if (argc < least || argc > most) raise_wrong_count(L, b, argc);
+}
+
 // Raises the wrong-count error of the binding's form unless `b.expected` to
 // `most` arguments follow argument 1.
 inline void check_count(lua_State* L, const Binding& b, int most = -1) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc < b.expected || argc > (most < b.expected ? b.expected : most)) raise_wrong_count(L, b, argc);
+    check_count_between(L, b, b.expected, most < b.expected ? b.expected : most);
+}
+
+// The count tests of the older hand-written classes' messages (Messages.h):
+// each raises its message unless exactly `expected` arguments follow self.
+inline void check_method_of_class_count(lua_State* L, const char* method, const char* className,
+                                        int expected) {
+    const int argc = argument_count(L);
+    if (argc != expected) raise_method_of_class_count(L, method, className, argc, expected);
+}
+inline void check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
+                                            int expected) {
+    const int argc = argument_count(L);
+    if (argc != expected) raise_method_of_class_has_count(L, method, classText, argc, expected);
+}
+inline void check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
+                                          int expected) {
+    const int argc = argument_count(L);
+    if (argc != expected) raise_function_of_class_count(L, luaName, className, argc, expected);
 }
 
 // Adds hand-written methods to the class table of the registered Lua class
@@ -47,10 +82,13 @@ struct ArgOf<LuaHandler> {
 
 }  // namespace binding
 
-// The description `b` of a hand-written method binding of one engine
-// function: "<luaClass>:<method>" in the count message, "<prefix><method>"
-// in the others.
-#define BINDING_METHOD_DESCRIPTION(luaClass, nativePrefix, method, expected)                \
-    static constexpr ::binding::Binding b {                                                 \
-        luaClass ":" #method, nativePrefix #method, ::binding::Form::Method, true, expected \
-    }
+// The description `b` of a hand-written binding of the form `form`:
+// "<luaClass>:<method>" in the count message, "<prefix><method>" in the
+// others.
+#define BINDING_DESCRIPTION(luaClass, nativePrefix, method, form, expected) \
+    static constexpr ::binding::Binding b =                                 \
+        ::binding::hand_written(luaClass ":" #method, nativePrefix #method, expected, form)
+
+// The same for a method (self in argument 1, the frame's method form).
+#define BINDING_METHOD_DESCRIPTION(luaClass, nativePrefix, method, expected) \
+    BINDING_DESCRIPTION(luaClass, nativePrefix, method, ::binding::Form::Method, expected)

@@ -1,7 +1,5 @@
 #include "bindings/runtime/ToluaStyle.h"
 
-#include <cstdio>
-
 #include "script/tolua_fix.h"
 
 namespace binding {
@@ -78,7 +76,7 @@ void ToluaArgs::check() {
     // Not pushed: tolua's error function names the type of the slot above
     // the last argument too ("[no object]").
     char text[160];
-    std::snprintf(text, sizeof text, "#ferror in function '%s'.", _function);
+    format_message(text, sizeof text, Message::ToluaArgumentError, _function);
     tolua_error(_L, text, &_err);
 }
 
@@ -90,7 +88,7 @@ void tolua_raise_entry(lua_State* L, const char* function, int index, const char
     err.array = 0;
     err.type = expectedType;
     char text[160];
-    std::snprintf(text, sizeof text, "#ferror in function '%s'.", function);
+    format_message(text, sizeof text, Message::ToluaArgumentError, function);
     tolua_error(L, text, &err);
     __builtin_unreachable();
 }
@@ -99,9 +97,8 @@ void* ToluaArgs::self() {
     check();
     if (!_self) _self = tolua_tousertype(_L, 1, nullptr);
     if (_self) return _self;
-    if (_selfObject) luaL_error(_L, "invalid '%s' in function '%s'\n", _selfObject, _selfFunction);
-    luaL_error(_L, "invalid 'self' in function '%s'", _function);
-    return nullptr;
+    if (_selfObject) raise_invalid_named_self(_L, _selfObject, _selfFunction);
+    raise_invalid_self_of(_L, _function);
 }
 
 std::int32_t tolua_int32(lua_State* L, int index) {

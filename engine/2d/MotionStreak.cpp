@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/TextureCache.h"
 
 namespace veng {

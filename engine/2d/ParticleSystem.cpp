@@ -4,7 +4,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 

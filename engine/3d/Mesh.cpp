@@ -1,7 +1,7 @@
 #include "engine/3d/Mesh.h"
 
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Texture2D.h"

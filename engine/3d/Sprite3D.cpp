@@ -3,7 +3,7 @@
 #include "engine/3d/Mesh.h"
 #include "engine/3d/Skeleton3D.h"
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/base/Scheduler.h"

@@ -10,7 +10,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/MusicStream.h"
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 
 namespace veng {

@@ -7,7 +7,7 @@
 
 #include "engine/actions/ParameterActions.h"
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 

@@ -5,7 +5,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/tilemap/TMXLayerInfo.h"
 #include "engine/tilemap/TMXMapInfo.h"

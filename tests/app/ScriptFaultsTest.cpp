@@ -18,7 +18,7 @@ namespace {
 // also exits through os.exit, shutdown(text) through the director's end (the
 // shell's normal shutdown); raises(f, ...) gives the error f raises, or
 // "no error".
-const char* kPrelude = R"LUA(
+const char* kScriptFaultsPrelude = R"LUA(
 function result(text)
   local f = io.open(CFileTools:getWorkDir() .. 'result', 'w')
   f:write(tostring(text)) f:close()
@@ -165,7 +165,7 @@ TEST(ScriptFaultsTest, EachLineEndsInAnErrorOrARefusalAndTheClientShutsDownNorma
     for (const Case& c : kCases) {
         CaseRun run{&c, std::make_unique<TempDir>(), std::make_unique<TempDir>(), nullptr};
         // A case that expects no result is a whole start script of its own.
-        writeFile(run.work->file("platform/main.lua"), *c.expected ? std::string(kPrelude) + c.code : c.code);
+        writeFile(run.work->file("platform/main.lua"), *c.expected ? std::string(kScriptFaultsPrelude) + c.code : c.code);
         run.client = std::make_unique<ClientProcess>(run.work->path(), run.lock->path());
         ASSERT_TRUE(run.client->started());
         runs.push_back(std::move(run));

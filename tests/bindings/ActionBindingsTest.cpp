@@ -15,11 +15,11 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude = "local m = cc.ActionManager:new()\n";
+const char* kActionPrelude = "local m = cc.ActionManager:new()\n";
 
 class ActionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    ActionBindingsTest() : LuaCallTest(kPrelude) {}
+    ActionBindingsTest() : LuaCallTest(kActionPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

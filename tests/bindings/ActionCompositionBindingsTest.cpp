@@ -18,19 +18,19 @@ extern "C" {
 #include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/actions_transform.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
 
-const char* kPrelude = BINDINGS_TEST_PLAY_ACTION
+const char* kActionCompositionPrelude = BINDINGS_TEST_PLAY_ACTION
     "local function pair(one, two) local s = cc.Sequence:new() s:initWithTwoActions(one, two) return s end\n"
     "local function xy(n) return n:getPositionX() .. ' ' .. n:getPositionY() end\n"
     "local function rgb(c) return c.r .. ' ' .. c.g .. ' ' .. c.b end\n";
 
 class ActionCompositionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    ActionCompositionBindingsTest() : LuaCallTest(kPrelude) {}
+    ActionCompositionBindingsTest() : LuaCallTest(kActionCompositionPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

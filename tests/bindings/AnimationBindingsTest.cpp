@@ -8,7 +8,7 @@
 
 #include "bindings/auto/core/animation.h"
 #include "engine/2d/AnimationCache.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
@@ -18,7 +18,7 @@ namespace {
 
 // a.png of the fixture folder is 32 x 16.
 
-const char* kPrelude =
+const char* kAnimationPrelude =
     "local rect = {x = 0, y = 0, width = 16, height = 16}\n"
     "local f1 = cc.SpriteFrame:create('a.png', rect)\n"
     "local f2 = cc.SpriteFrame:create('a.png', {x = 16, y = 0, width = 16, height = 16})\n"
@@ -29,7 +29,7 @@ const char* kPrelude =
 // the work directory.
 class AnimationBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    AnimationBindingsTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
+    AnimationBindingsTest() : LuaCallTest(kAnimationPrelude, bindings_test::kFixtures) {}
 
     void TearDown() override {
         LuaCallTest::TearDown();

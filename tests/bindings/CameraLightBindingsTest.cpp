@@ -11,12 +11,12 @@ extern "C" {
 
 #include "bindings/auto/core/cameras_lights.h"
 #include "bindings/auto/core/point_spot_lights.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
 
-const char* kPrelude =
+const char* kCameraLightPrelude =
     "local cam = cc.Camera:createPerspective(60, 1.5, 1, 1000)\n"
     "local node = cc.Node:create()\n"
     "local function same(a, b)\n"
@@ -27,7 +27,7 @@ const char* kPrelude =
 
 class CameraLightBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    CameraLightBindingsTest() : LuaCallTest(kPrelude) {}
+    CameraLightBindingsTest() : LuaCallTest(kCameraLightPrelude) {}
 };
 
 TEST_F(CameraLightBindingsTest, CamerasKeepTheirProjection) {

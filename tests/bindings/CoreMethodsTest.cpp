@@ -10,7 +10,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Texture2D.h"
@@ -19,13 +19,13 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kCoreMethodsPrelude =
     "local function s(t) return t.width .. ' ' .. t.height end\n"
     "local function p(t) return t.x .. ' ' .. t.y end\n";
 
 class CoreMethodsTest : public bindings_test::LuaCallTest {
 protected:
-    CoreMethodsTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
+    CoreMethodsTest() : LuaCallTest(kCoreMethodsPrelude, bindings_test::kFixtures) {}
 };
 
 TEST_F(CoreMethodsTest, NodeForms) {

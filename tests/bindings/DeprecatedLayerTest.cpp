@@ -6,7 +6,7 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "engine/2d/LabelTTF.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
 #include "engine/testing/CallRecorder.h"
@@ -16,7 +16,7 @@
 namespace {
 
 // top(): the model-view top's 16 entries; xy(p): a point's fields.
-const char* kPrelude =
+const char* kDeprecatedLayerPrelude =
     "local function top() return table.concat(cc.Director:getInstance():getMatrix(0), ' ') end\n"
     "local function xy(p) return string.format('%.17g %.17g', p.x, p.y) end\n"
     "local identity = '1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1'\n"
@@ -28,7 +28,7 @@ const char* kPrelude =
 
 class DeprecatedLayerTest : public bindings_test::LuaCallTest {
 protected:
-    DeprecatedLayerTest() : LuaCallTest(kPrelude) {}
+    DeprecatedLayerTest() : LuaCallTest(kDeprecatedLayerPrelude) {}
 
     void TearDown() override {
         veng::Director::destroyInstance();

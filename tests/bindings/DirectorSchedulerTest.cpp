@@ -10,7 +10,7 @@ extern "C" {
 
 #include "bindings/auto/core/director.h"
 #include "bindings/auto/core/scheduler.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLViewImpl.h"
 #include "script/tolua_fix.h"
@@ -20,13 +20,13 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kDirectorSchedulerPrelude =
     "local director = cc.Director:getInstance()\n"
     "local scheduler = director:getScheduler()\n";
 
 class DirectorSchedulerTest : public bindings_test::LuaCallTest {
 protected:
-    DirectorSchedulerTest() : LuaCallTest(kPrelude) {}
+    DirectorSchedulerTest() : LuaCallTest(kDirectorSchedulerPrelude) {}
 
     // Runs frames as the application's loop does, checking each leaves the
     // Lua stack where it was.

@@ -21,7 +21,7 @@ extern "C" {
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
@@ -31,7 +31,7 @@ namespace {
 
 // a.png (32 x 16) is the texture; the other names are files that do not exist.
 
-const char* kPrelude =
+const char* kDrawLabelPrelude =
     "local tex = cc.Director:getInstance():getTextureCache():addImage('a.png')\n"
     "local c = {r = 1, g = 0.5, b = 0.25, a = 1}\n"
     "local p, q = {x = 1, y = 2}, {x = 3, y = 4}\n"
@@ -45,7 +45,7 @@ const char* kPrelude =
 
 class DrawLabelBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    DrawLabelBindingsTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
+    DrawLabelBindingsTest() : LuaCallTest(kDrawLabelPrelude, bindings_test::kFixtures) {}
 
     // The snippet's results, and the engine call it was the last to note.
     void expectCall(const char* code, const char* expected, const char* call) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/GLProgram.h"
@@ -19,7 +19,7 @@ using veng::CallRecorder;
 using veng::Director;
 
 // last(f, ...): runs f and returns the engine call it made, or the error.
-const char* kPrelude =
+const char* kDrawPrimitivesPrelude =
     "DP = cc.DrawPrimitives\n"
     "function last(f, ...)\n"
     "  local ok, e = pcall(f, ...)\n"
@@ -35,7 +35,7 @@ int lastCall(lua_State* L) {
 
 class DrawPrimitivesTest : public bindings_test::LuaCallTest {
 protected:
-    DrawPrimitivesTest() : LuaCallTest(kPrelude) {}
+    DrawPrimitivesTest() : LuaCallTest(kDrawPrimitivesPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

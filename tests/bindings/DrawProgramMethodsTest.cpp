@@ -42,13 +42,13 @@ std::string shapes(const veng::DrawNode* node) {
     return out.str();
 }
 
-const char* kPrelude =
+const char* kDrawProgramMethodsPrelude =
     "local four = {{x = 1, y = 2}, {x = 3}, {y = 4}, {x = 5, y = 6}}\n"
     "local red = {r = 1, a = 1}\n";
 
 class DrawProgramMethodsTest : public bindings_test::LuaCallTest {
 protected:
-    DrawProgramMethodsTest() : LuaCallTest(kPrelude) {}
+    DrawProgramMethodsTest() : LuaCallTest(kDrawProgramMethodsPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -9,12 +9,12 @@
 
 #include "bindings/auto/core/actions_ease.h"
 #include "bindings/auto/core/node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
 
-const char* kPrelude = "local function move() return cc.MoveTo:create(1, {x = 100, y = 0}) end\n";
+const char* kEaseActionPrelude = "local function move() return cc.MoveTo:create(1, {x = 100, y = 0}) end\n";
 
 // Every concrete ease, made the way a script makes it: rate eases with the
 // rate 2, the Bezier ease with parameters that reach 1.
@@ -66,7 +66,7 @@ std::string makeEase(const std::string& name) {
 
 class EaseActionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    EaseActionBindingsTest() : LuaCallTest(kPrelude) {}
+    EaseActionBindingsTest() : LuaCallTest(kEaseActionPrelude) {}
 };
 
 TEST_F(EaseActionBindingsTest, ListsMessagesAndInnerActions) {

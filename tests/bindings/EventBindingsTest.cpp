@@ -13,7 +13,7 @@ extern "C" {
 #include "bindings/auto/core/events.h"
 #include "bindings/auto/core/node.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -21,13 +21,13 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kEventPrelude =
     "local node = cc.Node:create()\n"
     "local d = cc.EventDispatcher:new()\n";
 
 class EventBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    explicit EventBindingsTest(const char* prelude = kPrelude) : LuaCallTest(prelude) {}
+    explicit EventBindingsTest(const char* prelude = kEventPrelude) : LuaCallTest(prelude) {}
 };
 
 // A listener whose engine gives no copy.

@@ -10,7 +10,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
@@ -48,7 +48,7 @@ const char* const kMap = R"(<?xml version="1.0" encoding="UTF-8"?>
 </map>
 )";
 
-std::string readFile(const std::string& path) {
+std::string readFixtureFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -65,7 +65,7 @@ protected:
     void SetUp() override {
         ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
         veng::FileUtils::destroyInstance();
-        work.write("tiles.png", readFile(std::string(bindings_test::kFixtures) + "a.png"));
+        work.write("tiles.png", readFixtureFile(std::string(bindings_test::kFixtures) + "a.png"));
         work.write("map.tmx", kMap);
         LuaCallTest::SetUp();
         lua_pushstring(L, kMap);

@@ -12,7 +12,7 @@
 
 #include "bindings/auto/extension/controls.h"
 #include "bindings/auto/extension/particles3d.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
 #include "engine/extension/AssetsManager.h"
@@ -24,13 +24,13 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kExtensionPrelude =
     "local function point(p) return p.x .. ',' .. p.y end\n"
     "local sp = cc.Sprite:new()\n";
 
 class ExtensionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    ExtensionBindingsTest() : LuaCallTest(kPrelude) {}
+    ExtensionBindingsTest() : LuaCallTest(kExtensionPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

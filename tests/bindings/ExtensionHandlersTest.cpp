@@ -11,7 +11,7 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
@@ -31,7 +31,7 @@ using veng::extension::EventAssetsManagerEx;
 using veng::extension::ScrollView;
 using veng::extension::TableView;
 
-const char* kPrelude = BINDINGS_TEST_STORED_FUNCTIONS
+const char* kExtensionHandlersPrelude = BINDINGS_TEST_STORED_FUNCTIONS
     "local function args(...)\n"
     "  local t = {select('#', ...)}\n"
     "  for i = 1, select('#', ...) do local v = select(i, ...) t[#t + 1] = tolua.type(v) == 'userdata' and "
@@ -41,7 +41,7 @@ const char* kPrelude = BINDINGS_TEST_STORED_FUNCTIONS
 
 class ExtensionHandlersTest : public bindings_test::LuaCallTest {
 protected:
-    ExtensionHandlersTest() : LuaCallTest(kPrelude) {}
+    ExtensionHandlersTest() : LuaCallTest(kExtensionHandlersPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -23,7 +23,7 @@ namespace {
 
 // A red point shader with a vec3, an int vector, a float array and a
 // sampler at explicit locations, so locations and active indexes differ.
-const char* kPrelude =
+const char* kGLModulePrelude =
     "local function program()\n"
     "  local vs = gl._createShader(0x8B31)\n"
     "  gl._shaderSource(vs, '#version 430 compatibility\\n'\n"
@@ -49,7 +49,7 @@ const char* kPrelude =
 
 class GLModuleTest : public bindings_test::LuaCallTest {
 protected:
-    GLModuleTest() : LuaCallTest(kPrelude) {}
+    GLModuleTest() : LuaCallTest(kGLModulePrelude) {}
 
     void SetUp() override {
         unsetenv("VELTRINE_HEADLESS");

@@ -15,8 +15,8 @@ extern "C" {
 
 #include "bindings/manual/GLNode.h"
 #include "bindings/manual/lua_veng_GLNode.h"
-#include "engine/base/Director.h"
-#include "engine/base/ScriptEvents.h"
+#include "engine/director/Director.h"
+#include "script/HandlerKinds.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Renderer.h"
@@ -30,7 +30,7 @@ namespace {
 using veng::Director;
 
 // calls: what each handler saw, in the order the renderer ran them.
-const char* kPrelude =
+const char* kGLNodePrelude =
     "calls = calls or {}\n"
     "local function recorder(name)\n"
     "  return function(...)\n"
@@ -42,7 +42,7 @@ const char* kPrelude =
 
 class GLNodeTest : public bindings_test::LuaCallTest {
 protected:
-    GLNodeTest() : LuaCallTest(kPrelude) {}
+    GLNodeTest() : LuaCallTest(kGLNodePrelude) {}
 
     void TearDown() override {
         Director::destroyInstance();

@@ -13,7 +13,7 @@ extern "C" {
 
 #include "bindings/auto/core/director.h"
 #include "bindings/auto/core/glview.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -25,12 +25,12 @@ void PrintTo(Surface surface, std::ostream* out) {
     *out << (surface == Surface::Window ? "window" : "headless");
 }
 
-const char* kPrelude =
+const char* kGLViewPrelude =
     "local view = cc.GLViewImpl:createWithRect('v', {x = 0, y = 0, width = 320, height = 200})\n";
 
 class GLViewBindingsTest : public bindings_test::LuaCallTest, public ::testing::WithParamInterface<Surface> {
 protected:
-    GLViewBindingsTest() : LuaCallTest(kPrelude) {}
+    GLViewBindingsTest() : LuaCallTest(kGLViewPrelude) {}
 
     void SetUp() override {
         if (GetParam() == Surface::Headless) {

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* kPrelude = BINDINGS_TEST_PLAY_ACTION
+const char* kGridPrelude = BINDINGS_TEST_PLAY_ACTION
     "local size = {width = 4, height = 3}\n"
     "local node = cc.Node:create()\n"
     "local function wh(s) return s.width .. ' ' .. s.height end\n"
@@ -27,7 +27,7 @@ const char* kPrelude = BINDINGS_TEST_PLAY_ACTION
 
 class GridBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    GridBindingsTest() : LuaCallTest(kPrelude) {}
+    GridBindingsTest() : LuaCallTest(kGridPrelude) {}
 };
 
 TEST_F(GridBindingsTest, GridsAndTheFirstEffects) {

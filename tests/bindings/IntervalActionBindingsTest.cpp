@@ -10,12 +10,12 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kIntervalActionPrelude =
     BINDINGS_TEST_PLAY_ACTION "local function xyz(v) return v.x .. ' ' .. v.y .. ' ' .. v.z end\n";
 
 class IntervalActionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    IntervalActionBindingsTest() : LuaCallTest(kPrelude) {}
+    IntervalActionBindingsTest() : LuaCallTest(kIntervalActionPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

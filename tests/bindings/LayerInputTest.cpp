@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "engine/2d/Layer.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/deprecated/Dictionary.h"
@@ -24,7 +24,7 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kLayerInputPrelude =
     "got = got or {}\n"
     "local function note(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring(select(i, ...)) "
     "end\n"
@@ -35,7 +35,7 @@ const char* kPrelude =
 
 class LayerInputTest : public bindings_test::LuaCallTest {
 protected:
-    LayerInputTest() : LuaCallTest(kPrelude) {}
+    LayerInputTest() : LuaCallTest(kLayerInputPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -23,7 +23,7 @@ int lua_veng_LayerColor_setBlendFunc(lua_State* L);
 
 namespace {
 
-const char* kPrelude =
+const char* kLayerMenuPrelude =
     "local c = {r = 10, g = 20, b = 30}\n"
     "local c1 = {r = 1, g = 2, b = 3, a = 4}\n"
     "local c2 = {r = 5, g = 6, b = 7, a = 8}\n"
@@ -42,7 +42,7 @@ const char* kPrelude =
 
 class LayerMenuBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    LayerMenuBindingsTest() : LuaCallTest(kPrelude) {}
+    LayerMenuBindingsTest() : LuaCallTest(kLayerMenuPrelude) {}
 };
 
 TEST_F(LayerMenuBindingsTest, Layers) {

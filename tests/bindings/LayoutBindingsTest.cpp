@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kLayoutPrelude =
     "local function size(s) return s.width .. 'x' .. s.height end\n"
     "local function point(p) return p.x .. ',' .. p.y end\n"
     "local function colour(c) return c.r .. ',' .. c.g .. ',' .. c.b end\n"
@@ -17,7 +17,7 @@ const char* kPrelude =
 
 class LayoutBindingsTest : public bindings_test::UiModuleTest {
 protected:
-    LayoutBindingsTest() : UiModuleTest(kPrelude) {}
+    LayoutBindingsTest() : UiModuleTest(kLayoutPrelude) {}
 };
 
 TEST_F(LayoutBindingsTest, LayoutKeepsItsBackgroundAtItsTypes) {

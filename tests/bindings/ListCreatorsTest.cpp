@@ -10,14 +10,14 @@
 
 namespace {
 
-const char* kPrelude = BINDINGS_TEST_PLAY_ACTION
+const char* kListCreatorsPrelude = BINDINGS_TEST_PLAY_ACTION
     "local function at(n) return n:getPositionX() .. ' ' .. n:getPositionY() end\n"
     "local four = {{x = 0, y = 10}, {x = 10, y = 10}, {x = 10, y = 0}, {x = 99, y = 99}}\n"
     "local function item() return cc.MenuItemFont:create('i') end\n";
 
 class ListCreatorsTest : public bindings_test::LuaCallTest {
 protected:
-    ListCreatorsTest() : LuaCallTest(kPrelude) {}
+    ListCreatorsTest() : LuaCallTest(kListCreatorsPrelude) {}
 
     // The engine call a snippet made last.
     std::string engineCall(const char* code) {

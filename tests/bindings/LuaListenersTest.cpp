@@ -11,7 +11,7 @@ extern "C" {
 #include "lua.h"
 }
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/platform/GLViewImpl.h"
@@ -22,7 +22,7 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kLuaListenersPrelude =
     "local d = cc.Director:getInstance():getEventDispatcher()\n"
     "added = added or {}\n"
     "local function add(l, priority)\n"
@@ -42,7 +42,7 @@ const char* kPrelude =
 
 class LuaListenersTest : public bindings_test::LuaCallTest {
 protected:
-    LuaListenersTest() : LuaCallTest(kPrelude) {}
+    LuaListenersTest() : LuaCallTest(kLuaListenersPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kMaterialPrelude =
     "local material = newMaterial()\n"
     "local technique = cc.Technique:create(material)\n"
     "local pass = cc.Pass:create(technique)\n"
@@ -21,7 +21,7 @@ const char* kPrelude =
 
 class MaterialBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    MaterialBindingsTest() : LuaCallTest(kPrelude) {}
+    MaterialBindingsTest() : LuaCallTest(kMaterialPrelude) {}
     // Scripts cannot make a material without a program state: each case
     // gets a fresh empty one from newMaterial().
     void SetUp() override {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kMathGlobalsPrelude =
     "local I = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}\n"
     "local function same(a, b) for i = 1, 16 do if math.abs(a[i] - b[i]) > 1e-5 then return false end end "
     "return true end\n"
@@ -21,7 +21,7 @@ const char* kPrelude =
 
 class MathGlobalsTest : public bindings_test::LuaCallTest {
 protected:
-    MathGlobalsTest() : LuaCallTest(kPrelude) {}
+    MathGlobalsTest() : LuaCallTest(kMathGlobalsPrelude) {}
 };
 
 TEST_F(MathGlobalsTest, MatrixAndVectorFunctions) {

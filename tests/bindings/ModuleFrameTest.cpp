@@ -13,13 +13,13 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kModuleFramePrelude =
     "local a = cc.ProbeAddon:new()\n"
     "local r = cc.ProbeRecords:new()\n";
 
 class ModuleFrameTest : public bindings_test::LuaCallTest {
 protected:
-    ModuleFrameTest() : LuaCallTest(kPrelude) {}
+    ModuleFrameTest() : LuaCallTest(kModuleFramePrelude) {}
 };
 
 TEST_F(ModuleFrameTest, AClassMayNameABaseOfAnEarlierModule) {

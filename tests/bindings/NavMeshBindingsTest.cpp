@@ -9,7 +9,7 @@
 
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -19,7 +19,7 @@ namespace {
 
 // floor: a flat 20 x 20 square; agentOn(mesh, x, z): an agent on a new node
 // there, added to the mesh; run(mesh, n): n updates of 1/20 s.
-const std::string kPrelude =
+const std::string kNavMeshPrelude =
     std::string(BINDINGS_TEST_STORED_FUNCTIONS) + "local floor = '" + bindings_test::kFixtures +
     "navmesh/floor.geom'\n"
     "local function agentOn(mesh, x, z)\n"
@@ -33,7 +33,7 @@ const std::string kPrelude =
 
 class NavMeshBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    NavMeshBindingsTest() : LuaCallTest(kPrelude.c_str()) {}
+    NavMeshBindingsTest() : LuaCallTest(kNavMeshPrelude.c_str()) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

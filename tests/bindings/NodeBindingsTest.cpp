@@ -12,7 +12,7 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kNodePrelude =
     "local node = cc.Node:create()\n"
     "local child = cc.Node:create()\n";
 
@@ -21,7 +21,7 @@ class Unregistered : public veng::Node {};
 
 class NodeBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    NodeBindingsTest() : LuaCallTest(kPrelude) {}
+    NodeBindingsTest() : LuaCallTest(kNodePrelude) {}
 };
 
 TEST_F(NodeBindingsTest, AddChildOverloadsAreChosenByTrialOrder) {

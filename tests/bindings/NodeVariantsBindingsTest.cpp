@@ -13,7 +13,7 @@ extern "C" {
 
 namespace {
 
-const char* kPrelude =
+const char* kNodeVariantsPrelude =
     "local protected = cc.ProtectedNode:create()\n"
     "local parallax = cc.ParallaxNode:create()\n"
     "local scene = cc.Scene:create()\n"
@@ -23,7 +23,7 @@ const char* kPrelude =
 
 class NodeVariantsBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    NodeVariantsBindingsTest() : LuaCallTest(kPrelude) {}
+    NodeVariantsBindingsTest() : LuaCallTest(kNodeVariantsPrelude) {}
 };
 
 TEST_F(NodeVariantsBindingsTest, ParallaxAddChildHidesTheNodeForms) {

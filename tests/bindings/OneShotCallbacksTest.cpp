@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "engine/base/Console.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
 
-const char* kPrelude =
+const char* kOneShotCallbacksPrelude =
     "got = got or {}\n"
     "local function note(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring(select(i, ...)) "
     "end\n"
@@ -41,7 +41,7 @@ const char* captureDirectory() {
 
 class OneShotCallbacksTest : public bindings_test::LuaCallTest {
 protected:
-    OneShotCallbacksTest() : LuaCallTest(kPrelude, captureDirectory()) {}
+    OneShotCallbacksTest() : LuaCallTest(kOneShotCallbacksPrelude, captureDirectory()) {}
 
     // A real window where a display is present, else headless.
     void openView(bool headless) {

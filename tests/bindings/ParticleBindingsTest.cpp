@@ -15,7 +15,7 @@ extern "C" {
 }
 
 #include "bindings/auto/core/particle_systems.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
@@ -26,7 +26,7 @@ namespace {
 
 const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
 
-const char* kPrelude =
+const char* kParticlePrelude =
     "local ps = cc.ParticleSystemQuad:create()\n"
     "local batch = cc.ParticleBatchNode:create('a.png')\n"
     "local tex = cc.Director:getInstance():getTextureCache():addImage('a.png')\n"
@@ -43,7 +43,7 @@ const char* kPrelude =
 // Each case runs with the fixture folder as the work directory.
 class ParticleBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    ParticleBindingsTest() : LuaCallTest(kPrelude) {}
+    ParticleBindingsTest() : LuaCallTest(kParticlePrelude) {}
 
     void SetUp() override {
         ::setenv("VELTRINE_WORKDIR", kFixtures, 1);

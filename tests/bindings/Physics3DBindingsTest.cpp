@@ -24,7 +24,7 @@ using bindings_test::RegisteredClass;
 
 // body(): a dynamic unit box; I: the identity; T5: a move of 5 along x;
 // v(t): a vector as text, rounded; m15: a matrix one number short.
-const char* const kPrelude =
+const char* const kPhysics3DPrelude =
     "local function box() return cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}) end\n"
     "local function body() return cc.Physics3DRigidBody:create({mass = 1, shape = box()}) end\n"
     "local I = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}\n"
@@ -35,7 +35,7 @@ const char* const kPrelude =
 
 class Physics3DBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    Physics3DBindingsTest() : LuaCallTest(kPrelude) {}
+    Physics3DBindingsTest() : LuaCallTest(kPhysics3DPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -20,7 +20,7 @@ namespace {
 
 // world: a new world; drop(y[, mass]): a unit box at height y (dynamic
 // unless mass is 0) in the world; step(n): n steps of 1/60 s.
-const char* const kPrelude =
+const char* const kPhysics3DWorldPrelude =
     "local function r(x) return ('%.3g'):format(x) end\n"
     "local function v(t) return r(t.x) .. ' ' .. r(t.y) .. ' ' .. r(t.z) end\n"
     "local function at(y) return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, y, 0, 1} end\n"
@@ -36,7 +36,7 @@ const char* const kPrelude =
 
 class Physics3DWorldTest : public bindings_test::LuaCallTest {
 protected:
-    Physics3DWorldTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
+    Physics3DWorldTest() : LuaCallTest(kPhysics3DWorldPrelude, bindings_test::kFixtures) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -16,7 +16,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Log.h"
 #include "engine/base/PlainObjects.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "script/LuaTypeNames.h"
@@ -27,7 +27,7 @@ namespace {
 using bindings_test::RegisteredClass;
 
 // close(a, b): whether two numbers agree to float precision.
-const char* const kPrelude =
+const char* const kPhysicsPrelude =
     "local function close(a, b) return math.abs(a - b) <= 1e-4 * math.max(1, math.abs(b)) end\n"
     "local function mat(m) return ('%g/%g/%g'):format(m.density, m.restitution, m.friction) end\n"
     "local function pts(t) local s = {} for i, p in ipairs(t) do s[i] = p.x .. ',' .. p.y end "
@@ -36,7 +36,7 @@ const char* const kPrelude =
 
 class PhysicsBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    PhysicsBindingsTest() : LuaCallTest(kPrelude) {}
+    PhysicsBindingsTest() : LuaCallTest(kPhysicsPrelude) {}
 
     void TearDown() override {
         veng::setLogHook(nullptr);

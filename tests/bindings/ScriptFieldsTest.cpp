@@ -17,7 +17,7 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kScriptFieldsPrelude =
     "local node = cc.Node:create()\n"
     "local other = cc.Node:create()\n";
 
@@ -25,7 +25,7 @@ const char* kPrelude =
 // held by the engine side for the whole case.
 class ScriptFieldsTest : public bindings_test::LuaCallTest {
 protected:
-    ScriptFieldsTest() : LuaCallTest(kPrelude) {}
+    ScriptFieldsTest() : LuaCallTest(kScriptFieldsPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -9,7 +9,7 @@ extern "C" {
 
 #include "bindings/auto/core/node_variants.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -17,14 +17,14 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kScriptHandlersPrelude =
     "local node = cc.Node:create()\n"
     "local item = cc.MenuItem:new()\n" BINDINGS_TEST_STORED_FUNCTIONS
     "local function args(...) return {n = select('#', ...), ...} end\n" BINDINGS_TEST_PLAY_ACTION;
 
 class ScriptHandlersTest : public bindings_test::LuaCallTest {
 protected:
-    ScriptHandlersTest() : LuaCallTest(kPrelude) {}
+    ScriptHandlersTest() : LuaCallTest(kScriptHandlersPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

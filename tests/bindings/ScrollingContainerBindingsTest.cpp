@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kScrollingContainerPrelude =
     "local function size(s) return s.width .. 'x' .. s.height end\n"
     "local function pos(n) return n:getPositionX() .. ',' .. n:getPositionY() end\n"
     "local function fresh(f, ...) forgetCalls() return f(...) end\n"
@@ -32,7 +32,7 @@ const char* kPrelude =
 
 class ScrollingContainerBindingsTest : public bindings_test::UiModuleTest {
 protected:
-    ScrollingContainerBindingsTest() : UiModuleTest(kPrelude) {}
+    ScrollingContainerBindingsTest() : UiModuleTest(kScrollingContainerPrelude) {}
 };
 
 TEST_F(ScrollingContainerBindingsTest, ScrollViewMovesItsContainerToThePercentAsked) {

@@ -16,7 +16,7 @@ extern "C" {
 #include "bindings/auto/core/glview.h"
 #include "bindings/auto/core/shader_programs.h"
 #include "bindings/auto/core/texture.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
@@ -36,7 +36,7 @@ using Type = GLProgramState::UniformValue::Type;
 
 // u_i and the built-in model-view matrix stay active: both reach the
 // position. K exists only when the third text defines it.
-const char* kPrelude =
+const char* kShaderProgramPrelude =
     "local vs = 'attribute vec4 a_position; uniform mat4 CC_MVMatrix; uniform int u_i; "
     "void main() { gl_Position = CC_MVMatrix * a_position * float(u_i); }'\n"
     "local fs = 'void main() { gl_FragColor = vec4(1.0); }'\n"
@@ -52,7 +52,7 @@ bool recorded(const std::string& call) {
 // A real window and context; skipped where no display is present.
 class ShaderProgramGLTest : public bindings_test::LuaCallTest {
 protected:
-    ShaderProgramGLTest() : LuaCallTest(kPrelude) {}
+    ShaderProgramGLTest() : LuaCallTest(kShaderProgramPrelude) {}
 
     void SetUp() override {
         unsetenv("VELTRINE_HEADLESS");
@@ -165,7 +165,7 @@ TEST_F(ShaderProgramGLTest, DefaultProgramsAndStatesApplyOnGL) {
 // No context current: programs keep their sources and build nothing.
 class ShaderProgramHeadlessTest : public bindings_test::LuaCallTest {
 protected:
-    ShaderProgramHeadlessTest() : LuaCallTest(kPrelude) {}
+    ShaderProgramHeadlessTest() : LuaCallTest(kShaderProgramPrelude) {}
 
     void SetUp() override {
         if (GLProgram::contextCurrent()) GTEST_SKIP() << "a context is current in this process";

@@ -9,14 +9,14 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kTextWidgetPrelude =
     "local function size(s) return s.width .. 'x' .. s.height end\n"
     "local function colour(c) return c.r .. ',' .. c.g .. ',' .. c.b .. ',' .. c.a end\n"
     "local function fresh(f, ...) forgetCalls() return f(...) end\n";
 
 class TextWidgetBindingsTest : public bindings_test::UiModuleTest {
 protected:
-    TextWidgetBindingsTest() : UiModuleTest(kPrelude) {}
+    TextWidgetBindingsTest() : UiModuleTest(kTextWidgetPrelude) {}
 
     // The label behind the Lua global `name`, a ccui.Text.
     const veng::Label& labelOf(const char* name) { return *global<veng::ui::Text>(name)->getLabel(); }

@@ -18,14 +18,14 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kPrelude =
+const char* kTouchTimerProgressPrelude =
     "local t = cc.Touch:new()\n"
     "local progress = cc.ProgressTimer:new()\n"
     "local node = cc.Node:create()\n";
 
 class TouchTimerProgressTest : public bindings_test::LuaCallTest {
 protected:
-    TouchTimerProgressTest() : LuaCallTest(kPrelude) {}
+    TouchTimerProgressTest() : LuaCallTest(kTouchTimerProgressPrelude) {}
 };
 
 // No binding makes a timer: the engine's subclasses do.

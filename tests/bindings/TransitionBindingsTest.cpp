@@ -19,19 +19,19 @@ extern "C" {
 #include "engine/2d/Transition.h"
 #include "engine/actions/Action.h"
 #include "engine/renderer/Material.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
 
-const char* kPrelude =
+const char* kTransitionPrelude =
     "local scene = cc.Scene:create()\n"
     "local node = cc.Node:create()\n";
 
 class TransitionBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    TransitionBindingsTest() : LuaCallTest(kPrelude) {}
+    TransitionBindingsTest() : LuaCallTest(kTransitionPrelude) {}
 
     // The engine object of the transition `code` returns (kept as the global t).
     template <class T>

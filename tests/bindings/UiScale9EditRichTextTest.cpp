@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kUiScale9EditRichTextPrelude =
     "local function rect(r) return r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height end\n"
     "local function size(s) return s.width .. 'x' .. s.height end\n"
     "local R = {x = 1, y = 2, width = 3, height = 4}\n"
@@ -28,7 +28,7 @@ const char* kPrelude =
 
 class UiScale9EditRichTextTest : public bindings_test::LuaCallTest {
 protected:
-    UiScale9EditRichTextTest() : LuaCallTest(kPrelude, bindings_test::kFixtures) {}
+    UiScale9EditRichTextTest() : LuaCallTest(kUiScale9EditRichTextPrelude, bindings_test::kFixtures) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -7,13 +7,13 @@
 
 namespace {
 
-const char* kPrelude =
+const char* kValueWidgetPrelude =
     "local function rect(r) return r.x .. ',' .. r.y .. ',' .. r.width .. ',' .. r.height end\n"
     "local function fresh(f, ...) forgetCalls() return f(...) end\n";
 
 class ValueWidgetBindingsTest : public bindings_test::UiModuleTest {
 protected:
-    ValueWidgetBindingsTest() : UiModuleTest(kPrelude) {}
+    ValueWidgetBindingsTest() : UiModuleTest(kValueWidgetPrelude) {}
 };
 
 TEST_F(ValueWidgetBindingsTest, ButtonRowsAnswerWithTheirValuesAndMessages) {

@@ -15,7 +15,7 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/LuaWebSocket.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
@@ -32,7 +32,7 @@ namespace {
 // "<type> <argument count> <argument>" to `events`: a string argument quoted
 // with %q, a table as its items in braces. The handlers hold no reference to
 // the socket, so dropping `ws` lets Lua collect it.
-const char* const kPrelude = BINDINGS_TEST_STORED_FUNCTIONS
+const char* const kWebSocketPrelude = BINDINGS_TEST_STORED_FUNCTIONS
     "local function describe(...)\n"
     "  local n, v = select('#', ...), ...\n"
     "  if type(v) == 'table' then return n .. ' {' .. table.concat(v, ',') .. '}' end\n"
@@ -49,7 +49,7 @@ const char* const kPrelude = BINDINGS_TEST_STORED_FUNCTIONS
 
 class WebSocketTest : public bindings_test::LuaCallTest {
 protected:
-    WebSocketTest() : LuaCallTest(kPrelude) {}
+    WebSocketTest() : LuaCallTest(kWebSocketPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -18,7 +18,7 @@ extern "C" {
 #include "bindings/auto/ui/widget.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/module_openers.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Touch.h"
@@ -32,7 +32,7 @@ int lua_veng_ui_probe_define_classes(lua_State* L);
 
 namespace {
 
-const char* kPrelude =
+const char* kWidgetPrelude =
     "local w = ccui.Widget:create()\n"
     "local function size(s) return s.width .. 'x' .. s.height end\n"
     "local function point(p) return p.x .. ',' .. p.y end\n"
@@ -45,7 +45,7 @@ const char* kPrelude =
 
 class WidgetBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    WidgetBindingsTest() : LuaCallTest(kPrelude) {}
+    WidgetBindingsTest() : LuaCallTest(kWidgetPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

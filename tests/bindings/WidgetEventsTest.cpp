@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/platform/GLViewImpl.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // seen: what the listeners heard, "tag type-or-value ..." per call.
-const char* kPrelude =
+const char* kWidgetEventsPrelude =
     "seen = seen or {}\n"
     "local scene = cc.Director:getInstance():getRunningScene()\n"
     "local d = cc.Director:getInstance():getEventDispatcher()\n" BINDINGS_TEST_STORED_FUNCTIONS
@@ -45,7 +45,7 @@ const char* kPrelude =
 
 class WidgetEventsTest : public bindings_test::UiModuleTest {
 protected:
-    WidgetEventsTest() : UiModuleTest(kPrelude) {}
+    WidgetEventsTest() : UiModuleTest(kWidgetEventsPrelude) {}
 
     void SetUp() override {
         UiModuleTest::SetUp();

@@ -22,7 +22,7 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -38,7 +38,7 @@ namespace {
 using veng::network::HttpRequest;
 
 // Every test's handler records what it saw into `calls`, one table per call.
-const char* const kPrelude =
+const char* const kXMLHttpRequestPrelude =
     "local function watch(x)\n"
     "  calls = calls or {}\n"
     "  x:registerScriptHandler(function(arg)\n"
@@ -71,7 +71,7 @@ int closedPort() {
 
 class XMLHttpRequestTest : public bindings_test::LuaCallTest {
 protected:
-    XMLHttpRequestTest() : LuaCallTest(kPrelude) {}
+    XMLHttpRequestTest() : LuaCallTest(kXMLHttpRequestPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();

@@ -14,7 +14,7 @@ namespace {
 using convtest::LuaTest;
 
 template <class T>
-struct ReadCase {
+struct StructReadCase {
     const char* lua;
     bool ok;
     T value;  // expected, also on failure (the sentinel where nothing is written)
@@ -35,9 +35,9 @@ bool equal_fields(const veng::TexParams& a, const veng::TexParams& b) {
 class StructReaders : public LuaTest {
 protected:
     template <class T, class Reader, class Push>
-    void expect_reads(Reader reader, Push pushBack, const std::vector<ReadCase<T>>& cases,
+    void expect_reads(Reader reader, Push pushBack, const std::vector<StructReadCase<T>>& cases,
                       const T& sentinel) {
-        for (const ReadCase<T>& c : cases) {
+        for (const StructReadCase<T>& c : cases) {
             lua_settop(L, 0);
             lua_pushstring(L, "filler");
             push(c.lua);

@@ -14,12 +14,6 @@ namespace {
 constexpr float kSmall = 10.0f;
 constexpr float kLarge = 20.0f;
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
-
 RichItemText* textItem(const std::string& text, float fontSize = kSmall, int tag = 0) {
     return RichItemText::create(tag, kInk, 255, text.c_str(), "Arial", fontSize);
 }

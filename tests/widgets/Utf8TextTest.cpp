@@ -5,15 +5,11 @@
 #include <cmath>
 #include <limits>
 
+#include "WidgetTestSupport.h"
+
 namespace {
 
 const std::string kHan = "\xE4\xB8\xAD";  // one 3-byte character
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) out += s;
-    return out;
-}
 
 TEST(Utf8Text, CountsAndSplitsByLeadByte) {
     struct Case {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/ScriptSupport.h"
@@ -29,6 +29,13 @@ inline const Color4B kInk(10, 20, 30, 255);
 inline const Color4B kLink(0, 0, 200, 255);
 inline const Color4B kHover(200, 0, 0, 255);
 inline const Color4B kPress(0, 200, 0, 255);
+
+// `s` written `n` times: texts of a known width.
+inline std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
 
 class WidgetTest : public ::testing::Test {
 protected:

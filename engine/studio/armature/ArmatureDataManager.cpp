@@ -1,7 +1,7 @@
 #include "engine/studio/armature/ArmatureDataManager.h"
 
 #include "engine/base/CallObserver.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 
 namespace veng {

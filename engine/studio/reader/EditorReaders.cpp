@@ -5,7 +5,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/CallObserver.h"
 #include "engine/base/JsonDocument.h"
-#include "engine/base/ObjectFactory.h"
+#include "engine/studio/ObjectFactory.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/Widget.h"

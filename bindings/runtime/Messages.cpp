@@ -1,0 +1,136 @@
+#include "bindings/runtime/Messages.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+namespace binding {
+
+namespace {
+
+// In the order of Message.
+constexpr const char* kFormats[] = {
+    "%s has wrong number of arguments: %d, was expecting %d \n",
+    "%s has wrong number of arguments: %d, was expecting %d\n ",
+    "%s has wrong number of arguments: %d, was expecting %d",
+    "%s has wrong number of arguments: %d, was expecting %d\n",
+    "%s wrong number of arguments: %d, was expecting %d\n",
+    " %s has wrong number of arguments: %d, was expecting %d\n",
+    "invalid arguments in function '%s'",
+    "invalid 'self' in function '%s'",
+
+    "'%s' function of %s wrong number of arguments: %d, was expecting %d\n",
+    "'%s' function of %s has wrong number of arguments: %d, was expecting %d\n",
+    "%s function of %s has wrong number of arguments: %d, was expecting %d\n",
+    "%s function in Node has wrong number of arguments: %d, was expecting %d\n",
+    "'%s' has wrong number of arguments in %s: %d, was expecting %d\n",
+    "create wrong number of arguments: %d, was expecting %d\n",
+    "error in %s \n",
+
+    "#ferror in function '%s'.",
+    "invalid '%s' in function '%s'\n",
+
+    "Table's len equal 0",
+    "Parse params error in the %s",
+    "Allocate %s in the %s failed!",
+    "table size is  %zu,but input size is %d \n",
+    "OpenGL function '%s' is not available: no GL context has been made current",
+};
+static_assert(sizeof kFormats / sizeof kFormats[0] ==
+                  static_cast<std::size_t>(Message::GLFunctionUnavailable) + 1,
+              "one format per message");
+
+// Lua's own formatting knows too few conversions (no %zu), so the text is
+// made here and raised as luaL_error raises, with the caller's position.
+[[noreturn]] void raise(lua_State* L, Message message, ...) {
+    char text[512];
+    va_list values;
+    va_start(values, message);
+    std::vsnprintf(text, sizeof text, message_format(message), values);
+    va_end(values);
+    luaL_where(L, 1);
+    lua_pushstring(L, text);
+    lua_concat(L, 2);
+    lua_error(L);
+    __builtin_unreachable();
+}
+
+}  // namespace
+
+const char* message_format(Message message) { return kFormats[static_cast<std::size_t>(message)]; }
+
+void format_message(char* text, std::size_t size, Message message, ...) {
+    va_list values;
+    va_start(values, message);
+    std::vsnprintf(text, size, message_format(message), values);
+    va_end(values);
+}
+
+void raise_count_message(lua_State* L, Message entry, const char* luaName, int argc, int expected) {
+    raise(L, entry, luaName, argc, expected);
+}
+
+void raise_invalid_arguments_of(lua_State* L, const char* nativeName) {
+    raise(L, Message::InvalidArguments, nativeName);
+}
+
+void raise_invalid_self_of(lua_State* L, const char* nativeName) {
+    raise(L, Message::InvalidSelf, nativeName);
+}
+
+void raise_method_of_class_count(lua_State* L, const char* method, const char* className, int argc,
+                                 int expected) {
+    raise(L, Message::CountOfMethodOfClass, method, className, argc, expected);
+}
+
+void raise_method_of_class_has_count(lua_State* L, const char* method, const char* classText, int argc,
+                                     int expected) {
+    raise(L, Message::CountOfMethodOfClassHas, method, classText, argc, expected);
+}
+
+void raise_function_of_class_count(lua_State* L, const char* luaName, const char* className, int argc,
+                                   int expected) {
+    raise(L, Message::CountOfFunctionOfClass, luaName, className, argc, expected);
+}
+
+void raise_function_in_node_count(lua_State* L, const char* luaName, int argc, int expected) {
+    raise(L, Message::CountOfFunctionInNode, luaName, argc, expected);
+}
+
+void raise_count_in_function(lua_State* L, const char* method, const char* function, int argc, int expected) {
+    raise(L, Message::CountInFunction, method, function, argc, expected);
+}
+
+void raise_bare_create_count(lua_State* L, int argc, int expected) {
+    raise(L, Message::CountOfBareCreate, argc, expected);
+}
+
+void raise_error_in(lua_State* L, const char* function) { raise(L, Message::ErrorIn, function); }
+
+void raise_invalid_named_self(lua_State* L, const char* object, const char* cFunction) {
+    raise(L, Message::InvalidNamedSelf, object, cFunction);
+}
+
+void raise_empty_table(lua_State* L) { raise(L, Message::EmptyTable); }
+
+void raise_unparsed_parameters(lua_State* L, const char* nativeName) {
+    raise(L, Message::UnparsedParameters, nativeName);
+}
+
+void raise_array_not_allocated(lua_State* L, const char* arrayName, const char* nativeName) {
+    raise(L, Message::ArrayNotAllocated, arrayName, nativeName);
+}
+
+void raise_table_size_differs(lua_State* L, std::size_t length, int count) {
+    raise(L, Message::TableSizeDiffers, length, count);
+}
+
+void raise_gl_function_unavailable(lua_State* L, const char* glFunction) {
+    raise(L, Message::GLFunctionUnavailable, glFunction);
+}
+
+}  // namespace binding
