@@ -8,7 +8,7 @@
 # X display (the test command runs everything under xvfb-run).
 
 # Programs that open Lua states with the engine's classes link this: it hands
-# the host the engine module openers, as app/main.cpp does for the executable.
+# the host the engine module openers, as veltrine/main.cpp does for the executable.
 if(NOT TARGET engine_modules)
   add_library(engine_modules OBJECT ${PROJECT_SOURCE_DIR}/tests/support/EngineModules.cpp)
   target_link_libraries(engine_modules PUBLIC bindings script)

@@ -6,7 +6,7 @@
 
 #include "download/DownloadPaths.h"
 #include "download/HttpTransfer.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 

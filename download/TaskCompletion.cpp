@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "download/DownloadPaths.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/base/ZipUtils.h"

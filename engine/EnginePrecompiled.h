@@ -15,6 +15,6 @@
 #include <vector>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"

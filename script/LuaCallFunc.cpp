@@ -1,6 +1,6 @@
 #include "script/LuaCallFunc.h"
 
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 
 bool LuaCallFunc::assignFunction(const Callback& callback) {

@@ -9,6 +9,10 @@
 #include "engine/base/ScriptSupport.h"
 #include "script/LuaStack.h"
 
+namespace veng {
+struct ArmatureEventData;
+}
+
 class LuaEngine : public veng::ScriptEngineProtocol {
 public:
     // The single engine; the first call builds it with its stack and state.

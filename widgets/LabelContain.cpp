@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/2d/Layer.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 #include "widgets/LinkHandler.h"
 #include "widgets/LinkHitTest.h"

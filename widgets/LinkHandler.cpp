@@ -1,7 +1,7 @@
 #include "widgets/LinkHandler.h"
 
 #include "engine/2d/Label.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"

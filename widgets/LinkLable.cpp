@@ -1,6 +1,6 @@
 #include "widgets/LinkLable.h"
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 #include "widgets/LinkHandler.h"
 #include "widgets/LinkHitTest.h"

@@ -1,7 +1,7 @@
 #include "widgets/RichTextUI.h"
 
 #include "engine/2d/Sprite.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 

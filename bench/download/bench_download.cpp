@@ -15,7 +15,7 @@
 
 #include "LoopbackFiles.h"
 #include "download/CDownLoad.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "script/LuaEngine.h"
 

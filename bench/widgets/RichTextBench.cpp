@@ -2,7 +2,7 @@
 // its full 200 lines (the insertion trims the oldest line and lays out every
 // kept node again), against appending the same line to an empty view. The
 // ratio is what a full chat window pays per message for its relayout.
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Ref.h"
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"

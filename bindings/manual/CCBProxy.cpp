@@ -7,7 +7,7 @@
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/ParticleSystem.h"
 #include "engine/2d/Sprite.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/builder/CCBReader.h"
 #include "engine/builder/NodeLoaderLibrary.h"
 #include "engine/deprecated/String.h"

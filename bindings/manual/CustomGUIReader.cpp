@@ -7,7 +7,7 @@
 #include <rapidjson/writer.h>
 
 #include "bindings/runtime/BindingFrame.h"
-#include "engine/base/ObjectFactory.h"
+#include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
 #include "script/LuaStack.h"
 #include "script/LuaTypeNames.h"

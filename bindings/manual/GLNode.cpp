@@ -1,6 +1,6 @@
 #include "bindings/manual/GLNode.h"
 
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/renderer/Renderer.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"

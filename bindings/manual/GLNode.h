@@ -10,6 +10,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/renderer/CustomCommand.h"
+#include "script/HandlerKinds.h"
 
 class GLNode : public veng::Node {
 public:

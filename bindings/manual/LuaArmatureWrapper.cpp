@@ -3,6 +3,8 @@
 #include "engine/base/ScriptEvents.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
+#include "script/HandlerKinds.h"
+#include "engine/studio/armature/Armature.h"
 
 LuaArmatureWrapper* LuaArmatureWrapper::create() {
     auto* wrapper = new LuaArmatureWrapper();

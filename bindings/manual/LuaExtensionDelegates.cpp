@@ -10,6 +10,8 @@
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
+#include "script/HandlerKinds.h"
+#include "engine/extension/TableView.h"
 
 using veng::extension::ScrollView;
 using veng::extension::TableView;

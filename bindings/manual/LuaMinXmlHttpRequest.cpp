@@ -9,6 +9,7 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "script/ScriptHandlerMgr.h"
+#include "script/HandlerKinds.h"
 
 using veng::network::HttpRequest;
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "script/HandlerKinds.h"
 
 namespace veng::network {
 class HttpClient;

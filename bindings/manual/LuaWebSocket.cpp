@@ -7,6 +7,7 @@
 #include "script/LuaRuntime.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
+#include "script/HandlerKinds.h"
 
 namespace {
 

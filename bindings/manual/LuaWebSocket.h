@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "engine/network/WebSocket.h"
+#include "script/HandlerKinds.h"
 
 class LuaWebSocket : public veng::network::WebSocket, public veng::network::WebSocket::Delegate {
 public:

@@ -10,7 +10,7 @@
 #include "bindings/manual/lua_veng_gl.h"
 #include "bindings/runtime/BindingFrame.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/renderer/GLProgram.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/tolua_fix.h"

@@ -9,7 +9,7 @@
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/lua_veng_deprecated.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/math/Mat4.h"
 #include "script/LuaTypeNames.h"
 #include "script/conversions/NumberNarrowing.h"

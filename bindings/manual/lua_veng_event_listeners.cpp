@@ -12,6 +12,7 @@
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
 #include "script/conversions/ScalarConversions.h"
+#include "script/HandlerKinds.h"
 
 namespace {
 

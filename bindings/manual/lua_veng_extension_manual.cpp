@@ -21,6 +21,7 @@
 #include "script/conversions/ObjectConversions.h"
 #include "script/conversions/StructConversions.h"
 #include "script/tolua_fix.h"
+#include "script/HandlerKinds.h"
 
 using veng::extension::AssetsManager;
 using veng::extension::AssetsManagerEx;

@@ -16,6 +16,7 @@
 #include "script/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
+#include "script/HandlerKinds.h"
 
 namespace {
 

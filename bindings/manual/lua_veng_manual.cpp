@@ -17,7 +17,7 @@
 #include "bindings/runtime/HandWritten.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/PolygonInfo.h"
-#include "engine/base/Properties.h"
+#include "engine/platform/Properties.h"
 #include "script/conversions/ScalarConversions.h"
 #include "script/conversions/StructConversions.h"
 

@@ -13,7 +13,7 @@
 #include "bindings/manual/LuaWebSocket.h"
 #include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
 #include "script/LuaHandler.h"

@@ -17,7 +17,7 @@
 #include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/Messages.h"
 #include "bindings/runtime/ToluaStyle.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"

@@ -18,7 +18,7 @@
 #include "bindings/runtime/Messages.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Console.h"
-#include "engine/base/Utils.h"
+#include "engine/director/Utils.h"
 #include "engine/base/Value.h"
 #include "engine/renderer/TextureCache.h"
 #include "script/LuaHandler.h"

@@ -24,6 +24,7 @@
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/tolua_fix.h"
+#include "script/HandlerKinds.h"
 
 using binding::Binding;
 using binding::Form;

@@ -12,7 +12,7 @@
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"

@@ -24,6 +24,7 @@
 #include "script/LuaTypeNames.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/tolua_fix.h"
+#include "script/HandlerKinds.h"
 
 BINDING_LUA_CLASS(veng::ArmatureAnimation, "ccs.ArmatureAnimation", true);
 BINDING_LUA_CLASS(veng::ArmatureDataManager, "ccs.ArmatureDataManager", true);

@@ -8,7 +8,7 @@
 #include "bindings/manual/lua_veng_ui_manual.h"
 #include "bindings/runtime/HandWritten.h"
 #include "engine/base/EventListener.h"
-#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "engine/ui/Widget.h"
 #include "script/LuaHandler.h"
 #include "script/LuaStack.h"

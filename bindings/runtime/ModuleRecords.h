@@ -5,11 +5,11 @@
 #pragma once
 
 #include "bindings/runtime/ArgumentReaders.h"
-#include "engine/records/AnimationInfo.h"
-#include "engine/records/MeshVertexAttrib.h"
-#include "engine/records/NavMeshRecords.h"
-#include "engine/records/PhysicsRecords.h"
-#include "engine/records/TexParams.h"
+#include "engine/studio/timeline/AnimationInfo.h"
+#include "engine/3d/MeshVertexAttrib.h"
+#include "engine/navmesh/NavMeshRecords.h"
+#include "engine/physics/PhysicsRecords.h"
+#include "engine/renderer/TexParams.h"
 #include "script/conversions/LuaConversions.h"
 
 namespace binding {

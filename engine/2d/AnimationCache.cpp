@@ -1,7 +1,7 @@
 #include "engine/2d/AnimationCache.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/RefSingleton.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -23,11 +23,11 @@ void AnimationCache::removeAnimation(const std::string& name) { _animations.eras
 Animation* AnimationCache::getAnimation(const std::string& name) const { return _animations.at(name); }
 
 void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist) {
-    CallRecorder::record("AnimationCache::addAnimationsWithDictionary", dictionary, plist);
+    noteCall("AnimationCache::addAnimationsWithDictionary", dictionary, plist);
 }
 
 void AnimationCache::addAnimationsWithFile(const std::string& plist) {
-    CallRecorder::record("AnimationCache::addAnimationsWithFile", plist);
+    noteCall("AnimationCache::addAnimationsWithFile", plist);
 }
 
 }  // namespace veng

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 

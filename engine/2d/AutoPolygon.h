@@ -7,16 +7,16 @@
 #include <string>
 
 #include "engine/2d/PolygonInfo.h"
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
 class AutoPolygon {
 public:
     explicit AutoPolygon(const std::string& filename) : _filename(filename) {
-        CallRecorder::record("AutoPolygon::AutoPolygon", _filename);
+        noteCall("AutoPolygon::AutoPolygon", _filename);
     }
-    virtual ~AutoPolygon() { CallRecorder::record("AutoPolygon::~AutoPolygon", _filename); }
+    virtual ~AutoPolygon() { noteCall("AutoPolygon::~AutoPolygon", _filename); }
 
     AutoPolygon(const AutoPolygon&) = delete;
     AutoPolygon& operator=(const AutoPolygon&) = delete;
@@ -28,8 +28,8 @@ public:
     // file name and the rect; the call is noted for tests.
     static PolygonInfo generatePolygon(const std::string& filename, const Rect& rect = Rect::ZERO,
                                        float epsilon = 2.0f, float threshold = 0.05f) {
-        CallRecorder::record("AutoPolygon::generatePolygon", filename, rect.origin.x, rect.origin.y,
-                             rect.size.width, rect.size.height, epsilon, threshold);
+        noteCall("AutoPolygon::generatePolygon", filename, rect.origin.x, rect.origin.y, rect.size.width,
+                 rect.size.height, epsilon, threshold);
         PolygonInfo info;
         info.filename = filename;
         info.rect = rect;

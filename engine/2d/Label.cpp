@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -55,8 +55,8 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 
 Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text, TextHAlignment hAlignment,
                             int maxLineWidth) {
-    CallRecorder::record("Label::createWithTTF", ttfConfig.fontFilePath, ttfConfig.fontSize, text, hAlignment,
-                         maxLineWidth);
+    noteCall("Label::createWithTTF", ttfConfig.fontFilePath, ttfConfig.fontSize, text, hAlignment,
+             maxLineWidth);
     auto* label = new (std::nothrow) Label(nullptr, hAlignment);
     if (!label) return nullptr;
     if (!label->setTTFConfig(ttfConfig)) {
@@ -71,8 +71,8 @@ Label* Label::createWithTTF(const TTFConfig& ttfConfig, const std::string& text,
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFilePath, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    CallRecorder::record("Label::createWithTTF", text, fontFilePath, fontSize, dimensions.width,
-                         dimensions.height, hAlignment, vAlignment);
+    noteCall("Label::createWithTTF", text, fontFilePath, fontSize, dimensions.width, dimensions.height,
+             hAlignment, vAlignment);
     auto* label = new (std::nothrow) Label(nullptr, hAlignment, vAlignment);
     if (!label) return nullptr;
     if (!label->setTTFConfig(TTFConfig(fontFilePath, fontSize))) {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -38,8 +38,7 @@ LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& fnt
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startCharMap) {
-    CallRecorder::record("LabelAtlas::initWithString", string, charMapFile, itemWidth, itemHeight,
-                         startCharMap);
+    noteCall("LabelAtlas::initWithString", string, charMapFile, itemWidth, itemHeight, startCharMap);
     _mapStartChar = startCharMap;
     bool loaded = initWithTileFile(charMapFile, itemWidth, itemHeight, static_cast<int>(string.size()));
     setString(string);
@@ -48,7 +47,7 @@ bool LabelAtlas::initWithString(const std::string& string, const std::string& ch
 
 bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
                                 int startCharMap) {
-    CallRecorder::record("LabelAtlas::initWithString", string, texture, itemWidth, itemHeight, startCharMap);
+    noteCall("LabelAtlas::initWithString", string, texture, itemWidth, itemHeight, startCharMap);
     _mapStartChar = startCharMap;
     bool loaded = initWithTexture(texture, itemWidth, itemHeight, static_cast<int>(string.size()));
     setString(string);
@@ -56,7 +55,7 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 }
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& fntFile) {
-    CallRecorder::record("LabelAtlas::initWithString", string, fntFile);
+    noteCall("LabelAtlas::initWithString", string, fntFile);
     setString(string);
     return false;
 }

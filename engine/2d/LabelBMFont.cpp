@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/2d/Sprite.h"
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -16,7 +16,7 @@ LabelBMFont* LabelBMFont::create() {
 
 LabelBMFont* LabelBMFont::create(const std::string& str, const std::string& fntFile, float width,
                                  TextHAlignment alignment, const Vec2& imageOffset) {
-    CallRecorder::record("LabelBMFont::create", str, fntFile, width, alignment, imageOffset.x, imageOffset.y);
+    noteCall("LabelBMFont::create", str, fntFile, width, alignment, imageOffset.x, imageOffset.y);
     auto* label = new (std::nothrow) LabelBMFont();
     if (!label) return nullptr;
     label->initWithString(str, fntFile, width, alignment, imageOffset);
@@ -30,8 +30,7 @@ std::string LabelBMFont::getDescription() const {
 
 bool LabelBMFont::initWithString(const std::string& str, const std::string& fntFile, float width,
                                  TextHAlignment alignment, const Vec2& imageOffset) {
-    CallRecorder::record("LabelBMFont::initWithString", str, fntFile, width, alignment, imageOffset.x,
-                         imageOffset.y);
+    noteCall("LabelBMFont::initWithString", str, fntFile, width, alignment, imageOffset.x, imageOffset.y);
     _fntFile = fntFile;
     _imageOffset = imageOffset;
     _width = width;
@@ -47,7 +46,7 @@ void LabelBMFont::setString(const std::string& newString) {
 }
 
 void LabelBMFont::setFntFile(const std::string& fntFile, const Vec2& imageOffset) {
-    CallRecorder::record("LabelBMFont::setFntFile", fntFile, imageOffset.x, imageOffset.y);
+    noteCall("LabelBMFont::setFntFile", fntFile, imageOffset.x, imageOffset.y);
     _fntFile = fntFile;
     _imageOffset = imageOffset;
 }

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -25,8 +25,8 @@ LabelTTF* LabelTTF::create() {
 
 LabelTTF* LabelTTF::create(const std::string& string, const std::string& fontName, float fontSize,
                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    CallRecorder::record("LabelTTF::create", string, fontName, fontSize, dimensions.width, dimensions.height,
-                         hAlignment, vAlignment);
+    noteCall("LabelTTF::create", string, fontName, fontSize, dimensions.width, dimensions.height, hAlignment,
+             vAlignment);
     auto* label = new (std::nothrow) LabelTTF();
     if (!label) return nullptr;
     label->initWithString(string, fontName, fontSize, dimensions, hAlignment, vAlignment);
@@ -47,8 +47,8 @@ std::string LabelTTF::getDescription() const { return "<LabelTTF | Tag = " + std
 
 bool LabelTTF::initWithString(const std::string& string, const std::string& fontName, float fontSize,
                               const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    CallRecorder::record("LabelTTF::initWithString", string, fontName, fontSize, dimensions.width,
-                         dimensions.height, hAlignment, vAlignment);
+    noteCall("LabelTTF::initWithString", string, fontName, fontSize, dimensions.width, dimensions.height,
+             hAlignment, vAlignment);
     _anchorPoint = Vec2(0.5f, 0.5f);
     _definition._fontName = fontName;
     _definition._fontSize = wholeSize(fontSize);
@@ -74,8 +74,8 @@ void LabelTTF::setTextDefinition(const FontDefinition& theDefinition) {
 
 void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float shadowBlur,
                             bool mustUpdateTexture) {
-    CallRecorder::record("LabelTTF::enableShadow", shadowOffset.width, shadowOffset.height, shadowOpacity,
-                         shadowBlur, mustUpdateTexture);
+    noteCall("LabelTTF::enableShadow", shadowOffset.width, shadowOffset.height, shadowOpacity, shadowBlur,
+             mustUpdateTexture);
     _definition._shadow._shadowEnabled = true;
     _definition._shadow._shadowOffset = shadowOffset;
     _definition._shadow._shadowOpacity = shadowOpacity;
@@ -83,26 +83,25 @@ void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float
 }
 
 void LabelTTF::disableShadow(bool mustUpdateTexture) {
-    CallRecorder::record("LabelTTF::disableShadow", mustUpdateTexture);
+    noteCall("LabelTTF::disableShadow", mustUpdateTexture);
     _definition._shadow._shadowEnabled = false;
 }
 
 void LabelTTF::enableStroke(const Color3B& strokeColor, float strokeSize, bool mustUpdateTexture) {
-    CallRecorder::record("LabelTTF::enableStroke", strokeColor.r, strokeColor.g, strokeColor.b, strokeSize,
-                         mustUpdateTexture);
+    noteCall("LabelTTF::enableStroke", strokeColor.r, strokeColor.g, strokeColor.b, strokeSize,
+             mustUpdateTexture);
     _definition._stroke._strokeEnabled = true;
     _definition._stroke._strokeColor = strokeColor;
     _definition._stroke._strokeSize = strokeSize;
 }
 
 void LabelTTF::disableStroke(bool mustUpdateTexture) {
-    CallRecorder::record("LabelTTF::disableStroke", mustUpdateTexture);
+    noteCall("LabelTTF::disableStroke", mustUpdateTexture);
     _definition._stroke._strokeEnabled = false;
 }
 
 void LabelTTF::setFontFillColor(const Color3B& tintColor, bool mustUpdateTexture) {
-    CallRecorder::record("LabelTTF::setFontFillColor", tintColor.r, tintColor.g, tintColor.b,
-                         mustUpdateTexture);
+    noteCall("LabelTTF::setFontFillColor", tintColor.r, tintColor.g, tintColor.b, mustUpdateTexture);
     _definition._fontFillColor = tintColor;
 }
 

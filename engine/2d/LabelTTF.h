@@ -9,7 +9,7 @@
 #include "engine/2d/Label.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Types.h"
-#include "engine/records/FontDefinition.h"
+#include "engine/2d/FontDefinition.h"
 
 namespace veng {
 

@@ -1,7 +1,7 @@
 #include "engine/2d/Layer.h"
 
 #include "engine/base/Creation.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 namespace veng {
 

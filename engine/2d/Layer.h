@@ -7,8 +7,41 @@
 #include "engine/standin/RetainedPointer.h"
 
 #include <deque>
+#include <vector>
 
 namespace veng {
+
+class Event;
+class Touch;
+
+// What a layer reports to the script engine for its touches and keys
+// (SCRIPT_EVENT_TOUCH, SCRIPT_EVENT_TOUCHES, SCRIPT_EVENT_KEYPAD), with the
+// touch action codes.
+enum TouchEventAction : int {
+    TOUCH_ACTION_BEGAN = 0,
+    TOUCH_ACTION_MOVED = 1,
+    TOUCH_ACTION_ENDED = 2,
+    TOUCH_ACTION_CANCELLED = 3,
+};
+
+struct TouchEventData {
+    int action;
+    Node* node;
+    Touch* touch;
+    Event* event;  // not used
+};
+
+struct MultiTouchEventData {
+    int action;
+    Node* node;
+    const std::vector<Touch*>* touches;
+    Event* event;  // not used
+};
+
+struct KeyEventData {
+    int keyCode;
+    Node* node;
+};
 
 class Layer : public Node {
 public:

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/base/Creation.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 namespace veng {
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -34,7 +34,7 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
                                 Texture2D* texture) {
-    CallRecorder::record("MotionStreak::initWithFade", fade, minSeg, stroke, color, texture);
+    noteCall("MotionStreak::initWithFade", fade, minSeg, stroke, color, texture);
     return initStreak(fade, minSeg, stroke, color, texture);
 }
 
@@ -51,7 +51,7 @@ bool MotionStreak::initStreak(float fade, float minSeg, float stroke, const Colo
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
                                 const std::string& path) {
-    CallRecorder::record("MotionStreak::initWithFade", fade, minSeg, stroke, color, path);
+    noteCall("MotionStreak::initWithFade", fade, minSeg, stroke, color, path);
     Texture2D* texture = path.empty() ? nullptr : Director::getInstance()->getTextureCache()->addImage(path);
     return initStreak(fade, minSeg, stroke, color, texture);
 }

@@ -6,7 +6,7 @@
 #include "engine/2d/Camera.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -20,6 +20,14 @@ namespace {
 unsigned int s_globalOrderOfArrival = 0;
 unsigned int s_visitCounter = 0;
 const char* const kUpdateKey = "__veng_node_update";
+
+// The event dispatcher sits below this layer and reads nodes through these.
+const bool s_nodeQueriesInstalled = (EventDispatcher::setNodeQueries({
+                                         [](const Node* node) { return node->getParent(); },
+                                         [](const Node* node) { return node->isRunning(); },
+                                         [](const Node* node) { return node->getVisitOrder(); },
+                                     }),
+                                     true);
 }  // namespace
 
 Node* Node::create() {

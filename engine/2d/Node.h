@@ -35,6 +35,15 @@ class NavMesh;
 class Scheduler;
 class Touch;
 
+// Node event action codes (SCRIPT_EVENT_NODE).
+enum NodeEventAction : int {
+    NODE_ON_ENTER = 0,
+    NODE_ON_EXIT = 1,
+    NODE_ON_ENTER_TRANSITION_DID_FINISH = 2,
+    NODE_ON_EXIT_TRANSITION_DID_START = 3,
+    NODE_ON_CLEANUP = 4,
+};
+
 class Node : public Ref {
 public:
     static const int INVALID_TAG = -1;
@@ -430,8 +439,8 @@ private:
     Camera* _defaultCamera = nullptr;
     Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
     Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
-    NavMesh* _navMesh = nullptr;            // retained
-    PhysicsWorld* _physicsWorld = nullptr;  // owned
+    NavMesh* _navMesh = nullptr;              // retained
+    PhysicsWorld* _physicsWorld = nullptr;    // owned
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

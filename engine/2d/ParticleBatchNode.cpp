@@ -4,7 +4,7 @@
 
 #include "engine/2d/ParticleSystem.h"
 #include "engine/base/Creation.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 

@@ -2,11 +2,11 @@
 
 #include "engine/2d/ParticleBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
+#include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -58,7 +58,7 @@ bool ParticleSystem::initWithTotalParticles(int numberOfParticles) {
 }
 
 bool ParticleSystem::initWithFile(const std::string& plistFile) {
-    CallRecorder::record("ParticleSystem::initWithFile", plistFile);
+    noteCall("ParticleSystem::initWithFile", plistFile);
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(plistFile);
     if (path.empty()) return false;
@@ -69,12 +69,12 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 }
 
 bool ParticleSystem::initWithDictionary(ValueMap& dictionary, const std::string& dirname) {
-    CallRecorder::record("ParticleSystem::initWithDictionary", dictionary, dirname);
+    noteCall("ParticleSystem::initWithDictionary", dictionary, dirname);
     return readDictionary(dictionary, dirname);
 }
 
 bool ParticleSystem::initWithDictionary(ValueMap& dictionary) {
-    CallRecorder::record("ParticleSystem::initWithDictionary", dictionary);
+    noteCall("ParticleSystem::initWithDictionary", dictionary);
     return readDictionary(dictionary, "");
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -46,38 +46,34 @@ bool RenderTexture::initWithWidthAndHeight(int width, int height, Texture2D::Pix
     return true;
 }
 
-void RenderTexture::begin() { CallRecorder::record("RenderTexture::begin"); }
+void RenderTexture::begin() { noteCall("RenderTexture::begin"); }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
-    CallRecorder::record("RenderTexture::beginWithClear", r, g, b, a);
+    noteCall("RenderTexture::beginWithClear", r, g, b, a);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue) {
-    CallRecorder::record("RenderTexture::beginWithClear", r, g, b, a, depthValue);
+    noteCall("RenderTexture::beginWithClear", r, g, b, a, depthValue);
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue) {
-    CallRecorder::record("RenderTexture::beginWithClear", r, g, b, a, depthValue, stencilValue);
+    noteCall("RenderTexture::beginWithClear", r, g, b, a, depthValue, stencilValue);
 }
 
-void RenderTexture::end() { CallRecorder::record("RenderTexture::end"); }
+void RenderTexture::end() { noteCall("RenderTexture::end"); }
 
-void RenderTexture::endToLua() { CallRecorder::record("RenderTexture::endToLua"); }
+void RenderTexture::endToLua() { noteCall("RenderTexture::endToLua"); }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
-    CallRecorder::record("RenderTexture::clear", r, g, b, a);
+    noteCall("RenderTexture::clear", r, g, b, a);
 }
 
-void RenderTexture::clearDepth(float depthValue) {
-    CallRecorder::record("RenderTexture::clearDepth", depthValue);
-}
+void RenderTexture::clearDepth(float depthValue) { noteCall("RenderTexture::clearDepth", depthValue); }
 
-void RenderTexture::clearStencil(int stencilValue) {
-    CallRecorder::record("RenderTexture::clearStencil", stencilValue);
-}
+void RenderTexture::clearStencil(int stencilValue) { noteCall("RenderTexture::clearStencil", stencilValue); }
 
 Image* RenderTexture::newImage(bool flipImage) {
-    CallRecorder::record("RenderTexture::newImage", flipImage);
+    noteCall("RenderTexture::newImage", flipImage);
     const Texture2D* texture = _texture;
     if (!texture) return nullptr;
     auto* image = new (std::nothrow) Image();
@@ -89,17 +85,17 @@ Image* RenderTexture::newImage(bool flipImage) {
 
 bool RenderTexture::saveToFile(const std::string& filename, Image::Format format, bool isRGBA,
                                SaveCallback callback) {
-    CallRecorder::record("RenderTexture::saveToFile", filename, format, isRGBA, callback);
+    noteCall("RenderTexture::saveToFile", filename, format, isRGBA, callback);
     return false;
 }
 
 bool RenderTexture::saveToFile(const std::string& filename, bool isRGBA, SaveCallback callback) {
-    CallRecorder::record("RenderTexture::saveToFile", filename, isRGBA, callback);
+    noteCall("RenderTexture::saveToFile", filename, isRGBA, callback);
     return false;
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {
-    CallRecorder::record("RenderTexture::setVirtualViewport", rtBegin, fullRect, fullViewport);
+    noteCall("RenderTexture::setVirtualViewport", rtBegin, fullRect, fullViewport);
 }
 
 }  // namespace veng

@@ -1,8 +1,7 @@
 // A node that renders into a texture of its own, shown by a sprite of its
-// own. The stand-in renders nothing: begin, end and the clears are noted in
-// the call recorder (engine/testing/CallRecorder.h) for tests, saving writes
-// no file and answers false, and a new image is a blank image of the
-// texture's size.
+// own. The stand-in renders nothing: begin, end and the clears are noted as
+// calls (engine/base/CallObserver.h) for tests, saving writes no file and
+// answers false, and a new image is a blank image of the texture's size.
 #pragma once
 
 #include <functional>

@@ -6,10 +6,10 @@
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -38,20 +38,19 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& filename) {
-    CallRecorder::record("Sprite::create", filename);
+    noteCall("Sprite::create", filename);
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithFile(filename); });
 }
 
 Sprite* Sprite::create(const std::string& filename, const Rect& rect) {
-    CallRecorder::record("Sprite::create", filename, rect.origin.x, rect.origin.y, rect.size.width,
-                         rect.size.height);
+    noteCall("Sprite::create", filename, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(),
                                      [&](Sprite* s) { return s->initWithFile(filename, rect); });
 }
 
 Sprite* Sprite::create(const PolygonInfo& info) {
-    CallRecorder::record("Sprite::create", &info);
+    noteCall("Sprite::create", &info);
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [&](Sprite* s) {
         return info.filename.empty() ? s->init() : s->initWithFile(info.filename, info.rect);
     });

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/2d/Sprite.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 

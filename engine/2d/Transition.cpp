@@ -4,7 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/IntervalActions.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 namespace veng {
 

@@ -1,45 +1,45 @@
 #include "engine/3d/Animation3D.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
 float Animate3D::s_transitionTime = 0.1f;
 
 Animation3D* Animation3D::create(const std::string& filename, const std::string& animationName) {
-    CallRecorder::record("Animation3D::create", filename, animationName);
+    noteCall("Animation3D::create", filename, animationName);
     return autoreleasedIfInitialised(new Animation3D(), [&](Animation3D* animation) {
         return animation->initWithFile(filename, animationName);
     });
 }
 
 bool Animation3D::initWithFile(const std::string& filename, const std::string& animationName) {
-    CallRecorder::record("Animation3D::initWithFile", filename, animationName);
+    noteCall("Animation3D::initWithFile", filename, animationName);
     return !filename.empty() && FileUtils::getInstance()->isFileExist(filename);
 }
 
 bool Animation3D::init(const Animation3DData&) {
-    CallRecorder::record("Animation3D::init");
+    noteCall("Animation3D::init");
     return false;
 }
 
 Animate3D::~Animate3D() { safeRelease(_animation); }
 
 Animate3D* Animate3D::create(Animation3D* animation, float fromTime, float duration) {
-    CallRecorder::record("Animate3D::create", animation, fromTime, duration);
+    noteCall("Animate3D::create", animation, fromTime, duration);
     return autoreleasedIfInitialised(new Animate3D(),
                                      [&](Animate3D* a) { return a->init(animation, fromTime, duration); });
 }
 
 Animate3D* Animate3D::create(Animation3D* animation) {
-    CallRecorder::record("Animate3D::create", animation);
+    noteCall("Animate3D::create", animation);
     return autoreleasedIfInitialised(new Animate3D(), [&](Animate3D* a) { return a->init(animation); });
 }
 
 Animate3D* Animate3D::createWithFrames(Animation3D* animation, int startFrame, int endFrame,
                                        float frameRate) {
-    CallRecorder::record("Animate3D::createWithFrames", animation, startFrame, endFrame, frameRate);
+    noteCall("Animate3D::createWithFrames", animation, startFrame, endFrame, frameRate);
     return autoreleasedIfInitialised(new Animate3D(), [&](Animate3D* a) {
         return a->initWithFrames(animation, startFrame, endFrame, frameRate);
     });
@@ -64,7 +64,7 @@ bool Animate3D::initWithFrames(Animation3D* animation, int startFrame, int endFr
     return init(animation, startFrame / frameRate, (endFrame - startFrame) / frameRate);
 }
 
-void Animate3D::removeFromMap() { CallRecorder::record("Animate3D::removeFromMap"); }
+void Animate3D::removeFromMap() { noteCall("Animate3D::removeFromMap"); }
 
 Animate3D* Animate3D::clone() const {
     auto* copy = new Animate3D();

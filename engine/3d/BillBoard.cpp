@@ -1,6 +1,6 @@
 #include "engine/3d/BillBoard.h"
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -18,22 +18,22 @@ BillBoard* made(BillBoard::Mode mode, Init&& init) {
 }  // namespace
 
 BillBoard* BillBoard::create(Mode mode) {
-    CallRecorder::record("BillBoard::create", mode);
+    noteCall("BillBoard::create", mode);
     return made(mode, [](BillBoard* b) { return b->init(); });
 }
 
 BillBoard* BillBoard::create(const std::string& filename, Mode mode) {
-    CallRecorder::record("BillBoard::create", filename, mode);
+    noteCall("BillBoard::create", filename, mode);
     return made(mode, [&](BillBoard* b) { return b->initWithFile(filename); });
 }
 
 BillBoard* BillBoard::create(const std::string& filename, const Rect& rect, Mode mode) {
-    CallRecorder::record("BillBoard::create", filename, rect.size.width, rect.size.height, mode);
+    noteCall("BillBoard::create", filename, rect.size.width, rect.size.height, mode);
     return made(mode, [&](BillBoard* b) { return b->initWithFile(filename, rect); });
 }
 
 BillBoard* BillBoard::createWithTexture(Texture2D* texture, Mode mode) {
-    CallRecorder::record("BillBoard::createWithTexture", texture, mode);
+    noteCall("BillBoard::createWithTexture", texture, mode);
     return made(mode, [&](BillBoard* b) { return b->initWithTexture(texture); });
 }
 

@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -20,7 +20,7 @@ std::unordered_set<Bundle3D*>& engineBundles() {
 }  // namespace
 
 // Noted, so tests can tell a bundle is destroyed exactly once.
-Bundle3D::~Bundle3D() { CallRecorder::record("Bundle3D::~Bundle3D"); }
+Bundle3D::~Bundle3D() { noteCall("Bundle3D::~Bundle3D"); }
 
 Bundle3D* Bundle3D::createBundle() {
     auto* bundle = new Bundle3D();
@@ -29,17 +29,17 @@ Bundle3D* Bundle3D::createBundle() {
 }
 
 void Bundle3D::destroyBundle(Bundle3D* bundle) {
-    CallRecorder::record("Bundle3D::destroyBundle", bundle);
+    noteCall("Bundle3D::destroyBundle", bundle);
     if (bundle && engineBundles().erase(bundle) == 1) deletePlainObject(bundle);
 }
 
 std::vector<Vec3> Bundle3D::getTrianglesList(const std::string& path) {
-    CallRecorder::record("Bundle3D::getTrianglesList", path);
+    noteCall("Bundle3D::getTrianglesList", path);
     return {};
 }
 
 bool Bundle3D::load(const std::string& path) {
-    CallRecorder::record("Bundle3D::load", path);
+    noteCall("Bundle3D::load", path);
     if (path.empty() || !FileUtils::getInstance()->isFileExist(path)) return false;
     _path = path;
     return true;

@@ -1,11 +1,11 @@
 #include "engine/3d/Mesh.h"
 
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Material.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -15,38 +15,34 @@ Mesh::~Mesh() {
 }
 
 void Mesh::setTexture(Texture2D* texture) {
-    CallRecorder::record("Mesh::setTexture", texture);
+    noteCall("Mesh::setTexture", texture);
     setRetained(_texture, texture);
 }
 
 void Mesh::setTexture(const std::string& texPath) {
-    CallRecorder::record("Mesh::setTexture", texPath);
+    noteCall("Mesh::setTexture", texPath);
     setRetained(_texture, Director::getInstance()->getTextureCache()->addImage(texPath));
 }
 
 void Mesh::setMaterial(Material* material) { setRetained(_material, material); }
 
-void Mesh::setGLProgramState(GLProgramState* state) {
-    CallRecorder::record("Mesh::setGLProgramState", state);
-}
+void Mesh::setGLProgramState(GLProgramState* state) { noteCall("Mesh::setGLProgramState", state); }
 
 const MeshVertexAttrib& Mesh::getMeshVertexAttribute(int index) const {
-    CallRecorder::record("Mesh::getMeshVertexAttribute", index);
+    noteCall("Mesh::getMeshVertexAttribute", index);
     static const MeshVertexAttrib none{};
     return none;
 }
 
-void Mesh::setMeshIndexData(MeshIndexData* indexData) {
-    CallRecorder::record("Mesh::setMeshIndexData", indexData);
-}
+void Mesh::setMeshIndexData(MeshIndexData* indexData) { noteCall("Mesh::setMeshIndexData", indexData); }
 
-void Mesh::setSkin(MeshSkin* skin) { CallRecorder::record("Mesh::setSkin", skin); }
+void Mesh::setSkin(MeshSkin* skin) { noteCall("Mesh::setSkin", skin); }
 
 void Mesh::draw(Renderer* renderer, float globalZ, const Mat4& transform, unsigned int flags,
                 unsigned int lightMask, const Vec4& color, bool forceDepthWrite) {
     (void)transform;
     (void)color;
-    CallRecorder::record("Mesh::draw", renderer, globalZ, flags, lightMask, forceDepthWrite);
+    noteCall("Mesh::draw", renderer, globalZ, flags, lightMask, forceDepthWrite);
 }
 
 }  // namespace veng

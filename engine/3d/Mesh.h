@@ -9,7 +9,7 @@
 #include "engine/base/Types.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
-#include "engine/records/MeshVertexAttrib.h"
+#include "engine/3d/MeshVertexAttrib.h"
 
 namespace veng {
 

@@ -1,15 +1,14 @@
 #include "engine/3d/Skybox.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
 TextureCube* TextureCube::create(const std::string& positive_x, const std::string& negative_x,
                                  const std::string& positive_y, const std::string& negative_y,
                                  const std::string& positive_z, const std::string& negative_z) {
-    CallRecorder::record("TextureCube::create", positive_x, negative_x, positive_y, negative_y, positive_z,
-                         negative_z);
+    noteCall("TextureCube::create", positive_x, negative_x, positive_y, negative_y, positive_z, negative_z);
     const std::string faces[6] = {positive_x, negative_x, positive_y, negative_y, positive_z, negative_z};
     return autoreleasedIfInitialised(new TextureCube(), [&](TextureCube* t) { return t->init(faces); });
 }
@@ -28,15 +27,14 @@ bool TextureCube::reloadTexture() {
 Skybox::~Skybox() { safeRelease(_texture); }
 
 Skybox* Skybox::create() {
-    CallRecorder::record("Skybox::create");
+    noteCall("Skybox::create");
     return autoreleasedIfInitialised(new Skybox(), [](Skybox* s) { return s->init(); });
 }
 
 Skybox* Skybox::create(const std::string& positive_x, const std::string& negative_x,
                        const std::string& positive_y, const std::string& negative_y,
                        const std::string& positive_z, const std::string& negative_z) {
-    CallRecorder::record("Skybox::create", positive_x, negative_x, positive_y, negative_y, positive_z,
-                         negative_z);
+    noteCall("Skybox::create", positive_x, negative_x, positive_y, negative_y, positive_z, negative_z);
     return autoreleasedIfInitialised(new Skybox(), [&](Skybox* s) {
         return s->init(positive_x, negative_x, positive_y, negative_y, positive_z, negative_z);
     });
@@ -55,7 +53,7 @@ bool Skybox::init(const std::string& positive_x, const std::string& negative_x, 
 void Skybox::setTexture(TextureCube* texture) { setRetained(_texture, texture); }
 
 void Skybox::reload() {
-    CallRecorder::record("Skybox::reload");
+    noteCall("Skybox::reload");
     if (_texture) _texture->reloadTexture();
 }
 

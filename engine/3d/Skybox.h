@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/2d/Node.h"
-#include "engine/records/TexParams.h"
+#include "engine/renderer/TexParams.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace veng {

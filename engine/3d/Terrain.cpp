@@ -1,15 +1,15 @@
 #include "engine/3d/Terrain.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
 Terrain::~Terrain() { safeRelease(_alphaMap); }
 
 Terrain* Terrain::create(TerrainData& parameter, CrackFixedType fixedType) {
-    CallRecorder::record("Terrain::create", parameter._heightMapSrc, parameter._alphaMapSrc, fixedType);
+    noteCall("Terrain::create", parameter._heightMapSrc, parameter._alphaMapSrc, fixedType);
     auto* terrain = new Terrain();
     terrain->_data = parameter;
     terrain->_alphaMapSrc = parameter._alphaMapSrc ? parameter._alphaMapSrc : "";
@@ -20,21 +20,21 @@ Terrain* Terrain::create(TerrainData& parameter, CrackFixedType fixedType) {
 }
 
 bool Terrain::initHeightMap(const std::string& heightMap) {
-    CallRecorder::record("Terrain::initHeightMap", heightMap);
+    noteCall("Terrain::initHeightMap", heightMap);
     if (heightMap.empty() || !FileUtils::getInstance()->isFileExist(heightMap)) return false;
     _data._heightMapSrc = heightMap;
     return true;
 }
 
 void Terrain::resetHeightMap(const std::string& heightMap) {
-    CallRecorder::record("Terrain::resetHeightMap", heightMap);
+    noteCall("Terrain::resetHeightMap", heightMap);
     _data._heightMapSrc = heightMap;
 }
 
-void Terrain::reload() { CallRecorder::record("Terrain::reload"); }
+void Terrain::reload() { noteCall("Terrain::reload"); }
 
 float Terrain::getHeight(float x, float z, Vec3* normal) const {
-    CallRecorder::record("Terrain::getHeight", x, z, normal);
+    noteCall("Terrain::getHeight", x, z, normal);
     if (normal) normal->set(0, 1, 0);
     return 0;
 }
@@ -42,12 +42,12 @@ float Terrain::getHeight(float x, float z, Vec3* normal) const {
 float Terrain::getHeight(const Vec2& pos, Vec3* normal) const { return getHeight(pos.x, pos.y, normal); }
 
 float Terrain::getImageHeight(int pixelX, int pixelY) const {
-    CallRecorder::record("Terrain::getImageHeight", pixelX, pixelY);
+    noteCall("Terrain::getImageHeight", pixelX, pixelY);
     return 0;
 }
 
 Vec3 Terrain::getNormal(int pixelX, int pixelY) const {
-    CallRecorder::record("Terrain::getNormal", pixelX, pixelY);
+    noteCall("Terrain::getNormal", pixelX, pixelY);
     return Vec3(0, 1, 0);
 }
 
@@ -63,7 +63,7 @@ void Terrain::setDetailMap(unsigned int index, DetailMap detailMap) {
 void Terrain::setAlphaMap(Texture2D* texture) { setRetained(_alphaMap, texture); }
 
 void Terrain::setLODDistance(float lod1, float lod2, float lod3) {
-    CallRecorder::record("Terrain::setLODDistance", lod1, lod2, lod3);
+    noteCall("Terrain::setLODDistance", lod1, lod2, lod3);
 }
 
 }  // namespace veng

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 namespace veng {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 
 namespace veng::experimental {

@@ -9,9 +9,9 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/MusicStream.h"
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -138,7 +138,7 @@ unsigned int SimpleAudioEngine::effectBuffer(const std::string& file) {
 
 unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, float pitch, float pan,
                                            float gain) {
-    CallRecorder::record("SimpleAudioEngine::playEffect", filePath, loop);
+    noteCall("SimpleAudioEngine::playEffect", filePath, loop);
     if (!filePath || !*filePath || !useDevice()) return 0;
     const std::string file = audio::soundFilePath(filePath);
     const ALuint buffer = effectBuffer(file);

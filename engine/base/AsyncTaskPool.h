@@ -3,8 +3,8 @@
 // nothing to stop; the call is noted for tests.
 #pragma once
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/PlainSingleton.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -19,9 +19,7 @@ public:
     AsyncTaskPool() = default;
     virtual ~AsyncTaskPool() = default;
 
-    void stopTasks(TaskType type) {
-        CallRecorder::record("AsyncTaskPool::stopTasks", static_cast<int>(type));
-    }
+    void stopTasks(TaskType type) { noteCall("AsyncTaskPool::stopTasks", static_cast<int>(type)); }
 };
 
 }  // namespace veng

@@ -1,6 +1,6 @@
 #include "engine/base/Event.h"
 
-#include "engine/base/Director.h"
+#include "engine/base/ViewCoordinates.h"
 
 namespace veng {
 
@@ -11,10 +11,10 @@ void EventMouse::setCursorPosition(float x, float y) {
     _pointSet = true;
 }
 
-Vec2 EventMouse::getPreviousLocation() const { return Director::getInstance()->convertToGL(_prevPoint); }
+Vec2 EventMouse::getPreviousLocation() const { return convertViewToGL(_prevPoint); }
 
-Vec2 EventMouse::getStartLocation() const { return Director::getInstance()->convertToGL(_startPoint); }
+Vec2 EventMouse::getStartLocation() const { return convertViewToGL(_startPoint); }
 
-Vec2 EventMouse::getLocation() const { return Director::getInstance()->convertToGL(_point); }
+Vec2 EventMouse::getLocation() const { return convertViewToGL(_point); }
 
 }  // namespace veng

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
-#include "engine/base/ScriptEvents.h"
 #include "engine/math/Vec2.h"
 
 namespace veng {
@@ -151,6 +150,13 @@ public:
 private:
     ui::Widget* _widgetLoseFocus;  // borrowed for the dispatch
     ui::Widget* _widgetGetFocus;
+};
+
+struct Acceleration {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    double timestamp = 0;
 };
 
 class EventAcceleration : public Event {

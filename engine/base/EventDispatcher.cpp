@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/2d/Node.h"
 #include "engine/base/Log.h"
 #include "engine/base/Touch.h"
 
@@ -17,8 +16,12 @@ std::vector<EventDispatcher*>& liveDispatchers() {
     return *dispatchers;
 }
 
+// Constant-initialised, so the node layer may install its queries during
+// static initialisation. They are set before any node exists.
+EventDispatcher::NodeQueries s_nodeQueries;
+
 bool isDescendantOrSelf(Node* node, Node* ancestor) {
-    for (Node* n = node; n; n = n->getParent())
+    for (Node* n = node; n; n = s_nodeQueries.parentOf(n))
         if (n == ancestor) return true;
     return false;
 }
@@ -75,6 +78,8 @@ EventDispatcher::~EventDispatcher() {
     live.erase(std::remove(live.begin(), live.end(), this), live.end());
     removeAllEventListeners();
 }
+
+void EventDispatcher::setNodeQueries(const NodeQueries& queries) { s_nodeQueries = queries; }
 
 void EventDispatcher::forgetTarget(Node* target) {
     // Copied: removing a listener may release the last reference to a
@@ -184,7 +189,7 @@ bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
 bool EventDispatcher::isCallable(EventListener* listener) {
     if (!listener->isRegistered() || !listener->isEnabled() || listener->isPaused()) return false;
     Node* node = listener->getAssociatedNode();
-    return !node || node->isRunning();
+    return !node || s_nodeQueries.isRunning(node);
 }
 
 void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,
@@ -206,7 +211,8 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
     std::stable_sort(after.begin(), after.end(), byPriority);
     // Topmost first: the node drawn last in the previous frame.
     std::stable_sort(graph.begin(), graph.end(), [](EventListener* a, EventListener* b) {
-        return a->getAssociatedNode()->getVisitOrder() > b->getAssociatedNode()->getVisitOrder();
+        return s_nodeQueries.visitOrderOf(a->getAssociatedNode()) >
+               s_nodeQueries.visitOrderOf(b->getAssociatedNode());
     });
     for (auto* list : {&before, &graph, &after})
         for (EventListener* l : *list) {

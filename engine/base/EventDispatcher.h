@@ -62,6 +62,16 @@ public:
     // dispatcher, so none keeps a pointer to it.
     static void forgetTarget(Node* target);
 
+    // What the dispatcher reads of the nodes that scene-graph listeners are
+    // attached to. Nodes live in a layer above this one, which installs
+    // these when its code is loaded: every node brings them.
+    struct NodeQueries {
+        Node* (*parentOf)(const Node* node) = nullptr;
+        bool (*isRunning)(const Node* node) = nullptr;
+        unsigned int (*visitOrderOf)(const Node* node) = nullptr;  // the order drawn in the last frame
+    };
+    static void setNodeQueries(const NodeQueries& queries);
+
 private:
     // The ordered listeners of one kind and ID, each retained for the pass.
     void collect(EventListener::Type kind, const std::string& listenerID, std::vector<EventListener*>& out);

@@ -21,6 +21,37 @@ namespace ui {
 class Widget;
 }
 
+// What a listener made by a script reports to the script engine through
+// dispatchHandlerEvent, by handler kind.
+// Kind 36.
+struct AccelerationEventArgs {
+    Acceleration* acceleration;
+    Event* event;
+};
+
+// Kinds 38 and 39.
+struct KeyboardEventArgs {
+    int keyCode;
+    Event* event;
+};
+
+// Kinds 40 to 43.
+struct TouchEventArgs {
+    Touch* touch;
+    Event* event;
+};
+
+// Kinds 44 to 47.
+struct TouchesEventArgs {
+    std::vector<Touch*> touches;
+    Event* event;
+};
+
+// Kinds 48 to 51.
+struct MouseEventArgs {
+    Event* event;
+};
+
 class EventListener : public Ref {
 public:
     enum class Type : int {

@@ -1,14 +1,14 @@
 #include "engine/base/Touch.h"
 
-#include "engine/base/Director.h"
+#include "engine/base/ViewCoordinates.h"
 
 namespace veng {
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(_point); }
+Vec2 Touch::getLocation() const { return convertViewToGL(_point); }
 
-Vec2 Touch::getPreviousLocation() const { return Director::getInstance()->convertToGL(_prevPoint); }
+Vec2 Touch::getPreviousLocation() const { return convertViewToGL(_prevPoint); }
 
-Vec2 Touch::getStartLocation() const { return Director::getInstance()->convertToGL(_startPoint); }
+Vec2 Touch::getStartLocation() const { return convertViewToGL(_startPoint); }
 
 Vec2 Touch::getDelta() const { return getLocation() - getPreviousLocation(); }
 

@@ -1,11 +1,11 @@
 #include "engine/builder/CCBReader.h"
 
 #include "engine/2d/Node.h"
+#include "engine/base/CallObserver.h"
 #include "engine/builder/CCBAnimationManager.h"
 #include "engine/builder/CCBSequence.h"
 #include "engine/builder/NodeLoaderLibrary.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -33,7 +33,7 @@ CCBReader::CCBReader(const CCBReader& other)
 CCBReader::CCBReader() = default;
 
 void CCBReader::setResolutionScale(float scale) {
-    CallRecorder::record("CCBReader::setResolutionScale", scale);
+    noteCall("CCBReader::setResolutionScale", scale);
     resolutionScale = scale;
 }
 
@@ -47,18 +47,17 @@ Node* CCBReader::nodeForFile(const char* fileName) {
 }
 
 Node* CCBReader::readNodeGraphFromFile(const char* fileName) {
-    CallRecorder::record("CCBReader::readNodeGraphFromFile", fileName);
+    noteCall("CCBReader::readNodeGraphFromFile", fileName);
     return nodeForFile(fileName);
 }
 
 Node* CCBReader::readNodeGraphFromFile(const char* fileName, Ref* owner) {
-    CallRecorder::record("CCBReader::readNodeGraphFromFile", fileName, owner);
+    noteCall("CCBReader::readNodeGraphFromFile", fileName, owner);
     return nodeForFile(fileName);
 }
 
 Node* CCBReader::readNodeGraphFromFile(const char* fileName, Ref* owner, const Size& parentSize) {
-    CallRecorder::record("CCBReader::readNodeGraphFromFile", fileName, owner, parentSize.width,
-                         parentSize.height);
+    noteCall("CCBReader::readNodeGraphFromFile", fileName, owner, parentSize.width, parentSize.height);
     return nodeForFile(fileName);
 }
 
@@ -77,17 +76,17 @@ void CCBReader::addDocumentCallbackControlEvents(extension::Control::EventType e
 }
 
 bool CCBReader::readSoundKeyframesForSeq(CCBSequence* sequence) {
-    CallRecorder::record("CCBReader::readSoundKeyframesForSeq", sequence);
+    noteCall("CCBReader::readSoundKeyframesForSeq", sequence);
     return false;
 }
 
 bool CCBReader::readCallbackKeyframesForSeq(CCBSequence* sequence) {
-    CallRecorder::record("CCBReader::readCallbackKeyframesForSeq", sequence);
+    noteCall("CCBReader::readCallbackKeyframesForSeq", sequence);
     return false;
 }
 
 std::string CCBReader::readUTF8() {
-    CallRecorder::record("CCBReader::readUTF8");
+    noteCall("CCBReader::readUTF8");
     return std::string();
 }
 

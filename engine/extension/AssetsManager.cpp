@@ -1,9 +1,9 @@
 #include "engine/extension/AssetsManager.h"
 
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 namespace extension {
@@ -18,7 +18,7 @@ AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl,
     : _packageUrl(textOf(packageUrl)),
       _versionFileUrl(textOf(versionFileUrl)),
       _storagePath(textOf(storagePath)) {
-    CallRecorder::record("AssetsManager::AssetsManager", packageUrl, versionFileUrl, storagePath);
+    noteCall("AssetsManager::AssetsManager", packageUrl, versionFileUrl, storagePath);
 }
 
 void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* delegate) {
@@ -51,11 +51,11 @@ void AssetsManager::setVersionFileUrl(const char* versionFileUrl) {
 void AssetsManager::setStoragePath(const char* storagePath) { _storagePath = textOf(storagePath); }
 
 bool AssetsManager::checkUpdate() {
-    CallRecorder::record("AssetsManager::checkUpdate");
+    noteCall("AssetsManager::checkUpdate");
     return false;
 }
 
-void AssetsManager::update() { CallRecorder::record("AssetsManager::update"); }
+void AssetsManager::update() { noteCall("AssetsManager::update"); }
 
 void AssetsManager::post(std::function<void()> report) {
     retain();
@@ -101,8 +101,8 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       _message(message),
       _curleCode(curleCode),
       _curlmCode(curlmCode) {
-    CallRecorder::record("EventAssetsManagerEx::EventAssetsManagerEx", eventName, manager, code, percent,
-                         percentByFile, assetId, message, curleCode, curlmCode);
+    noteCall("EventAssetsManagerEx::EventAssetsManagerEx", eventName, manager, code, percent, percentByFile,
+             assetId, message, curleCode, curlmCode);
 }
 
 AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
@@ -123,13 +123,11 @@ AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const s
     return manager;
 }
 
-void AssetsManagerEx::checkUpdate() { CallRecorder::record("AssetsManagerEx::checkUpdate"); }
+void AssetsManagerEx::checkUpdate() { noteCall("AssetsManagerEx::checkUpdate"); }
 
-void AssetsManagerEx::update() { CallRecorder::record("AssetsManagerEx::update"); }
+void AssetsManagerEx::update() { noteCall("AssetsManagerEx::update"); }
 
-void AssetsManagerEx::downloadFailedAssets() {
-    CallRecorder::record("AssetsManagerEx::downloadFailedAssets");
-}
+void AssetsManagerEx::downloadFailedAssets() { noteCall("AssetsManagerEx::downloadFailedAssets"); }
 
 void AssetsManagerEx::dispatchUpdateEvent(EventAssetsManagerEx::EventCode code, float percent,
                                           float percentByFile, const std::string& assetId,
@@ -146,7 +144,7 @@ void AssetsManagerEx::dispatchUpdateEvent(EventAssetsManagerEx::EventCode code, 
 
 bool EventListenerAssetsManagerEx::init(const AssetsManagerEx* manager,
                                         const std::function<void(EventAssetsManagerEx*)>& callback) {
-    CallRecorder::record("EventListenerAssetsManagerEx::init", manager, callback);
+    noteCall("EventListenerAssetsManagerEx::init", manager, callback);
     if (!manager) return false;
     // Another custom event that carries the same name is not the manager's.
     return EventListenerCustom::init(manager->getEventName(), [callback](EventCustom* event) {

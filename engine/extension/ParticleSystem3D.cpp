@@ -1,6 +1,6 @@
 #include "engine/extension/ParticleSystem3D.h"
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -18,22 +18,20 @@ void ParticleSystem3D::resumeParticleSystem() {
 }
 
 void ParticleSystem3D::setEmitter(Particle3DEmitter* emitter) {
-    CallRecorder::record("ParticleSystem3D::setEmitter", emitter);
+    noteCall("ParticleSystem3D::setEmitter", emitter);
 }
 
 void ParticleSystem3D::setRender(Particle3DRender* render) {
-    CallRecorder::record("ParticleSystem3D::setRender", render);
+    noteCall("ParticleSystem3D::setRender", render);
 }
 
 void ParticleSystem3D::addAffector(Particle3DAffector* affector) {
-    CallRecorder::record("ParticleSystem3D::addAffector", affector);
+    noteCall("ParticleSystem3D::addAffector", affector);
 }
 
-void ParticleSystem3D::removeAffector(int index) {
-    CallRecorder::record("ParticleSystem3D::removeAffector", index);
-}
+void ParticleSystem3D::removeAffector(int index) { noteCall("ParticleSystem3D::removeAffector", index); }
 
-void ParticleSystem3D::removeAllAffector() { CallRecorder::record("ParticleSystem3D::removeAllAffector"); }
+void ParticleSystem3D::removeAllAffector() { noteCall("ParticleSystem3D::removeAllAffector"); }
 
 void ParticleSystem3D::copyClonedState(const ParticleSystem3D& model) {
     _particleQuota = model._particleQuota;

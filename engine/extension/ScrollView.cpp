@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Touch.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 namespace extension {
@@ -65,7 +65,7 @@ void ScrollView::setViewSize(Size size) {
 }
 
 void ScrollView::setContentOffset(Vec2 offset, bool animated) {
-    CallRecorder::record("ScrollView::setContentOffset", offset.x, offset.y, animated);
+    noteCall("ScrollView::setContentOffset", offset.x, offset.y, animated);
     moveContainer(offset);
 }
 
@@ -117,17 +117,17 @@ bool ScrollView::isNodeVisible(Node* node) const {
 }
 
 void ScrollView::pause(Ref* sender) {
-    CallRecorder::record("ScrollView::pause", sender);
+    noteCall("ScrollView::pause", sender);
     if (_container) getContainer()->pause();
 }
 
 void ScrollView::resume(Ref* sender) {
-    CallRecorder::record("ScrollView::resume", sender);
+    noteCall("ScrollView::resume", sender);
     if (_container) getContainer()->resume();
 }
 
 void ScrollView::updateTweenAction(float value, const std::string& key) {
-    CallRecorder::record("ScrollView::updateTweenAction", value, key);
+    noteCall("ScrollView::updateTweenAction", value, key);
     if (key == "zoomScale") setZoomScale(value);
 }
 

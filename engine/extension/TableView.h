@@ -16,6 +16,18 @@
 #include "engine/extension/ScrollView.h"
 
 namespace veng {
+
+// What a table view reports to its script handlers, by handler kind.
+// Kinds 23 to 26: the table cell (an engine TableViewCell).
+struct TableCellEventArgs {
+    Ref* cell;
+};
+
+// Kinds 27 and 28.
+struct CellIndexEventArgs {
+    int* index;
+};
+
 namespace extension {
 
 class TableView;

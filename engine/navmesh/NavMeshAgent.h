@@ -8,7 +8,7 @@
 
 #include "engine/2d/Component.h"
 #include "engine/math/Vec3.h"
-#include "engine/records/NavMeshRecords.h"
+#include "engine/navmesh/NavMeshRecords.h"
 
 class dtCrowd;
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 
 namespace veng::network {

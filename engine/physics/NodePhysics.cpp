@@ -1,7 +1,7 @@
 // The scene graph's side of the 2-D physics: a node's body and a scene's
 // world.
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"

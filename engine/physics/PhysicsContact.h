@@ -11,7 +11,7 @@
 
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
-#include "engine/records/PhysicsRecords.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/standin/RetainedPointer.h"
 
 struct cpArbiter;

@@ -8,7 +8,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/MathTypes.h"
-#include "engine/records/PhysicsRecords.h"
+#include "engine/physics/PhysicsRecords.h"
 
 struct cpShape;
 

@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/physics/ChipmunkSupport.h"

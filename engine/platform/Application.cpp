@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 
 namespace veng {

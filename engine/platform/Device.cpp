@@ -4,8 +4,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "engine/base/CallObserver.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -14,14 +14,12 @@ constexpr int kDefaultDPI = 96;
 constexpr double kMillimetresPerInch = 25.4;
 }  // namespace
 
-void Device::setAccelerometerEnabled(bool enabled) {
-    CallRecorder::record("Device::setAccelerometerEnabled", enabled);
-}
+void Device::setAccelerometerEnabled(bool enabled) { noteCall("Device::setAccelerometerEnabled", enabled); }
 
-void Device::setKeepScreenOn(bool keepOn) { CallRecorder::record("Device::setKeepScreenOn", keepOn); }
+void Device::setKeepScreenOn(bool keepOn) { noteCall("Device::setKeepScreenOn", keepOn); }
 
 void Device::setAccelerometerInterval(float interval) {
-    CallRecorder::record("Device::setAccelerometerInterval", interval);
+    noteCall("Device::setAccelerometerInterval", interval);
 }
 
 int Device::getDPI() {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/actions/ParameterActions.h"
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 namespace DrawPrimitives {
@@ -214,48 +214,47 @@ Vec2 cardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2
 }  // namespace
 
 void drawPoint(const Vec2& point) {
-    CallRecorder::record("DrawPrimitives::drawPoint", point.x, point.y);
+    noteCall("DrawPrimitives::drawPoint", point.x, point.y);
     draw(GL_POINTS, &point, 1, state().color);
 }
 
 void drawPoints(const Vec2* points, unsigned int numberOfPoints) {
-    CallRecorder::record("DrawPrimitives::drawPoints", points, numberOfPoints);
+    noteCall("DrawPrimitives::drawPoints", points, numberOfPoints);
     draw(GL_POINTS, points, numberOfPoints, state().color);
 }
 
 void drawLine(const Vec2& origin, const Vec2& destination) {
-    CallRecorder::record("DrawPrimitives::drawLine", origin.x, origin.y, destination.x, destination.y);
+    noteCall("DrawPrimitives::drawLine", origin.x, origin.y, destination.x, destination.y);
     draw(GL_LINES, {origin, destination});
 }
 
 void drawRect(const Vec2& origin, const Vec2& destination) {
-    CallRecorder::record("DrawPrimitives::drawRect", origin.x, origin.y, destination.x, destination.y);
+    noteCall("DrawPrimitives::drawRect", origin.x, origin.y, destination.x, destination.y);
     draw(GL_LINE_LOOP, {origin, Vec2(destination.x, origin.y), destination, Vec2(origin.x, destination.y)});
 }
 
 void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color) {
-    CallRecorder::record("DrawPrimitives::drawSolidRect", origin.x, origin.y, destination.x, destination.y,
-                         color.r, color.g, color.b, color.a);
+    noteCall("DrawPrimitives::drawSolidRect", origin.x, origin.y, destination.x, destination.y, color.r,
+             color.g, color.b, color.a);
     const Vec2 corners[] = {origin, Vec2(destination.x, origin.y), destination,
                             Vec2(origin.x, destination.y)};
     draw(GL_TRIANGLE_FAN, corners, 4, color);
 }
 
 void drawPoly(const Vec2* vertices, unsigned int numberOfVertices, bool closePolygon) {
-    CallRecorder::record("DrawPrimitives::drawPoly", vertices, numberOfVertices, closePolygon);
+    noteCall("DrawPrimitives::drawPoly", vertices, numberOfVertices, closePolygon);
     draw(closePolygon ? GL_LINE_LOOP : GL_LINE_STRIP, vertices, numberOfVertices, state().color);
 }
 
 void drawSolidPoly(const Vec2* vertices, unsigned int numberOfVertices, const Color4F& color) {
-    CallRecorder::record("DrawPrimitives::drawSolidPoly", vertices, numberOfVertices, color.r, color.g,
-                         color.b, color.a);
+    noteCall("DrawPrimitives::drawSolidPoly", vertices, numberOfVertices, color.r, color.g, color.b, color.a);
     draw(GL_TRIANGLE_FAN, vertices, numberOfVertices, color);
 }
 
 void drawCircle(const Vec2& center, float radius, float angle, unsigned int segments, bool drawLineToCenter,
                 float scaleX, float scaleY) {
-    CallRecorder::record("DrawPrimitives::drawCircle", center.x, center.y, radius, angle, segments,
-                         drawLineToCenter, scaleX, scaleY);
+    noteCall("DrawPrimitives::drawCircle", center.x, center.y, radius, angle, segments, drawLineToCenter,
+             scaleX, scaleY);
     std::vector<Vec2> points = circle(center, radius, angle, segments, scaleX, scaleY);
     if (points.empty()) return;
     if (drawLineToCenter) points.push_back(center);
@@ -268,8 +267,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
 
 void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
                      float scaleY) {
-    CallRecorder::record("DrawPrimitives::drawSolidCircle", center.x, center.y, radius, angle, segments,
-                         scaleX, scaleY);
+    noteCall("DrawPrimitives::drawSolidCircle", center.x, center.y, radius, angle, segments, scaleX, scaleY);
     draw(GL_TRIANGLE_FAN, circle(center, radius, angle, segments, scaleX, scaleY));
 }
 
@@ -278,8 +276,8 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 }
 
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments) {
-    CallRecorder::record("DrawPrimitives::drawQuadBezier", origin.x, origin.y, control.x, control.y,
-                         destination.x, destination.y, segments);
+    noteCall("DrawPrimitives::drawQuadBezier", origin.x, origin.y, control.x, control.y, destination.x,
+             destination.y, segments);
     segments = bounded(segments);
     if (segments == 0) return;
     std::vector<Vec2> points;
@@ -294,8 +292,8 @@ void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destina
 
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments) {
-    CallRecorder::record("DrawPrimitives::drawCubicBezier", origin.x, origin.y, control1.x, control1.y,
-                         control2.x, control2.y, destination.x, destination.y, segments);
+    noteCall("DrawPrimitives::drawCubicBezier", origin.x, origin.y, control1.x, control1.y, control2.x,
+             control2.y, destination.x, destination.y, segments);
     segments = bounded(segments);
     if (segments == 0) return;
     std::vector<Vec2> points;
@@ -341,28 +339,27 @@ void drawSpline(PointArray* config, float tension, unsigned int segments) {
 }  // namespace
 
 void drawCardinalSpline(PointArray* config, float tension, unsigned int segments) {
-    CallRecorder::record("DrawPrimitives::drawCardinalSpline", config ? config->count() : -1, tension,
-                         segments);
+    noteCall("DrawPrimitives::drawCardinalSpline", config ? config->count() : -1, tension, segments);
     drawSpline(config, tension, segments);
 }
 
 void drawCatmullRom(PointArray* points, unsigned int segments) {
-    CallRecorder::record("DrawPrimitives::drawCatmullRom", points ? points->count() : -1, segments);
+    noteCall("DrawPrimitives::drawCatmullRom", points ? points->count() : -1, segments);
     drawSpline(points, 0.5f, segments);
 }
 
 void setDrawColor4B(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    CallRecorder::record("DrawPrimitives::setDrawColor4B", r, g, b, a);
+    noteCall("DrawPrimitives::setDrawColor4B", r, g, b, a);
     state().color = Color4F(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
 
 void setDrawColor4F(float r, float g, float b, float a) {
-    CallRecorder::record("DrawPrimitives::setDrawColor4F", r, g, b, a);
+    noteCall("DrawPrimitives::setDrawColor4F", r, g, b, a);
     state().color = Color4F(r, g, b, a);
 }
 
 void setPointSize(float pointSize) {
-    CallRecorder::record("DrawPrimitives::setPointSize", pointSize);
+    noteCall("DrawPrimitives::setPointSize", pointSize);
     state().pointSize = pointSize;
 }
 

@@ -5,10 +5,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -228,12 +228,12 @@ bool GLProgram::link() {
 }
 
 void GLProgram::use() {
-    CallRecorder::record("GLProgram::use");
+    noteCall("GLProgram::use");
     if (_linked && contextCurrent()) glUseProgram(_program);
 }
 
 void GLProgram::bindAttribLocation(const std::string& name, unsigned int index) {
-    CallRecorder::record("GLProgram::bindAttribLocation", name, index);
+    noteCall("GLProgram::bindAttribLocation", name, index);
     if (_program != 0 && contextCurrent()) glBindAttribLocation(_program, index, name.c_str());
 }
 
@@ -248,7 +248,7 @@ int GLProgram::getUniformLocation(const std::string& name) const {
 }
 
 void GLProgram::setUniformLocationWith1i(int location, int value) {
-    CallRecorder::record("GLProgram::setUniformLocationWith1i", location, value);
+    noteCall("GLProgram::setUniformLocationWith1i", location, value);
     if (_linked && location >= 0 && contextCurrent()) {
         glUseProgram(_program);
         glUniform1i(location, value);
@@ -258,28 +258,28 @@ void GLProgram::setUniformLocationWith1i(int location, int value) {
 bool GLProgram::usable(int location) const { return _linked && location >= 0 && contextCurrent(); }
 
 void GLProgram::setUniformLocationWith1f(int location, float f1) {
-    CallRecorder::record("GLProgram::setUniformLocationWith1f", location, f1);
+    noteCall("GLProgram::setUniformLocationWith1f", location, f1);
     if (!usable(location)) return;
     glUseProgram(_program);
     glUniform1f(location, f1);
 }
 
 void GLProgram::setUniformLocationWith2f(int location, float f1, float f2) {
-    CallRecorder::record("GLProgram::setUniformLocationWith2f", location, f1, f2);
+    noteCall("GLProgram::setUniformLocationWith2f", location, f1, f2);
     if (!usable(location)) return;
     glUseProgram(_program);
     glUniform2f(location, f1, f2);
 }
 
 void GLProgram::setUniformLocationWith3f(int location, float f1, float f2, float f3) {
-    CallRecorder::record("GLProgram::setUniformLocationWith3f", location, f1, f2, f3);
+    noteCall("GLProgram::setUniformLocationWith3f", location, f1, f2, f3);
     if (!usable(location)) return;
     glUseProgram(_program);
     glUniform3f(location, f1, f2, f3);
 }
 
 void GLProgram::setUniformLocationWith4f(int location, float f1, float f2, float f3, float f4) {
-    CallRecorder::record("GLProgram::setUniformLocationWith4f", location, f1, f2, f3, f4);
+    noteCall("GLProgram::setUniformLocationWith4f", location, f1, f2, f3, f4);
     if (!usable(location)) return;
     glUseProgram(_program);
     glUniform4f(location, f1, f2, f3, f4);
@@ -294,7 +294,7 @@ GLsizei arrayCount(unsigned int count) { return count <= 0x7fffffffu ? static_ca
 
 #define VENG_UNIFORM_ARRAY_SETTER(method, recorded, Element, glCall)           \
     void GLProgram::method(int location, Element values, unsigned int count) { \
-        CallRecorder::record("GLProgram::" recorded, location, values, count); \
+        noteCall("GLProgram::" recorded, location, values, count);             \
         const GLsizei n = arrayCount(count);                                   \
         if (!usable(location) || !values || n < 1) return;                     \
         glUseProgram(_program);                                                \
@@ -327,12 +327,12 @@ VertexAttrib* GLProgram::getVertexAttrib(const std::string& name) {
 }
 
 void GLProgram::setUniformsForBuiltins() {
-    CallRecorder::record("GLProgram::setUniformsForBuiltins");
+    noteCall("GLProgram::setUniformsForBuiltins");
     applyBuiltins(Mat4::IDENTITY);
 }
 
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
-    CallRecorder::record("GLProgram::setUniformsForBuiltins", modelView);
+    noteCall("GLProgram::setUniformsForBuiltins", modelView);
     applyBuiltins(modelView);
 }
 
@@ -353,7 +353,7 @@ void GLProgram::applyBuiltins(const Mat4& modelView) {
 }
 
 void GLProgram::updateUniforms() {
-    CallRecorder::record("GLProgram::updateUniforms");
+    noteCall("GLProgram::updateUniforms");
     if (!_linked || !contextCurrent()) return;
     glUseProgram(_program);
     const char* samplers[] = {"CC_Texture0", "CC_Texture1", "CC_Texture2", "CC_Texture3"};

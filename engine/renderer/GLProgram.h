@@ -11,7 +11,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/Mat4.h"
-#include "engine/records/ShaderRecords.h"
+#include "engine/renderer/ShaderRecords.h"
 
 namespace veng {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <unordered_map>
 
+#include "engine/base/CallObserver.h"
 #include "engine/renderer/GLProgramCache.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -154,7 +154,7 @@ void GLProgramState::setUniformMat4(const std::string& name, const Mat4& value) 
 template <class Key>
 void GLProgramState::setArray(const Key& key, const char* function, ssize_t count, const float* components,
                               int width) {
-    CallRecorder::record(function, key, count, components);
+    noteCall(function, key, count, components);
     // A null array (or no elements) gives nothing to set; the count alone is
     // never trusted to read through a pointer.
     if (!components || count <= 0) return;
@@ -217,15 +217,15 @@ const GLProgramState::UniformValue* GLProgramState::getUniformValue(const std::s
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, int size, unsigned int type,
                                             bool normalized, int stride, void* pointer) {
-    CallRecorder::record("GLProgramState::setVertexAttribPointer", name, size, type, normalized, stride,
-                         reinterpret_cast<std::uintptr_t>(pointer));
+    noteCall("GLProgramState::setVertexAttribPointer", name, size, type, normalized, stride,
+             reinterpret_cast<std::uintptr_t>(pointer));
     _attributes[name] = VertexAttribValue{size, type, normalized, stride, pointer, nullptr};
 }
 
 void GLProgramState::setVertexAttribPointer(const std::string& name, int size, unsigned int type,
                                             bool normalized, int stride, std::vector<float> data) {
-    CallRecorder::record("GLProgramState::setVertexAttribPointer", name, size, type, normalized, stride,
-                         static_cast<unsigned long>(data.size()));
+    noteCall("GLProgramState::setVertexAttribPointer", name, size, type, normalized, stride,
+             static_cast<unsigned long>(data.size()));
     auto owned = std::make_shared<const std::vector<float>>(std::move(data));
     const void* pointer = owned->data();
     _attributes[name] = VertexAttribValue{size, type, normalized, stride, pointer, std::move(owned)};
@@ -241,7 +241,7 @@ void GLProgramState::setParameterAutoBinding(const std::string& uniformName, con
 }
 
 void GLProgramState::applyAutoBinding(const std::string& uniformName, const std::string& autoBinding) {
-    CallRecorder::record("GLProgramState::applyAutoBinding", uniformName, autoBinding);
+    noteCall("GLProgramState::applyAutoBinding", uniformName, autoBinding);
     _autoBindings[uniformName] = autoBinding;
 }
 
@@ -268,7 +268,7 @@ void GLProgramState::apply(const Mat4& modelView) {
 }
 
 void GLProgramState::applyGLProgram(const Mat4& modelView) {
-    CallRecorder::record("GLProgramState::applyGLProgram", modelView);
+    noteCall("GLProgramState::applyGLProgram", modelView);
     GLProgram* program = _program;
     if (!program) return;
     program->use();
@@ -276,7 +276,7 @@ void GLProgramState::applyGLProgram(const Mat4& modelView) {
 }
 
 void GLProgramState::applyAttributes(bool applyAttribFlags) {
-    CallRecorder::record("GLProgramState::applyAttributes", applyAttribFlags);
+    noteCall("GLProgramState::applyAttributes", applyAttribFlags);
     if (!applyAttribFlags || !GLProgram::contextCurrent()) return;
     unsigned int flags = getVertexAttribsFlags();
     for (unsigned int index = 0; index < 32; ++index) {
@@ -332,7 +332,7 @@ void GLProgramState::applyOne(int location, const UniformValue& v, int* textureU
 }
 
 void GLProgramState::applyUniforms() {
-    CallRecorder::record("GLProgramState::applyUniforms");
+    noteCall("GLProgramState::applyUniforms");
     GLProgram* program = _program;
     if (!program || !program->isLinked() || !GLProgram::contextCurrent()) return;
     glUseProgram(program->getProgram());

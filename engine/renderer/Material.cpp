@@ -4,7 +4,7 @@
 #include <functional>
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -14,7 +14,7 @@ RenderState::StateBlock* RenderState::StateBlock::create() {
     return block;
 }
 
-void RenderState::initialize() { CallRecorder::record("RenderState::initialize"); }
+void RenderState::initialize() { noteCall("RenderState::initialize"); }
 
 RenderState::RenderState() { _stateBlock = StateBlock::create(); }
 
@@ -33,7 +33,7 @@ void RenderState::setParent(RenderState* parent) {
     if (parent) parent->_namedBy.push_back(this);
 }
 
-void RenderState::bind(Pass* pass) { CallRecorder::record("RenderState::bind", pass); }
+void RenderState::bind(Pass* pass) { noteCall("RenderState::bind", pass); }
 
 RenderState* RenderState::getTopmost(RenderState* below) {
     for (RenderState* state = this; state && state != below; state = state->_parent) {
@@ -65,15 +65,13 @@ Pass* Pass::createWithGLProgramState(Technique* technique, GLProgramState* state
     return pass;
 }
 
-void Pass::bind(const Mat4& modelView) {
-    CallRecorder::record("Pass::bind", modelView.m[0], modelView.m[15]);
-}
+void Pass::bind(const Mat4& modelView) { noteCall("Pass::bind", modelView.m[0], modelView.m[15]); }
 
 void Pass::bind(const Mat4& modelView, bool bindAttributes) {
-    CallRecorder::record("Pass::bind", modelView.m[0], modelView.m[15], bindAttributes);
+    noteCall("Pass::bind", modelView.m[0], modelView.m[15], bindAttributes);
 }
 
-void Pass::unbind() { CallRecorder::record("Pass::unbind"); }
+void Pass::unbind() { noteCall("Pass::unbind"); }
 
 Pass* Pass::clone() const {
     Pass* copy = create(static_cast<Technique*>(getParent()));

@@ -5,8 +5,8 @@
 // goes is forgotten by every state naming it.
 //
 // The stand-in draws nothing: binding and unbinding a pass, binding a render
-// state for a pass and the process-wide initialisation are noted in the call
-// recorder (engine/testing/CallRecorder.h). A material file is not read, and
+// state for a pass and the process-wide initialisation are noted as calls
+// (engine/base/CallObserver.h). A material file is not read, and
 // neither are properties: both creators answer null.
 #pragma once
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Image.h"
-#include "engine/records/FontDefinition.h"
+#include "engine/2d/FontDefinition.h"
 
 namespace veng {
 

@@ -7,7 +7,7 @@
 
 #include "engine/2d/Label.h"
 #include "engine/base/Ref.h"
-#include "engine/records/TexParams.h"
+#include "engine/renderer/TexParams.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/platform/FileUtils.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/Image.h"
 

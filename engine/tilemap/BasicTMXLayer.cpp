@@ -4,9 +4,9 @@
 
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/testing/CallRecorder.h"
 #include "engine/tilemap/TMXLayerInfo.h"
 #include "engine/tilemap/TMXMapInfo.h"
 
@@ -80,13 +80,13 @@ std::uint32_t BasicTMXLayer<NodeBase, Gid>::getTileGIDAt(const Vec2& tileCoordin
 
 template <class NodeBase, class Gid>
 void BasicTMXLayer<NodeBase, Gid>::setTileGID(Gid gid, const Vec2& tileCoordinate) {
-    CallRecorder::record(_setTileGIDCall, gid, tileCoordinate);
+    noteCall(_setTileGIDCall, gid, tileCoordinate);
     putTile(static_cast<std::uint32_t>(gid), tileCoordinate);
 }
 
 template <class NodeBase, class Gid>
 void BasicTMXLayer<NodeBase, Gid>::setTileGID(Gid gid, const Vec2& tileCoordinate, TMXTileFlags_ flags) {
-    CallRecorder::record(_setTileGIDCall, gid, tileCoordinate, static_cast<std::int32_t>(flags));
+    noteCall(_setTileGIDCall, gid, tileCoordinate, static_cast<std::int32_t>(flags));
     putTile(static_cast<std::uint32_t>(gid) | static_cast<std::uint32_t>(flags), tileCoordinate);
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -25,7 +25,7 @@ Button* Button::create() {
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType texType) {
-    CallRecorder::record("Button::create", normalImage, selectedImage, disableImage, texType);
+    noteCall("Button::create", normalImage, selectedImage, disableImage, texType);
     auto* button = new (std::nothrow) Button();
     if (button && button->init(normalImage, selectedImage, disableImage, texType)) {
         button->autorelease();
@@ -41,7 +41,7 @@ std::string Button::getDescription() const { return "Button"; }
 
 bool Button::init(const std::string& normalImage, const std::string& selectedImage,
                   const std::string& disableImage, TextureResType texType) {
-    CallRecorder::record("Button::init", normalImage, selectedImage, disableImage, texType);
+    noteCall("Button::init", normalImage, selectedImage, disableImage, texType);
     if (!init()) return false;
     loadTextures(normalImage, selectedImage, disableImage, texType);
     return true;
@@ -55,19 +55,19 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 }
 
 void Button::loadTextureNormal(const std::string& normal, TextureResType texType) {
-    CallRecorder::record("Button::loadTextureNormal", normal, texType);
+    noteCall("Button::loadTextureNormal", normal, texType);
     _normalFile = normal;
     _normalType = texType;
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType) {
-    CallRecorder::record("Button::loadTexturePressed", selected, texType);
+    noteCall("Button::loadTexturePressed", selected, texType);
     _pressedFile = selected;
     _pressedType = texType;
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType) {
-    CallRecorder::record("Button::loadTextureDisabled", disabled, texType);
+    noteCall("Button::loadTextureDisabled", disabled, texType);
     _disabledFile = disabled;
     _disabledType = texType;
 }
@@ -108,12 +108,12 @@ std::string Button::getTitleFontName() const {
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment) {
-    CallRecorder::record("Button::setTitleAlignment", hAlignment);
+    noteCall("Button::setTitleAlignment", hAlignment);
     getTitleRenderer()->setHorizontalAlignment(hAlignment);
 }
 
 void Button::setTitleAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    CallRecorder::record("Button::setTitleAlignment", hAlignment, vAlignment);
+    noteCall("Button::setTitleAlignment", hAlignment, vAlignment);
     getTitleRenderer()->setAlignment(hAlignment, vAlignment);
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -20,8 +20,8 @@ CheckBox* CheckBox::create() {
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& backGroundSelected,
                            const std::string& cross, const std::string& backGroundDisabled,
                            const std::string& frontCrossDisabled, TextureResType texType) {
-    CallRecorder::record("CheckBox::create", backGround, backGroundSelected, cross, backGroundDisabled,
-                         frontCrossDisabled, texType);
+    noteCall("CheckBox::create", backGround, backGroundSelected, cross, backGroundDisabled,
+             frontCrossDisabled, texType);
     auto* box = new (std::nothrow) CheckBox();
     if (box &&
         box->init(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType)) {
@@ -33,7 +33,7 @@ CheckBox* CheckBox::create(const std::string& backGround, const std::string& bac
 }
 
 CheckBox* CheckBox::create(const std::string& backGround, const std::string& cross, TextureResType texType) {
-    CallRecorder::record("CheckBox::create", backGround, cross, texType);
+    noteCall("CheckBox::create", backGround, cross, texType);
     auto* box = new (std::nothrow) CheckBox();
     if (box && box->init(backGround, "", cross, "", "", texType)) {
         box->autorelease();
@@ -64,8 +64,8 @@ bool CheckBox::init(const std::string& backGround, const std::string& backGround
 void CheckBox::loadTextures(const std::string& backGround, const std::string& backGroundSelected,
                             const std::string& cross, const std::string& backGroundDisabled,
                             const std::string& frontCrossDisabled, TextureResType texType) {
-    CallRecorder::record("CheckBox::loadTextures", backGround, backGroundSelected, cross, backGroundDisabled,
-                         frontCrossDisabled, texType);
+    noteCall("CheckBox::loadTextures", backGround, backGroundSelected, cross, backGroundDisabled,
+             frontCrossDisabled, texType);
     const std::string* names[] = {&backGround, &backGroundSelected, &cross, &backGroundDisabled,
                                   &frontCrossDisabled};
     for (int i = 0; i < 5; ++i) {
@@ -75,7 +75,7 @@ void CheckBox::loadTextures(const std::string& backGround, const std::string& ba
 }
 
 void CheckBox::loadTexture(int index, const char* function, const std::string& name, TextureResType texType) {
-    CallRecorder::record(function, name, texType);
+    noteCall(function, name, texType);
     _textureNames[index] = name;
     _textureTypes[index] = texType;
 }

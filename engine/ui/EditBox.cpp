@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/testing/CallRecorder.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace veng {
@@ -95,14 +95,14 @@ void EditBox::releaseUpEvent(bool inside) {
 }
 
 EditBox* EditBox::create(const Size& size, const std::string& normalSprite, TextureResType texType) {
-    CallRecorder::record("EditBox::create", size, normalSprite, texType);
+    noteCall("EditBox::create", size, normalSprite, texType);
     return createInitialized<EditBox>(
         [&](EditBox* box) { return box->initWithBackground(size, backgroundOf(normalSprite, texType)); });
 }
 
 EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite,
                          Scale9Sprite* disabledSprite) {
-    CallRecorder::record("EditBox::create", size, normalSprite, pressedSprite, disabledSprite);
+    noteCall("EditBox::create", size, normalSprite, pressedSprite, disabledSprite);
     return createInitialized<EditBox>([&](EditBox* box) {
         box->_pressedBackground = pressedSprite;
         box->_disabledBackground = disabledSprite;
@@ -111,13 +111,13 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Spr
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, Scale9Sprite* normalSprite) {
-    CallRecorder::record("EditBox::initWithSizeAndBackgroundSprite", size, normalSprite);
+    noteCall("EditBox::initWithSizeAndBackgroundSprite", size, normalSprite);
     return initWithBackground(size, normalSprite);
 }
 
 bool EditBox::initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalSprite,
                                               TextureResType texType) {
-    CallRecorder::record("EditBox::initWithSizeAndBackgroundSprite", size, normalSprite, texType);
+    noteCall("EditBox::initWithSizeAndBackgroundSprite", size, normalSprite, texType);
     return initWithBackground(size, backgroundOf(normalSprite, texType));
 }
 
@@ -144,7 +144,7 @@ void EditBox::setFont(const char* fontName, int fontSize) {
 void EditBox::setFontName(const char* fontName) { _fontName = fontName ? fontName : ""; }
 
 void EditBox::setFontColor(const Color3B& color) {
-    CallRecorder::record("EditBox::setFontColor", color);
+    noteCall("EditBox::setFontColor", color);
     _fontColor = Color4B(color.r, color.g, color.b, 255);
 }
 
@@ -158,26 +158,18 @@ void EditBox::setPlaceholderFontName(const char* fontName) {
 }
 
 void EditBox::setPlaceholderFontColor(const Color3B& color) {
-    CallRecorder::record("EditBox::setPlaceholderFontColor", color);
+    noteCall("EditBox::setPlaceholderFontColor", color);
     _placeholderFontColor = Color4B(color.r, color.g, color.b, 255);
 }
 
 void EditBox::touchDownAction(Ref* sender, TouchEventType controlEvent) {
-    CallRecorder::record("EditBox::touchDownAction", sender, controlEvent);
+    noteCall("EditBox::touchDownAction", sender, controlEvent);
 }
 
-void EditBox::keyboardWillShow(IMEKeyboardNotificationInfo&) {
-    CallRecorder::record("EditBox::keyboardWillShow");
-}
-void EditBox::keyboardDidShow(IMEKeyboardNotificationInfo&) {
-    CallRecorder::record("EditBox::keyboardDidShow");
-}
-void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo&) {
-    CallRecorder::record("EditBox::keyboardWillHide");
-}
-void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo&) {
-    CallRecorder::record("EditBox::keyboardDidHide");
-}
+void EditBox::keyboardWillShow(IMEKeyboardNotificationInfo&) { noteCall("EditBox::keyboardWillShow"); }
+void EditBox::keyboardDidShow(IMEKeyboardNotificationInfo&) { noteCall("EditBox::keyboardDidShow"); }
+void EditBox::keyboardWillHide(IMEKeyboardNotificationInfo&) { noteCall("EditBox::keyboardWillHide"); }
+void EditBox::keyboardDidHide(IMEKeyboardNotificationInfo&) { noteCall("EditBox::keyboardDidHide"); }
 
 Widget* EditBox::createCloneInstance() {
     return createInitialized<EditBox>([](EditBox* box) { return box->init(); });

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -36,7 +36,7 @@ void Layout::setBackGroundColor(const Color3B& startColor, const Color3B& endCol
 }
 
 void Layout::setBackGroundImage(const std::string& fileName, TextureResType texType) {
-    CallRecorder::record("Layout::setBackGroundImage", fileName, texType);
+    noteCall("Layout::setBackGroundImage", fileName, texType);
     _imageFile = fileName;
     _imageTextureType = texType;
 }

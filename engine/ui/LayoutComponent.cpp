@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/2d/Node.h"
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -28,7 +28,7 @@ LayoutComponent* LayoutComponent::bindLayoutComponent(Node* node) {
     return nullptr;
 }
 
-void LayoutComponent::refreshLayout() { CallRecorder::record("LayoutComponent::refreshLayout"); }
+void LayoutComponent::refreshLayout() { noteCall("LayoutComponent::refreshLayout"); }
 
 }  // namespace ui
 }  // namespace veng

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -44,7 +44,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
 void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(_items.size()) - 1); }
 
 void ListView::removeItem(ssize_t index) {
-    CallRecorder::record("ListView::removeItem", index);
+    noteCall("ListView::removeItem", index);
     Widget* item = _items.at(index);
     if (!item) return;
     item->retain();

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -22,7 +22,7 @@ LoadingBar* LoadingBar::create(const std::string& textureName, float percentage)
 }
 
 LoadingBar* LoadingBar::create(const std::string& textureName, TextureResType texType, float percentage) {
-    CallRecorder::record("LoadingBar::create", textureName, texType, percentage);
+    noteCall("LoadingBar::create", textureName, texType, percentage);
     LoadingBar* bar = create();
     if (bar) {
         bar->loadTexture(textureName, texType);
@@ -36,7 +36,7 @@ Ref* LoadingBar::createInstance() { return create(); }
 std::string LoadingBar::getDescription() const { return "LoadingBar"; }
 
 void LoadingBar::loadTexture(const std::string& texture, TextureResType texType) {
-    CallRecorder::record("LoadingBar::loadTexture", texture, texType);
+    noteCall("LoadingBar::loadTexture", texture, texType);
     _textureName = texture;
     _textureType = texType;
 }

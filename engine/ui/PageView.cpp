@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -26,7 +26,7 @@ std::string PageView::getDescription() const { return "PageView"; }
 void PageView::addPage(Layout* page) { insertPage(page, static_cast<int>(_pages.size())); }
 
 void PageView::insertPage(Layout* page, int index) {
-    CallRecorder::record("PageView::insertPage", page, index);
+    noteCall("PageView::insertPage", page, index);
     if (!page || index < 0 || index > static_cast<ssize_t>(_pages.size()) || _pages.contains(page)) return;
     _pages.insert(index, page);
     addProtectedChild(page);
@@ -64,7 +64,7 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCrea
 }
 
 void PageView::scrollToPage(ssize_t index) {
-    CallRecorder::record("PageView::scrollToPage", index);
+    noteCall("PageView::scrollToPage", index);
     if (index < 0 || index >= static_cast<ssize_t>(_pages.size())) return;
     const bool turning = index != _curPageIndex;
     _curPageIndex = index;

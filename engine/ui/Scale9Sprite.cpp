@@ -3,8 +3,8 @@
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
 #include "engine/2d/SpriteFrameCache.h"
+#include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 namespace ui {
@@ -13,52 +13,52 @@ Scale9Sprite::Scale9Sprite() = default;
 Scale9Sprite::~Scale9Sprite() = default;
 
 Scale9Sprite* Scale9Sprite::create() {
-    CallRecorder::record("Scale9Sprite::create");
+    noteCall("Scale9Sprite::create");
     return createInitialized<Scale9Sprite>([](Scale9Sprite* s) { return s->init(); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::create", file, rect, capInsets);
+    noteCall("Scale9Sprite::create", file, rect, capInsets);
     return createInitialized<Scale9Sprite>(
         [&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
-    CallRecorder::record("Scale9Sprite::create", capInsets, file);
+    noteCall("Scale9Sprite::create", capInsets, file);
     return createInitialized<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(capInsets, file); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::create", file, capInsets);
+    noteCall("Scale9Sprite::create", file, capInsets);
     return createInitialized<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    CallRecorder::record("Scale9Sprite::create", file);
+    noteCall("Scale9Sprite::create", file);
     return createInitialized<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::createWithSpriteFrame", spriteFrame, capInsets);
+    noteCall("Scale9Sprite::createWithSpriteFrame", spriteFrame, capInsets);
     return createInitialized<Scale9Sprite>(
         [&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* spriteFrame) {
-    CallRecorder::record("Scale9Sprite::createWithSpriteFrame", spriteFrame);
+    noteCall("Scale9Sprite::createWithSpriteFrame", spriteFrame);
     return createInitialized<Scale9Sprite>(
         [&](Scale9Sprite* s) { return s->initWithSpriteFrame(spriteFrame); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName,
                                                       const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::createWithSpriteFrameName", spriteFrameName, capInsets);
+    noteCall("Scale9Sprite::createWithSpriteFrameName", spriteFrameName, capInsets);
     return createInitialized<Scale9Sprite>(
         [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
-    CallRecorder::record("Scale9Sprite::createWithSpriteFrameName", spriteFrameName);
+    noteCall("Scale9Sprite::createWithSpriteFrameName", spriteFrameName);
     return createInitialized<Scale9Sprite>(
         [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(spriteFrameName); });
 }
@@ -68,18 +68,18 @@ bool Scale9Sprite::init() {
 }
 
 bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::init", sprite, rect, capInsets);
+    noteCall("Scale9Sprite::init", sprite, rect, capInsets);
     return applySprite(sprite, rect, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::init", sprite, rect, rotated, capInsets);
+    noteCall("Scale9Sprite::init", sprite, rect, rotated, capInsets);
     return applySprite(sprite, rect, rotated, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                         const Size& originalSize, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::init", sprite, rect, rotated, offset, originalSize, capInsets);
+    noteCall("Scale9Sprite::init", sprite, rect, rotated, offset, originalSize, capInsets);
     return applySprite(sprite, rect, rotated, offset, originalSize, capInsets);
 }
 
@@ -91,62 +91,61 @@ Sprite* spriteOfFile(const std::string& file) { return file.empty() ? nullptr : 
 }  // namespace
 
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::initWithFile", file, rect, capInsets);
+    noteCall("Scale9Sprite::initWithFile", file, rect, capInsets);
     Sprite* sprite = spriteOfFile(file);
     return sprite && applySprite(sprite, rect, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::initWithFile(const std::string& file, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::initWithFile", file, capInsets);
+    noteCall("Scale9Sprite::initWithFile", file, capInsets);
     Sprite* sprite = spriteOfFile(file);
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::initWithFile(const Rect& capInsets, const std::string& file) {
-    CallRecorder::record("Scale9Sprite::initWithFile", capInsets, file);
+    noteCall("Scale9Sprite::initWithFile", capInsets, file);
     Sprite* sprite = spriteOfFile(file);
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::initWithFile(const std::string& file) {
-    CallRecorder::record("Scale9Sprite::initWithFile", file);
+    noteCall("Scale9Sprite::initWithFile", file);
     Sprite* sprite = spriteOfFile(file);
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::initWithSpriteFrame", spriteFrame, capInsets);
+    noteCall("Scale9Sprite::initWithSpriteFrame", spriteFrame, capInsets);
     Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
-    CallRecorder::record("Scale9Sprite::initWithSpriteFrame", spriteFrame);
+    noteCall("Scale9Sprite::initWithSpriteFrame", spriteFrame);
     Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
 }
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::initWithSpriteFrameName", spriteFrameName, capInsets);
+    noteCall("Scale9Sprite::initWithSpriteFrameName", spriteFrameName, capInsets);
     Sprite* sprite = Sprite::createWithSpriteFrameName(spriteFrameName);
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
-    CallRecorder::record("Scale9Sprite::initWithSpriteFrameName", spriteFrameName);
+    noteCall("Scale9Sprite::initWithSpriteFrameName", spriteFrameName);
     Sprite* sprite = Sprite::createWithSpriteFrameName(spriteFrameName);
     return sprite && applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, Rect::ZERO);
 }
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::updateWithSprite", sprite, rect, rotated, capInsets);
+    noteCall("Scale9Sprite::updateWithSprite", sprite, rect, rotated, capInsets);
     return applySprite(sprite, rect, rotated, Vec2::ZERO, Size::ZERO, capInsets);
 }
 
 bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                                     const Size& originalSize, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::updateWithSprite", sprite, rect, rotated, offset, originalSize,
-                         capInsets);
+    noteCall("Scale9Sprite::updateWithSprite", sprite, rect, rotated, offset, originalSize, capInsets);
     return applySprite(sprite, rect, rotated, offset, originalSize, capInsets);
 }
 
@@ -162,7 +161,7 @@ Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) 
 }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets) {
-    CallRecorder::record("Scale9Sprite::setSpriteFrame", spriteFrame, capInsets);
+    noteCall("Scale9Sprite::setSpriteFrame", spriteFrame, capInsets);
     Sprite* sprite = spriteFrame ? Sprite::createWithSpriteFrame(spriteFrame) : nullptr;
     applySprite(sprite, Rect::ZERO, false, Vec2::ZERO, Size::ZERO, capInsets);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 namespace ui {
@@ -21,7 +21,7 @@ Slider* Slider::create() {
 
 Slider* Slider::create(const std::string& barTextureName, const std::string& normalBallTextureName,
                        TextureResType resType) {
-    CallRecorder::record("Slider::create", barTextureName, normalBallTextureName, resType);
+    noteCall("Slider::create", barTextureName, normalBallTextureName, resType);
     Slider* slider = create();
     if (slider) {
         slider->loadBarTexture(barTextureName, resType);
@@ -42,7 +42,7 @@ bool Slider::init() {
 
 void Slider::loadTexture(Texture texture, const char* function, const std::string& name,
                          TextureResType texType) {
-    CallRecorder::record(function, name, texType);
+    noteCall(function, name, texType);
     _textureNames[texture] = name;
     _textureTypes[texture] = texType;
 }

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "engine/base/CallObserver.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace veng {
@@ -27,7 +27,7 @@ Text* Text::create() {
 }
 
 Text* Text::create(const std::string& textContent, const std::string& fontName, int fontSize) {
-    CallRecorder::record("Text::create", textContent, fontName, fontSize);
+    noteCall("Text::create", textContent, fontName, fontSize);
     auto* text = new (std::nothrow) Text();
     if (text && text->init(textContent, fontName, fontSize)) {
         text->autorelease();
@@ -48,7 +48,7 @@ bool Text::init() {
 }
 
 bool Text::init(const std::string& textContent, const std::string& fontName, int fontSize) {
-    CallRecorder::record("Text::init", textContent, fontName, fontSize);
+    noteCall("Text::init", textContent, fontName, fontSize);
     if (!init()) return false;
     setFontName(fontName);
     setFontSize(fontSize);
@@ -88,24 +88,24 @@ void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
 void Text::setTextVerticalAlignment(TextVAlignment alignment) { _renderer->setVerticalAlignment(alignment); }
 
 void Text::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius) {
-    CallRecorder::record("Text::enableShadow", shadowColor, offset, blurRadius);
+    noteCall("Text::enableShadow", shadowColor, offset, blurRadius);
     _renderer->enableShadow(shadowColor, offset, blurRadius);
 }
 
 void Text::enableOutline(const Color4B& outlineColor, int outlineSize) {
-    CallRecorder::record("Text::enableOutline", outlineColor, outlineSize);
+    noteCall("Text::enableOutline", outlineColor, outlineSize);
     _renderer->enableOutline(outlineColor, outlineSize);
 }
 
 void Text::enableGlow(const Color4B& glowColor) { _renderer->enableGlow(glowColor); }
 
 void Text::disableEffect() {
-    CallRecorder::record("Text::disableEffect");
+    noteCall("Text::disableEffect");
     _renderer->disableEffect();
 }
 
 void Text::disableEffect(LabelEffect effect) {
-    CallRecorder::record("Text::disableEffect", effect);
+    noteCall("Text::disableEffect", effect);
     _renderer->disableEffect(effect);
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace veng {
@@ -31,8 +31,7 @@ std::string TextAtlas::getDescription() const { return "TextAtlas"; }
 
 void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
                             int itemHeight, const std::string& startCharMap) {
-    CallRecorder::record("TextAtlas::setProperty", stringValue, charMapFile, itemWidth, itemHeight,
-                         startCharMap);
+    noteCall("TextAtlas::setProperty", stringValue, charMapFile, itemWidth, itemHeight, startCharMap);
     _text = stringValue;
     _charMapFile = charMapFile;
     _itemWidth = itemWidth;
@@ -42,7 +41,7 @@ void TextAtlas::setProperty(const std::string& stringValue, const std::string& c
 
 int TextAtlas::getStringLength() const { return utf8Length(_text); }
 
-void TextAtlas::adaptRenderers() { CallRecorder::record("TextAtlas::adaptRenderers"); }
+void TextAtlas::adaptRenderers() { noteCall("TextAtlas::adaptRenderers"); }
 
 Widget* TextAtlas::createCloneInstance() { return TextAtlas::create(); }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace veng {
@@ -19,7 +19,7 @@ TextBMFont* TextBMFont::create() {
 }
 
 TextBMFont* TextBMFont::create(const std::string& text, const std::string& filename) {
-    CallRecorder::record("TextBMFont::create", text, filename);
+    noteCall("TextBMFont::create", text, filename);
     TextBMFont* widget = create();
     if (widget) {
         widget->setFntFile(filename);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 #include "engine/ui/Utf8Text.h"
 
 namespace veng {
@@ -26,7 +26,7 @@ TextField* TextField::create() {
 }
 
 TextField* TextField::create(const std::string& placeholder, const std::string& fontName, int fontSize) {
-    CallRecorder::record("TextField::create", placeholder, fontName, fontSize);
+    noteCall("TextField::create", placeholder, fontName, fontSize);
     TextField* field = create();
     if (field) {
         field->setPlaceHolder(placeholder);
@@ -103,7 +103,7 @@ void TextField::setPasswordStyleText(const char* styleText) {
 }
 
 void TextField::attachWithIME() {
-    CallRecorder::record("TextField::attachWithIME");
+    noteCall("TextField::attachWithIME");
     if (_attachedToIME) return;
     IMEDispatcher::sharedDispatcher()->attachDelegate(this);
     _attachedToIME = true;
@@ -112,7 +112,7 @@ void TextField::attachWithIME() {
 }
 
 void TextField::didNotSelectSelf() {
-    CallRecorder::record("TextField::didNotSelectSelf");
+    noteCall("TextField::didNotSelectSelf");
     IMEDispatcher::sharedDispatcher()->detachDelegate(this);
 }
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"

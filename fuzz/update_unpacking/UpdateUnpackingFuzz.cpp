@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "download/CDownLoad.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "fuzz/FuzzWorkDirectory.h"
 

@@ -7,12 +7,12 @@
 // fields of the caller's record keep their values.
 
 #include "engine/2d/Label.h"
-#include "engine/records/AnimationInfo.h"
-#include "engine/records/FontDefinition.h"
-#include "engine/records/MeshVertexAttrib.h"
-#include "engine/records/NavMeshRecords.h"
-#include "engine/records/PhysicsRecords.h"
-#include "engine/records/ShaderRecords.h"
+#include "engine/studio/timeline/AnimationInfo.h"
+#include "engine/2d/FontDefinition.h"
+#include "engine/3d/MeshVertexAttrib.h"
+#include "engine/navmesh/NavMeshRecords.h"
+#include "engine/physics/PhysicsRecords.h"
+#include "engine/renderer/ShaderRecords.h"
 #include "script/conversions/LuaSlots.h"
 #include "script/conversions/ObjectConversions.h"
 #include "script/conversions/StructConversions.h"

@@ -13,7 +13,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/math/MathTypes.h"
-#include "engine/records/TexParams.h"
+#include "engine/renderer/TexParams.h"
 
 struct lua_State;
 

@@ -18,7 +18,7 @@ extern "C" {
 #include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/actions_transform.h"
 #include "engine/actions/ActionManager.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

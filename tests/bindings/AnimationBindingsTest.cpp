@@ -8,7 +8,7 @@
 
 #include "bindings/auto/core/animation.h"
 #include "engine/2d/AnimationCache.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"

@@ -11,7 +11,7 @@
 #include "bindings/lua_module_entries.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/download/LoopbackFiles.h"

@@ -11,7 +11,7 @@ extern "C" {
 
 #include "bindings/auto/core/cameras_lights.h"
 #include "bindings/auto/core/point_spot_lights.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Texture2D.h"

@@ -6,7 +6,7 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "engine/2d/LabelTTF.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
 #include "engine/testing/CallRecorder.h"

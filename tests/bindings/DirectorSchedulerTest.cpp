@@ -10,7 +10,7 @@ extern "C" {
 
 #include "bindings/auto/core/director.h"
 #include "bindings/auto/core/scheduler.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLViewImpl.h"
 #include "script/tolua_fix.h"

@@ -21,7 +21,7 @@ extern "C" {
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/GLProgram.h"

@@ -9,7 +9,7 @@
 
 #include "bindings/auto/core/actions_ease.h"
 #include "bindings/auto/core/node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

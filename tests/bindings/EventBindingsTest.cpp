@@ -13,7 +13,7 @@ extern "C" {
 #include "bindings/auto/core/events.h"
 #include "bindings/auto/core/node.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 

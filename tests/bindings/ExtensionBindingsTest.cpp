@@ -12,7 +12,7 @@
 
 #include "bindings/auto/extension/controls.h"
 #include "bindings/auto/extension/particles3d.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
 #include "engine/extension/AssetsManager.h"

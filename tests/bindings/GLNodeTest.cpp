@@ -15,8 +15,8 @@ extern "C" {
 
 #include "bindings/manual/GLNode.h"
 #include "bindings/manual/lua_veng_GLNode.h"
-#include "engine/base/Director.h"
-#include "engine/base/ScriptEvents.h"
+#include "engine/director/Director.h"
+#include "script/HandlerKinds.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Renderer.h"

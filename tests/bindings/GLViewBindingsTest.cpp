@@ -13,7 +13,7 @@ extern "C" {
 
 #include "bindings/auto/core/director.h"
 #include "bindings/auto/core/glview.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "tests/bindings/LuaCallTable.h"
 

@@ -12,7 +12,7 @@ extern "C" {
 }
 
 #include "engine/2d/Layer.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/deprecated/Dictionary.h"

@@ -10,7 +10,7 @@ extern "C" {
 #include <cstdlib>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/GLViewImpl.h"

@@ -11,7 +11,7 @@ extern "C" {
 #include "lua.h"
 }
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
 #include "engine/platform/GLViewImpl.h"

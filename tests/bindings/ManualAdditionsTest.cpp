@@ -20,7 +20,7 @@ extern "C" {
 #include "bindings/manual/lua_veng_manual.h"
 #include "engine/2d/PolygonInfo.h"
 #include "engine/base/Log.h"
-#include "engine/base/Properties.h"
+#include "engine/platform/Properties.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
 

@@ -9,7 +9,7 @@
 #include "engine/3d/BoundingVolumes.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/testing/CallRecorder.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"

@@ -9,7 +9,7 @@
 
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "tests/bindings/LuaCallTable.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "engine/base/Console.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "tests/bindings/LuaCallTable.h"
 

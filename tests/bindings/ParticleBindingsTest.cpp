@@ -15,7 +15,7 @@ extern "C" {
 }
 
 #include "bindings/auto/core/particle_systems.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"

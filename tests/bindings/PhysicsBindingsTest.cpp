@@ -16,7 +16,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Log.h"
 #include "engine/base/PlainObjects.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "script/LuaTypeNames.h"

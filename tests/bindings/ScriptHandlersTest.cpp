@@ -9,7 +9,7 @@ extern "C" {
 
 #include "bindings/auto/core/node_variants.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "tests/bindings/LuaCallTable.h"
 

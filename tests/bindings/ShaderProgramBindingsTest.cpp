@@ -16,7 +16,7 @@ extern "C" {
 #include "bindings/auto/core/glview.h"
 #include "bindings/auto/core/shader_programs.h"
 #include "bindings/auto/core/texture.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"

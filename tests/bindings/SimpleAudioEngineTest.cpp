@@ -12,7 +12,7 @@
 #include "bindings/lua_module_entries.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/SimpleAudioEngine.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"

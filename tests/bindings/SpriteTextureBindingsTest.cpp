@@ -20,7 +20,7 @@ extern "C" {
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
 #include "engine/2d/SpriteFrameCache.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"

@@ -9,8 +9,8 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
-#include "engine/base/Director.h"
-#include "engine/base/ObjectFactory.h"
+#include "engine/director/Director.h"
+#include "engine/studio/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"

@@ -12,7 +12,7 @@
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/studio/timeline/ActionTimeline.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"

@@ -19,7 +19,7 @@ extern "C" {
 #include "engine/2d/Transition.h"
 #include "engine/actions/Action.h"
 #include "engine/renderer/Material.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 

@@ -15,7 +15,7 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/LuaWebSocket.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"

@@ -18,7 +18,7 @@ extern "C" {
 #include "bindings/auto/ui/widget.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/module_openers.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Touch.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/platform/GLViewImpl.h"

@@ -22,7 +22,7 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"

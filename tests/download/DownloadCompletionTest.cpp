@@ -12,7 +12,7 @@
 
 #include "DownloadTestSupport.h"
 #include "download/CDownLoad.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 
 using namespace std::chrono;

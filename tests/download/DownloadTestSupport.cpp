@@ -12,7 +12,7 @@
 
 #include "bindings/app/lua_CDownLoad.h"
 #include "download/CDownLoad.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "script/LuaEngine.h"

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "script/HandlerKinds.h"
 
 using namespace veng;
 using veng_test::EngineTest;

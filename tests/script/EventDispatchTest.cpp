@@ -7,12 +7,17 @@
 
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/Touch.h"
 #include "engine/deprecated/NotificationCenter.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/script/ScriptTestSupport.h"
+#include "script/HandlerKinds.h"
+#include "engine/2d/Layer.h"
+#include "engine/extension/TableView.h"
+#include "engine/base/EventListener.h"
+#include "engine/studio/armature/Armature.h"
 
 namespace script_test {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/ScriptSupport.h"

@@ -1,10 +1,13 @@
 # bindgen_generate(<out-var> DESCRIPTIONS <dir> PREFIX <path>
+#                  [STANDIN_PREFIX <path>] [ONLY bindings|standins]
 #                  [REFERENCE <dir> REFERENCE_PREFIX <path>])
 # Runs the binding generator over the module folders under <dir> at build time
 # and sets <out-var> to the generated C++ sources (with the stamps that carry
 # their commands: list it whole among a target's sources). The generated
 # headers are included as "<path>/<module>/<group>.h" from
-# ${PROJECT_BINARY_DIR}/generated.
+# ${PROJECT_BINARY_DIR}/generated, the stand-in classes' as
+# "<standin path>/<module>/<group>.h" (default <path>/standin). ONLY makes
+# the run write one part, for a tree whose stand-ins another target compiles.
 #
 # One command writes every group's header and source and the module
 # registrations. The generator rewrites a file only when its text changes,
@@ -16,9 +19,22 @@ set(BINDGEN_DIR ${CMAKE_CURRENT_LIST_DIR})
 # interpreter's site start-up can cost more than a run itself.
 
 function(bindgen_generate out_var)
-  cmake_parse_arguments(G "" "DESCRIPTIONS;PREFIX;REFERENCE;REFERENCE_PREFIX" "" ${ARGN})
+  cmake_parse_arguments(G "" "DESCRIPTIONS;PREFIX;STANDIN_PREFIX;ONLY;REFERENCE;REFERENCE_PREFIX" "" ${ARGN})
   set(_root ${PROJECT_BINARY_DIR}/generated)
   set(_args --descriptions ${G_DESCRIPTIONS} --out-root ${_root} --prefix ${G_PREFIX})
+  if(G_STANDIN_PREFIX)
+    list(APPEND _args --standin-prefix ${G_STANDIN_PREFIX})
+  endif()
+  set(_part all)
+  set(_what "Lua bindings and stand-in classes")
+  if(G_ONLY)
+    list(APPEND _args --only ${G_ONLY})
+    set(_part ${G_ONLY})
+    set(_what "Lua bindings")
+    if(G_ONLY STREQUAL "standins")
+      set(_what "stand-in classes")
+    endif()
+  endif()
   set(_deps)
   if(G_REFERENCE)
     list(APPEND _args --reference ${G_REFERENCE} --reference-prefix ${G_REFERENCE_PREFIX})
@@ -41,7 +57,7 @@ function(bindgen_generate out_var)
   # only when its text changes, and the files are the command's byproducts,
   # so a changed description recompiles only the sources whose code changed.
   set(_all_deps ${_descriptions} ${_deps} ${_tool})
-  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/bindgen_stamps/${G_PREFIX}.stamp)
+  set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/bindgen_stamps/${G_PREFIX}.${_part}.stamp)
   get_filename_component(_stamp_dir ${_stamp} DIRECTORY)
   file(MAKE_DIRECTORY ${_stamp_dir})
   set(_files)
@@ -69,7 +85,7 @@ function(bindgen_generate out_var)
     COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
     DEPENDS ${_all_deps}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    COMMENT "Generating the Lua bindings of ${G_PREFIX}"
+    COMMENT "Generating the ${_what} of ${G_PREFIX}"
     VERBATIM)
   set(${out_var} ${_sources} ${_stamp} PARENT_SCOPE)
 endfunction()

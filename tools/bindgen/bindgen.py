@@ -2,14 +2,20 @@
 """Generates Lua bindings from class descriptions.
 
     bindgen.py --descriptions DIR --out-root GENERATED --prefix PATH
+               [--standin-prefix PATH] [--only bindings|standins]
                [--reference DIR --reference-prefix PATH] [--list]
 
 Every folder under DIR that holds a module.bind is a module; each other
 .bind file of the folder is a group of classes and becomes
 GENERATED/PATH/<module folder>/<group>.{h,cpp}; the module registration
 becomes GENERATED/PATH/<module folder>/module.cpp, and the Lua class of each
-engine class GENERATED/PATH/lua_class_names.h. Descriptions under the
-reference folder (generated elsewhere) are read for their classes only.
+engine class GENERATED/PATH/lua_class_names.h. The stand-in classes a group
+declares (those whose engine is not hand-written) become
+GENERATED/STANDIN-PATH/<module folder>/<group>.{h,cpp} (STANDIN-PATH is
+PATH/standin unless given), which the target of the engine compiles: the
+group's bindings include that header. `--only` writes and lists one of the
+two parts. Descriptions under the reference folder (generated elsewhere)
+are read for their classes only.
 
 Files are rewritten only when their text changes, so an unchanged group is
 not recompiled. Each group header carries the Lua class of every engine
@@ -17,8 +23,9 @@ class it names, so adding a class touches its own group, the module
 registration and lua_class_names.h (which no generated group includes), not
 the other groups. `--group FILE` writes only that group's files and
 `--modules` only the module registrations and lua_class_names.h; the build
-runs one command that writes everything. `--list` prints one line per command: "group
-<description>|<header>|<source>", then "modules <file>|<file>...". Any
+runs one command that writes everything. `--list` prints one line per group: "group
+<description>|<header>|<source>[|<stand-in header>|<stand-in source>]", then
+"modules <file>|<file>..." (not with `--only standins`). Any
 inconsistency in the descriptions stops the build with a message naming the
 file and line. Paths written into the generated files are relative to the
 project root, so the output does not depend on where the tree lives.
@@ -35,6 +42,9 @@ from description import DescriptionError, load_tree  # noqa: E402
 from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
 from cpp_types import ENGINE_LUA_MODULE, lua_class_of, qualify, referenced_classes, value_type  # noqa: E402
 import emit_bindings  # noqa: E402
+from emit_standins import emit_standin_header, emit_standin_source, standins_of  # noqa: E402
+
+PARTS = {"bindings": ("bindings",), "standins": ("standins",), None: ("bindings", "standins")}
 
 
 def write_if_changed(path, text):
@@ -59,9 +69,13 @@ def shown_path(path):
     return os.path.basename(full) if rel.startswith("..") else rel
 
 
-def group_outputs(module, group, out_dir):
-    mdir = os.path.join(out_dir, module.rel_dir)
-    return [os.path.normpath(os.path.join(mdir, group.name + ext)) for ext in (".h", ".cpp")]
+def group_outputs(module, group, out_dir, standin_dir, parts):
+    files = []
+    if "bindings" in parts:
+        files += [os.path.join(out_dir, module.rel_dir, group.name + ext) for ext in (".h", ".cpp")]
+    if "standins" in parts and standins_of(group):
+        files += [os.path.join(standin_dir, module.rel_dir, group.name + ext) for ext in (".h", ".cpp")]
+    return [os.path.normpath(f) for f in files]
 
 
 def module_outputs(modules, out_dir):
@@ -70,12 +84,15 @@ def module_outputs(modules, out_dir):
     return [os.path.normpath(f) for f in files]
 
 
-def listing(modules, out_dir):
+def listing(modules, out_dir, standin_dir, parts):
     lines = []
     for module in modules:
         for group in module.groups:
-            lines.append("group %s|%s" % (os.path.abspath(group.path), "|".join(group_outputs(module, group, out_dir))))
-    lines.append("modules %s" % "|".join(module_outputs(modules, out_dir)))
+            files = group_outputs(module, group, out_dir, standin_dir, parts)
+            if files:
+                lines.append("group %s|%s" % (os.path.abspath(group.path), "|".join(files)))
+    if "bindings" in parts:
+        lines.append("modules %s" % "|".join(module_outputs(modules, out_dir)))
     return "\n".join(lines)
 
 
@@ -153,6 +170,8 @@ def main(argv):
     ap.add_argument("--descriptions", required=True)
     ap.add_argument("--out-root", required=True)
     ap.add_argument("--prefix", required=True)
+    ap.add_argument("--standin-prefix", help="where the stand-in classes go (default: PREFIX/standin)")
+    ap.add_argument("--only", choices=["bindings", "standins"], help="write only the bindings or the stand-ins")
     ap.add_argument("--reference")
     ap.add_argument("--reference-prefix")
     ap.add_argument("--list", action="store_true", help="print the files that would be generated")
@@ -169,8 +188,11 @@ def main(argv):
     assign_cpp_names(reference_modules)
     assign_cpp_names(modules)
     out_dir = os.path.join(args.out_root, args.prefix)
+    standin_prefix = args.standin_prefix or os.path.join(args.prefix, "standin")
+    standin_dir = os.path.join(args.out_root, standin_prefix)
+    parts = PARTS[args.only]
     if args.list:
-        print(listing(modules, out_dir))
+        print(listing(modules, out_dir, standin_dir, parts))
         return 0
 
     reference = {}
@@ -205,29 +227,40 @@ def main(argv):
         print("bindgen: %s is no group description under %s" % (args.group, args.descriptions), file=sys.stderr)
         return 1
 
-    if everything or args.modules:
+    bindings = "bindings" in parts
+    if bindings and (everything or args.modules):
         write_if_changed(os.path.join(out_dir, "lua_class_names.h"),
                          emit_bindings.emit_traits(tree_traits, base_traits, shown_path(args.descriptions)))
 
     for module in modules:
         mdir = os.path.join(out_dir, module.rel_dir)
+        standin_mdir = os.path.join(standin_dir, module.rel_dir)
         inc_dir = os.path.normpath(os.path.join(args.prefix, module.rel_dir))
+        standin_inc_dir = os.path.normpath(os.path.join(standin_prefix, module.rel_dir))
         headers = []
         described = {}
         for group in module.groups:
             source = shown_path(group.path)
             header = "%s/%s.h" % (inc_dir, group.name)
+            standin_header = "%s/%s.h" % (standin_inc_dir, group.name)
             headers.append(header)
             for cls in group.classes:
                 described[cls.lua_name] = cls
             if not everything and os.path.abspath(group.path) != only_group:
                 continue
             needed = [traits[cpp] for cpp, _, _ in group_traits(module, group, known)]
-            write_if_changed(os.path.join(mdir, group.name + ".h"),
-                             emit_bindings.emit_group_header(module, group, classes_by_lua, needed, source))
-            write_if_changed(os.path.join(mdir, group.name + ".cpp"),
-                             emit_bindings.emit_group_source(module, group, header, source))
-        if everything or args.modules:
+            if bindings:
+                write_if_changed(os.path.join(mdir, group.name + ".h"),
+                                 emit_bindings.emit_group_header(module, group, needed, source, standin_header))
+                write_if_changed(os.path.join(mdir, group.name + ".cpp"),
+                                 emit_bindings.emit_group_source(module, group, header, source))
+            if "standins" in parts and standins_of(group):
+                named = [cpp for cpp, _, _ in needed]
+                write_if_changed(os.path.join(standin_mdir, group.name + ".h"),
+                                 emit_standin_header(module, group, classes_by_lua, named, source))
+                write_if_changed(os.path.join(standin_mdir, group.name + ".cpp"),
+                                 emit_standin_source(module, group, classes_by_lua, standin_header, source))
+        if bindings and (everything or args.modules):
             write_if_changed(os.path.join(mdir, "module.cpp"),
                              emit_bindings.emit_module_source(module, described, headers, shown_path(module.path)))
     return 0

@@ -1,19 +1,19 @@
 #include "engine/studio/action/ActionFrame.h"
 
 #include "engine/actions/Action.h"
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
 ActionInterval* ActionFrame::noted(const char* function, float duration) {
-    CallRecorder::record(function, duration);
+    noteCall(function, duration);
     return nullptr;
 }
 
 ActionInterval* ActionFrame::getAction(float duration) { return noted("ActionFrame::getAction", duration); }
 
 ActionInterval* ActionFrame::getAction(float duration, ActionFrame* srcFrame) {
-    CallRecorder::record("ActionFrame::getAction", duration, srcFrame);
+    noteCall("ActionFrame::getAction", duration, srcFrame);
     return nullptr;
 }
 
@@ -30,7 +30,7 @@ ActionInterval* ActionRotationFrame::getAction(float duration) {
 }
 
 ActionInterval* ActionRotationFrame::getAction(float duration, ActionFrame* srcFrame) {
-    CallRecorder::record("ActionRotationFrame::getAction", duration, srcFrame);
+    noteCall("ActionRotationFrame::getAction", duration, srcFrame);
     return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/InstantActions.h"
-#include "engine/testing/CallRecorder.h"
+#include "engine/base/CallObserver.h"
 
 namespace veng {
 
@@ -37,13 +37,9 @@ void ActionObject::simulationActionUpdate(float dt) {
     if (_playing) _currentTime += dt;
 }
 
-void ActionObject::addActionNode(ActionNode* node) {
-    CallRecorder::record("ActionObject::addActionNode", node);
-}
+void ActionObject::addActionNode(ActionNode* node) { noteCall("ActionObject::addActionNode", node); }
 
-void ActionObject::removeActionNode(ActionNode* node) {
-    CallRecorder::record("ActionObject::removeActionNode", node);
-}
+void ActionObject::removeActionNode(ActionNode* node) { noteCall("ActionObject::removeActionNode", node); }
 
 ActionManagerEx* ActionManagerEx::getInstance() {
     if (!s_instance) s_instance = new ActionManagerEx();
@@ -75,7 +71,7 @@ ActionObject* ActionManagerEx::getActionByName(const char* jsonName, const char*
 }
 
 ActionObject* ActionManagerEx::playActionByName(const char* jsonName, const char* actionName) {
-    CallRecorder::record("ActionManagerEx::playActionByName", jsonName, actionName);
+    noteCall("ActionManagerEx::playActionByName", jsonName, actionName);
     ActionObject* action = getActionByName(jsonName, actionName);
     if (action) action->play();
     return action;
@@ -83,7 +79,7 @@ ActionObject* ActionManagerEx::playActionByName(const char* jsonName, const char
 
 ActionObject* ActionManagerEx::playActionByName(const char* jsonName, const char* actionName,
                                                 FiniteTimeAction* func) {
-    CallRecorder::record("ActionManagerEx::playActionByName", jsonName, actionName, func);
+    noteCall("ActionManagerEx::playActionByName", jsonName, actionName, func);
     ActionObject* action = getActionByName(jsonName, actionName);
     if (!action) return nullptr;
     if (auto* callFunc = dynamic_cast<CallFunc*>(func))

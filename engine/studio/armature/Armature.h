@@ -13,6 +13,32 @@
 
 namespace veng {
 
+// What an armature reports to its script handler (handler kind 35): a
+// movement, a frame event or load progress.
+enum ArmatureEventSubKind : int {
+    ARMATURE_EVENT_MOVEMENT = 0,
+    ARMATURE_EVENT_FRAME = 1,
+    ARMATURE_EVENT_LOAD_PROGRESS = 2,
+};
+
+struct ArmatureEventData {
+    int subKind;
+    void* payload;  // ArmatureMovementData*, ArmatureFrameData* or float*
+};
+
+struct ArmatureMovementData {
+    Ref* armature;  // an engine Armature
+    int movementType;
+    std::string movementId;
+};
+
+struct ArmatureFrameData {
+    Ref* bone;  // an engine Bone
+    std::string frameEventName;
+    int originFrameIndex;
+    int currentFrameIndex;
+};
+
 class ArmatureAnimation;
 class BatchNode;
 class Bone;

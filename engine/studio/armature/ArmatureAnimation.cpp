@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "engine/actions/Action.h"
+#include "engine/base/CallObserver.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/Bone.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -37,7 +37,7 @@ ssize_t ArmatureAnimation::getMovementCount() const {
 }
 
 void ArmatureAnimation::play(const std::string& animationName, int durationTo, int loop) {
-    CallRecorder::record("ArmatureAnimation::play", animationName, durationTo, loop);
+    noteCall("ArmatureAnimation::play", animationName, durationTo, loop);
     MovementData* movement = _animationData ? _animationData->getMovement(animationName) : nullptr;
     if (!movement) return;
     keepRetained(_movementData, movement);
@@ -50,7 +50,7 @@ void ArmatureAnimation::play(const std::string& animationName, int durationTo, i
 }
 
 void ArmatureAnimation::playWithIndex(int animationIndex, int durationTo, int loop) {
-    CallRecorder::record("ArmatureAnimation::playWithIndex", animationIndex, durationTo, loop);
+    noteCall("ArmatureAnimation::playWithIndex", animationIndex, durationTo, loop);
     if (!_animationData) return;
     const auto& names = _animationData->getMovementNames();
     if (animationIndex < 0 || animationIndex >= static_cast<int>(names.size())) return;
@@ -58,15 +58,14 @@ void ArmatureAnimation::playWithIndex(int animationIndex, int durationTo, int lo
 }
 
 void ArmatureAnimation::playWithIndexes(const std::vector<int>& movementIndexes, int durationTo, bool loop) {
-    CallRecorder::record("ArmatureAnimation::playWithIndexes", static_cast<int>(movementIndexes.size()),
-                         durationTo, loop);
+    noteCall("ArmatureAnimation::playWithIndexes", static_cast<int>(movementIndexes.size()), durationTo,
+             loop);
     if (!movementIndexes.empty()) playWithIndex(movementIndexes.front(), durationTo, loop ? 1 : 0);
 }
 
 void ArmatureAnimation::playWithNames(const std::vector<std::string>& movementNames, int durationTo,
                                       bool loop) {
-    CallRecorder::record("ArmatureAnimation::playWithNames", static_cast<int>(movementNames.size()),
-                         durationTo, loop);
+    noteCall("ArmatureAnimation::playWithNames", static_cast<int>(movementNames.size()), durationTo, loop);
     if (!movementNames.empty()) play(movementNames.front(), durationTo, loop ? 1 : 0);
 }
 

@@ -1,8 +1,8 @@
 #include "engine/studio/armature/ArmatureDataManager.h"
 
-#include "engine/base/Director.h"
+#include "engine/base/CallObserver.h"
+#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -46,36 +46,36 @@ bool ArmatureDataManager::init() { return true; }
 
 void ArmatureDataManager::addArmatureData(const std::string& id, ArmatureData* armatureData,
                                           const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::addArmatureData", id, armatureData, configFilePath);
+    noteCall("ArmatureDataManager::addArmatureData", id, armatureData, configFilePath);
     _armatureDatas.insert(id, armatureData);
 }
 
 void ArmatureDataManager::addAnimationData(const std::string& id, AnimationData* animationData,
                                            const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::addAnimationData", id, animationData, configFilePath);
+    noteCall("ArmatureDataManager::addAnimationData", id, animationData, configFilePath);
     _animationDatas.insert(id, animationData);
 }
 
 void ArmatureDataManager::addTextureData(const std::string& id, TextureData* textureData,
                                          const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::addTextureData", id, textureData, configFilePath);
+    noteCall("ArmatureDataManager::addTextureData", id, textureData, configFilePath);
     _textureDatas.insert(id, textureData);
 }
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::addArmatureFileInfo", configFilePath);
+    noteCall("ArmatureDataManager::addArmatureFileInfo", configFilePath);
     _files.insert(configFilePath);
 }
 
 void ArmatureDataManager::addArmatureFileInfo(const std::string& imagePath, const std::string& plistPath,
                                               const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::addArmatureFileInfo", imagePath, plistPath, configFilePath);
+    noteCall("ArmatureDataManager::addArmatureFileInfo", imagePath, plistPath, configFilePath);
     _files.insert(configFilePath);
 }
 
 void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configFilePath, Ref* target,
                                                    ProgressMethod selector) {
-    CallRecorder::record("ArmatureDataManager::addArmatureFileInfoAsync", configFilePath, target);
+    noteCall("ArmatureDataManager::addArmatureFileInfoAsync", configFilePath, target);
     _files.insert(configFilePath);
     if (!target || !selector) return;
     target->retain();
@@ -85,8 +85,7 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configFile
 void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath, const std::string& plistPath,
                                                    const std::string& configFilePath, Ref* target,
                                                    ProgressMethod selector) {
-    CallRecorder::record("ArmatureDataManager::addArmatureFileInfoAsync", imagePath, plistPath,
-                         configFilePath, target);
+    noteCall("ArmatureDataManager::addArmatureFileInfoAsync", imagePath, plistPath, configFilePath, target);
     _files.insert(configFilePath);
     if (!target || !selector) return;
     target->retain();
@@ -94,13 +93,13 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath,
 }
 
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::removeArmatureFileInfo", configFilePath);
+    noteCall("ArmatureDataManager::removeArmatureFileInfo", configFilePath);
     _files.erase(configFilePath);
 }
 
 void ArmatureDataManager::addSpriteFrameFromFile(const std::string& plistPath, const std::string& imagePath,
                                                  const std::string& configFilePath) {
-    CallRecorder::record("ArmatureDataManager::addSpriteFrameFromFile", plistPath, imagePath, configFilePath);
+    noteCall("ArmatureDataManager::addSpriteFrameFromFile", plistPath, imagePath, configFilePath);
 }
 
 }  // namespace veng

@@ -1,10 +1,10 @@
 #include "engine/studio/armature/Bone.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/CallObserver.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/Tween.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -105,9 +105,9 @@ void Bone::setBlendFunc(const BlendFunc& blendFunc) {
     _blendFunc = blendFunc;
 }
 
-void Bone::updateZOrder() { CallRecorder::record("Bone::updateZOrder"); }
+void Bone::updateZOrder() { noteCall("Bone::updateZOrder"); }
 
-void Bone::updateColor() { CallRecorder::record("Bone::updateColor"); }
+void Bone::updateColor() { noteCall("Bone::updateColor"); }
 
 Mat4 Bone::getNodeToArmatureTransform() const {
     Mat4 transform = getNodeToParentTransform();

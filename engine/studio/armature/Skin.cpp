@@ -1,8 +1,8 @@
 #include "engine/studio/armature/Skin.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
 #include "engine/studio/armature/Bone.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -28,6 +28,6 @@ void Skin::setBone(Bone* bone) { _bone = bone; }
 
 Bone* Skin::getBone() const { return static_cast<Bone*>(_bone.get()); }
 
-void Skin::updateArmatureTransform() { CallRecorder::record("Skin::updateArmatureTransform"); }
+void Skin::updateArmatureTransform() { noteCall("Skin::updateArmatureTransform"); }
 
 }  // namespace veng

@@ -1,9 +1,9 @@
 #include "engine/studio/armature/Tween.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/Bone.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 
@@ -27,11 +27,11 @@ ArmatureAnimation* Tween::getAnimation() const { return static_cast<ArmatureAnim
 
 void Tween::play(MovementBoneData* movementBoneData, int durationTo, int durationTween, int loop,
                  int tweenEasing) {
-    CallRecorder::record("Tween::play", movementBoneData, durationTo, durationTween, loop, tweenEasing);
+    noteCall("Tween::play", movementBoneData, durationTo, durationTween, loop, tweenEasing);
 }
 
-void Tween::gotoAndPlay(int frameIndex) { CallRecorder::record("Tween::gotoAndPlay", frameIndex); }
+void Tween::gotoAndPlay(int frameIndex) { noteCall("Tween::gotoAndPlay", frameIndex); }
 
-void Tween::gotoAndPause(int frameIndex) { CallRecorder::record("Tween::gotoAndPause", frameIndex); }
+void Tween::gotoAndPause(int frameIndex) { noteCall("Tween::gotoAndPause", frameIndex); }
 
 }  // namespace veng

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "engine/2d/Node.h"
+#include "engine/base/CallObserver.h"
 #include "engine/base/JsonDocument.h"
-#include "engine/base/ObjectFactory.h"
+#include "engine/studio/ObjectFactory.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/testing/CallRecorder.h"
 #include "engine/ui/Widget.h"
 
 namespace veng {
@@ -39,7 +39,7 @@ GUIReader::~GUIReader() {
 }
 
 ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
-    CallRecorder::record("GUIReader::widgetFromJsonFile", fileName);
+    noteCall("GUIReader::widgetFromJsonFile", fileName);
     if (!fileName) return nullptr;
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(fileName);
@@ -83,7 +83,7 @@ void GUIReader::registerCustomClass(const std::string& className, Ref* object, P
 }
 
 ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
-    CallRecorder::record("GUIReader::widgetFromBinaryFile", fileName);
+    noteCall("GUIReader::widgetFromBinaryFile", fileName);
     return nullptr;
 }
 
@@ -102,18 +102,18 @@ void SceneReader::destroyInstance() { PlainSingleton<SceneReader>::destroy(); }
 const char* SceneReader::sceneReaderVersion() { return "1.2.0.0"; }
 
 void SceneReader::setTarget(const std::function<void(Ref*, void*)>& selector) {
-    CallRecorder::record("SceneReader::setTarget", selector);
+    noteCall("SceneReader::setTarget", selector);
     _target = selector;
 }
 
 Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachComponentType attachComponent) {
-    CallRecorder::record("SceneReader::createNodeWithSceneFile", fileName, static_cast<int>(attachComponent));
+    noteCall("SceneReader::createNodeWithSceneFile", fileName, static_cast<int>(attachComponent));
     _attachComponent = attachComponent;
     return nullptr;
 }
 
 Node* SceneReader::getNodeByTag(int tag) {
-    CallRecorder::record("SceneReader::getNodeByTag", tag);
+    noteCall("SceneReader::getNodeByTag", tag);
     return nullptr;
 }
 

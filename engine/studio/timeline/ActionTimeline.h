@@ -17,7 +17,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/Vector.h"
-#include "engine/records/AnimationInfo.h"
+#include "engine/studio/timeline/AnimationInfo.h"
 #include "engine/studio/timeline/Timeline.h"
 
 namespace veng {

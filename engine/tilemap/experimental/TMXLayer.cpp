@@ -1,13 +1,13 @@
 #include "engine/tilemap/experimental/TMXLayer.h"
 
+#include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
-#include "engine/testing/CallRecorder.h"
 
 namespace veng {
 namespace experimental {
 
 TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    CallRecorder::record("experimental::TMXLayer::create", tilesetInfo, layerInfo, mapInfo);
+    noteCall("experimental::TMXLayer::create", tilesetInfo, layerInfo, mapInfo);
     return createInitialized<TMXLayer>(
         [&](TMXLayer* layer) { return layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo); });
 }

@@ -41,26 +41,55 @@ class GenerateTest(TreeTest):
                     files[os.path.relpath(path, self.out)] = (f.read(), os.stat(path).st_mtime_ns)
         return files
 
+    def group_line(self, group, *folders):
+        files = [os.path.join(self.out, folder, "cc", group + ext) for folder in folders for ext in (".h", ".cpp")]
+        return "group %s|%s" % (os.path.join(self.descriptions, "cc", group + ".bind"), "|".join(files))
+
     def test_the_listing_has_one_line_per_group_and_one_for_the_modules(self):
         status, listing, _ = self.run_bindgen("--list")
         self.assertEqual(status, 0)
+        # Both classes are stand-ins: each group lists their files too.
         self.assertEqual(listing.splitlines(), [
-            "group %s|%s|%s" % (os.path.join(self.descriptions, "cc", "base.bind"),
-                                os.path.join(self.out, "cc", "base.h"), os.path.join(self.out, "cc", "base.cpp")),
-            "group %s|%s|%s" % (os.path.join(self.descriptions, "cc", "node.bind"),
-                                os.path.join(self.out, "cc", "node.h"), os.path.join(self.out, "cc", "node.cpp")),
+            self.group_line("base", "", "standin"),
+            self.group_line("node", "", "standin"),
             "modules %s|%s" % (os.path.join(self.out, "cc", "module.cpp"), os.path.join(self.out, "lua_class_names.h")),
         ])
         self.assertFalse(os.path.exists(self.out))   # listing writes nothing
 
+    def test_each_part_lists_and_writes_only_its_files(self):
+        # The engine target compiles the stand-ins, the bindings target the rest.
+        status, listing, _ = self.run_bindgen("--list", "--only", "standins", "--standin-prefix", "engine")
+        self.assertEqual(status, 0)
+        standins = os.path.join(self.out_root, "engine")
+        self.assertEqual(listing.splitlines(), [
+            "group %s|%s|%s" % (os.path.join(self.descriptions, "cc", "base.bind"),
+                                os.path.join(standins, "cc", "base.h"), os.path.join(standins, "cc", "base.cpp")),
+            "group %s|%s|%s" % (os.path.join(self.descriptions, "cc", "node.bind"),
+                                os.path.join(standins, "cc", "node.h"), os.path.join(standins, "cc", "node.cpp")),
+        ])
+        status, listing, _ = self.run_bindgen("--list", "--only", "bindings", "--standin-prefix", "engine")
+        self.assertEqual(status, 0)
+        self.assertEqual(listing.splitlines()[:2], [self.group_line("base", ""), self.group_line("node", "")])
+        self.assertTrue(listing.splitlines()[2].startswith("modules "))
+
+        self.assertEqual(self.run_bindgen("--only", "standins", "--standin-prefix", "engine")[0], 0)
+        self.assertFalse(os.path.exists(self.out))
+        self.assertEqual(sorted(os.listdir(os.path.join(standins, "cc"))), ["base.cpp", "base.h", "node.cpp", "node.h"])
+        self.assertEqual(self.run_bindgen("--only", "bindings", "--standin-prefix", "engine")[0], 0)
+        self.assertEqual(sorted(self.generated()), [os.path.join("cc", name) for name in (
+            "base.cpp", "base.h", "module.cpp", "node.cpp", "node.h")] + ["lua_class_names.h"])
+        self.assertIn('#include "engine/cc/node.h"', self.generated()[os.path.join("cc", "node.h")][0])
+
     def test_a_group_command_writes_only_its_group(self):
+        node = [os.path.join("cc", "node.cpp"), os.path.join("cc", "node.h"),
+                os.path.join("standin", "cc", "node.cpp"), os.path.join("standin", "cc", "node.h")]
         status, _, err = self.run_bindgen("--group", os.path.join(self.descriptions, "cc", "node.bind"))
         self.assertEqual(status, 0, err)
-        self.assertEqual(sorted(self.generated()), [os.path.join("cc", "node.cpp"), os.path.join("cc", "node.h")])
+        self.assertEqual(sorted(self.generated()), node)
         status, _, err = self.run_bindgen("--modules")
         self.assertEqual(status, 0, err)
-        self.assertEqual(sorted(self.generated()), [os.path.join("cc", "module.cpp"), os.path.join("cc", "node.cpp"),
-                                                    os.path.join("cc", "node.h"), "lua_class_names.h"])
+        self.assertEqual(sorted(self.generated()), sorted(node + [os.path.join("cc", "module.cpp"),
+                                                                  "lua_class_names.h"]))
         status, _, err = self.run_bindgen("--group", os.path.join(self.descriptions, "cc", "nothing.bind"))
         self.assertEqual(status, 1)
         self.assertIn("is no group description", err)

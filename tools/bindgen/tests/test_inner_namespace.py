@@ -1,6 +1,7 @@
 """A module whose classes live in an inner engine namespace (veng::ui): its
-own names take that namespace while the core names stay the engine's, a
-stand-in's clone keeps its class even when only a base's table names clone,
+own names take that namespace while the core names stay the engine's, the
+stand-ins are declared and defined in files of their own, a stand-in's
+clone keeps its class even when only a base's table names clone,
 createInstance makes an object, and a class without a base or "new"
 registers."""
 
@@ -70,9 +71,12 @@ class InnerNamespaceTest(TreeTest):
         with contextlib.redirect_stdout(io.StringIO()), contextlib.redirect_stderr(err):
             self.assertEqual(bindgen.main(argv), 0, err.getvalue())
 
-    def read(self, name):
-        with open(os.path.join(self.root, "out", "gen", "ui", name), encoding="utf-8") as f:
+    def read(self, name, folder="gen"):
+        with open(os.path.join(self.root, "out", folder, "ui", name), encoding="utf-8") as f:
             return f.read()
+
+    def read_standin(self, name):
+        return self.read(name, os.path.join("gen", "standin"))
 
     def test_own_names_take_the_inner_namespace_and_core_names_the_engine_one(self):
         source = self.read("widget.cpp")
@@ -85,37 +89,58 @@ class InnerNamespaceTest(TreeTest):
         self.assertIn('BINDING_LUA_CLASS(veng::Touch, "cc.Touch", false);', header)
         self.assertIn('BINDING_LUA_CLASS(veng::Node, "cc.Node", true);', self.read("button.h"))
 
+    def test_stand_ins_are_declared_apart_from_the_bindings_and_defined_in_a_source_of_their_own(self):
+        self.assertIn('#include "gen/standin/ui/button.h"', self.read("button.h"))
+        self.assertNotIn("class Button :", self.read("button.h"))
+        header = self.read_standin("button.h")
+        self.assertNotIn("bindings/", header)
+        self.assertIn("namespace veng { class Node; }", header)   # named: declared ahead
+        source = self.read_standin("button.cpp")
+        self.assertIn('#include "gen/standin/ui/button.h"', source)
+        self.assertNotIn("bindings/", source)
+        # The destructor is defined there, so the class's virtual table is too.
+        self.assertIn("    ~Button();", header)
+        self.assertIn("Button::~Button() = default;", source)
+        self.assertIn("void Button::setTitle(const std::string& a0) {\n    _title = a0;\n}", source)
+        # A group of hand-written classes has no stand-in files.
+        self.assertFalse(os.path.exists(os.path.join(self.root, "out", "gen", "standin", "ui", "widget.h")))
+        self.assertNotIn("standin", self.read("widget.h"))
+
     def test_stand_ins_are_declared_in_the_inner_namespace_and_clone_keeps_their_class(self):
-        header = self.read("button.h")
+        header = self.read_standin("button.h")
         self.assertIn("namespace veng::ui {", header)
         self.assertIn("class Button : public veng::ui::Widget {", header)
         self.assertIn("class Check : public veng::ui::Button {", header)
         # Only the Widget table names clone: each stand-in makes its own class
         # and carries what it and its stand-in bases store.
-        check = header[header.index("class Check :"):header.index("class Helper ")]
-        self.assertIn("veng::ui::Widget* clone() override {", check)
+        self.assertIn("    veng::ui::Widget* clone() override;", header[header.index("class Check :"):])
+        source = self.read_standin("button.cpp")
+        check = source[source.index("// ccui.Check"):source.index("// ccui.Helper")]
+        self.assertIn("veng::ui::Widget* Check::clone() {", check)
         self.assertIn("auto* object = new Check();", check)
         self.assertIn("veng::copy_cloned_state(*object, *this);", check)
         self.assertIn("object->Check::_marked = this->Check::_marked;", check)
         self.assertIn("object->Button::_title = this->Button::_title;", check)
         self.assertIn("object->Button::_icon = static_cast<veng::Node*>(this->Button::_icon);", check)
-        button = header[header.index("class Button :"):header.index("class Check :")]
-        self.assertIn("static veng::Ref* createInstance() {", button)
+        self.assertIn("    static veng::Ref* createInstance();", header)
+        button = source[source.index("// ccui.Button"):source.index("// ccui.Check")]
+        self.assertIn("veng::Ref* Button::createInstance() {", button)
         self.assertIn("auto* object = new Button();", button[button.index("createInstance"):])
 
     def test_a_class_line_may_name_an_engine_class_outside_the_inner_namespace(self):
-        header = self.read("button.h")
+        header = self.read_standin("button.h")
         self.assertIn("namespace veng {\n\nclass Outside : public veng::Node {", header)
-        self.assertIn("virtual veng::ui::Check* getCheck() {", header)
-        self.assertIn("virtual void copyFrom(veng::Outside* a0) {", header)
+        self.assertIn("    virtual veng::ui::Check* getCheck();", header)
+        self.assertIn("    virtual void copyFrom(veng::Outside* a0);", header)
         self.assertLess(header.index("namespace veng::ui {"), header.index("namespace veng {\n"))
+        self.assertIn("void Outside::copyFrom(veng::Outside* a0) {", self.read_standin("button.cpp"))
         self.assertIn("binding::method<veng::Outside>", self.read("button.cpp"))
 
     def test_a_class_without_base_or_new_registers_with_an_empty_base(self):
         source = self.read("button.cpp")
         self.assertIn('binding::define_class<veng::ui::Helper>(L, "Helper", "ccui.Helper", "", methods);', source)
         self.assertIn("veng::ui::Helper::seekWidgetByTag(a0, a1)", source)
-        self.assertIn("static veng::ui::Param value{};", self.read("button.h"))
+        self.assertIn("static veng::ui::Param value{};", self.read_standin("button.cpp"))
         module = self.read("module.cpp")
         self.assertLess(module.index("lua_ui_Widget_define_class"), module.index("lua_ui_Button_define_class"))
         self.assertLess(module.index("lua_ui_Check_define_class"), module.index("lua_ui_Helper_define_class"))

@@ -1,4 +1,4 @@
-#include "engine/base/UserDefault.h"
+#include "engine/platform/UserDefault.h"
 
 #include <cstdio>
 #include <cstdlib>

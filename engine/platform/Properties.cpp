@@ -1,4 +1,4 @@
-#include "engine/base/Properties.h"
+#include "engine/platform/Properties.h"
 
 #include <cmath>
 #include <cstdlib>

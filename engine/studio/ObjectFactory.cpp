@@ -1,4 +1,4 @@
-#include "engine/base/ObjectFactory.h"
+#include "engine/studio/ObjectFactory.h"
 
 #include "engine/ui/Layout.h"
 #include "engine/ui/Widget.h"

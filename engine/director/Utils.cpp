@@ -1,4 +1,4 @@
-#include "engine/base/Utils.h"
+#include "engine/director/Utils.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,7 +7,7 @@
 #include <png.h>
 
 #include "engine/2d/Node.h"
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"

@@ -1,4 +1,4 @@
-#include "engine/base/CPackgeMgr.h"
+#include "engine/platform/CPackgeMgr.h"
 
 #include <cstdlib>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "engine/base/Director.h"
+#include "engine/director/Director.h"
 
 #include <GL/glew.h>
 
@@ -9,6 +9,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/ViewCoordinates.h"
 #include "engine/platform/GLView.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/GLViewImpl.h"
@@ -19,7 +20,13 @@ namespace veng {
 
 namespace {
 Director* s_director = nullptr;
-}
+
+Vec2 viewToGL(const Vec2& point) { return Director::getInstance()->convertToGL(point); }
+
+// Touches and mouse events below this layer read GL coordinates through the
+// director, made on first use as everywhere else.
+const bool s_viewToGLInstalled = (setViewToGLConversion(&viewToGL), true);
+}  // namespace
 
 Director* Director::getInstance() {
     if (!s_director) {
