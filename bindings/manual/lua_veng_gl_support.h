@@ -97,6 +97,15 @@ int direct_call(lua_State* L, R (*function)(A...), const char* glFunction) {
     return 0;
 }
 
+// The Lua function of a direct wrapper: `function` is an OpenGL function or
+// GLEW's pointer to one, read when called (GLEW loads its pointers once a
+// context exists). The OpenGL name its failure texts give is the closure's
+// upvalue (lua_veng_gl_register).
+template <auto& function>
+int direct(lua_State* L) {
+    return direct_call(L, function, lua_tostring(L, lua_upvalueindex(1)));
+}
+
 // ---- temporary arrays ----
 
 // A length argument: a negative length counts as 0.

@@ -30,24 +30,26 @@ struct CompiledModule {
     size_t size;
 };
 
-#define LUASOCKET_MODULE(name, symbol) \
-    { name, luaJIT_BC_##symbol, luaJIT_BC_##symbol##_SIZE }
+// A module's row: its name and its bytecode array, whose size the array
+// carries.
+template <size_t N>
+constexpr CompiledModule compiled(const char* name, const unsigned char (&bytecode)[N]) {
+    return CompiledModule{name, bytecode, N};
+}
 
 // In the order they are stored.
 const CompiledModule kModules[] = {
-    LUASOCKET_MODULE("ltn12", ltn12),
-    LUASOCKET_MODULE("mime", mime),
-    LUASOCKET_MODULE("socket.ftp", socket_ftp),
-    LUASOCKET_MODULE("socket.headers", socket_headers),
-    LUASOCKET_MODULE("socket.http", socket_http),
-    LUASOCKET_MODULE("socket.mbox", socket_mbox),
-    LUASOCKET_MODULE("socket.smtp", socket_smtp),
-    LUASOCKET_MODULE("socket.tp", socket_tp),
-    LUASOCKET_MODULE("socket.url", socket_url),
-    LUASOCKET_MODULE("socket", socket),
+    compiled("ltn12", luaJIT_BC_ltn12),
+    compiled("mime", luaJIT_BC_mime),
+    compiled("socket.ftp", luaJIT_BC_socket_ftp),
+    compiled("socket.headers", luaJIT_BC_socket_headers),
+    compiled("socket.http", luaJIT_BC_socket_http),
+    compiled("socket.mbox", luaJIT_BC_socket_mbox),
+    compiled("socket.smtp", luaJIT_BC_socket_smtp),
+    compiled("socket.tp", luaJIT_BC_socket_tp),
+    compiled("socket.url", luaJIT_BC_socket_url),
+    compiled("socket", luaJIT_BC_socket),
 };
-
-#undef LUASOCKET_MODULE
 
 }  // namespace
 
