@@ -1,8 +1,8 @@
-// "setBlendFunc" of the eight classes with a blend function, taking two
-// numbers (source and destination factor) besides the generated binding's
-// {src, dst} table. lua_veng_add_manual installs each in place of the
-// generated one, to which any other count goes on. sp.SkeletonAnimation's
-// two-number setBlendFunc is the same template.
+// "setBlendFunc" of the classes with a blend function, taking two numbers
+// (source and destination factor) besides the generated binding's {src, dst}
+// table. The bindings are additions rows of the classes' descriptions, each
+// installed by lua_veng_add_manual in place of the generated one, to which
+// any other count goes on.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,8 @@ namespace blend_setters {
 // With exactly two values after self: src, then dst (a src that does not
 // read leaves dst unread), set with no result. Any other count is the
 // generated binding's, which takes the table and returns self.
-template <class T>
-int setFactors(lua_State* L, const binding::Binding& b, lua_CFunction generated) {
+template <class T, lua_CFunction generated>
+int set_factors(lua_State* L, const binding::Binding& b) {
     if (lua_gettop(L) != 3) return generated(L);
     T* self = binding::checked_self<T>(L, b);
     std::int32_t src = 0, dst = 0;
@@ -29,12 +29,3 @@ int setFactors(lua_State* L, const binding::Binding& b, lua_CFunction generated)
 }
 
 }  // namespace blend_setters
-
-int lua_veng_AtlasNode_setBlendFunc_factors(lua_State* L);
-int lua_veng_DrawNode_setBlendFunc_factors(lua_State* L);
-int lua_veng_LayerColor_setBlendFunc_factors(lua_State* L);
-int lua_veng_MotionStreak_setBlendFunc_factors(lua_State* L);
-int lua_veng_ParticleBatchNode_setBlendFunc_factors(lua_State* L);
-int lua_veng_ParticleSystem_setBlendFunc_factors(lua_State* L);
-int lua_veng_Sprite_setBlendFunc_factors(lua_State* L);
-int lua_veng_SpriteBatchNode_setBlendFunc_factors(lua_State* L);

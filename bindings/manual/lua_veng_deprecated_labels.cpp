@@ -1,21 +1,17 @@
-// "cc.LabelBMFont" and "cc.LabelTTF", the former label classes. Their
-// bindings count first and read afterwards, and a value that does not read
-// makes the call do nothing at all (no error), with three exceptions: the
-// two "setBlendFunc" raise their invalid-arguments error, and "create"
-// raises its wrong-count error. Setters return nothing.
+// "cc.LabelBMFont" and "cc.LabelTTF", the former label classes: their
+// declaration and the bindings that are not plain getters and setters. Three
+// raise where the others do nothing: the two "setBlendFunc" their
+// invalid-arguments error, and "create" its wrong-count error.
+#include "bindings/manual/lua_veng_deprecated_labels.h"
+
 #include <new>
 
 #include <tolua++.h>
 
+#include "bindings/auto/core/deprecated_labels.h"
 #include "bindings/manual/lua_veng_deprecated.h"
-#include "bindings/runtime/HandWritten.h"
-#include "engine/2d/LabelBMFont.h"
-#include "engine/2d/LabelTTF.h"
 #include "engine/2d/Sprite.h"
 #include "script/conversions/ObjectConversions.h"
-
-BINDING_LUA_CLASS(veng::LabelBMFont, "cc.LabelBMFont", true);
-BINDING_LUA_CLASS(veng::LabelTTF, "cc.LabelTTF", true);
 
 using binding::Binding;
 using binding::Form;
@@ -52,29 +48,6 @@ int bmfontNew(lua_State* L) {
     return construct<LabelBMFont>(L, b);
 }
 
-int bmfontSetLineBreakWithoutSpace(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setLineBreakWithoutSpace, 1);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
-            c.list<bool>([self](bool value) { self->setLineBreakWithoutSpace(value); });
-        });
-}
-
-int bmfontGetBlendFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getBlendFunc, 0);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b,
-        [](binding::QuietCall& c, LabelBMFont* self) { c.list<>([self] { return self->getBlendFunc(); }); });
-}
-
-int bmfontIsOpacityModifyRGB(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", isOpacityModifyRGB, 0);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
-            c.list<>([self] { return self->isOpacityModifyRGB(); });
-        });
-}
-
 int bmfontGetLetter(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getLetter, 1);
     return binding::method<LabelBMFont, binding::QuietCall>(
@@ -86,26 +59,11 @@ int bmfontGetLetter(lua_State* L) {
         });
 }
 
-int bmfontGetString(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getString, 0);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b,
-        [](binding::QuietCall& c, LabelBMFont* self) { c.list<>([self] { return self->getString(); }); });
-}
-
 int bmfontSetBlendFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setBlendFunc, 1);
     return binding::method<LabelBMFont, BlendSetterCall>(L, b, [](BlendSetterCall& c, LabelBMFont* self) {
         c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
     });
-}
-
-int bmfontSetString(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setString, 1);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
-            c.list<std::string>([self](const std::string& text) { self->setString(text); });
-        });
 }
 
 int bmfontInitWithString(lua_State* L) {
@@ -128,21 +86,6 @@ int bmfontInitWithString(lua_State* L) {
         });
 }
 
-int bmfontSetOpacityModifyRGB(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setOpacityModifyRGB, 1);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
-            c.list<bool>([self](bool value) { self->setOpacityModifyRGB(value); });
-        });
-}
-
-int bmfontGetFntFile(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getFntFile, 0);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b,
-        [](binding::QuietCall& c, LabelBMFont* self) { c.list<>([self] { return self->getFntFile(); }); });
-}
-
 int bmfontSetFntFile(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setFntFile, 1);
     return binding::method<LabelBMFont, binding::QuietCall>(
@@ -150,22 +93,6 @@ int bmfontSetFntFile(lua_State* L) {
             c.list<std::string>([self](const std::string& file) { self->setFntFile(file); }) ||
                 c.list<std::string, Vec2>(
                     [self](const std::string& file, const Vec2& offset) { self->setFntFile(file, offset); });
-        });
-}
-
-int bmfontSetAlignment(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setAlignment, 1);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
-            c.list<TextHAlignment>([self](TextHAlignment a) { self->setAlignment(a); });
-        });
-}
-
-int bmfontSetWidth(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setWidth, 1);
-    return binding::method<LabelBMFont, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, LabelBMFont* self) {
-            c.list<float>([self](float w) { self->setWidth(w); });
         });
 }
 
@@ -193,22 +120,6 @@ int bmfontCreate(lua_State* L) {
 
 // ---- cc.LabelTTF ----
 
-// A member of one value or none: the engine method of the same name.
-#define TTF_GETTER(function, name)                                                                           \
-    int function(lua_State* L) {                                                                             \
-        BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", name, 0);                            \
-        return binding::method<LabelTTF, binding::QuietCall>(                                                \
-            L, b, [](binding::QuietCall& c, LabelTTF* self) { c.list<>([self] { return self->name(); }); }); \
-    }
-#define TTF_SETTER(function, name, Value)                                         \
-    int function(lua_State* L) {                                                  \
-        BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", name, 1); \
-        return binding::method<LabelTTF, binding::QuietCall>(                     \
-            L, b, [](binding::QuietCall& c, LabelTTF* self) {                     \
-                c.list<Value>([self](const Value& value) { self->name(value); }); \
-            });                                                                   \
-    }
-
 int ttfNew(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.LabelTTF:LabelTTF", "lua_veng_LabelTTF_constructor", 0, Form::New);
@@ -228,15 +139,6 @@ int ttfEnableShadow(lua_State* L) {
     });
 }
 
-TTF_SETTER(ttfSetDimensions, setDimensions, Size)
-TTF_GETTER(ttfGetFontSize, getFontSize)
-TTF_GETTER(ttfGetString, getString)
-TTF_SETTER(ttfSetFlippedY, setFlippedY, bool)
-TTF_SETTER(ttfSetFlippedX, setFlippedX, bool)
-TTF_SETTER(ttfSetTextDefinition, setTextDefinition, veng::FontDefinition)
-TTF_SETTER(ttfSetFontName, setFontName, std::string)
-TTF_GETTER(ttfGetHorizontalAlignment, getHorizontalAlignment)
-
 int ttfInitWithStringAndTextDefinition(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithStringAndTextDefinition, 2);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
@@ -246,8 +148,6 @@ int ttfInitWithStringAndTextDefinition(lua_State* L) {
             });
     });
 }
-
-TTF_SETTER(ttfSetString, setString, std::string)
 
 int ttfInitWithString(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithString, 3);
@@ -279,8 +179,6 @@ int ttfSetFontFillColor(lua_State* L) {
     });
 }
 
-TTF_GETTER(ttfGetBlendFunc, getBlendFunc)
-
 int ttfEnableStroke(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableStroke, 2);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
@@ -292,21 +190,12 @@ int ttfEnableStroke(lua_State* L) {
     });
 }
 
-TTF_GETTER(ttfGetDimensions, getDimensions)
-TTF_SETTER(ttfSetVerticalAlignment, setVerticalAlignment, TextVAlignment)
-TTF_SETTER(ttfSetFontSize, setFontSize, float)
-TTF_GETTER(ttfGetVerticalAlignment, getVerticalAlignment)
-TTF_GETTER(ttfGetTextDefinition, getTextDefinition)
-
 int ttfSetBlendFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setBlendFunc, 1);
     return binding::method<LabelTTF, BlendSetterCall>(L, b, [](BlendSetterCall& c, LabelTTF* self) {
         c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
     });
 }
-
-TTF_GETTER(ttfGetFontName, getFontName)
-TTF_SETTER(ttfSetHorizontalAlignment, setHorizontalAlignment, TextHAlignment)
 
 int ttfDisableShadow(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableShadow, 0);
@@ -359,9 +248,6 @@ int ttfCreateWithFontDefinition(lua_State* L) {
     return c.finish();
 }
 
-#undef TTF_GETTER
-#undef TTF_SETTER
-
 // Declares the class inside "cc" with base "cc.Node", in both type-name maps.
 template <class T>
 void declareLabel(lua_State* L, const char* plainName, const luaL_Reg* methods) {
@@ -375,47 +261,48 @@ void declareLabel(lua_State* L, const char* plainName, const luaL_Reg* methods) 
 }  // namespace
 
 void lua_veng_deprecated_register_labels(lua_State* L) {
-    static const luaL_Reg bmfontFunctions[] = {{"new", bmfontNew},
-                                               {"setLineBreakWithoutSpace", bmfontSetLineBreakWithoutSpace},
-                                               {"getBlendFunc", bmfontGetBlendFunc},
-                                               {"isOpacityModifyRGB", bmfontIsOpacityModifyRGB},
-                                               {"getLetter", bmfontGetLetter},
-                                               {"getString", bmfontGetString},
-                                               {"setBlendFunc", bmfontSetBlendFunc},
-                                               {"setString", bmfontSetString},
-                                               {"initWithString", bmfontInitWithString},
-                                               {"setOpacityModifyRGB", bmfontSetOpacityModifyRGB},
-                                               {"getFntFile", bmfontGetFntFile},
-                                               {"setFntFile", bmfontSetFntFile},
-                                               {"setAlignment", bmfontSetAlignment},
-                                               {"setWidth", bmfontSetWidth},
-                                               {"create", bmfontCreate},
-                                               {nullptr, nullptr}};
+    static const luaL_Reg bmfontFunctions[] = {
+        {"new", bmfontNew},
+        {"setLineBreakWithoutSpace", lua_veng_LabelBMFont_setLineBreakWithoutSpace},
+        {"getBlendFunc", lua_veng_LabelBMFont_getBlendFunc},
+        {"isOpacityModifyRGB", lua_veng_LabelBMFont_isOpacityModifyRGB},
+        {"getLetter", bmfontGetLetter},
+        {"getString", lua_veng_LabelBMFont_getString},
+        {"setBlendFunc", bmfontSetBlendFunc},
+        {"setString", lua_veng_LabelBMFont_setString},
+        {"initWithString", bmfontInitWithString},
+        {"setOpacityModifyRGB", lua_veng_LabelBMFont_setOpacityModifyRGB},
+        {"getFntFile", lua_veng_LabelBMFont_getFntFile},
+        {"setFntFile", bmfontSetFntFile},
+        {"setAlignment", lua_veng_LabelBMFont_setAlignment},
+        {"setWidth", lua_veng_LabelBMFont_setWidth},
+        {"create", bmfontCreate},
+        {nullptr, nullptr}};
     static const luaL_Reg ttfFunctions[] = {
         {"new", ttfNew},
         {"enableShadow", ttfEnableShadow},
-        {"setDimensions", ttfSetDimensions},
-        {"getFontSize", ttfGetFontSize},
-        {"getString", ttfGetString},
-        {"setFlippedY", ttfSetFlippedY},
-        {"setFlippedX", ttfSetFlippedX},
-        {"setTextDefinition", ttfSetTextDefinition},
-        {"setFontName", ttfSetFontName},
-        {"getHorizontalAlignment", ttfGetHorizontalAlignment},
+        {"setDimensions", lua_veng_LabelTTF_setDimensions},
+        {"getFontSize", lua_veng_LabelTTF_getFontSize},
+        {"getString", lua_veng_LabelTTF_getString},
+        {"setFlippedY", lua_veng_LabelTTF_setFlippedY},
+        {"setFlippedX", lua_veng_LabelTTF_setFlippedX},
+        {"setTextDefinition", lua_veng_LabelTTF_setTextDefinition},
+        {"setFontName", lua_veng_LabelTTF_setFontName},
+        {"getHorizontalAlignment", lua_veng_LabelTTF_getHorizontalAlignment},
         {"initWithStringAndTextDefinition", ttfInitWithStringAndTextDefinition},
-        {"setString", ttfSetString},
+        {"setString", lua_veng_LabelTTF_setString},
         {"initWithString", ttfInitWithString},
         {"setFontFillColor", ttfSetFontFillColor},
-        {"getBlendFunc", ttfGetBlendFunc},
+        {"getBlendFunc", lua_veng_LabelTTF_getBlendFunc},
         {"enableStroke", ttfEnableStroke},
-        {"getDimensions", ttfGetDimensions},
-        {"setVerticalAlignment", ttfSetVerticalAlignment},
-        {"setFontSize", ttfSetFontSize},
-        {"getVerticalAlignment", ttfGetVerticalAlignment},
-        {"getTextDefinition", ttfGetTextDefinition},
+        {"getDimensions", lua_veng_LabelTTF_getDimensions},
+        {"setVerticalAlignment", lua_veng_LabelTTF_setVerticalAlignment},
+        {"setFontSize", lua_veng_LabelTTF_setFontSize},
+        {"getVerticalAlignment", lua_veng_LabelTTF_getVerticalAlignment},
+        {"getTextDefinition", lua_veng_LabelTTF_getTextDefinition},
         {"setBlendFunc", ttfSetBlendFunc},
-        {"getFontName", ttfGetFontName},
-        {"setHorizontalAlignment", ttfSetHorizontalAlignment},
+        {"getFontName", lua_veng_LabelTTF_getFontName},
+        {"setHorizontalAlignment", lua_veng_LabelTTF_setHorizontalAlignment},
         {"disableShadow", ttfDisableShadow},
         {"disableStroke", ttfDisableStroke},
         {"create", ttfCreate},

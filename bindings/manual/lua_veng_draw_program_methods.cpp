@@ -268,68 +268,9 @@ int lua_veng_GLProgram_getVertexAttrib(lua_State* L) {
 
 namespace {
 
-// The uniform-array setters: (location, values, n) with n × K values read
-// from the table at index 3, entries past its end or not numbers giving 0.
-// n × K is computed in 64 bits and n must fit GL's count, so the array
-// always holds what the setter reads.
-template <class T, int K, class Convert, class Set>
-int set_uniform_array(lua_State* L, const Binding& b, const char* arrayName, Convert convert, Set set) {
-    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    binding::check_count_between(L, b, 3, 3);
-    std::int32_t location = 0;
-    std::uint32_t n = 0;
-    const bool ok = read_int32_from_lua(L, 2, &location) & read_uint_from_lua(L, 4, &n);
-    if (!ok) binding::raise_unparsed_parameters(L, b.nativeName);
-    const std::uint64_t count = static_cast<std::uint64_t>(n) * K;
-    bool allocated = false;
-    {
-        auto values = n <= 0x7fffffffu ? gl_module::zeroed<T>(static_cast<std::size_t>(count))
-                                       : gl_module::TemporaryArray<T>();
-        if (values) {
-            allocated = true;
-            const std::size_t length = lua_istable(L, 3) ? lua_objlen(L, 3) : 0;
-            gl_module::fill_from_table(L, 3, values.get(), count < length ? count : length, convert);
-            set(self, location, values.get(), n);
-        }
-    }
-    if (!allocated) binding::raise_array_not_allocated(L, arrayName, b.nativeName);
-    lua_settop(L, 1);
-    return 1;
-}
-
-int to_int(double d) { return luaconv::to_int32(d); }
 float to_float(double d) { return luaconv::to_float(d); }
 
 }  // namespace
-
-#define VENG_INT_UNIFORM_ARRAY(K)                                                                            \
-    int lua_veng_GLProgram_setUniformLocationWith##K##iv(lua_State* L) {                                     \
-        BINDING_METHOD_DESCRIPTION("cc.GLProgram", "lua_veng_GLProgram_", setUniformLocationWith##K##iv, 3); \
-        return set_uniform_array<int, K>(L, b, "intArray", to_int,                                           \
-                                         [](veng::GLProgram* p, int location, int* values, unsigned n) {     \
-                                             p->setUniformLocationWith##K##iv(location, values, n);          \
-                                         });                                                                 \
-    }
-
-#define VENG_MATRIX_UNIFORM_ARRAY(K, SIZE)                                                                  \
-    int lua_veng_GLProgram_setUniformLocationWithMatrix##K##fv(lua_State* L) {                              \
-        BINDING_METHOD_DESCRIPTION("cc.GLProgram", "lua_veng_GLProgram_",                                   \
-                                   setUniformLocationWithMatrix##K##fv, 3);                                 \
-        return set_uniform_array<float, SIZE>(                                                              \
-            L, b, "matrixArry", to_float, [](veng::GLProgram* p, int location, float* values, unsigned n) { \
-                p->setUniformLocationWithMatrix##K##fv(location, values, n);                                \
-            });                                                                                             \
-    }
-
-VENG_INT_UNIFORM_ARRAY(2)
-VENG_INT_UNIFORM_ARRAY(3)
-VENG_INT_UNIFORM_ARRAY(4)
-VENG_MATRIX_UNIFORM_ARRAY(2, 4)
-VENG_MATRIX_UNIFORM_ARRAY(3, 9)
-VENG_MATRIX_UNIFORM_ARRAY(4, 16)
-
-#undef VENG_INT_UNIFORM_ARRAY
-#undef VENG_MATRIX_UNIFORM_ARRAY
 
 // ---- GLProgramState ----
 

@@ -22,12 +22,6 @@ int lua_veng_GLProgram_getProgram(lua_State* L);
 int lua_veng_GLProgram_setUniformLocationF32(lua_State* L);
 int lua_veng_GLProgram_getUniform(lua_State* L);
 int lua_veng_GLProgram_getVertexAttrib(lua_State* L);
-int lua_veng_GLProgram_setUniformLocationWith2iv(lua_State* L);
-int lua_veng_GLProgram_setUniformLocationWith3iv(lua_State* L);
-int lua_veng_GLProgram_setUniformLocationWith4iv(lua_State* L);
-int lua_veng_GLProgram_setUniformLocationWithMatrix2fv(lua_State* L);
-int lua_veng_GLProgram_setUniformLocationWithMatrix3fv(lua_State* L);
-int lua_veng_GLProgram_setUniformLocationWithMatrix4fv(lua_State* L);
 
 int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L);
 

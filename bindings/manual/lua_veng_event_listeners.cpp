@@ -14,15 +14,8 @@
 #include "script/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 
-namespace {
+namespace event_listeners {
 
-// A listener's handlers are filed under its engine identity, the address its
-// death is reported with.
-void* owner(veng::Ref* listener) { return listener; }
-
-// Hands one fired callback to the script engine, which calls the listener's
-// function of that kind; answers the function's result (0 without one, or
-// when no script engine exists any more).
 int forward(veng::Ref* listener, int kind, void* args) {
     LuaEngine* engine = LuaEngine::existingInstance();
     if (!engine) return 0;
@@ -30,175 +23,10 @@ int forward(veng::Ref* listener, int kind, void* args) {
     return engine->dispatchHandlerEvent(kind, &data);
 }
 
-// What differs between the listeners with several callbacks: their kinds,
-// which callback a kind sets, and the state a clone takes besides handlers.
-// Each callable holds the listener it lives in.
-struct OneByOne {
-    using Listener = veng::EventListenerTouchOneByOne;
-    static constexpr int firstKind = veng::HANDLER_TOUCH_BEGAN;
-    static constexpr int lastKind = veng::HANDLER_TOUCH_CANCELLED;
+}  // namespace event_listeners
 
-    static void setCallback(Listener* l, int kind) {
-        if (kind == veng::HANDLER_TOUCH_BEGAN) {
-            // The engine claims the touch exactly when the function answers
-            // true or a non-zero number.
-            l->onTouchBegan = [l](veng::Touch* touch, veng::Event* event) {
-                veng::TouchEventArgs args{touch, event};
-                return forward(l, veng::HANDLER_TOUCH_BEGAN, &args) != 0;
-            };
-            return;
-        }
-        auto callable = [l, kind](veng::Touch* touch, veng::Event* event) {
-            veng::TouchEventArgs args{touch, event};
-            forward(l, kind, &args);
-        };
-        if (kind == veng::HANDLER_TOUCH_MOVED)
-            l->onTouchMoved = callable;
-        else if (kind == veng::HANDLER_TOUCH_ENDED)
-            l->onTouchEnded = callable;
-        else
-            l->onTouchCancelled = callable;
-    }
-    static void copyState(const Listener* from, Listener* to) {
-        to->setSwallowTouches(from->isSwallowTouches());
-    }
-};
-
-struct AllAtOnce {
-    using Listener = veng::EventListenerTouchAllAtOnce;
-    static constexpr int firstKind = veng::HANDLER_TOUCHES_BEGAN;
-    static constexpr int lastKind = veng::HANDLER_TOUCHES_CANCELLED;
-
-    static void setCallback(Listener* l, int kind) {
-        // The record takes its own copy of the engine's touches.
-        auto callable = [l, kind](const std::vector<veng::Touch*>& touches, veng::Event* event) {
-            veng::TouchesEventArgs args{touches, event};
-            forward(l, kind, &args);
-        };
-        if (kind == veng::HANDLER_TOUCHES_BEGAN)
-            l->onTouchesBegan = callable;
-        else if (kind == veng::HANDLER_TOUCHES_MOVED)
-            l->onTouchesMoved = callable;
-        else if (kind == veng::HANDLER_TOUCHES_ENDED)
-            l->onTouchesEnded = callable;
-        else
-            l->onTouchesCancelled = callable;
-    }
-    static void copyState(const Listener*, Listener*) {}
-};
-
-struct Keyboard {
-    using Listener = veng::EventListenerKeyboard;
-    static constexpr int firstKind = veng::HANDLER_KEY_PRESSED;
-    static constexpr int lastKind = veng::HANDLER_KEY_RELEASED;
-
-    static void setCallback(Listener* l, int kind) {
-        auto callable = [l, kind](veng::EventKeyboard::KeyCode keyCode, veng::Event* event) {
-            veng::KeyboardEventArgs args{static_cast<int>(keyCode), event};
-            forward(l, kind, &args);
-        };
-        if (kind == veng::HANDLER_KEY_PRESSED)
-            l->onKeyPressed = callable;
-        else
-            l->onKeyReleased = callable;
-    }
-    static void copyState(const Listener*, Listener*) {}
-};
-
-struct Mouse {
-    using Listener = veng::EventListenerMouse;
-    static constexpr int firstKind = veng::HANDLER_MOUSE_DOWN;
-    static constexpr int lastKind = veng::HANDLER_MOUSE_SCROLL;
-
-    static void setCallback(Listener* l, int kind) {
-        auto callable = [l, kind](veng::EventMouse* event) {
-            veng::MouseEventArgs args{event};
-            forward(l, kind, &args);
-        };
-        if (kind == veng::HANDLER_MOUSE_DOWN)
-            l->onMouseDown = callable;
-        else if (kind == veng::HANDLER_MOUSE_UP)
-            l->onMouseUp = callable;
-        else if (kind == veng::HANDLER_MOUSE_MOVE)
-            l->onMouseMove = callable;
-        else
-            l->onMouseScroll = callable;
-    }
-    static void copyState(const Listener*, Listener*) {}
-};
-
-// cls:create(): a listener without callbacks.
-template <class Traits>
-int createListener(lua_State* L, const binding::Binding& b) {
-    binding::check_count(L, b);
-    auto* listener = Traits::Listener::create();
-    if (!listener) return 0;
-    binding::push_result(L, listener);
-    return 1;
-}
-
-// listener:registerScriptHandler(function, kind). A kind the class does not
-// have files nothing, and the function stored for it is released again.
-template <class Traits>
-int registerScriptHandler(lua_State* L, const binding::Binding& b) {
-    auto* self = binding::checked_self<typename Traits::Listener>(L, b);
-    binding::check_count(L, b);
-    LuaHandler function = LuaHandler::store(L, 2);
-    const int kind = luaconv::to_int32(lua_tonumber(L, 3));
-    if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
-    ScriptHandlerMgr::of(L).setHandler(owner(self), std::move(function), kind);
-    Traits::setCallback(self, kind);
-    return 0;
-}
-
-// listener:clone(): a new listener with its own ids for the source's
-// functions, and callbacks only where the source has a handler.
-template <class Traits>
-int cloneListener(lua_State* L, const binding::Binding& b) {
-    auto* self = binding::checked_self<typename Traits::Listener>(L, b);
-    binding::check_count(L, b);
-    auto* copy = Traits::Listener::create();
-    if (!copy) return 0;
-    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
-    for (int kind = Traits::firstKind; kind <= Traits::lastKind; ++kind) {
-        const LuaHandler* source = handlers.handler(owner(self), kind);
-        if (!source) continue;
-        LuaHandler copied = source->duplicate();
-        if (!copied) continue;  // the source's id holds no function
-        handlers.setHandler(owner(copy), std::move(copied), kind);
-        Traits::setCallback(copy, kind);
-    }
-    Traits::copyState(self, copy);
-    binding::push_result(L, copy);
-    return 1;
-}
-
-}  // namespace
-
-// The create, registerScriptHandler and clone bindings of a listener class
-// whose handlers are registered after creation: thin named entries over the
-// templates above.
-#define LISTENER_BINDINGS(Class, Traits)                                                                  \
-    int lua_veng_##Class##_create(lua_State* L) {                                                         \
-        BINDING_DESCRIPTION("cc." #Class, "lua_veng_" #Class "_", create, binding::Form::HandWritten, 0); \
-        return createListener<Traits>(L, b);                                                              \
-    }                                                                                                     \
-    int lua_veng_##Class##_registerScriptHandler(lua_State* L) {                                          \
-        BINDING_DESCRIPTION("cc." #Class, "lua_veng_" #Class "_", registerScriptHandler,                  \
-                            binding::Form::HandWritten, 2);                                               \
-        return registerScriptHandler<Traits>(L, b);                                                       \
-    }                                                                                                     \
-    int lua_veng_##Class##_clone(lua_State* L) {                                                          \
-        BINDING_DESCRIPTION("cc." #Class, "lua_veng_" #Class "_", clone, binding::Form::HandWritten, 0);  \
-        return cloneListener<Traits>(L, b);                                                               \
-    }
-
-LISTENER_BINDINGS(EventListenerKeyboard, Keyboard)
-LISTENER_BINDINGS(EventListenerTouchOneByOne, OneByOne)
-LISTENER_BINDINGS(EventListenerTouchAllAtOnce, AllAtOnce)
-LISTENER_BINDINGS(EventListenerMouse, Mouse)
-
-#undef LISTENER_BINDINGS
+using event_listeners::forward;
+using event_listeners::owner;
 
 // cc.EventListenerCustom:create(name, function): a name that is not a string
 // or number is the empty name.

@@ -1,28 +1,183 @@
 // The engine's event listeners with Lua callbacks: "create", and where a
 // listener has several callbacks "registerScriptHandler" and "clone", of the
-// touch, keyboard and mouse listeners; "create" of the acceleration and
-// custom listeners. Each callback forwards to the script engine's
-// dispatchHandlerEvent under its handler kind, with the listener as owner.
-// lua_veng_add_manual adds them to their classes.
+// touch, keyboard and mouse listeners (the templates below, which the
+// additions rows of the listeners' description name with the listener's
+// traits); "create" of the acceleration and custom listeners. Each callback
+// forwards to the script engine's dispatchHandlerEvent under its handler
+// kind, with the listener as owner. lua_veng_add_manual adds them to their
+// classes.
 #pragma once
 
-struct lua_State;
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-int lua_veng_EventListenerKeyboard_create(lua_State* L);
-int lua_veng_EventListenerKeyboard_registerScriptHandler(lua_State* L);
-int lua_veng_EventListenerKeyboard_clone(lua_State* L);
+#include "bindings/runtime/HandWritten.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
+#include "script/LuaHandler.h"
+#include "script/ScriptHandlerMgr.h"
+#include "script/conversions/NumberNarrowing.h"
 
-int lua_veng_EventListenerTouchOneByOne_create(lua_State* L);
-int lua_veng_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L);
-int lua_veng_EventListenerTouchOneByOne_clone(lua_State* L);
+namespace event_listeners {
 
-int lua_veng_EventListenerTouchAllAtOnce_create(lua_State* L);
-int lua_veng_EventListenerTouchAllAtOnce_registerScriptHandler(lua_State* L);
-int lua_veng_EventListenerTouchAllAtOnce_clone(lua_State* L);
+// A listener's handlers are filed under its engine identity, the address its
+// death is reported with.
+inline void* owner(veng::Ref* listener) { return listener; }
 
-int lua_veng_EventListenerMouse_create(lua_State* L);
-int lua_veng_EventListenerMouse_registerScriptHandler(lua_State* L);
-int lua_veng_EventListenerMouse_clone(lua_State* L);
+// Hands one fired callback to the script engine, which calls the listener's
+// function of that kind; answers the function's result (0 without one, or
+// when no script engine exists any more).
+int forward(veng::Ref* listener, int kind, void* args);
+
+// What differs between the listeners with several callbacks: their kinds,
+// which callback a kind sets, and the state a clone takes besides handlers.
+// Each callable holds the listener it lives in.
+struct OneByOne {
+    using Listener = veng::EventListenerTouchOneByOne;
+    static constexpr int firstKind = veng::HANDLER_TOUCH_BEGAN;
+    static constexpr int lastKind = veng::HANDLER_TOUCH_CANCELLED;
+
+    static void setCallback(Listener* l, int kind) {
+        if (kind == veng::HANDLER_TOUCH_BEGAN) {
+            // The engine claims the touch exactly when the function answers
+            // true or a non-zero number.
+            l->onTouchBegan = [l](veng::Touch* touch, veng::Event* event) {
+                veng::TouchEventArgs args{touch, event};
+                return forward(l, veng::HANDLER_TOUCH_BEGAN, &args) != 0;
+            };
+            return;
+        }
+        auto callable = [l, kind](veng::Touch* touch, veng::Event* event) {
+            veng::TouchEventArgs args{touch, event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_TOUCH_MOVED)
+            l->onTouchMoved = callable;
+        else if (kind == veng::HANDLER_TOUCH_ENDED)
+            l->onTouchEnded = callable;
+        else
+            l->onTouchCancelled = callable;
+    }
+    static void copyState(const Listener* from, Listener* to) {
+        to->setSwallowTouches(from->isSwallowTouches());
+    }
+};
+
+struct AllAtOnce {
+    using Listener = veng::EventListenerTouchAllAtOnce;
+    static constexpr int firstKind = veng::HANDLER_TOUCHES_BEGAN;
+    static constexpr int lastKind = veng::HANDLER_TOUCHES_CANCELLED;
+
+    static void setCallback(Listener* l, int kind) {
+        // The record takes its own copy of the engine's touches.
+        auto callable = [l, kind](const std::vector<veng::Touch*>& touches, veng::Event* event) {
+            veng::TouchesEventArgs args{touches, event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_TOUCHES_BEGAN)
+            l->onTouchesBegan = callable;
+        else if (kind == veng::HANDLER_TOUCHES_MOVED)
+            l->onTouchesMoved = callable;
+        else if (kind == veng::HANDLER_TOUCHES_ENDED)
+            l->onTouchesEnded = callable;
+        else
+            l->onTouchesCancelled = callable;
+    }
+    static void copyState(const Listener*, Listener*) {}
+};
+
+struct Keyboard {
+    using Listener = veng::EventListenerKeyboard;
+    static constexpr int firstKind = veng::HANDLER_KEY_PRESSED;
+    static constexpr int lastKind = veng::HANDLER_KEY_RELEASED;
+
+    static void setCallback(Listener* l, int kind) {
+        auto callable = [l, kind](veng::EventKeyboard::KeyCode keyCode, veng::Event* event) {
+            veng::KeyboardEventArgs args{static_cast<int>(keyCode), event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_KEY_PRESSED)
+            l->onKeyPressed = callable;
+        else
+            l->onKeyReleased = callable;
+    }
+    static void copyState(const Listener*, Listener*) {}
+};
+
+struct Mouse {
+    using Listener = veng::EventListenerMouse;
+    static constexpr int firstKind = veng::HANDLER_MOUSE_DOWN;
+    static constexpr int lastKind = veng::HANDLER_MOUSE_SCROLL;
+
+    static void setCallback(Listener* l, int kind) {
+        auto callable = [l, kind](veng::EventMouse* event) {
+            veng::MouseEventArgs args{event};
+            forward(l, kind, &args);
+        };
+        if (kind == veng::HANDLER_MOUSE_DOWN)
+            l->onMouseDown = callable;
+        else if (kind == veng::HANDLER_MOUSE_UP)
+            l->onMouseUp = callable;
+        else if (kind == veng::HANDLER_MOUSE_MOVE)
+            l->onMouseMove = callable;
+        else
+            l->onMouseScroll = callable;
+    }
+    static void copyState(const Listener*, Listener*) {}
+};
+
+// cls:create(): a listener without callbacks.
+template <class Listener, class Traits>
+int create(lua_State* L, const binding::Binding& b) {
+    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
+    binding::check_count(L, b);
+    auto* listener = Listener::create();
+    if (!listener) return 0;
+    binding::push_result(L, listener);
+    return 1;
+}
+
+// listener:registerScriptHandler(function, kind). A kind the class does not
+// have files nothing, and the function stored for it is released again.
+template <class Listener, class Traits>
+int register_script_handler(lua_State* L, const binding::Binding& b) {
+    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
+    auto* self = binding::checked_self<Listener>(L, b);
+    binding::check_count(L, b);
+    LuaHandler function = LuaHandler::store(L, 2);
+    const int kind = luaconv::to_int32(lua_tonumber(L, 3));
+    if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
+    ScriptHandlerMgr::of(L).setHandler(owner(self), std::move(function), kind);
+    Traits::setCallback(self, kind);
+    return 0;
+}
+
+// listener:clone(): a new listener with its own ids for the source's
+// functions, and callbacks only where the source has a handler.
+template <class Listener, class Traits>
+int clone(lua_State* L, const binding::Binding& b) {
+    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
+    auto* self = binding::checked_self<Listener>(L, b);
+    binding::check_count(L, b);
+    auto* copy = Listener::create();
+    if (!copy) return 0;
+    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
+    for (int kind = Traits::firstKind; kind <= Traits::lastKind; ++kind) {
+        const LuaHandler* source = handlers.handler(owner(self), kind);
+        if (!source) continue;
+        LuaHandler copied = source->duplicate();
+        if (!copied) continue;  // the source's id holds no function
+        handlers.setHandler(owner(copy), std::move(copied), kind);
+        Traits::setCallback(copy, kind);
+    }
+    Traits::copyState(self, copy);
+    binding::push_result(L, copy);
+    return 1;
+}
+
+}  // namespace event_listeners
 
 // cc.EventListenerCustom:create(event name, function).
 int lua_veng_EventListenerCustom_create(lua_State* L);

@@ -3,11 +3,15 @@
 #include <string>
 
 #include "bindings/auto/core/application.h"
+#include "bindings/auto/core/draw_nodes.h"
+#include "bindings/auto/core/event_listeners.h"
+#include "bindings/auto/core/layers.h"
+#include "bindings/auto/core/particle_systems.h"
 #include "bindings/auto/core/properties.h"
+#include "bindings/auto/core/shader_programs.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/lua_veng_draw_program_methods.h"
-#include "bindings/manual/lua_veng_blend_setters.h"
 #include "bindings/manual/lua_veng_core_methods.h"
 #include "bindings/manual/lua_veng_event_listeners.h"
 #include "bindings/manual/lua_veng_layer_input.h"

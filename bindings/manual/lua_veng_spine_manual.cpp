@@ -13,7 +13,6 @@
 
 #include "bindings/auto/spine/skeletons.h"
 #include "bindings/manual/LuaSkeletonAnimation.h"
-#include "bindings/manual/lua_veng_blend_setters.h"
 #include "bindings/runtime/HandWritten.h"
 #include "bindings/runtime/Messages.h"
 #include "bindings/runtime/ToluaStyle.h"
@@ -132,16 +131,6 @@ int lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler(lua_State* L) {
     // The listener stays: it keeps the released id and calls nothing.
     ScriptHandlerMgr::of(L).dropHandler(skeleton, kind);
     return 0;
-}
-
-// Two factors set the blend function and answer nothing; every other count
-// is the generated binding's.
-int lua_veng_spine_SkeletonAnimation_setBlendFunc(lua_State* L) {
-    static constexpr binding::Binding b{"sp.SkeletonAnimation:setBlendFunc",
-                                        "lua_veng_spine_SkeletonAnimation_setBlendFunc",
-                                        binding::Form::Method, true, 2};
-    return blend_setters::setFactors<spine::SkeletonAnimation>(L, b,
-                                                               lua_veng_spine_SkeletonRenderer_setBlendFunc);
 }
 
 // The arguments of addAnimation and setAnimation; false when one does not

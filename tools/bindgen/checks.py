@@ -95,6 +95,9 @@ def check_modules(modules, reference_classes):
                     check_method(cls, method, problems)
                     if module.message_style == "tolua":
                         check_tolua_method(cls, method, problems)
+                check_additions(cls, names, module.message_style, problems)
+            for cls in group.declared_by_hand:
+                check_additions(cls, set(), module.message_style, problems)
         registered = set(known) | set(module.elsewhere)
         for name in module.order:
             cls = described.get(name)
@@ -113,6 +116,22 @@ def check_modules(modules, reference_classes):
             registered.add(name)
         known.update(described)
     return problems
+
+
+def check_additions(cls, row_names, message_style, problems):
+    """An addition has a binding of its own: one that replaces a row of the
+    class table needs a name besides the generated binding's."""
+    added = set()
+    for addition in cls.additions:
+        where = "%s:%d: %s:%s" % (cls.path, addition.line, cls.lua_name, addition.lua_name)
+        if message_style == "tolua":
+            problems.append("%s: a tolua-style class has no additions (mark the row hand-written)" % where)
+        if addition.lua_name in added:
+            problems.append("%s: the addition is listed twice" % where)
+        added.add(addition.lua_name)
+        if addition.lua_name in row_names and addition.binding is None:
+            problems.append("%s: the addition replaces the generated binding of its table's row: "
+                            "name its own in Notes (binding <name>)" % where)
 
 
 def check_unregistered_base(cls, registered, described, problems):

@@ -74,6 +74,28 @@ marks a binding whose lua_CFunction is written by hand under the same name;
 one containing "binding named after the engine function" names the binding
 after the engine function it calls (lua_veng_Cache_getFrameByName for the Lua
 method getFrame) instead of after the Lua method.
+
+After a class table, a line "additions" opens the table of the class's
+hand-written additions: methods that a hand-written entry installs in the
+class table after the registrations (lua_veng_add_manual), each one calling a
+template that several rows share, from the header the line names (included by
+the group's source only). The generator writes the named binding and its
+description; the registration leaves it out.
+
+    additions bindings/manual/lua_veng_blend_setters.h
+    | Lua method   | Form        | Through                                           | Count | Notes |
+    |--------------|-------------|---------------------------------------------------|-------|-------|
+    | setBlendFunc | method      | blend_setters::set_factors<lua_veng_Sprite_setBlendFunc> | 1 | binding lua_veng_Sprite_setBlendFunc_factors |
+    | create       | hand-written | event_listeners::create                          | 0     |       |
+
+Form is the message form of the binding's description: new, method, static,
+static* or hand-written (the count message without a blank around its line
+break). Through names the template; the binding calls it with the engine
+class as its first template argument, then those written, and with the Lua
+state and the description: `blend_setters::set_factors<veng::Sprite,
+lua_veng_Sprite_setBlendFunc>(L, b)`. The binding is named
+`<native prefix><Class>_<Lua method>`, or as a Notes entry "binding <name>"
+says.
 """
 
 import os
@@ -155,6 +177,33 @@ class Method:
         return self.functions[-1].required()
 
 
+class Addition:
+    """A hand-written addition's row: a binding calling a shared template."""
+
+    FORMS = ("new", "method", "static", "static*", "hand-written")
+
+    def __init__(self, lua_name, form, through, count, notes, line):
+        self.lua_name = lua_name
+        self.form = form
+        self.through = through
+        self.count = count
+        self.notes = notes
+        self.line = line
+        m = re.search(r"\bbinding\s+([A-Za-z_]\w*)", notes)
+        self.binding = m.group(1) if m else None
+
+    def call(self, cpp_class):
+        """The template call with the engine class put first among its
+        template arguments."""
+        name, bracket, rest = self.through.partition("<")
+        if not bracket:
+            return "%s<%s>(L, b)" % (name, cpp_class)
+        return "%s<%s, %s(L, b)" % (name, cpp_class, rest)
+
+
+THROUGH_RE = re.compile(r"^[A-Za-z_][\w:]*(<.*>)?$")
+
+
 class Class:
     def __init__(self, lua_name, base, options, path, line):
         self.lua_name = lua_name
@@ -162,6 +211,7 @@ class Class:
         self.path = path
         self.line = line
         self.methods = []
+        self.additions = []
         self.hand_written_engine = False
         self.is_ref = True
         self.lua_owned = False
@@ -202,6 +252,8 @@ class Group:
         self.name = os.path.splitext(os.path.basename(path))[0]
         self.module_dir = module_dir
         self.includes = []
+        self.source_includes = []   # the headers of the additions' templates
+        self.declared_by_hand = []  # classes of "additions for": only their additions are generated
         self.classes = []
 
 
@@ -322,12 +374,30 @@ def strip_comment(line):
     return line if i < 0 else line[:i]
 
 
+def parse_addition(cells, path, number):
+    if len(cells) not in (4, 5):
+        raise DescriptionError(path, number, "an addition row has 4 or 5 cells, found %d" % len(cells))
+    lua_name, form, through, count = cells[:4]
+    notes = cells[4] if len(cells) == 5 else ""
+    if form not in Addition.FORMS:
+        raise DescriptionError(path, number, "form %r is none of %s" % (form, ", ".join(Addition.FORMS)))
+    if not THROUGH_RE.match(through):
+        raise DescriptionError(path, number, "through %r is not a template name, with or without arguments"
+                               % through)
+    try:
+        count_value = int(count)
+    except ValueError:
+        raise DescriptionError(path, number, "count %r is not a number" % count)
+    return Addition(lua_name, form, through, count_value, notes, number)
+
+
 CLASS_RE = re.compile(r"^class\s+([A-Za-z_][\w.]*)\s*(?::\s*([A-Za-z_][\w.]*))?\s*((?:\[[^\]]*\]\s*)*)$")
 
 
 def parse_group(path, module_dir):
     group = Group(path, module_dir)
     current = None
+    in_additions = False
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     for number, raw in enumerate(lines, 1):
@@ -340,6 +410,9 @@ def parse_group(path, module_dir):
                 raise DescriptionError(path, number, "table row outside a class")
             cells = table_cells(stripped)
             if cells[0] in ("Lua method",) or set(cells[0]) <= set("-: "):
+                continue
+            if in_additions:
+                current.additions.append(parse_addition(cells, path, number))
                 continue
             if len(cells) not in (5, 6):
                 raise DescriptionError(path, number, "a row has 5 or 6 cells, found %d" % len(cells))
@@ -365,6 +438,21 @@ def parse_group(path, module_dir):
                 flat.extend(x.strip() for x in o.split(",") if x.strip())
             current = Class(m.group(1), m.group(2), flat, path, number)
             group.classes.append(current)
+            in_additions = False
+        elif stripped.split()[0] == "additions":
+            words = stripped.split()
+            if len(words) == 4 and words[1] == "for":
+                # A class that a hand-written entry declares, with the rows
+                # of its table that are additions.
+                current = Class(words[2], None, ["engine: hand-written"], path, number)
+                group.declared_by_hand.append(current)
+            elif current is None or in_additions:
+                raise DescriptionError(path, number, "an additions table follows its class's table")
+            elif len(words) != 2:
+                raise DescriptionError(path, number, "additions names the header of their templates")
+            if words[-1] not in group.source_includes:
+                group.source_includes.append(words[-1])
+            in_additions = True
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % stripped)
     return group

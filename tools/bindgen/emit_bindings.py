@@ -9,7 +9,7 @@ from cpp_types import TOLUA_ARGUMENTS, qualify, tolua_result_pusher
 from emit_standins import HEADER_NOTE, forward_declaration, is_nested_class, standins_of
 
 FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static": "binding::Form::Static",
-         "static*": "binding::Form::StaticOverloaded"}
+         "static*": "binding::Form::StaticOverloaded", "hand-written": "binding::Form::HandWritten"}
 
 
 def named_after_engine_function(module, method):
@@ -28,6 +28,27 @@ def native_name(module, cls, method):
     else:
         tail = method.lua_name
     return "%s%s_%s" % (module.native_prefix, cls.plain_name, tail)
+
+
+def addition_message_name(module, cls, addition):
+    """The name the addition's messages give: the row's binding name."""
+    return "%s%s_%s" % (module.native_prefix, cls.plain_name, addition.lua_name)
+
+
+def addition_name(module, cls, addition):
+    return addition.binding or addition_message_name(module, cls, addition)
+
+
+def emit_addition(module, cls, addition):
+    """A hand-written addition: its description, then the shared template
+    it names, which the frame's pieces inline as in a written-out binding."""
+    return "\n".join([
+        "int %s(lua_State* L)" % addition_name(module, cls, addition), "{",
+        '    static constexpr binding::Binding b{"%s:%s", "%s", %s, true, %d};'
+        % (cls.lua_name, addition.lua_name, addition_message_name(module, cls, addition),
+           FORMS[addition.form], addition.count),
+        "    return %s;" % addition.call(cls.cpp_name),
+        "}"])
 
 
 def define_class_name(module, cls):
@@ -155,19 +176,34 @@ def emit_group_header(module, group, traits, source, standin_header=None):
         for method in cls.methods:
             note = "  // hand-written" if method.hand_written else ""
             out.append("int %s(lua_State* L);%s" % (native_name(module, cls, method), note))
+        for addition in cls.additions:
+            out.append("int %s(lua_State* L);  // added by hand" % addition_name(module, cls, addition))
+    for cls in group.declared_by_hand:
+        for addition in cls.additions:
+            out.append("int %s(lua_State* L);  // declared by hand" % addition_name(module, cls, addition))
     return "\n".join(out) + "\n"
 
 
 def emit_group_source(module, group, header_include, source):
-    out = [HEADER_NOTE % source, '#include "%s"' % header_include, ""]
+    out = [HEADER_NOTE % source, '#include "%s"' % header_include]
+    out += ['#include "%s"' % h for h in group.source_includes]
+    out.append("")
     for cls in group.classes:
         out.append("// %s" % cls.lua_name)
         for method in cls.methods:
             if not method.hand_written:
                 out.append(emit_binding(module, cls, method))
                 out.append("")
+        for addition in cls.additions:
+            out.append(emit_addition(module, cls, addition))
+            out.append("")
         out.append(emit_registration(module, cls))
         out.append("")
+    for cls in group.declared_by_hand:
+        out.append("// %s, declared by hand" % cls.lua_name)
+        for addition in cls.additions:
+            out.append(emit_addition(module, cls, addition))
+            out.append("")
     return "\n".join(out)
 
 

@@ -102,6 +102,15 @@ class GroupParsingTest(TreeTest):
             ("class cc.A [sticky]\n", 1, "unknown class option [sticky]"),
             ("class cc.A extends cc.B\n", 1, "class line must read"),
             ("klass cc.A\n", 1, "unrecognised line: klass cc.A"),
+            # additions tables
+            ("additions h.h\n", 1, "an additions table follows its class's table"),
+            ("class cc.A\nadditions\n", 2, "additions names the header of their templates"),
+            ("class cc.A\nadditions h.h\nadditions h.h\n", 3, "an additions table follows its class's table"),
+            ("class cc.A\nadditions h.h\n| f | method | t::f |\n", 3, "an addition row has 4 or 5 cells, found 3"),
+            ("class cc.A\nadditions h.h\n| f | quiet | t::f | 0 |\n", 3,
+             "form 'quiet' is none of new, method, static, static*, hand-written"),
+            ("class cc.A\nadditions h.h\n| f | method | t::f(L) | 0 |\n", 3, "through 't::f(L)' is not a template name"),
+            ("class cc.A\nadditions h.h\n| f | method | t::f | x |\n", 3, "count 'x' is not a number"),
         ]
         for text, line, message in cases:
             with self.subTest(text=text):

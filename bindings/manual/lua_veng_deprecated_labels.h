@@ -1,0 +1,44 @@
+// The former label classes "cc.LabelBMFont" and "cc.LabelTTF", declared by
+// lua_veng_deprecated_register_labels. Their bindings count first and read
+// afterwards, and a value that does not read makes the call do nothing at
+// all (no error); setters return nothing (binding::QuietCall). Their plain
+// getters and setters are the additions rows of the labels' description,
+// which name the templates below with the engine member.
+#pragma once
+
+#include <type_traits>
+
+#include "bindings/runtime/HandWritten.h"
+#include "engine/2d/LabelBMFont.h"
+#include "engine/2d/LabelTTF.h"
+
+BINDING_LUA_CLASS(veng::LabelBMFont, "cc.LabelBMFont", true);
+BINDING_LUA_CLASS(veng::LabelTTF, "cc.LabelTTF", true);
+
+namespace deprecated_labels {
+
+// The value a one-parameter setter takes, as the frame reads it.
+template <class Setter>
+struct SetterValue;
+template <class Base, class Parameter>
+struct SetterValue<void (Base::*)(Parameter)> {
+    using type = std::decay_t<Parameter>;
+};
+
+// label:getX(): the engine member's value.
+template <class T, auto getter>
+int get(lua_State* L, const binding::Binding& b) {
+    return binding::method<T, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, T* self) { c.list<>([self] { return (self->*getter)(); }); });
+}
+
+// label:setX(value): the engine member with the value, no result.
+template <class T, auto setter>
+int set(lua_State* L, const binding::Binding& b) {
+    using Value = typename SetterValue<decltype(setter)>::type;
+    return binding::method<T, binding::QuietCall>(L, b, [](binding::QuietCall& c, T* self) {
+        c.list<Value>([self](const Value& value) { (self->*setter)(value); });
+    });
+}
+
+}  // namespace deprecated_labels

@@ -1,0 +1,135 @@
+"""A class's additions table: rows whose generated binding calls a shared
+hand-written template, which the registration leaves to the hand-written
+entry that installs them."""
+
+import os
+import unittest
+
+from support import TreeTest
+from checks import check_modules
+from description import load_tree
+import bindgen
+import emit_bindings
+
+MODULE = "module cc\nregistration r\nnative-prefix lua_cc_\norder 1: cc.Sprite\n"
+
+SPRITE = """
+class cc.Sprite : cc.Node  [engine: hand-written]
+| Lua method   | Form   | Argument lists, in trial order | Result | Count | Notes |
+| setBlendFunc | method | (const BlendFunc&)             | void   | 1     |       |
+
+additions bindings/manual/blend.h   # the templates' header
+| Lua method   | Form         | Through                                            | Count | Notes |
+|--------------|--------------|----------------------------------------------------|-------|-------|
+| setBlendFunc | method       | blend::set_factors<lua_cc_Sprite_setBlendFunc>     | 1     | binding lua_cc_Sprite_setBlendFunc_factors |
+| create       | hand-written | listeners::create                                  | 0     |       |
+| register     | static       | listeners::register_handler<listeners::Keys, 3>    | 2     |       |
+"""
+
+
+class AdditionsTest(TreeTest):
+    def sprite(self):
+        self.write("cc/module.bind", MODULE)
+        self.write("cc/sprite.bind", SPRITE)
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        (group,) = module.groups
+        (cls,) = group.classes
+        return module, group, cls
+
+    def test_the_table_follows_the_class_and_names_its_header(self):
+        module, group, cls = self.sprite()
+        self.assertEqual([m.lua_name for m in cls.methods], ["setBlendFunc"])
+        self.assertEqual([(a.lua_name, a.form, a.count, a.binding) for a in cls.additions], [
+            ("setBlendFunc", "method", 1, "lua_cc_Sprite_setBlendFunc_factors"),
+            ("create", "hand-written", 0, None),
+            ("register", "static", 2, None)])
+        self.assertEqual(group.source_includes, ["bindings/manual/blend.h"])
+        self.assertEqual(group.includes, [])   # the group header does not include the templates
+
+    def test_each_row_becomes_a_binding_calling_its_template_with_the_class_first(self):
+        module, group, cls = self.sprite()
+        cases = [
+            (0, "int lua_cc_Sprite_setBlendFunc_factors(lua_State* L)",
+             '{"cc.Sprite:setBlendFunc", "lua_cc_Sprite_setBlendFunc", binding::Form::Method, true, 1}',
+             "return blend::set_factors<veng::Sprite, lua_cc_Sprite_setBlendFunc>(L, b);"),
+            (1, "int lua_cc_Sprite_create(lua_State* L)",
+             '{"cc.Sprite:create", "lua_cc_Sprite_create", binding::Form::HandWritten, true, 0}',
+             "return listeners::create<veng::Sprite>(L, b);"),
+            (2, "int lua_cc_Sprite_register(lua_State* L)",
+             '{"cc.Sprite:register", "lua_cc_Sprite_register", binding::Form::Static, true, 2}',
+             "return listeners::register_handler<veng::Sprite, listeners::Keys, 3>(L, b);"),
+        ]
+        for index, signature, description, call in cases:
+            with self.subTest(row=cls.additions[index].lua_name):
+                text = emit_bindings.emit_addition(module, cls, cls.additions[index])
+                self.assertTrue(text.startswith(signature + "\n{"), text)
+                self.assertIn("static constexpr binding::Binding b" + description + ";", text)
+                self.assertIn(call, text)
+
+    def test_the_header_declares_them_the_source_defines_them_the_registration_leaves_them_out(self):
+        module, group, cls = self.sprite()
+        header = emit_bindings.emit_group_header(module, group, [], "cc/sprite.bind")
+        source = emit_bindings.emit_group_source(module, group, "gen/cc/sprite.h", "cc/sprite.bind")
+        for name in ("lua_cc_Sprite_setBlendFunc_factors", "lua_cc_Sprite_create", "lua_cc_Sprite_register"):
+            self.assertIn("int %s(lua_State* L);  // added by hand" % name, header)
+            self.assertIn("int %s(lua_State* L)\n{" % name, source)
+        self.assertNotIn("blend.h", header)
+        self.assertTrue(source.splitlines()[2:4] == ['#include "gen/cc/sprite.h"',
+                                                     '#include "bindings/manual/blend.h"'], source)
+        registration = emit_bindings.emit_registration(module, cls)
+        self.assertIn('{"setBlendFunc", lua_cc_Sprite_setBlendFunc},', registration)
+        self.assertNotIn("factors", registration)
+        self.assertNotIn("create", registration)
+
+    def test_a_class_declared_by_hand_has_only_its_additions_generated(self):
+        self.write("cc/module.bind", MODULE)
+        self.write("cc/sprite.bind", SPRITE)
+        self.write("cc/labels.bind", """
+            additions for cc.Label bindings/manual/labels.h
+            | Lua method | Form   | Through                            | Count | Notes |
+            | getText    | method | labels::get<&veng::Label::getText> | 0     |       |
+            additions for cc.OldLabel bindings/manual/labels.h
+            | setText    | method | labels::set<&veng::OldLabel::setText> | 1  |       |
+            """)
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        self.assertEqual(check_modules([module], {"cc.Node": None}), [])   # in no registration order
+        labels = [g for g in module.groups if g.name == "labels"][0]
+        self.assertEqual(labels.classes, [])
+        self.assertEqual([(c.lua_name, c.cpp_name, [a.lua_name for a in c.additions])
+                          for c in labels.declared_by_hand],
+                         [("cc.Label", "veng::Label", ["getText"]), ("cc.OldLabel", "veng::OldLabel", ["setText"])])
+        self.assertEqual(labels.source_includes, ["bindings/manual/labels.h"])
+        header = emit_bindings.emit_group_header(module, labels, [], "cc/labels.bind")
+        source = emit_bindings.emit_group_source(module, labels, "gen/cc/labels.h", "cc/labels.bind")
+        self.assertIn("int lua_cc_Label_getText(lua_State* L);  // declared by hand", header)
+        self.assertIn("return labels::set<veng::OldLabel, &veng::OldLabel::setText>(L, b);", source)
+        self.assertIn('{"cc.OldLabel:setText", "lua_cc_OldLabel_setText", binding::Form::Method, true, 1}', source)
+        self.assertNotIn("define_class", source)
+
+    def test_the_checks(self):
+        table = ("class cc.Sprite\n| setBlendFunc | method | (const BlendFunc&) | void | 1 |\n"
+                 "additions h.h\n%s\n")
+        cases = [
+            ("| setBlendFunc | method | t::f | 2 | binding lua_x |", None),
+            ("| setBlendFunc | method | t::f | 2 |",
+             "classes.bind:4: cc.Sprite:setBlendFunc: the addition replaces the generated binding of its table's row"),
+            ("| f | method | t::f | 0 |\n| f | method | t::g | 0 |", "classes.bind:5: cc.Sprite:f: the addition is listed twice"),
+        ]
+        for rows, message in cases:
+            with self.subTest(rows=rows):
+                self.write("cc/module.bind", MODULE)
+                self.write("cc/classes.bind", table % rows)
+                found = check_modules(load_tree(self.root), {"cc.Node": None})
+                self.assertEqual(found, [] if message is None else [found[0]], found)
+                if message:
+                    self.assertIn(message, found[0])
+        self.write("cc/module.bind", "module global\nregistration r\nmessage-style tolua\norder 1: cc.Sprite\n")
+        self.write("cc/classes.bind", "class cc.Sprite\nadditions h.h\n| f | method | t::f | 0 |\n")
+        found = check_modules(load_tree(self.root), {})
+        self.assertTrue(any("a tolua-style class has no additions" in p for p in found), found)
+
+
+if __name__ == "__main__":
+    unittest.main()
