@@ -1,7 +1,6 @@
 // "cc.LabelBMFont" and "cc.LabelTTF", the former label classes: their
-// declaration and the bindings that are not plain getters and setters. Three
-// raise where the others do nothing: the two "setBlendFunc" their
-// invalid-arguments error, and "create" its wrong-count error.
+// declaration and the bindings that are not plain getters and setters.
+// "create" raises its wrong-count error where the others do nothing.
 #include "bindings/manual/lua_veng_deprecated_labels.h"
 
 #include <new>
@@ -36,10 +35,6 @@ int construct(lua_State* L, const Binding& b) {
     });
 }
 
-// "setBlendFunc" raises its invalid-arguments error, where the other
-// setters do nothing.
-using BlendSetterCall = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
-
 // ---- cc.LabelBMFont ----
 
 int bmfontNew(lua_State* L) {
@@ -57,13 +52,6 @@ int bmfontGetLetter(lua_State* L) {
                 return binding::NotPushed{};
             });
         });
-}
-
-int bmfontSetBlendFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setBlendFunc, 1);
-    return binding::method<LabelBMFont, BlendSetterCall>(L, b, [](BlendSetterCall& c, LabelBMFont* self) {
-        c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
-    });
 }
 
 int bmfontInitWithString(lua_State* L) {
@@ -190,13 +178,6 @@ int ttfEnableStroke(lua_State* L) {
     });
 }
 
-int ttfSetBlendFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setBlendFunc, 1);
-    return binding::method<LabelTTF, BlendSetterCall>(L, b, [](BlendSetterCall& c, LabelTTF* self) {
-        c.list<veng::BlendFunc>([self](const veng::BlendFunc& f) { self->setBlendFunc(f); });
-    });
-}
-
 int ttfDisableShadow(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableShadow, 0);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
@@ -268,7 +249,7 @@ void lua_veng_deprecated_register_labels(lua_State* L) {
         {"isOpacityModifyRGB", lua_veng_LabelBMFont_isOpacityModifyRGB},
         {"getLetter", bmfontGetLetter},
         {"getString", lua_veng_LabelBMFont_getString},
-        {"setBlendFunc", bmfontSetBlendFunc},
+        {"setBlendFunc", lua_veng_LabelBMFont_setBlendFunc},
         {"setString", lua_veng_LabelBMFont_setString},
         {"initWithString", bmfontInitWithString},
         {"setOpacityModifyRGB", lua_veng_LabelBMFont_setOpacityModifyRGB},
@@ -300,7 +281,7 @@ void lua_veng_deprecated_register_labels(lua_State* L) {
         {"setFontSize", lua_veng_LabelTTF_setFontSize},
         {"getVerticalAlignment", lua_veng_LabelTTF_getVerticalAlignment},
         {"getTextDefinition", lua_veng_LabelTTF_getTextDefinition},
-        {"setBlendFunc", ttfSetBlendFunc},
+        {"setBlendFunc", lua_veng_LabelTTF_setBlendFunc},
         {"getFontName", lua_veng_LabelTTF_getFontName},
         {"setHorizontalAlignment", lua_veng_LabelTTF_setHorizontalAlignment},
         {"disableShadow", ttfDisableShadow},

@@ -32,12 +32,16 @@ int get(lua_State* L, const binding::Binding& b) {
         L, b, [](binding::QuietCall& c, T* self) { c.list<>([self] { return (self->*getter)(); }); });
 }
 
+// The call of the two "setBlendFunc", which raise their invalid-arguments
+// error where the other setters do nothing.
+using BlendSetterCall = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
+
 // label:setX(value): the engine member with the value, no result.
-template <class T, auto setter>
+template <class T, auto setter, class Call = binding::QuietCall>
 int set(lua_State* L, const binding::Binding& b) {
     using Value = typename SetterValue<decltype(setter)>::type;
-    return binding::method<T, binding::QuietCall>(L, b, [](binding::QuietCall& c, T* self) {
-        c.list<Value>([self](const Value& value) { (self->*setter)(value); });
+    return binding::method<T, Call>(L, b, [](Call& c, T* self) {
+        c.template list<Value>([self](const Value& value) { (self->*setter)(value); });
     });
 }
 

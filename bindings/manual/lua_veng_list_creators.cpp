@@ -1,5 +1,7 @@
 #include "bindings/manual/lua_veng_list_creators.h"
 
+#include "bindings/manual/lua_veng_list_creator_templates.h"
+
 #include <memory>
 #include <string>
 
@@ -30,20 +32,12 @@
 
 namespace {
 
+using list_creators::finish;
+using list_creators::objectArguments;
+using list_creators::Outcome;
+using list_creators::PointList;
+using list_creators::pushMade;
 using veng::Vec2;
-
-// A point list read into a temporary array that goes with its owner.
-struct PointList {
-    std::unique_ptr<Vec2[]> points;
-    int count = 0;
-
-    bool read(lua_State* L, int index, const char* luaName) {
-        Vec2* raw = nullptr;
-        if (!read_vec2_array_from_lua(L, index, &raw, &count, luaName)) return false;
-        points.reset(raw);
-        return true;
-    }
-};
 
 // The text of a value as tolua's string read gives it: a string, a number's
 // text, and the empty text for anything else.
@@ -52,43 +46,6 @@ std::string toluaText(lua_State* L, int index) {
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     return std::string(text, length);
-}
-
-// What a creator ends with: the object pushed, or a count error raised once
-// every local is gone.
-enum class Outcome { Pushed, Nothing, WrongCount };
-
-int finish(lua_State* L, const binding::Binding& b, Outcome outcome) {
-    if (outcome == Outcome::WrongCount) binding::raise_wrong_count(L, b, binding::argument_count(L));
-    return outcome == Outcome::Pushed ? 1 : 0;
-}
-
-template <class T>
-Outcome pushMade(lua_State* L, T* made) {
-    binding::push_result(L, made);
-    return Outcome::Pushed;
-}
-
-// The Bezier path of the first three points: two controls, then the end.
-template <class Action>
-Outcome createBezier(lua_State* L, const binding::Binding& b) {
-    double duration = 0;
-    if (!read_number_from_lua(L, 2, &duration, b.luaName)) return Outcome::Nothing;
-    PointList list;
-    if (!list.read(L, 3, b.luaName) || list.count < 3) return Outcome::Nothing;
-    veng::ccBezierConfig config;
-    config.controlPoint_1 = list.points[0];
-    config.controlPoint_2 = list.points[1];
-    config.endPosition = list.points[2];
-    list.points.reset();
-    Action* action = Action::create(luaconv::to_float(duration), config);
-    return action ? pushMade(L, action) : Outcome::WrongCount;
-}
-
-template <class Action>
-int bezierCreator(lua_State* L, const binding::Binding& b) {
-    binding::check_count(L, b);
-    return finish(L, b, createBezier<Action>(L, b));
 }
 
 // The spline creators: `make` receives the duration, the control points and
@@ -110,44 +67,7 @@ Outcome createSpline(lua_State* L, const binding::Binding& b, bool readsTension,
     return action ? pushMade(L, action) : Outcome::WrongCount;
 }
 
-// Every argument from index 2 that is an object of T's class, in order;
-// anything else is passed over.
-template <class T>
-veng::Vector<T*> objectArguments(lua_State* L) {
-    veng::Vector<T*> items;
-    for (int i = 2; i <= lua_gettop(L); ++i)
-        if (T* item = luaconv::ref_element_at<T>(L, i)) items.pushBack(item);
-    return items;
-}
-
-// Sequence and Spawn: one table read as the list, else the arguments.
-template <class Action>
-int actionListCreator(lua_State* L, const binding::Binding& b) {
-    if (binding::argument_count(L) < 1) binding::raise_wrong_count(L, b, binding::argument_count(L));
-    {
-        veng::Vector<veng::FiniteTimeAction*> actions;
-        if (binding::argument_count(L) == 1 && lua_istable(L, 2))
-            read_ref_vector_from_lua(L, 2, &actions, b.luaName);
-        else
-            actions = objectArguments<veng::FiniteTimeAction>(L);
-        binding::push_result(L, Action::create(actions));
-    }
-    return 1;
-}
-
 }  // namespace
-
-int lua_veng_BezierBy_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.BezierBy:create", "lua_veng_BezierBy_create", 2);
-    return bezierCreator<veng::BezierBy>(L, b);
-}
-
-int lua_veng_BezierTo_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.BezierTo:create", "lua_veng_BezierTo_create", 2);
-    return bezierCreator<veng::BezierTo>(L, b);
-}
 
 int lua_veng_CatmullRomBy_create(lua_State* L) {
     static constexpr binding::Binding b =
@@ -245,18 +165,6 @@ int lua_veng_Menu_create(lua_State* L) {
         binding::push_result(L, veng::Menu::createWithArray(items));
     }
     return 1;
-}
-
-int lua_veng_Sequence_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Sequence:create", "lua_veng_Sequence_create", 1);
-    return actionListCreator<veng::Sequence>(L, b);
-}
-
-int lua_veng_Spawn_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Spawn:create", "lua_veng_Spawn_create", 1);
-    return actionListCreator<veng::Spawn>(L, b);
 }
 
 // Values that are no objects are passed over; an object that is no

@@ -1,14 +1,13 @@
 // The creators whose arguments are Lua lists or several forms: point lists of
-// the Bezier and spline actions, object lists of sequences, spawns, menus,
-// toggles and layer multiplexers, and the argument forms of the menu items,
-// labels and sprites. lua_veng_add_manual installs each as "create" (and
-// "createWithTTF") of its class.
+// the spline actions, object lists of menus, toggles and layer multiplexers,
+// and the argument forms of the menu items, labels and sprites (the Bezier
+// actions', sequences' and spawns' are additions rows of their descriptions,
+// lua_veng_list_creator_templates.h). lua_veng_add_manual installs each as
+// "create" (and "createWithTTF") of its class.
 #pragma once
 
 struct lua_State;
 
-int lua_veng_BezierBy_create(lua_State* L);
-int lua_veng_BezierTo_create(lua_State* L);
 int lua_veng_CatmullRomBy_create(lua_State* L);
 int lua_veng_CatmullRomTo_create(lua_State* L);
 int lua_veng_CardinalSplineBy_create(lua_State* L);
@@ -18,8 +17,6 @@ int lua_veng_MenuItemLabel_create(lua_State* L);
 int lua_veng_MenuItemSprite_create(lua_State* L);
 int lua_veng_MenuItemToggle_create(lua_State* L);
 int lua_veng_Menu_create(lua_State* L);
-int lua_veng_Sequence_create(lua_State* L);
-int lua_veng_Spawn_create(lua_State* L);
 int lua_veng_LayerMultiplex_create(lua_State* L);
 // cc.Label:createWithTTF(ttfConfig, text [, hAlignment [, maxLineWidth]]).
 int lua_veng_Label_createWithTTF_config(lua_State* L);

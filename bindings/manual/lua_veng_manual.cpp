@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "bindings/auto/core/actions_composite.h"
+#include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/application.h"
 #include "bindings/auto/core/draw_nodes.h"
 #include "bindings/auto/core/event_listeners.h"
