@@ -1,9 +1,8 @@
 // "cc.LabelBMFont" and "cc.LabelTTF", the former label classes: their
-// declaration and the bindings that are not plain getters and setters.
+// declaration and the bindings that are not constructors or plain getters and
+// setters.
 // "create" raises its wrong-count error where the others do nothing.
 #include "bindings/manual/lua_veng_deprecated_labels.h"
-
-#include <new>
 
 #include <tolua++.h>
 
@@ -23,25 +22,7 @@ using veng::Vec2;
 
 namespace {
 
-// "new": the engine's constructor alone, the label autoreleased.
-template <class T>
-int construct(lua_State* L, const Binding& b) {
-    return binding::call(L, b, [](binding::Call& c) {
-        c.list<>([] {
-            auto* label = new (std::nothrow) T();
-            if (label) label->autorelease();
-            return label;
-        });
-    });
-}
-
 // ---- cc.LabelBMFont ----
-
-int bmfontNew(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.LabelBMFont:LabelBMFont", "lua_veng_LabelBMFont_constructor", 0, Form::New);
-    return construct<LabelBMFont>(L, b);
-}
 
 int bmfontGetLetter(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getLetter, 1);
@@ -107,12 +88,6 @@ int bmfontCreate(lua_State* L) {
 }
 
 // ---- cc.LabelTTF ----
-
-int ttfNew(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.LabelTTF:LabelTTF", "lua_veng_LabelTTF_constructor", 0, Form::New);
-    return construct<LabelTTF>(L, b);
-}
 
 int ttfEnableShadow(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableShadow, 3);
@@ -243,7 +218,7 @@ void declareLabel(lua_State* L, const char* plainName, const luaL_Reg* methods) 
 
 void lua_veng_deprecated_register_labels(lua_State* L) {
     static const luaL_Reg bmfontFunctions[] = {
-        {"new", bmfontNew},
+        {"new", lua_veng_LabelBMFont_constructor},
         {"setLineBreakWithoutSpace", lua_veng_LabelBMFont_setLineBreakWithoutSpace},
         {"getBlendFunc", lua_veng_LabelBMFont_getBlendFunc},
         {"isOpacityModifyRGB", lua_veng_LabelBMFont_isOpacityModifyRGB},
@@ -260,7 +235,7 @@ void lua_veng_deprecated_register_labels(lua_State* L) {
         {"create", bmfontCreate},
         {nullptr, nullptr}};
     static const luaL_Reg ttfFunctions[] = {
-        {"new", ttfNew},
+        {"new", lua_veng_LabelTTF_constructor},
         {"enableShadow", ttfEnableShadow},
         {"setDimensions", lua_veng_LabelTTF_setDimensions},
         {"getFontSize", lua_veng_LabelTTF_getFontSize},

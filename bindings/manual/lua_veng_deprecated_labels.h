@@ -6,6 +6,7 @@
 // which name the templates below with the engine member.
 #pragma once
 
+#include <new>
 #include <type_traits>
 
 #include "bindings/runtime/HandWritten.h"
@@ -16,6 +17,18 @@ BINDING_LUA_CLASS(veng::LabelBMFont, "cc.LabelBMFont", true);
 BINDING_LUA_CLASS(veng::LabelTTF, "cc.LabelTTF", true);
 
 namespace deprecated_labels {
+
+// "new": the engine's constructor alone, the label autoreleased.
+template <class T>
+int construct(lua_State* L, const binding::Binding& b) {
+    return binding::call(L, b, [](binding::Call& c) {
+        c.list<>([] {
+            auto* label = new (std::nothrow) T();
+            if (label) label->autorelease();
+            return label;
+        });
+    });
+}
 
 // The value a one-parameter setter takes, as the frame reads it.
 template <class Setter>

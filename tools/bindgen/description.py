@@ -94,8 +94,8 @@ break). Through names the template; the binding calls it with the engine
 class as its first template argument, then those written, and with the Lua
 state and the description: `blend_setters::set_factors<veng::Sprite,
 lua_veng_Sprite_setBlendFunc>(L, b)`. The binding is named
-`<native prefix><Class>_<Lua method>`, or as a Notes entry "binding <name>"
-says.
+`<native prefix><Class>_<Lua method>` (a new row's as a generated
+constructor's), or as a Notes entry "binding <name>" says.
 """
 
 import os

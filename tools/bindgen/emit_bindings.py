@@ -31,8 +31,10 @@ def native_name(module, cls, method):
 
 
 def addition_message_name(module, cls, addition):
-    """The name the addition's messages give: the row's binding name."""
-    return "%s%s_%s" % (module.native_prefix, cls.plain_name, addition.lua_name)
+    """The name the addition's messages give: the row's binding name (a
+    constructor's, as a generated one's, ends in "constructor")."""
+    tail = "constructor" if addition.form == "new" else addition.lua_name
+    return "%s%s_%s" % (module.native_prefix, cls.plain_name, tail)
 
 
 def addition_name(module, cls, addition):
@@ -45,7 +47,8 @@ def emit_addition(module, cls, addition):
     return "\n".join([
         "int %s(lua_State* L)" % addition_name(module, cls, addition), "{",
         '    static constexpr binding::Binding b{"%s:%s", "%s", %s, true, %d};'
-        % (cls.lua_name, addition.lua_name, addition_message_name(module, cls, addition),
+        % (cls.lua_name, cls.plain_name if addition.form == "new" else addition.lua_name,
+           addition_message_name(module, cls, addition),
            FORMS[addition.form], addition.count),
         "    return %s;" % addition.call(cls.cpp_name),
         "}"])

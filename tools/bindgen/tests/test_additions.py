@@ -24,6 +24,7 @@ additions bindings/manual/blend.h   # the templates' header
 | setBlendFunc | method       | blend::set_factors<lua_cc_Sprite_setBlendFunc>     | 1     | binding lua_cc_Sprite_setBlendFunc_factors |
 | create       | hand-written | listeners::create                                  | 0     |       |
 | register     | static       | listeners::register_handler<listeners::Keys, 3>    | 2     |       |
+| new          | new          | labels::construct                                  | 0     |       |
 """
 
 
@@ -43,7 +44,8 @@ class AdditionsTest(TreeTest):
         self.assertEqual([(a.lua_name, a.form, a.count, a.binding) for a in cls.additions], [
             ("setBlendFunc", "method", 1, "lua_cc_Sprite_setBlendFunc_factors"),
             ("create", "hand-written", 0, None),
-            ("register", "static", 2, None)])
+            ("register", "static", 2, None),
+            ("new", "new", 0, None)])
         self.assertEqual(group.source_includes, ["bindings/manual/blend.h"])
         self.assertEqual(group.includes, [])   # the group header does not include the templates
 
@@ -59,6 +61,10 @@ class AdditionsTest(TreeTest):
             (2, "int lua_cc_Sprite_register(lua_State* L)",
              '{"cc.Sprite:register", "lua_cc_Sprite_register", binding::Form::Static, true, 2}',
              "return listeners::register_handler<veng::Sprite, listeners::Keys, 3>(L, b);"),
+            # A constructor's names are a generated constructor's.
+            (3, "int lua_cc_Sprite_constructor(lua_State* L)",
+             '{"cc.Sprite:Sprite", "lua_cc_Sprite_constructor", binding::Form::New, true, 0}',
+             "return labels::construct<veng::Sprite>(L, b);"),
         ]
         for index, signature, description, call in cases:
             with self.subTest(row=cls.additions[index].lua_name):
