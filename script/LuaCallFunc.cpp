@@ -1,7 +1,6 @@
 #include "script/LuaCallFunc.h"
 
 #include "script/HandlerKinds.h"
-#include "engine/base/ScriptSupport.h"
 #include "script/ScriptHandlerMgr.h"
 
 bool LuaCallFunc::assignFunction(const Callback& callback) {
@@ -17,12 +16,12 @@ void LuaCallFunc::execute() {
 }
 
 LuaCallFunc* LuaCallFunc::clone() const {
-    int functionId = ScriptHandlerMgr::instance()->findHandler(this, veng::HANDLER_CALL_FUNC);
-    if (functionId == 0) return nullptr;
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
+    const LuaHandler* function = handlers ? handlers->handler(this, veng::HANDLER_CALL_FUNC) : nullptr;
+    if (!function || !*function) return nullptr;
     auto* copy = new LuaCallFunc();
     if (_callback) copy->_callback = _callback;
     copy->autorelease();
-    int copiedId = veng::ScriptEngineManager::getInstance()->getScriptEngine()->duplicateHandler(functionId);
-    ScriptHandlerMgr::instance()->setHandler(copy, copiedId, veng::HANDLER_CALL_FUNC);
+    handlers->setHandler(copy, function->duplicate(), veng::HANDLER_CALL_FUNC);
     return copy;
 }

@@ -1,6 +1,6 @@
 #include "script/LuaEngine.h"
 
-#include "script/ScriptHandlerMgr.h"
+#include "script/LuaRuntime.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int LuaEngine::scriptLanguage() { return veng::kScriptTypeLua; }
 void LuaEngine::forgetObject(veng::Ref* object) {
     if (!object) return;
     if (_stack && object != _stack) _stack->forgetObject(object);
-    ScriptHandlerMgr::instance()->dropAllHandlers(object);
+    LuaRuntime::dropObjectHandlers(object);
 }
 
 void LuaEngine::forgetPlainObject(void* object, const char* rttiName) {

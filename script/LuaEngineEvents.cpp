@@ -71,7 +71,7 @@ veng::Vec2 touchPosition(const veng::Touch* touch) {
 }
 
 int findHandler(const void* object, int kind) {
-    return ScriptHandlerMgr::instance()->findHandler(object, kind);
+    return ScriptHandlerMgr::findEngineHandler(object, kind);
 }
 
 // A fixed-size text field read no further than its size.

@@ -1,8 +1,11 @@
 #include "script/LuaHandler.h"
 
+#include <utility>
+
 #include <lua.hpp>
 
 #include "script/LuaEngine.h"
+#include "script/LuaRuntime.h"
 #include "script/LuaStack.h"
 #include "script/tolua_fix.h"
 
@@ -12,18 +15,32 @@ LuaStack* LuaHandler::stack() {
     return stack && stack->luaState() ? stack : nullptr;
 }
 
-LuaHandler LuaHandler::adopt(int functionId) noexcept { return LuaHandler(functionId); }
+LuaHandler::LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept
+    : _link(id > 0 ? std::move(link) : nullptr), _id(id > 0 && _link ? id : 0) {}
 
-LuaHandler LuaHandler::store(lua_State* L, int index) {
-    return LuaHandler(toluafix_store_function(L, index, 0));
+LuaHandler LuaHandler::adopt(int functionId) noexcept {
+    LuaStack* s = stack();
+    if (functionId <= 0 || !s) return LuaHandler();
+    return LuaHandler(LuaRuntime::of(s->luaState()).link(), functionId);
 }
 
-LuaHandler::LuaHandler(LuaHandler&& other) noexcept : _id(other._id) { other._id = 0; }
+LuaHandler LuaHandler::store(lua_State* L, int index) {
+    const int id = toluafix_store_function(L, index, 0);
+    if (id <= 0) return LuaHandler();
+    return LuaHandler(LuaRuntime::of(L).link(), id);
+}
+
+int LuaHandler::storeForEngine(lua_State* L, int index) { return store(L, index).release(); }
+
+LuaHandler::LuaHandler(LuaHandler&& other) noexcept : _link(std::move(other._link)), _id(other._id) {
+    other._id = 0;
+}
 
 LuaHandler& LuaHandler::operator=(LuaHandler&& other) noexcept {
     if (this == &other) return *this;
-    // The same id handed over again is kept, not released and then held.
-    if (other._id != _id) reset();
+    // The same function handed over again is kept, not released and then held.
+    if (other._id != _id || other._link != _link) reset();
+    _link = std::move(other._link);
     _id = other._id;
     other._id = 0;
     return *this;
@@ -31,32 +48,45 @@ LuaHandler& LuaHandler::operator=(LuaHandler&& other) noexcept {
 
 LuaHandler::~LuaHandler() { reset(); }
 
+lua_State* LuaHandler::state() const noexcept { return _link ? _link->state : nullptr; }
+
+LuaHandler LuaHandler::duplicate() const {
+    lua_State* L = state();
+    if (!L || _id <= 0) return LuaHandler();
+    toluafix_push_function(L, _id);
+    LuaHandler copy = store(L, -1);
+    lua_pop(L, 1);
+    return copy;
+}
+
 void LuaHandler::reset() noexcept {
     const int id = _id;
+    const std::shared_ptr<LuaStateLink> link = std::move(_link);
     _id = 0;
-    if (id <= 0) return;
-    if (LuaStack* s = stack()) s->releaseHandler(id);
+    if (id > 0 && link && link->state) toluafix_release_function(link->state, id);
 }
 
 int LuaHandler::release() noexcept {
     const int id = _id;
     _id = 0;
+    _link.reset();
     return id;
 }
 
 int LuaHandler::call(int argCount) const {
-    LuaStack* s = stack();
-    if (!s) return 0;
-    if (_id > 0) return s->callHandler(_id, argCount);
-    // Nothing to call: the arguments go all the same.
-    lua_State* L = s->luaState();
+    // Called through its own state's host stack; with nothing to call, the
+    // arguments still go from the state they lie on.
+    LuaStack* s = _link ? _link->stack : stack();
+    if (s && _id > 0) return s->callHandler(_id, argCount);
+    lua_State* L = s ? s->luaState() : state();
+    if (!L) return 0;
     const int top = lua_gettop(L);
     lua_settop(L, top - (argCount < 0 ? 0 : argCount > top ? top : argCount));
     return 0;
 }
 
 int LuaHandler::callWithIntegers(std::initializer_list<int> integers) const {
-    LuaStack* s = stack();
+    LuaStack* s = _link ? _link->stack : nullptr;
     if (!s || _id <= 0) return 0;
     lua_State* L = s->luaState();
     const int level = s->openDelivery(_id);

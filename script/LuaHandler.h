@@ -1,33 +1,44 @@
-// A Lua function kept by native code: the owner of one function id.
+// A Lua function kept by native code: the owner of one function id in the
+// state the function came from.
 //
-// Services that call back into Lua (the socket's status and message
-// handlers, the download notifications, the window procedure, the link
-// labels' clicks) keep a LuaHandler instead of a bare id. It is move-only:
-// the id it holds is released when the handler is replaced, reset or
-// destroyed, so no path forgets to release it and none releases it twice.
-// An empty handler (id 0) is the one meaning of "no handler"; calling it
-// does nothing.
+// Whatever calls back into Lua later (a handler filed for an object in the
+// handler registry, the socket's status and message handlers, the download
+// notifications, the window procedure, the link labels' clicks) keeps a
+// LuaHandler instead of a bare id. A Lua function argument becomes one
+// through `store`. It is move-only: the id it holds is released when the
+// handler is replaced, reset or destroyed, so no path forgets to release it
+// and none releases it twice. An empty handler (id 0) is the one meaning of
+// "no handler"; calling it does nothing.
 //
-// The id lives in the script engine's state (LuaEngine). When no engine
-// exists any more (the state is closing or closed) there is nothing left to
-// release or call, and the handler does neither.
+// The handler carries its state: it is called and released there. Once
+// that state has closed there is nothing left to release or call, and the
+// handler does neither.
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 
 struct lua_State;
+struct LuaStateLink;
 class LuaStack;
 
 class LuaHandler {
 public:
     LuaHandler() noexcept = default;
 
-    // Takes over an id stored with toluafix_store_function; an id of 0 or
-    // below (the older "none" values) gives an empty handler.
-    static LuaHandler adopt(int functionId) noexcept;
-    // Stores the function at `index` of `L` (the engine's state) and owns
-    // its id; an empty handler when the value is not a function.
+    // Stores the function at `index` of `L` in L's state and owns its id; an
+    // empty handler when the value is not a function. The value stays on
+    // the stack.
     static LuaHandler store(lua_State* L, int index);
+    // Takes over an id stored in the engine's state with
+    // toluafix_store_function; an id of 0 or below (the older "none" values)
+    // gives an empty handler.
+    static LuaHandler adopt(int functionId) noexcept;
+    // Stores the function at `index` of `L` for an engine object, which owns
+    // the id from then on and gives it back through the script engine when
+    // it lets go (the scheduler's entries, an edit box's handler). 0 when
+    // the value is not a function.
+    static int storeForEngine(lua_State* L, int index);
 
     LuaHandler(LuaHandler&& other) noexcept;
     LuaHandler& operator=(LuaHandler&& other) noexcept;
@@ -38,6 +49,8 @@ public:
     explicit operator bool() const noexcept { return _id > 0; }
     // The function id, 0 when empty.
     int id() const noexcept { return _id; }
+    // The state the function lives in; null when empty or once it closed.
+    lua_State* state() const noexcept;
     // Compares the id held (0 when empty) with a function id.
     friend bool operator==(const LuaHandler& handler, int functionId) noexcept {
         return handler._id == functionId;
@@ -46,14 +59,18 @@ public:
         return handler._id != functionId;
     }
 
+    // A second handler for the same function, with an id of its own (a
+    // clone's handler lives and dies apart from its source's).
+    LuaHandler duplicate() const;
+
     // Releases the id now and leaves the handler empty.
     void reset() noexcept;
     // Gives the id up without releasing it (for an owner that releases it
     // itself, such as the engine's scheduler); the handler is left empty.
     int release() noexcept;
 
-    // Calls the function with the `argCount` values on top of the engine's
-    // stack as its arguments, through the stack's protected call. The
+    // Calls the function with the `argCount` values on top of its state's
+    // stack as its arguments, through the host stack's protected call. The
     // arguments are consumed in every case, and the stack is left exactly
     // where it stood below them, whatever the function did. Returns the
     // function's first result as an integer (0 when empty or on error).
@@ -70,7 +87,8 @@ public:
     static LuaStack* stack();
 
 private:
-    explicit LuaHandler(int id) noexcept : _id(id > 0 ? id : 0) {}
+    LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept;
 
+    std::shared_ptr<LuaStateLink> _link;
     int _id = 0;
 };

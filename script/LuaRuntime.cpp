@@ -44,9 +44,23 @@ LuaRuntime& LuaRuntime::find(lua_State* L, const void* registry) {
     return *record;
 }
 
+void LuaRuntime::dropObjectHandlers(const void* object) {
+    // Releasing a function only clears its slot: no state opens or closes
+    // meanwhile, so the list stays as it is.
+    for (LuaRuntime* record : openRecords()) record->_handlers.dropAllHandlers(object);
+}
+
 LuaRuntime* LuaRuntime::make(lua_State* L) {
     auto* record = new LuaRuntime();
     openRecords().push_back(record);
+    // Handlers are called and released through the state's main thread; a
+    // coroutine that asks first is kept from the collector for as long as
+    // the state lives (the host names the main thread as it opens a state).
+    record->_link->state = L;
+    if (lua_pushthread(L) == 1)
+        lua_pop(L, 1);
+    else
+        luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pushlightuserdata(L, &recordKey);
     *static_cast<LuaRuntime**>(lua_newuserdata(L, sizeof(LuaRuntime*))) = record;
     lua_createtable(L, 0, 2);
@@ -76,6 +90,10 @@ int LuaRuntime::drop(lua_State* L) {
     }
     auto& records = openRecords();
     records.erase(std::remove(records.begin(), records.end(), record), records.end());
+    // The state is closing: the handlers dropped with the record have nothing
+    // left to release, and any that outlive it must not reach it.
+    record->_link->state = nullptr;
+    record->_link->stack = nullptr;
     delete record;
     return 0;
 }

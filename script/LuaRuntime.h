@@ -1,8 +1,8 @@
 // What the binding runtime keeps for one Lua state: the two type-name maps
-// and the answers cached from them, the count of classes declared and the
-// self tests' caches. Each state has its own record, so two states share
-// none of it: a class declared, a name recorded or a metatable cached in
-// one is never seen by the other.
+// and the answers cached from them, the count of classes declared, the self
+// tests' caches and the handler registry. Each state has its own record, so
+// two states share none of it: a class declared, a name recorded, a
+// metatable cached or a handler filed in one is never seen by the other.
 //
 // The record is made at the state's first use and destroyed when the state
 // closes (a registry entry's collector drops it). Finding it costs one
@@ -10,11 +10,26 @@
 // call after call. Used from the main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <lua.hpp>
 
 #include "script/LuaTypeNames.h"
+#include "script/ScriptHandlerMgr.h"
+
+class LuaStack;
+
+// How an owned handler reaches the state its function lives in. The record
+// and every handler made in its state share one link; the record empties it
+// as the state closes, so a handler that outlives its state finds nothing to
+// release or call instead of a freed state.
+struct LuaStateLink {
+    lua_State* state = nullptr;
+    // The host's stack over the state, when a host made it: handlers are
+    // called through its protected call.
+    LuaStack* stack = nullptr;
+};
 
 // The metatables a self test of one class has accepted: the class's own and
 // the last derived one seen. Valid while `generation` is the state's count
@@ -59,6 +74,15 @@ public:
     // A number for one more class whose self test keeps a cache.
     static unsigned newClassIndex();
 
+    // The state's handler registry: the Lua handlers filed for its objects.
+    ScriptHandlerMgr& handlers() { return _handlers; }
+    // The link that the state's owned handlers share.
+    const std::shared_ptr<LuaStateLink>& link() const { return _link; }
+
+    // Drops the handlers of an object that dies from the registry of every
+    // open state.
+    static void dropObjectHandlers(const void* object);
+
 private:
     LuaRuntime() = default;
     ~LuaRuntime() = default;
@@ -77,6 +101,9 @@ private:
     std::string _rttiKey;  // reused, so steady-state lookups allocate nothing
     unsigned _declarations = 1;
     std::vector<LuaSelfCache> _selfCaches;
+    std::shared_ptr<LuaStateLink> _link = std::make_shared<LuaStateLink>();
+    // Declared last: its handlers are released while the rest still stands.
+    ScriptHandlerMgr _handlers;
 
     // The record asked for last, and its state's registry.
     static inline const void* _lastRegistry = nullptr;

@@ -13,9 +13,9 @@
 #include "engine/deprecated/String.h"
 #include "engine/platform/FileUtils.h"
 #include "script/LuaModuleLoader.h"
+#include "script/LuaRuntime.h"
 #include "script/conversions/NumberNarrowing.h"
 #include "script/LuaTypeNames.h"
-#include "script/ScriptHandlerMgr.h"
 #include "script/Xxtea.h"
 #include "script/tolua_fix.h"
 
@@ -176,6 +176,10 @@ LuaStack* LuaStack::newStack() {
 
 bool LuaStack::openState() {
     _state = luaL_newstate();
+    // The state's owned handlers are called through this stack.
+    const std::shared_ptr<LuaStateLink>& link = LuaRuntime::of(_state).link();
+    link->state = _state;
+    link->stack = this;
     luaL_openlibs(_state);
     toluafix_open_maps(_state);
     // tolua++'s opener with the host's additions, ahead of any registration
@@ -224,7 +228,10 @@ LuaStack::~LuaStack() {
     // report to the engine, which must then leave the state alone.
     lua_State* state = _state;
     _state = nullptr;
-    if (state) lua_close(state);
+    if (state) {
+        LuaRuntime::of(state).link()->stack = nullptr;
+        lua_close(state);
+    }
     clearChunkCipher();
 }
 

@@ -2,81 +2,82 @@
 
 #include <algorithm>
 
-#include "engine/base/Ref.h"
-#include "script/LuaEngine.h"
+#include "script/LuaRuntime.h"
+#include "script/LuaStack.h"
 
-namespace {
+ScriptHandlerMgr& ScriptHandlerMgr::of(lua_State* L) { return LuaRuntime::of(L).handlers(); }
 
-ScriptHandlerMgr* g_manager = nullptr;
-
-void releaseFunctionId(int functionId) {
-    // Ids only mean something while the engine's state exists; during
-    // shutdown there is nothing left to release them from.
-    if (LuaEngine* engine = LuaEngine::existingInstance()) engine->releaseHandler(functionId);
+ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() {
+    LuaStack* stack = LuaHandler::stack();
+    return stack ? &of(stack->luaState()) : nullptr;
 }
 
-}  // namespace
-
-ScriptHandlerMgr* ScriptHandlerMgr::instance() {
-    if (!g_manager) g_manager = new ScriptHandlerMgr();
-    return g_manager;
+int ScriptHandlerMgr::findEngineHandler(const void* object, int kind) {
+    const ScriptHandlerMgr* handlers = ofEngine();
+    return handlers ? handlers->findHandler(object, kind) : 0;
 }
 
-ScriptHandlerMgr::~ScriptHandlerMgr() {
-    if (g_manager == this) g_manager = nullptr;
-}
-
-void ScriptHandlerMgr::setHandler(const void* object, int functionId, int kind) {
+void ScriptHandlerMgr::setHandler(const void* object, LuaHandler function, int kind) {
     if (!object) return;
     dropHandler(object, kind);
-    _handlers[object].emplace_back(kind, functionId);
+    _handlers[object].push_back(Entry{kind, std::move(function)});
 }
 
-int ScriptHandlerMgr::allocateCustomKind(const void* object, int functionId) {
+int ScriptHandlerMgr::allocateCustomKind(const void* object, LuaHandler function) {
     if (!object) return 0;
     HandlerList& list = _handlers[object];
     // Never below the first custom kind, so a custom handler can never take
     // the place of a fixed kind the object also holds.
     int kind = kCustomKindFirst;
-    for (const HandlerPair& pair : list)
-        if (pair.first >= kind) kind = pair.first + 1;
-    list.emplace_back(kind, functionId);
+    for (const Entry& entry : list)
+        if (entry.kind >= kind) kind = entry.kind + 1;
+    list.push_back(Entry{kind, std::move(function)});
     return kind;
 }
 
+const LuaHandler* ScriptHandlerMgr::handler(const void* object, int kind) const {
+    if (!object) return nullptr;
+    auto found = _handlers.find(object);
+    if (found == _handlers.end()) return nullptr;
+    for (const Entry& entry : found->second)
+        if (entry.kind == kind) return &entry.function;
+    return nullptr;
+}
+
 int ScriptHandlerMgr::findHandler(const void* object, int kind) const {
-    if (!object) return 0;
-    auto entry = _handlers.find(object);
-    if (entry == _handlers.end()) return 0;
-    for (const HandlerPair& pair : entry->second)
-        if (pair.first == kind) return pair.second;
-    return 0;
+    const LuaHandler* function = handler(object, kind);
+    return function ? function->id() : 0;
 }
 
 void ScriptHandlerMgr::dropHandler(const void* object, int kind) {
     if (!object) return;
-    auto entry = _handlers.find(object);
-    if (entry == _handlers.end()) return;
-    HandlerList& list = entry->second;
-    auto pair =
-        std::find_if(list.begin(), list.end(), [kind](const HandlerPair& p) { return p.first == kind; });
-    if (pair == list.end()) return;
-    int functionId = pair->second;
-    list.erase(pair);
-    releaseFunctionId(functionId);
+    auto found = _handlers.find(object);
+    if (found == _handlers.end()) return;
+    HandlerList& list = found->second;
+    auto entry = std::find_if(list.begin(), list.end(), [kind](const Entry& e) { return e.kind == kind; });
+    if (entry == list.end()) return;
+    // Out of the list before it is released.
+    LuaHandler function = std::move(entry->function);
+    list.erase(entry);
 }
 
 void ScriptHandlerMgr::dropAllHandlers(const void* object) {
     if (!object) return;
-    auto entry = _handlers.find(object);
-    if (entry == _handlers.end()) return;
+    auto found = _handlers.find(object);
+    if (found == _handlers.end()) return;
     // Take the list out first: releasing may run code that touches the map.
-    HandlerList list = std::move(entry->second);
-    _handlers.erase(entry);
-    for (const HandlerPair& pair : list) releaseFunctionId(pair.second);
+    HandlerList list = std::move(found->second);
+    _handlers.erase(found);
 }
 
 const ScriptHandlerMgr::HandlerList* ScriptHandlerMgr::handlersOf(const void* object) const {
-    auto entry = _handlers.find(object);
-    return entry == _handlers.end() ? nullptr : &entry->second;
+    auto found = _handlers.find(object);
+    return found == _handlers.end() ? nullptr : &found->second;
+}
+
+ScriptHandlerMgr::HandlerIds ScriptHandlerMgr::idsOf(const HandlerList& list) {
+    HandlerIds ids;
+    ids.reserve(list.size());
+    for (const Entry& entry : list) ids.emplace_back(entry.kind, entry.function.id());
+    return ids;
 }

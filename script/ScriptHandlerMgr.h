@@ -1,8 +1,11 @@
-// The registry of Lua handlers: for each native object, a list of
-// (HandlerKind, function id) pairs. The registry owns the function ids it
-// holds: whoever removes a pair releases its id. Objects are keyed by address
-// only; nothing keeps them alive (LuaEngine::forgetObject drops an object's
-// handlers when it dies). Main thread only.
+// The registry of Lua handlers of one Lua state: for each native object, a
+// list of (HandlerKind, owned handler) entries. Each state has its own
+// registry, kept with the state's runtime record (ScriptHandlerMgr::of); the
+// engine's events are delivered from the engine state's registry. The
+// registry owns the handlers it holds: an entry removed or replaced releases
+// its function. Objects are keyed by address only; nothing keeps them alive
+// (an object that dies drops its handlers from every state's registry).
+// Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -10,39 +13,58 @@
 #include <utility>
 #include <vector>
 
+#include "script/LuaHandler.h"
+
 struct lua_State;
 
 class ScriptHandlerMgr {
 public:
-    // (kind, function id)
-    using HandlerPair = std::pair<int, int>;
-    using HandlerList = std::vector<HandlerPair>;
+    struct Entry {
+        int kind;
+        LuaHandler function;
+    };
+    using HandlerList = std::vector<Entry>;
+    // (kind, function id) of each entry, in list order.
+    using HandlerIds = std::vector<std::pair<int, int>>;
 
     // Custom kinds start here; fixed kinds lie below.
     static constexpr int kCustomKindFirst = 10000;
 
-    static ScriptHandlerMgr* instance();
+    ScriptHandlerMgr() = default;
+    ScriptHandlerMgr(const ScriptHandlerMgr&) = delete;
+    ScriptHandlerMgr& operator=(const ScriptHandlerMgr&) = delete;
 
-    // Replaces the object's handler of `kind` (the old id is released) and
-    // appends the new pair. A null object does nothing.
-    void setHandler(const void* object, int functionId, int kind);
-    // Appends `functionId` under a new custom kind for the object and returns
-    // the kind: one more than the object's highest custom kind, 10000 at least.
-    int allocateCustomKind(const void* object, int functionId);
-    // The function id of the object's first pair of `kind`, or 0.
+    // The registry of L's state (L may be any of its threads).
+    static ScriptHandlerMgr& of(lua_State* L);
+    // The registry of the engine's state, from which the engine's events are
+    // delivered; null when no engine exists.
+    static ScriptHandlerMgr* ofEngine();
+    // The function id of the object's handler of `kind` in the engine
+    // state's registry; 0 when there is none or no engine.
+    static int findEngineHandler(const void* object, int kind);
+
+    // Replaces the object's handler of `kind` (the old one is released) and
+    // appends the new entry. A null object does nothing.
+    void setHandler(const void* object, LuaHandler function, int kind);
+    // Appends `function` under a new custom kind for the object and returns
+    // the kind: one more than the object's highest custom kind, 10000 at
+    // least. A null object files nothing and answers 0.
+    int allocateCustomKind(const void* object, LuaHandler function);
+    // The object's first handler of `kind`, or null.
+    const LuaHandler* handler(const void* object, int kind) const;
+    // The function id of the object's first handler of `kind`, or 0.
     int findHandler(const void* object, int kind) const;
-    // Releases and removes the object's first pair of `kind`.
+    // Releases and removes the object's first entry of `kind`.
     void dropHandler(const void* object, int kind);
-    // Releases every id of the object in list order and removes its entry.
+    // Releases every handler of the object in list order and removes its entry.
     void dropAllHandlers(const void* object);
 
-    // The object's pairs, or null when it has no entry (for tests and tools).
+    // The object's entries, or null when it has no entry (for tests and tools).
     const HandlerList* handlersOf(const void* object) const;
+    // The (kind, id) pairs of a list.
+    static HandlerIds idsOf(const HandlerList& list);
     size_t objectCount() const { return _handlers.size(); }
 
-    virtual ~ScriptHandlerMgr();
-
 private:
-    ScriptHandlerMgr() = default;
     std::map<const void*, HandlerList> _handlers;
 };

@@ -76,15 +76,15 @@ const char* CCBProxy::getNodeTypeName(veng::Node* node) {
     return "No Support";
 }
 
-void CCBProxy::setCallback(veng::Node* node, const std::function<int()>& storeFunction, int controlEvents) {
+void CCBProxy::setCallback(ScriptHandlerMgr& handlers, veng::Node* node,
+                           const std::function<LuaHandler()>& storeFunction, int controlEvents) {
     if (!node || !storeFunction) return;
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
     if (is<veng::MenuItem>(node)) {
-        handlers->setHandler(node, storeFunction(), veng::HANDLER_MENU_TAP);
+        handlers.setHandler(node, storeFunction(), veng::HANDLER_MENU_TAP);
         return;
     }
     if (!is<veng::extension::Control>(node)) return;
     for (int bit = 0; bit < kControlEventBits; ++bit)
         if (controlEvents & (1 << bit))
-            handlers->setHandler(node, storeFunction(), veng::HANDLER_CONTROL_FIRST + bit);
+            handlers.setHandler(node, storeFunction(), veng::HANDLER_CONTROL_FIRST + bit);
 }

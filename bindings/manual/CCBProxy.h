@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/2d/Layer.h"
+#include "script/ScriptHandlerMgr.h"
 
 namespace veng {
 class CCBReader;
@@ -27,13 +28,14 @@ public:
     // The Lua class name of the node's most specific class among those
     // builder graphs hold, "No Support" for any other node, null for null.
     static const char* getNodeTypeName(veng::Node* node);
-    // Files a function id with the script handlers: under the menu-tap kind
+    // Files a function with the state's handlers: under the menu-tap kind
     // for a menu item (the mask is ignored), under control kind 7 + i for
     // each bit i from 0 to 8 of the mask for a control; nothing otherwise.
-    // Each kind filed takes an id of its own from `storeFunction`, so
-    // replacing one kind later releases only that kind's id; a node that
-    // files nothing stores nothing.
-    void setCallback(veng::Node* node, const std::function<int()>& storeFunction, int controlEvents);
+    // Each kind filed takes a handler of its own from `storeFunction`, so
+    // replacing one kind later releases only that kind's function; a node
+    // that files nothing stores nothing.
+    void setCallback(ScriptHandlerMgr& handlers, veng::Node* node,
+                     const std::function<LuaHandler()>& storeFunction, int controlEvents);
 
 private:
     CCBProxy() = default;

@@ -16,7 +16,7 @@ void GLNode::draw(veng::Renderer* renderer, const veng::Mat4& transform, uint32_
 }
 
 void GLNode::callDrawHandler(const veng::Mat4& transform, uint32_t flags) {
-    const int handler = ScriptHandlerMgr::instance()->findHandler(this, veng::HANDLER_GL_DRAW);
+    const int handler = ScriptHandlerMgr::findEngineHandler(this, veng::HANDLER_GL_DRAW);
     if (handler == 0) return;
     // The handler may remove the node from the scene: it stays alive, and
     // with it the command running this function, until the call is over.

@@ -13,7 +13,7 @@ LuaArmatureWrapper* LuaArmatureWrapper::create() {
 }
 
 void LuaArmatureWrapper::reportLoadProgress(float progress) {
-    if (ScriptHandlerMgr::instance()->findHandler(this, veng::HANDLER_ARMATURE) == 0) return;
+    if (ScriptHandlerMgr::findEngineHandler(this, veng::HANDLER_ARMATURE) == 0) return;
     veng::ArmatureEventData event{veng::ARMATURE_EVENT_LOAD_PROGRESS, &progress};
     veng::HandlerEventData data{this, &event};
     LuaEngine::instance()->dispatchHandlerEvent(veng::HANDLER_ARMATURE, &data);

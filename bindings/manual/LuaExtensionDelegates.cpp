@@ -26,7 +26,7 @@ veng::Ref* owner(ScrollView* view) { return view; }
 // The engine that delivers, when the view (or delegate) has a function of
 // the kind; null otherwise, so nothing is pushed or called.
 LuaEngine* engineFor(const veng::Ref* object, int kind) {
-    if (!object || ScriptHandlerMgr::instance()->findHandler(object, kind) == 0) return nullptr;
+    if (!object || ScriptHandlerMgr::findEngineHandler(object, kind) == 0) return nullptr;
     return LuaEngine::existingInstance();
 }
 
@@ -81,7 +81,7 @@ void notifyCell(TableView* table, TableViewCell* cell, int kind) {
 // string as its one argument.
 void notifyByName(ScrollView* view, int kind) {
     veng::NamedEventData data{};
-    data.functionId = view ? ScriptHandlerMgr::instance()->findHandler(owner(view), kind) : 0;
+    data.functionId = view ? ScriptHandlerMgr::findEngineHandler(owner(view), kind) : 0;
     LuaEngine* engine = LuaEngine::existingInstance();
     if (data.functionId == 0 || !engine) return;
     veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};

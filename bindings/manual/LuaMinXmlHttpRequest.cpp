@@ -171,7 +171,7 @@ void LuaMinXmlHttpRequest::receiveResponse(veng::network::HttpClient* /*client*/
 }
 
 void LuaMinXmlHttpRequest::notifyReadyState() {
-    const int functionId = ScriptHandlerMgr::instance()->findHandler(this, veng::HANDLER_XHR_READY_STATE);
+    const int functionId = ScriptHandlerMgr::findEngineHandler(this, veng::HANDLER_XHR_READY_STATE);
     if (functionId == 0) return;
     veng::NamedEventData data{};
     data.functionId = functionId;

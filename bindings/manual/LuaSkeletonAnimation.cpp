@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "script/LuaRuntime.h"
 #include "script/ScriptHandlerMgr.h"
 
 LuaSkeletonAnimation::LuaSkeletonAnimation(const char* dataFile, const char* atlasFile, float scale)
@@ -10,7 +11,7 @@ LuaSkeletonAnimation::LuaSkeletonAnimation(const char* dataFile, const char* atl
                                scale) {}
 
 LuaSkeletonAnimation::~LuaSkeletonAnimation() {
-    ScriptHandlerMgr::instance()->dropAllHandlers(static_cast<spine::SkeletonAnimation*>(this));
+    LuaRuntime::dropObjectHandlers(static_cast<spine::SkeletonAnimation*>(this));
 }
 
 LuaSkeletonAnimation* LuaSkeletonAnimation::createWithFile(const char* dataFile, const char* atlasFile,

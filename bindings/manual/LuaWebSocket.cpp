@@ -4,6 +4,7 @@
 #include "engine/base/ScriptSupport.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+#include "script/LuaRuntime.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
 #include "script/HandlerKinds.h"
@@ -13,7 +14,7 @@ namespace {
 // Open, close and error reach their handler as a named event with an empty
 // name: the script host calls it with the one argument "".
 void notifyNamedHandler(const LuaWebSocket* socket, int kind) {
-    const int functionId = ScriptHandlerMgr::instance()->findHandler(socket, kind);
+    const int functionId = ScriptHandlerMgr::findEngineHandler(socket, kind);
     if (functionId == 0) return;
     veng::NamedEventData data{};
     data.functionId = functionId;
@@ -26,7 +27,7 @@ LuaWebSocket* luaSocketOf(veng::network::WebSocket* socket) { return dynamic_cas
 
 }  // namespace
 
-LuaWebSocket::~LuaWebSocket() { ScriptHandlerMgr::instance()->dropAllHandlers(this); }
+LuaWebSocket::~LuaWebSocket() { LuaRuntime::dropObjectHandlers(this); }
 
 void LuaWebSocket::notifyOpen(veng::network::WebSocket* socket) {
     if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_OPEN);
@@ -45,7 +46,7 @@ void LuaWebSocket::notifyMessage(veng::network::WebSocket* socket,
                                  const veng::network::WebSocket::Data& data) {
     LuaWebSocket* self = luaSocketOf(socket);
     if (!self) return;
-    const int functionId = ScriptHandlerMgr::instance()->findHandler(self, veng::HANDLER_WEBSOCKET_MESSAGE);
+    const int functionId = ScriptHandlerMgr::findEngineHandler(self, veng::HANDLER_WEBSOCKET_MESSAGE);
     if (functionId == 0) return;
     const size_t length = data.len > 0 ? static_cast<size_t>(data.len) : 0;
     if (data.isBinary) {

@@ -1,5 +1,5 @@
 // The Lua class "ScriptHandlerMgr": scripts file handlers of engine objects
-// with the script host's handler registry.
+// with their state's handler registry.
 #include "bindings/manual/lua_ScriptHandlerMgr.h"
 #include "bindings/runtime/ToluaStyle.h"
 #include "engine/base/Ref.h"
@@ -21,7 +21,7 @@ ToluaArgs managerCall(lua_State* L, const char* function, const char* cFunction)
 
 int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
     ToluaArgs::static_call(L, "ScriptHandlerMgr", "getInstance").check();
-    tolua_pushusertype(L, ScriptHandlerMgr::instance(), "ScriptHandlerMgr");
+    tolua_pushusertype(L, &ScriptHandlerMgr::of(L), "ScriptHandlerMgr");
     return 1;
 }
 
@@ -35,8 +35,8 @@ int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
     auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
     const int kind = luaconv::to_int32(tolua_tonumber(L, 4, 0));
     // No object (nil, or one already gone): storing the function would only
-    // leave an id nobody releases. The registry owns the id it is given.
-    if (object) manager->setHandler(object, LuaHandler::store(L, 3).release(), kind);
+    // leave an id nobody releases.
+    if (object) manager->setHandler(object, LuaHandler::store(L, 3), kind);
     return 1;
 }
 

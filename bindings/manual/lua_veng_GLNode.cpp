@@ -47,8 +47,7 @@ int lua_veng_GLNode_registerScriptDrawHandler(lua_State* L) {
     binding::ToluaArgs::method<GLNode>(L, "registerScriptDrawHandler").value_function().check();
     auto* self = static_cast<GLNode*>(tolua_tousertype(L, 1, nullptr));
     if (!self) return 0;
-    const int handler = toluafix_ref_function(L, 2, 0);
-    ScriptHandlerMgr::instance()->setHandler(self, handler, veng::HANDLER_GL_DRAW);
+    ScriptHandlerMgr::of(L).setHandler(self, LuaHandler::store(L, 2), veng::HANDLER_GL_DRAW);
     return 0;
 }
 
@@ -56,7 +55,7 @@ int lua_veng_GLNode_registerScriptDrawHandler(lua_State* L) {
 int lua_veng_GLNode_unregisterScriptDrawHandler(lua_State* L) {
     binding::ToluaArgs::method<GLNode>(L, "unregisterScriptDrawHandler").check();
     auto* self = static_cast<GLNode*>(tolua_tousertype(L, 1, nullptr));
-    ScriptHandlerMgr::instance()->dropHandler(self, veng::HANDLER_GL_DRAW);
+    ScriptHandlerMgr::of(L).dropHandler(self, veng::HANDLER_GL_DRAW);
     return 0;
 }
 

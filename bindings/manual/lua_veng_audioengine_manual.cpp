@@ -75,14 +75,13 @@ int setMinDelay(lua_State* L) {
 // Calls the handler with (id, path) once and releases its id. A callable
 // that the engine drops uncalled releases the id as it is destroyed.
 void callFinishHandler(LuaHandler& handler, int audioID, const std::string& path) {
-    LuaEngine* engine = LuaEngine::existingInstance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    LuaStack* stack = LuaHandler::stack();
     if (!handler || !stack) return;  // an empty handler calls nothing
-    const int functionId = handler.release();
+    // Taken out first: released as this call ends, whatever the function does.
+    const LuaHandler once = std::move(handler);
     stack->putInt(audioID);
     stack->putText(path.c_str());
-    stack->callHandler(functionId, 2);
-    stack->releaseHandler(functionId);
+    once.call(2);
 }
 
 int lua_veng_audioengine_AudioEngine_setFinishCallback(lua_State* L) {

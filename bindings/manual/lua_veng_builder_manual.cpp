@@ -103,7 +103,7 @@ int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
     // Absent gives 1, any other non-number 0.
     const int mask = luaconv::to_int32(tolua_tonumber(L, 4, 1));
     self->setCallback(
-        node, [L] { return toluafix_store_function(L, 3); }, mask);
+        ScriptHandlerMgr::of(L), node, [L] { return LuaHandler::store(L, 3); }, mask);
     return 0;
 }
 

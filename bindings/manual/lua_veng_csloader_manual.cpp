@@ -60,7 +60,7 @@ int lua_veng_csloader_CSLoader_createNode(lua_State* L) {
                 // Filed under the node, whose end releases it; a file that
                 // does not load keeps nothing, and the handler releases it now.
                 if (node && handler)
-                    ScriptHandlerMgr::instance()->allocateCustomKind(node, handler.release());
+                    ScriptHandlerMgr::of(L).allocateCustomKind(node, std::move(handler));
             } else {
                 node = veng::CSLoader::createNode(file);
             }

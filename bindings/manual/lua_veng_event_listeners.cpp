@@ -146,7 +146,7 @@ int registerScriptHandler(lua_State* L, const binding::Binding& b) {
     LuaHandler function = LuaHandler::store(L, 2);
     const int kind = luaconv::to_int32(lua_tonumber(L, 3));
     if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
-    ScriptHandlerMgr::instance()->setHandler(owner(self), function.release(), kind);
+    ScriptHandlerMgr::of(L).setHandler(owner(self), std::move(function), kind);
     Traits::setCallback(self, kind);
     return 0;
 }
@@ -159,14 +159,13 @@ int cloneListener(lua_State* L, const binding::Binding& b) {
     binding::check_count(L, b);
     auto* copy = Traits::Listener::create();
     if (!copy) return 0;
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
     for (int kind = Traits::firstKind; kind <= Traits::lastKind; ++kind) {
-        const int functionId = handlers->findHandler(owner(self), kind);
-        if (functionId == 0) continue;
-        const int copiedId =
-            veng::ScriptEngineManager::getInstance()->getScriptEngine()->duplicateHandler(functionId);
-        if (copiedId <= 0) continue;  // the source's id holds no function
-        handlers->setHandler(owner(copy), copiedId, kind);
+        const LuaHandler* source = handlers.handler(owner(self), kind);
+        if (!source) continue;
+        LuaHandler copied = source->duplicate();
+        if (!copied) continue;  // the source's id holds no function
+        handlers.setHandler(owner(copy), std::move(copied), kind);
         Traits::setCallback(copy, kind);
     }
     Traits::copyState(self, copy);
@@ -216,7 +215,7 @@ int lua_veng_EventListenerCustom_create(lua_State* L) {
     });
     if (made) {
         listener->autorelease();
-        ScriptHandlerMgr::instance()->setHandler(owner(listener), function.release(),
+        ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function),
                                                  veng::HANDLER_LISTENER_CUSTOM);
     } else {
         listener->release();
@@ -238,7 +237,7 @@ int lua_veng_EventListenerAcceleration_create(lua_State* L) {
     });
     if (made) {
         listener->autorelease();
-        ScriptHandlerMgr::instance()->setHandler(owner(listener), function.release(),
+        ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function),
                                                  veng::HANDLER_LISTENER_ACCELERATION);
     } else {
         listener->release();

@@ -75,8 +75,8 @@ int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
     const std::int32_t mask = integerAt(L, 3);
     for (int bit = 0; bit < kControlEventBits; ++bit) {
         if (!(mask & (1 << bit))) continue;
-        ScriptHandlerMgr::instance()->setHandler(owner(self), toluafix_store_function(L, 2),
-                                                 veng::HANDLER_CONTROL_FIRST + bit);
+        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2),
+                                           veng::HANDLER_CONTROL_FIRST + bit);
     }
     return returnSelf(L);
 }
@@ -91,7 +91,7 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
     const std::int32_t mask = integerAt(L, 2);
     for (int bit = 0; bit < kControlEventBits; ++bit)
         if (mask & (1 << bit))
-            ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_CONTROL_FIRST + bit);
+            ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_CONTROL_FIRST + bit);
     return returnSelf(L);
 }
 
@@ -114,7 +114,7 @@ int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
         self->setDelegate(delegate);
         delegate->release();
     }
-    ScriptHandlerMgr::instance()->setHandler(owner(delegate), toluafix_store_function(L, 2), kind);
+    ScriptHandlerMgr::of(L).setHandler(owner(delegate), LuaHandler::store(L, 2), kind);
     return returnSelf(L);
 }
 
@@ -125,14 +125,14 @@ int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
 int registerViewHandler(lua_State* L, ScrollView* self) {
     int kind = 0;
     if (kindOfType(integerAt(L, 3), veng::HANDLER_SCROLL, kViewTypes, &kind))
-        ScriptHandlerMgr::instance()->setHandler(owner(self), toluafix_store_function(L, 2), kind);
+        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
     return returnSelf(L);
 }
 
 int unregisterViewHandler(lua_State* L, ScrollView* self) {
     int kind = 0;
     if (kindOfType(integerAt(L, 2), veng::HANDLER_SCROLL, kViewTypes, &kind))
-        ScriptHandlerMgr::instance()->dropHandler(owner(self), kind);
+        ScriptHandlerMgr::of(L).dropHandler(owner(self), kind);
     return returnSelf(L);
 }
 
@@ -276,7 +276,7 @@ int lua_veng_extension_EventListenerAssetsManagerEx_create(lua_State* L) {
     auto* listener = EventListenerAssetsManagerEx::create(
         manager, [functionId](EventAssetsManagerEx* event) { deliverUpdateEvent(functionId, event); });
     if (listener && function)
-        ScriptHandlerMgr::instance()->allocateCustomKind(owner(listener), function.release());
+        ScriptHandlerMgr::of(L).allocateCustomKind(owner(listener), std::move(function));
     binding::push_result(L, listener);
     return 1;
 }

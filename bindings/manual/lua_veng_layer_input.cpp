@@ -186,15 +186,15 @@ Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
 }
 
 void fileHandler(lua_State* L, Layer* layer, int kind) {
-    ScriptHandlerMgr::instance()->setHandler(layer, LuaHandler::store(L, 2).release(), kind);
+    ScriptHandlerMgr::of(L).setHandler(layer, LuaHandler::store(L, 2), kind);
 }
 
 // Detaches the listeners under `keys` (when the layer has a state) and drops
 // the handler of `kind`; the state's entries stay as they are.
-void unregister(Layer* layer, std::initializer_list<const char*> keys, int kind) {
+void unregister(lua_State* L, Layer* layer, std::initializer_list<const char*> keys, int kind) {
     if (__Dictionary* state = stateOf(layer))
         for (const char* key : keys) detach(layer, listenerAt(state, key));
-    ScriptHandlerMgr::instance()->dropHandler(layer, kind);
+    ScriptHandlerMgr::of(L).dropHandler(layer, kind);
 }
 
 int pushFlag(lua_State* L, Layer* layer, const char* key) {
@@ -222,14 +222,14 @@ int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
     if (priority != integerAt(state, kPriority)) storeInteger(self, state, kPriority, priority);
     if (static_cast<int>(swallow) != integerAt(state, kSwallowTouches))
         storeInteger(self, state, kSwallowTouches, swallow ? 1 : 0);
-    ScriptHandlerMgr::instance()->setHandler(self, function.release(), veng::HANDLER_LAYER_TOUCHES);
+    ScriptHandlerMgr::of(L).setHandler(self, std::move(function), veng::HANDLER_LAYER_TOUCHES);
     return 0;
 }
 
 int lua_veng_Layer_unregisterScriptTouchHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptTouchHandler,
                         binding::Form::HandWritten, 0);
-    unregister(layerOf(L, b), {kAllAtOnceListener, kOneByOneListener}, veng::HANDLER_LAYER_TOUCHES);
+    unregister(L, layerOf(L, b), {kAllAtOnceListener, kOneByOneListener}, veng::HANDLER_LAYER_TOUCHES);
     return 0;
 }
 
@@ -243,7 +243,7 @@ int lua_veng_Layer_registerScriptKeypadHandler(lua_State* L) {
 int lua_veng_Layer_unregisterScriptKeypadHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptKeypadHandler,
                         binding::Form::HandWritten, 0);
-    unregister(layerOf(L, b), {kKeyboardListener}, veng::HANDLER_LAYER_KEYPAD);
+    unregister(L, layerOf(L, b), {kKeyboardListener}, veng::HANDLER_LAYER_KEYPAD);
     return 0;
 }
 
@@ -257,7 +257,7 @@ int lua_veng_Layer_registerScriptAccelerateHandler(lua_State* L) {
 int lua_veng_Layer_unregisterScriptAccelerateHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptAccelerateHandler,
                         binding::Form::HandWritten, 0);
-    unregister(layerOf(L, b), {kAccelerometerListener}, veng::HANDLER_LAYER_ACCELEROMETER);
+    unregister(L, layerOf(L, b), {kAccelerometerListener}, veng::HANDLER_LAYER_ACCELEROMETER);
     return 0;
 }
 

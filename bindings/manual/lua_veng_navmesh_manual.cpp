@@ -67,8 +67,8 @@ int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
             // function goes too.
             auto& kinds = moveKinds();
             auto previous = kinds.find(self->_ID);
-            if (previous != kinds.end()) ScriptHandlerMgr::instance()->dropHandler(self, previous->second);
-            kinds[self->_ID] = ScriptHandlerMgr::instance()->allocateCustomKind(self, handler.release());
+            if (previous != kinds.end()) ScriptHandlerMgr::of(L).dropHandler(self, previous->second);
+            kinds[self->_ID] = ScriptHandlerMgr::of(L).allocateCustomKind(self, std::move(handler));
         }
     }
     if (!readable) binding::raise_invalid_arguments(L, b);

@@ -109,7 +109,7 @@ int lua_veng_network_WebSocket_registerScriptHandler(lua_State* L) {
     LuaWebSocket* socket = socketAt(L);
     const int kind = handlerKind(L, 3);
     if (!socket || kind < 0) return 0;
-    ScriptHandlerMgr::instance()->setHandler(socket, binding::tolua_handler(L, 2).release(), kind);
+    ScriptHandlerMgr::of(L).setHandler(socket, binding::tolua_handler(L, 2), kind);
     return 0;
 }
 
@@ -117,7 +117,7 @@ int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
     binding::ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler").number().check();
     LuaWebSocket* socket = socketAt(L);
     const int kind = handlerKind(L, 2);
-    if (socket && kind >= 0) ScriptHandlerMgr::instance()->dropHandler(socket, kind);
+    if (socket && kind >= 0) ScriptHandlerMgr::of(L).dropHandler(socket, kind);
     return 0;
 }
 

@@ -215,7 +215,7 @@ int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
     binding::check_method_of_class_count(L, "registerScriptHandler", kClassName, 1);
     // A value that is not a function files id 0: the earlier handler is
     // released and none is called afterwards.
-    ScriptHandlerMgr::instance()->setHandler(self, LuaHandler::store(L, 2).release(),
+    ScriptHandlerMgr::of(L).setHandler(self, LuaHandler::store(L, 2),
                                              veng::HANDLER_XHR_READY_STATE);
     return 0;
 }
@@ -223,7 +223,7 @@ int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
 int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
     Request* self = selfOf(L, "unregisterScriptHandler");
     binding::check_method_of_class_count(L, "unregisterScriptHandler", kClassName, 0);
-    ScriptHandlerMgr::instance()->dropHandler(self, veng::HANDLER_XHR_READY_STATE);
+    ScriptHandlerMgr::of(L).dropHandler(self, veng::HANDLER_XHR_READY_STATE);
     return 0;
 }
 

@@ -135,7 +135,7 @@ int lua_veng_Console_addCommand(lua_State* L) {
             };
             LuaHandler function = LuaHandler::store(L, 3);
             const int functionId = function.id();
-            ScriptHandlerMgr::instance()->allocateCustomKind(self, function.release());
+            ScriptHandlerMgr::of(L).allocateCustomKind(self, std::move(function));
             veng::Console::Command command;
             command.name = text("name");
             command.help = text("help");

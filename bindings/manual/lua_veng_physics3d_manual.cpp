@@ -229,13 +229,12 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     const int argc = binding::argument_count(L);
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
     using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
-    ScriptHandlerMgr* registry = ScriptHandlerMgr::instance();
+    ScriptHandlerMgr* registry = &ScriptHandlerMgr::of(L);
     // The callback replaced lets go of its function.
     if (const Callback* previous = self->getCollisionCallback().target<Callback>())
         registry->dropHandler(self, previous->kind);
-    const int functionId = LuaHandler::store(L, 2).release();
-    const int kind = registry->allocateCustomKind(self, functionId);
-    self->setCollisionCallback(Callback{functionId, kind});
+    const int kind = registry->allocateCustomKind(self, LuaHandler::store(L, 2));
+    self->setCollisionCallback(Callback{self, kind});
     return 0;
 }
 
@@ -243,13 +242,12 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
 
 void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator()(
     const veng::Physics3DCollisionInfo& info) const {
-    LuaStack* stack = LuaHandler::stack();
-    if (!stack || functionId <= 0) return;
-    push_physics3d_collision_info_to_lua(stack->luaState(), info);
-    // The registry owns the id: it is lent for the call, not released.
-    LuaHandler handler = LuaHandler::adopt(functionId);
-    handler.call(1);
-    handler.release();
+    // The registry owns the handler; the call uses nothing of it afterwards.
+    const ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
+    const LuaHandler* handler = handlers ? handlers->handler(object, kind) : nullptr;
+    if (!handler || !*handler) return;
+    push_physics3d_collision_info_to_lua(handler->state(), info);
+    handler->call(1);
 }
 
 // Only nil passes for the points ("cc.Vec3" is no class scripts can hand

@@ -19,11 +19,12 @@ int lua_veng_physics3d_Physics3DWorld_add_methods(lua_State* L);
 int lua_veng_physics3d_Physics3DShape_add_methods(lua_State* L);
 int lua_veng_physics3d_Physics3DObject_add_methods(lua_State* L);
 
-// What setCollisionCallback hands the engine: the id of the Lua function
-// (0 for none), filed with the handler registry under `kind` of the object,
-// whose end releases it. Each collision reaches the function as one table.
+// What setCollisionCallback hands the engine: the object and the custom
+// `kind` under which the handler registry holds the Lua function (an empty
+// handler for none) until the object's end releases it. Each collision
+// reaches the function as one table.
 struct lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback {
-    int functionId;
+    const void* object;
     int kind;
     void operator()(const veng::Physics3DCollisionInfo& info) const;
 };

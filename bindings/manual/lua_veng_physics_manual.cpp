@@ -111,30 +111,28 @@ int get_points(lua_State* L, const Binding& p) {
     return 1;
 }
 
-// A query's Lua function, kept for the query only. A query whose handler
-// ran answers nil, one whose handler never ran the world.
-class QueryHandler {
+// One run of a query: its Lua function, held for the query only, and
+// whether the engine called it. A query whose handler ran answers nil, one
+// whose handler never ran the world.
+class QueryRun {
 public:
-    QueryHandler(lua_State* L, int slot) : L(L), _id(toluafix_store_function(L, slot)) {}
-    QueryHandler(const QueryHandler&) = delete;
-    QueryHandler& operator=(const QueryHandler&) = delete;
-    ~QueryHandler() { toluafix_release_function(L, _id); }
+    explicit QueryRun(LuaHandler function) : _function(std::move(function)) {}
 
     // Calls the function with the world and what `pushSecond` pushes; true
     // when it answered true or a number whose integer part is not 0.
     bool call(PhysicsWorld& world, void (*pushSecond)(lua_State*, const void*), const void* second) const {
-        LuaStack* stack = LuaHandler::stack();
-        if (!stack) return false;
+        if (!LuaHandler::stack()) return false;
         _ran = true;
+        lua_State* L = _function.state();
+        if (!L) return false;
         binding::push_result(L, &world);
         pushSecond(L, second);
-        return stack->callHandler(_id, 2) != 0;
+        return _function.call(2) != 0;
     }
     bool ran() const { return _ran; }
 
 private:
-    lua_State* L;
-    int _id;
+    LuaHandler _function;
     mutable bool _ran = false;  // set by the engine's calls during the query
 };
 
@@ -155,7 +153,7 @@ int query(lua_State* L, const Binding& p, Run run) {
     binding::check_count_between(L, p, p.expected - 1, p.expected - 1);
     bool ran = false;
     {
-        QueryHandler handler(L, 2);
+        QueryRun handler(LuaHandler::store(L, 2));
         binding::Arg<Geometry> first, second;
         bool ok = first.read(L, 3, p.luaName);
         if (p.expected == 4) ok &= second.read(L, 4, p.luaName);
@@ -364,7 +362,7 @@ int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("queryPoint", "lua_veng_physics_PhysicsWorld_queryPoint", 3, Form::Method);
     return query<Vec2>(L, p,
-                       [](PhysicsWorld& world, const QueryHandler& handler, const Vec2& point, const Vec2&) {
+                       [](PhysicsWorld& world, const QueryRun& handler, const Vec2& point, const Vec2&) {
                            world.queryPoint([&](PhysicsWorld& w, PhysicsShape& shape,
                                                 void*) { return handler.call(w, push_shape, &shape); },
                                             point, nullptr);
@@ -376,7 +374,7 @@ int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
         binding::hand_written("queryRect", "lua_veng_physics_PhysicsWorld_queryRect", 3, Form::Method);
     return query<veng::Rect>(
         L, p,
-        [](PhysicsWorld& world, const QueryHandler& handler, const veng::Rect& rect, const veng::Rect&) {
+        [](PhysicsWorld& world, const QueryRun& handler, const veng::Rect& rect, const veng::Rect&) {
             world.queryRect([&](PhysicsWorld& w, PhysicsShape& shape,
                                 void*) { return handler.call(w, push_shape, &shape); },
                             rect, nullptr);
@@ -387,7 +385,7 @@ int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("rayCast", "lua_veng_physics_PhysicsWorld_rayCast", 4, Form::Method);
     return query<Vec2>(
-        L, p, [](PhysicsWorld& world, const QueryHandler& handler, const Vec2& start, const Vec2& end) {
+        L, p, [](PhysicsWorld& world, const QueryRun& handler, const Vec2& start, const Vec2& end) {
             world.rayCast([&](PhysicsWorld& w, const veng::PhysicsRayCastInfo& info,
                               void*) { return handler.call(w, push_ray, &info); },
                           start, end, nullptr);
@@ -405,9 +403,10 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
     const double number = tolua_tonumber(L, 3, 0);
     const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
     if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return 0;
-    const int id = toluafix_store_function(L, 2);
-    ScriptHandlerMgr::instance()->setHandler(self, id, kind);
-    const ContactHandler handler(id);
+    LuaHandler function = LuaHandler::store(L, 2);
+    // The callback calls the function by its id; the registry owns it.
+    const ContactHandler handler(function.id());
+    ScriptHandlerMgr::of(L).setHandler(self, std::move(function), kind);
     switch (kind) {
         case veng::HANDLER_CONTACT_BEGIN:
             self->onContactBegin = handler;

@@ -28,7 +28,7 @@ const void* owner(veng::Ref* object) { return object; }
 // Files the function at argument 2 as the object's handler of `kind`. A value
 // that is not a function files id 0: the earlier handler goes, none comes.
 void fileHandler(lua_State* L, veng::Ref* object, int kind) {
-    ScriptHandlerMgr::instance()->setHandler(owner(object), LuaHandler::store(L, 2).release(), kind);
+    ScriptHandlerMgr::of(L).setHandler(owner(object), LuaHandler::store(L, 2), kind);
 }
 
 // The extra value given to "cc.CallFunc:create", held by a registry
@@ -66,7 +66,7 @@ private:
 // One run of a call-function action: its handler gets the target (nil
 // without one) and, on the first run only, a table extra value.
 void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng::Node* target) {
-    const int functionId = ScriptHandlerMgr::instance()->findHandler(owner(action), veng::HANDLER_CALL_FUNC);
+    const int functionId = ScriptHandlerMgr::findEngineHandler(owner(action), veng::HANDLER_CALL_FUNC);
     if (functionId == 0) return;
     LuaStack* stack = LuaHandler::stack();
     if (!stack) return;
@@ -110,22 +110,20 @@ int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
         binding::hand_written("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
-    ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_NODE);
+    ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_NODE);
     return 0;
 }
 
 // The function id goes to the node's scheduler, which owns it from then on.
-// An unreadable priority schedules nothing, and the id stored for it is
-// released rather than left to nobody.
+// An unreadable priority schedules nothing and stores nothing.
 int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.Node:scheduleUpdateWithPriorityLua", "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
     veng::Node* self = binding::checked_self<veng::Node>(L, b);
     binding::check_count(L, b);
-    LuaHandler function = LuaHandler::store(L, 2);
     std::int32_t priority = 0;
     if (read_int32_from_lua(L, 3, &priority, b.luaName))
-        self->scheduleUpdateWithPriorityLua(function.release(), priority);
+        self->scheduleUpdateWithPriorityLua(LuaHandler::storeForEngine(L, 2), priority);
     return 0;
 }
 
@@ -148,7 +146,7 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
     // object never reaches the engine.
     veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
     binding::check_count(L, b);
-    const int handler = LuaHandler::store(L, 2).release();
+    const int handler = LuaHandler::storeForEngine(L, 2);
     const float interval = luaconv::to_float(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
     const unsigned int entry = self->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
@@ -181,7 +179,7 @@ int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
         "cc.MenuItem:unregisterScriptTapHandler", "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
     veng::MenuItem* self = binding::checked_self<veng::MenuItem>(L, b);
     binding::check_count(L, b);
-    ScriptHandlerMgr::instance()->dropHandler(owner(self), veng::HANDLER_MENU_TAP);
+    ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_MENU_TAP);
     return 0;
 }
 
@@ -203,7 +201,7 @@ int lua_veng_CallFunc_create(lua_State* L) {
     action->assignFunction(
         [extra](LuaCallFunc* running, veng::Node* target) { runCallFunc(extra, running, target); });
     action->autorelease();
-    ScriptHandlerMgr::instance()->setHandler(owner(action), function.release(), veng::HANDLER_CALL_FUNC);
+    ScriptHandlerMgr::of(L).setHandler(owner(action), std::move(function), veng::HANDLER_CALL_FUNC);
     binding::push_result(L, static_cast<veng::CallFunc*>(action));
     return 1;
 }

@@ -116,9 +116,9 @@ int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler(lua_State* L) {
     // Another type installs nothing, and its function is released with the
     // handler here rather than kept for the rest of the run.
     if (type < kStart || type > kEvent) return 0;
-    const int functionId = handler.release();
-    installListener(skeleton, functionId, type);
-    ScriptHandlerMgr::instance()->setHandler(skeleton, functionId, veng::HANDLER_SKELETON_START + type);
+    // The listener calls the function by its id; the registry owns it.
+    installListener(skeleton, handler.id(), type);
+    ScriptHandlerMgr::of(L).setHandler(skeleton, std::move(handler), veng::HANDLER_SKELETON_START + type);
     return 0;
 }
 
@@ -130,7 +130,7 @@ int lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler(lua_State* L) {
     const int kind = type >= kEnd && type <= kEvent ? veng::HANDLER_SKELETON_START + type
                                                     : static_cast<int>(veng::HANDLER_SKELETON_START);
     // The listener stays: it keeps the released id and calls nothing.
-    ScriptHandlerMgr::instance()->dropHandler(skeleton, kind);
+    ScriptHandlerMgr::of(L).dropHandler(skeleton, kind);
     return 0;
 }
 

@@ -38,7 +38,7 @@ namespace {
 LuaArmatureWrapper* wrapperFor(lua_State* L, int index) {
     LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
     LuaHandler handler = LuaHandler::store(L, index);
-    if (handler) ScriptHandlerMgr::instance()->setHandler(wrapper, handler.release(), veng::HANDLER_ARMATURE);
+    if (handler) ScriptHandlerMgr::of(L).setHandler(wrapper, std::move(handler), veng::HANDLER_ARMATURE);
     return wrapper;
 }
 

@@ -64,15 +64,16 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) binding::raise_wrong_count(L, b, argc);
-    const int functionId = toluafix_store_function(L, 2, 0);
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
-    if (functionId == 0) {
-        handlers->dropHandler(self, veng::HANDLER_FOCUS);
+    LuaHandler function = LuaHandler::store(L, 2);
+    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
+    if (!function) {
+        handlers.dropHandler(self, veng::HANDLER_FOCUS);
         self->onFocusChanged = nullptr;
         return 0;
     }
-    handlers->setHandler(self, functionId, veng::HANDLER_FOCUS);
-    self->onFocusChanged = focusCallable(functionId);
+    // The callable calls the function by its id; the registry owns it.
+    self->onFocusChanged = focusCallable(function.id());
+    handlers.setHandler(self, std::move(function), veng::HANDLER_FOCUS);
     return 0;
 }
 
@@ -86,14 +87,12 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     if (argc != 0) binding::raise_wrong_count(L, b, argc);
     veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
     if (!copy) return 0;
-    const int sourceId = ScriptHandlerMgr::instance()->findHandler(self, veng::HANDLER_FOCUS);
-    if (sourceId != 0) {
-        toluafix_push_function(L, sourceId);
-        const int copyId = toluafix_store_function(L, -1, 0);
-        lua_pop(L, 1);
-        if (copyId != 0) {
-            ScriptHandlerMgr::instance()->setHandler(copy, copyId, veng::HANDLER_FOCUS);
-            copy->onFocusChanged = focusCallable(copyId);
+    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
+    if (const LuaHandler* source = handlers.handler(self, veng::HANDLER_FOCUS)) {
+        LuaHandler function = source->duplicate();
+        if (function) {
+            copy->onFocusChanged = focusCallable(function.id());
+            handlers.setHandler(copy, std::move(function), veng::HANDLER_FOCUS);
         }
     }
     pushListener(L, copy);

@@ -27,6 +27,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
 #include "script/LuaHandler.h"
+#include "script/LuaRuntime.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
@@ -38,22 +39,24 @@ namespace ui = veng::ui;
 
 namespace {
 
-// The function id of a widget listener, filed under a custom kind of the
-// widget (keyed by its Ref address, as forgetting it drops them) for as
-// long as the engine keeps the listener (every copy of it shares one
-// filing).
+// The function of a widget listener, filed with its state's handlers under
+// a custom kind of the widget (keyed by its Ref address, as forgetting it
+// drops them) for as long as the engine keeps the listener (every copy of
+// it shares one filing).
 class FiledListenerId {
 public:
-    FiledListenerId(const veng::Ref* widget, int functionId) : _widget(widget), _functionId(functionId) {
-        if (functionId != 0) _kind = ScriptHandlerMgr::instance()->allocateCustomKind(widget, functionId);
+    FiledListenerId(lua_State* L, const veng::Ref* widget, LuaHandler function)
+        : _link(LuaRuntime::of(L).link()), _widget(widget), _functionId(function.id()) {
+        if (_functionId != 0) _kind = ScriptHandlerMgr::of(L).allocateCustomKind(widget, std::move(function));
     }
     FiledListenerId(const FiledListenerId&) = delete;
     FiledListenerId& operator=(const FiledListenerId&) = delete;
-    // Drops the filing unless forgetting the widget dropped it already.
+    // Drops the filing unless forgetting the widget (or closing the state)
+    // dropped it already.
     ~FiledListenerId() {
-        ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
-        if (_kind != 0 && handlers->findHandler(_widget, _kind) == _functionId)
-            handlers->dropHandler(_widget, _kind);
+        if (_kind == 0 || !_link->state) return;
+        ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(_link->state);
+        if (handlers.findHandler(_widget, _kind) == _functionId) handlers.dropHandler(_widget, _kind);
     }
 
     // Calls the function with the sender under its most derived class and,
@@ -73,6 +76,7 @@ public:
     }
 
 private:
+    std::shared_ptr<LuaStateLink> _link;
     const veng::Ref* _widget;
     int _functionId;
     int _kind = 0;
@@ -89,8 +93,8 @@ int addListener(lua_State* L, const binding::Binding& b, const char* method, con
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) binding::raise_method_of_class_has_count(L, method, className, argc, 1);
     {
-        auto held = std::make_shared<const FiledListenerId>(static_cast<veng::Ref*>(self),
-                                                            toluafix_store_function(L, 2, 0));
+        auto held = std::make_shared<const FiledListenerId>(L, static_cast<veng::Ref*>(self),
+                                                            LuaHandler::store(L, 2));
         install(self, held);
     }
     return 0;
@@ -233,7 +237,7 @@ int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
     auto* self = binding::checked_self<ui::EditBox>(L, b);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 1);
-    self->registerScriptEditBoxHandler(toluafix_store_function(L, 2, 0));
+    self->registerScriptEditBoxHandler(LuaHandler::storeForEngine(L, 2));
     return 0;
 }
 

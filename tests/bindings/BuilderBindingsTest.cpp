@@ -331,15 +331,15 @@ TEST_F(BuilderBindingsTest, MenuItemsFileTheTapKind) {
                                               "taps[#taps + 1] = tolua.type(i) .. ' ' .. tag end, 0) "
                                               "item:activate() return #taps, ids() - before, taps[1]"));
     auto* item = global<veng::MenuItemImage>("item");
-    const auto* handlers = ScriptHandlerMgr::instance()->handlersOf(item);
+    const auto* handlers = ScriptHandlerMgr::ofEngine()->handlersOf(item);
     ASSERT_NE(nullptr, handlers);
     ASSERT_EQ(1u, handlers->size());
-    EXPECT_EQ(1, handlers->front().first);
+    EXPECT_EQ(1, handlers->front().kind);
     // Filed again: the kind's earlier function is released.
     EXPECT_EQ("0",
               run("local before = ids() proxy:setCallback(item, function() end, 511) return ids() - before"));
     ASSERT_EQ(1u, handlers->size());
-    EXPECT_EQ(1, handlers->front().first);
+    EXPECT_EQ(1, handlers->front().kind);
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ protected:
     // The kinds filed for an object, in filing order ("" for none).
     static std::string kindsOf(const void* object) {
         std::string kinds;
-        if (const auto* list = ScriptHandlerMgr::instance()->handlersOf(object))
-            for (const auto& pair : *list) kinds += (kinds.empty() ? "" : " ") + std::to_string(pair.first);
+        if (const auto* list = ScriptHandlerMgr::ofEngine()->handlersOf(object))
+            for (const auto& entry : *list) kinds += (kinds.empty() ? "" : " ") + std::to_string(entry.kind);
         return kinds;
     }
 

@@ -110,10 +110,10 @@ TEST_F(GLNodeTest, RegistrationReplacesAndReleases) {
     const int first = toluafix_last_function_id();
     ASSERT_EQ("", run("n:registerScriptDrawHandler(function() end)"));
     const int second = toluafix_last_function_id();
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
     ASSERT_NE(nullptr, handlers->handlersOf(node("n")));
-    EXPECT_EQ((ScriptHandlerMgr::HandlerList{{veng::HANDLER_GL_DRAW, second}}),
-              *handlers->handlersOf(node("n")));
+    EXPECT_EQ((ScriptHandlerMgr::HandlerIds{{veng::HANDLER_GL_DRAW, second}}),
+              ScriptHandlerMgr::idsOf(*handlers->handlersOf(node("n"))));
     auto stored = [this](int id) {
         return run("return type(debug.getregistry().toluafix_refid_function_mapping[" + std::to_string(id) +
                    "])");

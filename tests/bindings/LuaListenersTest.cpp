@@ -168,7 +168,7 @@ TEST_F(LuaListenersTest, KindsAreTruncatedAndOnlyTheClassesOwnAct) {
     auto* one = global<veng::EventListenerTouchOneByOne>("one");
     ASSERT_NE(nullptr, one);
     EXPECT_FALSE(one->onTouchEnded);
-    EXPECT_EQ(0, ScriptHandlerMgr::instance()->findHandler(one, 44));
+    EXPECT_EQ(0, ScriptHandlerMgr::ofEngine()->findHandler(one, 44));
     // A value that is not a function removes the kind's handler.
     ASSERT_EQ("", run("calls = {} one:registerScriptHandler(5, 40)"));
     tap();
@@ -195,7 +195,7 @@ TEST_F(LuaListenersTest, AOneByOneCloneCallsTheSameFunctionsThroughItsOwnIds) {
     EXPECT_TRUE(clone->isSwallowTouches());
     EXPECT_FALSE(clone->onTouchMoved);
     EXPECT_FALSE(clone->onTouchCancelled);
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
     for (int kind : {40, 42}) {
         EXPECT_NE(0, handlers->findHandler(clone, kind));
         EXPECT_NE(handlers->findHandler(source, kind), handlers->findHandler(clone, kind));

@@ -154,7 +154,7 @@ TEST_F(Physics3DWorldTest, ANewCallbackReleasesTheFunctionItReplaces) {
         {"local before = ids() a:setCollisionCallback(nil) return ids() - before", "-1"},
     });
     auto* a = global<veng::Physics3DRigidBody>("a");
-    const ScriptHandlerMgr::HandlerList* handlers = ScriptHandlerMgr::instance()->handlersOf(a);
+    const ScriptHandlerMgr::HandlerList* handlers = ScriptHandlerMgr::ofEngine()->handlersOf(a);
     ASSERT_NE(nullptr, handlers);
     EXPECT_EQ(1u, handlers->size());
     // The object's end releases what is filed under it.

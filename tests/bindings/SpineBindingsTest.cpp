@@ -269,7 +269,7 @@ TEST_F(SpineBindingsTest, NotificationsArriveAsEventTables) {
 TEST_F(SpineBindingsTest, HandlerIdsLiveUntilReplacedUnregisteredOrDestroyed) {
     ASSERT_EQ("", run("s = hero() calls = 0 function f() calls = calls + 1 end function g() end"));
     auto* skeleton = global<spine::SkeletonAnimation>("s");
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::instance();
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
     expectTable({
         // An unknown type installs and files nothing, and keeps no function.
         {"local before = ids() local n = select('#', s:registerSpineEventHandler(f, 7)) "
@@ -296,8 +296,8 @@ TEST_F(SpineBindingsTest, HandlerIdsLiveUntilReplacedUnregisteredOrDestroyed) {
     });
     ASSERT_NE(nullptr, handlers->handlersOf(skeleton));
     EXPECT_EQ(
-        (ScriptHandlerMgr::HandlerList{{veng::HANDLER_SKELETON_START, handlers->findHandler(skeleton, 64)}}),
-        *handlers->handlersOf(skeleton));
+        (ScriptHandlerMgr::HandlerIds{{veng::HANDLER_SKELETON_START, handlers->findHandler(skeleton, 64)}}),
+        ScriptHandlerMgr::idsOf(*handlers->handlersOf(skeleton)));
 
     // The skeleton's end releases all its functions.
     ASSERT_EQ("", run("for kind = 0, 3 do s:registerSpineEventHandler(function() end, kind) end "
@@ -314,14 +314,16 @@ TEST_F(SpineBindingsTest, ATrackWithoutAnEntryGivesAnEmptyAnimationName) {
     ASSERT_EQ("", run("s = hero() seen = nil function f(t) seen = t.type .. ' ' .. t.trackIndex .. ' [' .. "
                       "t.animation .. ']' end"));
     lua_getglobal(L, "f");
-    const int id = LuaHandler::store(L, -1).release();
+    LuaHandler function = LuaHandler::store(L, -1);
+    const int id = function.id();
     lua_pop(L, 1);
     auto* skeleton = global<spine::SkeletonAnimation>("s");
     lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(skeleton, id, 1, 5, 0, nullptr);
     EXPECT_EQ("end 5 []", run("return seen"));
     EXPECT_EQ(0, lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(nullptr, id, 1, 5, 0,
                                                                                      nullptr));
-    ScriptHandlerMgr::instance()->setHandler(skeleton, id, veng::HANDLER_SKELETON_END);  // released with s
+    // Released with s.
+    ScriptHandlerMgr::ofEngine()->setHandler(skeleton, std::move(function), veng::HANDLER_SKELETON_END);
     ASSERT_EQ("", run("s = nil"));
 }
 

@@ -64,7 +64,7 @@ protected:
                       "function raising() error('handler failed') end "
                       "function tagged(k) return function(...) calls[#calls + 1] = {k = k, ...} end end"),
                   "");
-        registry = ScriptHandlerMgr::instance();
+        registry = ScriptHandlerMgr::ofEngine();
     }
     void TearDown() override {
         for (const void* owner : owners) registry->dropAllHandlers(owner);
@@ -73,7 +73,7 @@ protected:
 
     // Gives `owner` the recording function under `kind`.
     void listen(const void* owner, int kind, const char* function = "record") {
-        registry->setHandler(owner, storeGlobalFunction(function), kind);
+        registry->setHandler(owner, LuaHandler::adopt(storeGlobalFunction(function)), kind);
         owners.push_back(owner);
     }
     void resetCalls() { ASSERT_EQ(run("got = nil types = nil calls = {}"), ""); }
@@ -289,7 +289,7 @@ TEST_F(EventDispatchTest, KeypadAccelerometerAndControlEvents) {
         lua_getglobal(L, "tagged");
         lua_pushinteger(L, veng::HANDLER_CONTROL_FIRST + bit);
         lua_call(L, 1, 1);
-        registry->setHandler(&control, toluafix_store_function(L, -1, 0), veng::HANDLER_CONTROL_FIRST + bit);
+        registry->setHandler(&control, LuaHandler::store(L, -1), veng::HANDLER_CONTROL_FIRST + bit);
         lua_pop(L, 1);
     }
     owners.push_back(&control);

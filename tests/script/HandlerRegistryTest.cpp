@@ -13,7 +13,7 @@ class HandlerRegistryTest : public LuaHostTest {
 protected:
     void SetUp() override {
         LuaHostTest::SetUp();
-        registry = ScriptHandlerMgr::instance();
+        registry = ScriptHandlerMgr::ofEngine();
         ASSERT_EQ(run("calls = {} function f1() calls[#calls + 1] = 1 return 1 end "
                       "function f2() calls[#calls + 1] = 2 return 2 end"),
                   "");
@@ -32,8 +32,8 @@ TEST_F(HandlerRegistryTest, SetReplacesAndReleasesTheOldId) {
     TestObject object;
     int first = newId();
     int second = newId();
-    registry->setHandler(&object, first, 4);
-    registry->setHandler(&object, second, 4);
+    registry->setHandler(&object, LuaHandler::adopt(first), 4);
+    registry->setHandler(&object, LuaHandler::adopt(second), 4);
     EXPECT_FALSE(isLive(first));
     EXPECT_TRUE(isLive(second));
     ASSERT_NE(registry->handlersOf(&object), nullptr);
@@ -42,15 +42,15 @@ TEST_F(HandlerRegistryTest, SetReplacesAndReleasesTheOldId) {
 
     // A kind set again moves to the end of the list.
     int zero = newId();
-    registry->setHandler(&object, zero, 0);
+    registry->setHandler(&object, LuaHandler::adopt(zero), 0);
     int again = newId();
-    registry->setHandler(&object, again, 4);
-    const auto& list = *registry->handlersOf(&object);
+    registry->setHandler(&object, LuaHandler::adopt(again), 4);
+    const auto list = ScriptHandlerMgr::idsOf(*registry->handlersOf(&object));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], std::make_pair(0, zero));
     EXPECT_EQ(list[1], std::make_pair(4, again));
 
-    registry->setHandler(nullptr, newId(), 4);  // ignored
+    registry->setHandler(nullptr, LuaHandler::adopt(newId()), 4);  // ignored
     registry->dropAllHandlers(&object);
 }
 
@@ -58,8 +58,8 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
     TestObject object;
     int five = newId();
     int nine = newId();
-    registry->setHandler(&object, five, 0);
-    registry->setHandler(&object, nine, 4);
+    registry->setHandler(&object, LuaHandler::adopt(five), 0);
+    registry->setHandler(&object, LuaHandler::adopt(nine), 4);
     struct Case {
         const void* object;
         int kind;
@@ -79,7 +79,7 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
     // The entry stays, with an empty list.
     ASSERT_NE(registry->handlersOf(&object), nullptr);
     EXPECT_TRUE(registry->handlersOf(&object)->empty());
-    EXPECT_EQ(registry->allocateCustomKind(&object, newId()), 10000);
+    EXPECT_EQ(registry->allocateCustomKind(&object, LuaHandler::adopt(newId())), 10000);
     registry->dropAllHandlers(&object);
     EXPECT_EQ(registry->handlersOf(&object), nullptr);
 }
@@ -87,20 +87,20 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
 TEST_F(HandlerRegistryTest, CustomKindsNeverFallBelowTheFirstCustomKind) {
     TestObject one;
     TestObject two;
-    EXPECT_EQ(registry->allocateCustomKind(&one, newId()), 10000);
-    EXPECT_EQ(registry->allocateCustomKind(&one, newId()), 10001);
-    EXPECT_EQ(registry->allocateCustomKind(&two, newId()), 10000);
-    EXPECT_EQ(registry->allocateCustomKind(&one, newId()), 10002);
+    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(newId())), 10000);
+    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(newId())), 10001);
+    EXPECT_EQ(registry->allocateCustomKind(&two, LuaHandler::adopt(newId())), 10000);
+    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(newId())), 10002);
 
     // A list ending in a fixed kind still gets a custom one, never the next
     // fixed kind (0 would otherwise give 1, the menu-tap kind).
     TestObject three;
-    registry->setHandler(&three, newId(), 0);
-    EXPECT_EQ(registry->allocateCustomKind(&three, newId()), 10000);
-    registry->setHandler(&three, newId(), 4);
-    EXPECT_EQ(registry->allocateCustomKind(&three, newId()), 10001);
+    registry->setHandler(&three, LuaHandler::adopt(newId()), 0);
+    EXPECT_EQ(registry->allocateCustomKind(&three, LuaHandler::adopt(newId())), 10000);
+    registry->setHandler(&three, LuaHandler::adopt(newId()), 4);
+    EXPECT_EQ(registry->allocateCustomKind(&three, LuaHandler::adopt(newId())), 10001);
     EXPECT_EQ(registry->findHandler(&three, 1), 0);
-    EXPECT_EQ(registry->allocateCustomKind(nullptr, 7), 0);
+    EXPECT_EQ(registry->allocateCustomKind(nullptr, LuaHandler()), 0);
     for (const void* object :
          {static_cast<const void*>(&one), static_cast<const void*>(&two), static_cast<const void*>(&three)})
         registry->dropAllHandlers(object);
@@ -109,9 +109,9 @@ TEST_F(HandlerRegistryTest, CustomKindsNeverFallBelowTheFirstCustomKind) {
 TEST_F(HandlerRegistryTest, DropAllReleasesEveryIdInOrder) {
     TestObject object;
     int ids[] = {newId(), newId(), newId()};
-    registry->setHandler(&object, ids[0], 0);
-    registry->setHandler(&object, ids[1], 4);
-    registry->allocateCustomKind(&object, ids[2]);
+    registry->setHandler(&object, LuaHandler::adopt(ids[0]), 0);
+    registry->setHandler(&object, LuaHandler::adopt(ids[1]), 4);
+    registry->allocateCustomKind(&object, LuaHandler::adopt(ids[2]));
     registry->dropAllHandlers(&object);
     for (int id : ids) EXPECT_FALSE(isLive(id));
     EXPECT_EQ(registry->findHandler(&object, 4), 0);
@@ -126,7 +126,7 @@ TEST_F(HandlerRegistryTest, CallFuncCloneCarriesItsOwnIdForTheSameFunction) {
     int seen = 0;
     action->assignFunction([&seen](LuaCallFunc*, veng::Node*) { ++seen; });
     int id = newId("f2");
-    registry->setHandler(action, id, 2);
+    registry->setHandler(action, LuaHandler::adopt(id), 2);
     LuaCallFunc* copy = action->clone();
     ASSERT_NE(copy, nullptr);
     copy->retain();
@@ -207,6 +207,48 @@ TEST_F(HandlerRegistryTest, LuaClassRegistersWithTruncatedKindsAndReportsErrors)
     EXPECT_EQ(toluafix_last_function_id(), before);
     ASSERT_EQ(run("obj, null_mgr = nil"), "");
     object->release();
+}
+
+// Each state files its handlers apart; an object that dies drops its
+// handlers from every state, and a state that closes releases its own.
+TEST_F(HandlerRegistryTest, EachStateKeepsItsOwnRegistry) {
+    LuaStack* other = LuaStack::newStack();
+    other->retain();
+    lua_State* L2 = other->luaState();
+    ScriptHandlerMgr& there = ScriptHandlerMgr::of(L2);
+    EXPECT_NE(&there, registry);
+    EXPECT_EQ(&ScriptHandlerMgr::of(L), registry);
+
+    auto* object = new TestObject();
+    ASSERT_EQ(luaL_dostring(L2, "function f() return 7 end"), 0);
+    lua_getglobal(L2, "f");
+    there.setHandler(object, LuaHandler::store(L2, -1), 4);
+    there.allocateCustomKind(object, LuaHandler::store(L2, -1));
+    lua_pop(L2, 1);
+    const int thereId = there.findHandler(object, 4);
+    ASSERT_NE(thereId, 0);
+    EXPECT_EQ(registry->findHandler(object, 4), 0) << "not filed in the engine's state";
+    registry->setHandler(object, LuaHandler::adopt(newId()), 4);
+    const int hereId = registry->findHandler(object, 4);
+    EXPECT_NE(hereId, thereId);
+    EXPECT_EQ(there.findHandler(object, 4), thereId) << "filing here leaves the other state's";
+
+    object->release();
+    EXPECT_EQ(registry->handlersOf(object), nullptr);
+    EXPECT_EQ(there.handlersOf(object), nullptr);
+    EXPECT_FALSE(isLive(hereId));
+    toluafix_push_function(L2, thereId);
+    EXPECT_TRUE(lua_isnil(L2, -1));
+    lua_pop(L2, 1);
+
+    // Handlers still filed when the state closes go with it.
+    auto* kept = new TestObject();
+    lua_getglobal(L2, "f");
+    there.setHandler(kept, LuaHandler::store(L2, -1), 4);
+    lua_pop(L2, 1);
+    other->release();
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();  // the state closes
+    kept->release();
 }
 
 }  // namespace

@@ -138,4 +138,44 @@ TEST_F(LuaHandlerTest, AHandlerMayReplaceItselfWhileItRuns) {
     run("dropOwner = nil ran = nil sum = nil");
 }
 
+// A handler is called and released in the state its function came from, and
+// one that outlives that state neither calls nor releases anything.
+TEST_F(LuaHandlerTest, AHandlerKeepsToTheStateItCameFrom) {
+    LuaStack* other = LuaStack::newStack();
+    other->retain();
+    lua_State* L2 = other->luaState();
+    ASSERT_EQ(luaL_dostring(L2, "function which(x) return x + 100 end"), 0);
+    lua_getglobal(L2, "which");
+    LuaHandler there = LuaHandler::store(L2, -1);
+    lua_pop(L2, 1);
+    LuaHandler here = make("return function(x) return x + 1 end");
+    EXPECT_EQ(there.state(), L2);
+    EXPECT_EQ(here.state(), L);
+
+    lua_pushnumber(L2, 1);
+    EXPECT_EQ(there.call(1), 101);
+    lua_pushnumber(L, 1);
+    EXPECT_EQ(here.call(1), 2);
+    EXPECT_EQ(lua_gettop(L2), 0);
+
+    // A duplicate has an id of its own in the same state.
+    LuaHandler copy = there.duplicate();
+    EXPECT_EQ(copy.state(), L2);
+    EXPECT_NE(copy.id(), there.id());
+    const int thereId = there.id();
+    there.reset();
+    toluafix_push_function(L2, thereId);
+    EXPECT_TRUE(lua_isnil(L2, -1)) << "released in its own state";
+    lua_pop(L2, 1);
+    lua_pushnumber(L2, 2);
+    EXPECT_EQ(copy.call(1), 102);
+
+    other->release();
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();  // the state closes
+    EXPECT_EQ(copy.state(), nullptr);
+    EXPECT_EQ(copy.call(0), 0);
+    copy.reset();  // nothing left to release
+    EXPECT_TRUE(stored(here.id()));
+}
+
 }  // namespace

@@ -103,13 +103,13 @@ TEST_F(RefMapsTest, ADeadObjectLeavesANullUserdataAndNoHandlers) {
     lua_setglobal(L, "obj");
     ASSERT_EQ(run("function h() end"), "");
     int handler = storeGlobalFunction("h");
-    ScriptHandlerMgr::instance()->setHandler(object, handler, 4);
+    ScriptHandlerMgr::ofEngine()->setHandler(object, LuaHandler::adopt(handler), 4);
     EXPECT_EQ(run("assert(tolua.isnull(obj) == false)"), "");
 
     int luaId = object->_luaID;
     object->release();  // the Ref destructor reports to the installed engine
     EXPECT_EQ(run("assert(tolua.isnull(obj) == true) assert(tolua.type(obj) == 'cc.Ref')"), "");
-    EXPECT_EQ(ScriptHandlerMgr::instance()->findHandler(object, 4), 0);
+    EXPECT_EQ(ScriptHandlerMgr::ofEngine()->findHandler(object, 4), 0);
     EXPECT_FALSE(stack->putHandler(handler));
     EXPECT_EQ(toluafix_remove_ref_object(L, luaId), -2);
     EXPECT_EQ(toluafix_remove_ref_object(L, 0), -1);
@@ -149,7 +149,7 @@ TEST_F(RefMapsTest, ThousandsOfPushesForgetsAndReleasesLeaveTheMapsAsTheyWere) {
     lua_gc(L, LUA_GCCOLLECT, 0);
     int before[5];
     for (int i = 0; i < 5; ++i) before[i] = registryTableSize(L, tables[i]);
-    size_t handlerObjects = ScriptHandlerMgr::instance()->objectCount();
+    size_t handlerObjects = ScriptHandlerMgr::ofEngine()->objectCount();
 
     ASSERT_EQ(run("function h() end"), "");
     for (int i = 0; i < 3000; ++i) {
@@ -159,13 +159,13 @@ TEST_F(RefMapsTest, ThousandsOfPushesForgetsAndReleasesLeaveTheMapsAsTheyWere) {
         stack->putObject(object, "cc.Event");
         lua_settop(L, 0);
         int id = storeGlobalFunction("h");
-        ScriptHandlerMgr::instance()->setHandler(object, id, i % 3);
+        ScriptHandlerMgr::ofEngine()->setHandler(object, LuaHandler::adopt(id), i % 3);
         if (i % 5 == 0) stack->releaseHandler(storeGlobalFunction("h"));
         object->release();
     }
     lua_gc(L, LUA_GCCOLLECT, 0);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(registryTableSize(L, tables[i]), before[i]) << tables[i];
-    EXPECT_EQ(ScriptHandlerMgr::instance()->objectCount(), handlerObjects);
+    EXPECT_EQ(ScriptHandlerMgr::ofEngine()->objectCount(), handlerObjects);
 }
 
 TEST_F(RefMapsTest, IsNullAnswersForEveryKindOfValue) {
