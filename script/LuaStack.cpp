@@ -179,7 +179,7 @@ bool LuaStack::openState() {
     // The state's owned handlers are called through this stack.
     const std::shared_ptr<LuaStateLink>& link = LuaRuntime::of(_state).link();
     link->state = _state;
-    link->stack = this;
+    link->caller = this;
     luaL_openlibs(_state);
     toluafix_open_maps(_state);
     // tolua++'s opener with the host's additions, ahead of any registration
@@ -229,7 +229,7 @@ LuaStack::~LuaStack() {
     lua_State* state = _state;
     _state = nullptr;
     if (state) {
-        LuaRuntime::of(state).link()->stack = nullptr;
+        LuaRuntime::of(state).link()->caller = nullptr;
         lua_close(state);
     }
     clearChunkCipher();

@@ -22,7 +22,7 @@ int truncateFontSize(float size) {
 }  // namespace
 
 void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!handler || !stack) return;
     stack->putBytes(bindingData.data(), bindingData.size());
     handler.call(1);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "script/LuaEngine.h"
 #include "script/LuaHandler.h"
 #include "script/LuaStack.h"
 
@@ -23,7 +24,7 @@ std::function<void(Args...)> lua_callback(LuaHandler handler, Push push) {
     if (!handler) return {};
     auto shared = std::make_shared<LuaHandler>(std::move(handler));
     return [shared, push](Args... values) {
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (!stack) return;
         shared->call(push(stack, values...));
     };

@@ -15,6 +15,7 @@
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/conversions/ScalarConversions.h"
 #include "script/conversions/StructConversions.h"
@@ -168,7 +169,7 @@ int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {
     if (!handler || !*handler) return;
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     binding::push_result(stack->luaState(), sprite);
     // The load reports once: its handler goes with it.

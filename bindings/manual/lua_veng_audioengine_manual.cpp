@@ -75,7 +75,7 @@ int setMinDelay(lua_State* L) {
 // Calls the handler with (id, path) once and releases its id. A callable
 // that the engine drops uncalled releases the id as it is destroyed.
 void callFinishHandler(LuaHandler& handler, int audioID, const std::string& path) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!handler || !stack) return;  // an empty handler calls nothing
     // Taken out first: released as this call ends, whatever the function does.
     const LuaHandler once = std::move(handler);

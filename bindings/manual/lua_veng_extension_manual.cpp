@@ -248,7 +248,7 @@ int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
 
 // Calls the listener's function with the event; the stack is left as found.
 void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
     const int base = lua_gettop(L);

@@ -14,6 +14,7 @@
 #include "engine/base/Scheduler.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/conversions/NumberNarrowing.h"
@@ -53,7 +54,7 @@ public:
         if (_released) return;
         _released = true;
         // A state that has been closed took its references with it.
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (stack && stack->luaState() == _state) luaL_unref(_state, LUA_REGISTRYINDEX, _ref);
     }
 
@@ -68,7 +69,7 @@ private:
 void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng::Node* target) {
     const int functionId = ScriptHandlerMgr::findEngineHandler(owner(action), veng::HANDLER_CALL_FUNC);
     if (functionId == 0) return;
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
     // The action may run from inside a binding (a script calling execute):

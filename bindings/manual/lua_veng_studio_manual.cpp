@@ -75,7 +75,7 @@ static void lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback(
 // The frame under its own class to the timeline's function.
 static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const LuaHandler& handler,
                                                                           veng::Frame* frame) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!frame || !stack) return;
     lua_State* L = stack->luaState();
     toluafix_push_ref_object(L, static_cast<int>(frame->_ID), &frame->_luaID, frame,

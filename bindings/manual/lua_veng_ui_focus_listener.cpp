@@ -10,6 +10,7 @@
 #include "engine/base/EventListener.h"
 #include "script/HandlerKinds.h"
 #include "engine/ui/Widget.h"
+#include "script/LuaEngine.h"
 #include "script/LuaHandler.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
@@ -29,7 +30,7 @@ void pushWidget(lua_State* L, veng::ui::Widget* widget) {
 // getting it); the Lua stack is left as found.
 std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int functionId) {
     return [functionId](veng::ui::Widget* lose, veng::ui::Widget* get) {
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (!stack) return;
         lua_State* L = stack->luaState();
         const int base = lua_gettop(L);

@@ -26,6 +26,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
+#include "script/LuaEngine.h"
 #include "script/LuaHandler.h"
 #include "script/LuaRuntime.h"
 #include "script/LuaStack.h"
@@ -63,7 +64,7 @@ public:
     // for event listeners, the event type; the Lua stack is left as found.
     void call(veng::Ref* sender, const int* eventType) const {
         const int functionId = _functionId;
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (functionId == 0 || !stack) return;
         lua_State* L = stack->luaState();
         const int base = lua_gettop(L);

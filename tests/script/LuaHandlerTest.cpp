@@ -37,7 +37,7 @@ protected:
 TEST_F(LuaHandlerTest, OneMeaningOfNoHandler) {
     const int none[] = {-1, 0};
     for (int id : none) {
-        LuaHandler handler = LuaHandler::adopt(id);
+        LuaHandler handler = LuaHandler::adopt(L, id);
         EXPECT_FALSE(handler) << id;
         EXPECT_EQ(handler.id(), 0) << id;
     }
@@ -73,7 +73,7 @@ TEST_F(LuaHandlerTest, ReleasesItsIdWhenReplacedResetOrDestroyed) {
         EXPECT_TRUE(stored(second)) << "a move releases nothing";
 
         // The same id handed over again stays held.
-        moved = LuaHandler::adopt(second);
+        moved = LuaHandler::adopt(L, second);
         EXPECT_TRUE(stored(second));
     }
     EXPECT_FALSE(stored(second)) << "destroyed with its owner";
@@ -83,7 +83,7 @@ TEST_F(LuaHandlerTest, ReleasesItsIdWhenReplacedResetOrDestroyed) {
     EXPECT_EQ(kept.release(), id);
     EXPECT_FALSE(kept);
     EXPECT_TRUE(stored(id)) << "release hands the id on";
-    LuaHandler::adopt(id).reset();
+    LuaHandler::adopt(L, id).reset();
     EXPECT_FALSE(stored(id));
 }
 
