@@ -4,6 +4,7 @@
 
 #include "engine/2d/Layer.h"
 #include "engine/director/Director.h"
+#include "script/LuaEngine.h"
 
 #include "widgets/LinkHandler.h"
 #include "widgets/LinkHitTest.h"
@@ -45,7 +46,7 @@ void LabelContain::setContentSize(const Size& size) {
     _remainingWidth = size.width;
 }
 
-void LabelContain::addClickEvent(int handler) { addClickEvent(LuaHandler::adopt(handler)); }
+void LabelContain::addClickEvent(int handler) { addClickEvent(LuaEngine::adoptHandler(handler)); }
 
 void LabelContain::addClickEvent(LuaHandler handler) { _clickHandler = std::move(handler); }
 

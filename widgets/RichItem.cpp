@@ -55,7 +55,7 @@ void RichItemText::enableOutLine(const veng::Color4B& color, uint8_t size) {
     _outlineSize = size;
 }
 
-void RichItemText::addEvent(int handler) { addEvent(LuaHandler::adopt(handler)); }
+void RichItemText::addEvent(int handler) { addEvent(LuaEngine::adoptHandler(handler)); }
 
 void RichItemText::addEvent(LuaHandler handler) { _clickHandler = std::move(handler); }
 
