@@ -1,6 +1,6 @@
 #include "script/LuaEngine.h"
 
-#include "script/LuaRuntime.h"
+#include "runtime/LuaRuntime.h"
 
 namespace {
 

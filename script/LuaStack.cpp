@@ -6,18 +6,18 @@
 #include <utility>
 #include <vector>
 
-#include "bindings/runtime/OwnedObjects.h"
 #include "engine/base/Log.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
 #include "engine/platform/FileUtils.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/OwnedObjects.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaModuleLoader.h"
-#include "script/LuaRuntime.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/LuaTypeNames.h"
 #include "script/Xxtea.h"
-#include "script/tolua_fix.h"
 
 const char* const luaSourceExtension = ".lua";
 const char* const luaBytecodeExtension = ".luac";

@@ -23,7 +23,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 #include "script/ScriptValue.h"
 
 namespace veng {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "script/LuaHandler.h"
-#include "script/LuaRuntime.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/LuaRuntime.h"
 
 struct lua_State;
 

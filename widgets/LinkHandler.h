@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 namespace veng {
 class Label;

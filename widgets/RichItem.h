@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/2d/Node.h"
-#include "script/LuaHandler.h"
 #include "engine/base/Types.h"
+#include "runtime/LuaHandler.h"
 
 #include <cstdint>
 #include <string>

@@ -11,8 +11,8 @@
 #include "bench/script/FixedIterations.h"
 #include "bindings/app/lua_WindModule.h"
 #include "platform/WindowMessages.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 
 #include <benchmark/benchmark.h>
 

@@ -28,8 +28,8 @@
 #include "bindings/app/lua_IClientSocket.h"
 #include "net/CClientSocket.h"
 #include "net/CNetStream.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 
 namespace {
 

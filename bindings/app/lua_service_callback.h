@@ -12,8 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "runtime/LuaHandler.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
 
 namespace client_binding {

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "bindings/runtime/HandWritten.h"
+#include "runtime/HandWritten.h"
 
 namespace widget_binding {
 

@@ -6,13 +6,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "script/LuaTypeNames.h"
-#include "script/tolua_fix.h"
 
 namespace studio {
 

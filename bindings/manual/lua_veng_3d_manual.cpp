@@ -10,16 +10,16 @@
 #include "bindings/auto/3d/terrain_skybox.h"
 #include "bindings/manual/lua_veng_3d_TerrainData.h"
 #include "bindings/manual/lua_veng_3d_bounds.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/3d/BoundingVolumes.h"
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
+#include "runtime/conversions/ValueConversions.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/StructConversions.h"
-#include "script/conversions/ValueConversions.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include <tolua++.h>
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/audio/AudioEngine.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ScalarConversions.h"
 
 int lua_veng_audioengine_add_manual(lua_State* L);
 

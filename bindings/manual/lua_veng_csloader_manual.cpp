@@ -4,15 +4,15 @@
 
 #include <string>
 
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/Node.h"
 #include "engine/studio/CSLoader.h"
 #include "engine/studio/timeline/ActionTimeline.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
 
 namespace {
 

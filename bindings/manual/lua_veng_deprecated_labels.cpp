@@ -8,11 +8,11 @@
 #include <tolua++.h>
 
 #include "bindings/manual/lua_veng_deprecated.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/LabelBMFont.h"
 #include "engine/2d/LabelTTF.h"
 #include "engine/2d/Sprite.h"
-#include "script/conversions/ObjectConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/ObjectConversions.h"
 
 BINDING_LUA_CLASS(veng::LabelBMFont, "cc.LabelBMFont", true);
 BINDING_LUA_CLASS(veng::LabelTTF, "cc.LabelTTF", true);

@@ -8,17 +8,17 @@
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/scheduler.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Scheduler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ScalarConversions.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/manual/lua_veng_ui_manual.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/base/EventListener.h"
-#include "script/HandlerKinds.h"
 #include "engine/ui/Widget.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/tolua_fix.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
 
 namespace {
 

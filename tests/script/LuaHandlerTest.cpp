@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include "WidgetTestSupport.h"
 
 #include "engine/2d/Layer.h"
-#include "engine/ui/Layout.h"
 #include "engine/base/EventListener.h"
-#include "script/tolua_fix.h"
+#include "engine/ui/Layout.h"
+#include "runtime/tolua_fix.h"
 #include "widgets/LabelContain.h"
 #include "widgets/LinkLabelEx.h"
 

@@ -5,7 +5,7 @@
 #include "WidgetTestSupport.h"
 
 #include "engine/base/EventListener.h"
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 #include "widgets/LinkLable.h"
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"

@@ -1,11 +1,11 @@
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 #include <utility>
 
 #include <lua.hpp>
 
-#include "script/LuaRuntime.h"
-#include "script/tolua_fix.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/tolua_fix.h"
 
 // An empty handler keeps its state too: calling it takes its arguments
 // from the stack they were pushed on.

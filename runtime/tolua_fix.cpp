@@ -1,10 +1,10 @@
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/base/Ref.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 
 namespace {
 

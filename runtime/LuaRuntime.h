@@ -16,7 +16,7 @@
 
 #include <lua.hpp>
 
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 
 class LuaHandlerCaller;
 

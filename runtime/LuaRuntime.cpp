@@ -1,4 +1,4 @@
-#include "script/LuaRuntime.h"
+#include "runtime/LuaRuntime.h"
 
 #include <algorithm>
 #include <cstdint>
