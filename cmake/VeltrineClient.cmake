@@ -9,7 +9,9 @@ file(GLOB_RECURSE CLIENT_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/widgets/*.cpp)
 add_library(client STATIC ${CLIENT_SOURCES})
 target_include_directories(client PUBLIC ${VELTRINE_INCLUDE_DIRS})
-target_link_libraries(client PUBLIC script veng platform
+# No script host: the services raise C++ callbacks, so neither the host nor
+# Lua's headers are within their reach.
+target_link_libraries(client PUBLIC veng platform
   CURL::libcurl ZLIB::ZLIB PkgConfig::MINIZIP Threads::Threads)
 
 add_subdirectory(${PROJECT_SOURCE_DIR}/bindings/app ${PROJECT_BINARY_DIR}/bindings/app)

@@ -237,29 +237,67 @@ void pushLibraryEvent(lua_State* L, int event) {
     }
 }
 
-// Replaces, in the metatable at `mtIndex`, each library handler of the
-// checked events by its checked entry.
-void guardMetatable(lua_State* L, int mtIndex) {
-    mtIndex = lua_absindex_compat(L, mtIndex);
+// Where a state keeps its checked entries: [1..3] the library's handlers of
+// the checked events, [4..6] our checked closures over them, [7..9] the
+// events' names (interned once, not at every guard). One closure per
+// event serves every class, so guarding a class allocates nothing; the table
+// is made on the first guard after the library has opened.
+char checkedEntriesKey;
+
+// Pushes the state's checked entries; nil when the library has not opened.
+void pushCheckedEntries(lua_State* L) {
+    lua_pushlightuserdata(L, &checkedEntriesKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
+    pushRegistryTable(L, kCommonClass);
+    const bool opened = lua_istable(L, -1);
+    lua_pop(L, 1);
+    if (!opened) {
+        lua_pushnil(L);
+        return;
+    }
+    lua_createtable(L, 9, 0);
     for (int event = 0; event < 3; ++event) {
-        pushLibraryEvent(L, event);  // library
+        lua_pushstring(L, kCheckedEvents[event]);
+        lua_rawseti(L, -2, event + 7);
+        pushLibraryEvent(L, event);  // entries library
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
         }
-        lua_pushstring(L, kCheckedEvents[event]);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, event + 1);
+        lua_pushcclosure(L, checkedEventFor(event), 1);
+        lua_rawseti(L, -2, event + 4);
+    }
+    lua_pushlightuserdata(L, &checkedEntriesKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// Replaces, in the metatable at `mtIndex`, each library handler of the
+// checked events by its checked entry.
+void guardMetatable(lua_State* L, int mtIndex) {
+    mtIndex = lua_absindex_compat(L, mtIndex);
+    pushCheckedEntries(L);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int entries = lua_gettop(L);
+    for (int event = 0; event < 3; ++event) {
+        lua_rawgeti(L, entries, event + 1);  // library
+        lua_rawgeti(L, entries, event + 7);
         lua_rawget(L, mtIndex);  // library present
         const bool isLibrary = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == lua_tocfunction(L, -2);
-        lua_pop(L, 1);
-        if (!isLibrary) {
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_pushcclosure(L, checkedEventFor(event), 1);
-        lua_pushstring(L, kCheckedEvents[event]);
-        lua_insert(L, -2);
+        lua_pop(L, 2);
+        if (!isLibrary) continue;
+        lua_rawgeti(L, entries, event + 7);
+        lua_rawgeti(L, entries, event + 4);
         lua_rawset(L, mtIndex);
     }
+    lua_pop(L, 1);
 }
 
 // Calls the library's function (upvalue 1) with copies of the arguments, so

@@ -27,12 +27,6 @@ public:
     // The engine's stack, where handlers' arguments are pushed; null when
     // no engine or no state exists.
     static LuaStack* existingStack();
-    // Takes over a function id stored in the engine's state (the int form a
-    // handler argument once had); an empty handler when no engine exists.
-    static LuaHandler adoptHandler(int functionId) {
-        LuaStack* stack = existingStack();
-        return LuaHandler::adopt(stack ? stack->luaState() : nullptr, functionId);
-    }
 
     // Virtual operations, in the order of the virtual table.
     ~LuaEngine() override;

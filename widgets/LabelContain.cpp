@@ -4,7 +4,6 @@
 
 #include "engine/2d/Layer.h"
 #include "engine/director/Director.h"
-#include "script/LuaEngine.h"
 
 #include "widgets/LinkHandler.h"
 #include "widgets/LinkHitTest.h"
@@ -46,9 +45,7 @@ void LabelContain::setContentSize(const Size& size) {
     _remainingWidth = size.width;
 }
 
-void LabelContain::addClickEvent(int handler) { addClickEvent(LuaEngine::adoptHandler(handler)); }
-
-void LabelContain::addClickEvent(LuaHandler handler) { _clickHandler = std::move(handler); }
+void LabelContain::addClickEvent(LinkClickCallback callback) { _clickCallback = std::move(callback); }
 
 void LabelContain::visit() { visit(nullptr, Mat4::IDENTITY, 0); }
 
@@ -169,11 +166,11 @@ bool LabelContain::onTouchBegan(Touch* touch, Event*) {
 }
 
 void LabelContain::onTouchEnded(Touch* touch, Event*) {
-    // The Lua handler may remove and destroy this container.
+    // The callback may remove and destroy this container.
     ScopedRetain<LabelContain> keepSelf(this);
     EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
     const Vec2 location = touch->getLocation();
     move.setCursorPosition(location.x, location.y);
     if (EventDispatcher* dispatcher = _listeners.dispatcher()) dispatcher->dispatchEvent(&move);
-    callLuaClickHandler(_clickHandler, _bindingData);
+    raiseLinkClick(_clickCallback, _bindingData);
 }

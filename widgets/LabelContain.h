@@ -16,7 +16,7 @@ class LinkLabelEx;
 // A node that shows one text as a hyperlink, wrapped into lines when asked.
 // The lines are built once, on the first visit, from the settings in force;
 // with the link enabled, hovering any line highlights all of them, pressing
-// shows the pressed look and the release calls the Lua click handler with the
+// shows the pressed look and the release raises the click callback with the
 // binding data.
 class LabelContain : public veng::Node {
 public:
@@ -36,9 +36,9 @@ public:
                         const veng::Color4B& pressColor);
     void setChangeLineEnabled(bool enabled) { _changeLine = enabled; }
     void setBoindingData(const char* data) { _bindingData = data ? data : ""; }
-    // Takes over a Lua function id (0 clears it), releasing the one before.
-    void addClickEvent(int handler);
-    void addClickEvent(LuaHandler handler);
+    // Replaces the click callback (an empty one clears it), dropping the one
+    // before.
+    void addClickEvent(LinkClickCallback callback);
 
     void onMouseMove(veng::Event* event);
     bool onTouchBegan(veng::Touch* touch, veng::Event* event);
@@ -48,8 +48,7 @@ public:
     const std::vector<LinkLabelEx*>& getLineLabels() const { return _lineLabels; }
     bool isHovered() const { return _hovered; }
     bool isLayoutPending() const { return _layoutPending; }
-    // The handler's function id, 0 when none.
-    int getClickHandler() const { return _clickHandler.id(); }
+    bool hasClickCallback() const { return static_cast<bool>(_clickCallback); }
     const std::string& getBindingData() const { return _bindingData; }
     const veng::Color4B& getLinkColor() const { return _look.link; }
     const veng::Color4B& getHoverColor() const { return _look.hover; }
@@ -67,7 +66,7 @@ private:
     bool isLineHit(LinkLabelEx* label, const veng::Vec2& worldPoint);
 
     LinkListeners _listeners;
-    LuaHandler _clickHandler;
+    LinkClickCallback _clickCallback;
     std::vector<LinkLabelEx*> _lineLabels;  // children of this node, top line first
     std::string _text;
     std::string _font;

@@ -5,8 +5,6 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 
 #include <utility>
 
@@ -21,11 +19,10 @@ int truncateFontSize(float size) {
 
 }  // namespace
 
-void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!handler || !stack) return;
-    stack->putBytes(bindingData.data(), bindingData.size());
-    handler.call(1);
+void raiseLinkClick(const LinkClickCallback& callback, const std::string& bindingData) {
+    if (!callback) return;
+    const LinkClickCallback running = callback;
+    running(std::string(bindingData));
 }
 
 void setLinkCursor(int kind) {

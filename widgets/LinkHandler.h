@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include "runtime/LuaHandler.h"
 
 namespace veng {
 class Label;
@@ -17,13 +16,17 @@ class Node;
 class Ref;
 }  // namespace veng
 
-// The pieces every hyperlink widget shares: calling a Lua click handler with
-// its binding data, giving a handler id back, and the link cursor.
+// The pieces every hyperlink widget shares: raising the click with its
+// binding data, the link cursor, the font, the look and the pointer listeners.
 
-// Calls the handler (when there is one) with one argument, the binding data
-// as a Lua string of exactly its length. Results are dropped; a Lua error is
-// swallowed by the stack.
-void callLuaClickHandler(const LuaHandler& handler, const std::string& bindingData);
+// What a link widget raises when it is clicked: its binding data, every byte
+// of it. An empty callback is "no handler".
+using LinkClickCallback = std::function<void(const std::string& bindingData)>;
+
+// Calls the callback, when there is one, with the binding data. It runs a
+// copy of both: a callback may replace itself or change the data of the
+// widget that holds them, and still keeps its own state until it returns.
+void raiseLinkClick(const LinkClickCallback& callback, const std::string& bindingData);
 
 // Cursor kinds of the GL view: 2 over a link, 0 for the normal pointer.
 enum LinkCursor : int { LINK_CURSOR_NORMAL = 0, LINK_CURSOR_HAND = 2 };
@@ -94,8 +97,8 @@ private:
     veng::EventListenerMouse* _mouseListener = nullptr;
 };
 
-// Holds a reference for a scope: a handler that may run Lua keeps the objects
-// it still touches afterwards alive.
+// Holds a reference for a scope: a click callback may drop the last other
+// reference to its widget, which the caller still touches afterwards.
 template <class T>
 class ScopedRetain {
 public:

@@ -93,8 +93,8 @@ bool LinkLable::onTouchBegan(Touch* touch, Event*) {
 
 void LinkLable::onTouchEnded(Touch* touch, Event*) {
     if (!_delegate) return;
-    // The delegate or the Lua handler may clear the view, which would destroy
-    // this label and its item mid-call.
+    // The delegate or the item's click callback may clear the view, which
+    // would destroy this label and its item mid-call.
     ScopedRetain<LinkLable> keepSelf(this);
     ScopedRetain<RichItemText> keepItem(_ownerItem);
 

@@ -1,13 +1,8 @@
 #include "widgets/RichItem.h"
 
-#include <utility>
-
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
-#include "widgets/LinkHandler.h"
-
 #include <algorithm>
 #include <new>
+#include <utility>
 
 RichItem::~RichItem() = default;
 
@@ -55,13 +50,11 @@ void RichItemText::enableOutLine(const veng::Color4B& color, uint8_t size) {
     _outlineSize = size;
 }
 
-void RichItemText::addEvent(int handler) { addEvent(LuaEngine::adoptHandler(handler)); }
-
-void RichItemText::addEvent(LuaHandler handler) { _clickHandler = std::move(handler); }
+void RichItemText::addEvent(LinkClickCallback callback) { _clickCallback = std::move(callback); }
 
 void RichItemText::setBoindingData(const char* data) { _bindingData = data ? data : ""; }
 
-void RichItemText::callItemClick() { callLuaClickHandler(_clickHandler, _bindingData); }
+void RichItemText::callItemClick() { raiseLinkClick(_clickCallback, _bindingData); }
 
 RichItemNewLine* RichItemNewLine::create(int tag) {
     auto* item = new (std::nothrow) RichItemNewLine();

@@ -2,7 +2,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/Types.h"
-#include "runtime/LuaHandler.h"
+#include "widgets/LinkHandler.h"
 
 #include <cstdint>
 #include <string>
@@ -58,12 +58,11 @@ public:
     void enableLinkLine(const veng::Color4B& linkColor, uint8_t thickness, const veng::Color4B& hoverColor,
                         const veng::Color4B& pressColor);
     void enableOutLine(const veng::Color4B& color, uint8_t size);
-    // Takes over a Lua function id (0 clears it). The previous one is
-    // released so replacing a handler does not leak the function behind it.
-    void addEvent(int handler);
-    void addEvent(LuaHandler handler);
+    // Replaces the click callback (an empty one clears it); the previous
+    // callback is dropped, and what it holds with it.
+    void addEvent(LinkClickCallback callback);
     void setBoindingData(const char* data);
-    // Calls the Lua click handler, if any, with the binding data.
+    // Raises the click, when there is a callback, with the binding data.
     void callItemClick();
 
     ~RichItemText() override;
@@ -77,7 +76,7 @@ public:
     veng::Color4B _pressColor;
     uint8_t _thickness = 0;    // 0: no link
     uint8_t _outlineSize = 0;  // 0: no outline
-    LuaHandler _clickHandler;
+    LinkClickCallback _clickCallback;
     std::string _bindingData;
 };
 

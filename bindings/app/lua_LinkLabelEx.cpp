@@ -10,7 +10,7 @@
 int lua_LinkLabelEx_LabelContain_addClickEvent(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", addClickEvent, 1);
     return widget_binding::add_click_handler<LabelContain>(
-        L, b, [](LabelContain* self, LuaHandler handler) { self->addClickEvent(std::move(handler)); });
+        L, b, [](LabelContain* self, LinkClickCallback callback) { self->addClickEvent(std::move(callback)); });
 }
 
 // Names itself after the Lua method, and answers the container's own size

@@ -12,7 +12,7 @@
 int lua_RichTextUI_RichItemText_addEvent(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", addEvent, 1);
     return widget_binding::add_click_handler<RichItemText>(
-        L, b, [](RichItemText* self, LuaHandler handler) { self->addEvent(std::move(handler)); });
+        L, b, [](RichItemText* self, LinkClickCallback callback) { self->addEvent(std::move(callback)); });
 }
 
 int lua_RichTextUI_RichItemText_callItemClick(lua_State* L) {

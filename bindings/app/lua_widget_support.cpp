@@ -1,6 +1,16 @@
 #include "bindings/app/lua_widget_support.h"
 
+#include "bindings/app/lua_service_callback.h"
+
 namespace widget_binding {
+
+LinkClickCallback click_callback(LuaHandler handler) {
+    return client_binding::lua_callback<const std::string&>(
+        std::move(handler), [](LuaStack* stack, const std::string& bindingData) {
+            stack->putBytes(bindingData.data(), bindingData.size());
+            return 1;
+        });
+}
 
 void declare_least_scroll_view(lua_State* L) {
     luaL_getmetatable(L, "ccui.ScrollView");

@@ -11,15 +11,23 @@
 #include <utility>
 
 #include "runtime/HandWritten.h"
+#include "widgets/LinkHandler.h"
 
 namespace widget_binding {
 
+// A link widget's click callback that calls `handler` with the binding data
+// as a Lua string of exactly its length (results dropped, a Lua error
+// swallowed by the stack). An empty handler gives no callback; the handler
+// is released when the widget drops the callback.
+LinkClickCallback click_callback(LuaHandler handler);
+
 // The click handler of both link classes: a function, or no handler for any
-// other value.
+// other value. `store(self, callback)` hands the widget its callback.
 template <class T, class Store>
 int add_click_handler(lua_State* L, const binding::Binding& b, Store store) {
     return binding::method<T>(L, b, [&](binding::Call& c, T* self) {
-        return c.template list<LuaHandler>([&](LuaHandler& handler) { store(self, std::move(handler)); });
+        return c.template list<LuaHandler>(
+            [&](LuaHandler& handler) { store(self, click_callback(std::move(handler))); });
     });
 }
 

@@ -12,18 +12,6 @@
 
 namespace veng::network {
 
-namespace {
-
-const long kConnectTimeoutSeconds = 30;
-const long kLowSpeedLimitBytes = 1;
-const long kLowSpeedTimeSeconds = 60;
-const long kMaxRedirects = 10;
-const int kWaitSliceMs = 1000;
-
-HttpClient* s_client = nullptr;
-
-bool holdsLineBreak(const std::string& line) { return line.find_first_of("\r\n") != std::string::npos; }
-
 // A response body as it arrives. Past its first block it grows by whole
 // blocks instead of moving into ever larger buffers, so a long body is
 // copied once, when it is taken, and nothing is freed while it grows.
@@ -72,6 +60,18 @@ private:
     std::vector<std::vector<char>> _blocks;
     size_t _size = 0;
 };
+
+namespace {
+
+const long kConnectTimeoutSeconds = 30;
+const long kLowSpeedLimitBytes = 1;
+const long kLowSpeedTimeSeconds = 60;
+const long kMaxRedirects = 10;
+const int kWaitSliceMs = 1000;
+
+HttpClient* s_client = nullptr;
+
+bool holdsLineBreak(const std::string& line) { return line.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
 

@@ -469,7 +469,8 @@ TEST_F(XMLHttpRequestTest, TheErrorFlagHidesAJsonResponse) {
 }
 
 TEST_F(XMLHttpRequestTest, AnAbortedRequestIgnoresItsReplyAndIsFreedByIt) {
-    run("x = watch(cc.XMLHttpRequest:new()) x:open('GET', " + url("/slow/4/150") + ") x:send() x:abort()");
+    // The reply takes about 4 s, so that the checks before it arrives hold on a loaded machine too.
+    run("x = watch(cc.XMLHttpRequest:new()) x:open('GET', " + url("/slow/4/400") + ") x:send() x:abort()");
     EXPECT_EQ(run("return x.readyState"), "0");
     pumpFrames(3);  // the frame's pool has let go of the object: the send holds it
     EXPECT_EQ(run("return x.readyState"), "0");

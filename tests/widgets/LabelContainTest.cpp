@@ -3,12 +3,15 @@
 // reaches Lua once, with events injected through the director's dispatcher.
 #include "WidgetTestSupport.h"
 
+#include "bindings/app/lua_widget_support.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/EventListener.h"
 #include "engine/ui/Layout.h"
-#include "runtime/tolua_fix.h"
 #include "widgets/LabelContain.h"
 #include "widgets/LinkLabelEx.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -42,12 +45,14 @@ protected:
         }
     }
 
-    int storeLuaClickHandler() {
+    // The click callback the Lua class makes of a function that notes each
+    // binding data in `clicks`.
+    LinkClickCallback luaClickCallback() {
         runLua("clicks = {} function onLink(data) clicks[#clicks + 1] = data end");
         lua_getglobal(L, "onLink");
-        const int id = toluafix_store_function(L, -1, 0);
+        LinkClickCallback callback = widget_binding::click_callback(LuaHandler::store(L, -1));
         lua_pop(L, 1);
-        return id;
+        return callback;
     }
 
     int clickCount() {
@@ -119,7 +124,7 @@ TEST_F(LabelContainTest, StacksLinesAndUnderlinesBelowItsOrigin) {
 TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce) {
     // Lines: x 200..290, y 280..300 and y 258..278.
     LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
-    contain->addClickEvent(storeLuaClickHandler());
+    contain->addClickEvent(luaClickCallback());
     contain->setBoindingData("room:7");
 
     moveMouseTo(Vec2(210, 290));
@@ -148,12 +153,38 @@ TEST_F(LabelContainTest, HoverPressAndClickReachLuaOnce) {
     expectLook(contain, kInk, kLink);  // the release move ran the hover test
     EXPECT_EQ(lua_gettop(L), 0);
 
-    contain->addClickEvent(0);  // no handler: no Lua call, the move still runs
+    contain->addClickEvent(nullptr);  // no handler: no Lua call, the move still runs
     beginTouch(Vec2(205, 265));
     endTouch(Vec2(210, 290));
     EXPECT_EQ(clickCount(), 1);
     expectLook(contain, kHover, kHover);
     director->getEventDispatcher()->removeEventListener(fallback);
+}
+
+// The click callback is plain C++. One that replaces itself, changes the
+// binding data and removes its container from the scene (the last reference
+// but the click's own) keeps its state and its data until it returns; the
+// container goes when the click ends, and its listeners with it.
+TEST_F(LabelContainTest, ACallbackMayReplaceItselfAndRemoveItsContainer) {
+    veng::EventDispatcher* dispatcher = director->getEventDispatcher();
+    const size_t before = dispatcher->listenerCount();
+    LabelContain* contain = makeContain("link", 100, false, 2);  // x 200..240, y 280..300
+    contain->setBoindingData("room:7");
+    std::vector<std::string> seen;
+    const std::string label = "first ";
+    contain->addClickEvent([&seen, contain, label](const std::string& data) {
+        contain->addClickEvent([&seen](const std::string&) { seen.push_back("second"); });
+        contain->setBoindingData("changed");
+        contain->removeFromParent();
+        seen.push_back(label + data);
+    });
+    EXPECT_EQ(dispatcher->listenerCount(), before + 2);
+
+    touch(Vec2(210, 290), Vec2(210, 290));
+    EXPECT_EQ(seen, std::vector<std::string>{"first room:7"});
+    EXPECT_EQ(dispatcher->listenerCount(), before);
+    touch(Vec2(210, 290), Vec2(210, 290));
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(LabelContainTest, VisibilityAndClippingDecideTheHit) {

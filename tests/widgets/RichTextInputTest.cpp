@@ -4,13 +4,15 @@
 // visibility, and the wheel.
 #include "WidgetTestSupport.h"
 
+#include "bindings/app/lua_widget_support.h"
 #include "engine/base/EventListener.h"
-#include "runtime/tolua_fix.h"
 #include "widgets/LinkLable.h"
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,7 +41,7 @@ protected:
         item->enableLinkLine(kLink, 2, kHover, kPress);
         item->setBoindingData("user:42");
         lua_getglobal(L, "onLink");
-        item->addEvent(toluafix_store_function(L, -1, 0));
+        item->addEvent(widget_binding::click_callback(LuaHandler::store(L, -1)));
         lua_pop(L, 1);
         view->insertElement(item);
         return view;
@@ -123,6 +125,35 @@ TEST_F(RichTextInput, AWindowPointerHoversTheLinkUnderIt) {
     view->handleMouseMove(105, 435);
     expectLook(kHover, kHover);
     EXPECT_EQ(cursorKind(), 2);
+}
+
+// The item's click callback is plain C++. One that replaces itself and
+// clears the view (the last references to the link's labels and to the item
+// but the click's own) keeps its state until it returns; the labels go when
+// the click ends, and their listeners with them.
+TEST_F(RichTextInput, AClickCallbackMayReplaceItselfAndClearTheView) {
+    veng::EventDispatcher* dispatcher = director->getEventDispatcher();
+    const size_t before = dispatcher->listenerCount();
+    RichTextUI* richText = makeLinkView(scene);
+    director->mainLoop();  // the labels and the item are held by the view alone
+    EXPECT_EQ(dispatcher->listenerCount(), before + 4);
+    std::vector<std::string> seen;
+    const std::string label = "first ";
+    RichItemText* clicked = item;
+    item->addEvent([&seen, richText, clicked, label](const std::string& data) {
+        clicked->addEvent([&seen](const std::string&) { seen.push_back("second"); });
+        richText->clearAll();
+        seen.push_back(label + data);
+    });
+    item = nullptr;
+
+    touch(Vec2(110, 115), Vec2(110, 115));
+    EXPECT_EQ(seen, std::vector<std::string>{"first user:42"});
+    EXPECT_TRUE(richText->getLines().empty());
+    EXPECT_EQ(dispatcher->listenerCount(), before);
+    touch(Vec2(110, 115), Vec2(110, 115));
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(unclaimedTouches, 1);
 }
 
 TEST_F(RichTextInput, PressesOutsideTheVisibleLinkAreNotClaimed) {

@@ -51,7 +51,7 @@ TEST_F(RichTextLayout, TextItemsStartPlainAndInitTurnsTheLinkOff) {
     EXPECT_EQ(item->getItemType(), RICH_TEXT);
     EXPECT_EQ(item->_thickness, 0);
     EXPECT_EQ(item->_outlineSize, 0);
-    EXPECT_EQ(item->_clickHandler, 0);
+    EXPECT_FALSE(item->_clickCallback);
     EXPECT_EQ(item->_bindingData, "");
 
     const Color4B link(1, 2, 3, 4), hover(5, 6, 7, 8), press(9, 10, 11, 12);

@@ -7,6 +7,7 @@
 #include "bindings/app/lua_RichTextUI.h"
 #include "bindings/lua_module_entries.h"
 #include "runtime/tolua_fix.h"
+#include "tests/script/ScriptTestSupport.h"
 #include "widgets/LabelContain.h"
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"
@@ -199,7 +200,7 @@ TEST_F(WidgetLuaClasses, TextItemMethodsStoreAndClick) {
         "ok = i:init(9, {r = 5}, 1, 'again', 'Font', 7)");
     EXPECT_EQ(item->_outlineColor, Color4B(1, 2, 3, 4));
     EXPECT_EQ(item->_outlineSize, 44);
-    EXPECT_EQ(item->_clickHandler, 0);  // not a function: no handler
+    EXPECT_FALSE(item->_clickCallback);  // not a function: no handler
     EXPECT_EQ(item->_thickness, 0);
     EXPECT_EQ(item->_text, "again");
     lua_getglobal(L, "ok");
@@ -234,7 +235,7 @@ TEST_F(WidgetLuaClasses, LabelContainMethodsChainAndReportTheOwnSize) {
     EXPECT_EQ(contain->getHoverColor(), red);
     EXPECT_EQ(contain->getPressColor(), red);
     EXPECT_EQ(contain->getBindingData(), "d");
-    EXPECT_NE(contain->getClickHandler(), 0);
+    EXPECT_TRUE(contain->hasClickCallback());
     runLua("lc:enableLinkLine(c, 2, {g = 9})");
     EXPECT_EQ(contain->getHoverColor(), Color4B(0, 9, 0, 255));
     EXPECT_EQ(contain->getPressColor(), red);
@@ -247,7 +248,36 @@ TEST_F(WidgetLuaClasses, LabelContainMethodsChainAndReportTheOwnSize) {
         "lc:addClickEvent(nil)");
     EXPECT_EQ(luaGlobalNumber("w1"), 40);
     EXPECT_EQ(luaGlobalNumber("h1"), 22);
-    EXPECT_EQ(contain->getClickHandler(), 0);
+    EXPECT_FALSE(contain->hasClickCallback());
+}
+
+// The Lua classes hand the link widgets callbacks that own the script's
+// function: a replaced or cleared handler releases its function, and so does
+// the widget when it goes.
+TEST_F(WidgetLuaClasses, ClickHandlersReleaseTheirFunctions) {
+    auto storedFunctions = [this] { return script_test::registryTableSize(L, "toluafix_refid_function_mapping"); };
+    struct Case {
+        const char* create;
+        std::string setHandler;
+    };
+    const Case cases[] = {
+        {"ccui.RichItemText:create(3, c, 255, 'text', 'Arial', 12.5)", "w:addEvent"},
+        {"ccui.LabelContain:create('link', c, 'Arial', 20)", "w:addClickEvent"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.create);
+        director->mainLoop();  // nothing made before is left in the pool
+        runLua(std::string("w = ") + c.create);
+        const int before = storedFunctions();
+        runLua(c.setHandler + "(onClick) " + c.setHandler + "(function() end)");
+        EXPECT_EQ(storedFunctions(), before + 1);
+        runLua(c.setHandler + "(nil)");
+        EXPECT_EQ(storedFunctions(), before);
+        runLua(c.setHandler + "(onClick) w = nil");
+        EXPECT_EQ(storedFunctions(), before + 1);
+        director->mainLoop();  // the pool lets the widget go
+        EXPECT_EQ(storedFunctions(), before);
+    }
 }
 
 }  // namespace
