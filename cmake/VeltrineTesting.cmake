@@ -21,8 +21,9 @@ find_package(GTest REQUIRED)
 # tests' share of the build. The libraries under test keep the build's flags.
 set(VELTRINE_TEST_COMPILE_OPTIONS -O0 -g1)
 
-# The headers nearly every test parses, precompiled once for all test programs.
-option(VELTRINE_TEST_PCH "Precompile the headers the tests share" ON)
+# The headers nearly every test parses, precompiled once for all test programs
+# where precompiled headers pay (VELTRINE_PCH).
+option(VELTRINE_TEST_PCH "Precompile the headers the tests share" ${VELTRINE_PCH})
 if(VELTRINE_TESTS AND VELTRINE_TEST_PCH AND NOT TARGET test_precompiled)
   add_library(test_precompiled OBJECT ${PROJECT_SOURCE_DIR}/tests/support/TestPrecompiled.cpp)
   target_include_directories(test_precompiled PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)

@@ -610,19 +610,12 @@ int toluafix_store_function(lua_State* L, int index, int /*unused*/) {
     lua_pushvalue(L, index);
     lua_rawseti(L, -2, id);
     lua_pop(L, 1);
+    lua_pushvalue(L, index);
+    lua_rawseti(L, LUA_REGISTRYINDEX, toluafix_function_key(id));
     return id;
 }
 
-void toluafix_push_function(lua_State* L, int functionId) {
-    pushRegistryTable(L, kFunctionMapping);
-    if (lua_istable(L, -1))
-        lua_rawgeti(L, -1, functionId);
-    else
-        lua_pushnil(L);
-    lua_remove(L, -2);
-}
-
-void toluafix_push_function_table(lua_State* L) { pushRegistryTable(L, kFunctionMapping); }
+void toluafix_push_function(lua_State* L, int functionId) { toluafix_push_stored_function(L, functionId); }
 
 void toluafix_release_function(lua_State* L, int functionId) {
     pushRegistryTable(L, kFunctionMapping);
@@ -631,6 +624,10 @@ void toluafix_release_function(lua_State* L, int functionId) {
         lua_rawseti(L, -2, functionId);
     }
     lua_pop(L, 1);
+    if (functionId > 0) {
+        lua_pushnil(L);
+        lua_rawseti(L, LUA_REGISTRYINDEX, toluafix_function_key(functionId));
+    }
 }
 
 int toluafix_check_function(lua_State* L, int index, const char* /*typeName*/, int /*def*/,

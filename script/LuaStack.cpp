@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,48 @@ int resultAsInteger(lua_State* L, int index) {
     }
 }
 
+// Logs the error at `index` that no script handler received: without it
+// nothing would ever show the error, and a start script failing on its first
+// line would end silently.
+void logUnhandledError(lua_State* L, int index) {
+    const char* text = lua_tostring(L, index);
+    if (text)
+        veng::log("[LUA ERROR] %s", text);
+    else
+        veng::log("[LUA ERROR] (error object is a %s value)", luaL_typename(L, index));
+}
+
+int reportUnhandledError(lua_State* L) {
+    logUnhandledError(L, 1);
+    return 0;
+}
+
+// The message handler of every delivery, made once for each state and kept
+// in a registry slot, so that reaching it costs one read. It looks the
+// scripts' handler up when an error arrives, in the globals of the thread
+// that runs the call, so a replacement counts from the next error on, and
+// raw, as a "strict" module's __index must not run while the error unwinds.
+// It hands the error on by a tail call, which leaves no frame of its own in
+// the traceback the scripts' handler makes. Without one it reports the error.
+const char kDeliveryMessageHandler[] =
+    "local report, rawget, getfenv, type = ...\n"
+    "return function(message)\n"
+    "  local handler = rawget(getfenv(0), '__G__TRACKBACK__')\n"
+    "  if type(handler) == 'function' then return handler(message) end\n"
+    "  report(message)\n"
+    "  return message\n"
+    "end\n";
+
+// Makes the delivery message handler in a state whose base library is open
+// and no script has run yet; returns its registry reference.
+int makeDeliveryMessageHandler(lua_State* L) {
+    luaL_loadbuffer(L, kDeliveryMessageHandler, sizeof kDeliveryMessageHandler - 1, "=delivery");
+    lua_pushcfunction(L, reportUnhandledError);
+    for (const char* name : {"rawget", "getfenv", "type"}) lua_getglobal(L, name);
+    lua_call(L, 4, 1);
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
 // The delivery paths' steps, kept here rather than as members so that the
 // compiler can fold them into their callers: the members are exported, and
 // calls between exported functions of a shared library stay calls.
@@ -105,19 +148,11 @@ inline bool pushTraceback(lua_State* L, int tracebackName) {
     return false;
 }
 
-// A delivery's frame: the table of stored functions (left where it is, as
-// moving the function out of its place would cost a move), the message
-// handler when the script has one, then the function, nil when the id holds
-// none. Which of the two shapes was pushed shows in its size.
-inline void pushDeliveryFrame(lua_State* L, int functionTable, int tracebackName, int functionId) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, functionTable);
-    const bool haveTable = lua_type(L, -1) == LUA_TTABLE;
-    const int table = lua_gettop(L);
-    pushTraceback(L, tracebackName);
-    if (haveTable)
-        lua_rawgeti(L, table, functionId);
-    else
-        lua_pushnil(L);
+// A delivery's frame: the delivery message handler, then the function
+// stored under the id (nil when it holds none), each one registry read.
+inline void pushDeliveryFrame(lua_State* L, int messageHandler, int functionId) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, messageHandler);
+    toluafix_push_stored_function(L, functionId);
 }
 
 // The protected call every operation that runs Lua makes, counted in the
@@ -126,29 +161,18 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
     ++callDepth;
     int status = lua_pcall(L, argCount, resultCount, handlerIndex);
     --callDepth;
-    // Without the scripts' own handler nothing else would ever show the
-    // error: a start script failing on its first line would end silently.
-    if (status != 0 && handlerIndex == 0) {
-        const char* text = lua_tostring(L, -1);
-        if (text)
-            veng::log("[LUA ERROR] %s", text);
-        else
-            veng::log("[LUA ERROR] (error object is a %s value)", luaL_typename(L, -1));
-    }
+    if (status != 0 && handlerIndex == 0) logUnhandledError(L, -1);
     return status;
 }
 
-// Calls the function of the frame that lies on the stack above `frame`
-// (pushDeliveryFrame) with the `argCount` values above it, answers its first
+// Calls the function of the frame that pushDeliveryFrame put above `frame`
+// with the `argCount` values above it (exactly those), answers its first
 // result as an integer (0 on an error or without a function) and leaves the
 // stack at `level`.
 inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
     int result = 0;
-    const int function = lua_gettop(L) - argCount;
-    if (function > frame + 1 && lua_type(L, function) == LUA_TFUNCTION) {
-        const int handler = function - 1 > frame + 1 ? function - 1 : 0;
-        if (runProtected(L, callDepth, argCount, 1, handler) == 0) result = resultAsInteger(L, -1);
-    }
+    if (lua_type(L, frame + 2) == LUA_TFUNCTION && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
+        result = resultAsInteger(L, -1);
     lua_settop(L, level);
     return result;
 }
@@ -189,9 +213,7 @@ bool LuaStack::openState() {
     // finds the global without hashing the name again.
     lua_pushstring(_state, kTracebackGlobal);
     _tracebackName = luaL_ref(_state, LUA_REGISTRYINDEX);
-    // The stored functions, reached by one array index on every delivery.
-    toluafix_push_function_table(_state);
-    _functionTable = luaL_ref(_state, LUA_REGISTRYINDEX);
+    _deliveryHandler = makeDeliveryMessageHandler(_state);
 
     static const luaL_Reg printFunctions[] = {
         {"print", script_print},
@@ -481,12 +503,7 @@ void LuaStack::putValueArray(const ScriptValueArray& array) {
 }
 
 bool LuaStack::putHandler(int functionId) {
-    lua_rawgeti(_state, LUA_REGISTRYINDEX, _functionTable);
-    if (lua_type(_state, -1) == LUA_TTABLE)
-        lua_rawgeti(_state, -1, functionId);
-    else
-        lua_pushnil(_state);
-    lua_replace(_state, -2);
+    toluafix_push_stored_function(_state, functionId);
     if (lua_type(_state, -1) != LUA_TFUNCTION) {
         lua_pop(_state, 1);
         return false;
@@ -534,12 +551,19 @@ int LuaStack::callFunction(int argCount) {
 
 int LuaStack::openDelivery(int functionId) {
     const int level = lua_gettop(_state);
-    pushDeliveryFrame(_state, _functionTable, _tracebackName, functionId);
+    pushDeliveryFrame(_state, _deliveryHandler, functionId);
     return level;
 }
 
 int LuaStack::closeDelivery(int level, int argCount) {
-    return runDelivery(_state, _callDepth, level, argCount > 0 ? argCount : 0, level);
+    // Only the arguments may lie above the frame: with any other count the
+    // call would take the wrong values, and nothing is called.
+    if (argCount < 0) argCount = 0;
+    if (lua_gettop(_state) - argCount != level + 2) {
+        lua_settop(_state, level);
+        return 0;
+    }
+    return runDelivery(_state, _callDepth, level, argCount, level);
 }
 
 int LuaStack::callHandler(int functionId, int argCount) {
@@ -555,7 +579,7 @@ int LuaStack::callHandler(int functionId, int argCount) {
     if (argCount > top) argCount = top;
     if (argCount < 0) argCount = 0;
     const int base = top - argCount;
-    pushDeliveryFrame(_state, _functionTable, _tracebackName, functionId);
+    pushDeliveryFrame(_state, _deliveryHandler, functionId);
     for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
     return runDelivery(_state, _callDepth, top, argCount, base);
 }

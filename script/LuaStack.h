@@ -103,13 +103,13 @@ public:
     int forgetPlainObject(void* object, const char* rttiName);
 
     // The two halves of a delivery whose function goes on the stack before
-    // its arguments. openDelivery pushes what the call needs (the scripts'
-    // message handler when "__G__TRACKBACK__" is a function now, and the
-    // function stored under `functionId`, nil when none) and returns the
-    // level found. Once the
-    // `argCount` arguments are pushed, closeDelivery calls the function
-    // protected, returns its first result as callHandler does (0 on an
-    // error or without a function) and leaves the stack at that level.
+    // its arguments. openDelivery pushes what the call needs (the message
+    // handler, which hands an error to "__G__TRACKBACK__" as it stands when
+    // the error arrives, and the function stored under `functionId`, nil
+    // when none) and returns the level found. Once the `argCount` arguments
+    // are pushed, closeDelivery calls the function protected, returns its
+    // first result as callHandler does (0 on an error or without a
+    // function) and leaves the stack at that level.
     int openDelivery(int functionId);
     int closeDelivery(int level, int argCount);
 
@@ -134,8 +134,8 @@ private:
     void appendResult(veng::__Array* results);
 
     lua_State* _state = nullptr;
-    int _tracebackName = LUA_NOREF;  // registry reference to "__G__TRACKBACK__"
-    int _functionTable = LUA_NOREF;  // registry reference to the stored functions
+    int _tracebackName = LUA_NOREF;    // registry reference to "__G__TRACKBACK__"
+    int _deliveryHandler = LUA_NOREF;  // registry reference to the deliveries' message handler
     int32_t _callDepth = 0;
     bool _cipherEnabled = false;
     unsigned char* _key = nullptr;

@@ -24,19 +24,6 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name) {
 
 namespace {
 
-// A relative name whose parts never climb out of its directory.
-bool staysInside(const std::string& name) {
-    if (name.empty() || name[0] == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // RGBA rows bottom-up as GL reads them, written top-down.
 bool writePng(const std::string& path, const std::vector<unsigned char>& pixels, int width, int height) {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
@@ -78,7 +65,7 @@ bool captureTo(const std::string& path) {
 
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured,
                    const std::string& filename) {
-    if (!staysInside(filename)) {
+    if (!FileUtils::staysInside(filename)) {
         if (afterCaptured) afterCaptured(false, filename);
         return;
     }

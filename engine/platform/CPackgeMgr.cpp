@@ -25,18 +25,6 @@ private:
     ZipFile _zip;
 };
 
-bool isSafeRelativeName(const std::string& name) {
-    if (name.empty() || name[0] == '/') return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos) end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 }  // namespace
 
 CPackgeMgr* CPackgeMgr::GetInstance() {
@@ -72,7 +60,7 @@ bool CPackgeMgr::IsLoaded(const std::string& name) const {
 }
 
 int CPackgeMgr::LoadPackge(const std::string& name, const std::string& tag) {
-    if (!isSafeRelativeName(name)) return PACKAGE_BAD_NAME;
+    if (!FileUtils::staysInside(name)) return PACKAGE_BAD_NAME;
     if (_baseDir.empty()) return PACKAGE_NO_BASE_DIR;
     std::string path = _baseDir + name;
     if (IsLoaded(name)) return PACKAGE_ALREADY_LOADED;

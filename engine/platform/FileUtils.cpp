@@ -54,6 +54,18 @@ bool isRegularFile(const std::string& path) {
 
 FileUtils* FileUtils::getInstance() { return PlainSingleton<FileUtils>::get(); }
 
+bool FileUtils::staysInside(const std::string& name) {
+    if (name.empty() || name[0] == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 void FileUtils::destroyInstance() { PlainSingleton<FileUtils>::retire(); }
 
 FileUtils::FileUtils() {

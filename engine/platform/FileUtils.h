@@ -32,6 +32,9 @@ public:
     // Ends the instance for scripts and for getInstance, which then reads
     // VELTRINE_WORKDIR again; the old object stays valid for other threads.
     static void destroyInstance();
+    // Whether `name`, resolved against a folder, stays inside it: not
+    // empty, not absolute, and no ".." among its components.
+    static bool staysInside(const std::string& name);
 
     virtual ~FileUtils();
 

@@ -125,6 +125,90 @@ TEST_F(DeliveryCachesTest, TwoStatesKeepTheirFunctionsAndHandlersApart) {
     other->release();
 }
 
+// The deliveries' message handler is read from no global ahead of the call:
+// it hands an error to "__G__TRACKBACK__" as that stands when the error
+// arrives, in the globals the host reads, without a frame of its own in what
+// the scripts' handler sees, and reports the error itself without one.
+TEST_F(DeliveryCachesTest, AnErrorReachesTheScriptsHandlerAsItStandsWhenTheErrorArrives) {
+    // The scripts' handler records the traceback it is shown; `reference`
+    // is what a bare protected call with it as the message handler shows.
+    ASSERT_EQ(run("record = function(m) seen = debug.traceback(m) end"), "");
+    auto bareCallTraceback = [this] {
+        run("seen = nil");
+        lua_getglobal(L, "record");
+        lua_getglobal(L, "fail");
+        lua_pcall(L, 0, 0, 1);
+        lua_settop(L, 0);
+        lua_getglobal(L, "seen");
+        std::string traceback = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_pop(L, 1);
+        return traceback;
+    };
+    struct Case {
+        const char* name;
+        const char* setup;  // run before the delivery
+        const char* seen;   // `seen` after it; null: the bare call's traceback
+        bool logged;        // "[LUA ERROR] <message>" reported by the host
+    };
+    const Case cases[] = {
+        {"the handler in place", "__G__TRACKBACK__ = record", nullptr, false},
+        {"set by the failing function itself",
+         "__G__TRACKBACK__ = nil function fail() __G__TRACKBACK__ = record error('bad', 0) end", nullptr, false},
+        {"gone", "__G__TRACKBACK__ = nil", "nil", true},
+        {"not a function", "__G__TRACKBACK__ = 12", "nil", true},
+        {"gone, under globals that raise on a missing name",
+         "__G__TRACKBACK__ = nil setmetatable(_G, {__index = function(_, k) error('undefined ' .. k, 2) end})",
+         "nil", true},
+        {"failing itself", "__G__TRACKBACK__ = function(m) seen = 'ran' error('again', 0) end", "ran", false},
+        {"in the globals of the thread that calls",
+         "__G__TRACKBACK__ = nil "
+         "setfenv(0, setmetatable({__G__TRACKBACK__ = function(m) seen = 'thread:' .. m end}, {__index = _G}))",
+         "thread:bad", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run("function fail() error('bad', 0) end seen = nil"), "") << c.name;
+        ASSERT_EQ(run(c.setup), "") << c.name;
+        const int id = storeGlobalFunction("fail");
+        lua_pushstring(L, "caller's slot");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(stack->callHandler(id, 0), 0) << c.name;
+        const std::string out = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(lua_gettop(L), 1) << c.name;
+        EXPECT_STREQ(lua_tostring(L, 1), "caller's slot") << c.name;
+        lua_settop(L, 0);
+        EXPECT_EQ(out.find("[LUA ERROR] bad") != std::string::npos, c.logged) << c.name << ": " << out;
+        stack->releaseHandler(id);
+        ASSERT_EQ(run("setmetatable(_G, nil) setfenv(0, _G)"), "") << c.name;
+        lua_getglobal(L, "seen");
+        const std::string seen = lua_isstring(L, -1) ? lua_tostring(L, -1) : "nil";
+        lua_pop(L, 1);
+        EXPECT_EQ(seen, c.seen ? std::string(c.seen) : bareCallTraceback()) << c.name;
+    }
+}
+
+// Only an id that stored a function reaches one: no other number, below
+// zero or not, names what else the registry keeps.
+TEST_F(DeliveryCachesTest, OnlyAStoredIdReachesAFunction) {
+    ASSERT_EQ(run("calls = 0 function count() calls = calls + 1 return 1 end"), "");
+    lua_getglobal(L, "count");
+    const int reference = luaL_ref(L, LUA_REGISTRYINDEX);
+    const int released = storeGlobalFunction("count");
+    stack->releaseHandler(released);
+    const int ids[] = {0, -1, -reference, released, toluafix_last_function_id() + 1};
+    for (int id : ids) {
+        EXPECT_FALSE(stack->putHandler(id)) << id;
+        EXPECT_EQ(stack->callHandler(id, 0), 0) << id;
+        const int level = stack->openDelivery(id);
+        EXPECT_EQ(stack->closeDelivery(level, 0), 0) << id;
+        EXPECT_EQ(lua_gettop(L), 0) << id;
+    }
+    EXPECT_EQ(run("assert(calls == 0, calls)"), "");
+    const int stored = storeGlobalFunction("count");
+    EXPECT_EQ(stack->callHandler(stored, 0), 1);
+    stack->releaseHandler(stored);
+    luaL_unref(L, LUA_REGISTRYINDEX, reference);
+}
+
 class PushedThing : public veng::Ref {};
 
 TEST_F(DeliveryCachesTest, AnObjectsLuaClassFollowsChangesOfTheTypeNameMap) {
