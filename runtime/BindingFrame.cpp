@@ -74,11 +74,14 @@ void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cach
         lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
         cache.exact = lua_topointer(L, -1);
         lua_pop(L, 1);
+        toluafix_push_direct_metatable(L, luaClass);
+        cache.direct = lua_topointer(L, -1);
+        lua_pop(L, 1);
     }
     lua_getmetatable(L, 1);
     const void* mt = lua_topointer(L, -1);
     lua_pop(L, 1);
-    if (mt != cache.exact) cache.derived = mt;
+    if (mt != cache.exact && mt != cache.direct) cache.derived = mt;
     return self;
 }
 
@@ -92,7 +95,10 @@ namespace {
 // a method is returned and a C variable of that class (".get") is left to
 // tolua++'s handler. A class table finds entries of its bases the same way.
 // Everything unusual (numeric keys, class variables) goes to that handler,
-// `fallback`, as well.
+// `fallback`, as well. Objects without peers mostly do not come here: their
+// metatable is the class's direct twin (see tolua_fix.h), whose __index is
+// the class table, and only what the class table lacks reaches the base's
+// __index, as a class table read.
 //
 // The walk up the bases is written out for the first levels: a loop inside
 // a metamethod keeps LuaJIT from compiling the caller's loop, and deeper
@@ -120,19 +126,32 @@ std::string index_event_factory() {
         // the nearest base that has one. C variables and numeric keys are
         // tolua++'s; any other key finds nothing (tolua++ would hand such a
         // read from base to base until the stack overflows).
-        "local function class_entry(class, key)\n"
-        "  local kind = type(key)\n"
-        "  if kind == 'string' then\n"
-        "    local base = getmetatable(class)\n"
-        "    while type(base) == 'table' do\n"
-        "      local v = rawget(base, key)\n"
-        "      if v ~= nil then return v end\n"
-        "      base = getmetatable(base)\n"
-        "    end\n"
-        "  elseif kind ~= 'number' then\n"
-        "    return nil\n"
+        "local function class_walk(base, class, key)\n"
+        "  while type(base) == 'table' do\n"
+        "    local v = rawget(base, key)\n"
+        "    if v ~= nil then return v end\n"
+        "    base = getmetatable(base)\n"
         "  end\n"
         "  return fallback(class, key)\n"
+        "end\n"
+        "local function class_entry(class, key)\n"
+        "  local kind = type(key)\n"
+        "  if kind ~= 'string' then\n"
+        "    if kind == 'number' then return fallback(class, key) end\n"
+        "    return nil\n"
+        "  end\n"
+        "  local base, v = getmetatable(class)\n";
+    // Objects that use their class's direct twin find inherited methods
+    // here (the class table misses, its base's __index runs): written out
+    // as the objects' walk is.
+    for (int level = 0; level < kUnrolledLevels; ++level)
+        code +=
+            "  if type(base) ~= 'table' then return fallback(class, key) end\n"
+            "  v = rawget(base, key)\n"
+            "  if v ~= nil then return v end\n"
+            "  base = getmetatable(base)\n";
+    code +=
+        "  return class_walk(base, class, key)\n"
         "end\n"
         "local function walk(class, obj, key)\n"
         "  local found, v\n"

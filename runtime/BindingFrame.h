@@ -94,7 +94,8 @@ inline T* self_of(lua_State* L) {
     if (cache.generation == generation && lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         const void* mt = lua_topointer(L, -1);
         lua_pop(L, 1);
-        if (mt == cache.exact || mt == cache.derived) return *static_cast<T**>(lua_touserdata(L, 1));
+        if (mt == cache.direct || mt == cache.exact || mt == cache.derived)
+            return *static_cast<T**>(lua_touserdata(L, 1));
     }
     return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache, generation));
 }

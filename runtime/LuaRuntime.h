@@ -40,12 +40,13 @@ struct LuaStateLink {
     LuaHandlerCaller* caller = nullptr;
 };
 
-// The metatables a self test of one class has accepted: the class's own and
-// the last derived one seen. Valid while `generation` is the state's count
-// of declarations.
+// The metatables a self test of one class has accepted: the class's own, its
+// twin for objects without peers, and the last derived one seen. Valid while
+// `generation` is the state's count of declarations.
 struct LuaSelfCache {
     unsigned generation = 0;
     const void* exact = nullptr;
+    const void* direct = nullptr;
     const void* derived = nullptr;
 };
 

@@ -18,11 +18,13 @@ void* collected_object(lua_State* L, const char* luaClass) {
         if (veng::isPlainSingleton(object)) return nullptr;
         return object;
     }
-    // A userdata of the class whose object is gone has nothing to free.
+    // A userdata of the class (in its metatable or the twin) whose object is
+    // gone has nothing to free.
     if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
-        const bool own = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
+        toluafix_push_direct_metatable(L, luaClass);
+        const bool own = lua_rawequal(L, -2, -3) || lua_rawequal(L, -1, -3);
+        lua_pop(L, 3);
         if (own) return nullptr;
     }
     tolua_Error err{};

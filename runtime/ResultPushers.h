@@ -94,6 +94,7 @@ inline void push_result(lua_State* L, const Created<T>& made) {
     } else {
         tolua_pushusertype(L, made.object, LuaClass<T>::name);
         tolua_register_gc(L, lua_gettop(L));
+        toluafix_match_metatable(L, -1);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/Ref.h"
+#include "runtime/LuaRuntime.h"
 #include "runtime/LuaTypeNames.h"
 
 namespace {
@@ -15,6 +16,8 @@ const char kValueRoot[] = "tolua_value_root";
 const char kBox[] = "tolua_ubox";
 const char kSuper[] = "tolua_super";
 const char kPeerIndex[] = "toluafix_peer_index";
+const char kDirectMetatables[] = "toluafix_direct_metatables";
+const char kDirectClasses[] = "toluafix_direct_classes";
 
 // Lua 5.1 has no lua_absindex.
 int lua_absindex_compat(lua_State* L, int index) {
@@ -28,7 +31,8 @@ int g_lastFunctionId = 0;
 // a light-userdata key, the address of their name, which Lua finds without
 // hashing a string. The names stay, for the library and for scripts.
 bool hasAlias(const char* key) {
-    return key == kPtrMapping || key == kFunctionMapping || key == kValueRoot || key == kBox || key == kSuper;
+    return key == kPtrMapping || key == kFunctionMapping || key == kValueRoot || key == kBox ||
+           key == kSuper || key == kDirectMetatables || key == kDirectClasses;
 }
 
 // With a table on top, records it under `key`'s alias.
@@ -118,6 +122,215 @@ bool isRecorded(lua_State* L, int luaId) {
     return recorded;
 }
 
+int checkedNewIndexEvent(lua_State* L);
+
+// Direct metatables. An object's fields live in its peer, which Lua cannot
+// see without a function __index; but most objects have no fields, and for
+// them the class table itself can be the __index, which LuaJIT follows like
+// any table. So a class has a twin metatable for its objects without peers:
+// the class's events and the library's entries (box, collector), __index the
+// class table, the class table as its own metatable (so the library's walks
+// up the classes pass through it to the class), and the class's name and
+// bases in the registry and "tolua_super" (the class itself among them), so
+// that type tests and type names take it for the class. An object moves to
+// the class's own metatable when it gets a peer and back when it loses it.
+//
+// A class qualifies when neither it nor a base has C variables (their getters
+// need the object, which a table __index does not pass on) and its
+// __newindex is the checked one (which moves an object that gets a field).
+// That is judged when the twin is first asked for, after registration: C
+// variables added to a class later do not reach objects already moved.
+
+// True when the metatable at `mtIndex` or one above it has C variables
+// (".get", or ".geti" for numeric keys). A chain a script made circular ends
+// at a depth no hierarchy reaches.
+bool hasVariables(lua_State* L, int mtIndex) {
+    lua_pushvalue(L, mtIndex);
+    for (int depth = 0; depth < 100 && lua_istable(L, -1); ++depth) {
+        for (const char* accessors : {".get", ".geti"}) {
+            lua_pushstring(L, accessors);
+            lua_rawget(L, -2);
+            bool any = false;
+            if (lua_istable(L, -1)) {
+                lua_pushnil(L);
+                any = lua_next(L, -2) != 0;
+                if (any) lua_pop(L, 2);
+            }
+            lua_pop(L, 1);
+            if (any) {
+                lua_pop(L, 1);
+                return true;
+            }
+        }
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
+// True when the table at `mtIndex` is a class metatable whose objects can
+// use a direct twin.
+bool qualifiesForDirect(lua_State* L, int mtIndex) {
+    lua_pushvalue(L, mtIndex);
+    lua_rawget(L, LUA_REGISTRYINDEX);  // name
+    bool isClass = false;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        isClass = lua_rawequal(L, -1, mtIndex) != 0;
+    }
+    lua_pop(L, 1);
+    if (!isClass) return false;
+    lua_pushstring(L, "__newindex");
+    lua_rawget(L, mtIndex);
+    const bool checked = lua_tocfunction(L, -1) == checkedNewIndexEvent;
+    lua_pop(L, 1);
+    return checked && !hasVariables(L, mtIndex);
+}
+
+// True for the entries of a class metatable that its twin shares: the
+// events but __index, and what the library reads from an object's
+// metatable itself.
+bool sharedWithTwin(lua_State* L, int keyIndex) {
+    if (lua_type(L, keyIndex) != LUA_TSTRING) return false;
+    const char* key = lua_tostring(L, keyIndex);
+    if (std::strcmp(key, kBox) == 0 || std::strcmp(key, ".collector") == 0) return true;
+    return std::strncmp(key, "__", 2) == 0 && std::strcmp(key, "__index") != 0;
+}
+
+// Pushes a new twin of the class metatable at `mtIndex` and records it.
+void makeDirectTwin(lua_State* L, int mtIndex) {
+    lua_newtable(L);  // twin
+    const int twin = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, mtIndex)) {
+        if (sharedWithTwin(L, -2)) {
+            lua_pushvalue(L, -2);
+            lua_insert(L, -2);
+            lua_rawset(L, twin);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushstring(L, "__index");
+    lua_pushvalue(L, mtIndex);
+    lua_rawset(L, twin);
+    lua_pushvalue(L, mtIndex);
+    lua_setmetatable(L, twin);
+    // Its name: registry[twin] = registry[class].
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mtIndex);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    // Its bases: the class's, and the class.
+    pushRegistryTable(L, kSuper);
+    if (lua_istable(L, -1)) {
+        lua_newtable(L);  // super bases
+        lua_pushvalue(L, mtIndex);
+        lua_rawget(L, -3);
+        if (lua_istable(L, -1)) {
+            lua_pushnil(L);
+            while (lua_next(L, -2)) {
+                lua_pushvalue(L, -2);
+                lua_insert(L, -2);
+                lua_rawset(L, -5);
+            }
+        }
+        lua_pop(L, 1);
+        lua_pushvalue(L, mtIndex);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, -3);
+        lua_pushvalue(L, twin);
+        lua_insert(L, -2);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    pushRegistryTable(L, kDirectClasses);
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mtIndex);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    // Self tests cached the metatables they accept before the twin existed.
+    LuaRuntime::of(L).classDeclared();
+}
+
+// Pushes the direct twin of the class metatable at `mtIndex`, made on first
+// use; nil when the class does not qualify or the state has no peer mirror
+// (without it, a peer's fields could not be found for the object moved back).
+void pushDirectTwin(lua_State* L, int mtIndex) {
+    mtIndex = lua_absindex_compat(L, mtIndex);
+    pushRegistryTable(L, kDirectMetatables);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+        return;
+    }
+    lua_pushvalue(L, mtIndex);
+    lua_rawget(L, -2);  // directs twin|false|nil
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        if (qualifiesForDirect(L, mtIndex))
+            makeDirectTwin(L, mtIndex);
+        else
+            lua_pushboolean(L, 0);
+        lua_pushvalue(L, mtIndex);
+        lua_pushvalue(L, -2);
+        lua_rawset(L, -4);
+    }
+    lua_remove(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushnil(L);
+    }
+}
+
+// Pushes the class metatable whose twin is the table at `index`; nil when
+// it is no twin.
+void pushClassOfTwin(lua_State* L, int index) {
+    index = lua_absindex_compat(L, index);
+    pushRegistryTable(L, kDirectClasses);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, index);
+        lua_rawget(L, -2);
+    } else {
+        lua_pushnil(L);
+    }
+    lua_remove(L, -2);
+}
+
+bool hasPeer(lua_State* L, int index) {
+    lua_getfenv(L, index);
+    const bool peer = lua_istable(L, -1) && !lua_rawequal(L, -1, TOLUA_NOPEER);
+    lua_pop(L, 1);
+    return peer;
+}
+
+// Gives the userdata at `index` the metatable its peer calls for: its class's
+// own with a peer, the class's direct twin (where it has one) without.
+void matchMetatableToPeer(lua_State* L, int index) {
+    index = lua_absindex_compat(L, index);
+    if (!lua_getmetatable(L, index)) return;  // mt
+    pushClassOfTwin(L, -1);                   // mt class|nil
+    const bool isTwin = !lua_isnil(L, -1);
+    if (hasPeer(L, index)) {
+        if (isTwin)
+            lua_setmetatable(L, index);
+        else
+            lua_pop(L, 1);
+    } else {
+        lua_pop(L, 1);
+        if (!isTwin) {
+            pushDirectTwin(L, -1);
+            if (lua_istable(L, -1))
+                lua_setmetatable(L, index);
+            else
+                lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 // Copies the peer of the userdata at `index` into the peer mirror: its
 // environment, or nothing when that is tolua++'s no-peer marker.
 void mirrorPeer(lua_State* L, int index) {
@@ -144,6 +357,13 @@ void mirrorPeer(lua_State* L, int index) {
     lua_pop(L, 1);
 }
 
+// After the peer of the userdata at `index` changed: the mirror and the
+// object's metatable brought in step with it.
+void followPeer(lua_State* L, int index) {
+    mirrorPeer(L, index);
+    matchMetatableToPeer(L, index);
+}
+
 // tolua.setpeer, then the mirror brought in step with what it did. tolua++'s
 // own (the upvalue) does the work, so its checks and messages stay; it acts
 // on the second value from the top. It would hand any other value than a
@@ -156,7 +376,7 @@ int setPeerMirrored(lua_State* L) {
     for (int i = 1; i <= argc; ++i) lua_pushvalue(L, i);
     lua_call(L, argc, 0);
     const int target = argc - 1;
-    if (target >= 1 && lua_type(L, target) == LUA_TUSERDATA) mirrorPeer(L, target);
+    if (target >= 1 && lua_type(L, target) == LUA_TUSERDATA) followPeer(L, target);
     return 0;
 }
 
@@ -192,6 +412,10 @@ void openPeerIndex(lua_State* L) {
     lua_setfield(L, -2, "__mode");
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
+    // The direct twins live where the mirror does: an object leaves its twin
+    // for a peer only through what keeps the mirror.
+    createRegistryTable(L, kDirectMetatables);
+    createRegistryTable(L, kDirectClasses);
 }
 
 // The library's handlers of the class events that the host checks, as the
@@ -350,13 +574,30 @@ int checkedNewIndexEvent(lua_State* L) {
             }
         }
         lua_settop(L, 3);
+        lua_pushvalue(L, 2);
+        lua_pushvalue(L, 3);
         lua_rawset(L, 1);
+        // An event stored in a class table (its __index too) also reaches
+        // the objects that use its twin.
+        if (sharedWithTwin(L, 2) ||
+            (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__index") == 0)) {
+            pushRegistryTable(L, kDirectMetatables);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 1);
+                lua_rawget(L, -2);
+                if (lua_istable(L, -1)) {
+                    lua_pushvalue(L, 2);
+                    lua_pushvalue(L, 3);
+                    lua_rawset(L, -3);
+                }
+            }
+        }
         return 0;
     }
     callLibraryEvent(L, 0);
     // The library makes a peer on the first field stored on an object: the
     // mirror must know it so that reads see it.
-    if (lua_type(L, 1) == LUA_TUSERDATA) mirrorPeer(L, 1);
+    if (lua_type(L, 1) == LUA_TUSERDATA) followPeer(L, 1);
     return 0;
 }
 
@@ -481,6 +722,27 @@ void toluafix_guard_classes(lua_State* L) {
     lua_pop(L, 1);
 }
 
+void toluafix_match_metatable(lua_State* L, int index) {
+    if (lua_type(L, index) == LUA_TUSERDATA) matchMetatableToPeer(L, index);
+}
+
+void toluafix_push_direct_metatable(lua_State* L, const char* luaClass) {
+    luaL_getmetatable(L, luaClass);
+    pushRegistryTable(L, kDirectMetatables);
+    if (lua_istable(L, -1) && lua_istable(L, -2)) {
+        lua_pushvalue(L, -2);
+        lua_rawget(L, -2);
+        if (!lua_istable(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushnil(L);
+        }
+    } else {
+        lua_pushnil(L);
+    }
+    lua_replace(L, -3);
+    lua_pop(L, 1);
+}
+
 bool toluafix_push_peer_index(lua_State* L) {
     pushRegistryTable(L, kPeerIndex);
     if (lua_istable(L, -1)) return true;
@@ -592,7 +854,7 @@ int toluafix_remove_ref_object(lua_State* L, int luaId) {
     // Drop any peer table and cut the userdata loose from the dying object.
     lua_pushvalue(L, TOLUA_NOPEER);
     lua_setfenv(L, -2);
-    mirrorPeer(L, -1);
+    followPeer(L, -1);
     if (void** block = static_cast<void**>(lua_touserdata(L, -1))) *block = nullptr;
     lua_pop(L, 1);
     lua_pushlightuserdata(L, ptr);
@@ -665,14 +927,25 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
         lua_pushlightuserdata(L, value);
         lua_pushvalue(L, -2);
         lua_rawset(L, -4);  // box[value] = ud
-        lua_pushvalue(L, -3);
+        // A new object has no peer: its class's direct twin, where it has one.
+        pushDirectTwin(L, -3);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            lua_pushvalue(L, -3);
+        }
         lua_setmetatable(L, -2);
         lua_pushvalue(L, TOLUA_NOPEER);
         lua_setfenv(L, -2);
     } else {
         lua_getmetatable(L, -1);  // mt box ud udmt
-        // Pushed again under its own class, the common case, it keeps everything.
+        // Pushed again under its own class, the common case, it keeps
+        // everything (its class's own metatable or the twin).
         bool sameClass = lua_rawequal(L, -1, -4) != 0;
+        if (!sameClass) {
+            pushClassOfTwin(L, -1);
+            sameClass = lua_rawequal(L, -1, -5) != 0;
+            lua_pop(L, 1);
+        }
         bool keepPresent = !sameClass && isListedBase(L, -1, typeName);
         lua_pop(L, 1);
         if (keepPresent) {
@@ -685,6 +958,7 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
         if (!sameClass) {
             lua_pushvalue(L, -3);
             lua_setmetatable(L, -2);
+            matchMetatableToPeer(L, -1);
         }
     }
     lua_replace(L, -3);  // ud box

@@ -90,6 +90,20 @@ void tolua_root_remove(lua_State* L, void* ptr);
 // nothing) in a state that toluafix_open_tolua did not open.
 bool toluafix_push_peer_index(lua_State* L);
 
+// Objects without peer fields whose class (and bases) have no C variables
+// use a twin of their class's metatable whose __index is the class table, so
+// a method is found as in a table; an object gets its class's own metatable,
+// whose __index reads its peer, when it gets a peer, and the twin again when
+// it loses it. Type tests and type names take the twin for the class. New
+// objects pushed by tolua_push_usertype_ex start in the twin.
+//
+// Gives the object at `index` the metatable its peer calls for (anything
+// else is left alone).
+void toluafix_match_metatable(lua_State* L, int index);
+// Pushes the twin of class `luaClass` once made (nil before, and for a class
+// that has none).
+void toluafix_push_direct_metatable(lua_State* L, const char* luaClass);
+
 // Puts checked entries in place of the library's handlers of __index,
 // __newindex and __gc in every class metatable of the state (or in the class
 // `luaClass` and its const twin): called directly with arguments Lua never

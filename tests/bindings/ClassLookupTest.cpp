@@ -170,6 +170,126 @@ TEST_F(ClassLookupTest, CompiledLoopsSeePeersAndMethodsChange) {
     });
 }
 
+// Objects without fields find methods through a table __index of their own
+// (the class table); one that gets a field moves to its class's metatable,
+// which reads its peer, and back when it loses the peer. Either way it is an
+// object of its class.
+TEST_F(ClassLookupTest, MethodsAddedOrReplacedInABaseAfterObjectsExistAreSeen) {
+    expectTable({
+        {"local c = cc.ProbeChild:new()\n"
+         "function cc.Ref:kind() return 'ref ' .. tolua.type(self) end\n"
+         "local r = {p:kind(), c:kind(), cc.ProbeChild.kind == cc.Ref.kind} cc.Ref.kind = nil\n"
+         "return r[1], r[2], r[3], c.kind",
+         "ref cc.Probe, ref cc.ProbeChild, true, nil"},
+        // Replaced in the base half-way through a compiled loop over an
+        // object of a derived class, by assignment and then raw.
+        {"local c, s, saved = cc.ProbeChild:new(), 0, cc.Probe.getInt\n"
+         "for i = 1, 400 do\n"
+         "  if i == 200 then cc.Probe.getInt = function() return 1 end end\n"
+         "  if i == 300 then rawset(cc.Probe, 'getInt', function() return 2 end) end\n"
+         "  s = s + c:setInt(i):getInt()\n"
+         "end\n"
+         "cc.Probe.getInt = saved\n"
+         "return s, c:getInt(), p:setInt(3):getInt()",
+         "20202, 400, 3"},
+        // A class's own method shadows the base's replacement.
+        {"function cc.Probe:getDepth() return 'base' end\n"
+         "local r = {cc.ProbeChild:new():getDepth(), p:getDepth()} cc.Probe.getDepth = nil\n"
+         "return r[1], r[2], p.getDepth",
+         "0, base, nil"},
+    });
+}
+
+TEST_F(ClassLookupTest, AFieldStoredOnAnObjectIsRead) {
+    expectTable({
+        {"p.tag = 3 return p.tag, tolua.getpeer(p).tag, p:setInt(4):getInt(), p.other", "3, 3, 4, nil"},
+        {"local c = cc.ProbeChild:new() c.note = 'n' return c.note, c:setInt(2):getInt(), c:getDepth()",
+         "n, 2, 0"},
+        // The field arrives half-way through a compiled loop, and hides the
+        // class's method from then on.
+        {"local s = 0\n"
+         "for i = 1, 400 do\n"
+         "  if i == 200 then p.getInt = function() return 1000 end end\n"
+         "  s = s + p:setInt(i):getInt()\n"
+         "end\n"
+         "return s",
+         "220900"},
+    });
+}
+
+TEST_F(ClassLookupTest, AnObjectMovingBetweenItsMetatablesKeepsItsClass) {
+    // What an object is, as a script and the bindings see it.
+    ASSERT_EQ(
+        "",
+        bindings_test::run(
+            L,
+            "function describe(o, class)\n"
+            "  return table.concat({tostring(getmetatable(o) == class), tolua.type(o),\n"
+            "    tostring(tolua.iskindof(o, 'cc.Probe')), tostring(rawequal(tolua.cast(o, 'cc.Ref'), o)),\n"
+            "    tostring(tolua.cast(o, 'cc.ProbeOwned')), tostring(o:setInt(5):getInt()),\n"
+            "    tostring(tolua.isnull(o))}, ' ')\n"
+            "end"));
+    expectTable({
+        {"return describe(p, cc.Probe), describe(cc.ProbeChild:new(), cc.ProbeChild)",
+         "false cc.Probe true true nil 5 false, false cc.ProbeChild true true nil 5 false"},
+        // Without a field, with one, and without again.
+        {"local c = cc.ProbeChild:new()\n"
+         "local r = {describe(c, cc.ProbeChild)}\n"
+         "c.tag = 1 r[2] = describe(c, cc.ProbeChild)\n"
+         "tolua.setpeer(c, nil) r[3] = describe(c, cc.ProbeChild)\n"
+         "tolua.setpeer(c, {tag = 2}) r[4] = describe(c, cc.ProbeChild) .. ' ' .. c.tag\n"
+         "return table.concat(r, ' | ')",
+         "false cc.ProbeChild true true nil 5 false | true cc.ProbeChild true true nil 5 false | "
+         "false cc.ProbeChild true true nil 5 false | true cc.ProbeChild true true nil 5 false 2"},
+        // Pushed again by a binding, in either metatable: the same object.
+        {"local a, b = cc.Node:create(), cc.Node:create() b.tag = 'b'\n"
+         "p:setNode(a) local ra = p:getNode() p:setNode(b) local rb = p:getNode()\n"
+         "return rawequal(ra, a), rawequal(rb, b), rb.tag, getmetatable(ra) == cc.Node, getmetatable(rb) == "
+         "cc.Node",
+         "true, true, b, false, true"},
+        // The self cache of a base's method sees the base's objects and the
+        // derived ones, in both metatables, in turn in one compiled loop.
+        {"local c, q = cc.ProbeChild:new(), cc.Probe:new() q.tag = 1\n"
+         "local s = 0\n"
+         "for i = 1, 300 do\n"
+         "  for _, o in ipairs({p, c, q}) do s = s + o:setInt(i):getInt() end\n"
+         "  if i == 100 then c.tag = 1 end\n"
+         "  if i == 200 then tolua.setpeer(q, nil) end\n"
+         "end\n"
+         "return s",
+         "135450"},
+        // An event first stored in a class table reaches the objects of
+        // both kinds.
+        {"local q = cc.Probe:new() q.tag = 1\n"
+         "cc.Probe.__len = function(o) return o:getInt() end\n"
+         "return #p:setInt(6), #q:setInt(7)",
+         "6, 7"},
+    });
+}
+
+TEST_F(ClassLookupTest, CollectorsAndDestroyedObjectsInEitherMetatable) {
+    const int before = veng::ProbeOwned::alive;
+    EXPECT_EQ("false, true, false, 21",
+              run("local a, b, c = cc.ProbeOwned:new(), cc.ProbeOwned:new(), cc.ProbeOwned:new()\n"
+                  "b.x = 1 c.x = 1 tolua.setpeer(c, nil)\n"
+                  "return getmetatable(a) == cc.ProbeOwned, getmetatable(b) == cc.ProbeOwned, "
+                  "getmetatable(c) == cc.ProbeOwned, a:getValue() + b:getValue() + c:getValue()"));
+    EXPECT_EQ("", run("collectgarbage() collectgarbage()"));
+    EXPECT_EQ(before, veng::ProbeOwned::alive);
+
+    EXPECT_EQ("", bindings_test::run(L,
+                                     "_G.plain = cc.Probe:new():retain() _G.moved = cc.Probe:new():retain() "
+                                     "moved.tag = 5"));
+    bindings_test::drainPool();
+    EXPECT_EQ(
+        "true, true, nil, invalid 'self' in function 'lua_veng_Probe_getInt', "
+        "invalid 'self' in function 'lua_veng_Probe_getInt'",
+        bindings_test::run(L,
+                           "plain:release() moved:release()\n"
+                           "return tolua.isnull(plain), tolua.isnull(moved), moved.tag, "
+                           "err(plain.getInt, plain), err(moved.getInt, moved)"));
+}
+
 TEST_F(ClassLookupTest, ADestroyedObjectLosesItsPeer) {
     EXPECT_EQ("5", bindings_test::run(
                        L, "_G.q = cc.Probe:new() q:retain() tolua.setpeer(q, {tag = 5}) return q.tag"));
