@@ -1,6 +1,6 @@
 #include "script/LuaEngine.h"
 
-#include "script/LuaRuntime.h"
+#include "runtime/LuaRuntime.h"
 
 namespace {
 
@@ -36,6 +36,11 @@ LuaEngine* LuaEngine::instance() {
 }
 
 LuaEngine* LuaEngine::existingInstance() { return g_engine; }
+
+LuaStack* LuaEngine::existingStack() {
+    LuaStack* stack = g_engine ? g_engine->luaStack() : nullptr;
+    return stack && stack->luaState() ? stack : nullptr;
+}
 
 void LuaEngine::destroyInstance() { delete g_engine; }
 

@@ -6,19 +6,19 @@
 #include <cstring>
 #include <string>
 
+#include "engine/2d/Layer.h"
 #include "engine/2d/Node.h"
-#include "engine/director/Director.h"
 #include "engine/base/Event.h"
+#include "engine/base/EventListener.h"
 #include "engine/base/Touch.h"
 #include "engine/deprecated/NotificationCenter.h"
-#include "script/LuaEngine.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/ScriptHandlerMgr.h"
-#include "script/HandlerKinds.h"
-#include "engine/2d/Layer.h"
+#include "engine/director/Director.h"
 #include "engine/extension/TableView.h"
-#include "engine/base/EventListener.h"
 #include "engine/studio/armature/Armature.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "script/HandlerKinds.h"
+#include "script/LuaEngine.h"
+#include "script/ScriptHandlerMgr.h"
 
 namespace {
 

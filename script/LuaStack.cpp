@@ -7,18 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "bindings/runtime/OwnedObjects.h"
 #include "engine/base/Log.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
 #include "engine/platform/FileUtils.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/OwnedObjects.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaModuleLoader.h"
-#include "script/LuaRuntime.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/LuaTypeNames.h"
 #include "script/Xxtea.h"
-#include "script/tolua_fix.h"
 
 const char* const luaSourceExtension = ".lua";
 const char* const luaBytecodeExtension = ".luac";
@@ -203,7 +203,7 @@ bool LuaStack::openState() {
     // The state's owned handlers are called through this stack.
     const std::shared_ptr<LuaStateLink>& link = LuaRuntime::of(_state).link();
     link->state = _state;
-    link->stack = this;
+    link->caller = this;
     luaL_openlibs(_state);
     toluafix_open_maps(_state);
     // tolua++'s opener with the host's additions, ahead of any registration
@@ -251,7 +251,7 @@ LuaStack::~LuaStack() {
     lua_State* state = _state;
     _state = nullptr;
     if (state) {
-        LuaRuntime::of(state).link()->stack = nullptr;
+        LuaRuntime::of(state).link()->caller = nullptr;
         lua_close(state);
     }
     clearChunkCipher();

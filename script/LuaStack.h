@@ -23,6 +23,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
+#include "runtime/LuaHandler.h"
 #include "script/ScriptValue.h"
 
 namespace veng {
@@ -37,7 +38,8 @@ using LuaResultCallback = veng::ScriptResultCallback;
 extern const char* const luaSourceExtension;    // ".lua"
 extern const char* const luaBytecodeExtension;  // ".luac"
 
-class LuaStack : public veng::Ref {
+// It is its state's LuaHandlerCaller: owned handlers are called through it.
+class LuaStack : public veng::Ref, public LuaHandlerCaller {
 public:
     // A new stack with its state opened and filled, autoreleased.
     static LuaStack* newStack();

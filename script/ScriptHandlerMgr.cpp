@@ -1,14 +1,24 @@
 #include "script/ScriptHandlerMgr.h"
 
 #include <algorithm>
+#include <memory>
 
-#include "script/LuaRuntime.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 
-ScriptHandlerMgr& ScriptHandlerMgr::of(lua_State* L) { return LuaRuntime::of(L).handlers(); }
+namespace {
+
+std::unique_ptr<LuaStateExtension> makeRegistry() { return std::make_unique<ScriptHandlerMgr>(); }
+
+}  // namespace
+
+ScriptHandlerMgr& ScriptHandlerMgr::of(lua_State* L) {
+    // The host's only extension of a state's record.
+    return static_cast<ScriptHandlerMgr&>(LuaRuntime::of(L).extension(makeRegistry));
+}
 
 ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     return stack ? &of(stack->luaState()) : nullptr;
 }
 

@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/LuaRuntime.h"
 
 struct lua_State;
 
-class ScriptHandlerMgr {
+class ScriptHandlerMgr final : public LuaStateExtension {
 public:
     struct Entry {
         int kind;
@@ -58,6 +59,7 @@ public:
     void dropHandler(const void* object, int kind);
     // Releases every handler of the object in list order and removes its entry.
     void dropAllHandlers(const void* object);
+    void objectDying(const void* object) override { dropAllHandlers(object); }
 
     // The object's entries, or null when it has no entry (for tests and tools).
     const HandlerList* handlersOf(const void* object) const;

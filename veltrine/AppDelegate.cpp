@@ -3,9 +3,9 @@
 #include "app/CGamePackge.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/veng.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptKey.h"
-#include "script/tolua_fix.h"
 
 #include <cstring>
 #include <utility>

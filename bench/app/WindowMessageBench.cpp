@@ -11,8 +11,8 @@
 #include "bench/script/FixedIterations.h"
 #include "bindings/app/lua_WindModule.h"
 #include "platform/WindowMessages.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ struct Handler {
         reference = luaL_ref(L, LUA_REGISTRYINDEX);
         const int id = toluafix_ref_function(L, -1, 0);
         lua_settop(L, 0);
-        WindModule::getInstance()->regWndPro(lua_WindModule_messageHandler(LuaHandler::adopt(id)));
+        WindModule::getInstance()->regWndPro(lua_WindModule_messageHandler(LuaHandler::adopt(L, id)));
     }
 };
 

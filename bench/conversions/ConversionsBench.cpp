@@ -8,9 +8,9 @@
 
 #include "bench/script/FixedIterations.h"
 #include "bench/script/RatioReporter.h"
-#include "script/LuaTypeNames.h"
-#include "script/conversions/LuaConversions.h"
-#include "script/tolua_fix.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/conversions/LuaConversions.h"
+#include "runtime/tolua_fix.h"
 
 extern "C" {
 #include "lauxlib.h"

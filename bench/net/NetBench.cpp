@@ -28,8 +28,8 @@
 #include "bindings/app/lua_IClientSocket.h"
 #include "net/CClientSocket.h"
 #include "net/CNetStream.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 
 namespace {
 
@@ -244,7 +244,7 @@ void ReceivePath(benchmark::State& state) {
     QuietStdout quiet;
     CClientSocket client;
     client.connect("127.0.0.1", listener.port(), 5,
-                   lua_IClientSocket_callbacks({}, {}, {}, LuaHandler::adopt(handlerId(L))));
+                   lua_IClientSocket_callbacks({}, {}, {}, LuaHandler::adopt(L, handlerId(L))));
     const int server = accept(listener.socket, nullptr, nullptr);
     client.process();
     for (auto _ : state) {

@@ -8,10 +8,10 @@
 
 #include "bench/script/RatioReporter.h"
 #include "bindings/auto/lua_class_names.h"
-#include "bindings/runtime/ResultPushers.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "runtime/ResultPushers.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 
 namespace {
 

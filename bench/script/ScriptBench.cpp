@@ -11,8 +11,8 @@
 
 #include "bench/script/FixedIterations.h"
 #include "bench/script/RatioReporter.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 #include "tests/script/XxteaEncoder.h"
 
 namespace {

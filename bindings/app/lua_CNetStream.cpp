@@ -4,7 +4,7 @@
 
 #include "bindings/app/CNetStream/CNetStream.h"
 #include "net/CLong.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 // The tolua++-style frame: ToluaArgs, tolua_self..., push_number.
 using namespace binding;

@@ -2,8 +2,8 @@
 // How Lua lets go of a CNetStream: a received message's stream is the
 // connection's own, so Lua neither deletes nor collects it.
 
-#include "bindings/runtime/ToluaStyle.h"
 #include "net/CNetStream.h"
+#include "runtime/ToluaStyle.h"
 
 namespace binding {
 

@@ -7,7 +7,7 @@
 #include "bindings/app/lua_CNetStream.h"
 #include "bindings/app/lua_service_callback.h"
 #include "net/CClientSocket.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 // What the registration of "IClientSocket" needs beside its rows: how Lua
 // lets go of a socket, and the message stream's type declared ahead.
 
-#include "bindings/runtime/ToluaStyle.h"
 #include "net/IClientSocket.h"
+#include "runtime/ToluaStyle.h"
 
 namespace binding {
 

@@ -1,9 +1,9 @@
 #include "bindings/app/lua_Tools.h"
 
 #include "app/CTools.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/ToluaStyle.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/ToluaStyle.h"
 
 // Generated-binding style: functions count their arguments after the class
 // table and test them with Lua's own number and string tests.

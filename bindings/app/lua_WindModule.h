@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/WindModule.h"
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 struct lua_State;
 

@@ -12,7 +12,8 @@
 #include <memory>
 #include <utility>
 
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 
 namespace client_binding {
@@ -23,7 +24,7 @@ std::function<void(Args...)> lua_callback(LuaHandler handler, Push push) {
     if (!handler) return {};
     auto shared = std::make_shared<LuaHandler>(std::move(handler));
     return [shared, push](Args... values) {
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (!stack) return;
         shared->call(push(stack, values...));
     };

@@ -10,7 +10,7 @@
 
 #include <utility>
 
-#include "bindings/runtime/HandWritten.h"
+#include "runtime/HandWritten.h"
 #include "widgets/LinkHandler.h"
 
 namespace widget_binding {

@@ -6,12 +6,13 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/tolua_fix.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "script/LuaTypeNames.h"
-#include "script/tolua_fix.h"
 
 namespace studio {
 
@@ -45,7 +46,7 @@ void CustomGUIReader::setup(const std::string& className, LuaHandler createFunct
 }
 
 veng::Ref* CustomGUIReader::newInstance() {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack || !_createFunction) return nullptr;
     veng::Ref* result = nullptr;
     stack->callWithResults(_createFunction.id(), 0, 1, [&result](lua_State* L, int) {
@@ -59,7 +60,7 @@ veng::Ref* CustomGUIReader::newInstance() {
 
 void CustomGUIReader::applyCustomProperties(const std::string& className, veng::Ref* widget,
                                             const rapidjson::Value& options) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack || !_propertiesFunction) return;
     rapidjson::StringBuffer text;
     rapidjson::Writer<rapidjson::StringBuffer> writer(text);

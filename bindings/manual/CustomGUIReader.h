@@ -10,7 +10,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/Ref.h"
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 struct lua_State;
 

@@ -7,11 +7,11 @@
 
 #include "bindings/auto/extension/scroll_table_views.h"
 #include "engine/base/ScriptEvents.h"
+#include "engine/extension/TableView.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/HandlerKinds.h"
-#include "engine/extension/TableView.h"
 
 using veng::extension::ScrollView;
 using veng::extension::TableView;

@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-#include "script/LuaRuntime.h"
+#include "runtime/LuaRuntime.h"
 #include "script/ScriptHandlerMgr.h"
 
 LuaSkeletonAnimation::LuaSkeletonAnimation(const char* dataFile, const char* atlasFile, float scale)

@@ -2,12 +2,12 @@
 
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/ScriptSupport.h"
+#include "runtime/LuaRuntime.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "script/LuaRuntime.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
-#include "script/HandlerKinds.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The Lua class "ScriptHandlerMgr": scripts file handlers of engine objects
 // with their state's handler registry.
 #include "bindings/manual/lua_ScriptHandlerMgr.h"
-#include "bindings/runtime/ToluaStyle.h"
 #include "engine/base/Ref.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/tolua_fix.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/tolua_fix.h"
 
 BINDING_LUA_CLASS(ScriptHandlerMgr, "ScriptHandlerMgr", true);
 

@@ -2,7 +2,7 @@
 
 #include <tolua++.h>
 
-#include "script/conversions/StructConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "bindings/runtime/HandWritten.h"
 #include "engine/3d/BoundingVolumes.h"
-#include "script/LuaTypeNames.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // the engine's.
 #pragma once
 
-#include "bindings/runtime/LuaClass.h"
+#include "runtime/LuaClass.h"
 
 struct lua_State;
 

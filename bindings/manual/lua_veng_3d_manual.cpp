@@ -10,15 +10,16 @@
 #include "bindings/auto/3d/terrain_skybox.h"
 #include "bindings/manual/lua_veng_3d_TerrainData.h"
 #include "bindings/manual/lua_veng_3d_bounds.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/3d/BoundingVolumes.h"
 #include "engine/3d/Bundle3D.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
+#include "runtime/conversions/ValueConversions.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/StructConversions.h"
-#include "script/conversions/ValueConversions.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {
     if (!handler || !*handler) return;
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     binding::push_result(stack->luaState(), sprite);
     // The load reports once: its handler goes with it.

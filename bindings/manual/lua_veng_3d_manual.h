@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 struct lua_State;
 

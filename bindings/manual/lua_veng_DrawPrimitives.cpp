@@ -4,12 +4,12 @@
 
 #include <tolua++.h>
 
-#include "bindings/runtime/ToluaStyle.h"
 #include "engine/actions/ParameterActions.h"
 #include "engine/renderer/DrawPrimitives.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/StructConversions.h"
-#include "script/conversions/ValueConversions.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/StructConversions.h"
+#include "runtime/conversions/ValueConversions.h"
 
 namespace DP = veng::DrawPrimitives;
 using binding::tolua_float;

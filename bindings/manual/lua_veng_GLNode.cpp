@@ -8,12 +8,12 @@
 #include "bindings/manual/GLNode.h"
 #include "bindings/manual/lua_veng_DrawPrimitives.h"
 #include "bindings/manual/lua_veng_gl.h"
-#include "bindings/runtime/BindingFrame.h"
-#include "bindings/runtime/ToluaStyle.h"
-#include "script/HandlerKinds.h"
 #include "engine/renderer/GLProgram.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/tolua_fix.h"
+#include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
 
 BINDING_LUA_CLASS(GLNode, "cc.GLNode", true);
 

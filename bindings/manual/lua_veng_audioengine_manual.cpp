@@ -8,13 +8,13 @@
 
 #include <tolua++.h>
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/audio/AudioEngine.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ScalarConversions.h"
 
 int lua_veng_audioengine_add_manual(lua_State* L);
 
@@ -75,7 +75,7 @@ int setMinDelay(lua_State* L) {
 // Calls the handler with (id, path) once and releases its id. A callable
 // that the engine drops uncalled releases the id as it is destroyed.
 void callFinishHandler(LuaHandler& handler, int audioID, const std::string& path) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!handler || !stack) return;  // an empty handler calls nothing
     // Taken out first: released as this call ends, whatever the function does.
     const LuaHandler once = std::move(handler);

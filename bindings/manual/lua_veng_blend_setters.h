@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "bindings/runtime/HandWritten.h"
-#include "script/conversions/ScalarConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/ScalarConversions.h"
 
 namespace blend_setters {
 

@@ -4,7 +4,7 @@
 // generated classes first, then calls lua_veng_builder_add_manual.
 #pragma once
 
-#include "bindings/runtime/LuaClass.h"
+#include "runtime/LuaClass.h"
 
 struct lua_State;
 class CCBProxy;

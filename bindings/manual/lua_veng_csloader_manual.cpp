@@ -4,14 +4,15 @@
 
 #include <string>
 
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/Node.h"
 #include "engine/studio/CSLoader.h"
 #include "engine/studio/timeline/ActionTimeline.h"
-#include "script/LuaHandler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/tolua_fix.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void pushObject(lua_State* L, veng::Ref* object, const char* luaClass) {
 
 // Each object the loader makes, alone, to the createNode handler.
 static void lua_veng_csloader_CSLoader_createNode_callback(const LuaHandler& handler, veng::Ref* object) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!object || !stack) return;
     stack->putObject(object, "cc.Ref");
     handler.call(1);

@@ -9,11 +9,11 @@
 #include <tolua++.h>
 
 #include "bindings/manual/lua_veng_deprecated.h"
-#include "bindings/runtime/ToluaStyle.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ObjectConversions.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ObjectConversions.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/lua_veng_deprecated.h"
-#include "bindings/runtime/ToluaStyle.h"
 #include "engine/director/Director.h"
 #include "engine/math/Mat4.h"
-#include "script/LuaTypeNames.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 using binding::ToluaArgs;
 using veng::Director;

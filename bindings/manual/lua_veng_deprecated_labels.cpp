@@ -9,7 +9,7 @@
 #include "bindings/auto/core/deprecated_labels.h"
 #include "bindings/manual/lua_veng_deprecated.h"
 #include "engine/2d/Sprite.h"
-#include "script/conversions/ObjectConversions.h"
+#include "runtime/conversions/ObjectConversions.h"
 
 using binding::Binding;
 using binding::Form;

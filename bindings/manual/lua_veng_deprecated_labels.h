@@ -9,9 +9,9 @@
 #include <new>
 #include <type_traits>
 
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/LabelBMFont.h"
 #include "engine/2d/LabelTTF.h"
+#include "runtime/HandWritten.h"
 
 BINDING_LUA_CLASS(veng::LabelBMFont, "cc.LabelBMFont", true);
 BINDING_LUA_CLASS(veng::LabelTTF, "cc.LabelTTF", true);

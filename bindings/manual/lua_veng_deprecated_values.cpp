@@ -2,10 +2,10 @@
 // "new_local" and the call on the class table all do the same.
 #include "bindings/manual/lua_veng_deprecated.h"
 
-#include "bindings/runtime/ToluaStyle.h"
 #include "engine/math/Geometry.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/StructConversions.h"
 
 using binding::ToluaArgs;
 

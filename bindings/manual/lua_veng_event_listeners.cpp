@@ -4,15 +4,15 @@
 #include <vector>
 
 #include "bindings/auto/core/event_listeners.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/ScriptSupport.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/HandlerKinds.h"
 
 namespace event_listeners {
 

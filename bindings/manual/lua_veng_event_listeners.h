@@ -12,13 +12,13 @@
 #include <utility>
 #include <vector>
 
-#include "bindings/runtime/HandWritten.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/ScriptEvents.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/conversions/NumberNarrowing.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
 
 namespace event_listeners {
 

@@ -10,10 +10,10 @@
 
 #include "bindings/auto/experimental/tile_maps.h"
 #include "bindings/lua_module_entries.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/tilemap/experimental/TMXLayer.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 using veng::experimental::TMXLayer;
 

@@ -7,21 +7,21 @@
 #include "bindings/auto/extension/particles3d.h"
 #include "bindings/auto/extension/scroll_table_views.h"
 #include "bindings/manual/LuaExtensionDelegates.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/Messages.h"
 #include "engine/deprecated/Dictionary.h"
 #include "engine/extension/AssetsManager.h"
 #include "engine/extension/Control.h"
 #include "engine/extension/ParticleSystem3D.h"
 #include "engine/extension/TableView.h"
-#include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
-#include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/StructConversions.h"
-#include "script/tolua_fix.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/Messages.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/StructConversions.h"
+#include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
+#include "script/LuaEngine.h"
+#include "script/ScriptHandlerMgr.h"
 
 using veng::extension::AssetsManager;
 using veng::extension::AssetsManagerEx;
@@ -248,7 +248,7 @@ int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
 
 // Calls the listener's function with the event; the stack is left as found.
 void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
     const int base = lua_gettop(L);

@@ -17,8 +17,8 @@
 
 #include <lua.hpp>
 
-#include "bindings/runtime/ToluaStyle.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 namespace gl_module {
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "bindings/auto/core/layers.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
@@ -13,10 +12,11 @@
 #include "engine/deprecated/Dictionary.h"
 #include "engine/deprecated/Numbers.h"
 #include "engine/platform/Device.h"
-#include "script/LuaHandler.h"
-#include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/conversions/NumberNarrowing.h"
 #include "script/HandlerKinds.h"
+#include "script/ScriptHandlerMgr.h"
 
 namespace {
 

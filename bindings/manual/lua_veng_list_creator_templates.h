@@ -7,14 +7,14 @@
 
 #include <memory>
 
-#include "bindings/runtime/HandWritten.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/ParameterActions.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/RecordConversions.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/RecordConversions.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace list_creators {
 

@@ -13,19 +13,19 @@
 #include "bindings/auto/core/shader_programs.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/lua_module_entries.h"
-#include "bindings/manual/lua_veng_draw_program_methods.h"
 #include "bindings/manual/lua_veng_core_methods.h"
+#include "bindings/manual/lua_veng_draw_program_methods.h"
 #include "bindings/manual/lua_veng_event_listeners.h"
 #include "bindings/manual/lua_veng_layer_input.h"
 #include "bindings/manual/lua_veng_list_creators.h"
 #include "bindings/manual/lua_veng_oneshot_callbacks.h"
 #include "bindings/manual/lua_veng_script_handlers.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/PolygonInfo.h"
 #include "engine/platform/Properties.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "bindings/lua_module_entries.h"
 #include "engine/math/MathTypes.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
-#include "bindings/runtime/BindingFrame.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/navmesh/NavMeshAgent.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/StructConversions.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/StructConversions.h"
 
 using veng::NavMeshAgent;
 

@@ -11,12 +11,12 @@
 #include <tolua++.h>
 
 #include "bindings/manual/LuaWebSocket.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/ToluaStyle.h"
-#include "script/HandlerKinds.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
-#include "script/LuaHandler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/ToluaStyle.h"
+#include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 
 BINDING_LUA_CLASS(LuaWebSocket, "cc.WebSocket", true);

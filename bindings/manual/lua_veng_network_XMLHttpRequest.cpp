@@ -14,16 +14,16 @@
 #include <tolua++.h>
 
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/Messages.h"
-#include "bindings/runtime/ToluaStyle.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/Messages.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/tolua_fix.h"
 
 BINDING_LUA_CLASS(LuaMinXmlHttpRequest, "cc.XMLHttpRequest", true);
 

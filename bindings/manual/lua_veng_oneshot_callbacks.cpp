@@ -14,19 +14,20 @@
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/texture.h"
 #include "bindings/lua_module_entries.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/Messages.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Console.h"
-#include "engine/director/Utils.h"
 #include "engine/base/Value.h"
+#include "engine/director/Utils.h"
 #include "engine/renderer/TextureCache.h"
-#include "script/LuaHandler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/Messages.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/ValueConversions.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/ValueConversions.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ OneShot storeOneShot(lua_State* L, int index) {
 // script engine remains to run it).
 LuaHandler takeOnce(const OneShot& slot) {
     LuaHandler once = std::move(*slot);
-    return LuaHandler::stack() ? std::move(once) : LuaHandler();
+    return LuaEngine::existingStack() ? std::move(once) : LuaHandler();
 }
 
 void pushObjectOrNil(LuaStack* stack, veng::Ref* object, const char* luaClass) {
@@ -74,7 +75,7 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
     self->addImageAsync(path, [function](veng::Texture2D* texture) {
         LuaHandler once = takeOnce(function);
         if (!once) return;
-        pushObjectOrNil(LuaHandler::stack(), texture, "cc.Texture2D");
+        pushObjectOrNil(LuaEngine::existingStack(), texture, "cc.Texture2D");
         once.call(1);
     });
     return 0;
@@ -91,7 +92,7 @@ int lua_veng_Node_enumerateChildren(lua_State* L) {
         const std::string name = textAt(L, 2);
         const LuaHandler function = LuaHandler::store(L, 3);
         self->enumerateChildren(name, [&function](veng::Node* child) {
-            LuaStack* stack = LuaHandler::stack();
+            LuaStack* stack = LuaEngine::existingStack();
             if (!function || !stack) return false;
             stack->putObject(child, "cc.Node");
             return function.call(1) != 0;
@@ -107,7 +108,7 @@ namespace {
 // which owns it) with the descriptor and the argument text; the Lua stack
 // is left as found.
 void runConsoleCommand(int functionId, int fd, const std::string& args) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
     const int base = lua_gettop(L);
@@ -189,7 +190,7 @@ int lua_veng_utils_captureScreen(lua_State* L) {
         [function](bool succeeded, const std::string& path) {
             LuaHandler once = takeOnce(function);
             if (!once) return;
-            LuaStack* stack = LuaHandler::stack();
+            LuaStack* stack = LuaEngine::existingStack();
             stack->putBool(succeeded);
             stack->putBytes(path.data(), path.size());
             once.call(2);

@@ -10,17 +10,17 @@
 #include "bindings/auto/physics3d/bodies_shapes.h"
 #include "bindings/auto/physics3d/world_component.h"
 #include "bindings/manual/lua_veng_physics3d_records.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/physics3d/Physics3DComponent.h"
 #include "engine/physics3d/Physics3DObject.h"
 #include "engine/physics3d/Physics3DShape.h"
 #include "engine/physics3d/Physics3DWorld.h"
-#include "script/LuaHandler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/StructConversions.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "script/conversions/LuaSlots.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/StructConversions.h"
-#include "script/tolua_fix.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/StructConversions.h"
+#include "runtime/tolua_fix.h"
 
 namespace {
 

@@ -12,19 +12,20 @@
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/auto/physics/body.h"
 #include "bindings/lua_module_entries.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/PreconditionLog.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "script/LuaHandler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/PreconditionLog.h"
+#include "runtime/tolua_fix.h"
+#include "script/HandlerKinds.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
-#include "script/HandlerKinds.h"
 
 using binding::Binding;
 using binding::Form;
@@ -121,7 +122,7 @@ public:
     // Calls the function with the world and what `pushSecond` pushes; true
     // when it answered true or a number whose integer part is not 0.
     bool call(PhysicsWorld& world, void (*pushSecond)(lua_State*, const void*), const void* second) const {
-        if (!LuaHandler::stack()) return false;
+        if (!LuaEngine::existingStack()) return false;
         _ran = true;
         lua_State* L = _function.state();
         if (!L) return false;
@@ -189,7 +190,7 @@ public:
 private:
     template <class Record>
     int call(PhysicsContact& contact, Record* record, const char* recordClass) const {
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (!stack) return 0;
         stack->putObject(&contact, "cc.PhysicsContact");
         if (record)

@@ -8,16 +8,17 @@
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/scheduler.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Scheduler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ScalarConversions.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ public:
         if (_released) return;
         _released = true;
         // A state that has been closed took its references with it.
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (stack && stack->luaState() == _state) luaL_unref(_state, LUA_REGISTRYINDEX, _ref);
     }
 
@@ -68,7 +69,7 @@ private:
 void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng::Node* target) {
     const int functionId = ScriptHandlerMgr::findEngineHandler(owner(action), veng::HANDLER_CALL_FUNC);
     if (functionId == 0) return;
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
     // The action may run from inside a binding (a script calling execute):

@@ -13,19 +13,19 @@
 
 #include "bindings/auto/spine/skeletons.h"
 #include "bindings/manual/LuaSkeletonAnimation.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/Messages.h"
-#include "bindings/runtime/ToluaStyle.h"
-#include "script/HandlerKinds.h"
 #include "engine/spine/SkeletonAnimation.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/Messages.h"
+#include "runtime/ToluaStyle.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/tolua_fix.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
 #include "script/LuaStack.h"
-#include "script/LuaTypeNames.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/tolua_fix.h"
 
 namespace {
 

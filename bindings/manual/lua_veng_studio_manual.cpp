@@ -8,8 +8,6 @@
 #include <string>
 
 #include "bindings/manual/LuaArmatureWrapper.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/Messages.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
@@ -18,13 +16,15 @@
 #include "engine/studio/timeline/ActionTimeline.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "engine/studio/timeline/Frame.h"
-#include "script/LuaEngine.h"
-#include "script/LuaHandler.h"
-#include "script/LuaStack.h"
-#include "script/LuaTypeNames.h"
-#include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/Messages.h"
+#include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+#include "script/ScriptHandlerMgr.h"
 
 BINDING_LUA_CLASS(veng::ArmatureAnimation, "ccs.ArmatureAnimation", true);
 BINDING_LUA_CLASS(veng::ArmatureDataManager, "ccs.ArmatureDataManager", true);
@@ -75,7 +75,7 @@ static void lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback(
 // The frame under its own class to the timeline's function.
 static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const LuaHandler& handler,
                                                                           veng::Frame* frame) {
-    LuaStack* stack = LuaHandler::stack();
+    LuaStack* stack = LuaEngine::existingStack();
     if (!frame || !stack) return;
     lua_State* L = stack->luaState();
     toluafix_push_ref_object(L, static_cast<int>(frame->_ID), &frame->_luaID, frame,

@@ -6,14 +6,15 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/manual/lua_veng_ui_manual.h"
-#include "bindings/runtime/HandWritten.h"
 #include "engine/base/EventListener.h"
-#include "script/HandlerKinds.h"
 #include "engine/ui/Widget.h"
-#include "script/LuaHandler.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/tolua_fix.h"
+#include "script/HandlerKinds.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void pushWidget(lua_State* L, veng::ui::Widget* widget) {
 // getting it); the Lua stack is left as found.
 std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int functionId) {
     return [functionId](veng::ui::Widget* lose, veng::ui::Widget* get) {
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (!stack) return;
         lua_State* L = stack->luaState();
         const int base = lua_gettop(L);

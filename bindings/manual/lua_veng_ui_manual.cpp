@@ -15,8 +15,6 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
-#include "bindings/runtime/HandWritten.h"
-#include "bindings/runtime/Messages.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LayoutParameter.h"
@@ -26,12 +24,15 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Widget.h"
-#include "script/LuaHandler.h"
-#include "script/LuaRuntime.h"
+#include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/Messages.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/tolua_fix.h"
+#include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/tolua_fix.h"
 
 int lua_veng_ui_define_classes(lua_State* L);
 
@@ -63,7 +64,7 @@ public:
     // for event listeners, the event type; the Lua stack is left as found.
     void call(veng::Ref* sender, const int* eventType) const {
         const int functionId = _functionId;
-        LuaStack* stack = LuaHandler::stack();
+        LuaStack* stack = LuaEngine::existingStack();
         if (functionId == 0 || !stack) return;
         lua_State* L = stack->luaState();
         const int base = lua_gettop(L);

@@ -7,9 +7,9 @@
 #include <type_traits>
 
 #include "bindings/manual/lua_veng_gl_support.h"
-#include "bindings/runtime/HandWritten.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ScalarConversions.h"
+#include "runtime/HandWritten.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
 
 namespace uniform_arrays {
 

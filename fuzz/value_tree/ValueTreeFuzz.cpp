@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/base/Value.h"
-#include "script/conversions/ValueConversions.h"
+#include "runtime/conversions/ValueConversions.h"
 
 extern "C" {
 #include <lauxlib.h>

@@ -4,7 +4,7 @@
 #include "app/CTools.h"
 #include "engine/veng.h"
 #include "platform/MacAddress.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "app/AppShell.h"
 #include "app/WindModule.h"
 #include "engine/veng.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
-#include "script/tolua_fix.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

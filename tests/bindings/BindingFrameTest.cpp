@@ -8,10 +8,10 @@ extern "C" {
 #include "lua.h"
 }
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/testing/CallRecorder.h"
+#include "runtime/BindingFrame.h"
 #include "script/LuaStack.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/generated/lua_class_names.h"  // the Lua class of cc.MenuItem

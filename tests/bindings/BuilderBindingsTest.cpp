@@ -24,7 +24,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/testing/CallRecorder.h"
 #include "engine/ui/Scale9Sprite.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"

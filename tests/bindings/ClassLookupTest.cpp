@@ -12,7 +12,7 @@ extern "C" {
 #include "lua.h"
 }
 
-#include "bindings/runtime/BindingFrame.h"
+#include "runtime/BindingFrame.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/generated/probe/probe.h"
 

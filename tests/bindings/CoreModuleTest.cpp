@@ -14,7 +14,7 @@ extern "C" {
 #include "bindings/auto/core/glview.h"
 #include "bindings/auto/core/node_variants.h"
 #include "bindings/lua_module_entries.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "engine/2d/LabelTTF.h"
-#include "engine/director/Director.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
+#include "engine/director/Director.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

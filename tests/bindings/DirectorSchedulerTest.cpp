@@ -10,10 +10,10 @@ extern "C" {
 
 #include "bindings/auto/core/director.h"
 #include "bindings/auto/core/scheduler.h"
-#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 #include "tests/bindings/LuaCallTable.h"
 
 using bindings_test::LuaCase;

@@ -14,7 +14,7 @@ extern "C" {
 #include "bindings/auto/core/node.h"
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 using bindings_test::LuaCase;

@@ -18,7 +18,7 @@
 #include "engine/tilemap/TMXTiledMap.h"
 #include "engine/tilemap/experimental/TMXLayer.h"
 #include "engine/tilemap/experimental/TMXTiledMap.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"
 

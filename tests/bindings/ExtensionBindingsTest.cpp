@@ -12,14 +12,14 @@
 
 #include "bindings/auto/extension/controls.h"
 #include "bindings/auto/extension/particles3d.h"
-#include "engine/director/Director.h"
+#include "bindings/lua_module_entries.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/extension/AssetsManager.h"
 #include "engine/extension/TableView.h"
-#include "bindings/lua_module_entries.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -23,11 +23,11 @@ extern "C" {
 #include "bindings/auto/core/file_utils.h"
 #include "bindings/auto/core/image.h"
 #include "bindings/auto/core/properties.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Properties.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"
 

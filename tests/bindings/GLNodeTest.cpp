@@ -16,13 +16,13 @@ extern "C" {
 #include "bindings/manual/GLNode.h"
 #include "bindings/manual/lua_veng_GLNode.h"
 #include "engine/director/Director.h"
-#include "script/HandlerKinds.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/Renderer.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/tolua_fix.h"
+#include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/tolua_fix.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

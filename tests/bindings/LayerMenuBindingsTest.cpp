@@ -14,7 +14,7 @@ extern "C" {
 #include "bindings/auto/core/node.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteFrame.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 // Generated with external linkage and called by name by the hand-written

@@ -10,15 +10,15 @@ extern "C" {
 #include <cstdlib>
 
 #include "engine/2d/Node.h"
-#include "engine/director/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/platform/GLViewImpl.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
+#include "runtime/LuaTypeNames.h"
 #include "script/LuaEngine.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/generated/probe/probe.h"
 #include "tests/support/ScriptHostReset.h"
 

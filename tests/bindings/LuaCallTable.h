@@ -14,8 +14,8 @@ extern "C" {
 
 #include <tolua++.h>
 
-#include "bindings/runtime/ResultPushers.h"
 #include "engine/base/Ref.h"
+#include "runtime/ResultPushers.h"
 
 namespace veng {
 class GLViewImpl;

@@ -11,7 +11,7 @@
 #include "engine/3d/Terrain.h"
 #include "engine/director/Director.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -16,15 +16,15 @@ extern "C" {
 #include "bindings/auto/core/glview.h"
 #include "bindings/auto/core/shader_programs.h"
 #include "bindings/auto/core/texture.h"
-#include "engine/director/Director.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/director/Director.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/download/LoopbackFiles.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/3d/Animation3D.h"
 #include "engine/3d/BillBoard.h"
@@ -17,8 +18,7 @@
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
 #include "engine/testing/CallRecorder.h"
-#include "bindings/auto/lua_class_names.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

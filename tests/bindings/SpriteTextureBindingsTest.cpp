@@ -25,7 +25,7 @@ extern "C" {
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/testing/CallRecorder.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "engine/studio/timeline/ActionTimelineNode.h"
 #include "engine/studio/timeline/Frame.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 int lua_veng_studio_define_classes(lua_State* L);

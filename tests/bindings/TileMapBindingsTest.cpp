@@ -21,7 +21,7 @@
 #include "engine/tilemap/TMXMapInfo.h"
 #include "engine/tilemap/TMXTiledMap.h"
 #include "engine/tilemap/TileMapAtlas.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "bindings/lua_module_entries.h"
 #include "engine/studio/timeline/Frame.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

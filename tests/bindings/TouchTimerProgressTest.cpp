@@ -11,7 +11,7 @@ extern "C" {
 #include "bindings/auto/core/timers.h"
 #include "bindings/auto/core/touches.h"
 #include "engine/2d/Sprite.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 using bindings_test::LuaCase;

@@ -18,9 +18,9 @@ extern "C" {
 #include "bindings/auto/core/transitions.h"
 #include "engine/2d/Transition.h"
 #include "engine/actions/Action.h"
-#include "engine/renderer/Material.h"
 #include "engine/director/Director.h"
-#include "script/LuaTypeNames.h"
+#include "engine/renderer/Material.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/ui/EditBox.h"
 #include "engine/ui/Helper.h"
 #include "engine/ui/RichText.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {

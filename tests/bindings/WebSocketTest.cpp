@@ -15,15 +15,15 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/LuaWebSocket.h"
-#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
-#include "script/LuaTypeNames.h"
+#include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
-#include "tests/bindings/RawWebSocketServer.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/RawWebSocketServer.h"
 #include "tests/bindings/WebSocketEchoServer.h"
 
 namespace {

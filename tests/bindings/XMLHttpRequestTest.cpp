@@ -22,14 +22,14 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
-#include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/director/Director.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/testing/CallRecorder.h"
+#include "runtime/LuaTypeNames.h"
 #include "script/LuaEngine.h"
-#include "script/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/download/LoopbackFiles.h"
 

@@ -7,10 +7,10 @@
 #include <new>
 #include <string>
 
-#include "script/LuaTypeNames.h"
-#include "script/conversions/LuaConversions.h"
-#include "script/tolua_fix.h"
 #include "conversions/LuaTestState.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/conversions/LuaConversions.h"
+#include "runtime/tolua_fix.h"
 
 // The replaced operators pair malloc with free; GCC cannot see that pairing
 // through inlined library code and would warn at every delete of this file.

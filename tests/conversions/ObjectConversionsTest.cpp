@@ -5,11 +5,11 @@
 #include <functional>
 #include <string>
 
-#include "script/LuaTypeNames.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/RecordConversions.h"
-#include "script/tolua_fix.h"
 #include "conversions/LuaTestState.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/RecordConversions.h"
+#include "runtime/tolua_fix.h"
 
 namespace convtest_objects {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "script/conversions/RecordConversions.h"
 #include "conversions/LuaTestState.h"
+#include "runtime/conversions/RecordConversions.h"
 
 namespace {
 

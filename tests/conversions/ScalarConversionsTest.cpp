@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "script/conversions/ScalarConversions.h"
 #include "conversions/LuaTestState.h"
+#include "runtime/conversions/ScalarConversions.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "script/conversions/StructConversions.h"
 #include "conversions/LuaTestState.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace {
 

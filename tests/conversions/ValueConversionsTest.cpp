@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "script/conversions/ValueConversions.h"
 #include "conversions/LuaTestState.h"
+#include "runtime/conversions/ValueConversions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "DownloadTestSupport.h"
 #include "download/CDownLoad.h"
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 
 namespace {
 

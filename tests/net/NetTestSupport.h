@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 #include "script/ScriptTestSupport.h"
 
 namespace net_test {

@@ -4,7 +4,7 @@
 // of the type-name map.
 #include <string>
 
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace script_test {

@@ -73,7 +73,7 @@ protected:
 
     // Gives `owner` the recording function under `kind`.
     void listen(const void* owner, int kind, const char* function = "record") {
-        registry->setHandler(owner, LuaHandler::adopt(storeGlobalFunction(function)), kind);
+        registry->setHandler(owner, LuaHandler::adopt(L, storeGlobalFunction(function)), kind);
         owners.push_back(owner);
     }
     void resetCalls() { ASSERT_EQ(run("got = nil types = nil calls = {}"), ""); }

@@ -32,8 +32,8 @@ TEST_F(HandlerRegistryTest, SetReplacesAndReleasesTheOldId) {
     TestObject object;
     int first = newId();
     int second = newId();
-    registry->setHandler(&object, LuaHandler::adopt(first), 4);
-    registry->setHandler(&object, LuaHandler::adopt(second), 4);
+    registry->setHandler(&object, LuaHandler::adopt(L, first), 4);
+    registry->setHandler(&object, LuaHandler::adopt(L, second), 4);
     EXPECT_FALSE(isLive(first));
     EXPECT_TRUE(isLive(second));
     ASSERT_NE(registry->handlersOf(&object), nullptr);
@@ -42,15 +42,15 @@ TEST_F(HandlerRegistryTest, SetReplacesAndReleasesTheOldId) {
 
     // A kind set again moves to the end of the list.
     int zero = newId();
-    registry->setHandler(&object, LuaHandler::adopt(zero), 0);
+    registry->setHandler(&object, LuaHandler::adopt(L, zero), 0);
     int again = newId();
-    registry->setHandler(&object, LuaHandler::adopt(again), 4);
+    registry->setHandler(&object, LuaHandler::adopt(L, again), 4);
     const auto list = ScriptHandlerMgr::idsOf(*registry->handlersOf(&object));
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0], std::make_pair(0, zero));
     EXPECT_EQ(list[1], std::make_pair(4, again));
 
-    registry->setHandler(nullptr, LuaHandler::adopt(newId()), 4);  // ignored
+    registry->setHandler(nullptr, LuaHandler::adopt(L, newId()), 4);  // ignored
     registry->dropAllHandlers(&object);
 }
 
@@ -58,8 +58,8 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
     TestObject object;
     int five = newId();
     int nine = newId();
-    registry->setHandler(&object, LuaHandler::adopt(five), 0);
-    registry->setHandler(&object, LuaHandler::adopt(nine), 4);
+    registry->setHandler(&object, LuaHandler::adopt(L, five), 0);
+    registry->setHandler(&object, LuaHandler::adopt(L, nine), 4);
     struct Case {
         const void* object;
         int kind;
@@ -79,7 +79,7 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
     // The entry stays, with an empty list.
     ASSERT_NE(registry->handlersOf(&object), nullptr);
     EXPECT_TRUE(registry->handlersOf(&object)->empty());
-    EXPECT_EQ(registry->allocateCustomKind(&object, LuaHandler::adopt(newId())), 10000);
+    EXPECT_EQ(registry->allocateCustomKind(&object, LuaHandler::adopt(L, newId())), 10000);
     registry->dropAllHandlers(&object);
     EXPECT_EQ(registry->handlersOf(&object), nullptr);
 }
@@ -87,18 +87,18 @@ TEST_F(HandlerRegistryTest, FindAndDrop) {
 TEST_F(HandlerRegistryTest, CustomKindsNeverFallBelowTheFirstCustomKind) {
     TestObject one;
     TestObject two;
-    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(newId())), 10000);
-    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(newId())), 10001);
-    EXPECT_EQ(registry->allocateCustomKind(&two, LuaHandler::adopt(newId())), 10000);
-    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(newId())), 10002);
+    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(L, newId())), 10000);
+    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(L, newId())), 10001);
+    EXPECT_EQ(registry->allocateCustomKind(&two, LuaHandler::adopt(L, newId())), 10000);
+    EXPECT_EQ(registry->allocateCustomKind(&one, LuaHandler::adopt(L, newId())), 10002);
 
     // A list ending in a fixed kind still gets a custom one, never the next
     // fixed kind (0 would otherwise give 1, the menu-tap kind).
     TestObject three;
-    registry->setHandler(&three, LuaHandler::adopt(newId()), 0);
-    EXPECT_EQ(registry->allocateCustomKind(&three, LuaHandler::adopt(newId())), 10000);
-    registry->setHandler(&three, LuaHandler::adopt(newId()), 4);
-    EXPECT_EQ(registry->allocateCustomKind(&three, LuaHandler::adopt(newId())), 10001);
+    registry->setHandler(&three, LuaHandler::adopt(L, newId()), 0);
+    EXPECT_EQ(registry->allocateCustomKind(&three, LuaHandler::adopt(L, newId())), 10000);
+    registry->setHandler(&three, LuaHandler::adopt(L, newId()), 4);
+    EXPECT_EQ(registry->allocateCustomKind(&three, LuaHandler::adopt(L, newId())), 10001);
     EXPECT_EQ(registry->findHandler(&three, 1), 0);
     EXPECT_EQ(registry->allocateCustomKind(nullptr, LuaHandler()), 0);
     for (const void* object :
@@ -109,9 +109,9 @@ TEST_F(HandlerRegistryTest, CustomKindsNeverFallBelowTheFirstCustomKind) {
 TEST_F(HandlerRegistryTest, DropAllReleasesEveryIdInOrder) {
     TestObject object;
     int ids[] = {newId(), newId(), newId()};
-    registry->setHandler(&object, LuaHandler::adopt(ids[0]), 0);
-    registry->setHandler(&object, LuaHandler::adopt(ids[1]), 4);
-    registry->allocateCustomKind(&object, LuaHandler::adopt(ids[2]));
+    registry->setHandler(&object, LuaHandler::adopt(L, ids[0]), 0);
+    registry->setHandler(&object, LuaHandler::adopt(L, ids[1]), 4);
+    registry->allocateCustomKind(&object, LuaHandler::adopt(L, ids[2]));
     registry->dropAllHandlers(&object);
     for (int id : ids) EXPECT_FALSE(isLive(id));
     EXPECT_EQ(registry->findHandler(&object, 4), 0);
@@ -126,7 +126,7 @@ TEST_F(HandlerRegistryTest, CallFuncCloneCarriesItsOwnIdForTheSameFunction) {
     int seen = 0;
     action->assignFunction([&seen](LuaCallFunc*, veng::Node*) { ++seen; });
     int id = newId("f2");
-    registry->setHandler(action, LuaHandler::adopt(id), 2);
+    registry->setHandler(action, LuaHandler::adopt(L, id), 2);
     LuaCallFunc* copy = action->clone();
     ASSERT_NE(copy, nullptr);
     copy->retain();
@@ -228,7 +228,7 @@ TEST_F(HandlerRegistryTest, EachStateKeepsItsOwnRegistry) {
     const int thereId = there.findHandler(object, 4);
     ASSERT_NE(thereId, 0);
     EXPECT_EQ(registry->findHandler(object, 4), 0) << "not filed in the engine's state";
-    registry->setHandler(object, LuaHandler::adopt(newId()), 4);
+    registry->setHandler(object, LuaHandler::adopt(L, newId()), 4);
     const int hereId = registry->findHandler(object, 4);
     EXPECT_NE(hereId, thereId);
     EXPECT_EQ(there.findHandler(object, 4), thereId) << "filing here leaves the other state's";

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/LuaRuntime.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ protected:
 TEST_F(LuaHandlerTest, OneMeaningOfNoHandler) {
     const int none[] = {-1, 0};
     for (int id : none) {
-        LuaHandler handler = LuaHandler::adopt(id);
+        LuaHandler handler = LuaHandler::adopt(L, id);
         EXPECT_FALSE(handler) << id;
         EXPECT_EQ(handler.id(), 0) << id;
     }
@@ -73,7 +75,7 @@ TEST_F(LuaHandlerTest, ReleasesItsIdWhenReplacedResetOrDestroyed) {
         EXPECT_TRUE(stored(second)) << "a move releases nothing";
 
         // The same id handed over again stays held.
-        moved = LuaHandler::adopt(second);
+        moved = LuaHandler::adopt(L, second);
         EXPECT_TRUE(stored(second));
     }
     EXPECT_FALSE(stored(second)) << "destroyed with its owner";
@@ -83,7 +85,7 @@ TEST_F(LuaHandlerTest, ReleasesItsIdWhenReplacedResetOrDestroyed) {
     EXPECT_EQ(kept.release(), id);
     EXPECT_FALSE(kept);
     EXPECT_TRUE(stored(id)) << "release hands the id on";
-    LuaHandler::adopt(id).reset();
+    LuaHandler::adopt(L, id).reset();
     EXPECT_FALSE(stored(id));
 }
 
@@ -176,6 +178,79 @@ TEST_F(LuaHandlerTest, AHandlerKeepsToTheStateItCameFrom) {
     EXPECT_EQ(copy.call(0), 0);
     copy.reset();  // nothing left to release
     EXPECT_TRUE(stored(here.id()));
+}
+
+// The runtime asks of a host only what the host hands it: a state that no
+// host made calls its handlers through the caller its record names, takes an
+// empty handler's arguments from its own stack, and keeps what the host adds
+// to its record (the extension) until it closes.
+TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven) {
+    struct RecordingCaller final : LuaHandlerCaller {
+        lua_State* state = nullptr;
+        std::vector<std::pair<int, int>> calls;  // (id or level, argument count)
+        int callHandler(int functionId, int argCount) override {
+            calls.emplace_back(functionId, argCount);
+            lua_pop(state, argCount);
+            return 7;
+        }
+        int openDelivery(int functionId) override {
+            calls.emplace_back(functionId, -1);
+            return lua_gettop(state);
+        }
+        int closeDelivery(int level, int argCount) override {
+            calls.emplace_back(level, argCount);
+            lua_settop(state, level);
+            return 8;
+        }
+    };
+    static std::vector<const void*> dying;
+    static int destroyed = 0;
+    struct Notes final : LuaStateExtension {
+        ~Notes() override { ++destroyed; }
+        void objectDying(const void* object) override { dying.push_back(object); }
+    };
+    dying.clear();
+    destroyed = 0;
+
+    lua_State* bare = luaL_newstate();
+    toluafix_open_maps(bare);
+    RecordingCaller caller;
+    caller.state = bare;
+    LuaRuntime::of(bare).link()->caller = &caller;
+    LuaRuntime::of(bare).extension([] { return std::unique_ptr<LuaStateExtension>(new Notes()); });
+
+    ASSERT_EQ(luaL_loadstring(bare, "return 1"), 0);
+    LuaHandler handler = LuaHandler::store(bare, -1);
+    lua_pop(bare, 1);
+    lua_pushnumber(bare, 1);
+    lua_pushnumber(bare, 2);
+    EXPECT_EQ(handler.call(2), 7);
+    EXPECT_EQ(handler.callWithIntegers({4, 5, 6}), 8);
+    const std::vector<std::pair<int, int>> expected = {{handler.id(), 2}, {handler.id(), -1}, {0, 3}};
+    EXPECT_EQ(caller.calls, expected);
+    EXPECT_EQ(lua_gettop(bare), 0);
+
+    // An empty handler's arguments leave the state they were pushed on, and
+    // that state only: the engine's stack keeps its own values.
+    lua_pushboolean(L, 1);
+    lua_pushnumber(bare, 3);
+    LuaHandler empty = LuaHandler::store(bare, -1);
+    lua_pushnumber(bare, 4);
+    EXPECT_EQ(empty.call(2), 0);
+    EXPECT_EQ(lua_gettop(bare), 0);
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_pop(L, 1);
+    EXPECT_EQ(caller.calls.size(), expected.size()) << "nothing to call reaches no caller";
+
+    int object = 0;
+    LuaRuntime::dropObjectHandlers(&object);
+    EXPECT_EQ(dying, std::vector<const void*>{&object});
+    EXPECT_EQ(destroyed, 0);
+
+    lua_close(bare);
+    EXPECT_EQ(destroyed, 1) << "the extension goes with its state";
+    EXPECT_EQ(handler.state(), nullptr);
+    EXPECT_EQ(handler.call(0), 0);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(RefMapsTest, ADeadObjectLeavesANullUserdataAndNoHandlers) {
     lua_setglobal(L, "obj");
     ASSERT_EQ(run("function h() end"), "");
     int handler = storeGlobalFunction("h");
-    ScriptHandlerMgr::ofEngine()->setHandler(object, LuaHandler::adopt(handler), 4);
+    ScriptHandlerMgr::ofEngine()->setHandler(object, LuaHandler::adopt(L, handler), 4);
     EXPECT_EQ(run("assert(tolua.isnull(obj) == false)"), "");
 
     int luaId = object->_luaID;
@@ -159,7 +159,7 @@ TEST_F(RefMapsTest, ThousandsOfPushesForgetsAndReleasesLeaveTheMapsAsTheyWere) {
         stack->putObject(object, "cc.Event");
         lua_settop(L, 0);
         int id = storeGlobalFunction("h");
-        ScriptHandlerMgr::ofEngine()->setHandler(object, LuaHandler::adopt(id), i % 3);
+        ScriptHandlerMgr::ofEngine()->setHandler(object, LuaHandler::adopt(L, id), i % 3);
         if (i % 5 == 0) stack->releaseHandler(storeGlobalFunction("h"));
         object->release();
     }

@@ -14,9 +14,9 @@
 #include "lua.hpp"
 
 #include "engine/base/Ref.h"
+#include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "script/tolua_fix.h"
 #include "tests/support/ScriptHostReset.h"
 
 namespace script_test {

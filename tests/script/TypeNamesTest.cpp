@@ -1,6 +1,6 @@
 // The two Lua type-name maps and lookup_lua_type_name.
 #include "engine/base/Event.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace script_test {

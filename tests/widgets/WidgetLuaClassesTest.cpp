@@ -6,7 +6,7 @@
 #include "bindings/app/lua_LinkLabelEx.h"
 #include "bindings/app/lua_RichTextUI.h"
 #include "bindings/lua_module_entries.h"
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 #include "tests/script/ScriptTestSupport.h"
 #include "widgets/LabelContain.h"
 #include "widgets/RichItem.h"

@@ -1,7 +1,7 @@
 """C++ for the bindings, class registrations and module registrations.
 
 Every binding is a few lines calling the runtime's templates
-(bindings/runtime/BindingFrame.h): one `c.list<...>(...)` per argument list
+(runtime/BindingFrame.h): one `c.list<...>(...)` per argument list
 in trial order, each calling its engine function.
 """
 
@@ -161,10 +161,10 @@ def emit_registration(module, cls):
 def emit_group_header(module, group, traits, source, standin_header=None):
     """`traits`: the class_traits entries of the classes the group names;
     `standin_header`: the header declaring the group's stand-in classes."""
-    out = [HEADER_NOTE % source, "#pragma once", "", '#include "bindings/runtime/BindingFrame.h"',
-           '#include "bindings/runtime/LuaClass.h"']
+    out = [HEADER_NOTE % source, "#pragma once", "", '#include "runtime/BindingFrame.h"',
+           '#include "runtime/LuaClass.h"']
     if module.message_style == "tolua":
-        out.append('#include "bindings/runtime/ToluaStyle.h"')
+        out.append('#include "runtime/ToluaStyle.h"')
     if standins_of(group):
         out.append('#include "%s"' % standin_header)
     for inc in group.includes:
@@ -274,7 +274,7 @@ def emit_trait_entries(entries):
 def emit_traits(entries, base_include, source):
     """The Lua class of every engine class the descriptions name, for
     hand-written code (the generated groups carry their own)."""
-    out = [HEADER_NOTE % source, "#pragma once", "", '#include "bindings/runtime/LuaClass.h"']
+    out = [HEADER_NOTE % source, "#pragma once", "", '#include "runtime/LuaClass.h"']
     if base_include:
         out.append('#include "%s"' % base_include)
     out.append("")

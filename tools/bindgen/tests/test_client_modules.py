@@ -98,7 +98,7 @@ class ClientModulesTest(TreeTest):
         self.write("in/tally/tally.bind", TALLY)
         read = self.generate()
         source, header, module = read("tally", "tally.cpp"), read("tally", "tally.h"), read("tally", "module.cpp")
-        self.assertIn('#include "bindings/runtime/ToluaStyle.h"', header)
+        self.assertIn('#include "runtime/ToluaStyle.h"', header)
         for expected in [
             'auto* self = binding::ToluaArgs::method<CTally>(L, "add").number().text().self<CTally>();\n'
             '    return binding::push_number(L, self->add(binding::tolua_int32(L, 2), binding::tolua_text(L, 3)));',

@@ -1,10 +1,10 @@
-#include "script/conversions/RecordConversions.h"
+#include "runtime/conversions/RecordConversions.h"
 
 #include <memory>
 
-#include "script/conversions/MemberLists.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ValueConversions.h"
+#include "runtime/conversions/MemberLists.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ValueConversions.h"
 
 using luaconv::Field;
 using luaconv::member;

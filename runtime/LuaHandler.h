@@ -12,7 +12,8 @@
 //
 // The handler carries its state: it is called and released there. Once
 // that state has closed there is nothing left to release or call, and the
-// handler does neither.
+// handler does neither. How it is called (the protected call with the
+// scripts' message handler) is the host's: the state's caller.
 #pragma once
 
 #include <initializer_list>
@@ -20,7 +21,24 @@
 
 struct lua_State;
 struct LuaStateLink;
-class LuaStack;
+
+// What calls a state's stored functions: the host's stack over the state.
+// Each call leaves the stack where it stood below the function's arguments.
+class LuaHandlerCaller {
+public:
+    // Calls the function stored under `functionId` with the `argCount`
+    // values on top of the stack; returns its first result as an integer
+    // (0 on an error or without a function).
+    virtual int callHandler(int functionId, int argCount) = 0;
+    // The two halves of a call whose function goes on the stack before its
+    // arguments: openDelivery returns the level found, closeDelivery calls
+    // with the `argCount` values pushed since and returns to that level.
+    virtual int openDelivery(int functionId) = 0;
+    virtual int closeDelivery(int level, int argCount) = 0;
+
+protected:
+    ~LuaHandlerCaller() = default;
+};
 
 class LuaHandler {
 public:
@@ -30,10 +48,9 @@ public:
     // empty handler when the value is not a function. The value stays on
     // the stack.
     static LuaHandler store(lua_State* L, int index);
-    // Takes over an id stored in the engine's state with
-    // toluafix_store_function; an id of 0 or below (the older "none" values)
-    // gives an empty handler.
-    static LuaHandler adopt(int functionId) noexcept;
+    // Takes over an id stored in L's state with toluafix_store_function; an
+    // id of 0 or below (the older "none" values) gives an empty handler.
+    static LuaHandler adopt(lua_State* L, int functionId);
     // Stores the function at `index` of `L` for an engine object, which owns
     // the id from then on and gives it back through the script engine when
     // it lets go (the scheduler's entries, an edit box's handler). 0 when
@@ -70,7 +87,7 @@ public:
     int release() noexcept;
 
     // Calls the function with the `argCount` values on top of its state's
-    // stack as its arguments, through the host stack's protected call. The
+    // stack as its arguments, through the state's caller. The
     // arguments are consumed in every case, and the stack is left exactly
     // where it stood below them, whatever the function did. Returns the
     // function's first result as an integer (0 when empty or on error).
@@ -81,10 +98,6 @@ public:
     // function so that nothing is moved beneath them (the window message's
     // path, taken for every mouse move).
     int callWithIntegers(std::initializer_list<int> integers) const;
-
-    // The engine's stack, where handlers' arguments are pushed; null when
-    // no engine exists.
-    static LuaStack* stack();
 
 private:
     LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept;

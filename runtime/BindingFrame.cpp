@@ -1,8 +1,8 @@
-#include "bindings/runtime/BindingFrame.h"
+#include "runtime/BindingFrame.h"
 
 #include <string>
 
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 
 namespace binding {
 

@@ -1,4 +1,4 @@
-#include "bindings/runtime/PreconditionLog.h"
+#include "runtime/PreconditionLog.h"
 
 #include "engine/base/Log.h"
 

@@ -1,33 +1,24 @@
-#include "script/LuaHandler.h"
+#include "runtime/LuaHandler.h"
 
 #include <utility>
 
 #include <lua.hpp>
 
-#include "script/LuaEngine.h"
-#include "script/LuaRuntime.h"
-#include "script/LuaStack.h"
-#include "script/tolua_fix.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/tolua_fix.h"
 
-LuaStack* LuaHandler::stack() {
-    LuaEngine* engine = LuaEngine::existingInstance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
-    return stack && stack->luaState() ? stack : nullptr;
-}
-
+// An empty handler keeps its state too: calling it takes its arguments
+// from the stack they were pushed on.
 LuaHandler::LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept
-    : _link(id > 0 ? std::move(link) : nullptr), _id(id > 0 && _link ? id : 0) {}
+    : _link(std::move(link)), _id(id > 0 && _link ? id : 0) {}
 
-LuaHandler LuaHandler::adopt(int functionId) noexcept {
-    LuaStack* s = stack();
-    if (functionId <= 0 || !s) return LuaHandler();
-    return LuaHandler(LuaRuntime::of(s->luaState()).link(), functionId);
+LuaHandler LuaHandler::adopt(lua_State* L, int functionId) {
+    if (!L) return LuaHandler();
+    return LuaHandler(LuaRuntime::of(L).link(), functionId);
 }
 
 LuaHandler LuaHandler::store(lua_State* L, int index) {
-    const int id = toluafix_store_function(L, index, 0);
-    if (id <= 0) return LuaHandler();
-    return LuaHandler(LuaRuntime::of(L).link(), id);
+    return LuaHandler(LuaRuntime::of(L).link(), toluafix_store_function(L, index, 0));
 }
 
 int LuaHandler::storeForEngine(lua_State* L, int index) { return store(L, index).release(); }
@@ -48,7 +39,7 @@ LuaHandler& LuaHandler::operator=(LuaHandler&& other) noexcept {
 
 LuaHandler::~LuaHandler() { reset(); }
 
-lua_State* LuaHandler::state() const noexcept { return _link ? _link->state : nullptr; }
+lua_State* LuaHandler::state() const noexcept { return _id > 0 && _link ? _link->state : nullptr; }
 
 LuaHandler LuaHandler::duplicate() const {
     lua_State* L = state();
@@ -74,11 +65,11 @@ int LuaHandler::release() noexcept {
 }
 
 int LuaHandler::call(int argCount) const {
-    // Called through its own state's host stack; with nothing to call, the
+    // Called through its own state's caller; with nothing to call, the
     // arguments still go from the state they lie on.
-    LuaStack* s = _link ? _link->stack : stack();
-    if (s && _id > 0) return s->callHandler(_id, argCount);
-    lua_State* L = s ? s->luaState() : state();
+    LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
+    if (caller && _id > 0) return caller->callHandler(_id, argCount);
+    lua_State* L = _link ? _link->state : nullptr;
     if (!L) return 0;
     const int top = lua_gettop(L);
     lua_settop(L, top - (argCount < 0 ? 0 : argCount > top ? top : argCount));
@@ -86,10 +77,10 @@ int LuaHandler::call(int argCount) const {
 }
 
 int LuaHandler::callWithIntegers(std::initializer_list<int> integers) const {
-    LuaStack* s = _link ? _link->stack : nullptr;
-    if (!s || _id <= 0) return 0;
-    lua_State* L = s->luaState();
-    const int level = s->openDelivery(_id);
+    LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
+    if (!caller || _id <= 0) return 0;
+    lua_State* L = _link->state;
+    const int level = caller->openDelivery(_id);
     for (int value : integers) lua_pushinteger(L, value);
-    return s->closeDelivery(level, static_cast<int>(integers.size()));
+    return caller->closeDelivery(level, static_cast<int>(integers.size()));
 }

@@ -1,8 +1,8 @@
-#include "script/conversions/StructConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
-#include "script/conversions/LuaSlots.h"
-#include "script/conversions/MemberLists.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/conversions/MemberLists.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 using luaconv::member;
 using luaconv::push_table;

@@ -15,9 +15,9 @@
 #include "engine/base/Map.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
-#include "script/LuaTypeNames.h"
-#include "script/conversions/LuaSlots.h"
-#include "script/tolua_fix.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/tolua_fix.h"
 
 // True when the slot holds nil, or a usertype of class `type` or of a class
 // that has `type` among its bases, or (allowAbsent non-zero) when the index

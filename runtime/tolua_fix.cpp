@@ -1,11 +1,11 @@
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "engine/base/Ref.h"
-#include "script/LuaRuntime.h"
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/LuaTypeNames.h"
 
 namespace {
 

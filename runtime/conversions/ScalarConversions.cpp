@@ -1,7 +1,7 @@
-#include "script/conversions/ScalarConversions.h"
+#include "runtime/conversions/ScalarConversions.h"
 
-#include "script/conversions/LuaSlots.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 namespace {
 

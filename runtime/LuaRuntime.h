@@ -1,8 +1,9 @@
 // What the binding runtime keeps for one Lua state: the two type-name maps
 // and the answers cached from them, the count of classes declared, the self
-// tests' caches and the handler registry. Each state has its own record, so
-// two states share none of it: a class declared, a name recorded, a
-// metatable cached or a handler filed in one is never seen by the other.
+// tests' caches, and what the host keeps beside them (its handler registry).
+// Each state has its own record, so two states share none of it: a class
+// declared, a name recorded, a metatable cached or a handler filed in one is
+// never seen by the other.
 //
 // The record is made at the state's first use and destroyed when the state
 // closes (a registry entry's collector drops it). Finding it costs one
@@ -15,10 +16,18 @@
 
 #include <lua.hpp>
 
-#include "script/LuaTypeNames.h"
-#include "script/ScriptHandlerMgr.h"
+#include "runtime/LuaTypeNames.h"
 
-class LuaStack;
+class LuaHandlerCaller;
+
+// What a layer above the runtime keeps for each state (the host's handler
+// registry): made on the state's first ask and destroyed with its record.
+class LuaStateExtension {
+public:
+    virtual ~LuaStateExtension() = default;
+    // An object is dying: whatever is kept for it goes.
+    virtual void objectDying(const void* object) = 0;
+};
 
 // How an owned handler reaches the state its function lives in. The record
 // and every handler made in its state share one link; the record empties it
@@ -28,7 +37,7 @@ struct LuaStateLink {
     lua_State* state = nullptr;
     // The host's stack over the state, when a host made it: handlers are
     // called through its protected call.
-    LuaStack* stack = nullptr;
+    LuaHandlerCaller* caller = nullptr;
 };
 
 // The metatables a self test of one class has accepted: the class's own, its
@@ -75,13 +84,16 @@ public:
     // A number for one more class whose self test keeps a cache.
     static unsigned newClassIndex();
 
-    // The state's handler registry: the Lua handlers filed for its objects.
-    ScriptHandlerMgr& handlers() { return _handlers; }
+    // The state's extension, made by `make` when the state has none yet.
+    LuaStateExtension& extension(std::unique_ptr<LuaStateExtension> (*make)()) {
+        if (!_extension) _extension = make();
+        return *_extension;
+    }
     // The link that the state's owned handlers share.
     const std::shared_ptr<LuaStateLink>& link() const { return _link; }
 
-    // Drops the handlers of an object that dies from the registry of every
-    // open state.
+    // Tells the extension of every open state that an object dies (the host
+    // drops its handlers).
     static void dropObjectHandlers(const void* object);
 
 private:
@@ -103,8 +115,9 @@ private:
     unsigned _declarations = 1;
     std::vector<LuaSelfCache> _selfCaches;
     std::shared_ptr<LuaStateLink> _link = std::make_shared<LuaStateLink>();
-    // Declared last: its handlers are released while the rest still stands.
-    ScriptHandlerMgr _handlers;
+    // Declared last: what it holds (handlers) is released while the rest
+    // still stands.
+    std::unique_ptr<LuaStateExtension> _extension;
 
     // The record asked for last, and its state's registry.
     static inline const void* _lastRegistry = nullptr;

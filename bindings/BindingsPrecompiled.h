@@ -5,6 +5,6 @@
 
 #include "lua.hpp"
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/veng.h"
+#include "runtime/BindingFrame.h"
 #include "script/LuaEngine.h"

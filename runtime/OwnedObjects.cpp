@@ -1,10 +1,10 @@
-#include "bindings/runtime/OwnedObjects.h"
+#include "runtime/OwnedObjects.h"
 
 #include <tolua++.h>
 
-#include "bindings/runtime/BindingFrame.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/platform/Application.h"
+#include "runtime/BindingFrame.h"
 
 namespace binding {
 

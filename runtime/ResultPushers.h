@@ -14,16 +14,16 @@
 
 #include <tolua++.h>
 
-#include "bindings/runtime/LuaClass.h"
+#include "engine/base/Map.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Value.h"
-#include "engine/base/Map.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
-#include "script/LuaTypeNames.h"
-#include "script/conversions/LuaConversions.h"
-#include "script/tolua_fix.h"
+#include "runtime/LuaClass.h"
+#include "runtime/LuaTypeNames.h"
+#include "runtime/conversions/LuaConversions.h"
+#include "runtime/tolua_fix.h"
 
 namespace binding {
 

@@ -6,16 +6,16 @@
 // value must be a table. Only the fields named here take part; the other
 // fields of the caller's record keep their values.
 
-#include "engine/2d/Label.h"
-#include "engine/studio/timeline/AnimationInfo.h"
 #include "engine/2d/FontDefinition.h"
+#include "engine/2d/Label.h"
 #include "engine/3d/MeshVertexAttrib.h"
 #include "engine/navmesh/NavMeshRecords.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/renderer/ShaderRecords.h"
-#include "script/conversions/LuaSlots.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/StructConversions.h"
+#include "engine/studio/timeline/AnimationInfo.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/StructConversions.h"
 
 struct lua_State;
 

@@ -15,12 +15,12 @@
 
 #include <tolua++.h>
 
-#include "bindings/runtime/LuaClass.h"
 #include "engine/actions/BezierConfig.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
-#include "script/conversions/LuaConversions.h"
+#include "runtime/LuaClass.h"
+#include "runtime/conversions/LuaConversions.h"
 
 namespace binding {
 

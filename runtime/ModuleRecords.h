@@ -4,13 +4,13 @@
 // the others; these only pick them per type.
 #pragma once
 
-#include "bindings/runtime/ArgumentReaders.h"
-#include "engine/studio/timeline/AnimationInfo.h"
 #include "engine/3d/MeshVertexAttrib.h"
 #include "engine/navmesh/NavMeshRecords.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "engine/renderer/TexParams.h"
-#include "script/conversions/LuaConversions.h"
+#include "engine/studio/timeline/AnimationInfo.h"
+#include "runtime/ArgumentReaders.h"
+#include "runtime/conversions/LuaConversions.h"
 
 namespace binding {
 

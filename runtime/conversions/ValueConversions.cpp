@@ -1,4 +1,4 @@
-#include "script/conversions/ValueConversions.h"
+#include "runtime/conversions/ValueConversions.h"
 
 #include <cctype>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
-#include "script/conversions/LuaSlots.h"
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/StructConversions.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/StructConversions.h"
 
 using veng::Value;
 using veng::ValueMap;

@@ -12,9 +12,9 @@
 // - Table fields have fixed names (x, y, width, height, r, g, b, a, ...),
 //   arrays run from index 1.
 
-#include "script/conversions/NumberNarrowing.h"
-#include "script/conversions/ObjectConversions.h"
-#include "script/conversions/ScalarConversions.h"
-#include "script/conversions/RecordConversions.h"
-#include "script/conversions/StructConversions.h"
-#include "script/conversions/ValueConversions.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/RecordConversions.h"
+#include "runtime/conversions/ScalarConversions.h"
+#include "runtime/conversions/StructConversions.h"
+#include "runtime/conversions/ValueConversions.h"

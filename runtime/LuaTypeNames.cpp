@@ -1,6 +1,6 @@
-#include "script/LuaTypeNames.h"
+#include "runtime/LuaTypeNames.h"
 
-#include "script/LuaRuntime.h"
+#include "runtime/LuaRuntime.h"
 
 LuaTypeNameMap& luaTypeByRttiName(lua_State* L) { return LuaRuntime::of(L).byRttiName; }
 

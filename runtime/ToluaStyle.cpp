@@ -1,6 +1,6 @@
-#include "bindings/runtime/ToluaStyle.h"
+#include "runtime/ToluaStyle.h"
 
-#include "script/tolua_fix.h"
+#include "runtime/tolua_fix.h"
 
 namespace binding {
 

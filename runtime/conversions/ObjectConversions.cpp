@@ -1,4 +1,4 @@
-#include "script/conversions/ObjectConversions.h"
+#include "runtime/conversions/ObjectConversions.h"
 
 namespace {
 

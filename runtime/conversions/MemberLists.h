@@ -10,8 +10,8 @@
 #include <string>
 #include <tuple>
 
-#include "script/conversions/LuaSlots.h"
-#include "script/conversions/NumberNarrowing.h"
+#include "runtime/conversions/LuaSlots.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 namespace luaconv {
 

@@ -1,4 +1,4 @@
-#include "script/LuaRuntime.h"
+#include "runtime/LuaRuntime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -47,7 +47,8 @@ LuaRuntime& LuaRuntime::find(lua_State* L, const void* registry) {
 void LuaRuntime::dropObjectHandlers(const void* object) {
     // Releasing a function only clears its slot: no state opens or closes
     // meanwhile, so the list stays as it is.
-    for (LuaRuntime* record : openRecords()) record->_handlers.dropAllHandlers(object);
+    for (LuaRuntime* record : openRecords())
+        if (record->_extension) record->_extension->objectDying(object);
 }
 
 LuaRuntime* LuaRuntime::make(lua_State* L) {
@@ -93,7 +94,7 @@ int LuaRuntime::drop(lua_State* L) {
     // The state is closing: the handlers dropped with the record have nothing
     // left to release, and any that outlive it must not reach it.
     record->_link->state = nullptr;
-    record->_link->stack = nullptr;
+    record->_link->caller = nullptr;
     delete record;
     return 0;
 }

@@ -7,8 +7,8 @@
 // Lua function argument that the binding keeps.
 #pragma once
 
-#include "bindings/runtime/BindingFrame.h"
-#include "script/LuaHandler.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/LuaHandler.h"
 
 namespace binding {
 

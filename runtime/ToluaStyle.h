@@ -25,10 +25,10 @@
 
 #include <tolua++.h>
 
-#include "bindings/runtime/BindingFrame.h"
-#include "bindings/runtime/LuaClass.h"
-#include "bindings/runtime/OwnedObjects.h"
-#include "script/LuaHandler.h"
+#include "runtime/BindingFrame.h"
+#include "runtime/LuaClass.h"
+#include "runtime/LuaHandler.h"
+#include "runtime/OwnedObjects.h"
 
 namespace binding {
 

@@ -1,4 +1,4 @@
-#include "bindings/runtime/Messages.h"
+#include "runtime/Messages.h"
 
 #include <cstdarg>
 #include <cstdio>

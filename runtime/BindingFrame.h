@@ -28,13 +28,13 @@
 #include <type_traits>
 #include <utility>
 
-#include "bindings/runtime/ArgumentReaders.h"
-#include "bindings/runtime/LuaClass.h"
-#include "bindings/runtime/Messages.h"
-#include "bindings/runtime/ModuleRecords.h"
-#include "bindings/runtime/OwnedObjects.h"
-#include "bindings/runtime/ResultPushers.h"
-#include "script/LuaRuntime.h"
+#include "runtime/ArgumentReaders.h"
+#include "runtime/LuaClass.h"
+#include "runtime/LuaRuntime.h"
+#include "runtime/Messages.h"
+#include "runtime/ModuleRecords.h"
+#include "runtime/OwnedObjects.h"
+#include "runtime/ResultPushers.h"
 
 extern "C" {
 #include "lauxlib.h"
