@@ -12,6 +12,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Scheduler.h"
 #include "runtime/HandWritten.h"
+#include "runtime/LuaValueRef.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
@@ -32,41 +33,15 @@ void fileHandler(lua_State* L, veng::Ref* object, int kind) {
     ScriptHandlerMgr::of(L).setHandler(owner(object), LuaHandler::store(L, 2), kind);
 }
 
-// The extra value given to "cc.CallFunc:create", held by a registry
-// reference that the action and all its clones share. The first run that
-// finds a handler passes it (when it is a table) and releases it for all of
-// them; one that no run released goes with the last of them.
-class CallFuncExtra {
-public:
-    CallFuncExtra(lua_State* L, int ref) : _state(L), _ref(ref) {}
-    ~CallFuncExtra() { release(); }
-    CallFuncExtra(const CallFuncExtra&) = delete;
-    CallFuncExtra& operator=(const CallFuncExtra&) = delete;
-
-    // Pushes the value while it is held and answers whether it did.
-    bool push(lua_State* L) const {
-        if (_released || L != _state) return false;
-        lua_rawgeti(L, LUA_REGISTRYINDEX, _ref);
-        return true;
-    }
-
-    void release() {
-        if (_released) return;
-        _released = true;
-        // A state that has been closed took its references with it.
-        LuaStack* stack = LuaEngine::existingStack();
-        if (stack && stack->luaState() == _state) luaL_unref(_state, LUA_REGISTRYINDEX, _ref);
-    }
-
-private:
-    lua_State* _state;
-    int _ref;
-    bool _released = false;
-};
+// The extra value given to "cc.CallFunc:create" is one reference that the
+// action and all its clones share. The first run that finds a handler passes
+// it (when it is a table) and releases it for all of them; one that no run
+// released goes with the last of them.
+using CallFuncExtra = std::shared_ptr<LuaValueRef>;
 
 // One run of a call-function action: its handler gets the target (nil
 // without one) and, on the first run only, a table extra value.
-void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng::Node* target) {
+void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
     const int functionId = ScriptHandlerMgr::findEngineHandler(owner(action), veng::HANDLER_CALL_FUNC);
     if (functionId == 0) return;
     LuaStack* stack = LuaEngine::existingStack();
@@ -92,7 +67,7 @@ void runCallFunc(std::shared_ptr<CallFuncExtra> extra, LuaCallFunc* action, veng
         stack->callFunction(argCount);
     }
     lua_settop(L, base);
-    if (pushedExtra) extra->release();
+    if (pushedExtra) extra->reset();
 }
 
 }  // namespace
@@ -191,11 +166,8 @@ int lua_veng_CallFunc_create(lua_State* L) {
         binding::hand_written("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
     binding::check_count(L, b, 2);
     LuaHandler function = LuaHandler::store(L, 2);
-    std::shared_ptr<CallFuncExtra> extra;
-    if (lua_gettop(L) == 3) {
-        lua_pushvalue(L, 3);
-        extra = std::make_shared<CallFuncExtra>(L, luaL_ref(L, LUA_REGISTRYINDEX));
-    }
+    CallFuncExtra extra;
+    if (lua_gettop(L) == 3) extra = std::make_shared<LuaValueRef>(LuaValueRef::store(L, 3));
     auto* action = new LuaCallFunc();
     // The callable keeps its own copy of the shared value: a run may end the
     // action that holds it.

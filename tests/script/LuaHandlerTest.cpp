@@ -8,6 +8,7 @@
 
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
+#include "runtime/LuaValueRef.h"
 
 namespace {
 
@@ -251,6 +252,53 @@ TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven)
     EXPECT_EQ(destroyed, 1) << "the extension goes with its state";
     EXPECT_EQ(handler.state(), nullptr);
     EXPECT_EQ(handler.call(0), 0);
+}
+
+// A kept value of any type: pushed only into its own state, released once
+// (by reset, by a move over it, or by its end), and inert once its state
+// has closed.
+TEST_F(LuaHandlerTest, AKeptValueBelongsToItsStateAndIsReleasedOnce) {
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    toluafix_open_maps(bare);
+    // A value whose collection the script sees: released means collectable.
+    auto collectedAfterGc = [bare] {
+        lua_gc(bare, LUA_GCCOLLECT, 0);
+        lua_getglobal(bare, "collected");
+        const bool collected = lua_toboolean(bare, -1) != 0;
+        lua_pop(bare, 1);
+        return collected;
+    };
+    ASSERT_EQ(luaL_dostring(bare,
+                            "local p = newproxy(true) getmetatable(p).__gc = function() collected = true end "
+                            "return setmetatable({answer = 42}, {proxy = p})"),
+              0);
+    LuaValueRef kept = LuaValueRef::store(bare, -1);
+    lua_pop(bare, 1);
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept.push(L)) << "another state's value is not pushed";
+    ASSERT_TRUE(kept.push(bare));
+    lua_getfield(bare, -1, "answer");
+    EXPECT_EQ(lua_tointeger(bare, -1), 42);
+    lua_pop(bare, 2);
+    EXPECT_FALSE(collectedAfterGc()) << "a kept value stays";
+
+    LuaValueRef moved = std::move(kept);
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(collectedAfterGc()) << "a move hands the value over";
+    lua_pushnil(bare);
+    EXPECT_FALSE(LuaValueRef::store(bare, -1)) << "nil keeps nothing";
+    lua_pop(bare, 1);
+    moved = LuaValueRef();
+    EXPECT_TRUE(collectedAfterGc()) << "a move over the holder released the value";
+
+    lua_pushboolean(bare, 1);
+    LuaValueRef outlives = LuaValueRef::store(bare, -1);
+    lua_pop(bare, 1);
+    lua_close(bare);
+    EXPECT_FALSE(outlives);
+    EXPECT_FALSE(outlives.push(bare));
+    outlives.reset();  // nothing left to release, and nothing touched
 }
 
 }  // namespace
