@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/platform/FileUtils.h"
+
 namespace download {
 
 std::string withForwardSlashes(std::string path) {
@@ -20,15 +22,8 @@ std::string withForwardSlashes(std::string path) {
 }
 
 bool staysInside(const std::string& relative) {
-    if (!relative.empty() && relative[0] == '/') return false;
-    size_t start = 0;
-    while (start <= relative.size()) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
+    // The empty name is the directory itself.
+    return relative.empty() || veng::FileUtils::staysInside(relative);
 }
 
 namespace {
