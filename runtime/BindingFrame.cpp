@@ -240,6 +240,45 @@ int index_event(lua_State* L) {
     return 1;
 }
 
+// The Lua __index made last, with the handler it falls back on. Guarded
+// classes share one handler (the checked entry), so they share one __index
+// instead of each compiling its own.
+char last_index_key;
+
+// As push_lua_index_event, reusing the last __index made when its handler is
+// the one at the top.
+bool push_shared_lua_index_event(lua_State* L) {
+    lua_pushlightuserdata(L, &last_index_key);
+    lua_rawget(L, LUA_REGISTRYINDEX);  // fallback last
+    if (lua_istable(L, -1)) {
+        lua_rawgeti(L, -1, 1);
+        const bool same = lua_rawequal(L, -1, -3) != 0;
+        lua_pop(L, 1);
+        if (same) {
+            lua_rawgeti(L, -1, 2);  // fallback last index
+            lua_replace(L, -3);
+            lua_pop(L, 1);  // index
+            return true;
+        }
+    }
+    lua_pop(L, 1);
+    lua_pushvalue(L, -1);  // fallback fallback
+    if (!push_lua_index_event(L)) {
+        lua_pop(L, 1);
+        return false;
+    }  // fallback index
+    lua_createtable(L, 2, 0);
+    lua_pushvalue(L, -3);
+    lua_rawseti(L, -2, 1);
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, 2);  // fallback index last
+    lua_pushlightuserdata(L, &last_index_key);
+    lua_insert(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_replace(L, -2);  // index
+    return true;
+}
+
 void install_lua_index_event(lua_State* L, const char* luaName) {
     lua_getfield(L, LUA_REGISTRYINDEX, luaName);
     if (!lua_istable(L, -1)) {
@@ -251,7 +290,7 @@ void install_lua_index_event(lua_State* L, const char* luaName) {
     lua_getfield(L, -1, "__index");
     if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != index_event) {
         lua_pushvalue(L, -1);
-        if (push_lua_index_event(L)) {
+        if (push_shared_lua_index_event(L)) {
             lua_setfield(L, -3, "__index");
             lua_pop(L, 1);
         } else {
