@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "engine/base/ScriptEvents.h"
+#include "engine/base/ScriptSupport.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 
@@ -25,6 +27,16 @@ ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() {
 int ScriptHandlerMgr::findEngineHandler(const void* object, int kind) {
     const ScriptHandlerMgr* handlers = ofEngine();
     return handlers ? handlers->findHandler(object, kind) : 0;
+}
+
+void ScriptHandlerMgr::notifyEngineHandler(const void* object, int kind) {
+    const int functionId = findEngineHandler(object, kind);
+    if (functionId == 0) return;
+    veng::NamedEventData data{};
+    data.functionId = functionId;
+    data.source = nullptr;
+    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
+    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
 }
 
 void ScriptHandlerMgr::setHandler(const void* object, LuaHandler function, int kind) {

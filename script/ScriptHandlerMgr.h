@@ -43,6 +43,10 @@ public:
     // The function id of the object's handler of `kind` in the engine
     // state's registry; 0 when there is none or no engine.
     static int findEngineHandler(const void* object, int kind);
+    // Delivers the object's handler of `kind` in the engine state, when it
+    // has one, as a named event with an empty name: the handler is called
+    // with the one argument "".
+    static void notifyEngineHandler(const void* object, int kind);
 
     // Replaces the object's handler of `kind` (the old one is released) and
     // appends the new entry. A null object does nothing.

@@ -3,8 +3,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/base/ScriptEvents.h"
-#include "engine/base/ScriptSupport.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
@@ -171,13 +169,7 @@ void LuaMinXmlHttpRequest::receiveResponse(veng::network::HttpClient* /*client*/
 }
 
 void LuaMinXmlHttpRequest::notifyReadyState() {
-    const int functionId = ScriptHandlerMgr::findEngineHandler(this, veng::HANDLER_XHR_READY_STATE);
-    if (functionId == 0) return;
-    veng::NamedEventData data{};
-    data.functionId = functionId;
-    data.source = nullptr;
-    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
-    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+    ScriptHandlerMgr::notifyEngineHandler(this, veng::HANDLER_XHR_READY_STATE);
 }
 
 void LuaMinXmlHttpRequest::parseHeaderLine(const std::string& line) {

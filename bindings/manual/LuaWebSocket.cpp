@@ -11,18 +11,6 @@
 
 namespace {
 
-// Open, close and error reach their handler as a named event with an empty
-// name: the script host calls it with the one argument "".
-void notifyNamedHandler(const LuaWebSocket* socket, int kind) {
-    const int functionId = ScriptHandlerMgr::findEngineHandler(socket, kind);
-    if (functionId == 0) return;
-    veng::NamedEventData data{};
-    data.functionId = functionId;
-    data.source = nullptr;
-    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
-    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
-}
-
 LuaWebSocket* luaSocketOf(veng::network::WebSocket* socket) { return dynamic_cast<LuaWebSocket*>(socket); }
 
 }  // namespace
@@ -30,16 +18,19 @@ LuaWebSocket* luaSocketOf(veng::network::WebSocket* socket) { return dynamic_cas
 LuaWebSocket::~LuaWebSocket() { LuaRuntime::dropObjectHandlers(this); }
 
 void LuaWebSocket::notifyOpen(veng::network::WebSocket* socket) {
-    if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_OPEN);
+    if (LuaWebSocket* self = luaSocketOf(socket))
+        ScriptHandlerMgr::notifyEngineHandler(self, veng::HANDLER_WEBSOCKET_OPEN);
 }
 
 void LuaWebSocket::notifyClose(veng::network::WebSocket* socket) {
-    if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_CLOSE);
+    if (LuaWebSocket* self = luaSocketOf(socket))
+        ScriptHandlerMgr::notifyEngineHandler(self, veng::HANDLER_WEBSOCKET_CLOSE);
 }
 
 void LuaWebSocket::notifyError(veng::network::WebSocket* socket,
                                veng::network::WebSocket::ErrorCode /*error*/) {
-    if (LuaWebSocket* self = luaSocketOf(socket)) notifyNamedHandler(self, veng::HANDLER_WEBSOCKET_ERROR);
+    if (LuaWebSocket* self = luaSocketOf(socket))
+        ScriptHandlerMgr::notifyEngineHandler(self, veng::HANDLER_WEBSOCKET_ERROR);
 }
 
 void LuaWebSocket::notifyMessage(veng::network::WebSocket* socket,
