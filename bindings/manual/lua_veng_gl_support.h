@@ -4,7 +4,7 @@
 //
 // Every wrapper tests all its arguments (tolua++'s tests, through
 // binding::ToluaArgs) before it converts any, and names its OpenGL function
-// in the failure text: "#ferror in function 'glClear'.".
+// (glClear, say) in the runtime's ToluaArgumentError message.
 #pragma once
 
 #include <GL/glew.h>

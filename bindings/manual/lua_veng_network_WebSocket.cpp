@@ -1,7 +1,7 @@
 // "cc.WebSocket": three creators on the class table, the ready state, close
 // and send on a socket, and the handler methods. Every function tests all its
 // arguments with tolua++ first (a nil self passes and then does nothing) and
-// raises "#ferror in function '<name>'." when one fails.
+// raises the runtime's ToluaArgumentError message when one fails.
 #include "bindings/manual/lua_veng_network_WebSocket.h"
 
 #include <cstring>

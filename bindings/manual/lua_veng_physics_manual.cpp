@@ -44,9 +44,9 @@ using veng::Vec2;
 
 namespace {
 
-// The count messages of these bindings name the bare method ("createPolygon
-// has wrong number of arguments: ..."), so each description's Lua name is
-// its method; the other messages name the native function.
+// The count messages of these bindings name the bare method (createPolygon),
+// so each description's Lua name is its method; the other messages name the
+// native function.
 
 // A point list read from Lua; the array is freed on every path.
 class PointList {
