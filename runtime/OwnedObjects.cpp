@@ -5,6 +5,7 @@
 #include "engine/base/PlainObjects.h"
 #include "engine/platform/Application.h"
 #include "runtime/BindingFrame.h"
+#include "runtime/ToluaStyle.h"
 
 namespace binding {
 
@@ -27,12 +28,7 @@ void* collected_object(lua_State* L, const char* luaClass) {
         lua_pop(L, 3);
         if (own) return nullptr;
     }
-    tolua_Error err{};
-    err.index = 1;
-    err.array = 0;
-    err.type = luaClass;
-    tolua_error(L, "#ferror in function '.collector'.", &err);
-    return nullptr;
+    tolua_raise_entry(L, ".collector", 1, luaClass);
 }
 
 void forget_deleted_object(lua_State* L, int index, void* object) {
