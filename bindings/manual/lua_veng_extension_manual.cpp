@@ -1,4 +1,9 @@
-#include "bindings/manual/lua_veng_extension_manual.h"
+// The extension module's hand-written methods, which its generated entry
+// sets right after the classes: Lua functions filed per control event, the
+// Lua delegates and data source of scroll and table views, the table view's
+// creator, the asset manager's delegate and its newer sibling's listener,
+// and the particle pool of a 3D particle system.
+#include "bindings/auto/extension/additions.h"
 
 #include <cstdint>
 
@@ -62,6 +67,8 @@ int returnSelf(lua_State* L) {
     return 1;
 }
 
+}  // namespace
+
 // ---- cc.Control ----
 
 // Each set bit files its own id for the function, so dropping or replacing
@@ -120,6 +127,8 @@ int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
 
 // ---- cc.ScrollView and cc.TableView: script handlers ----
 
+namespace {
+
 // view:registerScriptHandler(function, type) files the function under kind
 // 21 + type on the view.
 int registerViewHandler(lua_State* L, ScrollView* self) {
@@ -135,6 +144,8 @@ int unregisterViewHandler(lua_State* L, ScrollView* self) {
         ScriptHandlerMgr::of(L).dropHandler(owner(self), kind);
     return returnSelf(L);
 }
+
+}  // namespace
 
 int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
     static constexpr binding::Binding b =
@@ -166,6 +177,8 @@ int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
 
 // ---- cc.TableView ----
 
+namespace {
+
 // The dictionary that keeps a table view's data source and delegate: its
 // user object, or a fresh one that replaces whatever else a script set.
 veng::__Dictionary* keeperOf(TableView* view) {
@@ -176,6 +189,8 @@ veng::__Dictionary* keeperOf(TableView* view) {
     }
     return dictionary;
 }
+
+}  // namespace
 
 int lua_veng_extension_TableView_setDelegate(lua_State* L) {
     static constexpr binding::Binding b =
@@ -246,6 +261,8 @@ int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
 
 // ---- cc.EventListenerAssetsManagerEx ----
 
+namespace {
+
 // Calls the listener's function with the event; the stack is left as found.
 void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
     LuaStack* stack = LuaEngine::existingStack();
@@ -261,6 +278,8 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
     }
     lua_settop(L, base);
 }
+
+}  // namespace
 
 // The function's id is filed under a custom kind of the listener, so it is
 // released when the listener goes. A manager argument that is not an
@@ -292,56 +311,4 @@ int lua_veng_extension_ParticleSystem3D_getParticlePool(lua_State* L) {
     binding::check_count(L, b);
     lua_pushnil(L);
     return 1;
-}
-
-}  // namespace
-
-int lua_veng_extension_Control_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"registerControlEventHandler", lua_veng_extension_Control_registerControlEventHandler},
-        {"unregisterControlEventHandler", lua_veng_extension_Control_unregisterControlEventHandler},
-        {nullptr, nullptr}};
-    binding::add_methods(L, binding::LuaClass<Control>::name, methods);
-    return 0;
-}
-
-int lua_veng_extension_ScrollView_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setDelegate", lua_veng_extension_ScrollView_setDelegate},
-        {"registerScriptHandler", lua_veng_extension_ScrollView_registerScriptHandler},
-        {"unregisterScriptHandler", lua_veng_extension_ScrollView_unregisterScriptHandler},
-        {nullptr, nullptr}};
-    binding::add_methods(L, binding::LuaClass<ScrollView>::name, methods);
-    return 0;
-}
-
-int lua_veng_extension_TableView_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setDelegate", lua_veng_extension_TableView_setDelegate},
-        {"setDataSource", lua_veng_extension_TableView_setDataSource},
-        {"create", lua_veng_extension_TableView_create},
-        {"registerScriptHandler", lua_veng_extension_TableView_registerScriptHandler},
-        {"unregisterScriptHandler", lua_veng_extension_TableView_unregisterScriptHandler},
-        {nullptr, nullptr}};
-    binding::add_methods(L, binding::LuaClass<TableView>::name, methods);
-    return 0;
-}
-
-// The particle pool's getActiveDataList is not added: no module registers a
-// class for the pool.
-int lua_veng_extension_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_extension_Control_add_methods(L);
-    static const luaL_Reg managerMethods[] = {{"setDelegate", lua_veng_extension_AssetsManager_setDelegate},
-                                              {nullptr, nullptr}};
-    binding::add_methods(L, binding::LuaClass<AssetsManager>::name, managerMethods);
-    lua_veng_extension_ScrollView_add_methods(L);
-    lua_veng_extension_TableView_add_methods(L);
-    static const luaL_Reg listenerMethods[] = {
-        {"create", lua_veng_extension_EventListenerAssetsManagerEx_create}, {nullptr, nullptr}};
-    binding::add_methods(L, binding::LuaClass<EventListenerAssetsManagerEx>::name, listenerMethods);
-    static const luaL_Reg particleMethods[] = {
-        {"getParticlePool", lua_veng_extension_ParticleSystem3D_getParticlePool}, {nullptr, nullptr}};
-    binding::add_methods(L, binding::LuaClass<veng::ParticleSystem3D>::name, particleMethods);
-    return 0;
 }
