@@ -5,7 +5,6 @@
 #include <lua.hpp>
 
 #include "bindings/auto/lua_class_names.h"
-#include "bindings/manual/lua_veng_ui_manual.h"
 #include "engine/base/EventListener.h"
 #include "engine/ui/Widget.h"
 #include "runtime/HandWritten.h"

@@ -1,5 +1,5 @@
-// The ui module entry, which the launch runs after the studio module and
-// before the extension module, and the widgets' hand-written methods.
+// The widgets' hand-written methods, which the ui module's generated entry
+// sets once the classes are registered.
 //
 // A widget listener holds the function id it calls. The id is also filed
 // under a new custom kind of the widget, so that forgetting the widget
@@ -7,14 +7,13 @@
 // of the same method replaces it, or the widget goes), the filing goes with
 // it and the id is released at once instead of lingering until the widget
 // is forgotten.
-#include "bindings/manual/lua_veng_ui_manual.h"
+#include "bindings/auto/ui/additions.h"
 
 #include <memory>
 
 #include <lua.hpp>
 
 #include "bindings/auto/lua_class_names.h"
-#include "bindings/lua_module_entries.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/EditBox.h"
 #include "engine/ui/LayoutParameter.h"
@@ -33,8 +32,6 @@
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
-
-int lua_veng_ui_define_classes(lua_State* L);
 
 namespace ui = veng::ui;
 
@@ -110,6 +107,8 @@ Callback eventListener(HeldListener held) {
     };
 }
 
+}  // namespace
+
 int lua_veng_ui_Widget_addTouchEventListener(lua_State* L) {
     BINDING_DESCRIPTION("ccui.Widget", "lua_veng_ui_Widget_", addTouchEventListener,
                         binding::Form::HandWritten, 1);
@@ -163,10 +162,14 @@ int lua_veng_ui_PageView_addEventListener(lua_State* L) {
         });
 }
 
+namespace {
+
 // The scroll-view form, which a list view also takes (below).
 void installScrollViewListener(ui::ScrollView* view, HeldListener held) {
     view->addEventListener(eventListener<ui::ScrollView::ccScrollViewCallback>(std::move(held)));
 }
+
+}  // namespace
 
 int lua_veng_ui_ScrollView_addEventListener(lua_State* L) {
     BINDING_DESCRIPTION("ccui.ScrollView", "lua_veng_ui_ScrollView_", addEventListener,
@@ -193,7 +196,11 @@ int lua_veng_ui_ListView_addScrollViewEventListener(lua_State* L) {
 
 // ---- margins ----
 
+namespace {
+
 const char* const kMarginFields[] = {"left", "top", "right", "bottom"};
+
+}  // namespace
 
 int lua_veng_ui_LayoutParameter_getMargin(lua_State* L) {
     BINDING_DESCRIPTION("ccui.LayoutParameter", "lua_veng_ui_LayoutParameter_", getMargin,
@@ -250,75 +257,4 @@ int lua_veng_ui_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
     if (argc != 0) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 0);
     self->unregisterScriptEditBoxHandler();
     return 0;
-}
-
-}  // namespace
-
-int lua_veng_ui_Widget_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"addTouchEventListener", lua_veng_ui_Widget_addTouchEventListener},
-                                       {"addClickEventListener", lua_veng_ui_Widget_addClickEventListener},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "ccui.Widget", methods);
-    return 0;
-}
-
-int lua_veng_ui_ListView_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"addEventListener", lua_veng_ui_ListView_addEventListener},
-        {"addScrollViewEventListener", lua_veng_ui_ListView_addScrollViewEventListener},
-        {nullptr, nullptr}};
-    binding::add_methods(L, "ccui.ListView", methods);
-    return 0;
-}
-
-int lua_veng_ui_LayoutParameter_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"setMargin", lua_veng_ui_LayoutParameter_setMargin},
-                                       {"getMargin", lua_veng_ui_LayoutParameter_getMargin},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "ccui.LayoutParameter", methods);
-    return 0;
-}
-
-int lua_veng_ui_EditBox_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"registerScriptEditBoxHandler", lua_veng_ui_EditBox_registerScriptEditBoxHandler},
-        {"unregisterScriptEditBoxHandler", lua_veng_ui_EditBox_unregisterScriptEditBoxHandler},
-        {nullptr, nullptr}};
-    binding::add_methods(L, "ccui.EditBox", methods);
-    return 0;
-}
-
-int lua_veng_ui_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_ui_Widget_add_methods(L);
-    struct EventListenerOf {
-        const char* luaClass;
-        lua_CFunction function;
-    };
-    static const EventListenerOf eventListeners[] = {
-        {"ccui.CheckBox", lua_veng_ui_CheckBox_addEventListener},
-        {"ccui.Slider", lua_veng_ui_Slider_addEventListener},
-        {"ccui.TextField", lua_veng_ui_TextField_addEventListener},
-        {"ccui.PageView", lua_veng_ui_PageView_addEventListener},
-        {"ccui.ScrollView", lua_veng_ui_ScrollView_addEventListener},
-    };
-    for (const EventListenerOf& entry : eventListeners) {
-        const luaL_Reg methods[] = {{"addEventListener", entry.function}, {nullptr, nullptr}};
-        binding::add_methods(L, entry.luaClass, methods);
-    }
-    lua_veng_ui_ListView_add_methods(L);
-    lua_veng_ui_LayoutParameter_add_methods(L);
-    lua_veng_ui_EditBox_add_methods(L);
-    return 0;
-}
-
-int lua_veng_ui_open(lua_State* L) {
-    lua_getglobal(L, "_G");
-    if (lua_istable(L, -1)) {
-        lua_veng_ui_define_classes(L);
-        lua_veng_ui_add_manual(L);
-        lua_veng_ui_EventListenerFocus_add_methods(L);
-    }
-    lua_pop(L, 1);
-    return 1;
 }
