@@ -147,9 +147,14 @@ def check_fields(module, problems):
         if group.name == ADDITIONS_HEADER:
             problems.append("%s: a group may not be called %s: the module's additions take that name"
                             % (group.path, ADDITIONS_HEADER))
-        for cls in group.classes + group.declared_by_hand:
+        for cls in group.classes + group.declared_by_hand + group.fields_elsewhere:
             if cls.fields:
                 tables[cls.lua_name] = cls
+    for group in module.groups:
+        for cls in group.fields_elsewhere:
+            if cls.lua_name in module.order:
+                problems.append("%s:%d: fields for %s, which this module registers: its fields table follows "
+                                "its class's tables" % (cls.path, cls.fields_line, cls.lua_name))
     where = "%s:%d" % (module.path, module.additions_line)
     if module.additions_count is not None and module.additions_count != len(module.additions_order):
         problems.append("%s: the additions order names %d rows but says %d"

@@ -99,7 +99,9 @@ constructor's), or as a Notes entry "binding <name>" says.
 
 After a class's tables (its class table, and its additions table if any), a
 line "fields" opens the table of the hand-written functions that the
-module's additions entry sets into the class table:
+module's additions entry sets into the class table ("fields for cc.X" opens
+one for a class that an earlier module registers, whose table this module's
+entry extends):
 
     fields
     | Lua name     | Kind      | Function                                           | Notes |
@@ -292,6 +294,7 @@ class Group:
         self.includes = []
         self.source_includes = []   # the headers of the additions' templates
         self.declared_by_hand = []  # classes of "additions for": only their additions are generated
+        self.fields_elsewhere = []  # classes of "fields for": registered by another module
         self.classes = []
 
 
@@ -529,6 +532,16 @@ def parse_group(path, module_dir):
             if current is None or table == "fields":
                 raise DescriptionError(path, number, "a fields table follows its class's tables")
             current.fields_line = number
+            table = "fields"
+        elif stripped.split()[0] == "fields":
+            words = stripped.split()
+            if len(words) != 3 or words[1] != "for":
+                raise DescriptionError(path, number, "fields for names one class: fields for <Lua class>")
+            # A class that an earlier module registers, whose table this
+            # module's entry extends.
+            current = Class(words[2], None, [], path, number)
+            current.fields_line = number
+            group.fields_elsewhere.append(current)
             table = "fields"
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % stripped)

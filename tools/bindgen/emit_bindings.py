@@ -257,8 +257,8 @@ def fields_table_name(cls):
 
 def classes_with_fields(module):
     """The classes of the module's fields tables, in additions order."""
-    tables = {cls.lua_name: cls for group in module.groups for cls in group.classes + group.declared_by_hand
-              if cls.fields}
+    tables = {cls.lua_name: cls for group in module.groups
+              for cls in group.classes + group.declared_by_hand + group.fields_elsewhere if cls.fields}
     out = []
     for name in module.additions_order:
         if name in tables and tables[name] not in out:

@@ -120,6 +120,8 @@ class FieldsTest(TreeTest):
              "module.bind:5: additions-entry names a function"),
             ("module", MODULE.replace("additions-order 3:", "additions-order three:"),
              "module.bind:7: additions-order reads"),
+            ("node", NODE + "fields for\n", "node.bind:14: fields for names one class"),
+            ("node", NODE + "fields of cc.Ref\n", "node.bind:14: fields for names one class"),
         ]
         for which, text, message in cases:
             with self.subTest(message=message):
@@ -149,6 +151,10 @@ class FieldsTest(TreeTest):
                 self.assertEqual(len(found), len(messages), found)
                 for problem, message in zip(found, messages):
                     self.assertIn(message, problem)
+        # A class of this module takes its fields after its own tables.
+        found = check_modules([self.module_with("sprite", SPRITE + "\nfields for cc.Node\n| f | method | g |\n")], {})
+        self.assertTrue(any("sprite.bind:14: fields for cc.Node, which this module registers" in p for p in found),
+                        found)
         self.write("cc/additions.bind", "class cc.Label\n| f | method | () | void | 0 |\n")
         found = check_modules([self.module()], {})
         self.assertTrue(any("a group may not be called additions" in p for p in found), found)
@@ -204,6 +210,29 @@ class FieldsTest(TreeTest):
                                                   "gen/cc/additions.h")
         self.assertNotIn("rows(std::size_t* count)", source)
         self.assertIn("int lua_cc_add_manual(lua_State* L) {", source)
+
+    def test_fields_for_a_class_an_earlier_module_registers(self):
+        module = self.module_with("module", MODULE.replace("additions-order 3:\n", "additions-order 4:\n    cc.Ref,\n"))
+        self.write("cc/node.bind", NODE + "\nfields for cc.Ref\n| retainAll | method | lua_cc_Ref_retainAll |\n")
+        module = load_tree(self.root)[0]
+        bindgen.assign_cpp_names([module])
+        self.assertEqual(check_modules([module], {}), [])
+        # Its table is set by its row; nothing registers or declares the class.
+        self.assertNotIn("cc.Ref", self.classes(module))
+        header = emit_bindings.emit_additions_header(module, "cc/module.bind")
+        for name in ("void lua_cc_Ref_add_methods", "int lua_cc_Ref_retainAll"):
+            self.assertIn(name + "(lua_State* L);", header.splitlines())
+        source = emit_bindings.emit_module_source(module, self.classes(module), ["gen/cc/node.h"],
+                                                  "cc/module.bind", "gen/cc/additions.h")
+        for text in ('    {manual::Field::Kind::Method, "retainAll", lua_cc_Ref_retainAll, nullptr},',
+                     '    {"cc.Ref", lua_cc_Ref_add_methods, kRefFields},\n    {"cc.Node", lua_cc_Node_add_methods'):
+            self.assertIn(text, source)
+        self.assertNotIn("lua_cc_Ref_define", source)
+        # Its fields still need a row.
+        module.additions_order.remove("cc.Ref")
+        module.additions_count -= 1
+        found = check_modules([module], {})
+        self.assertTrue(any("the fields of cc.Ref are set by no row" in p for p in found), found)
 
     def test_a_module_without_fields_writes_no_additions(self):
         plain = MODULE[:MODULE.index("additions-entry")]
