@@ -1,10 +1,11 @@
-// The focus listener's Lua methods, which the ui module entry adds to the
-// core class "cc.EventListenerFocus": its function is filed under the
-// listener with the focus kind (replacing and forgetting release it), and
-// the listener's callback calls that id with the two widgets.
+// The focus listener's Lua methods, which the ui module's generated entry
+// sets into the core class "cc.EventListenerFocus": its function is filed
+// under the listener with the focus kind (replacing and forgetting release
+// it), and the listener's callback calls that id with the two widgets.
 #include <lua.hpp>
 
 #include "bindings/auto/lua_class_names.h"
+#include "bindings/auto/ui/additions.h"
 #include "engine/base/EventListener.h"
 #include "engine/ui/Widget.h"
 #include "runtime/HandWritten.h"
@@ -46,6 +47,8 @@ void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
     toluafix_push_ref_object(L, static_cast<int>(listener->_ID), &listener->_luaID, listener,
                              "cc.EventListenerFocus");
 }
+
+}  // namespace
 
 int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", create,
@@ -97,16 +100,4 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     }
     pushListener(L, copy);
     return 1;
-}
-
-}  // namespace
-
-int lua_veng_ui_EventListenerFocus_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"create", lua_veng_ui_EventListenerFocus_create},
-        {"registerScriptHandler", lua_veng_ui_EventListenerFocus_registerScriptHandler},
-        {"clone", lua_veng_ui_EventListenerFocus_clone},
-        {nullptr, nullptr}};
-    binding::add_methods(L, "cc.EventListenerFocus", methods);
-    return 0;
 }
