@@ -1,5 +1,7 @@
 #include "runtime/ClassMetatables.h"
 
+#include <cstring>
+
 // tolua++'s own setter of the class events on the table at the top of the
 // stack: exported by the library, not declared by its public header.
 extern "C" void tolua_classevents(lua_State* L);
@@ -38,7 +40,7 @@ void make_metatable(lua_State* L, int keys) {
 
 void make_class_metatables(lua_State* L, const char* luaClass, int methods, bool hasVariables,
                            bool hasCollector) {
-    lua_pushfstring(L, "const %s", luaClass);  // constName
+    push_const_class_name(L, luaClass);  // constName
     if (registered(L, luaClass) || registered(L, lua_tostring(L, -1))) {
         // Declared before: tolua++ adds to what is there.
         lua_pop(L, 1);
@@ -59,6 +61,21 @@ void make_class_metatables(lua_State* L, const char* luaClass, int methods, bool
     lua_pop(L, 2);      // constName
     make_metatable(L, collector);
     lua_pop(L, 1);
+}
+
+void push_const_class_name(lua_State* L, const char* luaClass) {
+    // Made in a buffer: formatting it costs more than interning it.
+    static const char kPrefix[] = "const ";
+    constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
+    char name[256];
+    const std::size_t length = std::strlen(luaClass);
+    if (length > sizeof name - kPrefixLength) {
+        lua_pushfstring(L, "%s%s", kPrefix, luaClass);
+        return;
+    }
+    std::memcpy(name, kPrefix, kPrefixLength);
+    std::memcpy(name + kPrefixLength, luaClass, length);
+    lua_pushlstring(L, name, kPrefixLength + length);
 }
 
 }  // namespace binding

@@ -22,4 +22,8 @@ namespace binding {
 void make_class_metatables(lua_State* L, const char* luaClass, int methods, bool hasVariables,
                            bool hasCollector);
 
+// Pushes the name of the const twin of `luaClass` ("const <luaClass>"),
+// which tolua++ declares with every class.
+void push_const_class_name(lua_State* L, const char* luaClass);
+
 }  // namespace binding
