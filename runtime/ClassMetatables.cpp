@@ -36,31 +36,58 @@ void make_metatable(lua_State* L, int keys) {
     lua_replace(L, -2);
 }
 
+// How many supers the class named by the string at the top has (none when
+// it is not registered); pops the name.
+int super_count(lua_State* L, int supers) {
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawget(L, supers);
+    int count = 0;
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2)) {
+            ++count;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return count;
+}
+
 }  // namespace
 
-void make_class_metatables(lua_State* L, const char* luaClass, int methods, bool hasVariables,
-                           bool hasCollector) {
+void make_class_metatables(lua_State* L, const char* luaClass, const char* luaBase, int methods,
+                           bool hasVariables, bool hasCollector) {
     push_const_class_name(L, luaClass);  // constName
     if (registered(L, luaClass) || registered(L, lua_tostring(L, -1))) {
         // Declared before: tolua++ adds to what is there.
         lua_pop(L, 1);
         return;
     }
+    if (!luaBase) luaBase = "";
     const int collector = hasCollector ? 1 : 0;
+    lua_getfield(L, LUA_REGISTRYINDEX, "tolua_super");  // constName supers
+    const int supers = lua_gettop(L);
     lua_pushstring(L, luaClass);
-    make_metatable(L, methods + (hasVariables ? 2 : 0) + collector);  // constName mt
-    // A class made with its twin counts the twin among its supers, and the
-    // library maps that only when it makes both itself.
-    lua_getfield(L, LUA_REGISTRYINDEX, "tolua_super");
-    lua_pushvalue(L, -2);
-    lua_createtable(L, 0, 1);
-    lua_pushvalue(L, -5);
+    make_metatable(L, methods + (hasVariables ? 2 : 0) + collector);  // constName supers mt
+    // The class's supers: its base, the base's supers, and its const twin,
+    // which the library maps only when it makes both metatables itself.
+    lua_pushstring(L, luaBase);
+    const int classSupers = super_count(L, supers) + 2;
+    lua_pushvalue(L, -1);
+    lua_createtable(L, 0, classSupers);
+    lua_pushvalue(L, supers - 1);
     lua_pushboolean(L, 1);
     lua_rawset(L, -3);
-    lua_rawset(L, -3);  // tolua_super[mt] = {[constName] = true}
-    lua_pop(L, 2);      // constName
-    make_metatable(L, collector);
-    lua_pop(L, 1);
+    lua_rawset(L, supers);  // tolua_super[mt] = {[constName] = true}
+    lua_pop(L, 1);          // constName supers
+    // The twin's supers: its base's twin and that twin's supers.
+    push_const_class_name(L, luaBase);
+    const int constSupers = super_count(L, supers) + 1;
+    lua_pushvalue(L, supers - 1);
+    make_metatable(L, collector);  // constName supers constMt
+    lua_createtable(L, 0, constSupers);
+    lua_rawset(L, supers);
+    lua_pop(L, 2);
 }
 
 void push_const_class_name(lua_State* L, const char* luaClass) {

@@ -154,7 +154,7 @@ void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase
     int methodCount = 0;
     for (const luaL_Reg* list : {methods, more})
         for (const luaL_Reg* m = list; m && m->name; ++m) ++methodCount;
-    make_class_metatables(L, luaClass, methodCount, false, collector != nullptr);
+    make_class_metatables(L, luaClass, luaBase, methodCount, false, collector != nullptr);
     tolua_usertype(L, luaClass);
     if (luaBase && *luaBase) tolua_usertype(L, luaBase);
     tolua_module(L, nullptr, 0);
