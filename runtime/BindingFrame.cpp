@@ -332,7 +332,8 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables) {
     int methodCount = 0;
     while (methods[methodCount].name) ++methodCount;
-    make_class_metatables(L, luaName, luaBase, methodCount, variables && variables->name, collector != nullptr);
+    make_class_metatables(L, luaName, luaBase, methodCount, variables && variables->name,
+                          collector != nullptr);
     tolua_usertype(L, luaName);
     tolua_cclass(L, plainName, luaName, luaBase, collector);
     tolua_beginmodule(L, plainName);

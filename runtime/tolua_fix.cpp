@@ -732,7 +732,8 @@ void toluafix_guard_classes(lua_State* L) {
             lua_rawget(L, LUA_REGISTRYINDEX);
             const bool isClass = lua_rawequal(L, -1, -3) != 0;
             lua_pop(L, 1);
-            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0) guardMetatable(L, -1, entries);
+            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0)
+                guardMetatable(L, -1, entries);
         }
         lua_pop(L, 1);
     }

@@ -44,9 +44,9 @@ bool AppDelegate::launch() {
         for (Registration open : engineModules()) open(L);
 
         const std::string key = scriptKey();
-        stack->setChunkCipher(reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()),
-                              reinterpret_cast<const unsigned char*>(kScriptSign),
-                              static_cast<int>(std::strlen(kScriptSign)));
+        stack->setChunkCipher(
+            reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()),
+            reinterpret_cast<const unsigned char*>(kScriptSign), static_cast<int>(std::strlen(kScriptSign)));
 
         for (Registration define : clientClasses()) define(L);
         // Every class now registered gets the host's checked class events.

@@ -26,11 +26,11 @@ int collector(lua_State*) { return 0; }
 
 const luaL_Reg kNoMethods[] = {{nullptr, nullptr}};
 const luaL_Reg kTwoMethods[] = {{"first", first}, {"second", second}, {nullptr, nullptr}};
-const luaL_Reg kManyMethods[] = {{"m1", first},  {"m2", second}, {"m3", first},  {"m4", second}, {"m5", first},
-                                 {"m6", second}, {"m7", first},  {"m8", second}, {"m9", first},  {"m10", second},
-                                 {"m11", first}, {"m12", second}, {"m13", first}, {"m14", second}, {"m15", first},
-                                 {"m16", second}, {"m17", first}, {"m18", second}, {"m19", first}, {"m20", second},
-                                 {nullptr, nullptr}};
+const luaL_Reg kManyMethods[] = {
+    {"m1", first},  {"m2", second},  {"m3", first},     {"m4", second},  {"m5", first},  {"m6", second},
+    {"m7", first},  {"m8", second},  {"m9", first},     {"m10", second}, {"m11", first}, {"m12", second},
+    {"m13", first}, {"m14", second}, {"m15", first},    {"m16", second}, {"m17", first}, {"m18", second},
+    {"m19", first}, {"m20", second}, {nullptr, nullptr}};
 const binding::Variable kVariables[] = {{"readWrite", first, second}, {"readOnly", first, nullptr}, {}};
 
 // The library's declaration of the same class, as the runtime's declares
@@ -41,7 +41,8 @@ void declareThroughLibrary(lua_State* L, const char* luaName, const char* luaBas
     tolua_usertype(L, luaName);
     tolua_cclass(L, plain.c_str(), luaName, luaBase, gc);
     tolua_beginmodule(L, plain.c_str());
-    for (const binding::Variable* v = variables; v && v->name; ++v) tolua_variable(L, v->name, v->getter, v->setter);
+    for (const binding::Variable* v = variables; v && v->name; ++v)
+        tolua_variable(L, v->name, v->getter, v->setter);
     for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     binding::install_index_event(L, luaName);
@@ -73,7 +74,8 @@ std::map<std::string, std::string> contents(lua_State* L, int index, int depth) 
 
 std::string describe(lua_State* L, int index, int depth) {
     index = index < 0 ? lua_gettop(L) + index + 1 : index;
-    if (lua_iscfunction(L, index)) return "C function " + std::to_string(reinterpret_cast<std::uintptr_t>(lua_tocfunction(L, index)));
+    if (lua_iscfunction(L, index))
+        return "C function " + std::to_string(reinterpret_cast<std::uintptr_t>(lua_tocfunction(L, index)));
     if (lua_isfunction(L, index)) return "Lua function";
     if (lua_isstring(L, index)) return "'" + renamed(lua_tostring(L, index)) + "'";
     if (!lua_istable(L, index)) return luaL_typename(L, index);
@@ -145,7 +147,10 @@ TEST_F(ClassMetatablesTest, DeclaredClassesHoldWhatTheLibraryGivesThem) {
     for (const Declaration& d : declarations) {
         const std::string ours = std::string("cc.Ours") + d.name;
         const std::string theirs = std::string("cc.Libs") + d.name;
-        binding::declare_class(L, ours.substr(3).c_str(), ours.c_str(), d.base, d.collector, d.methods, d.variables);
+        const int top = lua_gettop(L);
+        binding::declare_class(L, ours.substr(3).c_str(), ours.c_str(), d.base, d.collector, d.methods,
+                               d.variables);
+        EXPECT_EQ(top, lua_gettop(L)) << "declaring " << ours;
         declareThroughLibrary(L, theirs.c_str(), d.base, d.collector, d.methods, d.variables);
         expectTwins(ours, theirs);
     }
@@ -164,7 +169,9 @@ TEST_F(ClassMetatablesTest, DeclaredClassesHoldWhatTheLibraryGivesThem) {
 }
 
 TEST_F(ClassMetatablesTest, ToluaStyleClassesHoldWhatTheLibraryGivesThem) {
+    const int top = lua_gettop(L);
     binding::declare_tolua_class(L, "OursStyled", "cc.Ref", collector, kTwoMethods, kManyMethods);
+    EXPECT_EQ(top, lua_gettop(L));
     tolua_usertype(L, "LibsStyled");
     tolua_usertype(L, "cc.Ref");
     tolua_module(L, nullptr, 0);
