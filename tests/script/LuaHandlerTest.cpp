@@ -303,7 +303,6 @@ TEST_F(LuaHandlerTest, AKeptValueBelongsToItsStateAndIsReleasedOnce) {
     outlives.reset();  // nothing left to release, and nothing touched
 }
 
-}  // namespace
 
 // The delivery frame on a state with no host: its slots are made once per
 // state, and its message handler hands an error to the scripts' handler as
@@ -345,3 +344,5 @@ TEST_F(LuaHandlerTest, ADeliveryFrameReadsTheScriptsHandlerWhenAnErrorArrives) {
     EXPECT_EQ(reported.size(), 1u) << "a script handler takes the error instead of the report";
     lua_close(bare);
 }
+
+}  // namespace
