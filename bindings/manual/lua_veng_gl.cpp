@@ -582,18 +582,32 @@ int isTexture(lua_State* L) {
 
 // ---- pixels ----
 
-// The bytes of the rectangle as a table of `length` numbers; the buffer
-// holds the whole rectangle GL writes, whatever the length.
+// What the pixel-rectangle functions read alike: the width and height at
+// `sizeAt` and after it, the format and type at `formatAt` and after it, the
+// table length at `lengthAt`, and a zeroed buffer that holds both the length
+// and the whole rectangle GL reads (unpack) or writes (pack).
+struct PixelRectangle {
+    GLint width, height;
+    GLenum format, type;
+    size_t length;
+    gl_module::TemporaryArray<GLubyte> pixels;
+};
+
+PixelRectangle pixel_rectangle(lua_State* L, bool pack, int sizeAt, int formatAt, int lengthAt) {
+    PixelRectangle r{int_at(L, sizeAt), int_at(L, sizeAt + 1), uint_at(L, formatAt), uint_at(L, formatAt + 1),
+                     length_at(L, lengthAt), nullptr};
+    r.pixels = zeroed<GLubyte>(
+        std::max(r.length, gl_module::pixel_rectangle_bytes(pack, r.width, r.height, r.format, r.type)));
+    return r;
+}
+
+// The bytes of the rectangle as a table of `length` numbers, whatever GL wrote.
 int readPixels(lua_State* L) {
     args_of(L, "glReadPixels").numbers(7).check();
-    const GLint width = int_at(L, 3), height = int_at(L, 4);
-    const GLenum format = uint_at(L, 5), type = uint_at(L, 6);
-    const size_t length = length_at(L, 7);
-    auto pixels = zeroed<GLubyte>(
-        std::max(length, gl_module::pixel_rectangle_bytes(true, width, height, format, type)));
-    if (!pixels) return 0;
-    glReadPixels(int_at(L, 1), int_at(L, 2), width, height, format, type, pixels.get());
-    push_number_table(L, pixels.get(), length);
+    const PixelRectangle r = pixel_rectangle(L, true, 3, 5, 7);
+    if (!r.pixels) return 0;
+    glReadPixels(int_at(L, 1), int_at(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
+    push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
 
@@ -607,29 +621,21 @@ int shaderSource(lua_State* L) {
 
 int texImage2D(lua_State* L) {
     args_of(L, "glTexImage2D").numbers(9).table().check();
-    const GLint width = int_at(L, 4), height = int_at(L, 5);
-    const GLenum format = uint_at(L, 7), type = uint_at(L, 8);
-    const size_t length = length_at(L, 9);
-    auto pixels = zeroed<GLubyte>(
-        std::max(length, gl_module::pixel_rectangle_bytes(false, width, height, format, type)));
-    if (!pixels) return 0;
-    fill_from_table(L, 10, pixels.get(), length, to_byte);
-    glTexImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), width, height, int_at(L, 6), format, type,
-                 pixels.get());
+    const PixelRectangle r = pixel_rectangle(L, false, 4, 7, 9);
+    if (!r.pixels) return 0;
+    fill_from_table(L, 10, r.pixels.get(), r.length, to_byte);
+    glTexImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), r.width, r.height, int_at(L, 6), r.format, r.type,
+                 r.pixels.get());
     return 0;
 }
 
 int texSubImage2D(lua_State* L) {
     args_of(L, "glTexSubImage2D").numbers(9).check();
-    const GLint width = int_at(L, 5), height = int_at(L, 6);
-    const GLenum format = uint_at(L, 7), type = uint_at(L, 8);
-    const size_t length = length_at(L, 9);
-    auto pixels = zeroed<GLubyte>(
-        std::max(length, gl_module::pixel_rectangle_bytes(false, width, height, format, type)));
-    if (!pixels) return 0;
-    glTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), width, height, format, type,
-                    pixels.get());
-    push_number_table(L, pixels.get(), length);
+    const PixelRectangle r = pixel_rectangle(L, false, 5, 7, 9);
+    if (!r.pixels) return 0;
+    glTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), r.width, r.height, r.format,
+                    r.type, r.pixels.get());
+    push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
 
