@@ -100,6 +100,16 @@ int points_factory(lua_State* L, const Binding& p, const PhysicsMaterial& materi
     return 1;
 }
 
+// A value computed from a point list, the one argument.
+template <class Result>
+int of_points(lua_State* L, const Binding& p, Result (*compute)(const Vec2*, int)) {
+    binding::check_count_between(L, p, 1, 1);
+    PointList points;
+    if (!points.read(L, 2, p)) return 0;
+    binding::push_result(L, compute(points.data(), points.count()));
+    return 1;
+}
+
 // The points a shape keeps, as many as it says it has.
 template <class Shape>
 int get_points(lua_State* L, const Binding& p) {
@@ -267,11 +277,7 @@ int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
 int lua_veng_physics_PhysicsShape_getPolyonCenter(lua_State* L) {
     static constexpr Binding p = binding::hand_written(
         "getPolyonCenter", "lua_veng_physics_PhysicsShape_getPolyonCenter", 2, Form::Static);
-    binding::check_count_between(L, p, 1, 1);
-    PointList points;
-    if (!points.read(L, 2, p)) return 0;
-    push_vec2_to_lua(L, PhysicsShape::getPolyonCenter(points.data(), points.count()));
-    return 1;
+    return of_points(L, p, PhysicsShape::getPolyonCenter);
 }
 
 int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
@@ -318,11 +324,7 @@ int lua_veng_physics_PhysicsShapePolygon_create(lua_State* L) {
 int lua_veng_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
     static constexpr Binding p = binding::hand_written(
         "calculateArea", "lua_veng_physics_PhysicsShapePolygon_calculateArea", 2, Form::Static);
-    binding::check_count_between(L, p, 1, 1);
-    PointList points;
-    if (!points.read(L, 2, p)) return 0;
-    lua_pushnumber(L, PhysicsShapePolygon::calculateArea(points.data(), points.count()));
-    return 1;
+    return of_points(L, p, PhysicsShapePolygon::calculateArea);
 }
 
 int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
