@@ -15,9 +15,49 @@ namespace {
 using binding::Binding;
 using binding::Form;
 
+using binding::NoReader;
+using binding::QuietCall;
+using veng::Mat4;
+using veng::Vec3;
+
 // Unlike the generated bindings, a void method returns no value, and an
-// argument that does not read skips the engine call and returns nothing.
-constexpr int kNoResults = 0;
+// argument that does not read skips the engine call and returns nothing
+// (QuietCall). Only reset hands back the object, so it chains.
+
+template <class T>
+int reset(lua_State* L, const Binding& b) {
+    return binding::method<T>(L, b, [](binding::Call& c, T* self) { return c.list<>([&] { self->reset(); }); });
+}
+
+template <class T>
+int transform(lua_State* L, const Binding& b) {
+    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
+        return c.list<Mat4>([&](const Mat4& matrix) { self->transform(matrix); });
+    });
+}
+
+template <class T>
+int containPoint(lua_State* L, const Binding& b) {
+    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
+        return c.list<Vec3>([&](const Vec3& point) { return self->containPoint(point); });
+    });
+}
+
+// A live box, never nil: no engine call takes a null one.
+template <class T>
+int intersectsBox(lua_State* L, const Binding& b) {
+    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
+        return c.list<veng::OBB>([&](const veng::OBB& box) { return self->intersects(box); });
+    });
+}
+
+// (min, max) of a box, (origin, direction) of a ray.
+template <class T>
+int setFromTwoVectors(lua_State* L, const Binding& b) {
+    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
+        return c.list<Vec3, Vec3>([&](const Vec3& first, const Vec3& second) { self->set(first, second); });
+    });
+}
 
 // A live object of `luaClass` at `index`. nil passes the object test as a
 // null pointer, but no engine call takes a null box, so it does not read.
@@ -27,10 +67,6 @@ T* liveObjectAt(lua_State* L, int index, const char* luaClass) {
     if (!read_usertype_from_lua(L, index, luaClass, &object)) return nullptr;
     return object;
 }
-
-// An array of "cc.Vec3", a class no module registers: only nil passes its
-// object test, and nil is no array, so it never reads.
-bool vec3ArrayAt(lua_State*, int) { return false; }
 
 bool vec3At(lua_State* L, int index, veng::Vec3* out) { return read_vec3_from_lua(L, index, out); }
 
@@ -82,75 +118,52 @@ int lua_veng_3d_AABB_constructor(lua_State* L) {
 
 int lua_veng_3d_AABB_reset(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", reset, 0);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    self->reset();
-    lua_settop(L, 1);
-    return 1;
+    return reset<veng::AABB>(L, b);
 }
 
 int lua_veng_3d_AABB_set(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", set, 2);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 min, max;
-    if (vec3At(L, 2, &min) && vec3At(L, 3, &max)) self->set(min, max);
-    return kNoResults;
+    return setFromTwoVectors<veng::AABB>(L, b);
 }
 
 int lua_veng_3d_AABB_transform(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", transform, 1);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    veng::Mat4 matrix;
-    if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
-    return kNoResults;
+    return transform<veng::AABB>(L, b);
 }
 
 int lua_veng_3d_AABB_getCenter(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCenter, 0);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    push_vec3_to_lua(L, self->getCenter());
-    return 1;
+    return binding::method<veng::AABB>(L, b, [](binding::Call& c, veng::AABB* self) {
+        return c.list<>([&] { return self->getCenter(); });
+    });
 }
 
 int lua_veng_3d_AABB_isEmpty(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", isEmpty, 0);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    lua_pushboolean(L, self->isEmpty());
-    return 1;
+    return binding::method<veng::AABB>(L, b, [](binding::Call& c, veng::AABB* self) {
+        return c.list<>([&] { return self->isEmpty(); });
+    });
 }
 
 int lua_veng_3d_AABB_getCorners(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCorners, 1);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    (void)self;
-    vec3ArrayAt(L, 2);  // never reads: nothing to write the corners into
-    return kNoResults;
+    // The corners go into an array of "cc.Vec3", a class no module
+    // registers: only nil passes its object test, and nil is no array, so it
+    // never reads.
+    return binding::method<veng::AABB, QuietCall>(
+        L, b, [](QuietCall& c, veng::AABB*) { return c.list<NoReader>([](NoReader) {}); });
 }
 
 int lua_veng_3d_AABB_updateMinMax(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", updateMinMax, 2);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    (void)self;
-    ssize_t count = 0;
-    read_ssize_from_lua(L, 3, &count);
-    vec3ArrayAt(L, 2);  // never reads: there are no points to take
-    return kNoResults;
+    // (points, count): the points are a "cc.Vec3" array, which never reads.
+    return binding::method<veng::AABB, QuietCall>(
+        L, b, [](QuietCall& c, veng::AABB*) { return c.list<NoReader, long>([](NoReader, long) {}); });
 }
 
 int lua_veng_3d_AABB_containPoint(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", containPoint, 1);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 point;
-    if (!vec3At(L, 2, &point)) return kNoResults;
-    lua_pushboolean(L, self->containPoint(point));
-    return 1;
+    return containPoint<veng::AABB>(L, b);
 }
 
 // ---- cc.OBB
@@ -169,51 +182,31 @@ int lua_veng_3d_OBB_constructor(lua_State* L) {
 
 int lua_veng_3d_OBB_reset(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", reset, 0);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    self->reset();
-    lua_settop(L, 1);
-    return 1;
+    return reset<veng::OBB>(L, b);
 }
 
 int lua_veng_3d_OBB_set(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", set, 5);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 v[5];
-    bool ok = true;
-    for (int i = 0; i < 5; ++i) ok = vec3At(L, i + 2, &v[i]) && ok;
-    if (ok) self->set(v[0], v[1], v[2], v[3], v[4]);
-    return kNoResults;
+    return binding::method<veng::OBB, QuietCall>(L, b, [](QuietCall& c, veng::OBB* self) {
+        return c.list<Vec3, Vec3, Vec3, Vec3, Vec3>(
+            [&](const Vec3& center, const Vec3& xAxis, const Vec3& yAxis, const Vec3& zAxis,
+                const Vec3& extents) { self->set(center, xAxis, yAxis, zAxis, extents); });
+    });
 }
 
 int lua_veng_3d_OBB_transform(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", transform, 1);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    veng::Mat4 matrix;
-    if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
-    return kNoResults;
+    return transform<veng::OBB>(L, b);
 }
 
 int lua_veng_3d_OBB_containPoint(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", containPoint, 1);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 point;
-    if (!vec3At(L, 2, &point)) return kNoResults;
-    lua_pushboolean(L, self->containPoint(point));
-    return 1;
+    return containPoint<veng::OBB>(L, b);
 }
 
 int lua_veng_3d_OBB_intersects(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", intersects, 1);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    auto* other = liveObjectAt<veng::OBB>(L, 2, "cc.OBB");
-    if (!other) return kNoResults;
-    lua_pushboolean(L, self->intersects(*other));
-    return 1;
+    return intersectsBox<veng::OBB>(L, b);
 }
 
 // The eight corners, then what items 9 and on of the table held as vectors
@@ -255,30 +248,17 @@ int lua_veng_3d_Ray_constructor(lua_State* L) {
 
 int lua_veng_3d_Ray_set(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", set, 2);
-    auto* self = binding::checked_self<veng::Ray>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 origin, direction;
-    if (vec3At(L, 2, &origin) && vec3At(L, 3, &direction)) self->set(origin, direction);
-    return kNoResults;
+    return setFromTwoVectors<veng::Ray>(L, b);
 }
 
 int lua_veng_3d_Ray_transform(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", transform, 1);
-    auto* self = binding::checked_self<veng::Ray>(L, b);
-    binding::check_count(L, b);
-    veng::Mat4 matrix;
-    if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
-    return kNoResults;
+    return transform<veng::Ray>(L, b);
 }
 
 int lua_veng_3d_Ray_intersects(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", intersects, 1);
-    auto* self = binding::checked_self<veng::Ray>(L, b);
-    binding::check_count(L, b);
-    auto* box = liveObjectAt<veng::OBB>(L, 2, "cc.OBB");
-    if (!box) return kNoResults;
-    lua_pushboolean(L, self->intersects(*box));
-    return 1;
+    return intersectsBox<veng::Ray>(L, b);
 }
 
 }  // namespace
