@@ -47,28 +47,21 @@ int setName(lua_State* L) {
     return 0;
 }
 
-int getMaxInstances(lua_State* L) {
+double as_read(double value) { return value; }
+
+// A number field: the getter pushes it, the setter stores the number
+// narrowed to the field's type (anything else reads as 0).
+template <class V, V AudioProfile::*Member>
+int getNumber(lua_State* L) {
     const AudioProfile* profile = profileAt(L);
     if (!profile) return 0;
-    lua_pushnumber(L, profile->maxInstances);
+    lua_pushnumber(L, static_cast<lua_Number>(profile->*Member));
     return 1;
 }
 
-int setMaxInstances(lua_State* L) {
-    if (AudioProfile* profile = profileToSet(L))
-        profile->maxInstances = luaconv::to_uint32(tolua_tonumber(L, 2, 0));
-    return 0;
-}
-
-int getMinDelay(lua_State* L) {
-    const AudioProfile* profile = profileAt(L);
-    if (!profile) return 0;
-    lua_pushnumber(L, profile->minDelay);
-    return 1;
-}
-
-int setMinDelay(lua_State* L) {
-    if (AudioProfile* profile = profileToSet(L)) profile->minDelay = tolua_tonumber(L, 2, 0);
+template <class V, V AudioProfile::*Member, V (*Narrow)(double)>
+int setNumber(lua_State* L) {
+    if (AudioProfile* profile = profileToSet(L)) profile->*Member = Narrow(tolua_tonumber(L, 2, 0));
     return 0;
 }
 
@@ -108,8 +101,10 @@ int lua_veng_audioengine_add_manual(lua_State* L) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         tolua_variable(L, "name", getName, setName);
-        tolua_variable(L, "maxInstances", getMaxInstances, setMaxInstances);
-        tolua_variable(L, "minDelay", getMinDelay, setMinDelay);
+        tolua_variable(L, "maxInstances", getNumber<unsigned, &AudioProfile::maxInstances>,
+                       setNumber<unsigned, &AudioProfile::maxInstances, luaconv::to_uint32>);
+        tolua_variable(L, "minDelay", getNumber<double, &AudioProfile::minDelay>,
+                       setNumber<double, &AudioProfile::minDelay, as_read>);
     }
     lua_pop(L, 1);
     lua_pushstring(L, "ccexp.AudioEngine");
