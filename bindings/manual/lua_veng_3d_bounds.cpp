@@ -26,7 +26,8 @@ using veng::Vec3;
 
 template <class T>
 int reset(lua_State* L, const Binding& b) {
-    return binding::method<T>(L, b, [](binding::Call& c, T* self) { return c.list<>([&] { self->reset(); }); });
+    return binding::method<T>(L, b,
+                              [](binding::Call& c, T* self) { return c.list<>([&] { self->reset(); }); });
 }
 
 template <class T>
@@ -133,16 +134,14 @@ int lua_veng_3d_AABB_transform(lua_State* L) {
 
 int lua_veng_3d_AABB_getCenter(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCenter, 0);
-    return binding::method<veng::AABB>(L, b, [](binding::Call& c, veng::AABB* self) {
-        return c.list<>([&] { return self->getCenter(); });
-    });
+    return binding::method<veng::AABB>(
+        L, b, [](binding::Call& c, veng::AABB* self) { return c.list<>([&] { return self->getCenter(); }); });
 }
 
 int lua_veng_3d_AABB_isEmpty(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", isEmpty, 0);
-    return binding::method<veng::AABB>(L, b, [](binding::Call& c, veng::AABB* self) {
-        return c.list<>([&] { return self->isEmpty(); });
-    });
+    return binding::method<veng::AABB>(
+        L, b, [](binding::Call& c, veng::AABB* self) { return c.list<>([&] { return self->isEmpty(); }); });
 }
 
 int lua_veng_3d_AABB_getCorners(lua_State* L) {

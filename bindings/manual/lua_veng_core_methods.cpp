@@ -20,6 +20,7 @@
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
 #include "bindings/auto/core/tile_maps.h"
+#include "bindings/auto/lua_class_names.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Menu.h"
@@ -55,14 +56,6 @@ float floatAt(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L
 int selfResult(lua_State* L) {
     lua_settop(L, 1);
     return 1;
-}
-
-// The object at `index` when it is one of `luaClass` (nil passing as null
-// when `nilPasses`); false for anything else.
-template <class T>
-bool objectArgument(lua_State* L, int index, const char* luaClass, bool nilPasses, T** out) {
-    if (lua_isnil(L, index) && !nilPasses) return false;
-    return read_usertype_from_lua(L, index, luaClass, out) && (nilPasses || *out);
 }
 
 // Two forms of one value: a table, or two numbers (the second read only
@@ -148,27 +141,23 @@ int lua_veng_Node_setRotationQuat(lua_State* L) {
     return selfResult(L);
 }
 
-// The polygon methods need a polygon: nil is refused like another class.
+// The polygon methods take the polygon by reference: nil is refused like
+// another class.
 int lua_veng_Sprite_initWithPolygon(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
                                                        "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Sprite>(L, b);
-    binding::check_count(L, b);
-    veng::PolygonInfo* info = nullptr;
-    if (!objectArgument(L, 2, "cc.PolygonInfo", false, &info)) binding::raise_invalid_arguments(L, b);
-    lua_pushboolean(L, self->initWithPolygon(*info));
-    return 1;
+    return binding::method<veng::Sprite>(L, b, [](binding::Call& c, veng::Sprite* self) {
+        return c.list<veng::PolygonInfo>(
+            [&](veng::PolygonInfo& info) { return self->initWithPolygon(info); });
+    });
 }
 
 int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Sprite>(L, b);
-    binding::check_count(L, b);
-    veng::PolygonInfo* info = nullptr;
-    if (!objectArgument(L, 2, "cc.PolygonInfo", false, &info)) binding::raise_invalid_arguments(L, b);
-    self->setPolygonInfo(*info);
-    return selfResult(L);
+    return binding::method<veng::Sprite>(L, b, [](binding::Call& c, veng::Sprite* self) {
+        return c.list<veng::PolygonInfo>([&](veng::PolygonInfo& info) { self->setPolygonInfo(info); });
+    });
 }
 
 namespace {
@@ -267,22 +256,26 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
     return 1;
 }
 
+namespace {
+
+template <class Action>
+int reverse(lua_State* L, const Binding& b) {
+    return binding::method<Action>(
+        L, b, [](binding::Call& c, Action* self) { return c.list<>([&] { return self->reverse(); }); });
+}
+
+}  // namespace
+
 int lua_veng_ActionCamera_reverse(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.ActionCamera:reverse", "lua_veng_ActionCamera_reverse", 0, Form::Method);
-    auto* self = binding::checked_self<veng::ActionCamera>(L, b);
-    binding::check_count(L, b);
-    binding::push_result(L, self->reverse());
-    return 1;
+    return reverse<veng::ActionCamera>(L, b);
 }
 
 int lua_veng_GridAction_reverse(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.GridAction:reverse", "lua_veng_GridAction_reverse", 0, Form::Method);
-    auto* self = binding::checked_self<veng::GridAction>(L, b);
-    binding::check_count(L, b);
-    binding::push_result(L, self->reverse());
-    return 1;
+    return reverse<veng::GridAction>(L, b);
 }
 
 // A GID without properties gives nil.
@@ -453,18 +446,19 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
 
 namespace {
 
-// An optional object of `luaClass` at argument 2: nil passes as null, any
-// other value that is no such object is refused.
-template <class T>
-T* optionalObject(lua_State* L, const Binding& b, const char* luaClass) {
-    T* object = nullptr;
-    if (!read_usertype_from_lua(L, 2, luaClass, &object)) binding::raise_invalid_arguments(L, b);
-    return object;
-}
+// The setters take an object of the class or nil (a null pointer); the
+// frame refuses anything else as invalid arguments.
 
-// A plain object (the engine keeps it) or nil.
-int pushPlain(lua_State* L, void* object, const char* luaClass) {
-    if (object)
+// A setter that returns nothing instead of the object.
+using SetterOfNothing = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
+
+// A getter whose object is pushed plain under `luaClass` (the engine keeps
+// it), or nil.
+template <class T, class Get>
+int plainGetter(lua_State* L, const Binding& b, const char* luaClass, Get get) {
+    T* self = binding::checked_self<T>(L, b);
+    binding::check_count(L, b);
+    if (void* object = get(self))
         tolua_pushusertype(L, object, luaClass);
     else
         lua_pushnil(L);
@@ -476,85 +470,73 @@ int pushPlain(lua_State* L, void* object, const char* luaClass) {
 int lua_veng_Node_setPhysicsBody(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    self->setPhysicsBody(optionalObject<veng::PhysicsBody>(L, b, "cc.PhysicsBody"));
-    return selfResult(L);
+    return binding::method<veng::Node>(L, b, [](binding::Call& c, veng::Node* self) {
+        return c.list<veng::PhysicsBody*>([&](veng::PhysicsBody* body) { self->setPhysicsBody(body); });
+    });
 }
 
 int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    self->removeFromPhysicsWorld();
-    return selfResult(L);
+    return binding::method<veng::Node>(L, b, [](binding::Call& c, veng::Node* self) {
+        return c.list<>([&] { self->removeFromPhysicsWorld(); });
+    });
 }
 
 int lua_veng_Node_getPhysicsBody(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getPhysicsBody(), "cc.PhysicsBody");
+    return plainGetter<veng::Node>(L, b, "cc.PhysicsBody",
+                                   [](veng::Node* self) { return self->getPhysicsBody(); });
 }
 
 int lua_veng_Scene_getPhysicsWorld(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getPhysicsWorld(), "cc.PhysicsWorld");
+    return plainGetter<veng::Scene>(L, b, "cc.PhysicsWorld",
+                                    [](veng::Scene* self) { return self->getPhysicsWorld(); });
 }
 
 int lua_veng_Scene_createWithPhysics(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.Scene:createWithPhysics",
                                                        "lua_veng_Scene_createWithPhysics", 0, Form::Static);
-    binding::check_count(L, b);
-    binding::push_result(L, veng::Scene::createWithPhysics());
-    return 1;
+    return binding::call(L, b, [](binding::Call& c) { return c.list<>(veng::Scene::createWithPhysics); });
 }
 
 int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.Scene:getPhysics3DWorld",
                                                        "lua_veng_Scene_getPhysics3DWorld", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getPhysics3DWorld(), "cc.Physics3DWorld");
+    return plainGetter<veng::Scene>(L, b, "cc.Physics3DWorld",
+                                    [](veng::Scene* self) { return self->getPhysics3DWorld(); });
 }
 
 // Tested like the navigation mesh's debug camera; no result.
 int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    self->setPhysics3DDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
-    return 0;
+    return binding::method<veng::Scene, SetterOfNothing>(L, b, [](SetterOfNothing& c, veng::Scene* self) {
+        return c.list<veng::Camera*>([&](veng::Camera* camera) { self->setPhysics3DDebugCamera(camera); });
+    });
 }
 
 int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    self->setNavMeshDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
-    return selfResult(L);
+    return binding::method<veng::Scene>(L, b, [](binding::Call& c, veng::Scene* self) {
+        return c.list<veng::Camera*>([&](veng::Camera* camera) { self->setNavMeshDebugCamera(camera); });
+    });
 }
 
 int lua_veng_Scene_setNavMesh(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    self->setNavMesh(optionalObject<veng::NavMesh>(L, b, "cc.NavMesh"));
-    return selfResult(L);
+    return binding::method<veng::Scene>(L, b, [](binding::Call& c, veng::Scene* self) {
+        return c.list<veng::NavMesh*>([&](veng::NavMesh* mesh) { self->setNavMesh(mesh); });
+    });
 }
 
 int lua_veng_Scene_getNavMesh(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getNavMesh(), "cc.NavMesh");
+    return plainGetter<veng::Scene>(L, b, "cc.NavMesh", [](veng::Scene* self) { return self->getNavMesh(); });
 }
