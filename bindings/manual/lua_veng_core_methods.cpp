@@ -10,27 +10,23 @@
 #include "bindings/auto/core/actions_base.h"
 #include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/actions_transform.h"
-#include "bindings/auto/core/application.h"
 #include "bindings/auto/core/cameras_lights.h"
 #include "bindings/auto/core/file_utils.h"
-#include "bindings/auto/core/grid_actions.h"
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/properties.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
 #include "bindings/auto/core/tile_maps.h"
-#include "bindings/auto/lua_class_names.h"
+#include "bindings/manual/lua_veng_core_method_templates.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/PolygonInfo.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/actions/GridActions.h"
 #include "engine/actions/ParameterActions.h"
 #include "engine/base/Data.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Properties.h"
 #include "engine/platform/UserDefault.h"
@@ -146,18 +142,13 @@ int lua_veng_Node_setRotationQuat(lua_State* L) {
 int lua_veng_Sprite_initWithPolygon(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
                                                        "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
-    return binding::method<veng::Sprite>(L, b, [](binding::Call& c, veng::Sprite* self) {
-        return c.list<veng::PolygonInfo>(
-            [&](veng::PolygonInfo& info) { return self->initWithPolygon(info); });
-    });
+    return core_methods::engine_method<veng::Sprite, &veng::Sprite::initWithPolygon>(L, b);
 }
 
 int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
-    return binding::method<veng::Sprite>(L, b, [](binding::Call& c, veng::Sprite* self) {
-        return c.list<veng::PolygonInfo>([&](veng::PolygonInfo& info) { self->setPolygonInfo(info); });
-    });
+    return core_methods::engine_method<veng::Sprite, &veng::Sprite::setPolygonInfo>(L, b);
 }
 
 namespace {
@@ -256,28 +247,6 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
     return 1;
 }
 
-namespace {
-
-template <class Action>
-int reverse(lua_State* L, const Binding& b) {
-    return binding::method<Action>(
-        L, b, [](binding::Call& c, Action* self) { return c.list<>([&] { return self->reverse(); }); });
-}
-
-}  // namespace
-
-int lua_veng_ActionCamera_reverse(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.ActionCamera:reverse", "lua_veng_ActionCamera_reverse", 0, Form::Method);
-    return reverse<veng::ActionCamera>(L, b);
-}
-
-int lua_veng_GridAction_reverse(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.GridAction:reverse", "lua_veng_GridAction_reverse", 0, Form::Method);
-    return reverse<veng::GridAction>(L, b);
-}
-
 // A GID without properties gives nil.
 int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
@@ -353,29 +322,6 @@ int lua_veng_TMXLayer_setTiles(lua_State* L) {
     return selfResult(L);
 }
 
-namespace {
-
-int noSuchDevice(lua_State* L, const Binding& b) {
-    binding::checked_self<veng::Application>(L, b);
-    binding::check_count(L, b);
-    lua_pushboolean(L, 0);
-    return 1;
-}
-
-}  // namespace
-
-int lua_veng_Application_isIOS64bit(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Application:isIOS64bit",
-                                                       "lua_veng_Application_isIOS64bit", 0, Form::Method);
-    return noSuchDevice(L, b);
-}
-
-int lua_veng_Application_is64BitIOSDevice(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Application:is64BitIOSDevice", "lua_veng_Application_is64BitIOSDevice", 0, Form::Method);
-    return noSuchDevice(L, b);
-}
-
 int lua_veng_Camera_unproject(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Camera:unproject", "lua_veng_Camera_unproject", 3, Form::Method);
@@ -439,104 +385,4 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
     }
     if (!read) binding::raise_invalid_arguments(L, b);
     return 1;
-}
-
-// ---- physics and navigation: until their modules register their classes,
-// only nil passes the class tests ----
-
-namespace {
-
-// The setters take an object of the class or nil (a null pointer); the
-// frame refuses anything else as invalid arguments.
-
-// A setter that returns nothing instead of the object.
-using SetterOfNothing = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
-
-// A getter whose object is pushed plain under `luaClass` (the engine keeps
-// it), or nil.
-template <class T, class Get>
-int plainGetter(lua_State* L, const Binding& b, const char* luaClass, Get get) {
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
-    if (void* object = get(self))
-        tolua_pushusertype(L, object, luaClass);
-    else
-        lua_pushnil(L);
-    return 1;
-}
-
-}  // namespace
-
-int lua_veng_Node_setPhysicsBody(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1, Form::Method);
-    return binding::method<veng::Node>(L, b, [](binding::Call& c, veng::Node* self) {
-        return c.list<veng::PhysicsBody*>([&](veng::PhysicsBody* body) { self->setPhysicsBody(body); });
-    });
-}
-
-int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0, Form::Method);
-    return binding::method<veng::Node>(L, b, [](binding::Call& c, veng::Node* self) {
-        return c.list<>([&] { self->removeFromPhysicsWorld(); });
-    });
-}
-
-int lua_veng_Node_getPhysicsBody(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0, Form::Method);
-    return plainGetter<veng::Node>(L, b, "cc.PhysicsBody",
-                                   [](veng::Node* self) { return self->getPhysicsBody(); });
-}
-
-int lua_veng_Scene_getPhysicsWorld(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0, Form::Method);
-    return plainGetter<veng::Scene>(L, b, "cc.PhysicsWorld",
-                                    [](veng::Scene* self) { return self->getPhysicsWorld(); });
-}
-
-int lua_veng_Scene_createWithPhysics(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Scene:createWithPhysics",
-                                                       "lua_veng_Scene_createWithPhysics", 0, Form::Static);
-    return binding::call(L, b, [](binding::Call& c) { return c.list<>(veng::Scene::createWithPhysics); });
-}
-
-int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Scene:getPhysics3DWorld",
-                                                       "lua_veng_Scene_getPhysics3DWorld", 0, Form::Method);
-    return plainGetter<veng::Scene>(L, b, "cc.Physics3DWorld",
-                                    [](veng::Scene* self) { return self->getPhysics3DWorld(); });
-}
-
-// Tested like the navigation mesh's debug camera; no result.
-int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1, Form::Method);
-    return binding::method<veng::Scene, SetterOfNothing>(L, b, [](SetterOfNothing& c, veng::Scene* self) {
-        return c.list<veng::Camera*>([&](veng::Camera* camera) { self->setPhysics3DDebugCamera(camera); });
-    });
-}
-
-int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1, Form::Method);
-    return binding::method<veng::Scene>(L, b, [](binding::Call& c, veng::Scene* self) {
-        return c.list<veng::Camera*>([&](veng::Camera* camera) { self->setNavMeshDebugCamera(camera); });
-    });
-}
-
-int lua_veng_Scene_setNavMesh(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1, Form::Method);
-    return binding::method<veng::Scene>(L, b, [](binding::Call& c, veng::Scene* self) {
-        return c.list<veng::NavMesh*>([&](veng::NavMesh* mesh) { self->setNavMesh(mesh); });
-    });
-}
-
-int lua_veng_Scene_getNavMesh(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0, Form::Method);
-    return plainGetter<veng::Scene>(L, b, "cc.NavMesh", [](veng::Scene* self) { return self->getNavMesh(); });
 }
