@@ -9,6 +9,7 @@
 // conversion.
 #include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
 
+#include <cstdint>
 #include <string>
 
 #include <tolua++.h>
@@ -62,56 +63,47 @@ std::string textAt(lua_State* L, int index) {
 
 // ---- properties ----
 
-int getResponseType(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getResponseType")->responseType());
+// A property's value as its getter gives it.
+template <class V>
+int get(lua_State* L, const char* getterName, V (Request::*getter)() const) {
+    binding::push_result(L, (selfOf(L, getterName)->*getter)());  // a text up to a zero byte
     return 1;
 }
 
-int setResponseType(lua_State* L) {
-    Request* self = selfOf(L, "setResponseType");
-    binding::check_method_of_class_count(L, "setResponseType", kClassName, 1);
-    self->setResponseType(luaconv::to_int32(lua_tonumber(L, 2)));
+// The value a property setter takes: numbers truncated to 32 bits, any
+// value as its truth.
+template <class V>
+V propertyValueAt(lua_State* L, int index);
+template <>
+int propertyValueAt<int>(lua_State* L, int index) {
+    return luaconv::to_int32(lua_tonumber(L, index));
+}
+template <>
+std::uint32_t propertyValueAt<std::uint32_t>(lua_State* L, int index) {
+    return luaconv::to_uint32(lua_tonumber(L, index));
+}
+template <>
+bool propertyValueAt<bool>(lua_State* L, int index) {
+    return lua_toboolean(L, index) != 0;
+}
+
+template <class V>
+int set(lua_State* L, const char* setterName, void (Request::*setter)(V)) {
+    Request* self = selfOf(L, setterName);
+    binding::check_method_of_class_count(L, setterName, kClassName, 1);
+    (self->*setter)(propertyValueAt<V>(L, 2));
     return 0;
 }
 
-int getWithCredentials(lua_State* L) {
-    lua_pushboolean(L, selfOf(L, "getWithCredentials")->withCredentials());
-    return 1;
-}
-
-int setWithCredentials(lua_State* L) {
-    Request* self = selfOf(L, "setWithCredentials");
-    binding::check_method_of_class_count(L, "setWithCredentials", kClassName, 1);
-    self->setWithCredentials(lua_toboolean(L, 2) != 0);
-    return 0;
-}
-
-int getTimeout(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getTimeout")->timeout());
-    return 1;
-}
-
-int setTimeout(lua_State* L) {
-    Request* self = selfOf(L, "setTimeout");
-    binding::check_method_of_class_count(L, "setTimeout", kClassName, 1);
-    self->setTimeout(luaconv::to_uint32(lua_tonumber(L, 2)));
-    return 0;
-}
-
-int getReadyState(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getReadyState")->readyState());
-    return 1;
-}
-
-int getStatus(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getStatus")->status());
-    return 1;
-}
-
-int getStatusText(lua_State* L) {
-    lua_pushstring(L, selfOf(L, "getStatusText")->statusText().c_str());  // up to a zero byte
-    return 1;
-}
+int getResponseType(lua_State* L) { return get(L, "getResponseType", &Request::responseType); }
+int setResponseType(lua_State* L) { return set(L, "setResponseType", &Request::setResponseType); }
+int getWithCredentials(lua_State* L) { return get(L, "getWithCredentials", &Request::withCredentials); }
+int setWithCredentials(lua_State* L) { return set(L, "setWithCredentials", &Request::setWithCredentials); }
+int getTimeout(lua_State* L) { return get(L, "getTimeout", &Request::timeout); }
+int setTimeout(lua_State* L) { return set(L, "setTimeout", &Request::setTimeout); }
+int getReadyState(lua_State* L) { return get(L, "getReadyState", &Request::readyState); }
+int getStatus(lua_State* L) { return get(L, "getStatus", &Request::status); }
+int getStatusText(lua_State* L) { return get(L, "getStatusText", &Request::statusText); }
 
 int pushResponseData(lua_State* L, const Request* self) {
     lua_pushlstring(L, self->responseData().data(), self->dataSize());
