@@ -62,6 +62,45 @@ inline void check_function_of_class_count(lua_State* L, const char* luaName, con
     if (argc != expected) raise_function_of_class_count(L, luaName, className, argc, expected);
 }
 
+// The parameter list of an engine function, member or not, as one of the
+// frame's argument lists.
+template <class F>
+struct EngineParameters;
+template <class R, class... P>
+struct EngineParameters<R (*)(P...)> {
+    template <class CallRules, class EngineCall>
+    static bool list(CallRules& c, EngineCall&& engineCall) {
+        return c.template list<P...>(engineCall);
+    }
+};
+template <class C, class R, class... P>
+struct EngineParameters<R (C::*)(P...)> : EngineParameters<R (*)(P...)> {};
+template <class C, class R, class... P>
+struct EngineParameters<R (C::*)(P...) const> : EngineParameters<R (*)(P...)> {};
+
+// A call whose void engine functions return nothing instead of self; an
+// unreadable value still raises invalid arguments.
+using NoResultCall = BasicCall<Unreadable::Raises, VoidResult::Nothing>;
+
+// obj:m(...) of a hand-written addition that calls the one engine member
+// `member`: the arguments are read by the member's own parameter types,
+// under the call rules given (the frame's by default).
+template <class T, auto member, class CallRules = Call>
+int engine_method(lua_State* L, const Binding& b) {
+    return method<T, CallRules>(L, b, [](CallRules& c, T* self) {
+        return EngineParameters<decltype(member)>::list(c, [&](auto&&... a) { return (self->*member)(a...); });
+    });
+}
+
+// cc.X:m(...) of a hand-written addition that calls the static `function`
+// of the class T.
+template <class T, auto function>
+int engine_function(lua_State* L, const Binding& b) {
+    return call(L, b, [](Call& c) {
+        return EngineParameters<decltype(function)>::list(c, [](auto&&... a) { return function(a...); });
+    });
+}
+
 // Adds hand-written methods to the class table of the registered Lua class
 // `luaClass`, replacing generated methods of the same names. A class that is
 // not registered is skipped without a message (its module may not be

@@ -1,8 +1,8 @@
-// The templates behind the core classes' hand-written additions that call
-// one engine function: additions rows of the classes' descriptions name
-// them, and lua_veng_add_manual installs the bindings generated from those
-// rows. The arguments are read by the engine function's own parameter
-// types, through the frame's readers.
+// What the core classes' hand-written additions rows need: the templates of
+// the additions that are not plain engine calls (those name
+// binding::engine_method), and the Lua class of every engine class, which
+// the additions' arguments and results may be of. lua_veng_add_manual
+// installs the bindings generated from those rows.
 #pragma once
 
 #include <tolua++.h>
@@ -13,42 +13,6 @@
 #include "runtime/HandWritten.h"
 
 namespace core_methods {
-
-// The parameter list of an engine function, member or not, as one of the
-// frame's argument lists.
-template <class F>
-struct Parameters;
-template <class R, class... P>
-struct Parameters<R (*)(P...)> {
-    template <class Rules, class Call>
-    static bool list(Rules& c, Call&& call) {
-        return c.template list<P...>(call);
-    }
-};
-template <class C, class R, class... P>
-struct Parameters<R (C::*)(P...)> : Parameters<R (*)(P...)> {};
-template <class C, class R, class... P>
-struct Parameters<R (C::*)(P...) const> : Parameters<R (*)(P...)> {};
-
-// A setter whose call returns nothing instead of the object.
-using ReturnsNothing = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
-
-// obj:m(...) calling `member` of the object, by the frame's rules (or those
-// of `Rules`).
-template <class T, auto member, class Rules = binding::Call>
-int engine_method(lua_State* L, const binding::Binding& b) {
-    return binding::method<T, Rules>(L, b, [](Rules& c, T* self) {
-        return Parameters<decltype(member)>::list(c, [&](auto&&... a) { return (self->*member)(a...); });
-    });
-}
-
-// cc.X:m(...) calling the static `function` of the class.
-template <class T, auto function>
-int engine_function(lua_State* L, const binding::Binding& b) {
-    return binding::call(L, b, [](binding::Call& c) {
-        return Parameters<decltype(function)>::list(c, [](auto&&... a) { return function(a...); });
-    });
-}
 
 // obj:m() answering the object `getter` gives pushed plain under its class
 // (the engine keeps it; its module may not register the class), or nil.

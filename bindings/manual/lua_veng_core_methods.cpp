@@ -142,13 +142,13 @@ int lua_veng_Node_setRotationQuat(lua_State* L) {
 int lua_veng_Sprite_initWithPolygon(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
                                                        "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
-    return core_methods::engine_method<veng::Sprite, &veng::Sprite::initWithPolygon>(L, b);
+    return binding::engine_method<veng::Sprite, &veng::Sprite::initWithPolygon>(L, b);
 }
 
 int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
-    return core_methods::engine_method<veng::Sprite, &veng::Sprite::setPolygonInfo>(L, b);
+    return binding::engine_method<veng::Sprite, &veng::Sprite::setPolygonInfo>(L, b);
 }
 
 namespace {
