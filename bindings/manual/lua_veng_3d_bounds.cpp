@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bindings/auto/3d/bounds.h"
 #include "engine/3d/BoundingVolumes.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaTypeNames.h"
@@ -14,51 +15,6 @@ namespace {
 
 using binding::Binding;
 using binding::Form;
-
-using binding::NoReader;
-using binding::QuietCall;
-using veng::Mat4;
-using veng::Vec3;
-
-// Unlike the generated bindings, a void method returns no value, and an
-// argument that does not read skips the engine call and returns nothing
-// (QuietCall). Only reset hands back the object, so it chains.
-
-template <class T>
-int reset(lua_State* L, const Binding& b) {
-    return binding::method<T>(L, b,
-                              [](binding::Call& c, T* self) { return c.list<>([&] { self->reset(); }); });
-}
-
-template <class T>
-int transform(lua_State* L, const Binding& b) {
-    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
-        return c.list<Mat4>([&](const Mat4& matrix) { self->transform(matrix); });
-    });
-}
-
-template <class T>
-int containPoint(lua_State* L, const Binding& b) {
-    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
-        return c.list<Vec3>([&](const Vec3& point) { return self->containPoint(point); });
-    });
-}
-
-// A live box, never nil: no engine call takes a null one.
-template <class T>
-int intersectsBox(lua_State* L, const Binding& b) {
-    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
-        return c.list<veng::OBB>([&](const veng::OBB& box) { return self->intersects(box); });
-    });
-}
-
-// (min, max) of a box, (origin, direction) of a ray.
-template <class T>
-int setFromTwoVectors(lua_State* L, const Binding& b) {
-    return binding::method<T, QuietCall>(L, b, [](QuietCall& c, T* self) {
-        return c.list<Vec3, Vec3>([&](const Vec3& first, const Vec3& second) { self->set(first, second); });
-    });
-}
 
 // A live object of `luaClass` at `index`. nil passes the object test as a
 // null pointer, but no engine call takes a null box, so it does not read.
@@ -117,54 +73,6 @@ int lua_veng_3d_AABB_constructor(lua_State* L) {
     binding::raise_wrong_count(L, b, argc);
 }
 
-int lua_veng_3d_AABB_reset(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", reset, 0);
-    return reset<veng::AABB>(L, b);
-}
-
-int lua_veng_3d_AABB_set(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", set, 2);
-    return setFromTwoVectors<veng::AABB>(L, b);
-}
-
-int lua_veng_3d_AABB_transform(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", transform, 1);
-    return transform<veng::AABB>(L, b);
-}
-
-int lua_veng_3d_AABB_getCenter(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCenter, 0);
-    return binding::method<veng::AABB>(
-        L, b, [](binding::Call& c, veng::AABB* self) { return c.list<>([&] { return self->getCenter(); }); });
-}
-
-int lua_veng_3d_AABB_isEmpty(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", isEmpty, 0);
-    return binding::method<veng::AABB>(
-        L, b, [](binding::Call& c, veng::AABB* self) { return c.list<>([&] { return self->isEmpty(); }); });
-}
-
-int lua_veng_3d_AABB_getCorners(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCorners, 1);
-    // The corners go into an array of "cc.Vec3", a class no module
-    // registers: only nil passes its object test, and nil is no array, so it
-    // never reads.
-    return binding::method<veng::AABB, QuietCall>(
-        L, b, [](QuietCall& c, veng::AABB*) { return c.list<NoReader>([](NoReader) {}); });
-}
-
-int lua_veng_3d_AABB_updateMinMax(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", updateMinMax, 2);
-    // (points, count): the points are a "cc.Vec3" array, which never reads.
-    return binding::method<veng::AABB, QuietCall>(
-        L, b, [](QuietCall& c, veng::AABB*) { return c.list<NoReader, long>([](NoReader, long) {}); });
-}
-
-int lua_veng_3d_AABB_containPoint(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", containPoint, 1);
-    return containPoint<veng::AABB>(L, b);
-}
-
 // ---- cc.OBB
 
 int lua_veng_3d_OBB_constructor(lua_State* L) {
@@ -177,35 +85,6 @@ int lua_veng_3d_OBB_constructor(lua_State* L) {
     }
     // (vertices, count): the vertices are a "cc.Vec3" array, which never reads.
     binding::raise_wrong_count(L, b, argc);
-}
-
-int lua_veng_3d_OBB_reset(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", reset, 0);
-    return reset<veng::OBB>(L, b);
-}
-
-int lua_veng_3d_OBB_set(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", set, 5);
-    return binding::method<veng::OBB, QuietCall>(L, b, [](QuietCall& c, veng::OBB* self) {
-        return c.list<Vec3, Vec3, Vec3, Vec3, Vec3>(
-            [&](const Vec3& center, const Vec3& xAxis, const Vec3& yAxis, const Vec3& zAxis,
-                const Vec3& extents) { self->set(center, xAxis, yAxis, zAxis, extents); });
-    });
-}
-
-int lua_veng_3d_OBB_transform(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", transform, 1);
-    return transform<veng::OBB>(L, b);
-}
-
-int lua_veng_3d_OBB_containPoint(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", containPoint, 1);
-    return containPoint<veng::OBB>(L, b);
-}
-
-int lua_veng_3d_OBB_intersects(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", intersects, 1);
-    return intersectsBox<veng::OBB>(L, b);
 }
 
 // The eight corners, then what items 9 and on of the table held as vectors
@@ -243,21 +122,6 @@ int lua_veng_3d_Ray_constructor(lua_State* L) {
         return pushOwned(L, new veng::Ray(origin, direction));
     if (argc == 0) return pushOwned(L, new veng::Ray());
     binding::raise_wrong_count(L, b, argc);
-}
-
-int lua_veng_3d_Ray_set(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", set, 2);
-    return setFromTwoVectors<veng::Ray>(L, b);
-}
-
-int lua_veng_3d_Ray_transform(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", transform, 1);
-    return transform<veng::Ray>(L, b);
-}
-
-int lua_veng_3d_Ray_intersects(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", intersects, 1);
-    return intersectsBox<veng::Ray>(L, b);
 }
 
 }  // namespace
