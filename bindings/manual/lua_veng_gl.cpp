@@ -282,29 +282,32 @@ int checkFramebufferStatus(lua_State* L) {
 
 // ---- compressed images: the data stays bytes ----
 
+// The image of a compressed upload: the image size at `sizeAt`, then the
+// table length and the table; the buffer holds at least the size GL reads.
+gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
+    const size_t length = length_at(L, sizeAt + 1);
+    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(int_at(L, sizeAt), 0))));
+    if (data) fill_from_table(L, sizeAt + 2, data.get(), length, to_byte);
+    return data;
+}
+
 int compressedTexImage2D(lua_State* L) {
     args_of(L, "glCompressedTexImage2D").numbers(8).table().check();
     require(L, glCompressedTexImage2D, "glCompressedTexImage2D");
-    const GLsizei imageSize = int_at(L, 7);
-    const size_t length = length_at(L, 8);
-    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(imageSize, 0))));
+    const auto data = compressed_image(L, 7);
     if (!data) return 0;
-    fill_from_table(L, 9, data.get(), length, to_byte);
     glCompressedTexImage2D(uint_at(L, 1), int_at(L, 2), uint_at(L, 3), int_at(L, 4), int_at(L, 5),
-                           int_at(L, 6), imageSize, data.get());
+                           int_at(L, 6), int_at(L, 7), data.get());
     return 0;
 }
 
 int compressedTexSubImage2D(lua_State* L) {
     args_of(L, "glCompressedTexSubImage2D").numbers(9).table().check();
     require(L, glCompressedTexSubImage2D, "glCompressedTexSubImage2D");
-    const GLsizei imageSize = int_at(L, 8);
-    const size_t length = length_at(L, 9);
-    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(imageSize, 0))));
+    const auto data = compressed_image(L, 8);
     if (!data) return 0;
-    fill_from_table(L, 10, data.get(), length, to_byte);
     glCompressedTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), int_at(L, 5),
-                              int_at(L, 6), uint_at(L, 7), imageSize, data.get());
+                              int_at(L, 6), uint_at(L, 7), int_at(L, 8), data.get());
     return 0;
 }
 
