@@ -16,6 +16,7 @@ using gl_module::length_at;
 using gl_module::Param;
 using gl_module::push_number_table;
 using gl_module::require;
+using gl_module::table_values;
 using gl_module::zeroed;
 
 namespace gl_module {
@@ -186,9 +187,8 @@ int bufferData(lua_State* L) {
     args_of(L, "glBufferData").number().number().table().number().check();
     require(L, glBufferData, "glBufferData");
     const size_t length = length_at(L, 2);
-    auto values = zeroed<GLfloat>(length);
+    const auto values = table_values<GLfloat>(L, 3, length, 0, to_float);
     if (!values) return 0;
-    fill_from_table(L, 3, values.get(), length, to_float);
     glBufferData(uint_at(L, 1), static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get(),
                  uint_at(L, 4));
     return 0;
@@ -199,9 +199,8 @@ int bufferSubData(lua_State* L) {
     args_of(L, "glBufferSubData").number().number().number().table().check();
     require(L, glBufferSubData, "glBufferSubData");
     const size_t length = length_at(L, 3);
-    auto values = zeroed<GLfloat>(length);
+    const auto values = table_values<GLfloat>(L, 4, length, 0, to_float);
     if (!values) return 0;
-    fill_from_table(L, 4, values.get(), length, to_float);
     const GLintptr offset = static_cast<GLintptr>(int_at(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
     glBufferSubData(uint_at(L, 1), offset, static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get());
     return 0;
@@ -285,10 +284,8 @@ int checkFramebufferStatus(lua_State* L) {
 // The image of a compressed upload: the image size at `sizeAt`, then the
 // table length and the table; the buffer holds at least the size GL reads.
 gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
-    const size_t length = length_at(L, sizeAt + 1);
-    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(int_at(L, sizeAt), 0))));
-    if (data) fill_from_table(L, sizeAt + 2, data.get(), length, to_byte);
-    return data;
+    return table_values<GLubyte>(L, sizeAt + 2, length_at(L, sizeAt + 1),
+                                 static_cast<size_t>(std::max(int_at(L, sizeAt), 0)), to_byte);
 }
 
 int compressedTexImage2D(lua_State* L) {
@@ -316,9 +313,8 @@ int compressedTexSubImage2D(lua_State* L) {
 template <class Index, class Convert>
 void draw_indices(lua_State* L, GLenum mode, GLsizei count, GLenum type, size_t length, Convert convert) {
     // GL reads `count` indices: entries past the script's are 0.
-    auto indices = zeroed<Index>(std::max(length, static_cast<size_t>(std::max(count, 0))));
+    const auto indices = table_values<Index>(L, 5, length, static_cast<size_t>(std::max(count, 0)), convert);
     if (!indices) return;
-    fill_from_table(L, 5, indices.get(), length, convert);
     glDrawElements(mode, count, type, indices.get());
 }
 
@@ -652,9 +648,8 @@ int uniform_vector(lua_State* L, const char* glFunction, Convert convert) {
     require(L, *Uniform, glFunction);
     const GLsizei count = int_at(L, 2);
     const size_t length = length_at(L, 3);
-    auto values = zeroed<T>(std::max(length, static_cast<size_t>(std::max(count, 0)) * N));
+    const auto values = table_values<T>(L, 4, length, static_cast<size_t>(std::max(count, 0)) * N, convert);
     if (!values) return 0;
-    fill_from_table(L, 4, values.get(), length, convert);
     (*Uniform)(int_at(L, 1), count, values.get());
     return 0;
 }
@@ -683,9 +678,8 @@ int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) 
     const GLboolean transpose =
         booleanTranspose ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0) : Param<GLboolean>::read(L, 2);
     const size_t length = length_at(L, 3);
-    auto values = zeroed<GLfloat>(std::max(length, N * N));
+    const auto values = table_values<GLfloat>(L, 4, length, N * N, to_float);
     if (!values) return 0;
-    fill_from_table(L, 4, values.get(), length, to_float);
     (*Uniform)(int_at(L, 1), 1, transpose, values.get());
     return 0;
 }
@@ -696,9 +690,8 @@ int vertex_attrib(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().number().table().check();
     require(L, *Attrib, glFunction);
     const size_t length = length_at(L, 2);
-    auto values = zeroed<GLfloat>(std::max(length, N));
+    const auto values = table_values<GLfloat>(L, 3, length, N, to_float);
     if (!values) return 0;
-    fill_from_table(L, 3, values.get(), length, to_float);
     (*Attrib)(uint_at(L, 1), values.get());
     return 0;
 }

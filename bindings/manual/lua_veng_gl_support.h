@@ -138,6 +138,17 @@ inline void fill_from_table(lua_State* L, int table, T* out, std::size_t count, 
     }
 }
 
+// The table's first `length` entries, filled as fill_from_table does, in
+// at least `count` zeroed elements (what GL reads); null when they cannot
+// be allocated.
+template <class T, class Convert>
+inline TemporaryArray<T> table_values(lua_State* L, int table, std::size_t length, std::size_t count,
+                                      Convert convert) {
+    auto values = zeroed<T>(length > count ? length : count);
+    if (values) fill_from_table(L, table, values.get(), length, convert);
+    return values;
+}
+
 // A new table of values[0 .. count - 1] as numbers.
 template <class T>
 inline void push_number_table(lua_State* L, const T* values, std::size_t count) {
