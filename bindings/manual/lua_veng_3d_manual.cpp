@@ -88,8 +88,8 @@ int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
 // (parameter table[, crack-fix type = 1]).
 int lua_veng_3d_Terrain_create(lua_State* L) {
     static constexpr Binding b{"cc.Terrain:create", "lua_veng_3d_Terrain_create", Form::Static, true, 1};
+    binding::check_count(L, b, 2);
     const int argc = binding::argument_count(L);
-    if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
     veng::Terrain* terrain = nullptr;
     bool read = false;
     {
@@ -153,8 +153,7 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
 int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
     static constexpr Binding b{"cc.Bundle3D:getTrianglesList", "lua_veng_3d_Bundle3D_getTrianglesList",
                                Form::Static, true, 1};
-    const int argc = binding::argument_count(L);
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     bool read = false;
     {
         std::string path;

@@ -9,7 +9,7 @@
 #include <tolua++.h>
 
 #include "engine/audio/AudioEngine.h"
-#include "runtime/BindingFrame.h"
+#include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ScalarConversions.h"
@@ -81,8 +81,7 @@ int lua_veng_audioengine_AudioEngine_setFinishCallback(lua_State* L) {
     static constexpr binding::Binding b{"ccexp.AudioEngine:setFinishCallback",
                                         "lua_veng_audioengine_AudioEngine_setFinishCallback",
                                         binding::Form::Static, true, 2};
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     std::int32_t audioID = 0;
     if (!read_int32_from_lua(L, 2, &audioID, b.luaName)) binding::raise_invalid_arguments(L, b);
     // No type test: a value that is not a function gives id 0, which calls

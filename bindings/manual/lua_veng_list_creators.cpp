@@ -188,8 +188,7 @@ int lua_veng_LayerMultiplex_create(lua_State* L) {
 int lua_veng_Label_createWithTTF_config(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.Label:createWithTTF", "lua_veng_Label_createWithTTF", 2, binding::Form::Static);
-    const int argc = binding::argument_count(L);
-    if (argc < 2 || argc > 4) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b, 4);
     {
         veng::TTFConfig config;
         std::string text;

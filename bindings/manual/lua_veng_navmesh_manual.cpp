@@ -50,8 +50,8 @@ int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
                                         binding::Form::Method, true, 1};
     NavMeshAgent* self = binding::self_of<NavMeshAgent>(L);
     if (!self) binding::raise_invalid_self(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b, 2);
+    const int argc = binding::argument_count(L);
     bool readable = false;
     {
         veng::Vec3 destination;

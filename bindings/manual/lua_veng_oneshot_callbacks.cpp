@@ -68,8 +68,7 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
                                         "lua_veng_TextureCache_addImageAsync", binding::Form::HandWritten,
                                         true, 2};
     auto* self = binding::checked_self<veng::TextureCache>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2) binding::raise_function_of_class_count(L, b.luaName, "TextureCache", argc, 2);
+    binding::check_function_of_class_count(L, b.luaName, "TextureCache", 2);
     const std::string path = textAt(L, 2);
     OneShot function = storeOneShot(L, 3);
     self->addImageAsync(path, [function](veng::Texture2D* texture) {

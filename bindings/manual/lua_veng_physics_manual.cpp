@@ -401,8 +401,7 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
                                "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
                                Form::HandWritten, true, 2};
     auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(L, 1, nullptr));
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     const double number = tolua_tonumber(L, 3, 0);
     const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
     if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return 0;

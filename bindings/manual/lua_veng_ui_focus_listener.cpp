@@ -51,8 +51,7 @@ void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
 int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", create,
                         binding::Form::HandWritten, 0);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
     if (!listener) return 0;
     pushListener(L, listener);
@@ -63,8 +62,7 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", registerScriptHandler,
                         binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
     if (!function) {
@@ -84,8 +82,7 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", clone,
                         binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
     if (!copy) return 0;
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
