@@ -131,8 +131,8 @@ int lua_veng_MenuItemLabel_create(lua_State* L) {
 int lua_veng_MenuItemSprite_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.MenuItemSprite:create", "lua_veng_MenuItemSprite_create", 3);
+    binding::check_count_between(L, b, 2, 3);
     const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
     veng::Node* disabled = argc == 3 ? luaconv::ref_element_at<veng::Node>(L, 4) : nullptr;
     binding::push_result(L,
                          veng::MenuItemSprite::create(luaconv::ref_element_at<veng::Node>(L, 2),
