@@ -141,8 +141,7 @@ int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
     if (lua_gettop(L) != 1) binding::raise_wrong_count(L, b, lua_gettop(L) - 1);
     auto* request = new Request();
     request->autorelease();
-    toluafix_push_ref_object(L, static_cast<int>(request->_ID), &request->_luaID, request,
-                             "cc.XMLHttpRequest");
+    push_object_to_lua(L, "cc.XMLHttpRequest", request);
     return 1;
 }
 

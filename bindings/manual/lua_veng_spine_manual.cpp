@@ -95,11 +95,7 @@ int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
     const char* atlasFile = fileName(L, 3);
     const auto scale = static_cast<float>(tolua_tonumber(L, 4, 1));
     LuaSkeletonAnimation* skeleton = LuaSkeletonAnimation::createWithFile(dataFile, atlasFile, scale);
-    if (!skeleton) {
-        lua_pushnil(L);
-        return 1;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(skeleton->_ID), &skeleton->_luaID, skeleton, kLuaClass);
+    push_object_to_lua(L, kLuaClass, skeleton);
     return 1;
 }
 

@@ -78,8 +78,7 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
     LuaStack* stack = LuaEngine::existingStack();
     if (!frame || !stack) return;
     lua_State* L = stack->luaState();
-    toluafix_push_ref_object(L, static_cast<int>(frame->_ID), &frame->_luaID, frame,
-                             lookup_lua_type_name(L, frame, "ccs.Frame"));
+    push_object_to_lua(L, "ccs.Frame", frame);
     handler.call(1);
 }
 

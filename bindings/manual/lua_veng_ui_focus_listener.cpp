@@ -18,14 +18,6 @@
 
 namespace {
 
-void pushWidget(lua_State* L, veng::ui::Widget* widget) {
-    if (!widget) {
-        lua_pushnil(L);
-        return;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(widget->_ID), &widget->_luaID, widget, "ccui.Widget");
-}
-
 // The callback calling `functionId` with (widget losing the focus, widget
 // getting it); the Lua stack is left as found.
 std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int functionId) {
@@ -35,17 +27,12 @@ std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int func
         lua_State* L = stack->luaState();
         const int base = lua_gettop(L);
         if (stack->putHandler(functionId)) {
-            pushWidget(L, lose);
-            pushWidget(L, get);
+            push_object_to_lua(L, "ccui.Widget", lose);
+            push_object_to_lua(L, "ccui.Widget", get);
             stack->callFunction(2);
         }
         lua_settop(L, base);
     };
-}
-
-void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
-    toluafix_push_ref_object(L, static_cast<int>(listener->_ID), &listener->_luaID, listener,
-                             "cc.EventListenerFocus");
 }
 
 int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
@@ -54,7 +41,7 @@ int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
     binding::check_count(L, b);
     veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
     if (!listener) return 0;
-    pushListener(L, listener);
+    push_object_to_lua(L, "cc.EventListenerFocus", listener);
     return 1;
 }
 
@@ -93,7 +80,7 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
             handlers.setHandler(copy, std::move(function), veng::HANDLER_FOCUS);
         }
     }
-    pushListener(L, copy);
+    push_object_to_lua(L, "cc.EventListenerFocus", copy);
     return 1;
 }
 
