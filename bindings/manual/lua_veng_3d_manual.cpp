@@ -52,7 +52,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
 int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:getAABB", "lua_veng_3d_Sprite3D_getAABB", Form::Method, true, 0};
     auto* self = binding::checked_self<veng::Sprite3D>(L, b);
-    if (binding::argument_count(L) != 0) binding::raise_wrong_count(L, b, binding::argument_count(L));
+    binding::check_count(L, b);
     binding::push_result(L, &self->getAABB());
     return 1;
 }

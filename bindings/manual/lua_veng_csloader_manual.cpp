@@ -63,8 +63,7 @@ int lua_veng_csloader_CSLoader_createNode(lua_State* L) {
 }
 
 int lua_veng_csloader_CSLoader_createTimeline(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_wrong_count(L, kCreateTimeline, argc);
+    binding::check_count(L, kCreateTimeline);
     int results = 0;
     {
         std::string file;

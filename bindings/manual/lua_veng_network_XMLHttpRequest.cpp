@@ -138,7 +138,7 @@ int getResponse(lua_State* L) {
 int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
     static constexpr binding::Binding b{kClassName, "lua_veng_network_XMLHttpRequest_constructor",
                                         binding::Form::New, true, 0};
-    if (lua_gettop(L) != 1) binding::raise_wrong_count(L, b, lua_gettop(L) - 1);
+    binding::check_count(L, b);
     auto* request = new Request();
     request->autorelease();
     push_object_to_lua(L, "cc.XMLHttpRequest", request);
