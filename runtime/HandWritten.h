@@ -44,6 +44,12 @@ inline void check_count(lua_State* L, const Binding& b, int most = -1) {
     check_count_between(L, b, b.expected, most < b.expected ? b.expected : most);
 }
 
+// Raises the wrong-count error of the binding's form unless at least
+// `b.expected` arguments follow argument 1 (a list of any length).
+inline void check_count_at_least(lua_State* L, const Binding& b) {
+    check_count_between(L, b, b.expected, argument_count(L));
+}
+
 // The count tests of the older hand-written classes' messages (Messages.h):
 // each raises its message unless exactly `expected` arguments follow self.
 inline void check_method_of_class_count(lua_State* L, const char* method, const char* className,

@@ -143,7 +143,7 @@ int lua_veng_MenuItemSprite_create(lua_State* L) {
 int lua_veng_MenuItemToggle_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.MenuItemToggle:create", "lua_veng_MenuItemToggle_create", 1);
-    if (binding::argument_count(L) < 1) binding::raise_wrong_count(L, b, binding::argument_count(L));
+    binding::check_count_at_least(L, b);
     veng::MenuItemToggle* toggle = veng::MenuItemToggle::create();
     if (!toggle) return 0;
     for (int i = 2; i <= lua_gettop(L); ++i)
@@ -173,8 +173,8 @@ int lua_veng_Menu_create(lua_State* L) {
 int lua_veng_LayerMultiplex_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.LayerMultiplex:create", "lua_veng_LayerMultiplex_create", 1);
+    binding::check_count_at_least(L, b);
     const int argc = binding::argument_count(L);
-    if (argc < 1) binding::raise_wrong_count(L, b, argc);
     bool read = false;
     {
         veng::Vector<veng::Layer*> layers;
