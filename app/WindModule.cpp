@@ -14,7 +14,6 @@ namespace {
 
 WindModule* instance = nullptr;
 
-constexpr std::uint32_t WS_CAPTION_BITS = 0x00C00000;
 constexpr int kDefaultFlashCount = 6;
 constexpr int kFlashIntervalMs = 800;
 

@@ -40,6 +40,14 @@ struct LuaStateLink {
     LuaHandlerCaller* caller = nullptr;
 };
 
+// The registry slots every delivery of an event to a script reads
+// (runtime/DeliveryFrame.h): the deliveries' message handler, and the name of
+// the scripts' own handler kept as a Lua string.
+struct DeliverySlots {
+    int tracebackName = LUA_NOREF;
+    int messageHandler = LUA_NOREF;
+};
+
 // The metatables a self test of one class has accepted: the class's own, its
 // twin for objects without peers, and the last derived one seen. Valid while
 // `generation` is the state's count of declarations.
@@ -89,6 +97,9 @@ public:
         if (!_extension) _extension = make();
         return *_extension;
     }
+    // The registry slots the state's deliveries read (open_delivery_slots).
+    DeliverySlots deliverySlots;
+
     // The link that the state's owned handlers share.
     const std::shared_ptr<LuaStateLink>& link() const { return _link; }
 

@@ -12,6 +12,8 @@
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
 #include "engine/platform/FileUtils.h"
+#include "runtime/DeliveryFrame.h"
+#include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/OwnedObjects.h"
@@ -24,8 +26,6 @@ const char* const luaSourceExtension = ".lua";
 const char* const luaBytecodeExtension = ".luac";
 
 namespace {
-
-const char kTracebackGlobal[] = "__G__TRACKBACK__";
 
 // The text print and release_print build from their arguments.
 std::string printText(lua_State* L) {
@@ -106,54 +106,9 @@ int reportUnhandledError(lua_State* L) {
     return 0;
 }
 
-// The message handler of every delivery, made once for each state and kept
-// in a registry slot, so that reaching it costs one read. It looks the
-// scripts' handler up when an error arrives, in the globals of the thread
-// that runs the call, so a replacement counts from the next error on, and
-// raw, as a "strict" module's __index must not run while the error unwinds.
-// It hands the error on by a tail call, which leaves no frame of its own in
-// the traceback the scripts' handler makes. Without one it reports the error.
-const char kDeliveryMessageHandler[] =
-    "local report, rawget, getfenv, type = ...\n"
-    "return function(message)\n"
-    "  local handler = rawget(getfenv(0), '__G__TRACKBACK__')\n"
-    "  if type(handler) == 'function' then return handler(message) end\n"
-    "  report(message)\n"
-    "  return message\n"
-    "end\n";
-
-// Makes the delivery message handler in a state whose base library is open
-// and no script has run yet; returns its registry reference.
-int makeDeliveryMessageHandler(lua_State* L) {
-    luaL_loadbuffer(L, kDeliveryMessageHandler, sizeof kDeliveryMessageHandler - 1, "=delivery");
-    lua_pushcfunction(L, reportUnhandledError);
-    for (const char* name : {"rawget", "getfenv", "type"}) lua_getglobal(L, name);
-    lua_call(L, 4, 1);
-    return luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
 // The delivery paths' steps, kept here rather than as members so that the
 // compiler can fold them into their callers: the members are exported, and
 // calls between exported functions of a shared library stay calls.
-
-// Pushes the scripts' message handler when "__G__TRACKBACK__" is a function.
-// The read is raw, and made on every call, so a script that replaces it is
-// heard at once: it runs outside any protected call, where an erroring
-// __index on the globals (a "strict" module) would abort the process.
-inline bool pushTraceback(lua_State* L, int tracebackName) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, tracebackName);
-    lua_rawget(L, LUA_GLOBALSINDEX);
-    if (lua_type(L, -1) == LUA_TFUNCTION) return true;
-    lua_pop(L, 1);
-    return false;
-}
-
-// A delivery's frame: the delivery message handler, then the function
-// stored under the id (nil when it holds none), each one registry read.
-inline void pushDeliveryFrame(lua_State* L, int messageHandler, int functionId) {
-    lua_rawgeti(L, LUA_REGISTRYINDEX, messageHandler);
-    toluafix_push_stored_function(L, functionId);
-}
 
 // The protected call every operation that runs Lua makes, counted in the
 // call depth for its time.
@@ -165,7 +120,7 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
     return status;
 }
 
-// Calls the function of the frame that pushDeliveryFrame put above `frame`
+// Calls the function of the frame that push_delivery_frame put above `frame`
 // with the `argCount` values above it (exactly those), answers its first
 // result as an integer (0 on an error or without a function) and leaves the
 // stack at `level`.
@@ -209,11 +164,10 @@ bool LuaStack::openState() {
     // tolua++'s opener with the host's additions, ahead of any registration
     // (the registrations' own tolua_open calls then find it done).
     toluafix_open_tolua(_state);
-    // The message handler's name, kept as a Lua string so that each call
-    // finds the global without hashing the name again.
-    lua_pushstring(_state, kTracebackGlobal);
-    _tracebackName = luaL_ref(_state, LUA_REGISTRYINDEX);
-    _deliveryHandler = makeDeliveryMessageHandler(_state);
+    // The deliveries' registry slots, read on every call.
+    const DeliverySlots slots = open_delivery_slots(_state, reportUnhandledError);
+    _tracebackName = slots.tracebackName;
+    _deliveryHandler = slots.messageHandler;
 
     static const luaL_Reg printFunctions[] = {
         {"print", script_print},
@@ -356,11 +310,13 @@ int LuaStack::forgetPlainObject(void* object, const char* rttiName) {
     return boxed ? 0 : -2;
 }
 
-void LuaStack::releaseHandler(int functionId) { toluafix_release_function(_state, functionId); }
+// The engine owns the ids it holds (LuaHandler::storeForEngine); it hands
+// them back here, to be released or stored again.
+void LuaStack::releaseHandler(int functionId) { LuaHandler::adopt(_state, functionId).reset(); }
 
 int LuaStack::duplicateHandler(int functionId) {
     if (!putHandler(functionId)) return -1;
-    return toluafix_store_function(_state, lua_gettop(_state), 0);
+    return LuaHandler::storeForEngine(_state, lua_gettop(_state));
 }
 
 int LuaStack::runString(const char* code) {
@@ -519,7 +475,7 @@ int LuaStack::clampArgCount(int argCount, int below) const {
     return argCount < 0 ? 0 : argCount;
 }
 
-bool LuaStack::pushMessageHandlerOnTop() { return pushTraceback(_state, _tracebackName); }
+bool LuaStack::pushMessageHandlerOnTop() { return push_script_traceback(_state, _tracebackName); }
 
 int LuaStack::pushMessageHandler(int argCount) {
     if (!pushMessageHandlerOnTop()) return 0;
@@ -551,7 +507,7 @@ int LuaStack::callFunction(int argCount) {
 
 int LuaStack::openDelivery(int functionId) {
     const int level = lua_gettop(_state);
-    pushDeliveryFrame(_state, _deliveryHandler, functionId);
+    push_delivery_frame(_state, _deliveryHandler, functionId);
     return level;
 }
 
@@ -579,7 +535,7 @@ int LuaStack::callHandler(int functionId, int argCount) {
     if (argCount > top) argCount = top;
     if (argCount < 0) argCount = 0;
     const int base = top - argCount;
-    pushDeliveryFrame(_state, _deliveryHandler, functionId);
+    push_delivery_frame(_state, _deliveryHandler, functionId);
     for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
     return runDelivery(_state, _callDepth, top, argCount, base);
 }

@@ -89,7 +89,7 @@ public:
     virtual int callWithResults(int functionId, int argCount, int resultCount,
                                 const LuaResultCallback& callback);
     virtual int callFunction(int argCount);
-    virtual int callHandler(int functionId, int argCount);
+    int callHandler(int functionId, int argCount) override;
     virtual int callHandlerCollect(int functionId, int argCount, int resultCount, veng::__Array* results);
     virtual bool raiseScriptAssert(const char* text);
     virtual void setChunkCipher(const unsigned char* key, int keyLength, const unsigned char* sign,
@@ -110,8 +110,8 @@ public:
     // are pushed, closeDelivery calls the function protected, returns its
     // first result as callHandler does (0 on an error or without a
     // function) and leaves the stack at that level.
-    int openDelivery(int functionId);
-    int closeDelivery(int level, int argCount);
+    int openDelivery(int functionId) override;
+    int closeDelivery(int level, int argCount) override;
 
     // Pushes the global `globalName` when it is a function and returns true;
     // otherwise pushes nothing. An error raised by the read is reported as a

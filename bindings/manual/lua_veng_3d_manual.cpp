@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "bindings/auto/3d/additions.h"
 #include "bindings/auto/3d/bundle.h"
 #include "bindings/auto/3d/sprite3d.h"
 #include "bindings/auto/3d/terrain_skybox.h"
@@ -25,6 +26,8 @@ namespace {
 
 using binding::Binding;
 using binding::Form;
+
+}  // namespace
 
 // ---- cc.Sprite3D
 
@@ -164,8 +167,6 @@ int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
     return 1;
 }
 
-}  // namespace
-
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {
     if (!handler || !*handler) return;
     LuaStack* stack = LuaEngine::existingStack();
@@ -174,31 +175,4 @@ void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprit
     // The load reports once: its handler goes with it.
     LuaHandler done = std::move(*handler);
     done.call(1);
-}
-
-int lua_veng_3d_Sprite3D_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"setBlendFunc", lua_veng_3d_Sprite3D_setBlendFunc_manual},
-                                       {"getAABB", lua_veng_3d_Sprite3D_getAABB},
-                                       {"createAsync", lua_veng_3d_Sprite3D_createAsync},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Sprite3D", methods);
-    return 0;
-}
-
-int lua_veng_3d_Terrain_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"create", lua_veng_3d_Terrain_create},
-                                       {"getHeight", lua_veng_3d_Terrain_getHeight},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Terrain", methods);
-    return 0;
-}
-
-int lua_veng_3d_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_3d_Sprite3D_add_methods(L);
-    lua_veng_3d_Terrain_add_methods(L);
-    static const luaL_Reg bundleMethods[] = {{"getTrianglesList", lua_veng_3d_Bundle3D_getTrianglesList},
-                                             {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Bundle3D", bundleMethods);
-    return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <tolua++.h>
 
+#include "bindings/auto/builder/additions.h"
 #include "bindings/auto/builder/animation_manager.h"
 #include "bindings/auto/builder/reader.h"
 #include "bindings/auto/lua_class_names.h"
@@ -160,27 +161,4 @@ int lua_veng_builder_CCBProxy_define_class(lua_State* L) {
     // Found by its run-time type only: the plain name stays unrecorded.
     record_lua_rtti_type<CCBProxy>(L, kProxyClass);
     return 1;
-}
-
-int lua_veng_builder_CCBReader_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"load", lua_veng_builder_CCBReader_load}, {nullptr, nullptr}};
-    binding::add_methods(L, "cc.CCBReader", methods);
-    return 0;
-}
-
-int lua_veng_builder_CCBAnimationManager_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setCallFuncForLuaCallbackNamed",
-         lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "cc.CCBAnimationManager", methods);
-    return 0;
-}
-
-int lua_veng_builder_add_manual(lua_State* L) {
-    lua_veng_builder_CCBProxy_define_class(L);
-    lua_veng_builder_CCBReader_add_methods(L);
-    lua_veng_builder_CCBAnimationManager_add_methods(L);
-    return 0;
 }

@@ -1,7 +1,9 @@
 // The hand-written half of the builder module: the cc.CCBProxy class, "load"
 // on cc.CCBReader and "setCallFuncForLuaCallbackNamed" on
 // cc.CCBAnimationManager. The module entry (generated) registers the
-// generated classes first, then calls lua_veng_builder_add_manual.
+// generated classes first, then declares cc.CCBProxy, then sets the two
+// methods (lua_veng_builder_add_manual, generated from the descriptions'
+// fields tables, which bindings/auto/builder/additions.h declares).
 #pragma once
 
 #include "runtime/LuaClass.h"
@@ -16,15 +18,7 @@ int lua_veng_builder_CCBProxy_createCCBReader(lua_State* L);
 int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L);
 int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L);
 int lua_veng_builder_CCBProxy_setCallback(lua_State* L);
-int lua_veng_builder_CCBReader_load(lua_State* L);
-int lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed(lua_State* L);
 
 // Declares "cc.CCBProxy" (base "cc.Layer") in the "cc" table; its run-time
 // type is recorded, its plain name is not. Returns 1.
 int lua_veng_builder_CCBProxy_define_class(lua_State* L);
-// Add "load" and "setCallFuncForLuaCallbackNamed" to their registered
-// classes (skipped when the class is not registered).
-int lua_veng_builder_CCBReader_add_methods(lua_State* L);
-int lua_veng_builder_CCBAnimationManager_add_methods(lua_State* L);
-// The three above in that order. Returns 0.
-int lua_veng_builder_add_manual(lua_State* L);

@@ -1,5 +1,3 @@
-#include "bindings/manual/lua_veng_core_methods.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -10,6 +8,7 @@
 #include "bindings/auto/core/actions_base.h"
 #include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/actions_transform.h"
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/cameras_lights.h"
 #include "bindings/auto/core/file_utils.h"
 #include "bindings/auto/core/menus.h"

@@ -1,9 +1,8 @@
 // cc.CSLoader's hand-written statics: createNode, which can hand every node
 // the loader makes to a Lua function, and createTimeline.
-#include "bindings/manual/lua_veng_csloader_manual.h"
-
 #include <string>
 
+#include "bindings/auto/csloader/additions.h"
 #include "engine/2d/Node.h"
 #include "engine/studio/CSLoader.h"
 #include "engine/studio/timeline/ActionTimeline.h"
@@ -74,14 +73,4 @@ int lua_veng_csloader_CSLoader_createTimeline(lua_State* L) {
         }
     }
     return results;
-}
-
-int lua_veng_csloader_add_manual(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"createTimeline", lua_veng_csloader_CSLoader_createTimeline},
-        {"createNode", lua_veng_csloader_CSLoader_createNode},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "cc.CSLoader", methods);
-    return 0;
 }

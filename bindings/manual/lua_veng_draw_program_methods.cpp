@@ -1,5 +1,3 @@
-#include "bindings/manual/lua_veng_draw_program_methods.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <new>
@@ -8,6 +6,7 @@
 
 #include <tolua++.h>
 
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/draw_nodes.h"
 #include "bindings/auto/core/glview.h"
 #include "bindings/auto/core/shader_programs.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/event_listeners.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/ScriptEvents.h"

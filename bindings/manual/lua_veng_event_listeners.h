@@ -176,8 +176,3 @@ int clone(lua_State* L, const binding::Binding& b) {
 }
 
 }  // namespace event_listeners
-
-// cc.EventListenerCustom:create(event name, function).
-int lua_veng_EventListenerCustom_create(lua_State* L);
-// cc.EventListenerAcceleration:create(function).
-int lua_veng_EventListenerAcceleration_create(lua_State* L);

@@ -8,8 +8,8 @@
 // argument that does not read ends the call with no results and no error.
 #include <cstdint>
 
+#include "bindings/auto/experimental/additions.h"
 #include "bindings/auto/experimental/tile_maps.h"
-#include "bindings/lua_module_entries.h"
 #include "engine/tilemap/experimental/TMXLayer.h"
 #include "runtime/HandWritten.h"
 #include "runtime/conversions/ScalarConversions.h"
@@ -40,12 +40,4 @@ int lua_veng_experimental_TMXLayer_getTileGIDAt(lua_State* L) {
     lua_pushnumber(L, gid);
     lua_pushnumber(L, static_cast<std::int32_t>(static_cast<std::uint32_t>(flags)));
     return 2;
-}
-
-int lua_veng_experimental_add_manual(lua_State* L) {
-    if (!L) return 0;
-    static const luaL_Reg methods[] = {{"getTileGIDAt", lua_veng_experimental_TMXLayer_getTileGIDAt},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "ccexp.TMXLayer", methods);
-    return 0;
 }

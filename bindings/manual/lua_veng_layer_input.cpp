@@ -1,7 +1,6 @@
-#include "bindings/manual/lua_veng_layer_input.h"
-
 #include <vector>
 
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/layers.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/EventDispatcher.h"

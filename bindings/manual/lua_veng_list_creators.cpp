@@ -1,7 +1,3 @@
-#include "bindings/manual/lua_veng_list_creators.h"
-
-#include "bindings/manual/lua_veng_list_creator_templates.h"
-
 #include <memory>
 #include <string>
 
@@ -9,10 +5,12 @@
 
 #include "bindings/auto/core/actions_composite.h"
 #include "bindings/auto/core/actions_interval.h"
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/labels.h"
 #include "bindings/auto/core/layers.h"
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/sprite.h"
+#include "bindings/manual/lua_veng_list_creator_templates.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Menu.h"

@@ -1,11 +1,11 @@
 // cc.NavMeshAgent:move, which takes a Lua function called on each update of
-// the move, and the module's hand-written additions.
+// the move.
 #include <unordered_map>
 
 #include <tolua++.h>
 
 #include "bindings/auto/lua_class_names.h"
-#include "bindings/lua_module_entries.h"
+#include "bindings/auto/navmesh/additions.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "runtime/BindingFrame.h"
 #include "runtime/HandWritten.h"
@@ -72,17 +72,5 @@ int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
     }
     if (!readable) binding::raise_invalid_arguments(L, b);
     lua_settop(L, 1);
-    return 1;
-}
-
-int lua_veng_navmesh_NavMeshAgent_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"move", lua_veng_navmesh_NavMeshAgent_move}, {nullptr, nullptr}};
-    binding::add_methods(L, "cc.NavMeshAgent", methods);
-    return 1;
-}
-
-int lua_veng_navmesh_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_navmesh_NavMeshAgent_add_methods(L);
     return 1;
 }

@@ -1,5 +1,3 @@
-#include "bindings/manual/lua_veng_oneshot_callbacks.h"
-
 #include <sys/socket.h>
 
 #include <chrono>
@@ -10,6 +8,7 @@
 
 #include <tolua++.h>
 
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/application.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/texture.h"

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/auto/physics3d/additions.h"
 #include "bindings/auto/physics3d/bodies_shapes.h"
 #include "bindings/auto/physics3d/world_component.h"
 #include "bindings/manual/lua_veng_physics3d_records.h"
@@ -29,6 +30,8 @@ using binding::Form;
 
 // A zero rotation, which the engine takes as none.
 const veng::Quaternion kNoRotation(0, 0, 0, 0);
+
+}  // namespace
 
 // ---- cc.Physics3DComponent
 
@@ -233,8 +236,6 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     return 0;
 }
 
-}  // namespace
-
 void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator()(
     const veng::Physics3DCollisionInfo& info) const {
     // The registry owns the handler; the call uses nothing of it afterwards.
@@ -261,62 +262,5 @@ int lua_veng_physics3d_Physics3DShape_createConvexHull(lua_State* L) {
         if (read) binding::push_result(L, veng::Physics3DShape::createConvexHull(nullptr, count));
     }
     if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
-}
-
-int lua_veng_physics3d_PhysicsSprite3D_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"create", lua_veng_physics3d_PhysicsSprite3D_create},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "cc.PhysicsSprite3D", methods);
-    return 0;
-}
-
-int lua_veng_physics3d_Physics3DRigidBody_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"create", lua_veng_physics3d_Physics3DRigidBody_create},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Physics3DRigidBody", methods);
-    return 0;
-}
-
-int lua_veng_physics3d_Physics3DComponent_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"create", lua_veng_physics3d_Physics3DComponent_create},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Physics3DComponent", methods);
-    return 0;
-}
-
-int lua_veng_physics3d_Physics3DWorld_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {{"rayCast", lua_veng_physics3d_Physics3DWorld_rayCast},
-                                       {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Physics3DWorld", methods);
-    return 0;
-}
-
-int lua_veng_physics3d_Physics3DShape_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"createMesh", lua_veng_physics3d_Physics3DShape_createMesh},
-        {"createHeightfield", lua_veng_physics3d_Physics3DShape_createHeightfield},
-        {"createCompoundShape", lua_veng_physics3d_Physics3DShape_createCompoundShape},
-        {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Physics3DShape", methods);
-    return 0;
-}
-
-int lua_veng_physics3d_Physics3DObject_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setCollisionCallback", lua_veng_physics3d_Physics3DObject_setCollisionCallback},
-        {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Physics3DObject", methods);
-    return 0;
-}
-
-int lua_veng_physics3d_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_physics3d_PhysicsSprite3D_add_methods(L);
-    lua_veng_physics3d_Physics3DRigidBody_add_methods(L);
-    lua_veng_physics3d_Physics3DComponent_add_methods(L);
-    lua_veng_physics3d_Physics3DWorld_add_methods(L);
-    lua_veng_physics3d_Physics3DShape_add_methods(L);
-    lua_veng_physics3d_Physics3DObject_add_methods(L);
     return 1;
 }

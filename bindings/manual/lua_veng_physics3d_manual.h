@@ -1,7 +1,9 @@
 // The hand-written additions of the 3-D physics module: the creators of
 // rigid bodies, components and physics sprites from description tables,
 // the shape creators that take arrays, the world's rayCast and the physics
-// objects' collision callback.
+// objects' collision callback. The module's generated additions entry
+// (lua_veng_physics3d_add_manual, bindings/auto/physics3d/additions.h) sets
+// them.
 #pragma once
 
 struct lua_State;
@@ -9,15 +11,6 @@ struct lua_State;
 namespace veng {
 struct Physics3DCollisionInfo;
 }
-
-// Adds the methods to their generated classes; 0 at once for a null state.
-int lua_veng_physics3d_add_manual(lua_State* L);
-int lua_veng_physics3d_PhysicsSprite3D_add_methods(lua_State* L);
-int lua_veng_physics3d_Physics3DRigidBody_add_methods(lua_State* L);
-int lua_veng_physics3d_Physics3DComponent_add_methods(lua_State* L);
-int lua_veng_physics3d_Physics3DWorld_add_methods(lua_State* L);
-int lua_veng_physics3d_Physics3DShape_add_methods(lua_State* L);
-int lua_veng_physics3d_Physics3DObject_add_methods(lua_State* L);
 
 // What setCollisionCallback hands the engine: the object and the custom
 // `kind` under which the handler registry holds the Lua function (an empty

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "bindings/auto/lua_class_names.h"
+#include "bindings/auto/physics/additions.h"
 #include "bindings/auto/physics/body.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/base/PlainObjects.h"
@@ -427,48 +428,7 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
 }
 
 int lua_veng_physics_add_manual(lua_State* L) {
-    // Rows of classes that are not registered are skipped.
-    static const luaL_Reg body[] = {{"getJoints", lua_veng_physics_PhysicsBody_getJoints},
-                                    {"createPolygon", lua_veng_physics_PhysicsBody_createPolygon},
-                                    {"createEdgeChain", lua_veng_physics_PhysicsBody_createEdgeChain},
-                                    {"createEdgePolygon", lua_veng_physics_PhysicsBody_createEdgePolygon},
-                                    {nullptr, nullptr}};
-    static const luaL_Reg shape[] = {{"recenterPoints", lua_veng_physics_PhysicsShape_recenterPoints},
-                                     {"getPolyonCenter", lua_veng_physics_PhysicsShape_getPolyonCenter},
-                                     {nullptr, nullptr}};
-    static const luaL_Reg box[] = {{"getPoints", lua_veng_physics_PhysicsShapeBox_getPoints},
-                                   {nullptr, nullptr}};
-    static const luaL_Reg edgeBox[] = {{"getPoints", lua_veng_physics_PhysicsShapeEdgeBox_getPoints},
-                                       {nullptr, nullptr}};
-    static const luaL_Reg polygon[] = {
-        {"getPoints", lua_veng_physics_PhysicsShapePolygon_getPoints},
-        {"create", lua_veng_physics_PhysicsShapePolygon_create},
-        {"calculateArea", lua_veng_physics_PhysicsShapePolygon_calculateArea},
-        {"calculateMoment", lua_veng_physics_PhysicsShapePolygon_calculateMoment},
-        {nullptr, nullptr}};
-    static const luaL_Reg edgePolygon[] = {{"getPoints", lua_veng_physics_PhysicsShapeEdgePolygon_getPoints},
-                                           {"create", lua_veng_physics_PhysicsShapeEdgePolygon_create},
-                                           {nullptr, nullptr}};
-    static const luaL_Reg edgeChain[] = {{"getPoints", lua_veng_physics_PhysicsShapeEdgeChain_getPoints},
-                                         {"create", lua_veng_physics_PhysicsShapeEdgeChain_create},
-                                         {nullptr, nullptr}};
-    binding::add_methods(L, "cc.PhysicsBody", body);
-    binding::add_methods(L, "cc.PhysicsShape", shape);
-    binding::add_methods(L, "cc.PhysicsShapeBox", box);
-    binding::add_methods(L, "cc.PhysicsShapeEdgeBox", edgeBox);
-    binding::add_methods(L, "cc.PhysicsShapePolygon", polygon);
-    binding::add_methods(L, "cc.PhysicsShapeEdgePolygon", edgePolygon);
-    binding::add_methods(L, "cc.PhysicsShapeEdgeChain", edgeChain);
-    static const luaL_Reg world[] = {{"getScene", lua_veng_physics_PhysicsWorld_getScene},
-                                     {"queryPoint", lua_veng_physics_PhysicsWorld_queryPoint},
-                                     {"queryRect", lua_veng_physics_PhysicsWorld_queryRect},
-                                     {"rayCast", lua_veng_physics_PhysicsWorld_rayCast},
-                                     {nullptr, nullptr}};
-    binding::add_methods(L, "cc.PhysicsWorld", world);
-    static const luaL_Reg listener[] = {
-        {"registerScriptHandler", lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler},
-        {nullptr, nullptr}};
-    binding::add_methods(L, "cc.EventListenerPhysicsContact", listener);
+    lua_veng_physics_add_fields(L);
     // The debug drawing constants, with the world's methods.
     lua_pushstring(L, "cc.PhysicsWorld");
     lua_rawget(L, LUA_REGISTRYINDEX);

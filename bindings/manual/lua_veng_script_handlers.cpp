@@ -1,10 +1,9 @@
-#include "bindings/manual/lua_veng_script_handlers.h"
-
 #include <memory>
 
 #include <tolua++.h>
 
 #include "bindings/auto/core/actions_base.h"
+#include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/scheduler.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "bindings/auto/spine/additions.h"
 #include "bindings/auto/spine/skeletons.h"
 #include "bindings/manual/LuaSkeletonAnimation.h"
 #include "engine/spine/SkeletonAnimation.h"
@@ -86,6 +87,8 @@ void installListener(spine::SkeletonAnimation* skeleton, int functionId, int typ
             break;
     }
 }
+
+}  // namespace
 
 int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
     const int argc = binding::argument_count(L);
@@ -173,8 +176,6 @@ int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
     return 1;
 }
 
-}  // namespace
-
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,
                                                                         int functionId, int type,
                                                                         int trackIndex, int loopCount,
@@ -202,17 +203,8 @@ int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::S
     return stack->callHandler(functionId, 1);
 }
 
-int lua_veng_spine_SkeletonAnimation_add_methods(lua_State* L) {
+int lua_veng_spine_record_types(lua_State* L) {
     if (!L) return 0;
-    static const luaL_Reg methods[] = {
-        {"create", lua_veng_spine_SkeletonAnimation_create},
-        {"registerSpineEventHandler", lua_veng_spine_SkeletonAnimation_registerSpineEventHandler},
-        {"unregisterSpineEventHandler", lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler},
-        {"setBlendFunc", lua_veng_spine_SkeletonAnimation_setBlendFunc},
-        {"addAnimation", lua_veng_spine_SkeletonAnimation_addAnimation},
-        {"setAnimation", lua_veng_spine_SkeletonAnimation_setAnimation},
-        {nullptr, nullptr}};
-    binding::add_methods(L, kLuaClass, methods);
     record_lua_type<LuaSkeletonAnimation>(L, "SkeletonAnimation", kLuaClass);
     return 0;
 }

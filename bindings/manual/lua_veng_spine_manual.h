@@ -1,5 +1,6 @@
 // The hand-written methods of sp.SkeletonAnimation: create, the event
-// handlers, the two-number setBlendFunc, addAnimation and setAnimation.
+// handlers, the two-number setBlendFunc, addAnimation and setAnimation
+// (declared in bindings/auto/spine/additions.h).
 #pragma once
 
 namespace spine {
@@ -9,10 +10,10 @@ struct Event;
 
 struct lua_State;
 
-// Adds the methods to sp.SkeletonAnimation (skipped when the class is not
-// registered) and maps LuaSkeletonAnimation to it; 0 at once for a null
-// state.
-int lua_veng_spine_SkeletonAnimation_add_methods(lua_State* L);
+// Maps LuaSkeletonAnimation to sp.SkeletonAnimation, whose methods the
+// module's generated additions entry (lua_veng_spine_add_manual) has set; 0
+// at once for a null state.
+int lua_veng_spine_record_types(lua_State* L);
 
 // Delivers one notification of `type` (0 start, 1 end, 2 complete, 3 event)
 // to the function `functionId` as one event table; answers what the call

@@ -2,11 +2,10 @@
 // file their function under a LuaArmatureWrapper with the armature kind, and
 // the script host delivers their events; the timeline's frame callback
 // calls its function itself.
-#include "bindings/manual/lua_veng_studio_manual.h"
-
 #include <memory>
 #include <string>
 
+#include "bindings/auto/studio/additions.h"
 #include "bindings/manual/LuaArmatureWrapper.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/studio/armature/Armature.h"
@@ -182,62 +181,5 @@ int lua_veng_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
     self->setFrameEventCallFunc([handler](veng::Frame* frame) {
         lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(*handler, frame);
     });
-    return 0;
-}
-
-int lua_veng_studio_ArmatureAnimation_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setMovementEventCallFunc", lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc},
-        {"setFrameEventCallFunc", lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "ccs.ArmatureAnimation", methods);
-    return 0;
-}
-
-int lua_veng_studio_ArmatureDataManager_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"addArmatureFileInfoAsync", lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "ccs.ArmatureDataManager", methods);
-    return 0;
-}
-
-int lua_veng_studio_Bone_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setIgnoreMovementBoneData", lua_veng_studio_Bone_setIgnoreMovementBoneData},
-        {"getIgnoreMovementBoneData", lua_veng_studio_Bone_getIgnoreMovementBoneData},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "ccs.Bone", methods);
-    return 0;
-}
-
-int lua_veng_studio_ActionTimelineCache_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"getInstance", lua_veng_studio_ActionTimelineCache_getInstance},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "ccs.ActionTimelineCache", methods);
-    return 0;
-}
-
-int lua_veng_studio_ActionTimeline_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"setFrameEventCallFunc", lua_veng_studio_ActionTimeline_setFrameEventCallFunc},
-        {nullptr, nullptr},
-    };
-    binding::add_methods(L, "ccs.ActionTimeline", methods);
-    return 0;
-}
-
-int lua_veng_studio_add_manual(lua_State* L) {
-    if (!L) return 0;
-    lua_veng_studio_ArmatureAnimation_add_methods(L);
-    lua_veng_studio_ArmatureDataManager_add_methods(L);
-    lua_veng_studio_Bone_add_methods(L);
-    lua_veng_studio_ActionTimelineCache_add_methods(L);
-    lua_veng_studio_ActionTimeline_add_methods(L);
     return 0;
 }

@@ -3,9 +3,11 @@
 #include "script/ScriptTestSupport.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "runtime/DeliveryFrame.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/LuaValueRef.h"
@@ -302,3 +304,44 @@ TEST_F(LuaHandlerTest, AKeptValueBelongsToItsStateAndIsReleasedOnce) {
 }
 
 }  // namespace
+
+// The delivery frame on a state with no host: its slots are made once per
+// state, and its message handler hands an error to the scripts' handler as
+// it stands when the error arrives, or to the report function without one.
+TEST_F(LuaHandlerTest, ADeliveryFrameReadsTheScriptsHandlerWhenAnErrorArrives) {
+    static std::vector<std::string> reported;
+    reported.clear();
+    const lua_CFunction report = [](lua_State* state) {
+        reported.emplace_back(lua_tostring(state, 1));
+        return 0;
+    };
+    lua_State* bare = luaL_newstate();
+    luaL_openlibs(bare);
+    toluafix_open_maps(bare);
+    const DeliverySlots slots = open_delivery_slots(bare, report);
+    const DeliverySlots again = open_delivery_slots(bare, report);
+    EXPECT_EQ(again.messageHandler, slots.messageHandler);
+    EXPECT_EQ(again.tracebackName, slots.tracebackName);
+    EXPECT_NE(open_delivery_slots(L, report).messageHandler, LUA_NOREF) << "the host's state has its own";
+
+    ASSERT_EQ(luaL_loadstring(bare, "error('boom', 0)"), 0);
+    LuaHandler failing = LuaHandler::store(bare, -1);
+    lua_pop(bare, 1);
+    // What the message handler answers is the error the call leaves.
+    auto deliver = [&] {
+        push_delivery_frame(bare, slots.messageHandler, failing.id());
+        EXPECT_NE(lua_pcall(bare, 0, 1, 1), 0);
+        std::string left = lua_tostring(bare, -1) ? lua_tostring(bare, -1) : "";
+        lua_settop(bare, 0);
+        return left;
+    };
+    EXPECT_EQ(deliver(), "boom");
+    EXPECT_EQ(reported, std::vector<std::string>{"boom"});
+
+    ASSERT_EQ(luaL_dostring(bare, "__G__TRACKBACK__ = function(m) return 'seen: ' .. m end"), 0);
+    EXPECT_TRUE(push_script_traceback(bare, slots.tracebackName));
+    lua_pop(bare, 1);
+    EXPECT_EQ(deliver(), "seen: boom");
+    EXPECT_EQ(reported.size(), 1u) << "a script handler takes the error instead of the report";
+    lua_close(bare);
+}

@@ -39,7 +39,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 PROJECT_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 from description import DescriptionError, load_tree  # noqa: E402
-from checks import ConsistencyError, check_modules, fail_on  # noqa: E402
+from checks import ADDITIONS_HEADER, ConsistencyError, check_modules, fail_on  # noqa: E402
 from cpp_types import ENGINE_LUA_MODULE, lua_class_of, qualify, referenced_classes, value_type  # noqa: E402
 import emit_bindings  # noqa: E402
 from emit_standins import emit_standin_header, emit_standin_source, standins_of  # noqa: E402
@@ -79,7 +79,11 @@ def group_outputs(module, group, out_dir, standin_dir, parts):
 
 
 def module_outputs(modules, out_dir):
-    files = [os.path.join(out_dir, module.rel_dir, "module.cpp") for module in modules]
+    files = []
+    for module in modules:
+        files.append(os.path.join(out_dir, module.rel_dir, "module.cpp"))
+        if module.additions_entry:
+            files.append(os.path.join(out_dir, module.rel_dir, ADDITIONS_HEADER + ".h"))
     files.append(os.path.join(out_dir, "lua_class_names.h"))
     return [os.path.normpath(f) for f in files]
 
@@ -261,8 +265,13 @@ def main(argv):
                 write_if_changed(os.path.join(standin_mdir, group.name + ".cpp"),
                                  emit_standin_source(module, group, classes_by_lua, standin_header, source))
         if bindings and (everything or args.modules):
+            additions_header = "%s/%s.h" % (inc_dir, ADDITIONS_HEADER)
+            if module.additions_entry:
+                write_if_changed(os.path.join(mdir, ADDITIONS_HEADER + ".h"),
+                                 emit_bindings.emit_additions_header(module, shown_path(module.path)))
             write_if_changed(os.path.join(mdir, "module.cpp"),
-                             emit_bindings.emit_module_source(module, described, headers, shown_path(module.path)))
+                             emit_bindings.emit_module_source(module, described, headers, shown_path(module.path),
+                                                              additions_header))
     return 0
 
 

@@ -6,6 +6,9 @@ stops on the first run that finds any.
 
 from cpp_types import TOLUA_ARGUMENTS, tolua_result_pusher
 
+# The module header that declares the hand-written fields (additions.h).
+ADDITIONS_HEADER = "additions"
+
 
 class ConsistencyError(Exception):
     pass
@@ -98,6 +101,7 @@ def check_modules(modules, reference_classes):
                 check_additions(cls, names, module.message_style, problems)
             for cls in group.declared_by_hand:
                 check_additions(cls, set(), module.message_style, problems)
+        check_fields(module, problems)
         registered = set(known) | set(module.elsewhere)
         for name in module.order:
             cls = described.get(name)
@@ -132,6 +136,40 @@ def check_additions(cls, row_names, message_style, problems):
         if addition.lua_name in row_names and addition.binding is None:
             problems.append("%s: the addition replaces the generated binding of its table's row: "
                             "name its own in Notes (binding <name>)" % where)
+
+
+def check_fields(module, problems):
+    """The fields tables against the module's additions order: every row is
+    a class with a fields table here, every such class has a row, and no
+    function is set by two rows."""
+    tables = {}
+    for group in module.groups:
+        if group.name == ADDITIONS_HEADER:
+            problems.append("%s: a group may not be called %s: the module's additions take that name"
+                            % (group.path, ADDITIONS_HEADER))
+        for cls in group.classes + group.declared_by_hand:
+            if cls.fields:
+                tables[cls.lua_name] = cls
+    where = "%s:%d" % (module.path, module.additions_line)
+    if module.additions_count is not None and module.additions_count != len(module.additions_order):
+        problems.append("%s: the additions order names %d rows but says %d"
+                        % (where, len(module.additions_order), module.additions_count))
+    for name in module.additions_order:
+        if name not in tables:
+            problems.append("%s: the additions order names %s, which has no fields table in this module"
+                            % (where, name))
+    named = {}
+    for cls in tables.values():
+        if cls.lua_name not in module.additions_order:
+            problems.append("%s:%d: the fields of %s are set by no row: add the class to additions-order in %s"
+                            % (cls.path, cls.fields_line, cls.lua_name, module.path))
+        for field in cls.fields:
+            for function in field.functions:
+                if function in named:
+                    problems.append("%s:%d: %s is named twice (first as %s)"
+                                    % (cls.path, field.line, function, named[function]))
+                else:
+                    named[function] = "%s.%s" % (cls.lua_name, field.lua_name)
 
 
 def check_unregistered_base(cls, registered, described, problems):

@@ -96,6 +96,27 @@ state and the description: `blend_setters::set_factors<veng::Sprite,
 lua_veng_Sprite_setBlendFunc>(L, b)`. The binding is named
 `<native prefix><Class>_<Lua method>` (a new row's as a generated
 constructor's), or as a Notes entry "binding <name>" says.
+
+After a class's tables (its class table, and its additions table if any), a
+line "fields" opens the table of the hand-written functions that the
+module's additions entry sets into the class table:
+
+    fields
+    | Lua name     | Kind      | Function                                           | Notes |
+    |--------------|-----------|----------------------------------------------------|-------|
+    | setBlendFunc | method    | lua_veng_Sprite_setBlendFunc_factors               |       |
+    | rect         | variable  | lua_veng_PolygonInfo_getRect, lua_veng_PolygonInfo_setRect |
+    | .collector   | collector | lua_veng_PolygonInfo_collect                       |       |
+
+Kind is method (the function under its Lua name), variable (a getter and an
+optional setter, in the class's ".get" and ".set" tables) or collector
+(named ".collector"). The rows keep their order; a Lua name may come twice
+(the later one replaces the earlier). The module file names the entry and
+the order of its rows (additions-entry, additions-rows, additions-order;
+see ADDITIONS_KEYS); the generator writes the tables, a function
+<native prefix><Class>_add_methods per class, the rows and the entry into
+the module registration, and declares them with the functions the fields
+name in the module's additions.h.
 """
 
 import os
@@ -201,6 +222,21 @@ class Addition:
         return "%s<%s, %s(L, b)" % (name, cpp_class, rest)
 
 
+class Field:
+    """A row of a class's fields table: a hand-written lua_CFunction (two for
+    a variable) that the module's additions entry sets into the class table."""
+
+    KINDS = ("method", "variable", "collector")
+    COLLECTOR_NAME = ".collector"
+
+    def __init__(self, lua_name, kind, functions, notes, line):
+        self.lua_name = lua_name
+        self.kind = kind
+        self.functions = functions      # [function], or [getter] / [getter, setter] for a variable
+        self.notes = notes
+        self.line = line
+
+
 THROUGH_RE = re.compile(r"^[A-Za-z_][\w:]*(<.*>)?$")
 
 
@@ -212,6 +248,8 @@ class Class:
         self.line = line
         self.methods = []
         self.additions = []
+        self.fields = []                # the hand-written fields the additions entry sets
+        self.fields_line = None
         self.hand_written_engine = False
         self.is_ref = True
         self.lua_owned = False
@@ -276,6 +314,14 @@ class Module:
         self.word = None                # "studio": names the bindings, registration and entry
         self.renamed_after_engine = False
         self.entry = None               # (entry function, [calls in order], line) or None
+        # The hand-written fields: the entry that sets them, class by class
+        # in this order (a class may come more than once), and the function
+        # that lists those rows, if any.
+        self.additions_entry = None
+        self.additions_rows = None
+        self.additions_order = []
+        self.additions_count = None
+        self.additions_line = 0
 
 
     def classes_namespace(self):
@@ -391,13 +437,36 @@ def parse_addition(cells, path, number):
     return Addition(lua_name, form, through, count_value, notes, number)
 
 
+IDENT_RE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
+
+
+def parse_field(cells, path, number):
+    if len(cells) not in (3, 4):
+        raise DescriptionError(path, number, "a fields row has 3 or 4 cells, found %d" % len(cells))
+    lua_name, kind, functions = cells[:3]
+    notes = cells[3] if len(cells) == 4 else ""
+    if kind not in Field.KINDS:
+        raise DescriptionError(path, number, "kind %r is none of %s" % (kind, ", ".join(Field.KINDS)))
+    names = [f.strip() for f in functions.split(",")]
+    if not all(IDENT_RE.match(n) for n in names):
+        raise DescriptionError(path, number, "functions %r are not C function names separated by commas"
+                               % functions)
+    wanted = {"method": (1,), "variable": (1, 2), "collector": (1,)}[kind]
+    if len(names) not in wanted:
+        raise DescriptionError(path, number, "a %s names %s function%s"
+                               % (kind, " or ".join(str(n) for n in wanted), "" if wanted == (1,) else "s"))
+    if (kind == "collector") != (lua_name == Field.COLLECTOR_NAME):
+        raise DescriptionError(path, number, "the collector, and only it, is named %s" % Field.COLLECTOR_NAME)
+    return Field(lua_name, kind, names, notes, number)
+
+
 CLASS_RE = re.compile(r"^class\s+([A-Za-z_][\w.]*)\s*(?::\s*([A-Za-z_][\w.]*))?\s*((?:\[[^\]]*\]\s*)*)$")
 
 
 def parse_group(path, module_dir):
     group = Group(path, module_dir)
     current = None
-    in_additions = False
+    table = None        # the table the rows belong to: "methods", "additions" or "fields"
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
     for number, raw in enumerate(lines, 1):
@@ -409,10 +478,13 @@ def parse_group(path, module_dir):
             if current is None:
                 raise DescriptionError(path, number, "table row outside a class")
             cells = table_cells(stripped)
-            if cells[0] in ("Lua method",) or set(cells[0]) <= set("-: "):
+            if cells[0] in ("Lua method", "Lua name") or set(cells[0]) <= set("-: "):
                 continue
-            if in_additions:
+            if table == "additions":
                 current.additions.append(parse_addition(cells, path, number))
+                continue
+            if table == "fields":
+                current.fields.append(parse_field(cells, path, number))
                 continue
             if len(cells) not in (5, 6):
                 raise DescriptionError(path, number, "a row has 5 or 6 cells, found %d" % len(cells))
@@ -438,7 +510,7 @@ def parse_group(path, module_dir):
                 flat.extend(x.strip() for x in o.split(",") if x.strip())
             current = Class(m.group(1), m.group(2), flat, path, number)
             group.classes.append(current)
-            in_additions = False
+            table = "methods"
         elif stripped.split()[0] == "additions":
             words = stripped.split()
             if len(words) == 4 and words[1] == "for":
@@ -446,13 +518,18 @@ def parse_group(path, module_dir):
                 # of its table that are additions.
                 current = Class(words[2], None, ["engine: hand-written"], path, number)
                 group.declared_by_hand.append(current)
-            elif current is None or in_additions:
+            elif current is None or table != "methods":
                 raise DescriptionError(path, number, "an additions table follows its class's table")
             elif len(words) != 2:
                 raise DescriptionError(path, number, "additions names the header of their templates")
             if words[-1] not in group.source_includes:
                 group.source_includes.append(words[-1])
-            in_additions = True
+            table = "additions"
+        elif stripped == "fields":
+            if current is None or table == "fields":
+                raise DescriptionError(path, number, "a fields table follows its class's tables")
+            current.fields_line = number
+            table = "fields"
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % stripped)
     return group
@@ -474,6 +551,17 @@ MESSAGE_STYLES = ("engine", "tolua")
 #                                      the module entry: while "_G" is a
 #                                      table it makes these calls, in order
 WORD_MODULE_KEYS = ("word", "renamed-bindings", "entry")
+
+# The keys of a module whose classes receive hand-written fields (the
+# "fields" tables of its groups):
+#     additions-entry lua_veng_add_manual   the function that sets them, row
+#                                           by row, into the class tables
+#     additions-rows manual::rows           a function that lists those rows
+#                                           (optional)
+#     additions-order 54: cc.Node, ...      the rows: a class whose fields are
+#                                           set, in order (one may come twice)
+ADDITIONS_KEYS = ("additions-entry", "additions-rows", "additions-order")
+QUALIFIED_RE = re.compile(r"^[A-Za-z_]\w*(::[A-Za-z_]\w*)*$")
 
 
 def parse_word_module_key(module, key, value, path, number):
@@ -504,19 +592,29 @@ def apply_module_word(module):
         module.registration = "lua_veng_%s_define_classes" % module.word
 
 
+def counted_list(value, path, number, form):
+    """(count, names) of "<count>: a, b, ..." (the names may go on over the
+    following lines)."""
+    m = re.match(r"^(\d+)\s*:\s*(.*)$", value)
+    if not m:
+        raise DescriptionError(path, number, form)
+    return int(m.group(1)), [x.strip() for x in m.group(2).split(",") if x.strip()]
+
+
 def parse_module(path):
     module = Module(path)
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    in_order = False
+    in_order = None     # the list that continuation lines extend
+    keys = re.compile(r"^(%s)\b" % "|".join(MODULE_KEYS + WORD_MODULE_KEYS + ADDITIONS_KEYS))
     for number, raw in enumerate(lines, 1):
         line = strip_comment(raw).strip()
         if not line:
             continue
-        if in_order and not re.match(r"^(%s)\b" % "|".join(MODULE_KEYS + WORD_MODULE_KEYS), line):
-            module.order.extend(x.strip() for x in line.split(",") if x.strip())
+        if in_order is not None and not keys.match(line):
+            in_order.extend(x.strip() for x in line.split(",") if x.strip())
             continue
-        in_order = False
+        in_order = None
         key, _, value = line.partition(" ")
         value = value.strip()
         if key == "module":
@@ -545,16 +643,31 @@ def parse_module(path):
         elif key in WORD_MODULE_KEYS:
             parse_word_module_key(module, key, value, path, number)
         elif key == "order":
-            m = re.match(r"^(\d+)\s*:\s*(.*)$", value)
-            if not m:
-                raise DescriptionError(path, number, "order line must read: order <count>: a, b, ...")
-            module.order_count = int(m.group(1))
+            module.order_count, names = counted_list(value, path, number,
+                                                     "order line must read: order <count>: a, b, ...")
             module.order_line = number
-            module.order.extend(x.strip() for x in m.group(2).split(",") if x.strip())
-            in_order = True
+            module.order.extend(names)
+            in_order = module.order
+        elif key in ("additions-entry", "additions-rows"):
+            if not QUALIFIED_RE.match(value) or (key == "additions-entry" and "::" in value):
+                raise DescriptionError(path, number, "%s names a function" % key)
+            if key == "additions-entry":
+                module.additions_entry = value
+            else:
+                module.additions_rows = value
+        elif key == "additions-order":
+            module.additions_count, names = counted_list(
+                value, path, number, "additions-order reads: additions-order <count>: a, b, ...")
+            module.additions_line = number
+            module.additions_order.extend(names)
+            in_order = module.additions_order
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % line)
     apply_module_word(module)
+    if bool(module.additions_entry) != bool(module.additions_order) or (module.additions_rows
+                                                                         and not module.additions_entry):
+        raise DescriptionError(path, module.additions_line or 1,
+                               "additions-entry and additions-order come together (additions-rows with them)")
     if not module.name or not module.registration:
         raise DescriptionError(path, 1, "a module file names its module and its registration function")
     return module

@@ -210,9 +210,12 @@ def emit_group_source(module, group, header_include, source):
     return "\n".join(out)
 
 
-def emit_module_source(module, described, group_headers, source):
+def emit_module_source(module, described, group_headers, source, additions_header=None):
+    """`additions_header`: the module's additions.h, when its groups have
+    fields tables."""
     out = [HEADER_NOTE % source]
-    for h in group_headers + module.includes:
+    extra = [additions_header, FIELDS_INCLUDE] if module.additions_entry else []
+    for h in group_headers + module.includes + extra:
         out.append('#include "%s"' % h)
     if module.name == "global":
         # Each class declares itself in the global table.
@@ -232,8 +235,111 @@ def emit_module_source(module, described, group_headers, source):
         if cls is not None:
             out.append("    %s(L);" % define_class_name(module, cls))
     out += ["    tolua_endmodule(L);", "    lua_pop(L, 1);", "    return 1;", "}", ""]
+    if module.additions_entry:
+        out += emit_additions(module)
     out += emit_module_entry(module)
     return "\n".join(out)
+
+
+# Declares manual::Field, manual::Row and manual::add_fields, which the
+# additions' tables and functions use.
+FIELDS_INCLUDE = "bindings/manual/lua_veng_manual.h"
+FIELD_KINDS = {"method": "Method", "variable": "Variable", "collector": "Collector"}
+
+
+def addition_function_name(module, cls):
+    return "%s%s_add_methods" % (module.native_prefix, cls.plain_name)
+
+
+def fields_table_name(cls):
+    return "k%sFields" % cls.plain_name
+
+
+def classes_with_fields(module):
+    """The classes of the module's fields tables, in additions order."""
+    tables = {cls.lua_name: cls for group in module.groups for cls in group.classes + group.declared_by_hand
+              if cls.fields}
+    out = []
+    for name in module.additions_order:
+        if name in tables and tables[name] not in out:
+            out.append(tables[name])
+    return out
+
+
+def group_declared_functions(module):
+    """Every lua_CFunction that a group header of the module declares."""
+    names = set()
+    for group in module.groups:
+        for cls in group.classes:
+            names.update(native_name(module, cls, method) for method in cls.methods)
+        for cls in group.classes + group.declared_by_hand:
+            names.update(addition_name(module, cls, addition) for addition in cls.additions)
+    return names
+
+
+def emit_additions_header(module, source):
+    """Declares the additions' functions and the hand-written functions their
+    fields name, those that no group header declares (the bodies written by
+    hand include this header)."""
+    out = [HEADER_NOTE % source, "#pragma once", "", "struct lua_State;", ""]
+    out.append("// What %s sets, class by class." % module.additions_entry)
+    out.append("int %s(lua_State* L);" % module.additions_entry)
+    classes = classes_with_fields(module)
+    out += ["void %s(lua_State* L);" % addition_function_name(module, cls) for cls in classes]
+    declared = group_declared_functions(module)
+    for cls in classes:
+        out += ["", "// %s" % cls.lua_name]
+        for field in cls.fields:
+            for function in field.functions:
+                if function not in declared:
+                    declared.add(function)
+                    out.append("int %s(lua_State* L);" % function)
+    return "\n".join(out) + "\n"
+
+
+def emit_field(field):
+    kind = FIELD_KINDS[field.kind]
+    setter = field.functions[1] if len(field.functions) > 1 else "nullptr"
+    return '    {manual::Field::Kind::%s, "%s", %s, %s},' % (kind, field.lua_name, field.functions[0], setter)
+
+
+def additions_namespace(module):
+    """Where a module's fields tables and rows live: named after its entry,
+    so two modules' tables never meet when their sources are compiled as one."""
+    return "%s_fields" % module.additions_entry
+
+
+def emit_additions(module):
+    """The fields tables, the named function of each class, the rows in
+    order and the entry that runs them."""
+    classes = classes_with_fields(module)
+    ns = additions_namespace(module)
+    out = ["namespace %s {" % ns, ""]
+    for cls in classes:
+        out.append("const manual::Field %s[] = {" % fields_table_name(cls))
+        out += [emit_field(field) for field in cls.fields]
+        out += ["    {},", "};", ""]
+    out.append("const manual::Row kRows[] = {")
+    for name in module.additions_order:
+        cls = next(c for c in classes if c.lua_name == name)
+        out.append('    {"%s", %s, %s},' % (name, addition_function_name(module, cls), fields_table_name(cls)))
+    out += ["};", "", "}  // namespace %s" % ns, ""]
+    for cls in classes:
+        out += ["void %s(lua_State* L) { manual::add_fields(L, \"%s\", %s::%s); }"
+                % (addition_function_name(module, cls), cls.lua_name, ns, fields_table_name(cls)), ""]
+    if module.additions_rows:
+        namespace, _, function = module.additions_rows.rpartition("::")
+        body = ["const manual::Row* %s(std::size_t* count) {" % function,
+                "    if (count) *count = sizeof %s::kRows / sizeof %s::kRows[0];" % (ns, ns),
+                "    return %s::kRows;" % ns, "}"]
+        out += (["namespace %s {" % namespace, ""] + body + ["", "}  // namespace %s" % namespace]
+                if namespace else body)
+        out.append("")
+    out += ["int %s(lua_State* L) {" % module.additions_entry,
+            "    if (!L) return 0;",
+            "    for (const manual::Row& r : %s::kRows) r.add(L);" % ns,
+            "    return 0;", "}", ""]
+    return out
 
 
 def emit_module_entry(module):
