@@ -45,6 +45,13 @@ int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
     return 1;
 }
 
+// Files `function` as the listener's focus handler and sets the callback
+// that calls it by its id (the registry owns the function).
+void fileFocusHandler(ScriptHandlerMgr& handlers, veng::EventListenerFocus* listener, LuaHandler function) {
+    listener->onFocusChanged = focusCallable(function.id());
+    handlers.setHandler(listener, std::move(function), veng::HANDLER_FOCUS);
+}
+
 int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", registerScriptHandler,
                         binding::Form::HandWritten, 1);
@@ -57,9 +64,7 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
         self->onFocusChanged = nullptr;
         return 0;
     }
-    // The callable calls the function by its id; the registry owns it.
-    self->onFocusChanged = focusCallable(function.id());
-    handlers.setHandler(self, std::move(function), veng::HANDLER_FOCUS);
+    fileFocusHandler(handlers, self, std::move(function));
     return 0;
 }
 
@@ -75,10 +80,7 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
     if (const LuaHandler* source = handlers.handler(self, veng::HANDLER_FOCUS)) {
         LuaHandler function = source->duplicate();
-        if (function) {
-            copy->onFocusChanged = focusCallable(function.id());
-            handlers.setHandler(copy, std::move(function), veng::HANDLER_FOCUS);
-        }
+        if (function) fileFocusHandler(handlers, copy, std::move(function));
     }
     push_object_to_lua(L, "cc.EventListenerFocus", copy);
     return 1;
