@@ -38,14 +38,16 @@ CNetStream* textWriter(lua_State* L, const char* function) {
 }
 
 // A number write: the number narrowed to the write's type, answered with
-// the bytes written.
-template <class V, class Narrow>
-int write_number(lua_State* L, const char* function, int (CNetStream::*write)(V), Narrow narrow) {
+// the bytes written. The write and the narrowing are template arguments, so
+// each binding calls them directly, as a written-out one would.
+template <auto write, auto narrow>
+int write_number(lua_State* L, const char* function) {
     CNetStream* self = numberWriter(L, function);
     return push_number(L, (self->*write)(narrow(lua_tonumber(L, 2))));
 }
 
-int write_text(lua_State* L, const char* function, int (CNetStream::*write)(const char*)) {
+template <auto write>
+int write_text(lua_State* L, const char* function) {
     CNetStream* self = textWriter(L, function);
     return push_number(L, (self->*write)(tolua_text(L, 2)));
 }
@@ -56,32 +58,32 @@ uint16_t low_16_bits(double value) { return static_cast<uint16_t>(luaconv::to_in
 }  // namespace
 
 int lua_CNetStream_writeLongT(lua_State* L) {
-    return write_number(L, "writeLongT", &CNetStream::writeLongT, CLong::truncateToInt64);
+    return write_number<&CNetStream::writeLongT, CLong::truncateToInt64>(L, "writeLongT");
 }
 
 int lua_CNetStream_writeInt(lua_State* L) {
-    return write_number(L, "writeInt", &CNetStream::writeInt, luaconv::to_int32);
+    return write_number<&CNetStream::writeInt, luaconv::to_int32>(L, "writeInt");
 }
 
 int lua_CNetStream_writeShort(lua_State* L) {
-    return write_number(L, "writeShort", &CNetStream::writeShort, low_16_bits);
+    return write_number<&CNetStream::writeShort, low_16_bits>(L, "writeShort");
 }
 
 int lua_CNetStream_writeFloat(lua_State* L) {
-    return write_number(L, "writeFloat", &CNetStream::writeFloat, luaconv::to_float);
+    return write_number<&CNetStream::writeFloat, luaconv::to_float>(L, "writeFloat");
 }
 
 int lua_CNetStream_writeDouble(lua_State* L) {
-    return write_number(L, "writeDouble", &CNetStream::writeDouble, as_read);
+    return write_number<&CNetStream::writeDouble, as_read>(L, "writeDouble");
 }
 
 int lua_CNetStream_writeByte(lua_State* L) {
-    return write_number(L, "writeByte", &CNetStream::writeByte, luaconv::to_int32);
+    return write_number<&CNetStream::writeByte, luaconv::to_int32>(L, "writeByte");
 }
 
-int lua_CNetStream_writeString(lua_State* L) { return write_text(L, "writeString", &CNetStream::writeString); }
+int lua_CNetStream_writeString(lua_State* L) { return write_text<&CNetStream::writeString>(L, "writeString"); }
 
-int lua_CNetStream_writeLong(lua_State* L) { return write_text(L, "writeLong", &CNetStream::writeLong); }
+int lua_CNetStream_writeLong(lua_State* L) { return write_text<&CNetStream::writeLong>(L, "writeLong"); }
 
 int lua_CNetStream_readLongT(lua_State* L) { return push_number(L, reader(L, "readLongT")->readLongT()); }
 

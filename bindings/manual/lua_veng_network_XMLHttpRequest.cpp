@@ -64,8 +64,8 @@ std::string textAt(lua_State* L, int index) {
 // ---- properties ----
 
 // A property's value as its getter gives it.
-template <class V>
-int get(lua_State* L, const char* getterName, V (Request::*getter)() const) {
+template <auto getter>
+int get(lua_State* L, const char* getterName) {
     binding::push_result(L, (selfOf(L, getterName)->*getter)());  // a text up to a zero byte
     return 1;
 }
@@ -74,6 +74,13 @@ int get(lua_State* L, const char* getterName, V (Request::*getter)() const) {
 // value as its truth.
 template <class V>
 V propertyValueAt(lua_State* L, int index);
+
+template <class Setter>
+struct SetterValue;
+template <class V>
+struct SetterValue<void (Request::*)(V)> {
+    using type = V;
+};
 template <>
 int propertyValueAt<int>(lua_State* L, int index) {
     return luaconv::to_int32(lua_tonumber(L, index));
@@ -87,23 +94,23 @@ bool propertyValueAt<bool>(lua_State* L, int index) {
     return lua_toboolean(L, index) != 0;
 }
 
-template <class V>
-int set(lua_State* L, const char* setterName, void (Request::*setter)(V)) {
+template <auto setter>
+int set(lua_State* L, const char* setterName) {
     Request* self = selfOf(L, setterName);
     binding::check_method_of_class_count(L, setterName, kClassName, 1);
-    (self->*setter)(propertyValueAt<V>(L, 2));
+    (self->*setter)(propertyValueAt<typename SetterValue<decltype(setter)>::type>(L, 2));
     return 0;
 }
 
-int getResponseType(lua_State* L) { return get(L, "getResponseType", &Request::responseType); }
-int setResponseType(lua_State* L) { return set(L, "setResponseType", &Request::setResponseType); }
-int getWithCredentials(lua_State* L) { return get(L, "getWithCredentials", &Request::withCredentials); }
-int setWithCredentials(lua_State* L) { return set(L, "setWithCredentials", &Request::setWithCredentials); }
-int getTimeout(lua_State* L) { return get(L, "getTimeout", &Request::timeout); }
-int setTimeout(lua_State* L) { return set(L, "setTimeout", &Request::setTimeout); }
-int getReadyState(lua_State* L) { return get(L, "getReadyState", &Request::readyState); }
-int getStatus(lua_State* L) { return get(L, "getStatus", &Request::status); }
-int getStatusText(lua_State* L) { return get(L, "getStatusText", &Request::statusText); }
+int getResponseType(lua_State* L) { return get<&Request::responseType>(L, "getResponseType"); }
+int setResponseType(lua_State* L) { return set<&Request::setResponseType>(L, "setResponseType"); }
+int getWithCredentials(lua_State* L) { return get<&Request::withCredentials>(L, "getWithCredentials"); }
+int setWithCredentials(lua_State* L) { return set<&Request::setWithCredentials>(L, "setWithCredentials"); }
+int getTimeout(lua_State* L) { return get<&Request::timeout>(L, "getTimeout"); }
+int setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout"); }
+int getReadyState(lua_State* L) { return get<&Request::readyState>(L, "getReadyState"); }
+int getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
+int getStatusText(lua_State* L) { return get<&Request::statusText>(L, "getStatusText"); }
 
 int pushResponseData(lua_State* L, const Request* self) {
     lua_pushlstring(L, self->responseData().data(), self->dataSize());
