@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "runtime/ClassMetatables.h"
 #include "runtime/tolua_fix.h"
 
 namespace binding {
@@ -329,6 +330,10 @@ void add_methods(lua_State* L, const char* luaClass, const luaL_Reg* methods) {
 
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables) {
+    int methodCount = 0;
+    while (methods[methodCount].name) ++methodCount;
+    make_class_metatables(L, luaName, luaBase, methodCount, variables && variables->name,
+                          collector != nullptr);
     tolua_usertype(L, luaName);
     tolua_cclass(L, plainName, luaName, luaBase, collector);
     tolua_beginmodule(L, plainName);

@@ -1,5 +1,7 @@
 #include "runtime/ToluaStyle.h"
 
+#include "runtime/ClassMetatables.h"
+
 #include "runtime/tolua_fix.h"
 
 namespace binding {
@@ -149,6 +151,10 @@ void push_new_object(lua_State* L, void* object, const char* luaClass, bool coll
 void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase, lua_CFunction collector,
                          const luaL_Reg* methods, const luaL_Reg* more) {
     tolua_open(L);
+    int methodCount = 0;
+    for (const luaL_Reg* list : {methods, more})
+        for (const luaL_Reg* m = list; m && m->name; ++m) ++methodCount;
+    make_class_metatables(L, luaClass, luaBase, methodCount, false, collector != nullptr);
     tolua_usertype(L, luaClass);
     if (luaBase && *luaBase) tolua_usertype(L, luaBase);
     tolua_module(L, nullptr, 0);

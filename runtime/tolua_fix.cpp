@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/base/Ref.h"
+#include "runtime/ClassMetatables.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/LuaTypeNames.h"
 
@@ -500,28 +501,44 @@ void pushCheckedEntries(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// The checked entries as a batch of guards reads them: the entries table on
+// the stack and the library's handlers it holds, compared by their C
+// function.
+struct CheckedEntries {
+    int index = 0;  // 0 when the library has not opened
+    lua_CFunction library[3] = {};
+};
+
+// Pushes the state's checked entries and reads them; pop them when done.
+CheckedEntries openCheckedEntries(lua_State* L) {
+    CheckedEntries entries;
+    pushCheckedEntries(L);
+    if (!lua_istable(L, -1)) return entries;
+    entries.index = lua_gettop(L);
+    for (int event = 0; event < 3; ++event) {
+        lua_rawgeti(L, entries.index, event + 1);
+        entries.library[event] = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+    }
+    return entries;
+}
+
 // Replaces, in the metatable at `mtIndex`, each library handler of the
 // checked events by its checked entry.
-void guardMetatable(lua_State* L, int mtIndex) {
+void guardMetatable(lua_State* L, int mtIndex, const CheckedEntries& entries) {
+    if (!entries.index) return;
     mtIndex = lua_absindex_compat(L, mtIndex);
-    pushCheckedEntries(L);
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    const int entries = lua_gettop(L);
     for (int event = 0; event < 3; ++event) {
-        lua_rawgeti(L, entries, event + 1);  // library
-        lua_rawgeti(L, entries, event + 7);
-        lua_rawget(L, mtIndex);  // library present
-        const bool isLibrary = lua_iscfunction(L, -1) && lua_tocfunction(L, -1) == lua_tocfunction(L, -2);
-        lua_pop(L, 2);
+        if (!entries.library[event]) continue;
+        lua_rawgeti(L, entries.index, event + 7);
+        lua_rawget(L, mtIndex);  // present
+        const bool isLibrary = lua_tocfunction(L, -1) == entries.library[event];
+        lua_pop(L, 1);
         if (!isLibrary) continue;
-        lua_rawgeti(L, entries, event + 7);
-        lua_rawgeti(L, entries, event + 4);
+        lua_rawgeti(L, entries.index, event + 7);
+        lua_rawgeti(L, entries.index, event + 4);
         lua_rawset(L, mtIndex);
     }
-    lua_pop(L, 1);
 }
 
 // Calls the library's function (upvalue 1) with copies of the arguments, so
@@ -692,17 +709,19 @@ void replaceToluaFunction(lua_State* L, const char* name, lua_CFunction checked)
 }  // namespace
 
 void toluafix_guard_class(lua_State* L, const char* luaClass) {
+    const CheckedEntries entries = openCheckedEntries(L);
     luaL_getmetatable(L, luaClass);
-    if (lua_istable(L, -1)) guardMetatable(L, -1);
+    if (lua_istable(L, -1)) guardMetatable(L, -1, entries);
     lua_pop(L, 1);
     // Its const twin, which tolua++ declares with it.
-    lua_pushfstring(L, "const %s", luaClass);
+    binding::push_const_class_name(L, luaClass);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) guardMetatable(L, -1);
-    lua_pop(L, 1);
+    if (lua_istable(L, -1)) guardMetatable(L, -1, entries);
+    lua_pop(L, 2);
 }
 
 void toluafix_guard_classes(lua_State* L) {
+    const CheckedEntries entries = openCheckedEntries(L);
     // Every class metatable is registered both ways: registry[name] = mt
     // and registry[mt] = name. The common class goes last: it is where the
     // library's handlers are read from.
@@ -713,13 +732,14 @@ void toluafix_guard_classes(lua_State* L) {
             lua_rawget(L, LUA_REGISTRYINDEX);
             const bool isClass = lua_rawequal(L, -1, -3) != 0;
             lua_pop(L, 1);
-            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0) guardMetatable(L, -1);
+            if (isClass && std::strcmp(lua_tostring(L, -2), kCommonClass) != 0)
+                guardMetatable(L, -1, entries);
         }
         lua_pop(L, 1);
     }
     pushRegistryTable(L, kCommonClass);
-    if (lua_istable(L, -1)) guardMetatable(L, -1);
-    lua_pop(L, 1);
+    if (lua_istable(L, -1)) guardMetatable(L, -1, entries);
+    lua_pop(L, 2);
 }
 
 void toluafix_match_metatable(lua_State* L, int index) {

@@ -12,6 +12,7 @@
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
 #include "engine/platform/FileUtils.h"
+#include "runtime/CollectorPause.h"
 #include "runtime/DeliveryFrame.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
@@ -159,6 +160,7 @@ bool LuaStack::openState() {
     const std::shared_ptr<LuaStateLink>& link = LuaRuntime::of(_state).link();
     link->state = _state;
     link->caller = this;
+    const binding::CollectorPause registering(_state);
     luaL_openlibs(_state);
     toluafix_open_maps(_state);
     // tolua++'s opener with the host's additions, ahead of any registration

@@ -3,6 +3,7 @@
 #include "app/CGamePackge.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/veng.h"
+#include "runtime/CollectorPause.h"
 #include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptKey.h"
@@ -38,17 +39,19 @@ bool AppDelegate::launch() {
     veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
     LuaStack* stack = engine->luaStack();
     lua_State* L = stack->luaState();
+    {
+        const binding::CollectorPause registering(L);
+        for (Registration open : engineModules()) open(L);
 
-    for (Registration open : engineModules()) open(L);
+        const std::string key = scriptKey();
+        stack->setChunkCipher(
+            reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()),
+            reinterpret_cast<const unsigned char*>(kScriptSign), static_cast<int>(std::strlen(kScriptSign)));
 
-    const std::string key = scriptKey();
-    stack->setChunkCipher(reinterpret_cast<const unsigned char*>(key.data()), static_cast<int>(key.size()),
-                          reinterpret_cast<const unsigned char*>(kScriptSign),
-                          static_cast<int>(std::strlen(kScriptSign)));
-
-    for (Registration define : clientClasses()) define(L);
-    // Every class now registered gets the host's checked class events.
-    toluafix_guard_classes(L);
+        for (Registration define : clientClasses()) define(L);
+        // Every class now registered gets the host's checked class events.
+        toluafix_guard_classes(L);
+    }
 
     CGamePackge::getInstance()->LoadPackge("extern.pkg", "");
     return engine->runFile("platform/main.lua") == 0;
