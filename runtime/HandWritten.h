@@ -44,6 +44,12 @@ inline void check_count(lua_State* L, const Binding& b, int most = -1) {
     check_count_between(L, b, b.expected, most < b.expected ? b.expected : most);
 }
 
+// Raises the wrong-count error of the binding's form unless at least
+// `b.expected` arguments follow argument 1 (a list of any length).
+inline void check_count_at_least(lua_State* L, const Binding& b) {
+    check_count_between(L, b, b.expected, argument_count(L));
+}
+
 // The count tests of the older hand-written classes' messages (Messages.h):
 // each raises its message unless exactly `expected` arguments follow self.
 inline void check_method_of_class_count(lua_State* L, const char* method, const char* className,
@@ -60,6 +66,45 @@ inline void check_function_of_class_count(lua_State* L, const char* luaName, con
                                           int expected) {
     const int argc = argument_count(L);
     if (argc != expected) raise_function_of_class_count(L, luaName, className, argc, expected);
+}
+
+// The parameter list of an engine function, member or not, as one of the
+// frame's argument lists.
+template <class F>
+struct EngineParameters;
+template <class R, class... P>
+struct EngineParameters<R (*)(P...)> {
+    template <class CallRules, class EngineCall>
+    static bool list(CallRules& c, EngineCall&& engineCall) {
+        return c.template list<P...>(engineCall);
+    }
+};
+template <class C, class R, class... P>
+struct EngineParameters<R (C::*)(P...)> : EngineParameters<R (*)(P...)> {};
+template <class C, class R, class... P>
+struct EngineParameters<R (C::*)(P...) const> : EngineParameters<R (*)(P...)> {};
+
+// A call whose void engine functions return nothing instead of self; an
+// unreadable value still raises invalid arguments.
+using NoResultCall = BasicCall<Unreadable::Raises, VoidResult::Nothing>;
+
+// obj:m(...) of a hand-written addition that calls the one engine member
+// `member`: the arguments are read by the member's own parameter types,
+// under the call rules given (the frame's by default).
+template <class T, auto member, class CallRules = Call>
+int engine_method(lua_State* L, const Binding& b) {
+    return method<T, CallRules>(L, b, [](CallRules& c, T* self) {
+        return EngineParameters<decltype(member)>::list(c, [&](auto&&... a) { return (self->*member)(a...); });
+    });
+}
+
+// cc.X:m(...) of a hand-written addition that calls the static `function`
+// of the class T.
+template <class T, auto function>
+int engine_function(lua_State* L, const Binding& b) {
+    return call(L, b, [](Call& c) {
+        return EngineParameters<decltype(function)>::list(c, [](auto&&... a) { return function(a...); });
+    });
 }
 
 // Adds hand-written methods to the class table of the registered Lua class

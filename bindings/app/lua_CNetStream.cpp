@@ -37,47 +37,53 @@ CNetStream* textWriter(lua_State* L, const char* function) {
     return self ? self : tolua_self_text<CNetStream>(L, function);
 }
 
+// A number write: the number narrowed to the write's type, answered with
+// the bytes written. The write and the narrowing are template arguments, so
+// each binding calls them directly, as a written-out one would.
+template <auto write, auto narrow>
+int write_number(lua_State* L, const char* function) {
+    CNetStream* self = numberWriter(L, function);
+    return push_number(L, (self->*write)(narrow(lua_tonumber(L, 2))));
+}
+
+template <auto write>
+int write_text(lua_State* L, const char* function) {
+    CNetStream* self = textWriter(L, function);
+    return push_number(L, (self->*write)(tolua_text(L, 2)));
+}
+
+double as_read(double value) { return value; }
+uint16_t low_16_bits(double value) { return static_cast<uint16_t>(luaconv::to_int32(value)); }
+
 }  // namespace
 
 int lua_CNetStream_writeLongT(lua_State* L) {
-    CNetStream* self = numberWriter(L, "writeLongT");
-    return push_number(L, self->writeLongT(CLong::truncateToInt64(lua_tonumber(L, 2))));
+    return write_number<&CNetStream::writeLongT, CLong::truncateToInt64>(L, "writeLongT");
 }
 
 int lua_CNetStream_writeInt(lua_State* L) {
-    CNetStream* self = numberWriter(L, "writeInt");
-    return push_number(L, self->writeInt(luaconv::to_int32(lua_tonumber(L, 2))));
+    return write_number<&CNetStream::writeInt, luaconv::to_int32>(L, "writeInt");
 }
 
 int lua_CNetStream_writeShort(lua_State* L) {
-    CNetStream* self = numberWriter(L, "writeShort");
-    return push_number(L, self->writeShort(static_cast<uint16_t>(luaconv::to_int32(lua_tonumber(L, 2)))));
+    return write_number<&CNetStream::writeShort, low_16_bits>(L, "writeShort");
 }
 
 int lua_CNetStream_writeFloat(lua_State* L) {
-    CNetStream* self = numberWriter(L, "writeFloat");
-    return push_number(L, self->writeFloat(luaconv::to_float(lua_tonumber(L, 2))));
+    return write_number<&CNetStream::writeFloat, luaconv::to_float>(L, "writeFloat");
 }
 
 int lua_CNetStream_writeDouble(lua_State* L) {
-    CNetStream* self = numberWriter(L, "writeDouble");
-    return push_number(L, self->writeDouble(lua_tonumber(L, 2)));
+    return write_number<&CNetStream::writeDouble, as_read>(L, "writeDouble");
 }
 
 int lua_CNetStream_writeByte(lua_State* L) {
-    CNetStream* self = numberWriter(L, "writeByte");
-    return push_number(L, self->writeByte(luaconv::to_int32(lua_tonumber(L, 2))));
+    return write_number<&CNetStream::writeByte, luaconv::to_int32>(L, "writeByte");
 }
 
-int lua_CNetStream_writeString(lua_State* L) {
-    CNetStream* self = textWriter(L, "writeString");
-    return push_number(L, self->writeString(tolua_text(L, 2)));
-}
+int lua_CNetStream_writeString(lua_State* L) { return write_text<&CNetStream::writeString>(L, "writeString"); }
 
-int lua_CNetStream_writeLong(lua_State* L) {
-    CNetStream* self = textWriter(L, "writeLong");
-    return push_number(L, self->writeLong(tolua_text(L, 2)));
-}
+int lua_CNetStream_writeLong(lua_State* L) { return write_text<&CNetStream::writeLong>(L, "writeLong"); }
 
 int lua_CNetStream_readLongT(lua_State* L) { return push_number(L, reader(L, "readLongT")->readLongT()); }
 

@@ -86,8 +86,7 @@ int lua_veng_studio_CustomGUIReader_create(lua_State* L) {
             LuaHandler propertiesFunction = LuaHandler::store(L, 4);
             auto* reader = studio::CustomGUIReader::create(className, std::move(createFunction),
                                                            std::move(propertiesFunction));
-            toluafix_push_ref_object(L, static_cast<int>(reader->_ID), &reader->_luaID, reader,
-                                     "ccs.CustomGUIReader");
+            push_object_to_lua(L, "ccs.CustomGUIReader", reader);
             made = true;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bindings/auto/3d/bounds.h"
 #include "engine/3d/BoundingVolumes.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaTypeNames.h"
@@ -15,10 +16,6 @@ namespace {
 using binding::Binding;
 using binding::Form;
 
-// Unlike the generated bindings, a void method returns no value, and an
-// argument that does not read skips the engine call and returns nothing.
-constexpr int kNoResults = 0;
-
 // A live object of `luaClass` at `index`. nil passes the object test as a
 // null pointer, but no engine call takes a null box, so it does not read.
 template <class T>
@@ -27,10 +24,6 @@ T* liveObjectAt(lua_State* L, int index, const char* luaClass) {
     if (!read_usertype_from_lua(L, index, luaClass, &object)) return nullptr;
     return object;
 }
-
-// An array of "cc.Vec3", a class no module registers: only nil passes its
-// object test, and nil is no array, so it never reads.
-bool vec3ArrayAt(lua_State*, int) { return false; }
 
 bool vec3At(lua_State* L, int index, veng::Vec3* out) { return read_vec3_from_lua(L, index, out); }
 
@@ -80,79 +73,6 @@ int lua_veng_3d_AABB_constructor(lua_State* L) {
     binding::raise_wrong_count(L, b, argc);
 }
 
-int lua_veng_3d_AABB_reset(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", reset, 0);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    self->reset();
-    lua_settop(L, 1);
-    return 1;
-}
-
-int lua_veng_3d_AABB_set(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", set, 2);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 min, max;
-    if (vec3At(L, 2, &min) && vec3At(L, 3, &max)) self->set(min, max);
-    return kNoResults;
-}
-
-int lua_veng_3d_AABB_transform(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", transform, 1);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    veng::Mat4 matrix;
-    if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
-    return kNoResults;
-}
-
-int lua_veng_3d_AABB_getCenter(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCenter, 0);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    push_vec3_to_lua(L, self->getCenter());
-    return 1;
-}
-
-int lua_veng_3d_AABB_isEmpty(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", isEmpty, 0);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    lua_pushboolean(L, self->isEmpty());
-    return 1;
-}
-
-int lua_veng_3d_AABB_getCorners(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", getCorners, 1);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    (void)self;
-    vec3ArrayAt(L, 2);  // never reads: nothing to write the corners into
-    return kNoResults;
-}
-
-int lua_veng_3d_AABB_updateMinMax(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", updateMinMax, 2);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    (void)self;
-    ssize_t count = 0;
-    read_ssize_from_lua(L, 3, &count);
-    vec3ArrayAt(L, 2);  // never reads: there are no points to take
-    return kNoResults;
-}
-
-int lua_veng_3d_AABB_containPoint(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.AABB", "lua_veng_3d_AABB_", containPoint, 1);
-    auto* self = binding::checked_self<veng::AABB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 point;
-    if (!vec3At(L, 2, &point)) return kNoResults;
-    lua_pushboolean(L, self->containPoint(point));
-    return 1;
-}
-
 // ---- cc.OBB
 
 int lua_veng_3d_OBB_constructor(lua_State* L) {
@@ -165,55 +85,6 @@ int lua_veng_3d_OBB_constructor(lua_State* L) {
     }
     // (vertices, count): the vertices are a "cc.Vec3" array, which never reads.
     binding::raise_wrong_count(L, b, argc);
-}
-
-int lua_veng_3d_OBB_reset(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", reset, 0);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    self->reset();
-    lua_settop(L, 1);
-    return 1;
-}
-
-int lua_veng_3d_OBB_set(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", set, 5);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 v[5];
-    bool ok = true;
-    for (int i = 0; i < 5; ++i) ok = vec3At(L, i + 2, &v[i]) && ok;
-    if (ok) self->set(v[0], v[1], v[2], v[3], v[4]);
-    return kNoResults;
-}
-
-int lua_veng_3d_OBB_transform(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", transform, 1);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    veng::Mat4 matrix;
-    if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
-    return kNoResults;
-}
-
-int lua_veng_3d_OBB_containPoint(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", containPoint, 1);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 point;
-    if (!vec3At(L, 2, &point)) return kNoResults;
-    lua_pushboolean(L, self->containPoint(point));
-    return 1;
-}
-
-int lua_veng_3d_OBB_intersects(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.OBB", "lua_veng_3d_OBB_", intersects, 1);
-    auto* self = binding::checked_self<veng::OBB>(L, b);
-    binding::check_count(L, b);
-    auto* other = liveObjectAt<veng::OBB>(L, 2, "cc.OBB");
-    if (!other) return kNoResults;
-    lua_pushboolean(L, self->intersects(*other));
-    return 1;
 }
 
 // The eight corners, then what items 9 and on of the table held as vectors
@@ -251,34 +122,6 @@ int lua_veng_3d_Ray_constructor(lua_State* L) {
         return pushOwned(L, new veng::Ray(origin, direction));
     if (argc == 0) return pushOwned(L, new veng::Ray());
     binding::raise_wrong_count(L, b, argc);
-}
-
-int lua_veng_3d_Ray_set(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", set, 2);
-    auto* self = binding::checked_self<veng::Ray>(L, b);
-    binding::check_count(L, b);
-    veng::Vec3 origin, direction;
-    if (vec3At(L, 2, &origin) && vec3At(L, 3, &direction)) self->set(origin, direction);
-    return kNoResults;
-}
-
-int lua_veng_3d_Ray_transform(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", transform, 1);
-    auto* self = binding::checked_self<veng::Ray>(L, b);
-    binding::check_count(L, b);
-    veng::Mat4 matrix;
-    if (read_mat4_from_lua(L, 2, &matrix)) self->transform(matrix);
-    return kNoResults;
-}
-
-int lua_veng_3d_Ray_intersects(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.Ray", "lua_veng_3d_Ray_", intersects, 1);
-    auto* self = binding::checked_self<veng::Ray>(L, b);
-    binding::check_count(L, b);
-    auto* box = liveObjectAt<veng::OBB>(L, 2, "cc.OBB");
-    if (!box) return kNoResults;
-    lua_pushboolean(L, self->intersects(*box));
-    return 1;
 }
 
 }  // namespace

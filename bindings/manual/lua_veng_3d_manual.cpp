@@ -55,7 +55,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
 int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:getAABB", "lua_veng_3d_Sprite3D_getAABB", Form::Method, true, 0};
     auto* self = binding::checked_self<veng::Sprite3D>(L, b);
-    if (binding::argument_count(L) != 0) binding::raise_wrong_count(L, b, binding::argument_count(L));
+    binding::check_count(L, b);
     binding::push_result(L, &self->getAABB());
     return 1;
 }
@@ -91,8 +91,8 @@ int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
 // (parameter table[, crack-fix type = 1]).
 int lua_veng_3d_Terrain_create(lua_State* L) {
     static constexpr Binding b{"cc.Terrain:create", "lua_veng_3d_Terrain_create", Form::Static, true, 1};
+    binding::check_count(L, b, 2);
     const int argc = binding::argument_count(L);
-    if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
     veng::Terrain* terrain = nullptr;
     bool read = false;
     {
@@ -156,8 +156,7 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
 int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
     static constexpr Binding b{"cc.Bundle3D:getTrianglesList", "lua_veng_3d_Bundle3D_getTrianglesList",
                                Form::Static, true, 1};
-    const int argc = binding::argument_count(L);
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     bool read = false;
     {
         std::string path;

@@ -28,7 +28,7 @@ int lua_veng_GLNode_create(lua_State* L) {
     auto* node = new (std::nothrow) GLNode();
     if (!node) return 0;
     node->autorelease();
-    toluafix_push_ref_object(L, static_cast<int>(node->_ID), &node->_luaID, node, kLuaClass);
+    push_object_to_lua(L, kLuaClass, node);
     return 1;
 }
 

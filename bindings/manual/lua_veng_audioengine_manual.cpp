@@ -9,7 +9,7 @@
 #include <tolua++.h>
 
 #include "engine/audio/AudioEngine.h"
-#include "runtime/BindingFrame.h"
+#include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ScalarConversions.h"
@@ -47,28 +47,21 @@ int setName(lua_State* L) {
     return 0;
 }
 
-int getMaxInstances(lua_State* L) {
+double as_read(double value) { return value; }
+
+// A number field: the getter pushes it, the setter stores the number
+// narrowed to the field's type (anything else reads as 0).
+template <class V, V AudioProfile::*Member>
+int getNumber(lua_State* L) {
     const AudioProfile* profile = profileAt(L);
     if (!profile) return 0;
-    lua_pushnumber(L, profile->maxInstances);
+    lua_pushnumber(L, static_cast<lua_Number>(profile->*Member));
     return 1;
 }
 
-int setMaxInstances(lua_State* L) {
-    if (AudioProfile* profile = profileToSet(L))
-        profile->maxInstances = luaconv::to_uint32(tolua_tonumber(L, 2, 0));
-    return 0;
-}
-
-int getMinDelay(lua_State* L) {
-    const AudioProfile* profile = profileAt(L);
-    if (!profile) return 0;
-    lua_pushnumber(L, profile->minDelay);
-    return 1;
-}
-
-int setMinDelay(lua_State* L) {
-    if (AudioProfile* profile = profileToSet(L)) profile->minDelay = tolua_tonumber(L, 2, 0);
+template <class V, V AudioProfile::*Member, V (*Narrow)(double)>
+int setNumber(lua_State* L) {
+    if (AudioProfile* profile = profileToSet(L)) profile->*Member = Narrow(tolua_tonumber(L, 2, 0));
     return 0;
 }
 
@@ -88,8 +81,7 @@ int lua_veng_audioengine_AudioEngine_setFinishCallback(lua_State* L) {
     static constexpr binding::Binding b{"ccexp.AudioEngine:setFinishCallback",
                                         "lua_veng_audioengine_AudioEngine_setFinishCallback",
                                         binding::Form::Static, true, 2};
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     std::int32_t audioID = 0;
     if (!read_int32_from_lua(L, 2, &audioID, b.luaName)) binding::raise_invalid_arguments(L, b);
     // No type test: a value that is not a function gives id 0, which calls
@@ -108,8 +100,10 @@ int lua_veng_audioengine_add_manual(lua_State* L) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) {
         tolua_variable(L, "name", getName, setName);
-        tolua_variable(L, "maxInstances", getMaxInstances, setMaxInstances);
-        tolua_variable(L, "minDelay", getMinDelay, setMinDelay);
+        tolua_variable(L, "maxInstances", getNumber<unsigned, &AudioProfile::maxInstances>,
+                       setNumber<unsigned, &AudioProfile::maxInstances, luaconv::to_uint32>);
+        tolua_variable(L, "minDelay", getNumber<double, &AudioProfile::minDelay>,
+                       setNumber<double, &AudioProfile::minDelay, as_read>);
     }
     lua_pop(L, 1);
     lua_pushstring(L, "ccexp.AudioEngine");

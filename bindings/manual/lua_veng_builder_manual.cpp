@@ -86,8 +86,7 @@ int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L) {
 }
 
 int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 1) binding::raise_wrong_count(L, kGetNodeTypeName, argc);
+    binding::check_count(L, kGetNodeTypeName);
     const char* name = CCBProxy::getNodeTypeName(objectOrNull<veng::Node>(L, 2, "cc.Node"));
     if (name)
         lua_pushstring(L, name);
@@ -97,8 +96,7 @@ int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L) {
 }
 
 int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 3) binding::raise_wrong_count(L, kSetCallback, argc);
+    binding::check_count(L, kSetCallback, 3);
     CCBProxy* self = binding::checked_self<CCBProxy>(L, kSetCallback);
     auto* node = objectOrNull<veng::Node>(L, 2, "cc.Node");
     // Absent gives 1, any other non-number 0.
@@ -109,8 +107,8 @@ int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
 }
 
 int lua_veng_builder_CCBReader_load(lua_State* L) {
+    binding::check_count(L, kLoad, 3);
     const int argc = binding::argument_count(L);
-    if (argc < 1 || argc > 3) binding::raise_wrong_count(L, kLoad, argc);
     veng::CCBReader* self = binding::checked_self<veng::CCBReader>(L, kLoad);
     veng::Node* node = nullptr;
     {
@@ -135,8 +133,7 @@ int lua_veng_builder_CCBReader_load(lua_State* L) {
 }
 
 int lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 2) binding::raise_wrong_count(L, kSetCallFunc, argc);
+    binding::check_count(L, kSetCallFunc);
     auto* self = binding::checked_self<veng::CCBAnimationManager>(L, kSetCallFunc);
     auto* action = objectOrNull<veng::CallFunc>(L, 2, "cc.CallFunc");
     const char* name = tolua_tostring(L, 3, nullptr);

@@ -9,26 +9,23 @@
 #include "bindings/auto/core/actions_interval.h"
 #include "bindings/auto/core/actions_transform.h"
 #include "bindings/auto/core/additions.h"
-#include "bindings/auto/core/application.h"
 #include "bindings/auto/core/cameras_lights.h"
 #include "bindings/auto/core/file_utils.h"
-#include "bindings/auto/core/grid_actions.h"
 #include "bindings/auto/core/menus.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/properties.h"
 #include "bindings/auto/core/sprite.h"
 #include "bindings/auto/core/texture.h"
 #include "bindings/auto/core/tile_maps.h"
+#include "bindings/manual/lua_veng_core_method_templates.h"
 #include "engine/2d/AutoPolygon.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/PolygonInfo.h"
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/actions/GridActions.h"
 #include "engine/actions/ParameterActions.h"
 #include "engine/base/Data.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Properties.h"
 #include "engine/platform/UserDefault.h"
@@ -54,14 +51,6 @@ float floatAt(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L
 int selfResult(lua_State* L) {
     lua_settop(L, 1);
     return 1;
-}
-
-// The object at `index` when it is one of `luaClass` (nil passing as null
-// when `nilPasses`); false for anything else.
-template <class T>
-bool objectArgument(lua_State* L, int index, const char* luaClass, bool nilPasses, T** out) {
-    if (lua_isnil(L, index) && !nilPasses) return false;
-    return read_usertype_from_lua(L, index, luaClass, out) && (nilPasses || *out);
 }
 
 // Two forms of one value: a table, or two numbers (the second read only
@@ -147,27 +136,18 @@ int lua_veng_Node_setRotationQuat(lua_State* L) {
     return selfResult(L);
 }
 
-// The polygon methods need a polygon: nil is refused like another class.
+// The polygon methods take the polygon by reference: nil is refused like
+// another class.
 int lua_veng_Sprite_initWithPolygon(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
                                                        "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Sprite>(L, b);
-    binding::check_count(L, b);
-    veng::PolygonInfo* info = nullptr;
-    if (!objectArgument(L, 2, "cc.PolygonInfo", false, &info)) binding::raise_invalid_arguments(L, b);
-    lua_pushboolean(L, self->initWithPolygon(*info));
-    return 1;
+    return binding::engine_method<veng::Sprite, &veng::Sprite::initWithPolygon>(L, b);
 }
 
 int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Sprite>(L, b);
-    binding::check_count(L, b);
-    veng::PolygonInfo* info = nullptr;
-    if (!objectArgument(L, 2, "cc.PolygonInfo", false, &info)) binding::raise_invalid_arguments(L, b);
-    self->setPolygonInfo(*info);
-    return selfResult(L);
+    return binding::engine_method<veng::Sprite, &veng::Sprite::setPolygonInfo>(L, b);
 }
 
 namespace {
@@ -266,24 +246,6 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
     return 1;
 }
 
-int lua_veng_ActionCamera_reverse(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.ActionCamera:reverse", "lua_veng_ActionCamera_reverse", 0, Form::Method);
-    auto* self = binding::checked_self<veng::ActionCamera>(L, b);
-    binding::check_count(L, b);
-    binding::push_result(L, self->reverse());
-    return 1;
-}
-
-int lua_veng_GridAction_reverse(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.GridAction:reverse", "lua_veng_GridAction_reverse", 0, Form::Method);
-    auto* self = binding::checked_self<veng::GridAction>(L, b);
-    binding::check_count(L, b);
-    binding::push_result(L, self->reverse());
-    return 1;
-}
-
 // A GID without properties gives nil.
 int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
@@ -359,29 +321,6 @@ int lua_veng_TMXLayer_setTiles(lua_State* L) {
     return selfResult(L);
 }
 
-namespace {
-
-int noSuchDevice(lua_State* L, const Binding& b) {
-    binding::checked_self<veng::Application>(L, b);
-    binding::check_count(L, b);
-    lua_pushboolean(L, 0);
-    return 1;
-}
-
-}  // namespace
-
-int lua_veng_Application_isIOS64bit(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Application:isIOS64bit",
-                                                       "lua_veng_Application_isIOS64bit", 0, Form::Method);
-    return noSuchDevice(L, b);
-}
-
-int lua_veng_Application_is64BitIOSDevice(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Application:is64BitIOSDevice", "lua_veng_Application_is64BitIOSDevice", 0, Form::Method);
-    return noSuchDevice(L, b);
-}
-
 int lua_veng_Camera_unproject(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Camera:unproject", "lua_veng_Camera_unproject", 3, Form::Method);
@@ -445,115 +384,4 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
     }
     if (!read) binding::raise_invalid_arguments(L, b);
     return 1;
-}
-
-// ---- physics and navigation: until their modules register their classes,
-// only nil passes the class tests ----
-
-namespace {
-
-// An optional object of `luaClass` at argument 2: nil passes as null, any
-// other value that is no such object is refused.
-template <class T>
-T* optionalObject(lua_State* L, const Binding& b, const char* luaClass) {
-    T* object = nullptr;
-    if (!read_usertype_from_lua(L, 2, luaClass, &object)) binding::raise_invalid_arguments(L, b);
-    return object;
-}
-
-// A plain object (the engine keeps it) or nil.
-int pushPlain(lua_State* L, void* object, const char* luaClass) {
-    if (object)
-        tolua_pushusertype(L, object, luaClass);
-    else
-        lua_pushnil(L);
-    return 1;
-}
-
-}  // namespace
-
-int lua_veng_Node_setPhysicsBody(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setPhysicsBody", "lua_veng_Node_setPhysicsBody", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    self->setPhysicsBody(optionalObject<veng::PhysicsBody>(L, b, "cc.PhysicsBody"));
-    return selfResult(L);
-}
-
-int lua_veng_Node_removeFromPhysicsWorld(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Node:removeFromPhysicsWorld", "lua_veng_Node_removeFromPhysicsWorld", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    self->removeFromPhysicsWorld();
-    return selfResult(L);
-}
-
-int lua_veng_Node_getPhysicsBody(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:getPhysicsBody", "lua_veng_Node_getPhysicsBody", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getPhysicsBody(), "cc.PhysicsBody");
-}
-
-int lua_veng_Scene_getPhysicsWorld(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Scene:getPhysicsWorld", "lua_veng_Scene_getPhysicsWorld", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getPhysicsWorld(), "cc.PhysicsWorld");
-}
-
-int lua_veng_Scene_createWithPhysics(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Scene:createWithPhysics",
-                                                       "lua_veng_Scene_createWithPhysics", 0, Form::Static);
-    binding::check_count(L, b);
-    binding::push_result(L, veng::Scene::createWithPhysics());
-    return 1;
-}
-
-int lua_veng_Scene_getPhysics3DWorld(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Scene:getPhysics3DWorld",
-                                                       "lua_veng_Scene_getPhysics3DWorld", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getPhysics3DWorld(), "cc.Physics3DWorld");
-}
-
-// Tested like the navigation mesh's debug camera; no result.
-int lua_veng_Scene_setPhysics3DDebugCamera(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Scene:setPhysics3DDebugCamera", "lua_veng_Scene_setPhysics3DDebugCamera", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    self->setPhysics3DDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
-    return 0;
-}
-
-int lua_veng_Scene_setNavMeshDebugCamera(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Scene:setNavMeshDebugCamera", "lua_veng_Scene_setNavMeshDebugCamera", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    self->setNavMeshDebugCamera(optionalObject<veng::Camera>(L, b, "cc.Camera"));
-    return selfResult(L);
-}
-
-int lua_veng_Scene_setNavMesh(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Scene:setNavMesh", "lua_veng_Scene_setNavMesh", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    self->setNavMesh(optionalObject<veng::NavMesh>(L, b, "cc.NavMesh"));
-    return selfResult(L);
-}
-
-int lua_veng_Scene_getNavMesh(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Scene:getNavMesh", "lua_veng_Scene_getNavMesh", 0, Form::Method);
-    auto* self = binding::checked_self<veng::Scene>(L, b);
-    binding::check_count(L, b);
-    return pushPlain(L, self->getNavMesh(), "cc.NavMesh");
 }

@@ -24,16 +24,6 @@ constexpr binding::Binding kCreateTimeline{"cc.CSLoader:createTimeline",
                                            "lua_veng_csloader_CSLoader_createTimeline", binding::Form::Static,
                                            true, 1};
 
-// An engine object under its most derived registered class (`luaClass` when
-// none is), or nil.
-void pushObject(lua_State* L, veng::Ref* object, const char* luaClass) {
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaClass);
-}
-
 }  // namespace
 
 // Each object the loader makes, alone, to the createNode handler.
@@ -64,7 +54,7 @@ int lua_veng_csloader_CSLoader_createNode(lua_State* L) {
             } else {
                 node = veng::CSLoader::createNode(file);
             }
-            pushObject(L, node, "cc.Node");
+            push_object_to_lua(L, "cc.Node", node);
         }
     }
     if (!loaded) binding::raise_wrong_count(L, kCreateNode, argc);
@@ -72,14 +62,13 @@ int lua_veng_csloader_CSLoader_createNode(lua_State* L) {
 }
 
 int lua_veng_csloader_CSLoader_createTimeline(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_wrong_count(L, kCreateTimeline, argc);
+    binding::check_count(L, kCreateTimeline);
     int results = 0;
     {
         std::string file;
         // An unreadable name gives no value and no error.
         if (read_string_from_lua(L, 2, &file, kCreateTimeline.luaName)) {
-            pushObject(L, veng::CSLoader::createTimeline(file), "ccs.ActionTimeline");
+            push_object_to_lua(L, "ccs.ActionTimeline", veng::CSLoader::createTimeline(file));
             results = 1;
         }
     }

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <new>
-#include <type_traits>
 
 #include "engine/2d/LabelBMFont.h"
 #include "engine/2d/LabelTTF.h"
@@ -30,32 +29,20 @@ int construct(lua_State* L, const binding::Binding& b) {
     });
 }
 
-// The value a one-parameter setter takes, as the frame reads it.
-template <class Setter>
-struct SetterValue;
-template <class Base, class Parameter>
-struct SetterValue<void (Base::*)(Parameter)> {
-    using type = std::decay_t<Parameter>;
-};
-
 // label:getX(): the engine member's value.
 template <class T, auto getter>
 int get(lua_State* L, const binding::Binding& b) {
-    return binding::method<T, binding::QuietCall>(
-        L, b, [](binding::QuietCall& c, T* self) { c.list<>([self] { return (self->*getter)(); }); });
+    return binding::engine_method<T, getter, binding::QuietCall>(L, b);
 }
 
 // The call of the two "setBlendFunc", which raise their invalid-arguments
 // error where the other setters do nothing.
-using BlendSetterCall = binding::BasicCall<binding::Unreadable::Raises, binding::VoidResult::Nothing>;
+using BlendSetterCall = binding::NoResultCall;
 
 // label:setX(value): the engine member with the value, no result.
 template <class T, auto setter, class Call = binding::QuietCall>
 int set(lua_State* L, const binding::Binding& b) {
-    using Value = typename SetterValue<decltype(setter)>::type;
-    return binding::method<T, Call>(L, b, [](Call& c, T* self) {
-        c.template list<Value>([self](const Value& value) { (self->*setter)(value); });
-    });
+    return binding::engine_method<T, setter, Call>(L, b);
 }
 
 }  // namespace deprecated_labels

@@ -192,7 +192,7 @@ int lua_veng_GLProgram_create(lua_State* L) {
     if (!program) return 0;
     program->autorelease();
     program->initWithFilenames(vertexFile, fragmentFile);
-    toluafix_push_ref_object(L, static_cast<int>(program->_ID), &program->_luaID, program, "cc.GLProgram");
+    push_object_to_lua(L, "cc.GLProgram", program);
     return 1;
 }
 

@@ -29,6 +29,25 @@ int forward(veng::Ref* listener, int kind, void* args) {
 using event_listeners::forward;
 using event_listeners::owner;
 
+namespace {
+
+// Pushes the listener that its init `made`, with `function` filed as its
+// handler of `kind`; one that did not init is released, and nil is pushed.
+template <class Listener>
+int hand_over(lua_State* L, Listener* listener, bool made, LuaHandler function, int kind) {
+    if (made) {
+        listener->autorelease();
+        ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function), kind);
+    } else {
+        listener->release();
+        listener = nullptr;
+    }
+    binding::push_result(L, listener);
+    return 1;
+}
+
+}  // namespace
+
 // cc.EventListenerCustom:create(name, function): a name that is not a string
 // or number is the empty name.
 int lua_veng_EventListenerCustom_create(lua_State* L) {
@@ -42,16 +61,7 @@ int lua_veng_EventListenerCustom_create(lua_State* L) {
     const bool made = listener->init(name, [listener](veng::EventCustom* event) {
         forward(listener, veng::HANDLER_LISTENER_CUSTOM, event);
     });
-    if (made) {
-        listener->autorelease();
-        ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function),
-                                                 veng::HANDLER_LISTENER_CUSTOM);
-    } else {
-        listener->release();
-        listener = nullptr;
-    }
-    binding::push_result(L, listener);
-    return 1;
+    return hand_over(L, listener, made, std::move(function), veng::HANDLER_LISTENER_CUSTOM);
 }
 
 int lua_veng_EventListenerAcceleration_create(lua_State* L) {
@@ -64,14 +74,5 @@ int lua_veng_EventListenerAcceleration_create(lua_State* L) {
         veng::AccelerationEventArgs args{acceleration, event};
         forward(listener, veng::HANDLER_LISTENER_ACCELERATION, &args);
     });
-    if (made) {
-        listener->autorelease();
-        ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function),
-                                                 veng::HANDLER_LISTENER_ACCELERATION);
-    } else {
-        listener->release();
-        listener = nullptr;
-    }
-    binding::push_result(L, listener);
-    return 1;
+    return hand_over(L, listener, made, std::move(function), veng::HANDLER_LISTENER_ACCELERATION);
 }

@@ -65,65 +65,63 @@ struct OneByOne {
     }
 };
 
-struct AllAtOnce {
+// The callbacks of a listener whose kinds all take one callable type:
+// `Traits::callbacks` names them in the order of their kinds, and
+// `Traits::callable` makes the callable of a kind.
+template <class Traits>
+struct CallbackTable {
+    template <class Listener>
+    static void setCallback(Listener* l, int kind) {
+        l->*Traits::callbacks[kind - Traits::firstKind] = Traits::callable(l, kind);
+    }
+};
+
+struct AllAtOnce : CallbackTable<AllAtOnce> {
     using Listener = veng::EventListenerTouchAllAtOnce;
     static constexpr int firstKind = veng::HANDLER_TOUCHES_BEGAN;
     static constexpr int lastKind = veng::HANDLER_TOUCHES_CANCELLED;
+    static constexpr decltype(&Listener::onTouchesBegan) callbacks[] = {
+        &Listener::onTouchesBegan, &Listener::onTouchesMoved, &Listener::onTouchesEnded,
+        &Listener::onTouchesCancelled};
 
-    static void setCallback(Listener* l, int kind) {
+    static auto callable(Listener* l, int kind) {
         // The record takes its own copy of the engine's touches.
-        auto callable = [l, kind](const std::vector<veng::Touch*>& touches, veng::Event* event) {
+        return [l, kind](const std::vector<veng::Touch*>& touches, veng::Event* event) {
             veng::TouchesEventArgs args{touches, event};
             forward(l, kind, &args);
         };
-        if (kind == veng::HANDLER_TOUCHES_BEGAN)
-            l->onTouchesBegan = callable;
-        else if (kind == veng::HANDLER_TOUCHES_MOVED)
-            l->onTouchesMoved = callable;
-        else if (kind == veng::HANDLER_TOUCHES_ENDED)
-            l->onTouchesEnded = callable;
-        else
-            l->onTouchesCancelled = callable;
     }
     static void copyState(const Listener*, Listener*) {}
 };
 
-struct Keyboard {
+struct Keyboard : CallbackTable<Keyboard> {
     using Listener = veng::EventListenerKeyboard;
     static constexpr int firstKind = veng::HANDLER_KEY_PRESSED;
     static constexpr int lastKind = veng::HANDLER_KEY_RELEASED;
+    static constexpr decltype(&Listener::onKeyPressed) callbacks[] = {&Listener::onKeyPressed,
+                                                                       &Listener::onKeyReleased};
 
-    static void setCallback(Listener* l, int kind) {
-        auto callable = [l, kind](veng::EventKeyboard::KeyCode keyCode, veng::Event* event) {
+    static auto callable(Listener* l, int kind) {
+        return [l, kind](veng::EventKeyboard::KeyCode keyCode, veng::Event* event) {
             veng::KeyboardEventArgs args{static_cast<int>(keyCode), event};
             forward(l, kind, &args);
         };
-        if (kind == veng::HANDLER_KEY_PRESSED)
-            l->onKeyPressed = callable;
-        else
-            l->onKeyReleased = callable;
     }
     static void copyState(const Listener*, Listener*) {}
 };
 
-struct Mouse {
+struct Mouse : CallbackTable<Mouse> {
     using Listener = veng::EventListenerMouse;
     static constexpr int firstKind = veng::HANDLER_MOUSE_DOWN;
     static constexpr int lastKind = veng::HANDLER_MOUSE_SCROLL;
+    static constexpr decltype(&Listener::onMouseDown) callbacks[] = {
+        &Listener::onMouseDown, &Listener::onMouseUp, &Listener::onMouseMove, &Listener::onMouseScroll};
 
-    static void setCallback(Listener* l, int kind) {
-        auto callable = [l, kind](veng::EventMouse* event) {
+    static auto callable(Listener* l, int kind) {
+        return [l, kind](veng::EventMouse* event) {
             veng::MouseEventArgs args{event};
             forward(l, kind, &args);
         };
-        if (kind == veng::HANDLER_MOUSE_DOWN)
-            l->onMouseDown = callable;
-        else if (kind == veng::HANDLER_MOUSE_UP)
-            l->onMouseUp = callable;
-        else if (kind == veng::HANDLER_MOUSE_MOVE)
-            l->onMouseMove = callable;
-        else
-            l->onMouseScroll = callable;
     }
     static void copyState(const Listener*, Listener*) {}
 };

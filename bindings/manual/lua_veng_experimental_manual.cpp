@@ -22,8 +22,8 @@ int lua_veng_experimental_TMXLayer_getTileGIDAt(lua_State* L) {
                                         "lua_veng_experimental_TMXLayer_getTileGIDAt", binding::Form::Method,
                                         true, 1};
     TMXLayer* self = binding::checked_self<TMXLayer>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b, 2);
+    const int argc = binding::argument_count(L);
 
     veng::Vec2 position;
     if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;

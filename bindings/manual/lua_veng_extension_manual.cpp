@@ -287,7 +287,7 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
 int lua_veng_extension_EventListenerAssetsManagerEx_create(lua_State* L) {
     static constexpr binding::Binding b{"create", "lua_veng_extension_EventListenerAssetsManagerEx_create",
                                         binding::Form::Method, true, 2};
-    if (binding::argument_count(L) != 2) binding::raise_wrong_count(L, b, binding::argument_count(L));
+    binding::check_count(L, b);
     AssetsManagerEx* manager = nullptr;
     if (!read_usertype_from_lua(L, 2, binding::LuaClass<AssetsManagerEx>::name, &manager)) manager = nullptr;
     LuaHandler function = LuaHandler::store(L, 3);

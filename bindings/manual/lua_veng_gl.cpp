@@ -16,6 +16,7 @@ using gl_module::length_at;
 using gl_module::Param;
 using gl_module::push_number_table;
 using gl_module::require;
+using gl_module::table_values;
 using gl_module::zeroed;
 
 namespace gl_module {
@@ -186,9 +187,8 @@ int bufferData(lua_State* L) {
     args_of(L, "glBufferData").number().number().table().number().check();
     require(L, glBufferData, "glBufferData");
     const size_t length = length_at(L, 2);
-    auto values = zeroed<GLfloat>(length);
+    const auto values = table_values<GLfloat>(L, 3, length, 0, to_float);
     if (!values) return 0;
-    fill_from_table(L, 3, values.get(), length, to_float);
     glBufferData(uint_at(L, 1), static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get(),
                  uint_at(L, 4));
     return 0;
@@ -199,9 +199,8 @@ int bufferSubData(lua_State* L) {
     args_of(L, "glBufferSubData").number().number().number().table().check();
     require(L, glBufferSubData, "glBufferSubData");
     const size_t length = length_at(L, 3);
-    auto values = zeroed<GLfloat>(length);
+    const auto values = table_values<GLfloat>(L, 4, length, 0, to_float);
     if (!values) return 0;
-    fill_from_table(L, 4, values.get(), length, to_float);
     const GLintptr offset = static_cast<GLintptr>(int_at(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
     glBufferSubData(uint_at(L, 1), offset, static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get());
     return 0;
@@ -282,29 +281,30 @@ int checkFramebufferStatus(lua_State* L) {
 
 // ---- compressed images: the data stays bytes ----
 
+// The image of a compressed upload: the image size at `sizeAt`, then the
+// table length and the table; the buffer holds at least the size GL reads.
+gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
+    return table_values<GLubyte>(L, sizeAt + 2, length_at(L, sizeAt + 1),
+                                 static_cast<size_t>(std::max(int_at(L, sizeAt), 0)), to_byte);
+}
+
 int compressedTexImage2D(lua_State* L) {
     args_of(L, "glCompressedTexImage2D").numbers(8).table().check();
     require(L, glCompressedTexImage2D, "glCompressedTexImage2D");
-    const GLsizei imageSize = int_at(L, 7);
-    const size_t length = length_at(L, 8);
-    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(imageSize, 0))));
+    const auto data = compressed_image(L, 7);
     if (!data) return 0;
-    fill_from_table(L, 9, data.get(), length, to_byte);
     glCompressedTexImage2D(uint_at(L, 1), int_at(L, 2), uint_at(L, 3), int_at(L, 4), int_at(L, 5),
-                           int_at(L, 6), imageSize, data.get());
+                           int_at(L, 6), int_at(L, 7), data.get());
     return 0;
 }
 
 int compressedTexSubImage2D(lua_State* L) {
     args_of(L, "glCompressedTexSubImage2D").numbers(9).table().check();
     require(L, glCompressedTexSubImage2D, "glCompressedTexSubImage2D");
-    const GLsizei imageSize = int_at(L, 8);
-    const size_t length = length_at(L, 9);
-    auto data = zeroed<GLubyte>(std::max(length, static_cast<size_t>(std::max(imageSize, 0))));
+    const auto data = compressed_image(L, 8);
     if (!data) return 0;
-    fill_from_table(L, 10, data.get(), length, to_byte);
     glCompressedTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), int_at(L, 5),
-                              int_at(L, 6), uint_at(L, 7), imageSize, data.get());
+                              int_at(L, 6), uint_at(L, 7), int_at(L, 8), data.get());
     return 0;
 }
 
@@ -313,9 +313,8 @@ int compressedTexSubImage2D(lua_State* L) {
 template <class Index, class Convert>
 void draw_indices(lua_State* L, GLenum mode, GLsizei count, GLenum type, size_t length, Convert convert) {
     // GL reads `count` indices: entries past the script's are 0.
-    auto indices = zeroed<Index>(std::max(length, static_cast<size_t>(std::max(count, 0))));
+    const auto indices = table_values<Index>(L, 5, length, static_cast<size_t>(std::max(count, 0)), convert);
     if (!indices) return;
-    fill_from_table(L, 5, indices.get(), length, convert);
     glDrawElements(mode, count, type, indices.get());
 }
 
@@ -582,18 +581,32 @@ int isTexture(lua_State* L) {
 
 // ---- pixels ----
 
-// The bytes of the rectangle as a table of `length` numbers; the buffer
-// holds the whole rectangle GL writes, whatever the length.
+// What the pixel-rectangle functions read alike: the width and height at
+// `sizeAt` and after it, the format and type at `formatAt` and after it, the
+// table length at `lengthAt`, and a zeroed buffer that holds both the length
+// and the whole rectangle GL reads (unpack) or writes (pack).
+struct PixelRectangle {
+    GLint width, height;
+    GLenum format, type;
+    size_t length;
+    gl_module::TemporaryArray<GLubyte> pixels;
+};
+
+PixelRectangle pixel_rectangle(lua_State* L, bool pack, int sizeAt, int formatAt, int lengthAt) {
+    PixelRectangle r{int_at(L, sizeAt), int_at(L, sizeAt + 1), uint_at(L, formatAt), uint_at(L, formatAt + 1),
+                     length_at(L, lengthAt), nullptr};
+    r.pixels = zeroed<GLubyte>(
+        std::max(r.length, gl_module::pixel_rectangle_bytes(pack, r.width, r.height, r.format, r.type)));
+    return r;
+}
+
+// The bytes of the rectangle as a table of `length` numbers, whatever GL wrote.
 int readPixels(lua_State* L) {
     args_of(L, "glReadPixels").numbers(7).check();
-    const GLint width = int_at(L, 3), height = int_at(L, 4);
-    const GLenum format = uint_at(L, 5), type = uint_at(L, 6);
-    const size_t length = length_at(L, 7);
-    auto pixels = zeroed<GLubyte>(
-        std::max(length, gl_module::pixel_rectangle_bytes(true, width, height, format, type)));
-    if (!pixels) return 0;
-    glReadPixels(int_at(L, 1), int_at(L, 2), width, height, format, type, pixels.get());
-    push_number_table(L, pixels.get(), length);
+    const PixelRectangle r = pixel_rectangle(L, true, 3, 5, 7);
+    if (!r.pixels) return 0;
+    glReadPixels(int_at(L, 1), int_at(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
+    push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
 
@@ -607,29 +620,21 @@ int shaderSource(lua_State* L) {
 
 int texImage2D(lua_State* L) {
     args_of(L, "glTexImage2D").numbers(9).table().check();
-    const GLint width = int_at(L, 4), height = int_at(L, 5);
-    const GLenum format = uint_at(L, 7), type = uint_at(L, 8);
-    const size_t length = length_at(L, 9);
-    auto pixels = zeroed<GLubyte>(
-        std::max(length, gl_module::pixel_rectangle_bytes(false, width, height, format, type)));
-    if (!pixels) return 0;
-    fill_from_table(L, 10, pixels.get(), length, to_byte);
-    glTexImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), width, height, int_at(L, 6), format, type,
-                 pixels.get());
+    const PixelRectangle r = pixel_rectangle(L, false, 4, 7, 9);
+    if (!r.pixels) return 0;
+    fill_from_table(L, 10, r.pixels.get(), r.length, to_byte);
+    glTexImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), r.width, r.height, int_at(L, 6), r.format, r.type,
+                 r.pixels.get());
     return 0;
 }
 
 int texSubImage2D(lua_State* L) {
     args_of(L, "glTexSubImage2D").numbers(9).check();
-    const GLint width = int_at(L, 5), height = int_at(L, 6);
-    const GLenum format = uint_at(L, 7), type = uint_at(L, 8);
-    const size_t length = length_at(L, 9);
-    auto pixels = zeroed<GLubyte>(
-        std::max(length, gl_module::pixel_rectangle_bytes(false, width, height, format, type)));
-    if (!pixels) return 0;
-    glTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), width, height, format, type,
-                    pixels.get());
-    push_number_table(L, pixels.get(), length);
+    const PixelRectangle r = pixel_rectangle(L, false, 5, 7, 9);
+    if (!r.pixels) return 0;
+    glTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), r.width, r.height, r.format,
+                    r.type, r.pixels.get());
+    push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
 
@@ -643,9 +648,8 @@ int uniform_vector(lua_State* L, const char* glFunction, Convert convert) {
     require(L, *Uniform, glFunction);
     const GLsizei count = int_at(L, 2);
     const size_t length = length_at(L, 3);
-    auto values = zeroed<T>(std::max(length, static_cast<size_t>(std::max(count, 0)) * N));
+    const auto values = table_values<T>(L, 4, length, static_cast<size_t>(std::max(count, 0)) * N, convert);
     if (!values) return 0;
-    fill_from_table(L, 4, values.get(), length, convert);
     (*Uniform)(int_at(L, 1), count, values.get());
     return 0;
 }
@@ -674,9 +678,8 @@ int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) 
     const GLboolean transpose =
         booleanTranspose ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0) : Param<GLboolean>::read(L, 2);
     const size_t length = length_at(L, 3);
-    auto values = zeroed<GLfloat>(std::max(length, N * N));
+    const auto values = table_values<GLfloat>(L, 4, length, N * N, to_float);
     if (!values) return 0;
-    fill_from_table(L, 4, values.get(), length, to_float);
     (*Uniform)(int_at(L, 1), 1, transpose, values.get());
     return 0;
 }
@@ -687,9 +690,8 @@ int vertex_attrib(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().number().table().check();
     require(L, *Attrib, glFunction);
     const size_t length = length_at(L, 2);
-    auto values = zeroed<GLfloat>(std::max(length, N));
+    const auto values = table_values<GLfloat>(L, 3, length, N, to_float);
     if (!values) return 0;
-    fill_from_table(L, 3, values.get(), length, to_float);
     (*Attrib)(uint_at(L, 1), values.get());
     return 0;
 }

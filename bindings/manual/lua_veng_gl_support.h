@@ -27,35 +27,31 @@ namespace gl_module {
 template <class P>
 struct Param;
 
+// A numeric parameter: the number test, then the type's narrowing of the
+// Lua number.
+template <class P, P (*Narrow)(double)>
+struct NumberParam {
+    static void test(binding::ToluaArgs& args) { args.number(); }
+    static P read(lua_State* L, int index) { return Narrow(lua_tonumber(L, index)); }
+};
+
 // GLfloat, GLclampf: a 32-bit float.
 template <>
-struct Param<GLfloat> {
-    static void test(binding::ToluaArgs& args) { args.number(); }
-    static GLfloat read(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L, index)); }
-};
+struct Param<GLfloat> : NumberParam<GLfloat, luaconv::to_float> {};
 
 // GLenum, GLbitfield, GLuint (one C type): truncated, then modulo 2^32, so
 // -1 arrives as 0xFFFFFFFF.
 template <>
-struct Param<GLuint> {
-    static void test(binding::ToluaArgs& args) { args.number(); }
-    static GLuint read(lua_State* L, int index) { return luaconv::to_uint32(lua_tonumber(L, index)); }
-};
+struct Param<GLuint> : NumberParam<GLuint, luaconv::to_uint32> {};
 
 // GLint, GLsizei (one C type): truncated to a signed 32-bit integer.
 template <>
-struct Param<GLint> {
-    static void test(binding::ToluaArgs& args) { args.number(); }
-    static GLint read(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
-};
+struct Param<GLint> : NumberParam<GLint, luaconv::to_int32> {};
 
 // GLboolean passed as a number: the low 8 bits; true and false fail the
 // number test.
 template <>
-struct Param<GLboolean> {
-    static void test(binding::ToluaArgs& args) { args.number(); }
-    static GLboolean read(lua_State* L, int index) { return luaconv::to_uint8(lua_tonumber(L, index)); }
-};
+struct Param<GLboolean> : NumberParam<GLboolean, luaconv::to_uint8> {};
 
 // A name: the string test lets nil through, which reaches OpenGL as the
 // empty text, never as a null pointer.
@@ -140,6 +136,17 @@ inline void fill_from_table(lua_State* L, int table, T* out, std::size_t count, 
         out[i] = convert(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
+}
+
+// The table's first `length` entries, filled as fill_from_table does, in
+// at least `count` zeroed elements (what GL reads); null when they cannot
+// be allocated.
+template <class T, class Convert>
+inline TemporaryArray<T> table_values(lua_State* L, int table, std::size_t length, std::size_t count,
+                                      Convert convert) {
+    auto values = zeroed<T>(length > count ? length : count);
+    if (values) fill_from_table(L, table, values.get(), length, convert);
+    return values;
 }
 
 // A new table of values[0 .. count - 1] as numbers.

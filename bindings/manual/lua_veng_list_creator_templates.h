@@ -83,7 +83,7 @@ veng::Vector<T*> objectArguments(lua_State* L) {
 // Sequence and Spawn: one table read as the list, else the arguments.
 template <class Action>
 int action_list_creator(lua_State* L, const binding::Binding& b) {
-    if (binding::argument_count(L) < 1) binding::raise_wrong_count(L, b, binding::argument_count(L));
+    binding::check_count_at_least(L, b);
     {
         veng::Vector<veng::FiniteTimeAction*> actions;
         if (binding::argument_count(L) == 1 && lua_istable(L, 2))

@@ -129,8 +129,8 @@ int lua_veng_MenuItemLabel_create(lua_State* L) {
 int lua_veng_MenuItemSprite_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.MenuItemSprite:create", "lua_veng_MenuItemSprite_create", 3);
+    binding::check_count_between(L, b, 2, 3);
     const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
     veng::Node* disabled = argc == 3 ? luaconv::ref_element_at<veng::Node>(L, 4) : nullptr;
     binding::push_result(L,
                          veng::MenuItemSprite::create(luaconv::ref_element_at<veng::Node>(L, 2),
@@ -141,7 +141,7 @@ int lua_veng_MenuItemSprite_create(lua_State* L) {
 int lua_veng_MenuItemToggle_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.MenuItemToggle:create", "lua_veng_MenuItemToggle_create", 1);
-    if (binding::argument_count(L) < 1) binding::raise_wrong_count(L, b, binding::argument_count(L));
+    binding::check_count_at_least(L, b);
     veng::MenuItemToggle* toggle = veng::MenuItemToggle::create();
     if (!toggle) return 0;
     for (int i = 2; i <= lua_gettop(L); ++i)
@@ -171,8 +171,8 @@ int lua_veng_Menu_create(lua_State* L) {
 int lua_veng_LayerMultiplex_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.LayerMultiplex:create", "lua_veng_LayerMultiplex_create", 1);
+    binding::check_count_at_least(L, b);
     const int argc = binding::argument_count(L);
-    if (argc < 1) binding::raise_wrong_count(L, b, argc);
     bool read = false;
     {
         veng::Vector<veng::Layer*> layers;
@@ -186,8 +186,7 @@ int lua_veng_LayerMultiplex_create(lua_State* L) {
 int lua_veng_Label_createWithTTF_config(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.Label:createWithTTF", "lua_veng_Label_createWithTTF", 2, binding::Form::Static);
-    const int argc = binding::argument_count(L);
-    if (argc < 2 || argc > 4) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b, 4);
     {
         veng::TTFConfig config;
         std::string text;

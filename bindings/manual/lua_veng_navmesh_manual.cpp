@@ -48,10 +48,9 @@ void lua_veng_navmesh_NavMeshAgent_move_callback(int functionId, NavMeshAgent* a
 int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
     static constexpr binding::Binding b{"cc.NavMeshAgent:move", "lua_veng_navmesh_NavMeshAgent_move",
                                         binding::Form::Method, true, 1};
-    NavMeshAgent* self = binding::self_of<NavMeshAgent>(L);
-    if (!self) binding::raise_invalid_self(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) binding::raise_wrong_count(L, b, argc);
+    NavMeshAgent* self = binding::checked_self<NavMeshAgent>(L, b);
+    binding::check_count(L, b, 2);
+    const int argc = binding::argument_count(L);
     bool readable = false;
     {
         veng::Vec3 destination;

@@ -9,6 +9,7 @@
 // conversion.
 #include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
 
+#include <cstdint>
 #include <string>
 
 #include <tolua++.h>
@@ -62,56 +63,54 @@ std::string textAt(lua_State* L, int index) {
 
 // ---- properties ----
 
-int getResponseType(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getResponseType")->responseType());
+// A property's value as its getter gives it.
+template <auto getter>
+int get(lua_State* L, const char* getterName) {
+    binding::push_result(L, (selfOf(L, getterName)->*getter)());  // a text up to a zero byte
     return 1;
 }
 
-int setResponseType(lua_State* L) {
-    Request* self = selfOf(L, "setResponseType");
-    binding::check_method_of_class_count(L, "setResponseType", kClassName, 1);
-    self->setResponseType(luaconv::to_int32(lua_tonumber(L, 2)));
+// The value a property setter takes: numbers truncated to 32 bits, any
+// value as its truth.
+template <class V>
+V propertyValueAt(lua_State* L, int index);
+
+template <class Setter>
+struct SetterValue;
+template <class V>
+struct SetterValue<void (Request::*)(V)> {
+    using type = V;
+};
+template <>
+int propertyValueAt<int>(lua_State* L, int index) {
+    return luaconv::to_int32(lua_tonumber(L, index));
+}
+template <>
+std::uint32_t propertyValueAt<std::uint32_t>(lua_State* L, int index) {
+    return luaconv::to_uint32(lua_tonumber(L, index));
+}
+template <>
+bool propertyValueAt<bool>(lua_State* L, int index) {
+    return lua_toboolean(L, index) != 0;
+}
+
+template <auto setter>
+int set(lua_State* L, const char* setterName) {
+    Request* self = selfOf(L, setterName);
+    binding::check_method_of_class_count(L, setterName, kClassName, 1);
+    (self->*setter)(propertyValueAt<typename SetterValue<decltype(setter)>::type>(L, 2));
     return 0;
 }
 
-int getWithCredentials(lua_State* L) {
-    lua_pushboolean(L, selfOf(L, "getWithCredentials")->withCredentials());
-    return 1;
-}
-
-int setWithCredentials(lua_State* L) {
-    Request* self = selfOf(L, "setWithCredentials");
-    binding::check_method_of_class_count(L, "setWithCredentials", kClassName, 1);
-    self->setWithCredentials(lua_toboolean(L, 2) != 0);
-    return 0;
-}
-
-int getTimeout(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getTimeout")->timeout());
-    return 1;
-}
-
-int setTimeout(lua_State* L) {
-    Request* self = selfOf(L, "setTimeout");
-    binding::check_method_of_class_count(L, "setTimeout", kClassName, 1);
-    self->setTimeout(luaconv::to_uint32(lua_tonumber(L, 2)));
-    return 0;
-}
-
-int getReadyState(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getReadyState")->readyState());
-    return 1;
-}
-
-int getStatus(lua_State* L) {
-    lua_pushnumber(L, selfOf(L, "getStatus")->status());
-    return 1;
-}
-
-int getStatusText(lua_State* L) {
-    lua_pushstring(L, selfOf(L, "getStatusText")->statusText().c_str());  // up to a zero byte
-    return 1;
-}
+int getResponseType(lua_State* L) { return get<&Request::responseType>(L, "getResponseType"); }
+int setResponseType(lua_State* L) { return set<&Request::setResponseType>(L, "setResponseType"); }
+int getWithCredentials(lua_State* L) { return get<&Request::withCredentials>(L, "getWithCredentials"); }
+int setWithCredentials(lua_State* L) { return set<&Request::setWithCredentials>(L, "setWithCredentials"); }
+int getTimeout(lua_State* L) { return get<&Request::timeout>(L, "getTimeout"); }
+int setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout"); }
+int getReadyState(lua_State* L) { return get<&Request::readyState>(L, "getReadyState"); }
+int getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
+int getStatusText(lua_State* L) { return get<&Request::statusText>(L, "getStatusText"); }
 
 int pushResponseData(lua_State* L, const Request* self) {
     lua_pushlstring(L, self->responseData().data(), self->dataSize());
@@ -146,11 +145,10 @@ int getResponse(lua_State* L) {
 int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
     static constexpr binding::Binding b{kClassName, "lua_veng_network_XMLHttpRequest_constructor",
                                         binding::Form::New, true, 0};
-    if (lua_gettop(L) != 1) binding::raise_wrong_count(L, b, lua_gettop(L) - 1);
+    binding::check_count(L, b);
     auto* request = new Request();
     request->autorelease();
-    toluafix_push_ref_object(L, static_cast<int>(request->_ID), &request->_luaID, request,
-                             "cc.XMLHttpRequest");
+    push_object_to_lua(L, "cc.XMLHttpRequest", request);
     return 1;
 }
 

@@ -67,8 +67,7 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
                                         "lua_veng_TextureCache_addImageAsync", binding::Form::HandWritten,
                                         true, 2};
     auto* self = binding::checked_self<veng::TextureCache>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2) binding::raise_function_of_class_count(L, b.luaName, "TextureCache", argc, 2);
+    binding::check_function_of_class_count(L, b.luaName, "TextureCache", 2);
     const std::string path = textAt(L, 2);
     OneShot function = storeOneShot(L, 3);
     self->addImageAsync(path, [function](veng::Texture2D* texture) {
@@ -153,28 +152,25 @@ int lua_veng_Console_addCommand(lua_State* L) {
 int lua_veng_Console_send(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.Console:send", "lua_veng_Console_send", 2, binding::Form::StaticOverloaded);
-    binding::checked_self<veng::Console>(L, b);
-    binding::check_count(L, b);
-    std::int32_t fd = 0;
-    std::string text;
-    // The text is sent whole, zero bytes included; nil sends nothing.
-    if (read_int32_from_lua(L, 2, &fd, b.luaName) && read_string_from_lua(L, 3, &text, b.luaName)) {
-        text = textAt(L, 3);
-        if (!text.empty()) (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-    }
-    return 0;
+    return binding::method<veng::Console, binding::QuietCall>(L, b, [](binding::QuietCall& c, veng::Console*) {
+        return c.list<std::int32_t, std::string>([&](std::int32_t fd, const std::string&) {
+            // The text is sent whole, zero bytes included; nil sends nothing.
+            const std::string text = textAt(c.L, 3);
+            if (!text.empty()) (void)::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+        });
+    });
 }
 
 // The duration is worked out in 64 bits; a negative one returns at once.
 int lua_veng_Console_wait(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.Console:wait", "lua_veng_Console_wait", 1, binding::Form::StaticOverloaded);
-    binding::checked_self<veng::Console>(L, b);
-    binding::check_count(L, b);
-    std::int32_t seconds = 0;
-    if (read_int32_from_lua(L, 2, &seconds, b.luaName) && seconds > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<std::int64_t>(seconds) * 1000));
-    return 0;
+    return binding::method<veng::Console, binding::QuietCall>(L, b, [](binding::QuietCall& c, veng::Console*) {
+        return c.list<std::int32_t>([](std::int32_t seconds) {
+            if (seconds > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<std::int64_t>(seconds) * 1000));
+        });
+    });
 }
 
 // ---- the "utils" table of "cc" ----

@@ -67,8 +67,7 @@ int lua_veng_physics3d_Physics3DComponent_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DRigidBody:create", "lua_veng_physics3d_Physics3DRigidBody_create",
                                Form::Static, true, 1};
-    const int argc = binding::argument_count(L);
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     bool read = false;
     {
         veng::Physics3DRigidBodyDes description;
@@ -85,8 +84,8 @@ int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
 int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
     static constexpr Binding b{"cc.PhysicsSprite3D:create", "lua_veng_physics3d_PhysicsSprite3D_create",
                                Form::Static, true, 2};
+    binding::check_count(L, b, 4);
     const int argc = binding::argument_count(L);
-    if (argc < 2 || argc > 4) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {
         std::string model;
@@ -112,8 +111,7 @@ int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createMesh", "lua_veng_physics3d_Physics3DShape_createMesh",
                                Form::Static, true, 2};
-    const int argc = binding::argument_count(L);
-    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     bool read = true;
     {
         std::vector<veng::Vec3> points;
@@ -134,8 +132,8 @@ int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
 int lua_veng_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createHeightfield",
                                "lua_veng_physics3d_Physics3DShape_createHeightfield", Form::Static, true, 8};
+    binding::check_count(L, b, 9);
     const int argc = binding::argument_count(L);
-    if (argc != 8 && argc != 9) binding::raise_wrong_count(L, b, argc);
     bool read = true;
     {
         std::int32_t width = 0, length = 0;
@@ -170,8 +168,7 @@ int lua_veng_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createCompoundShape",
                                "lua_veng_physics3d_Physics3DShape_createCompoundShape", Form::Static, true,
                                1};
-    const int argc = binding::argument_count(L);
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     std::vector<std::pair<veng::Physics3DShape*, veng::Mat4>> children;
     if (lua_istable(L, 2)) {
         veng::Physics3DShape* shape = nullptr;
@@ -202,8 +199,7 @@ int lua_veng_physics3d_Physics3DWorld_rayCast(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DWorld:rayCast", "lua_veng_physics3d_Physics3DWorld_rayCast",
                                Form::Method, true, 3};
     auto* self = binding::checked_self<veng::Physics3DWorld>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 3) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     bool read = true;
     {
         veng::Vec3 start, end;
@@ -229,8 +225,7 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
                                "lua_veng_physics3d_Physics3DObject_setCollisionCallback", Form::Method, true,
                                1};
     auto* self = binding::checked_self<veng::Physics3DObject>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
     ScriptHandlerMgr* registry = &ScriptHandlerMgr::of(L);
     // The callback replaced lets go of its function.
@@ -257,8 +252,7 @@ void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator(
 int lua_veng_physics3d_Physics3DShape_createConvexHull(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createConvexHull",
                                "lua_veng_physics3d_Physics3DShape_createConvexHull", Form::Static, true, 2};
-    const int argc = binding::argument_count(L);
-    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     bool read = true;
     {
         std::int32_t count = 0;

@@ -19,15 +19,9 @@ T* objectOrNone(lua_State* L, int index, const char* luaClass) {
     return static_cast<T*>(tolua_tousertype(L, index, nullptr));
 }
 
+// A class no registration declares pushes nothing: the field is nil.
 void pushObject(lua_State* L, veng::Physics3DObject* object) {
-    if (!object) {
-        lua_pushnil(L);
-        return;
-    }
-    const int top = lua_gettop(L);
-    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, "cc.Physics3DObject");
-    // A class no registration declares pushes nothing: the field is nil.
-    if (lua_gettop(L) == top) lua_pushnil(L);
+    push_object_to_lua(L, "cc.Physics3DObject", object);
 }
 
 // Reads t[key] (t at `table`) with `read` while the field is on top.

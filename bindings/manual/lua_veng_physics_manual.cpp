@@ -101,6 +101,16 @@ int points_factory(lua_State* L, const Binding& p, const PhysicsMaterial& materi
     return 1;
 }
 
+// A value computed from a point list, the one argument.
+template <class Result>
+int of_points(lua_State* L, const Binding& p, Result (*compute)(const Vec2*, int)) {
+    binding::check_count_between(L, p, 1, 1);
+    PointList points;
+    if (!points.read(L, 2, p)) return 0;
+    binding::push_result(L, compute(points.data(), points.count()));
+    return 1;
+}
+
 // The points a shape keeps, as many as it says it has.
 template <class Shape>
 int get_points(lua_State* L, const Binding& p) {
@@ -268,11 +278,7 @@ int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
 int lua_veng_physics_PhysicsShape_getPolyonCenter(lua_State* L) {
     static constexpr Binding p = binding::hand_written(
         "getPolyonCenter", "lua_veng_physics_PhysicsShape_getPolyonCenter", 2, Form::Static);
-    binding::check_count_between(L, p, 1, 1);
-    PointList points;
-    if (!points.read(L, 2, p)) return 0;
-    push_vec2_to_lua(L, PhysicsShape::getPolyonCenter(points.data(), points.count()));
-    return 1;
+    return of_points(L, p, PhysicsShape::getPolyonCenter);
 }
 
 int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
@@ -319,11 +325,7 @@ int lua_veng_physics_PhysicsShapePolygon_create(lua_State* L) {
 int lua_veng_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
     static constexpr Binding p = binding::hand_written(
         "calculateArea", "lua_veng_physics_PhysicsShapePolygon_calculateArea", 2, Form::Static);
-    binding::check_count_between(L, p, 1, 1);
-    PointList points;
-    if (!points.read(L, 2, p)) return 0;
-    lua_pushnumber(L, PhysicsShapePolygon::calculateArea(points.data(), points.count()));
-    return 1;
+    return of_points(L, p, PhysicsShapePolygon::calculateArea);
 }
 
 int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
@@ -400,8 +402,7 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
                                "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
                                Form::HandWritten, true, 2};
     auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(L, 1, nullptr));
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 2) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     const double number = tolua_tonumber(L, 3, 0);
     const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
     if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return 0;

@@ -98,11 +98,7 @@ int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
     const char* atlasFile = fileName(L, 3);
     const auto scale = static_cast<float>(tolua_tonumber(L, 4, 1));
     LuaSkeletonAnimation* skeleton = LuaSkeletonAnimation::createWithFile(dataFile, atlasFile, scale);
-    if (!skeleton) {
-        lua_pushnil(L);
-        return 1;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(skeleton->_ID), &skeleton->_luaID, skeleton, kLuaClass);
+    push_object_to_lua(L, kLuaClass, skeleton);
     return 1;
 }
 
@@ -155,8 +151,8 @@ int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
     static constexpr binding::Binding b{"addAnimation", "lua_veng_spine_SkeletonAnimation_addAnimation",
                                         binding::Form::Method, true, 3};
     auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
+    binding::check_count(L, b, 4);
     const int argc = binding::argument_count(L);
-    if (argc != 3 && argc != 4) binding::raise_wrong_count(L, b, argc);
     {
         AnimationArguments args;
         if (!args.read(L, "sp.SkeletonAnimation:addAnimation", argc == 4)) return 0;
@@ -170,8 +166,7 @@ int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
     static constexpr binding::Binding b{"setAnimation", "lua_veng_spine_SkeletonAnimation_setAnimation",
                                         binding::Form::Method, true, 3};
     auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 3) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     {
         AnimationArguments args;
         if (!args.read(L, "sp.SkeletonAnimation:setAnimation", false)) return 0;

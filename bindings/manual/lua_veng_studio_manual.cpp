@@ -77,8 +77,7 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
     LuaStack* stack = LuaEngine::existingStack();
     if (!frame || !stack) return;
     lua_State* L = stack->luaState();
-    toluafix_push_ref_object(L, static_cast<int>(frame->_ID), &frame->_luaID, frame,
-                             lookup_lua_type_name(L, frame, "ccs.Frame"));
+    push_object_to_lua(L, "ccs.Frame", frame);
     handler.call(1);
 }
 
@@ -86,9 +85,7 @@ int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
                                setMovementEventCallFunc, 0);
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 1)
-        binding::raise_method_of_class_has_count(L, "setMovementEventCallFunc", "ArmatureAnimation", argc, 1);
+    binding::check_method_of_class_has_count(L, "setMovementEventCallFunc", "ArmatureAnimation", 1);
     {
         veng::Vector<LuaArmatureWrapper*> wrappers;
         wrappers.pushBack(wrapperFor(L, 2));
@@ -105,9 +102,7 @@ int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
                                setFrameEventCallFunc, 0);
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 1)
-        binding::raise_method_of_class_has_count(L, "setFrameEventCallFunc", "ArmatureAnimation", argc, 1);
+    binding::check_method_of_class_has_count(L, "setFrameEventCallFunc", "ArmatureAnimation", 1);
     {
         veng::Vector<LuaArmatureWrapper*> wrappers;
         wrappers.pushBack(wrapperFor(L, 2));
@@ -170,8 +165,7 @@ int lua_veng_studio_ActionTimelineCache_getInstance(lua_State* L) {
     static constexpr binding::Binding b{"ccs.ActionTimelineCache:getInstance",
                                         "lua_veng_studio_ActionTimelineCache_getInstance",
                                         binding::Form::Static, true, 0};
-    const int argc = binding::argument_count(L);
-    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     tolua_pushusertype(L, veng::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
     return 1;
 }
@@ -180,9 +174,7 @@ int lua_veng_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ActionTimeline", "lua_veng_studio_ActionTimeline_", setFrameEventCallFunc,
                                0);
     auto* self = binding::checked_self<veng::ActionTimeline>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 1)
-        binding::raise_method_of_class_has_count(L, "setFrameEventCallFunc", "ActionTimeline", argc, 1);
+    binding::check_method_of_class_has_count(L, "setFrameEventCallFunc", "ActionTimeline", 1);
     // Shared by the callback's copies; the last copy to go (the callback
     // replaced, or the timeline gone) releases the function.
     auto handler = std::make_shared<LuaHandler>(LuaHandler::store(L, 2));

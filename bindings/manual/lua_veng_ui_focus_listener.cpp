@@ -18,14 +18,6 @@
 
 namespace {
 
-void pushWidget(lua_State* L, veng::ui::Widget* widget) {
-    if (!widget) {
-        lua_pushnil(L);
-        return;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(widget->_ID), &widget->_luaID, widget, "ccui.Widget");
-}
-
 // The callback calling `functionId` with (widget losing the focus, widget
 // getting it); the Lua stack is left as found.
 std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int functionId) {
@@ -35,17 +27,19 @@ std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int func
         lua_State* L = stack->luaState();
         const int base = lua_gettop(L);
         if (stack->putHandler(functionId)) {
-            pushWidget(L, lose);
-            pushWidget(L, get);
+            push_object_to_lua(L, "ccui.Widget", lose);
+            push_object_to_lua(L, "ccui.Widget", get);
             stack->callFunction(2);
         }
         lua_settop(L, base);
     };
 }
 
-void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
-    toluafix_push_ref_object(L, static_cast<int>(listener->_ID), &listener->_luaID, listener,
-                             "cc.EventListenerFocus");
+// Files `function` as the listener's focus handler and sets the callback
+// that calls it by its id (the registry owns the function).
+void fileFocusHandler(ScriptHandlerMgr& handlers, veng::EventListenerFocus* listener, LuaHandler function) {
+    listener->onFocusChanged = focusCallable(function.id());
+    handlers.setHandler(listener, std::move(function), veng::HANDLER_FOCUS);
 }
 
 }  // namespace
@@ -53,11 +47,10 @@ void pushListener(lua_State* L, veng::EventListenerFocus* listener) {
 int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", create,
                         binding::Form::HandWritten, 0);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
     if (!listener) return 0;
-    pushListener(L, listener);
+    push_object_to_lua(L, "cc.EventListenerFocus", listener);
     return 1;
 }
 
@@ -65,8 +58,7 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", registerScriptHandler,
                         binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
     if (!function) {
@@ -74,9 +66,7 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
         self->onFocusChanged = nullptr;
         return 0;
     }
-    // The callable calls the function by its id; the registry owns it.
-    self->onFocusChanged = focusCallable(function.id());
-    handlers.setHandler(self, std::move(function), veng::HANDLER_FOCUS);
+    fileFocusHandler(handlers, self, std::move(function));
     return 0;
 }
 
@@ -86,18 +76,14 @@ int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", clone,
                         binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) binding::raise_wrong_count(L, b, argc);
+    binding::check_count(L, b);
     veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
     if (!copy) return 0;
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
     if (const LuaHandler* source = handlers.handler(self, veng::HANDLER_FOCUS)) {
         LuaHandler function = source->duplicate();
-        if (function) {
-            copy->onFocusChanged = focusCallable(function.id());
-            handlers.setHandler(copy, std::move(function), veng::HANDLER_FOCUS);
-        }
+        if (function) fileFocusHandler(handlers, copy, std::move(function));
     }
-    pushListener(L, copy);
+    push_object_to_lua(L, "cc.EventListenerFocus", copy);
     return 1;
 }

@@ -88,8 +88,7 @@ template <class W, class Install>
 int addListener(lua_State* L, const binding::Binding& b, const char* method, const char* className,
                 Install&& install) {
     W* self = binding::checked_self<W>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_method_of_class_has_count(L, method, className, argc, 1);
+    binding::check_method_of_class_has_count(L, method, className, 1);
     {
         auto held = std::make_shared<const FiledListenerId>(L, static_cast<veng::Ref*>(self),
                                                             LuaHandler::store(L, 2));
@@ -243,8 +242,7 @@ int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
     BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", registerScriptEditBoxHandler,
                         binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<ui::EditBox>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 1) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 1);
+    binding::check_function_of_class_count(L, b.luaName, "EditBox ", 1);
     self->registerScriptEditBoxHandler(LuaHandler::storeForEngine(L, 2));
     return 0;
 }
@@ -253,8 +251,7 @@ int lua_veng_ui_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
     BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", unregisterScriptEditBoxHandler,
                         binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<ui::EditBox>(L, b);
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) binding::raise_function_of_class_count(L, b.luaName, "EditBox ", argc, 0);
+    binding::check_function_of_class_count(L, b.luaName, "EditBox ", 0);
     self->unregisterScriptEditBoxHandler();
     return 0;
 }

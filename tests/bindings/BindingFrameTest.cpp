@@ -1,7 +1,8 @@
 // The binding frame through the probe classes: every row of the argument and
 // result tables, the three wrong-count formats, the invalid-arguments and
-// invalid-self errors, overload trial order, defaults, renames and the
-// constructors of reference-counted and Lua-owned classes.
+// invalid-self errors, overload trial order, defaults, renames, the
+// constructors of reference-counted and Lua-owned classes, and hand-written
+// additions that call one engine function.
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 #include "engine/2d/Node.h"
 #include "engine/testing/CallRecorder.h"
 #include "runtime/BindingFrame.h"
+#include "runtime/HandWritten.h"
 #include "script/LuaStack.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/generated/lua_class_names.h"  // the Lua class of cc.MenuItem
@@ -201,6 +203,63 @@ TEST_F(BindingFrameTest, WrongCountsUseTheMessageOfTheirForm) {
          "invalid arguments in function 'lua_veng_Probe_withDefault'"},
         {"return err(cc.Probe.describe, cc.Probe, string.rep('x', 100), {})",
          "invalid arguments in function 'lua_veng_Probe_describe'"},
+    });
+}
+
+// Hand-written additions of the probe that call one engine function each,
+// the setter under the call rules given.
+template <class CallRules>
+int setIntUnder(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:setIntUnder", "probe_setIntUnder", binding::Form::Method, true,
+                                        1};
+    return binding::engine_method<veng::Probe, &veng::Probe::setInt, CallRules>(L, b);
+}
+
+int getIntOnce(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:getIntOnce", "probe_getIntOnce", binding::Form::Method, true, 0};
+    return binding::engine_method<veng::Probe, &veng::Probe::getInt>(L, b);
+}
+
+int createOnce(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:createOnce", "probe_createOnce", binding::Form::Static, true, 0};
+    return binding::engine_function<veng::Probe, &veng::Probe::create>(L, b);
+}
+
+int countAtLeastOne(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:countAtLeastOne", "probe_countAtLeastOne",
+                                        binding::Form::Static, true, 1};
+    binding::check_count_at_least(L, b);
+    lua_pushinteger(L, binding::argument_count(L));
+    return 1;
+}
+
+TEST_F(BindingFrameTest, AdditionsCallingOneEngineFunctionFollowTheirCallRules) {
+    static const luaL_Reg additions[] = {{"setChained", setIntUnder<binding::Call>},
+                                         {"setQuietly", setIntUnder<binding::QuietCall>},
+                                         {"setStrictly", setIntUnder<binding::NoResultCall>},
+                                         {"getOnce", getIntOnce},
+                                         {"createOnce", createOnce},
+                                         {"countAtLeastOne", countAtLeastOne},
+                                         {nullptr, nullptr}};
+    binding::add_methods(L, "cc.Probe", additions);
+    expectTable({
+        // The frame's rules: self back, an unreadable value raises.
+        {"return rawequal(p:setChained(3), p), p:getOnce(), err(p.setChained, p, 'x')",
+         "true, 3, invalid arguments in function 'probe_setIntUnder'"},
+        // The quiet rules: nothing back, an unreadable value does nothing.
+        {"p:setChained(3) return select('#', p:setQuietly(4)), select('#', p:setQuietly('x')), p:getOnce()",
+         "0, 0, 4"},
+        // No result, but an unreadable value raises.
+        {"return select('#', p:setStrictly(5)), err(p.setStrictly, p, 'x'), p:getOnce()",
+         "0, invalid arguments in function 'probe_setIntUnder', 5"},
+        {"return err(p.setQuietly, p), err(p.getOnce, cc.Probe)",
+         "cc.Probe:setIntUnder has wrong number of arguments: 0, was expecting 1 \n, "
+         "invalid 'self' in function 'probe_getIntOnce'"},
+        {"return tolua.type(cc.Probe:createOnce()), err(cc.Probe.createOnce, cc.Probe, 1)",
+         "cc.Probe, cc.Probe:createOnce has wrong number of arguments: 1, was expecting 0\n "},
+        {"return cc.Probe:countAtLeastOne(1, 2, 3), cc.Probe:countAtLeastOne(nil), "
+         "err(cc.Probe.countAtLeastOne, cc.Probe)",
+         "3, 1, cc.Probe:countAtLeastOne has wrong number of arguments: 0, was expecting 1\n "},
     });
 }
 
