@@ -1,8 +1,11 @@
 #include "runtime/BindingFrame.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "runtime/ClassMetatables.h"
+#include "runtime/HandWritten.h"
 #include "runtime/tolua_fix.h"
 
 namespace binding {
@@ -32,6 +35,21 @@ Message wrong_count_entry(Form form) {
 
 void raise_wrong_count(lua_State* L, const Binding& b, int argc) {
     raise_count_message(L, wrong_count_entry(b.form), b.luaName, argc, b.expected);
+}
+
+void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
+    // "ccui.CheckBox:addEventListener" names the method "addEventListener"
+    // of the class "CheckBox". Plain buffers, as the raise does not return.
+    const char* colon = std::strchr(b.luaName, ':');
+    const char* method = colon ? colon + 1 : b.luaName;
+    const char* classStart = b.luaName;
+    for (const char* p = b.luaName; p < method; ++p)
+        if (*p == '.') classStart = p + 1;
+    char classText[128];
+    const std::size_t classLength = colon ? std::min<std::size_t>(colon - classStart, sizeof classText - 1) : 0;
+    std::memcpy(classText, classStart, classLength);
+    classText[classLength] = '\0';
+    raise_method_of_class_has_count(L, method, classText, argc, b.expected);
 }
 
 void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_invalid_arguments_of(L, b.nativeName); }

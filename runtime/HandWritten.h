@@ -62,6 +62,13 @@ inline void check_method_of_class_has_count(lua_State* L, const char* method, co
     const int argc = argument_count(L);
     if (argc != expected) raise_method_of_class_has_count(L, method, classText, argc, expected);
 }
+// The same, with the method and its class (without its module) taken from
+// the description's Lua name: "ccui.CheckBox:addEventListener".
+[[noreturn]] void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc);
+inline void check_method_of_class_has_count(lua_State* L, const Binding& b) {
+    const int argc = argument_count(L);
+    if (argc != b.expected) raise_method_of_class_has_count(L, b, argc);
+}
 inline void check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
                                           int expected) {
     const int argc = argument_count(L);
