@@ -5,12 +5,10 @@
 #include "bindings/app/LinkLabelEx/LinkLabelEx.h"
 #include "bindings/app/lua_widget_support.h"
 
-#include <utility>
 
 int lua_LinkLabelEx_LabelContain_addClickEvent(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", addClickEvent, 1);
-    return widget_binding::add_click_handler<LabelContain>(
-        L, b, [](LabelContain* self, LinkClickCallback callback) { self->addClickEvent(std::move(callback)); });
+    return widget_binding::add_click_handler<LabelContain, &LabelContain::addClickEvent>(L, b);
 }
 
 // Names itself after the Lua method, and answers the container's own size

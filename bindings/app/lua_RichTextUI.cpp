@@ -7,12 +7,10 @@
 #include "bindings/app/lua_widget_support.h"
 #include "widgets/LinkHandler.h"
 
-#include <utility>
 
 int lua_RichTextUI_RichItemText_addEvent(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", addEvent, 1);
-    return widget_binding::add_click_handler<RichItemText>(
-        L, b, [](RichItemText* self, LinkClickCallback callback) { self->addEvent(std::move(callback)); });
+    return widget_binding::add_click_handler<RichItemText, &RichItemText::addEvent>(L, b);
 }
 
 int lua_RichTextUI_RichItemText_callItemClick(lua_State* L) {

@@ -22,12 +22,12 @@ namespace widget_binding {
 LinkClickCallback click_callback(LuaHandler handler);
 
 // The click handler of both link classes: a function, or no handler for any
-// other value. `store(self, callback)` hands the widget its callback.
-template <class T, class Store>
-int add_click_handler(lua_State* L, const binding::Binding& b, Store store) {
-    return binding::method<T>(L, b, [&](binding::Call& c, T* self) {
+// other value. The widget's member `store` takes its callback.
+template <class T, void (T::*store)(LinkClickCallback)>
+int add_click_handler(lua_State* L, const binding::Binding& b) {
+    return binding::method<T>(L, b, [](binding::Call& c, T* self) {
         return c.template list<LuaHandler>(
-            [&](LuaHandler& handler) { store(self, click_callback(std::move(handler))); });
+            [&](LuaHandler& handler) { (self->*store)(click_callback(std::move(handler))); });
     });
 }
 
