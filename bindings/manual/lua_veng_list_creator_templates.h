@@ -1,11 +1,12 @@
 // The creators that several classes share, named by the additions rows of
 // their descriptions with the action class: the Bezier actions' (duration,
-// {control 1, control 2, end}) and the sequence's and spawn's lists of
-// actions. The other list creators (lua_veng_list_creators.cpp) use their
+// {control 1, control 2, end}), the splines' (duration, points[, tension])
+// and the sequence's and spawn's lists of actions. The other list creators (lua_veng_list_creators.cpp) use their
 // pieces.
 #pragma once
 
 #include <memory>
+#include <type_traits>
 
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/ParameterActions.h"
@@ -68,6 +69,42 @@ template <class Action>
 int bezier_creator(lua_State* L, const binding::Binding& b) {
     binding::check_count(L, b);
     return finish(L, b, createBezier<Action>(L, b));
+}
+
+// Whether the spline Action's create takes a tension after the points (the
+// cardinal splines) or not (the Catmull-Rom ones).
+template <class Action, class = void>
+struct TakesTension : std::false_type {};
+template <class Action>
+struct TakesTension<Action, std::void_t<decltype(Action::create(0.0f, nullptr, 0.0f))>> : std::true_type {};
+
+// The spline of the control points, made with the duration and (where the
+// action takes one) the tension read after the points.
+template <class Action>
+Outcome createSpline(lua_State* L, const binding::Binding& b) {
+    double duration = 0;
+    if (!read_number_from_lua(L, 2, &duration, b.luaName)) return Outcome::Nothing;
+    PointList list;
+    if (!list.read(L, 3, b.luaName)) return Outcome::Nothing;
+    double tension = 0;
+    if (TakesTension<Action>::value && !read_number_from_lua(L, 4, &tension, b.luaName)) return Outcome::Nothing;
+    if (list.count == 0) return Outcome::WrongCount;
+    veng::PointArray* points = veng::PointArray::create(list.count);
+    if (!points) return Outcome::Nothing;
+    for (int i = 0; i < list.count; ++i) points->addControlPoint(list.points[i]);
+    list.points.reset();
+    Action* action = nullptr;
+    if constexpr (TakesTension<Action>::value)
+        action = Action::create(luaconv::to_float(duration), points, luaconv::to_float(tension));
+    else
+        action = Action::create(luaconv::to_float(duration), points);
+    return action ? pushMade(L, action) : Outcome::WrongCount;
+}
+
+template <class Action>
+int spline_creator(lua_State* L, const binding::Binding& b) {
+    binding::check_count(L, b);
+    return finish(L, b, createSpline<Action>(L, b));
 }
 
 // Every argument from index 2 that is an object of T's class, in order;

@@ -30,12 +30,7 @@
 
 namespace {
 
-using list_creators::finish;
 using list_creators::objectArguments;
-using list_creators::Outcome;
-using list_creators::PointList;
-using list_creators::pushMade;
-using veng::Vec2;
 
 // The text of a value as tolua's string read gives it: a string, a number's
 // text, and the empty text for anything else.
@@ -46,53 +41,7 @@ std::string toluaText(lua_State* L, int index) {
     return std::string(text, length);
 }
 
-// The spline creators: `make` receives the duration, the control points and
-// (for the cardinal spline) the tension read after the points.
-template <class Make>
-Outcome createSpline(lua_State* L, const binding::Binding& b, bool readsTension, Make&& make) {
-    double duration = 0;
-    if (!read_number_from_lua(L, 2, &duration, b.luaName)) return Outcome::Nothing;
-    PointList list;
-    if (!list.read(L, 3, b.luaName)) return Outcome::Nothing;
-    double tension = 0;
-    if (readsTension && !read_number_from_lua(L, 4, &tension, b.luaName)) return Outcome::Nothing;
-    if (list.count == 0) return Outcome::WrongCount;
-    veng::PointArray* points = veng::PointArray::create(list.count);
-    if (!points) return Outcome::Nothing;
-    for (int i = 0; i < list.count; ++i) points->addControlPoint(list.points[i]);
-    list.points.reset();
-    auto* action = make(luaconv::to_float(duration), points, luaconv::to_float(tension));
-    return action ? pushMade(L, action) : Outcome::WrongCount;
-}
-
 }  // namespace
-
-int lua_veng_CatmullRomBy_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.CatmullRomBy:create", "lua_veng_CatmullRomBy_create", 2);
-    binding::check_count(L, b);
-    return finish(L, b, createSpline(L, b, false, [](float d, veng::PointArray* p, float) {
-                      return veng::CatmullRomBy::create(d, p);
-                  }));
-}
-
-int lua_veng_CatmullRomTo_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.CatmullRomTo:create", "lua_veng_CatmullRomTo_create", 2);
-    binding::check_count(L, b);
-    return finish(L, b, createSpline(L, b, false, [](float d, veng::PointArray* p, float) {
-                      return veng::CatmullRomTo::create(d, p);
-                  }));
-}
-
-int lua_veng_CardinalSplineBy_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.CardinalSplineBy:create", "lua_veng_CardinalSplineBy_create", 3);
-    binding::check_count(L, b);
-    return finish(L, b, createSpline(L, b, true, [](float d, veng::PointArray* p, float tension) {
-                      return veng::CardinalSplineBy::create(d, p, tension);
-                  }));
-}
 
 int lua_veng_MenuItemFont_create(lua_State* L) {
     static constexpr binding::Binding b =
