@@ -2,6 +2,7 @@
 
 #include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/layers.h"
+#include "bindings/manual/lua_veng_layer_input.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
@@ -24,18 +25,18 @@ using veng::__Dictionary;
 using veng::__Integer;
 using veng::EventListener;
 using veng::Layer;
+using layer_input::kAccelerometerListener;
+using layer_input::kAllAtOnceListener;
+using layer_input::kKeyboardListener;
+using layer_input::kOneByOneListener;
 
 // The state dictionary's keys.
 constexpr const char* kTouchEnabled = "touchEnabled";
 constexpr const char* kTouchMode = "touchMode";
 constexpr const char* kSwallowTouches = "swallowTouches";
 constexpr const char* kPriority = "priority";
-constexpr const char* kAllAtOnceListener = "touchListenerAllAtOnce";
-constexpr const char* kOneByOneListener = "touchListenerOneByOne";
 constexpr const char* kKeyboardEnabled = "keyboardEnabled";
-constexpr const char* kKeyboardListener = "keyboardListener";
 constexpr const char* kAccelerometerEnabled = "accelerometerEnabled";
-constexpr const char* kAccelerometerListener = "accListener";
 
 // The layer's state dictionary; null when the layer has none. A user object
 // of another class set by a script is no state dictionary and is never read
@@ -184,18 +185,6 @@ Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
     return self;
 }
 
-void fileHandler(lua_State* L, Layer* layer, int kind) {
-    ScriptHandlerMgr::of(L).setHandler(layer, LuaHandler::store(L, 2), kind);
-}
-
-// Detaches the listeners under `keys` (when the layer has a state) and drops
-// the handler of `kind`; the state's entries stay as they are.
-void unregister(lua_State* L, Layer* layer, std::initializer_list<const char*> keys, int kind) {
-    if (__Dictionary* state = stateOf(layer))
-        for (const char* key : keys) detach(layer, listenerAt(state, key));
-    ScriptHandlerMgr::of(L).dropHandler(layer, kind);
-}
-
 int pushFlag(lua_State* L, Layer* layer, const char* key) {
     __Dictionary* state = stateOf(layer);
     if (!state) return 0;
@@ -204,6 +193,20 @@ int pushFlag(lua_State* L, Layer* layer, const char* key) {
 }
 
 }  // namespace
+
+namespace layer_input {
+
+void file_handler(lua_State* L, veng::Layer* layer, int kind) {
+    ScriptHandlerMgr::of(L).setHandler(layer, LuaHandler::store(L, 2), kind);
+}
+
+void drop_handler(lua_State* L, veng::Layer* layer, std::initializer_list<const char*> keys, int kind) {
+    if (__Dictionary* state = stateOf(layer))
+        for (const char* key : keys) detach(layer, listenerAt(state, key));
+    ScriptHandlerMgr::of(L).dropHandler(layer, kind);
+}
+
+}  // namespace layer_input
 
 int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptTouchHandler, binding::Form::HandWritten,
@@ -222,41 +225,6 @@ int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
     if (static_cast<int>(swallow) != integerAt(state, kSwallowTouches))
         storeInteger(self, state, kSwallowTouches, swallow ? 1 : 0);
     ScriptHandlerMgr::of(L).setHandler(self, std::move(function), veng::HANDLER_LAYER_TOUCHES);
-    return 0;
-}
-
-int lua_veng_Layer_unregisterScriptTouchHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptTouchHandler,
-                        binding::Form::HandWritten, 0);
-    unregister(L, layerOf(L, b), {kAllAtOnceListener, kOneByOneListener}, veng::HANDLER_LAYER_TOUCHES);
-    return 0;
-}
-
-int lua_veng_Layer_registerScriptKeypadHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptKeypadHandler,
-                        binding::Form::HandWritten, 1);
-    fileHandler(L, layerOf(L, b), veng::HANDLER_LAYER_KEYPAD);
-    return 0;
-}
-
-int lua_veng_Layer_unregisterScriptKeypadHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptKeypadHandler,
-                        binding::Form::HandWritten, 0);
-    unregister(L, layerOf(L, b), {kKeyboardListener}, veng::HANDLER_LAYER_KEYPAD);
-    return 0;
-}
-
-int lua_veng_Layer_registerScriptAccelerateHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptAccelerateHandler,
-                        binding::Form::HandWritten, 1);
-    fileHandler(L, layerOf(L, b), veng::HANDLER_LAYER_ACCELEROMETER);
-    return 0;
-}
-
-int lua_veng_Layer_unregisterScriptAccelerateHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", unregisterScriptAccelerateHandler,
-                        binding::Form::HandWritten, 0);
-    unregister(L, layerOf(L, b), {kAccelerometerListener}, veng::HANDLER_LAYER_ACCELEROMETER);
     return 0;
 }
 
