@@ -10,9 +10,36 @@
 #include <type_traits>
 
 #include "bindings/auto/lua_class_names.h"
+#include "engine/base/Ref.h"
 #include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
+#include "script/HandlerKinds.h"
+#include "script/ScriptHandlerMgr.h"
 
 namespace core_methods {
+
+// obj:registerX(function): files the function at argument 2 as the object's
+// one handler of `kind`, under its engine identity (the address the engine
+// reports events and deaths with). A value that is not a function files id
+// 0: the earlier handler goes, none comes. No result.
+template <class T, int kind>
+int register_handler(lua_State* L, const binding::Binding& b) {
+    T* self = binding::checked_self<T>(L, b);
+    binding::check_count(L, b);
+    ScriptHandlerMgr::of(L).setHandler(static_cast<veng::Ref*>(self), LuaHandler::store(L, 2), kind);
+    return 0;
+}
+
+// obj:unregisterX(): drops the object's handler of `kind`, after `release`
+// (where given) let go of what the object had made for it. No result.
+template <class T, int kind, void (*release)(T*) = nullptr>
+int unregister_handler(lua_State* L, const binding::Binding& b) {
+    T* self = binding::checked_self<T>(L, b);
+    binding::check_count(L, b);
+    if constexpr (release != nullptr) release(self);
+    ScriptHandlerMgr::of(L).dropHandler(static_cast<veng::Ref*>(self), kind);
+    return 0;
+}
 
 // obj:m() answering the object `getter` gives pushed plain under its class
 // (the engine keeps it; its module may not register the class), or nil.

@@ -25,18 +25,18 @@ using veng::__Dictionary;
 using veng::__Integer;
 using veng::EventListener;
 using veng::Layer;
-using layer_input::kAccelerometerListener;
-using layer_input::kAllAtOnceListener;
-using layer_input::kKeyboardListener;
-using layer_input::kOneByOneListener;
 
 // The state dictionary's keys.
 constexpr const char* kTouchEnabled = "touchEnabled";
 constexpr const char* kTouchMode = "touchMode";
 constexpr const char* kSwallowTouches = "swallowTouches";
 constexpr const char* kPriority = "priority";
+constexpr const char* kAllAtOnceListener = "touchListenerAllAtOnce";
+constexpr const char* kOneByOneListener = "touchListenerOneByOne";
 constexpr const char* kKeyboardEnabled = "keyboardEnabled";
+constexpr const char* kKeyboardListener = "keyboardListener";
 constexpr const char* kAccelerometerEnabled = "accelerometerEnabled";
+constexpr const char* kAccelerometerListener = "accListener";
 
 // The layer's state dictionary; null when the layer has none. A user object
 // of another class set by a script is no state dictionary and is never read
@@ -192,19 +192,20 @@ int pushFlag(lua_State* L, Layer* layer, const char* key) {
     return 1;
 }
 
+// Detaches the listeners under `keys` when the layer has a state; the
+// state's entries stay as they are.
+void detachAll(Layer* layer, std::initializer_list<const char*> keys) {
+    if (__Dictionary* state = stateOf(layer))
+        for (const char* key : keys) detach(layer, listenerAt(state, key));
+}
+
 }  // namespace
 
 namespace layer_input {
 
-void file_handler(lua_State* L, veng::Layer* layer, int kind) {
-    ScriptHandlerMgr::of(L).setHandler(layer, LuaHandler::store(L, 2), kind);
-}
-
-void drop_handler(lua_State* L, veng::Layer* layer, std::initializer_list<const char*> keys, int kind) {
-    if (__Dictionary* state = stateOf(layer))
-        for (const char* key : keys) detach(layer, listenerAt(state, key));
-    ScriptHandlerMgr::of(L).dropHandler(layer, kind);
-}
+void detach_touch_listeners(Layer* layer) { detachAll(layer, {kAllAtOnceListener, kOneByOneListener}); }
+void detach_keyboard_listener(Layer* layer) { detachAll(layer, {kKeyboardListener}); }
+void detach_accelerometer_listener(Layer* layer) { detachAll(layer, {kAccelerometerListener}); }
 
 }  // namespace layer_input
 

@@ -26,30 +26,6 @@ namespace {
 // engine reports events and deaths with.
 const void* owner(veng::Ref* object) { return object; }
 
-// Files the function at argument 2 as the object's handler of `kind`. A value
-// that is not a function files id 0: the earlier handler goes, none comes.
-void fileHandler(lua_State* L, veng::Ref* object, int kind) {
-    ScriptHandlerMgr::of(L).setHandler(owner(object), LuaHandler::store(L, 2), kind);
-}
-
-// obj:registerX(function) and obj:unregisterX(): the object's one handler of
-// `kind`, filed or dropped; no result.
-template <class T, int kind>
-int register_handler(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
-    fileHandler(L, self, kind);
-    return 0;
-}
-
-template <class T, int kind>
-int unregister_handler(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
-    ScriptHandlerMgr::of(L).dropHandler(owner(self), kind);
-    return 0;
-}
-
 // The extra value given to "cc.CallFunc:create" is one reference that the
 // action and all its clones share. The first run that finds a handler passes
 // it (when it is a table) and releases it for all of them; one that no run
@@ -88,18 +64,6 @@ void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
 }
 
 }  // namespace
-
-int lua_veng_Node_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Node:registerScriptHandler", "lua_veng_Node_registerScriptHandler", 1);
-    return register_handler<veng::Node, veng::HANDLER_NODE>(L, b);
-}
-
-int lua_veng_Node_unregisterScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Node:unregisterScriptHandler", "lua_veng_Node_unregisterScriptHandler", 0);
-    return unregister_handler<veng::Node, veng::HANDLER_NODE>(L, b);
-}
 
 // The function id goes to the node's scheduler, which owns it from then on.
 // An unreadable priority schedules nothing and stores nothing.
@@ -150,18 +114,6 @@ int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
     binding::check_count(L, b);
     self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
     return 0;
-}
-
-int lua_veng_MenuItem_registerScriptTapHandler(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.MenuItem:registerScriptTapHandler", "lua_veng_MenuItem_registerScriptTapHandler", 1);
-    return register_handler<veng::MenuItem, veng::HANDLER_MENU_TAP>(L, b);
-}
-
-int lua_veng_MenuItem_unregisterScriptTapHandler(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.MenuItem:unregisterScriptTapHandler", "lua_veng_MenuItem_unregisterScriptTapHandler", 0);
-    return unregister_handler<veng::MenuItem, veng::HANDLER_MENU_TAP>(L, b);
 }
 
 // cc.CallFunc:create(function [, extra]): any extra value is referenced here;
