@@ -46,7 +46,8 @@ void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
     for (const char* p = b.luaName; p < method; ++p)
         if (*p == '.') classStart = p + 1;
     char classText[128];
-    const std::size_t classLength = colon ? std::min<std::size_t>(colon - classStart, sizeof classText - 1) : 0;
+    const std::size_t classLength =
+        colon ? std::min<std::size_t>(colon - classStart, sizeof classText - 1) : 0;
     std::memcpy(classText, classStart, classLength);
     classText[classLength] = '\0';
     raise_method_of_class_has_count(L, method, classText, argc, b.expected);

@@ -20,6 +20,9 @@
 
 namespace {
 
+using layer_input::kAccelerometerEnabled;
+using layer_input::kKeyboardEnabled;
+using layer_input::kTouchEnabled;
 using veng::__Bool;
 using veng::__Dictionary;
 using veng::__Integer;
@@ -27,15 +30,12 @@ using veng::EventListener;
 using veng::Layer;
 
 // The state dictionary's keys.
-constexpr const char* kTouchEnabled = "touchEnabled";
 constexpr const char* kTouchMode = "touchMode";
 constexpr const char* kSwallowTouches = "swallowTouches";
 constexpr const char* kPriority = "priority";
 constexpr const char* kAllAtOnceListener = "touchListenerAllAtOnce";
 constexpr const char* kOneByOneListener = "touchListenerOneByOne";
-constexpr const char* kKeyboardEnabled = "keyboardEnabled";
 constexpr const char* kKeyboardListener = "keyboardListener";
-constexpr const char* kAccelerometerEnabled = "accelerometerEnabled";
 constexpr const char* kAccelerometerListener = "accListener";
 
 // The layer's state dictionary; null when the layer has none. A user object
@@ -178,6 +178,23 @@ void storeInteger(Layer* layer, __Dictionary* state, const char* key, int value)
     refreshTouch(layer, state);
 }
 
+// Stores the touch setting under `key` when it changed, which refreshes an
+// enabled listener.
+void changeSetting(Layer* layer, const char* key, int value) {
+    __Dictionary* state = stateFor(layer);
+    if (value != integerAt(state, key)) storeInteger(layer, state, key, value);
+}
+
+// Pushes the setting under `key` as `push` does and answers 1; answers 0,
+// pushing nothing, for a layer without a state.
+template <class Push>
+int pushSetting(lua_State* L, Layer* layer, const char* key, Push&& push) {
+    __Dictionary* state = stateOf(layer);
+    if (!state) return 0;
+    push(L, integerAt(state, key));
+    return 1;
+}
+
 // The methods' self and count test, then the layer.
 Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
     Layer* self = binding::checked_self<Layer>(L, b);
@@ -185,11 +202,25 @@ Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
     return self;
 }
 
-int pushFlag(lua_State* L, Layer* layer, const char* key) {
-    __Dictionary* state = stateOf(layer);
-    if (!state) return 0;
-    lua_pushboolean(L, flagAt(state, key));
-    return 1;
+// Switches the layer's keyboard or accelerometer input: the flag under
+// `flagKey` is set and the old listener detached (its entry stays until a
+// new listener replaces it); `switchDevice` (where given) hears the switch;
+// when enabled, the listener that `make(link)` builds is added and kept
+// under `listenerKey`.
+template <class Make>
+void switchListener(Layer* self, bool enabled, const char* flagKey, const char* listenerKey,
+                    void (*switchDevice)(bool), Make&& make) {
+    __Dictionary* state = stateFor(self);
+    state->setObject(__Bool::create(enabled), flagKey);
+    detach(self, listenerAt(state, listenerKey));
+    if (switchDevice) switchDevice(enabled);
+    veng::EventDispatcher* dispatcher = self->getEventDispatcher();
+    if (!enabled || !dispatcher) return;
+    LayerLink link;
+    link = self;
+    EventListener* listener = make(link);
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, self);
+    state->setObject(listener, listenerKey);
 }
 
 // Detaches the listeners under `keys` when the layer has a state; the
@@ -207,6 +238,13 @@ void detach_touch_listeners(Layer* layer) { detachAll(layer, {kAllAtOnceListener
 void detach_keyboard_listener(Layer* layer) { detachAll(layer, {kKeyboardListener}); }
 void detach_accelerometer_listener(Layer* layer) { detachAll(layer, {kAccelerometerListener}); }
 
+int push_flag(lua_State* L, veng::Layer* layer, const char* key) {
+    __Dictionary* state = stateOf(layer);
+    if (!state) return 0;
+    lua_pushboolean(L, flagAt(state, key));
+    return 1;
+}
+
 }  // namespace layer_input
 
 int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
@@ -219,12 +257,10 @@ int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
     const int priority = argc >= 3 ? luaconv::to_int32(lua_tonumber(L, 4)) : 0;
     const bool swallow = argc >= 4 ? lua_toboolean(L, 5) != 0 : true;
     const int mode = multiTouches ? 0 : 1;
-    __Dictionary* state = stateFor(self);
     // Each changed setting refreshes an enabled listener on its own.
-    if (mode != integerAt(state, kTouchMode)) storeInteger(self, state, kTouchMode, mode);
-    if (priority != integerAt(state, kPriority)) storeInteger(self, state, kPriority, priority);
-    if (static_cast<int>(swallow) != integerAt(state, kSwallowTouches))
-        storeInteger(self, state, kSwallowTouches, swallow ? 1 : 0);
+    changeSetting(self, kTouchMode, mode);
+    changeSetting(self, kPriority, priority);
+    changeSetting(self, kSwallowTouches, swallow ? 1 : 0);
     ScriptHandlerMgr::of(L).setHandler(self, std::move(function), veng::HANDLER_LAYER_TOUCHES);
     return 0;
 }
@@ -236,102 +272,60 @@ int lua_veng_Layer_setTouchEnabled(lua_State* L) {
     return 0;
 }
 
-int lua_veng_Layer_isTouchEnabled(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isTouchEnabled, binding::Form::HandWritten, 0);
-    return pushFlag(L, layerOf(L, b), kTouchEnabled);
-}
-
 int lua_veng_Layer_setTouchMode(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setTouchMode, binding::Form::HandWritten, 1);
-    Layer* self = layerOf(L, b);
-    const int mode = luaconv::to_int32(lua_tonumber(L, 2));
-    __Dictionary* state = stateFor(self);
-    if (mode != integerAt(state, kTouchMode)) storeInteger(self, state, kTouchMode, mode);
+    changeSetting(layerOf(L, b), kTouchMode, luaconv::to_int32(lua_tonumber(L, 2)));
     return 0;
 }
 
 int lua_veng_Layer_getTouchMode(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", getTouchMode, binding::Form::HandWritten, 0);
-    __Dictionary* state = stateOf(layerOf(L, b));
-    if (!state) return 0;
-    lua_pushinteger(L, integerAt(state, kTouchMode));
-    return 1;
+    return pushSetting(L, layerOf(L, b), kTouchMode, lua_pushinteger);
 }
 
 int lua_veng_Layer_setSwallowsTouches(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setSwallowsTouches, binding::Form::HandWritten, 1);
-    Layer* self = layerOf(L, b);
-    const int swallow = lua_toboolean(L, 2) ? 1 : 0;
-    __Dictionary* state = stateFor(self);
-    if (swallow != integerAt(state, kSwallowTouches)) storeInteger(self, state, kSwallowTouches, swallow);
+    changeSetting(layerOf(L, b), kSwallowTouches, lua_toboolean(L, 2) ? 1 : 0);
     return 0;
 }
 
 int lua_veng_Layer_isSwallowsTouches(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isSwallowsTouches, binding::Form::HandWritten, 0);
-    __Dictionary* state = stateOf(layerOf(L, b));
-    if (!state) return 0;
-    lua_pushboolean(L, integerAt(state, kSwallowTouches) != 0);
-    return 1;
+    return pushSetting(L, layerOf(L, b), kSwallowTouches,
+                       [](lua_State* L, int value) { lua_pushboolean(L, value != 0); });
 }
 
 int lua_veng_Layer_setKeyboardEnabled(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setKeyboardEnabled, binding::Form::HandWritten, 1);
-    Layer* self = layerOf(L, b);
-    const bool enabled = lua_toboolean(L, 2) != 0;
-    __Dictionary* state = stateFor(self);
-    state->setObject(__Bool::create(enabled), kKeyboardEnabled);
-    // The old entry stays, detached, until a new listener replaces it.
-    detach(self, listenerAt(state, kKeyboardListener));
-    veng::EventDispatcher* dispatcher = self->getEventDispatcher();
-    if (!enabled || !dispatcher) return 0;
-    auto* listener = veng::EventListenerKeyboard::create();
-    LayerLink link;
-    link = self;
-    listener->onKeyPressed = [](veng::EventKeyboard::KeyCode, veng::Event*) {};
-    listener->onKeyReleased = [link](veng::EventKeyboard::KeyCode keyCode, veng::Event*) {
-        Layer* layer = link.get();
-        if (!layer) return;
-        veng::KeyEventData data{static_cast<int>(keyCode), layer};
-        send(veng::SCRIPT_EVENT_KEYPAD, &data);
-    };
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, self);
-    state->setObject(listener, kKeyboardListener);
+    switchListener(layerOf(L, b), lua_toboolean(L, 2) != 0, kKeyboardEnabled, kKeyboardListener, nullptr,
+                   [](const LayerLink& link) {
+                       auto* listener = veng::EventListenerKeyboard::create();
+                       listener->onKeyPressed = [](veng::EventKeyboard::KeyCode, veng::Event*) {};
+                       listener->onKeyReleased = [link](veng::EventKeyboard::KeyCode keyCode, veng::Event*) {
+                           Layer* layer = link.get();
+                           if (!layer) return;
+                           veng::KeyEventData data{static_cast<int>(keyCode), layer};
+                           send(veng::SCRIPT_EVENT_KEYPAD, &data);
+                       };
+                       return listener;
+                   });
     return 0;
-}
-
-int lua_veng_Layer_isKeyboardEnabled(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isKeyboardEnabled, binding::Form::HandWritten, 0);
-    return pushFlag(L, layerOf(L, b), kKeyboardEnabled);
 }
 
 int lua_veng_Layer_setAccelerometerEnabled(lua_State* L) {
     BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setAccelerometerEnabled, binding::Form::HandWritten,
                         1);
-    Layer* self = layerOf(L, b);
-    const bool enabled = lua_toboolean(L, 2) != 0;
-    __Dictionary* state = stateFor(self);
-    state->setObject(__Bool::create(enabled), kAccelerometerEnabled);
-    detach(self, listenerAt(state, kAccelerometerListener));
-    veng::Device::setAccelerometerEnabled(enabled);
-    veng::EventDispatcher* dispatcher = self->getEventDispatcher();
-    if (!enabled || !dispatcher) return 0;
-    LayerLink link;
-    link = self;
-    auto* listener = veng::EventListenerAcceleration::create([link](veng::Acceleration* acc, veng::Event*) {
-        Layer* layer = link.get();
-        if (!layer) return;
-        veng::ObjectEventData data{layer, acc};
-        send(veng::SCRIPT_EVENT_ACCELEROMETER, &data);
-    });
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, self);
-    state->setObject(listener, kAccelerometerListener);
+    switchListener(
+        layerOf(L, b), lua_toboolean(L, 2) != 0, kAccelerometerEnabled, kAccelerometerListener,
+        veng::Device::setAccelerometerEnabled, [](const LayerLink& link) {
+            return veng::EventListenerAcceleration::create([link](veng::Acceleration* acc, veng::Event*) {
+                Layer* layer = link.get();
+                if (!layer) return;
+                veng::ObjectEventData data{layer, acc};
+                send(veng::SCRIPT_EVENT_ACCELEROMETER, &data);
+            });
+        });
     return 0;
-}
-
-int lua_veng_Layer_isAccelerometerEnabled(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isAccelerometerEnabled, binding::Form::HandWritten, 0);
-    return pushFlag(L, layerOf(L, b), kAccelerometerEnabled);
 }
 
 int lua_veng_Layer_setAccelerometerInterval(lua_State* L) {

@@ -1,13 +1,30 @@
 // What the layer's additions rows name besides the core templates: the
-// older input's unregister methods first detach the listeners the layer
-// made for its function (lua_veng_layer_input.cpp keeps them in the layer's
-// state dictionary), then drop the function.
+// older input's flag getters, and the listeners its unregister methods
+// detach before they drop the function. The layer keeps its input state in
+// its user object, a string-keyed dictionary (lua_veng_layer_input.cpp).
 #pragma once
 
 #include "bindings/manual/lua_veng_core_method_templates.h"
 #include "engine/2d/Layer.h"
 
 namespace layer_input {
+
+// The keys of the input flags in the layer's state dictionary.
+inline constexpr char kTouchEnabled[] = "touchEnabled";
+inline constexpr char kKeyboardEnabled[] = "keyboardEnabled";
+inline constexpr char kAccelerometerEnabled[] = "accelerometerEnabled";
+
+// Pushes the flag under `key` and answers 1; answers 0, pushing nothing,
+// for a layer that never used its input (no state dictionary).
+int push_flag(lua_State* L, veng::Layer* layer, const char* key);
+
+// layer:isXEnabled().
+template <class Layer, const char* key>
+int flag_getter(lua_State* L, const binding::Binding& b) {
+    Layer* self = binding::checked_self<Layer>(L, b);
+    binding::check_count(L, b);
+    return push_flag(L, self, key);
+}
 
 void detach_touch_listeners(veng::Layer* layer);
 void detach_keyboard_listener(veng::Layer* layer);

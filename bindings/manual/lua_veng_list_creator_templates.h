@@ -1,8 +1,8 @@
 // The creators that several classes share, named by the additions rows of
 // their descriptions with the action class: the Bezier actions' (duration,
 // {control 1, control 2, end}), the splines' (duration, points[, tension])
-// and the sequence's and spawn's lists of actions. The other list creators (lua_veng_list_creators.cpp) use their
-// pieces.
+// and the sequence's and spawn's lists of actions. The other list creators
+// (lua_veng_list_creators.cpp) use their pieces.
 #pragma once
 
 #include <memory>
@@ -87,7 +87,8 @@ Outcome createSpline(lua_State* L, const binding::Binding& b) {
     PointList list;
     if (!list.read(L, 3, b.luaName)) return Outcome::Nothing;
     double tension = 0;
-    if (TakesTension<Action>::value && !read_number_from_lua(L, 4, &tension, b.luaName)) return Outcome::Nothing;
+    if (TakesTension<Action>::value && !read_number_from_lua(L, 4, &tension, b.luaName))
+        return Outcome::Nothing;
     if (list.count == 0) return Outcome::WrongCount;
     veng::PointArray* points = veng::PointArray::create(list.count);
     if (!points) return Outcome::Nothing;

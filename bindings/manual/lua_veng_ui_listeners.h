@@ -81,8 +81,8 @@ struct CallbackParameter<void (Class::*)(const Callback&)> {
 
 // A list view's own listener member, as its name also brings in the scroll
 // view's (which addScrollViewEventListener installs).
-inline constexpr void (veng::ui::ListView::*list_view_listener)(const veng::ui::ListView::ccListViewCallback&) =
-    &veng::ui::ListView::addEventListener;
+inline constexpr void (veng::ui::ListView::*list_view_listener)(
+    const veng::ui::ListView::ccListViewCallback&) = &veng::ui::ListView::addEventListener;
 
 // widget:m(function): self, the count, then a listener holding the function
 // of argument 2, installed with the engine member `install`.
