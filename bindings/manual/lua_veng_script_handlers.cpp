@@ -78,15 +78,6 @@ int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
     return 0;
 }
 
-int lua_veng_Node_unscheduleUpdate(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Node:unscheduleUpdate", "lua_veng_Node_unscheduleUpdate", 0);
-    veng::Node* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
-    self->unscheduleUpdate();
-    return 0;
-}
-
 // scheduler:scheduleScriptFunc(function, interval, paused) -> entry id.
 // The function id is handed to the scheduler, which owns it from then on; a
 // value that is not a function gives id 0, which schedules nothing.
