@@ -190,6 +190,15 @@ veng::__Dictionary* keeperOf(TableView* view) {
     return dictionary;
 }
 
+// Keeps the fresh `handler` in the view's keeper under `key` (the keeper
+// holds it from here on) and hands it to the view with `set`.
+template <class Handler, class Interface>
+void keepAndSet(TableView* view, Handler* handler, const char* key, void (TableView::*set)(Interface*)) {
+    keeperOf(view)->setObject(handler, key);
+    (view->*set)(handler);
+    handler->release();
+}
+
 }  // namespace
 
 int lua_veng_extension_TableView_setDelegate(lua_State* L) {
@@ -197,10 +206,7 @@ int lua_veng_extension_TableView_setDelegate(lua_State* L) {
         binding::hand_written("cc.TableView:setDelegate", "lua_veng_extension_TableView_setDelegate", 0);
     auto* self = binding::checked_self<TableView>(L, b);
     binding::check_method_of_class_count(L, "setDelegate", "TableView", 0);
-    auto* delegate = new LUA_TableViewDelegate();
-    keeperOf(self)->setObject(delegate, kDelegateKey);
-    self->setDelegate(delegate);
-    delegate->release();
+    keepAndSet(self, new LUA_TableViewDelegate(), kDelegateKey, &TableView::setDelegate);
     return returnSelf(L);
 }
 
@@ -209,10 +215,7 @@ int lua_veng_extension_TableView_setDataSource(lua_State* L) {
         binding::hand_written("cc.TableView:setDataSource", "lua_veng_extension_TableView_setDataSource", 0);
     auto* self = binding::checked_self<TableView>(L, b);
     binding::check_method_of_class_count(L, "setDataSource", "TableView", 0);
-    auto* source = new LUA_TableViewDataSource();
-    keeperOf(self)->setObject(source, kDataSourceKey);
-    self->setDataSource(source);
-    source->release();
+    keepAndSet(self, new LUA_TableViewDataSource(), kDataSourceKey, &TableView::setDataSource);
     return returnSelf(L);
 }
 
