@@ -81,38 +81,38 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
     handler.call(1);
 }
 
-int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
-                               setMovementEventCallFunc, 0);
+namespace {
+
+// animation:setXCallFunc(function): the engine callback that `setter` sets
+// hands its arguments, after the wrapper of the function, to `deliver`.
+template <auto setter, auto deliver>
+int setWrappedCallback(lua_State* L, const binding::Binding& b, const char* method) {
     auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    binding::check_method_of_class_has_count(L, "setMovementEventCallFunc", "ArmatureAnimation", 1);
+    binding::check_method_of_class_has_count(L, method, "ArmatureAnimation", 1);
     {
         veng::Vector<LuaArmatureWrapper*> wrappers;
         wrappers.pushBack(wrapperFor(L, 2));
-        self->setMovementEventCallFunc([wrappers](veng::Armature* armature, veng::MovementEventType type,
-                                                  const std::string& movementId) {
-            lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc_callback(wrappers, armature, type,
-                                                                                movementId);
-        });
+        (self->*setter)([wrappers](const auto&... arguments) { deliver(wrappers, arguments...); });
     }
     return 0;
+}
+
+}  // namespace
+
+int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
+    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
+                               setMovementEventCallFunc, 0);
+    return setWrappedCallback<&veng::ArmatureAnimation::setMovementEventCallFunc,
+                              lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc_callback>(
+        L, b, "setMovementEventCallFunc");
 }
 
 int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
                                setFrameEventCallFunc, 0);
-    auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    binding::check_method_of_class_has_count(L, "setFrameEventCallFunc", "ArmatureAnimation", 1);
-    {
-        veng::Vector<LuaArmatureWrapper*> wrappers;
-        wrappers.pushBack(wrapperFor(L, 2));
-        self->setFrameEventCallFunc(
-            [wrappers](veng::Bone* bone, const std::string& name, int origin, int current) {
-                lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback(wrappers, bone, name, origin,
-                                                                                 current);
-            });
-    }
-    return 0;
+    return setWrappedCallback<&veng::ArmatureAnimation::setFrameEventCallFunc,
+                              lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback>(
+        L, b, "setFrameEventCallFunc");
 }
 
 int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
