@@ -69,7 +69,9 @@ namespace and the plain name; a stand-in is declared in its namespace),
 engine class does not derive from Ref: objects made by "new" belong to Lua
 and are destroyed by its collector), "unregistered base" (the Lua base is a
 name no registration declares, "ccs.ProcessBase": the class is declared with
-it and inherits nothing). A Notes cell containing "hand-written"
+it and inherits nothing), "plain name unrecorded" (the registration records
+the class under its run-time type only, so a lookup by the plain C++ name
+does not find it). A Notes cell containing "hand-written"
 marks a binding whose lua_CFunction is written by hand under the same name;
 one containing "binding named after the engine function" names the binding
 after the engine function it calls (lua_veng_Cache_getFrameByName for the Lua
@@ -145,6 +147,7 @@ NOT_PUSHED = "[not pushed]"
 NIL_WHEN_UNTYPED = "[nil when untyped]"
 NAMED_AFTER_FUNCTION = "binding named after the engine function"
 UNREGISTERED_BASE = "unregistered base"
+UNNAMED = "plain name unrecorded"
 
 
 def take_marker(text, marker):
@@ -259,6 +262,9 @@ class Class:
         # The Lua base is a name no registration declares ("ccs.ProcessBase"):
         # the class is declared with it and inherits nothing.
         self.base_unregistered = False
+        # Found by its run-time type only: the registration leaves the plain
+        # name out of the type-name maps.
+        self.plain_name_unrecorded = False
         for opt in options:
             if opt == "engine: hand-written":
                 self.hand_written_engine = True
@@ -270,6 +276,8 @@ class Class:
                 self.lua_owned = True
             elif opt == UNREGISTERED_BASE:
                 self.base_unregistered = True
+            elif opt == UNNAMED:
+                self.plain_name_unrecorded = True
             elif opt.startswith("engine class:"):
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:

@@ -149,12 +149,13 @@ def emit_registration(module, cls):
             declare = '    binding::declare_tolua_class(L, "%s", "%s", nullptr, methods);' % (cls.lua_name, cls.base)
         return "\n".join(["int %s(lua_State* L)" % define_class_name(module, cls), "{",
                           "    static const luaL_Reg methods[] = {", *rows, declare, "    return 1;", "}"])
+    define = "define_rtti_class" if cls.plain_name_unrecorded else "define_class"
     return "\n".join([
         "int %s(lua_State* L)" % define_class_name(module, cls), "{",
         "    static const luaL_Reg methods[] = {",
         *rows,
-        '    return binding::define_class<%s>(L, "%s", "%s", "%s", methods);'
-        % (cls.cpp_name, cls.plain_name, cls.lua_name, cls.base),
+        '    return binding::%s<%s>(L, "%s", "%s", "%s", methods);'
+        % (define, cls.cpp_name, cls.plain_name, cls.lua_name, cls.base),
         "}"])
 
 
