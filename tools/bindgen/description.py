@@ -46,6 +46,11 @@ by a hand-written entry's name) may also say:
                                    a function of the Lua state that the
                                    registration calls in the open module
                                    before declaring its classes
+    usertype ScheduleHandlerDelegate
+                                   a Lua type name that no class describes,
+                                   which the registration declares ahead of
+                                   its classes (tolua_usertype), so argument
+                                   tests know it
     message-style tolua            the bindings test their arguments the
                                    tolua++ package way and raise "#ferror in
                                    function '<Lua method>'." (default:
@@ -73,7 +78,9 @@ it and inherits nothing), "plain name unrecorded" (the registration records
 the class under its run-time type only, so a lookup by the plain C++ name
 does not find it). A Notes cell containing "hand-written"
 marks a binding whose lua_CFunction is written by hand under the same name;
-one containing "binding named after the engine function" names the binding
+a hand-written row's Notes may name its function where it is not the
+generated name ("hand-written, binding tolua_Veng_Mgr_getInstance00"); one
+containing "binding named after the engine function" names the binding
 after the engine function it calls (lua_veng_Cache_getFrameByName for the Lua
 method getFrame) instead of after the Lua method.
 
@@ -146,6 +153,7 @@ NOT_PUSHED = "[not pushed]"
 # ("Value [nil when untyped]", for a property that is missing).
 NIL_WHEN_UNTYPED = "[nil when untyped]"
 NAMED_AFTER_FUNCTION = "binding named after the engine function"
+BINDING_NOTE_RE = re.compile(r"\bbinding\s+(?!named after\b)([A-Za-z_]\w*)")
 UNREGISTERED_BASE = "unregistered base"
 UNNAMED = "plain name unrecorded"
 
@@ -188,6 +196,11 @@ class Method:
         self.notes = notes
         self.line = line
         self.hand_written = "hand-written" in notes
+        # A hand-written row may name its lua_CFunction ("binding
+        # tolua_Veng_ScriptHandlerMgr_getInstance00") where it is not the
+        # generated name.
+        m = BINDING_NOTE_RE.search(notes)
+        self.binding = m.group(1) if m else None
         # The binding's own name follows the engine function it calls (its
         # last one) instead of the Lua method.
         self.named_after_engine = NAMED_AFTER_FUNCTION in notes
@@ -215,7 +228,7 @@ class Addition:
         self.count = count
         self.notes = notes
         self.line = line
-        m = re.search(r"\bbinding\s+([A-Za-z_]\w*)", notes)
+        m = BINDING_NOTE_RE.search(notes)
         self.binding = m.group(1) if m else None
 
     def call(self, cpp_class):
@@ -317,6 +330,7 @@ class Module:
         self.elsewhere = {}             # Lua class -> C++ class (or None), declared by hand
         self.includes = []
         self.before_classes = []
+        self.usertypes = []             # Lua type names declared ahead of the classes
         self.message_style = "engine"
         self.order = []
         self.order_count = None
@@ -557,7 +571,7 @@ def parse_group(path, module_dir):
 
 
 MODULE_KEYS = ("module", "registration", "native-prefix", "engine-namespace", "class-namespace",
-               "registered-elsewhere", "include", "before-classes", "message-style")
+               "registered-elsewhere", "include", "before-classes", "message-style", "usertype")
 MESSAGE_STYLES = ("engine", "tolua")
 
 # The keys of the editor and optional modules, whose functions carry a module
@@ -657,6 +671,10 @@ def parse_module(path):
             module.includes.append(value)
         elif key == "before-classes":
             module.before_classes.append(value)
+        elif key == "usertype":
+            if not re.match(r"^[A-Za-z_][\w.]*$", value):
+                raise DescriptionError(path, number, "usertype names one Lua type")
+            module.usertypes.append(value)
         elif key == "message-style":
             if value not in MESSAGE_STYLES:
                 raise DescriptionError(path, number, "message-style is one of %s" % ", ".join(MESSAGE_STYLES))

@@ -21,6 +21,8 @@ def named_after_engine_function(module, method):
 
 
 def native_name(module, cls, method):
+    if method.binding:
+        return method.binding
     if method.form == "new":
         tail = "constructor"
     elif named_after_engine_function(module, method):
@@ -211,6 +213,10 @@ def emit_group_source(module, group, header_include, source):
     return "\n".join(out)
 
 
+def declared_usertypes(module):
+    return ['    tolua_usertype(L, "%s");' % name for name in module.usertypes]
+
+
 def emit_module_source(module, described, group_headers, source, additions_header=None):
     """`additions_header`: the module's additions.h, when its groups have
     fields tables."""
@@ -221,6 +227,9 @@ def emit_module_source(module, described, group_headers, source, additions_heade
     if module.name == "global":
         # Each class declares itself in the global table.
         out += ["", "int %s(lua_State* L)" % module.registration, "{"]
+        if module.usertypes:
+            out.append("    tolua_open(L);")
+        out += declared_usertypes(module)
         out += ["    %s(L);" % call for call in module.before_classes]
         out += ["    %s(L);" % define_class_name(module, described[name]) for name in module.order if name in described]
         out += ["    return 1;", "}", ""]
@@ -230,6 +239,7 @@ def emit_module_source(module, described, group_headers, source, additions_heade
             "    lua_pushvalue(L, LUA_GLOBALSINDEX);",
             '    tolua_module(L, "%s", 0);' % module.name,
             '    tolua_beginmodule(L, "%s");' % module.name]
+    out += declared_usertypes(module)
     out += ["    %s(L);" % call for call in module.before_classes]
     for name in module.order:
         cls = described.get(name)

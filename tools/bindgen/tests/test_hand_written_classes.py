@@ -63,5 +63,66 @@ class HandWrittenClassTest(TreeTest):
             parse_group(path, "cc")
 
 
+GLOBAL_MODULE = """
+module global
+registration lua_veng_Mgr_define_class
+native-prefix tolua_Veng_
+class-namespace global
+message-style tolua
+usertype ScheduleHandlerDelegate
+order 1: Mgr
+"""
+
+MGR = """
+class Mgr  [engine: hand-written]
+| Lua method  | Form   | Argument lists, in trial order | Result | Count | Notes |
+| getInstance | static | ()                             | Mgr*   | 0     | hand-written, binding tolua_Veng_Mgr_getInstance00 |
+| drop        | method | (Ref*)                         | void   | 1     | hand-written |
+"""
+
+
+class NamedHandWrittenRowsTest(TreeTest):
+    """A tolua-style class declared wholly by hand: its rows keep the names
+    of their C functions, and its module declares a type no class
+    describes ahead of the classes."""
+
+    def mgr(self, module_text=GLOBAL_MODULE, class_text=MGR):
+        self.write("global/module.bind", module_text)
+        self.write("global/mgr.bind", class_text)
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        return module
+
+    def test_rows_keep_their_names_and_the_registration_declares_the_usertype_first(self):
+        module = self.mgr()
+        (group,) = module.groups
+        (cls,) = group.classes
+        self.assertEqual(module.usertypes, ["ScheduleHandlerDelegate"])
+        self.assertEqual([m.binding for m in cls.methods], ["tolua_Veng_Mgr_getInstance00", None])
+        self.assertEqual(check_modules([module], {}), [])
+        header = emit_bindings.emit_group_header(module, group, [], "global/mgr.bind")
+        source = emit_bindings.emit_group_source(module, group, "gen/global/mgr.h", "global/mgr.bind")
+        self.assertIn("int tolua_Veng_Mgr_getInstance00(lua_State* L);  // hand-written", header)
+        self.assertIn("int tolua_Veng_Mgr_drop(lua_State* L);  // hand-written", header)
+        self.assertIn('        {"getInstance", tolua_Veng_Mgr_getInstance00},\n'
+                      '        {"drop", tolua_Veng_Mgr_drop},\n', source)
+        self.assertIn('binding::declare_tolua_class(L, "Mgr", "", nullptr, methods);', source)
+        registration = emit_bindings.emit_module_source(module, {"Mgr": cls}, ["gen/global/mgr.h"], "m")
+        self.assertIn("int lua_veng_Mgr_define_class(lua_State* L)\n{\n    tolua_open(L);\n"
+                      '    tolua_usertype(L, "ScheduleHandlerDelegate");\n'
+                      "    tolua_Veng_Mgr_define_class(L);\n    return 1;\n}", registration)
+
+    def test_only_a_hand_written_row_names_its_binding(self):
+        module = self.mgr(class_text=MGR.replace("| hand-written, binding", "| binding"))
+        (problem,) = check_modules([module], {})
+        self.assertRegex(problem, r"mgr\.bind:3: Mgr:getInstance: only a hand-written row names its binding")
+
+    def test_a_usertype_is_one_lua_type_name(self):
+        self.write("global/module.bind", GLOBAL_MODULE.replace("usertype ScheduleHandlerDelegate",
+                                                               "usertype Schedule Handler"))
+        with self.assertRaisesRegex(DescriptionError, r"module.bind:6: usertype names one Lua type"):
+            load_tree(self.root)
+
+
 if __name__ == "__main__":
     unittest.main()
