@@ -6,7 +6,6 @@ import unittest
 from support import TreeTest
 from checks import check_modules
 from description import DescriptionError, load_tree, parse_group
-import bindgen
 import emit_bindings
 
 MODULE = "module cc\nregistration r\nnative-prefix lua_cc_\norder 1: cc.Proxy\n"
@@ -22,10 +21,7 @@ class cc.Proxy : cc.Layer  [engine: hand-written, engine class: Proxy, plain nam
 
 class HandWrittenClassTest(TreeTest):
     def proxy(self):
-        self.write("cc/module.bind", MODULE)
-        self.write("cc/proxy.bind", PROXY)
-        (module,) = load_tree(self.root)
-        bindgen.assign_cpp_names([module])
+        module = self.load_module({"cc/module.bind": MODULE, "cc/proxy.bind": PROXY})
         (group,) = module.groups
         return module, group
 
@@ -48,10 +44,8 @@ class HandWrittenClassTest(TreeTest):
                       source)
 
     def test_a_class_without_the_option_records_its_plain_name_too(self):
-        self.write("cc/module.bind", MODULE)
-        self.write("cc/proxy.bind", PROXY.replace(", plain name unrecorded", ""))
-        (module,) = load_tree(self.root)
-        bindgen.assign_cpp_names([module])
+        module = self.load_module({"cc/module.bind": MODULE,
+                                   "cc/proxy.bind": PROXY.replace(", plain name unrecorded", "")})
         (cls,) = module.groups[0].classes
         self.assertFalse(cls.plain_name_unrecorded)
         registration = emit_bindings.emit_registration(module, cls)
@@ -86,12 +80,8 @@ class NamedHandWrittenRowsTest(TreeTest):
     of their C functions, and its module declares a type no class
     describes ahead of the classes."""
 
-    def mgr(self, module_text=GLOBAL_MODULE, class_text=MGR):
-        self.write("global/module.bind", module_text)
-        self.write("global/mgr.bind", class_text)
-        (module,) = load_tree(self.root)
-        bindgen.assign_cpp_names([module])
-        return module
+    def mgr(self, class_text=MGR):
+        return self.load_module({"global/module.bind": GLOBAL_MODULE, "global/mgr.bind": class_text})
 
     def test_rows_keep_their_names_and_the_registration_declares_the_usertype_first(self):
         module = self.mgr()
