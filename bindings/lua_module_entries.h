@@ -37,3 +37,7 @@ int lua_veng_3d_open(lua_State* L);
 int lua_veng_audioengine_open(lua_State* L);
 int lua_veng_physics3d_open(lua_State* L);
 int lua_veng_navmesh_open(lua_State* L);
+
+// The network module's generated registration, which lua_veng_network_open
+// calls between its hand-written steps.
+int lua_veng_network_define_classes(lua_State* L);

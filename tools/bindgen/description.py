@@ -76,7 +76,11 @@ and are destroyed by its collector), "unregistered base" (the Lua base is a
 name no registration declares, "ccs.ProcessBase": the class is declared with
 it and inherits nothing), "plain name unrecorded" (the registration records
 the class under its run-time type only, so a lookup by the plain C++ name
-does not find it). A Notes cell containing "hand-written"
+does not find it), "recorded nowhere" (in neither type-name map: the
+class's objects reach Lua only under the name hand-written code gives),
+"ownership collector" (Lua's collector deletes the objects as the class's
+LuaOwnership allows, binding::tolua_collector). A Notes cell containing
+"hand-written"
 marks a binding whose lua_CFunction is written by hand under the same name;
 a hand-written row's Notes may name its function where it is not the
 generated name ("hand-written, binding tolua_Veng_Mgr_getInstance00"); one
@@ -156,6 +160,8 @@ NAMED_AFTER_FUNCTION = "binding named after the engine function"
 BINDING_NOTE_RE = re.compile(r"\bbinding\s+(?!named after\b)([A-Za-z_]\w*)")
 UNREGISTERED_BASE = "unregistered base"
 UNNAMED = "plain name unrecorded"
+RECORDED_NOWHERE = "recorded nowhere"
+OWNERSHIP_COLLECTOR = "ownership collector"
 
 
 def take_marker(text, marker):
@@ -278,6 +284,11 @@ class Class:
         # Found by its run-time type only: the registration leaves the plain
         # name out of the type-name maps.
         self.plain_name_unrecorded = False
+        # In neither type-name map: its objects reach Lua only under the
+        # class the hand-written code names.
+        self.recorded_nowhere = False
+        # Lua's collector deletes the objects as their LuaOwnership allows.
+        self.ownership_collector = False
         for opt in options:
             if opt == "engine: hand-written":
                 self.hand_written_engine = True
@@ -291,6 +302,10 @@ class Class:
                 self.base_unregistered = True
             elif opt == UNNAMED:
                 self.plain_name_unrecorded = True
+            elif opt == RECORDED_NOWHERE:
+                self.recorded_nowhere = True
+            elif opt == OWNERSHIP_COLLECTOR:
+                self.ownership_collector = True
             elif opt.startswith("engine class:"):
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:

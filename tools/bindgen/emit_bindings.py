@@ -151,14 +151,28 @@ def emit_registration(module, cls):
             declare = '    binding::declare_tolua_class(L, "%s", "%s", nullptr, methods);' % (cls.lua_name, cls.base)
         return "\n".join(["int %s(lua_State* L)" % define_class_name(module, cls), "{",
                           "    static const luaL_Reg methods[] = {", *rows, declare, "    return 1;", "}"])
-    define = "define_rtti_class" if cls.plain_name_unrecorded else "define_class"
-    return "\n".join([
-        "int %s(lua_State* L)" % define_class_name(module, cls), "{",
-        "    static const luaL_Reg methods[] = {",
-        *rows,
-        '    return binding::%s<%s>(L, "%s", "%s", "%s", methods);'
-        % (define, cls.cpp_name, cls.plain_name, cls.lua_name, cls.base),
-        "}"])
+    names = '"%s", "%s", "%s"' % (cls.plain_name, cls.lua_name, cls.base)
+    if cls.ownership_collector or cls.recorded_nowhere:
+        if cls.ownership_collector:
+            declare = "binding::declare_class(L, %s, binding::tolua_collector<%s>, methods);" % (names, cls.cpp_name)
+        else:
+            declare = "binding::declare_class_of<%s>(L, %s, methods);" % (cls.cpp_name, names)
+        body = ["    " + declare]
+        if not cls.recorded_nowhere:
+            body.append(class_record(cls))
+        body.append("    return 1;")
+    else:
+        define = "define_rtti_class" if cls.plain_name_unrecorded else "define_class"
+        body = ["    return binding::%s<%s>(L, %s, methods);" % (define, cls.cpp_name, names)]
+    return "\n".join(["int %s(lua_State* L)" % define_class_name(module, cls), "{",
+                      "    static const luaL_Reg methods[] = {", *rows, *body, "}"])
+
+
+def class_record(cls):
+    """What a registration that declares its class itself records."""
+    if cls.plain_name_unrecorded:
+        return '    record_lua_rtti_type<%s>(L, "%s");' % (cls.cpp_name, cls.lua_name)
+    return '    record_lua_type<%s>(L, "%s", "%s");' % (cls.cpp_name, cls.plain_name, cls.lua_name)
 
 
 def emit_group_header(module, group, traits, source, standin_header=None):
@@ -166,7 +180,7 @@ def emit_group_header(module, group, traits, source, standin_header=None):
     `standin_header`: the header declaring the group's stand-in classes."""
     out = [HEADER_NOTE % source, "#pragma once", "", '#include "runtime/BindingFrame.h"',
            '#include "runtime/LuaClass.h"']
-    if module.message_style == "tolua":
+    if module.message_style == "tolua" or any(cls.ownership_collector for cls in group.classes):
         out.append('#include "runtime/ToluaStyle.h"')
     if standins_of(group):
         out.append('#include "%s"' % standin_header)

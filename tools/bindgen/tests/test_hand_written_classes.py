@@ -43,13 +43,34 @@ class HandWrittenClassTest(TreeTest):
                       '    return binding::define_rtti_class<Proxy>(L, "Proxy", "cc.Proxy", "cc.Layer", methods);',
                       source)
 
-    def test_a_class_without_the_option_records_its_plain_name_too(self):
-        module = self.load_module({"cc/module.bind": MODULE,
-                                   "cc/proxy.bind": PROXY.replace(", plain name unrecorded", "")})
-        (cls,) = module.groups[0].classes
-        self.assertFalse(cls.plain_name_unrecorded)
-        registration = emit_bindings.emit_registration(module, cls)
-        self.assertIn('binding::define_class<Proxy>(L, "Proxy", "cc.Proxy", "cc.Layer", methods);', registration)
+    def test_the_options_choose_the_collector_and_what_is_recorded(self):
+        declare_of = 'binding::declare_class_of<Proxy>(L, "Proxy", "cc.Proxy", "cc.Layer", methods);'
+        declare_owned = ('binding::declare_class(L, "Proxy", "cc.Proxy", "cc.Layer", '
+                         'binding::tolua_collector<Proxy>, methods);')
+        cases = [
+            ("", ['return binding::define_class<Proxy>(L, "Proxy", "cc.Proxy", "cc.Layer", methods);']),
+            ("plain name unrecorded",
+             ['return binding::define_rtti_class<Proxy>(L, "Proxy", "cc.Proxy", "cc.Layer", methods);']),
+            ("recorded nowhere", [declare_of, "return 1;"]),
+            ("ownership collector", [declare_owned, 'record_lua_type<Proxy>(L, "Proxy", "cc.Proxy");', "return 1;"]),
+            ("ownership collector, plain name unrecorded",
+             [declare_owned, 'record_lua_rtti_type<Proxy>(L, "cc.Proxy");', "return 1;"]),
+            ("ownership collector, recorded nowhere", [declare_owned, "return 1;"]),
+        ]
+        for options, lines in cases:
+            with self.subTest(options=options):
+                self.tearDown()     # a fresh tree per case
+                self.setUp()
+                line = "[engine: hand-written, engine class: Proxy%s]" % (", " + options if options else "")
+                text = PROXY.replace("[engine: hand-written, engine class: Proxy, plain name unrecorded]", line)
+                module = self.load_module({"cc/module.bind": MODULE, "cc/proxy.bind": text})
+                (group,) = module.groups
+                (cls,) = group.classes
+                registration = emit_bindings.emit_registration(module, cls)
+                tail = registration.split("{nullptr, nullptr}};\n", 1)[1]
+                self.assertEqual(tail, "".join("    %s\n" % l for l in lines) + "}")
+                header = emit_bindings.emit_group_header(module, group, [], "cc/proxy.bind")
+                self.assertEqual('#include "runtime/ToluaStyle.h"' in header, "ownership" in options)
 
     def test_an_unknown_option_is_refused(self):
         path = self.write("cc/proxy.bind", PROXY.replace("plain name unrecorded", "plain name unknown"))
