@@ -9,8 +9,8 @@
 
 struct lua_State;
 
-// Run by LuaStack::openState, in this order (the handler registry's class
-// and the module loader follow them).
+// Run by LuaStack::openState, in this order (the module loader follows
+// them).
 int lua_veng_define_classes(lua_State* L);               // core module "cc"
 int lua_veng_gl_define_classes(lua_State* L);            // cc.GLNode, "DrawPrimitives", "gl"
 int lua_veng_add_manual(lua_State* L);                   // hand-written core methods
@@ -23,6 +23,7 @@ int lua_veng_physics_define_classes(lua_State* L);  // 2D physics
 int lua_veng_physics_add_manual(lua_State* L);
 int lua_veng_deprecated_define_classes(lua_State* L);  // compatibility globals
 int lua_veng_deprecated_add_manual(lua_State* L);
+int lua_veng_ScriptHandlerMgr_define_class(lua_State* L);  // the handler registry's class
 
 // Opened by the launch, in this order.
 int lua_veng_simpleaudio_open(lua_State* L);
@@ -36,3 +37,7 @@ int lua_veng_3d_open(lua_State* L);
 int lua_veng_audioengine_open(lua_State* L);
 int lua_veng_physics3d_open(lua_State* L);
 int lua_veng_navmesh_open(lua_State* L);
+
+// The network module's generated registration, which lua_veng_network_open
+// calls between its hand-written steps.
+int lua_veng_network_define_classes(lua_State* L);

@@ -7,7 +7,6 @@
 #include <lua.hpp>
 
 #include "bindings/lua_module_entries.h"
-#include "bindings/manual/lua_ScriptHandlerMgr.h"
 
 namespace bindings {
 

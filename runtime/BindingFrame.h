@@ -241,13 +241,31 @@ struct Variable {
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables = nullptr);
 
+// Declares the class of T; classes that are not reference counted get
+// T's collector.
 template <class T>
-inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                        const luaL_Reg* methods) {
+inline void declare_class_of(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
+                             const luaL_Reg* methods) {
     lua_CFunction collector = nullptr;
     if constexpr (!std::is_base_of<veng::Ref, T>::value) collector = &collect<T>;
     declare_class(L, plainName, luaName, luaBase, collector, methods);
+}
+
+template <class T>
+inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
+                        const luaL_Reg* methods) {
+    declare_class_of<T>(L, plainName, luaName, luaBase, methods);
     record_lua_type<T>(L, plainName, luaName);
+    return 1;
+}
+
+// define_class for a class found by its run-time type only: its plain name
+// stays out of the type-name maps.
+template <class T>
+inline int define_rtti_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
+                             const luaL_Reg* methods) {
+    declare_class_of<T>(L, plainName, luaName, luaBase, methods);
+    record_lua_rtti_type<T>(L, luaName);
     return 1;
 }
 

@@ -1,13 +1,11 @@
 // The Lua class "ScriptHandlerMgr": scripts file handlers of engine objects
 // with their state's handler registry.
-#include "bindings/manual/lua_ScriptHandlerMgr.h"
+#include "bindings/auto/scripthandlers/handlers.h"
 #include "engine/base/Ref.h"
 #include "runtime/ToluaStyle.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
 #include "script/ScriptHandlerMgr.h"
-
-BINDING_LUA_CLASS(ScriptHandlerMgr, "ScriptHandlerMgr", true);
 
 namespace {
 
@@ -18,6 +16,8 @@ using binding::ToluaArgs;
 ToluaArgs managerCall(lua_State* L, const char* function, const char* cFunction) {
     return ToluaArgs::method<ScriptHandlerMgr>(L, function).self_named("scriptHanlderMgr", cFunction);
 }
+
+}  // namespace
 
 int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
     ToluaArgs::static_call(L, "ScriptHandlerMgr", "getInstance").check();
@@ -57,21 +57,5 @@ int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
             .object("cc.Ref")
             .self<ScriptHandlerMgr>();
     manager->dropAllHandlers(tolua_tousertype(L, 2, nullptr));
-    return 1;
-}
-
-}  // namespace
-
-int lua_veng_ScriptHandlerMgr_define_class(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"getInstance", tolua_Veng_ScriptHandlerMgr_getInstance00},
-        {"registerScriptHandler", tolua_Veng_ScriptHandlerMgr_registerScriptHandler00},
-        {"unregisterScriptHandler", tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00},
-        {"removeObjectAllHandlers", tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00},
-        {nullptr, nullptr},
-    };
-    tolua_open(L);
-    tolua_usertype(L, "ScheduleHandlerDelegate");
-    binding::declare_tolua_class(L, "ScriptHandlerMgr", "", nullptr, methods);
     return 1;
 }

@@ -1,14 +1,13 @@
 // cc.CCBProxy and the builder classes' hand-written methods. Object arguments
 // are tested against their class: an object of another class counts as nil,
 // so the engine never receives an object of the wrong type.
-#include "bindings/manual/lua_veng_builder_manual.h"
-
 #include <string>
 
 #include <tolua++.h>
 
 #include "bindings/auto/builder/additions.h"
 #include "bindings/auto/builder/animation_manager.h"
+#include "bindings/auto/builder/proxy.h"
 #include "bindings/auto/builder/reader.h"
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/manual/CCBProxy.h"
@@ -17,7 +16,6 @@
 #include "engine/builder/CCBAnimationManager.h"
 #include "engine/builder/CCBReader.h"
 #include "runtime/HandWritten.h"
-#include "runtime/LuaTypeNames.h"
 #include "runtime/Messages.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ObjectConversions.h"
@@ -27,7 +25,6 @@
 
 namespace {
 
-constexpr const char* kProxyClass = "cc.CCBProxy";
 // The proxy's count messages name the class after "function of"; those of
 // the reader helpers have a second blank before "has".
 constexpr const char* kProxyText = "CCBProxy";
@@ -139,26 +136,4 @@ int lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed(lua_Stat
     const char* name = tolua_tostring(L, 3, nullptr);
     self->setCallFunc(action, name ? name : "");
     return 0;
-}
-
-int lua_veng_builder_CCBProxy_define_class(lua_State* L) {
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    static const luaL_Reg methods[] = {
-        {"create", lua_veng_builder_CCBProxy_create},
-        {"createCCBReader", lua_veng_builder_CCBProxy_createCCBReader},
-        {"readCCBFromFile", lua_veng_builder_CCBProxy_readCCBFromFile},
-        {"getNodeTypeName", lua_veng_builder_CCBProxy_getNodeTypeName},
-        {"setCallback", lua_veng_builder_CCBProxy_setCallback},
-        {nullptr, nullptr},
-    };
-    binding::declare_class(L, "CCBProxy", kProxyClass, "cc.Layer", nullptr, methods);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    // Found by its run-time type only: the plain name stays unrecorded.
-    record_lua_rtti_type<CCBProxy>(L, kProxyClass);
-    return 1;
 }

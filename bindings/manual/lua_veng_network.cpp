@@ -3,17 +3,17 @@
 // opens no connection.
 #include <tolua++.h>
 
+#include "bindings/auto/network/additions.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/lua_veng_network_LuaSocket.h"
-#include "bindings/manual/lua_veng_network_WebSocket.h"
 #include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
 
 int lua_veng_network_open(lua_State* L) {
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_luasocket_preload(L);
-        lua_veng_network_WebSocket_define_class(L);
-        lua_veng_network_WebSocket_add_methods(L);
+        lua_veng_network_define_classes(L);
+        lua_veng_network_add_manual(L);
         lua_veng_network_XMLHttpRequest_define_class(L);
     }
     lua_pop(L, 1);

@@ -2,14 +2,14 @@
 // and send on a socket, and the handler methods. Every function tests all its
 // arguments with tolua++ first (a nil self passes and then does nothing) and
 // raises the runtime's ToluaArgumentError message when one fails.
-#include "bindings/manual/lua_veng_network_WebSocket.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <tolua++.h>
 
+#include "bindings/auto/network/additions.h"
+#include "bindings/auto/network/websocket.h"
 #include "bindings/manual/LuaWebSocket.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
@@ -18,8 +18,6 @@
 #include "runtime/ToluaStyle.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
-
-BINDING_LUA_CLASS(LuaWebSocket, "cc.WebSocket", true);
 
 namespace {
 
@@ -41,6 +39,8 @@ int pushNewSocket(lua_State* L, const char* url, const std::vector<std::string>*
 
 // The socket in argument 1, null for nil (after the argument tests).
 LuaWebSocket* socketAt(lua_State* L) { return static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr)); }
+
+}  // namespace
 
 int lua_veng_network_WebSocket_create(lua_State* L) {
     binding::ToluaArgs::static_call(L, kLuaClass, "create").text().check();
@@ -96,6 +96,8 @@ int lua_veng_network_WebSocket_sendString(lua_State* L) {
     return 0;
 }
 
+namespace {
+
 // The type, truncated toward zero, names the kind (type + 16); a type no
 // socket reports files nothing, so no function id is kept for it.
 int handlerKind(lua_State* L, int index) {
@@ -103,6 +105,8 @@ int handlerKind(lua_State* L, int index) {
     if (type < 0 || type > kLastHandlerType) return -1;
     return veng::HANDLER_WEBSOCKET_OPEN + type;
 }
+
+}  // namespace
 
 int lua_veng_network_WebSocket_registerScriptHandler(lua_State* L) {
     binding::ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler").function().number().check();
@@ -119,38 +123,4 @@ int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
     const int kind = handlerKind(L, 2);
     if (socket && kind >= 0) ScriptHandlerMgr::of(L).dropHandler(socket, kind);
     return 0;
-}
-
-}  // namespace
-
-int lua_veng_network_WebSocket_define_class(lua_State* L) {
-    static const luaL_Reg functions[] = {
-        {"create", lua_veng_network_WebSocket_create},
-        {"createByAProtocol", lua_veng_network_WebSocket_createByAProtocol},
-        {"createByProtocolArray", lua_veng_network_WebSocket_createByProtocolArray},
-        {"getReadyState", lua_veng_network_WebSocket_getReadyState},
-        {"close", lua_veng_network_WebSocket_close},
-        {"sendString", lua_veng_network_WebSocket_sendString},
-        {nullptr, nullptr}};
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    // No Lua base, not even "cc.Ref": the socket is no reference-counted
-    // object, and Lua's collector deletes it. Neither type-name map learns
-    // the class: its objects reach Lua only through the creators.
-    binding::declare_class(L, "WebSocket", kLuaClass, "", binding::tolua_collector<LuaWebSocket>, functions);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return 1;
-}
-
-int lua_veng_network_WebSocket_add_methods(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"registerScriptHandler", lua_veng_network_WebSocket_registerScriptHandler},
-        {"unregisterScriptHandler", lua_veng_network_WebSocket_unregisterScriptHandler},
-        {nullptr, nullptr}};
-    binding::add_methods(L, kLuaClass, methods);
-    return 1;
 }

@@ -11,7 +11,6 @@
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/CCBProxy.h"
-#include "bindings/manual/lua_veng_builder_manual.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Layer.h"
 #include "engine/2d/Menu.h"

@@ -42,6 +42,8 @@ def check_method(cls, method, problems):
         problems.append("%s: no argument list" % where)
     if method.hand_written and method.form == "new":
         problems.append("%s: constructors are always generated" % where)
+    if method.binding and not method.hand_written:
+        problems.append("%s: only a hand-written row names its binding" % where)
 
 
 def check_tolua_method(cls, method, problems):

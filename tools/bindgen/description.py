@@ -46,6 +46,11 @@ by a hand-written entry's name) may also say:
                                    a function of the Lua state that the
                                    registration calls in the open module
                                    before declaring its classes
+    usertype ScheduleHandlerDelegate
+                                   a Lua type name that no class describes,
+                                   which the registration declares ahead of
+                                   its classes (tolua_usertype), so argument
+                                   tests know it
     message-style tolua            the bindings test their arguments the
                                    tolua++ package way and raise "#ferror in
                                    function '<Lua method>'." (default:
@@ -69,9 +74,17 @@ namespace and the plain name; a stand-in is declared in its namespace),
 engine class does not derive from Ref: objects made by "new" belong to Lua
 and are destroyed by its collector), "unregistered base" (the Lua base is a
 name no registration declares, "ccs.ProcessBase": the class is declared with
-it and inherits nothing). A Notes cell containing "hand-written"
+it and inherits nothing), "plain name unrecorded" (the registration records
+the class under its run-time type only, so a lookup by the plain C++ name
+does not find it), "recorded nowhere" (in neither type-name map: the
+class's objects reach Lua only under the name hand-written code gives),
+"ownership collector" (Lua's collector deletes the objects as the class's
+LuaOwnership allows, binding::tolua_collector). A Notes cell containing
+"hand-written"
 marks a binding whose lua_CFunction is written by hand under the same name;
-one containing "binding named after the engine function" names the binding
+a hand-written row's Notes may name its function where it is not the
+generated name ("hand-written, binding tolua_Veng_Mgr_getInstance00"); one
+containing "binding named after the engine function" names the binding
 after the engine function it calls (lua_veng_Cache_getFrameByName for the Lua
 method getFrame) instead of after the Lua method.
 
@@ -144,7 +157,11 @@ NOT_PUSHED = "[not pushed]"
 # ("Value [nil when untyped]", for a property that is missing).
 NIL_WHEN_UNTYPED = "[nil when untyped]"
 NAMED_AFTER_FUNCTION = "binding named after the engine function"
+BINDING_NOTE_RE = re.compile(r"\bbinding\s+(?!named after\b)([A-Za-z_]\w*)")
 UNREGISTERED_BASE = "unregistered base"
+UNNAMED = "plain name unrecorded"
+RECORDED_NOWHERE = "recorded nowhere"
+OWNERSHIP_COLLECTOR = "ownership collector"
 
 
 def take_marker(text, marker):
@@ -185,6 +202,11 @@ class Method:
         self.notes = notes
         self.line = line
         self.hand_written = "hand-written" in notes
+        # A hand-written row may name its lua_CFunction ("binding
+        # tolua_Veng_ScriptHandlerMgr_getInstance00") where it is not the
+        # generated name.
+        m = BINDING_NOTE_RE.search(notes)
+        self.binding = m.group(1) if m else None
         # The binding's own name follows the engine function it calls (its
         # last one) instead of the Lua method.
         self.named_after_engine = NAMED_AFTER_FUNCTION in notes
@@ -212,7 +234,7 @@ class Addition:
         self.count = count
         self.notes = notes
         self.line = line
-        m = re.search(r"\bbinding\s+([A-Za-z_]\w*)", notes)
+        m = BINDING_NOTE_RE.search(notes)
         self.binding = m.group(1) if m else None
 
     def call(self, cpp_class):
@@ -259,6 +281,14 @@ class Class:
         # The Lua base is a name no registration declares ("ccs.ProcessBase"):
         # the class is declared with it and inherits nothing.
         self.base_unregistered = False
+        # Found by its run-time type only: the registration leaves the plain
+        # name out of the type-name maps.
+        self.plain_name_unrecorded = False
+        # In neither type-name map: its objects reach Lua only under the
+        # class the hand-written code names.
+        self.recorded_nowhere = False
+        # Lua's collector deletes the objects as their LuaOwnership allows.
+        self.ownership_collector = False
         for opt in options:
             if opt == "engine: hand-written":
                 self.hand_written_engine = True
@@ -270,6 +300,12 @@ class Class:
                 self.lua_owned = True
             elif opt == UNREGISTERED_BASE:
                 self.base_unregistered = True
+            elif opt == UNNAMED:
+                self.plain_name_unrecorded = True
+            elif opt == RECORDED_NOWHERE:
+                self.recorded_nowhere = True
+            elif opt == OWNERSHIP_COLLECTOR:
+                self.ownership_collector = True
             elif opt.startswith("engine class:"):
                 self.cpp_name = opt.split(":", 1)[1].strip()
             else:
@@ -309,6 +345,7 @@ class Module:
         self.elsewhere = {}             # Lua class -> C++ class (or None), declared by hand
         self.includes = []
         self.before_classes = []
+        self.usertypes = []             # Lua type names declared ahead of the classes
         self.message_style = "engine"
         self.order = []
         self.order_count = None
@@ -549,7 +586,7 @@ def parse_group(path, module_dir):
 
 
 MODULE_KEYS = ("module", "registration", "native-prefix", "engine-namespace", "class-namespace",
-               "registered-elsewhere", "include", "before-classes", "message-style")
+               "registered-elsewhere", "include", "before-classes", "message-style", "usertype")
 MESSAGE_STYLES = ("engine", "tolua")
 
 # The keys of the editor and optional modules, whose functions carry a module
@@ -649,6 +686,10 @@ def parse_module(path):
             module.includes.append(value)
         elif key == "before-classes":
             module.before_classes.append(value)
+        elif key == "usertype":
+            if not re.match(r"^[A-Za-z_][\w.]*$", value):
+                raise DescriptionError(path, number, "usertype names one Lua type")
+            module.usertypes.append(value)
         elif key == "message-style":
             if value not in MESSAGE_STYLES:
                 raise DescriptionError(path, number, "message-style is one of %s" % ", ".join(MESSAGE_STYLES))

@@ -21,6 +21,8 @@ def named_after_engine_function(module, method):
 
 
 def native_name(module, cls, method):
+    if method.binding:
+        return method.binding
     if method.form == "new":
         tail = "constructor"
     elif named_after_engine_function(module, method):
@@ -149,13 +151,28 @@ def emit_registration(module, cls):
             declare = '    binding::declare_tolua_class(L, "%s", "%s", nullptr, methods);' % (cls.lua_name, cls.base)
         return "\n".join(["int %s(lua_State* L)" % define_class_name(module, cls), "{",
                           "    static const luaL_Reg methods[] = {", *rows, declare, "    return 1;", "}"])
-    return "\n".join([
-        "int %s(lua_State* L)" % define_class_name(module, cls), "{",
-        "    static const luaL_Reg methods[] = {",
-        *rows,
-        '    return binding::define_class<%s>(L, "%s", "%s", "%s", methods);'
-        % (cls.cpp_name, cls.plain_name, cls.lua_name, cls.base),
-        "}"])
+    names = '"%s", "%s", "%s"' % (cls.plain_name, cls.lua_name, cls.base)
+    if cls.ownership_collector or cls.recorded_nowhere:
+        if cls.ownership_collector:
+            declare = "binding::declare_class(L, %s, binding::tolua_collector<%s>, methods);" % (names, cls.cpp_name)
+        else:
+            declare = "binding::declare_class_of<%s>(L, %s, methods);" % (cls.cpp_name, names)
+        body = ["    " + declare]
+        if not cls.recorded_nowhere:
+            body.append(class_record(cls))
+        body.append("    return 1;")
+    else:
+        define = "define_rtti_class" if cls.plain_name_unrecorded else "define_class"
+        body = ["    return binding::%s<%s>(L, %s, methods);" % (define, cls.cpp_name, names)]
+    return "\n".join(["int %s(lua_State* L)" % define_class_name(module, cls), "{",
+                      "    static const luaL_Reg methods[] = {", *rows, *body, "}"])
+
+
+def class_record(cls):
+    """What a registration that declares its class itself records."""
+    if cls.plain_name_unrecorded:
+        return '    record_lua_rtti_type<%s>(L, "%s");' % (cls.cpp_name, cls.lua_name)
+    return '    record_lua_type<%s>(L, "%s", "%s");' % (cls.cpp_name, cls.plain_name, cls.lua_name)
 
 
 def emit_group_header(module, group, traits, source, standin_header=None):
@@ -163,7 +180,7 @@ def emit_group_header(module, group, traits, source, standin_header=None):
     `standin_header`: the header declaring the group's stand-in classes."""
     out = [HEADER_NOTE % source, "#pragma once", "", '#include "runtime/BindingFrame.h"',
            '#include "runtime/LuaClass.h"']
-    if module.message_style == "tolua":
+    if module.message_style == "tolua" or any(cls.ownership_collector for cls in group.classes):
         out.append('#include "runtime/ToluaStyle.h"')
     if standins_of(group):
         out.append('#include "%s"' % standin_header)
@@ -210,6 +227,10 @@ def emit_group_source(module, group, header_include, source):
     return "\n".join(out)
 
 
+def declared_usertypes(module):
+    return ['    tolua_usertype(L, "%s");' % name for name in module.usertypes]
+
+
 def emit_module_source(module, described, group_headers, source, additions_header=None):
     """`additions_header`: the module's additions.h, when its groups have
     fields tables."""
@@ -220,6 +241,9 @@ def emit_module_source(module, described, group_headers, source, additions_heade
     if module.name == "global":
         # Each class declares itself in the global table.
         out += ["", "int %s(lua_State* L)" % module.registration, "{"]
+        if module.usertypes:
+            out.append("    tolua_open(L);")
+        out += declared_usertypes(module)
         out += ["    %s(L);" % call for call in module.before_classes]
         out += ["    %s(L);" % define_class_name(module, described[name]) for name in module.order if name in described]
         out += ["    return 1;", "}", ""]
@@ -229,6 +253,7 @@ def emit_module_source(module, described, group_headers, source, additions_heade
             "    lua_pushvalue(L, LUA_GLOBALSINDEX);",
             '    tolua_module(L, "%s", 0);' % module.name,
             '    tolua_beginmodule(L, "%s");' % module.name]
+    out += declared_usertypes(module)
     out += ["    %s(L);" % call for call in module.before_classes]
     for name in module.order:
         cls = described.get(name)

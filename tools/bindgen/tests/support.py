@@ -27,3 +27,15 @@ class TreeTest(unittest.TestCase):
         with open(path, "w", encoding="utf-8") as f:
             f.write(textwrap.dedent(text).lstrip("\n"))
         return path
+
+    def load_module(self, files):
+        """Writes {relative path: text}, then reads the tree's one module
+        with the C++ names of its classes assigned."""
+        from description import load_tree
+        import bindgen
+        for relative, text in files.items():
+            self.write(relative, text)
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        return module
+
