@@ -1,12 +1,13 @@
 // The hand-written half of the studio module "ccs". The armature callbacks
-// file their function under a LuaArmatureWrapper with the armature kind, and
-// the script host delivers their events; the timeline's frame callback
-// calls its function itself.
+// (lua_veng_armature_callbacks.h) file their function under a
+// LuaArmatureWrapper with the armature kind, and the script host delivers
+// their events; the timeline's frame callback calls its function itself.
 #include <memory>
 #include <string>
 
 #include "bindings/auto/studio/additions.h"
 #include "bindings/manual/LuaArmatureWrapper.h"
+#include "bindings/manual/lua_veng_armature_callbacks.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
@@ -32,15 +33,6 @@ BINDING_LUA_CLASS(veng::ActionTimeline, "ccs.ActionTimeline", true);
 
 namespace {
 
-// Files the function of `index` under a new wrapper with the armature kind
-// and answers the wrapper (autoreleased). No function files nothing.
-LuaArmatureWrapper* wrapperFor(lua_State* L, int index) {
-    LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
-    LuaHandler handler = LuaHandler::store(L, index);
-    if (handler) ScriptHandlerMgr::of(L).setHandler(wrapper, std::move(handler), veng::HANDLER_ARMATURE);
-    return wrapper;
-}
-
 // Hands an armature event to the script host with the wrapper as its owner.
 void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int subKind, void* payload) {
     veng::ArmatureEventData event{subKind, payload};
@@ -50,26 +42,32 @@ void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int subKind, void* paylo
 
 }  // namespace
 
-// The callbacks' bodies. The callback object holds its wrapper in a Vector,
-// which keeps the wrapper (and with it the filed function) exactly as long as
-// the animation keeps the callback.
-static void lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc_callback(
-    const veng::Vector<LuaArmatureWrapper*>& wrappers, veng::Armature* armature, veng::MovementEventType type,
-    const std::string& movementId) {
+namespace armature_callbacks {
+
+LuaArmatureWrapper* wrapper_for(lua_State* L, int index) {
+    LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
+    LuaHandler handler = LuaHandler::store(L, index);
+    if (handler) ScriptHandlerMgr::of(L).setHandler(wrapper, std::move(handler), veng::HANDLER_ARMATURE);
+    return wrapper;
+}
+
+void deliver_movement(const Wrappers& wrappers, veng::Armature* armature, veng::MovementEventType type,
+                      const std::string& movementId) {
     LuaArmatureWrapper* wrapper = wrappers.at(0);
     if (!wrapper) return;
     veng::ArmatureMovementData movement{armature, static_cast<int>(type), movementId};
     dispatchArmatureEvent(wrapper, veng::ARMATURE_EVENT_MOVEMENT, &movement);
 }
 
-static void lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback(
-    const veng::Vector<LuaArmatureWrapper*>& wrappers, veng::Bone* bone, const std::string& frameEventName,
-    int originFrameIndex, int currentFrameIndex) {
+void deliver_frame(const Wrappers& wrappers, veng::Bone* bone, const std::string& frameEventName,
+                   int originFrameIndex, int currentFrameIndex) {
     LuaArmatureWrapper* wrapper = wrappers.at(0);
     if (!wrapper) return;
     veng::ArmatureFrameData frame{bone, frameEventName, originFrameIndex, currentFrameIndex};
     dispatchArmatureEvent(wrapper, veng::ARMATURE_EVENT_FRAME, &frame);
 }
+
+}  // namespace armature_callbacks
 
 // The frame under its own class to the timeline's function.
 static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const LuaHandler& handler,
@@ -79,40 +77,6 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
     lua_State* L = stack->luaState();
     push_object_to_lua(L, "ccs.Frame", frame);
     handler.call(1);
-}
-
-namespace {
-
-// animation:setXCallFunc(function): the engine callback that `setter` sets
-// hands its arguments, after the wrapper of the function, to `deliver`.
-template <auto setter, auto deliver>
-int setWrappedCallback(lua_State* L, const binding::Binding& b, const char* method) {
-    auto* self = binding::checked_self<veng::ArmatureAnimation>(L, b);
-    binding::check_method_of_class_has_count(L, method, "ArmatureAnimation", 1);
-    {
-        veng::Vector<LuaArmatureWrapper*> wrappers;
-        wrappers.pushBack(wrapperFor(L, 2));
-        (self->*setter)([wrappers](const auto&... arguments) { deliver(wrappers, arguments...); });
-    }
-    return 0;
-}
-
-}  // namespace
-
-int lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
-                               setMovementEventCallFunc, 0);
-    return setWrappedCallback<&veng::ArmatureAnimation::setMovementEventCallFunc,
-                              lua_veng_studio_ArmatureAnimation_setMovementEventCallFunc_callback>(
-        L, b, "setMovementEventCallFunc");
-}
-
-int lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.ArmatureAnimation", "lua_veng_studio_ArmatureAnimation_",
-                               setFrameEventCallFunc, 0);
-    return setWrappedCallback<&veng::ArmatureAnimation::setFrameEventCallFunc,
-                              lua_veng_studio_ArmatureAnimation_setFrameEventCallFunc_callback>(
-        L, b, "setFrameEventCallFunc");
 }
 
 int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
@@ -132,7 +96,7 @@ int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
         for (int i = 0; i < pathCount; ++i)
             read = read_string_from_lua(L, i + 2, &paths[i], b.luaName) && read;
         if (read) {
-            LuaArmatureWrapper* wrapper = wrapperFor(L, argc + 1);
+            LuaArmatureWrapper* wrapper = armature_callbacks::wrapper_for(L, argc + 1);
             const auto progress = static_cast<veng::ProgressMethod>(&LuaArmatureWrapper::reportLoadProgress);
             if (argc == 2)
                 self->addArmatureFileInfoAsync(paths[0], wrapper, progress);
