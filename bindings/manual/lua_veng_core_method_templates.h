@@ -30,13 +30,19 @@ int register_handler(lua_State* L, const binding::Binding& b) {
     return 0;
 }
 
+// What an object without anything made for its handler releases.
+template <class T>
+void nothing_to_release(T*) {}
+
 // obj:unregisterX(): drops the object's handler of `kind`, after `release`
-// (where given) let go of what the object had made for it. No result.
-template <class T, int kind, void (*release)(T*) = nullptr>
+// let go of what the object had made for it. No result. (A default that
+// does nothing rather than a null pointer: a sanitizer build cannot compare
+// a function's address in a constant expression.)
+template <class T, int kind, void (*release)(T*) = nothing_to_release<T>>
 int unregister_handler(lua_State* L, const binding::Binding& b) {
     T* self = binding::checked_self<T>(L, b);
     binding::check_count(L, b);
-    if constexpr (release != nullptr) release(self);
+    release(self);
     ScriptHandlerMgr::of(L).dropHandler(static_cast<veng::Ref*>(self), kind);
     return 0;
 }
