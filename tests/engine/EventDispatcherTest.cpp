@@ -32,8 +32,6 @@ protected:
     EventDispatcher* dispatcher = nullptr;
 };
 
-}  // namespace
-
 TEST_F(EventDispatcherTest, MousePressMoveReleaseReachTouchAndMouseListeners) {
     std::vector<std::string> seen;
     auto* touch = EventListenerTouchOneByOne::create();
@@ -227,3 +225,5 @@ TEST_F(EventDispatcherTest, EventsReachOnlyListenersOfTheirKindAndClass) {
     EXPECT_EQ(13, keys);
     unset->release();
 }
+
+}  // namespace

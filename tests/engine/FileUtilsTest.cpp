@@ -9,8 +9,6 @@ namespace {
 
 class FileUtilsTest : public WorkDirTest {};
 
-}  // namespace
-
 TEST_F(FileUtilsTest, WorkDirectoryComesFromTheEnvironmentAndEndsInSlash) {
     EXPECT_EQ(files->getWorkDirectory(), work.path());
     EXPECT_EQ(files->getWorkDirectory().back(), '/');
@@ -86,3 +84,5 @@ TEST_F(FileUtilsTest, WritesCreatesAndRemoves) {
     EXPECT_FALSE(files->isFileExist(target));
     EXPECT_FALSE(files->writeStringToFile("x", work.path() + "no/such/dir/file"));
 }
+
+}  // namespace

@@ -25,8 +25,6 @@ protected:
     GLViewImpl* view = nullptr;
 };
 
-}  // namespace
-
 TEST_F(GLViewWindowTest, OpensARealWindowWithAContext) {
     ASSERT_NE(view->getWindow(), nullptr);
     EXPECT_TRUE(view->isOpenGLReady());
@@ -89,3 +87,5 @@ TEST_F(GLViewWindowTest, RequestedCloseTakesTheCloseButtonsPath) {
     EXPECT_EQ(closes, 2);
     EXPECT_TRUE(view->windowShouldClose());
 }
+
+}  // namespace

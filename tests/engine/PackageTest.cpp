@@ -19,8 +19,6 @@ protected:
     CPackgeMgr* packages = nullptr;
 };
 
-}  // namespace
-
 TEST_F(PackageTest, LoadedPackageFilesReadThroughFileUtils) {
     ASSERT_TRUE(
         writeZip(work.path() + "extern.pkg",
@@ -74,3 +72,5 @@ TEST_F(PackageTest, DestroyWithoutAnyLoadIsSafe) {
     CPackgeMgr::DestroyInstance();
     CPackgeMgr::DestroyInstance();
 }
+
+}  // namespace

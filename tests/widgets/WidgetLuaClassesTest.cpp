@@ -280,8 +280,6 @@ TEST_F(WidgetLuaClasses, ClickHandlersReleaseTheirFunctions) {
     }
 }
 
-}  // namespace
-
 // ccui.ScrollView is declared by hand, with the library's class events
 // behind the host's checked ones once the launch has guarded the classes: a key that is neither a text nor a
 // number finds nothing, where the library passed the read from base to base until the stack overflowed.
@@ -316,3 +314,5 @@ TEST_F(WidgetTest, RichTextReachesTheGeneratedScrollViewMethods) {
     EXPECT_EQ(luaGlobalString("b"), "true");
     runLua("a, b = nil, nil collectgarbage()");
 }
+
+}  // namespace
