@@ -6,6 +6,7 @@
 #include "engine/platform/Application.h"
 #include "runtime/BindingFrame.h"
 #include "runtime/ToluaStyle.h"
+#include "runtime/tolua_fix.h"
 
 namespace binding {
 
@@ -38,12 +39,7 @@ void forget_deleted_object(lua_State* L, int index, void* object) {
     // Drop the collector registration.
     lua_pushstring(L, "tolua_gc");
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, object);
-        lua_pushnil(L);
-        lua_rawset(L, -3);
-    }
-    lua_pop(L, 1);
+    toluafix_clear_pointer_entry(L, object);
 
     // Drop the pointer -> userdata cache entry (kept in the class metatable,
     // or the registry's shared box).
@@ -55,12 +51,8 @@ void forget_deleted_object(lua_State* L, int index, void* object) {
             lua_pushstring(L, "tolua_ubox");
             lua_rawget(L, LUA_REGISTRYINDEX);
         }
-        if (lua_istable(L, -1)) {
-            lua_pushlightuserdata(L, object);
-            lua_pushnil(L);
-            lua_rawset(L, -3);
-        }
-        lua_pop(L, 2);
+        toluafix_clear_pointer_entry(L, object);
+        lua_pop(L, 1);
     }
 
     *static_cast<void**>(lua_touserdata(L, index)) = nullptr;

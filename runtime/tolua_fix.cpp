@@ -877,10 +877,7 @@ int toluafix_remove_ref_object(lua_State* L, int luaId) {
     followPeer(L, -1);
     if (void** block = static_cast<void**>(lua_touserdata(L, -1))) *block = nullptr;
     lua_pop(L, 1);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    toluafix_clear_pointer_entry(L, ptr);
     return 0;
 }
 
@@ -997,14 +994,18 @@ void tolua_root_add(lua_State* L, void* ptr) {
     lua_pop(L, 2);
 }
 
-void tolua_root_remove(lua_State* L, void* ptr) {
-    pushRegistryTable(L, kValueRoot);
+void toluafix_clear_pointer_entry(lua_State* L, void* object) {
     if (lua_istable(L, -1)) {
-        lua_pushlightuserdata(L, ptr);
+        lua_pushlightuserdata(L, object);
         lua_pushnil(L);
         lua_rawset(L, -3);
     }
     lua_pop(L, 1);
+}
+
+void tolua_root_remove(lua_State* L, void* ptr) {
+    pushRegistryTable(L, kValueRoot);
+    toluafix_clear_pointer_entry(L, ptr);
 }
 
 int tolua_fn_isnull(lua_State* L) {

@@ -84,6 +84,10 @@ void tolua_root_add(lua_State* L, void* ptr);
 // Drops `ptr` from "tolua_value_root".
 void tolua_root_remove(lua_State* L, void* ptr);
 
+// Clears the entry of `object` (a light userdata key) in the table on top of
+// the stack, when it is a table, and pops it.
+void toluafix_clear_pointer_entry(lua_State* L, void* object);
+
 // Pushes the table that mirrors every object's peer (tolua.setpeer) where
 // Lua code can read it fast: peers[userdata] = peer, weak both ways, kept in
 // step by tolua.setpeer and by object removal. Returns false (pushing

@@ -134,8 +134,10 @@ private:
     void appendResult(veng::__Array* results);
 
     lua_State* _state = nullptr;
-    int _tracebackName = LUA_NOREF;    // registry reference to "__G__TRACKBACK__"
-    int _deliveryHandler = LUA_NOREF;  // registry reference to the deliveries' message handler
+    // The state's delivery slots (the runtime keeps them), read here once so
+    // that each delivery reaches them without finding the state's record.
+    int _tracebackName = LUA_NOREF;
+    int _deliveryHandler = LUA_NOREF;
     int32_t _callDepth = 0;
     bool _cipherEnabled = false;
     unsigned char* _key = nullptr;
