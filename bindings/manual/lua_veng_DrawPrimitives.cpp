@@ -1,9 +1,10 @@
-#include "bindings/manual/lua_veng_DrawPrimitives.h"
-
+// The functions of the table "cc.DrawPrimitives", the engine's immediate-mode
+// drawing (bindings/auto/gl/functions.bind).
 #include <vector>
 
 #include <tolua++.h>
 
+#include "bindings/auto/gl/functions.h"
 #include "engine/actions/ParameterActions.h"
 #include "engine/renderer/DrawPrimitives.h"
 #include "runtime/ToluaStyle.h"
@@ -16,7 +17,7 @@ using binding::tolua_float;
 using binding::tolua_uint32;
 using binding::ToluaArgs;
 
-namespace {
+namespace draw_primitives {
 
 ToluaArgs args_of(lua_State* L, const char* function) { return ToluaArgs::module_function(L, function); }
 
@@ -212,26 +213,4 @@ int setPointSize(lua_State* L) {
     return 0;
 }
 
-}  // namespace
-
-void lua_veng_DrawPrimitives_register(lua_State* L) {
-    static const luaL_Reg functions[] = {
-        {"drawPoint", drawPoint},
-        {"drawPoints", drawPoints},
-        {"drawLine", drawLine},
-        {"drawRect", drawRect},
-        {"drawSolidRect", drawSolidRect},
-        {"drawPoly", drawPoly},
-        {"drawSolidPoly", drawSolidPoly},
-        {"drawCircle", drawCircle},
-        {"drawSolidCircle", drawSolidCircle},
-        {"drawQuadBezier", drawQuadBezier},
-        {"drawCubicBezier", drawCubicBezier},
-        {"drawCatmullRom", drawCatmullRom},
-        {"drawCardinalSpline", drawCardinalSpline},
-        {"drawColor4B", drawColor4B},
-        {"drawColor4F", drawColor4F},
-        {"setPointSize", setPointSize},
-    };
-    for (const luaL_Reg& f : functions) tolua_function(L, f.name, f.func);
-}
+}  // namespace draw_primitives

@@ -7,17 +7,11 @@
 
 #include <tolua++.h>
 
+#include "bindings/auto/gl/functions.h"
 #include "bindings/manual/lua_veng_gl_support.h"
 #include "engine/renderer/GLStateCache.h"
 
 using binding::ToluaArgs;
-using gl_module::fill_from_table;
-using gl_module::length_at;
-using gl_module::Param;
-using gl_module::push_number_table;
-using gl_module::require;
-using gl_module::table_values;
-using gl_module::zeroed;
 
 namespace gl_module {
 
@@ -149,7 +143,9 @@ std::vector<std::string> lua_veng_gl_split_extensions(const char* text, size_t l
     return names;
 }
 
-namespace {
+// The functions of the table "gl" (bindings/auto/gl/functions.bind) and
+// what they share.
+namespace gl_module {
 
 // Tests of a wrapper's arguments, named after its OpenGL function.
 ToluaArgs args_of(lua_State* L, const char* glFunction) { return ToluaArgs::module_function(L, glFunction); }
@@ -684,6 +680,24 @@ int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) 
     return 0;
 }
 
+int uniform1fv(lua_State* L) { return uniform_floats<1, &__glewUniform1fv>(L, "glUniform1fv"); }
+int uniform1iv(lua_State* L) { return uniform_ints<1, &__glewUniform1iv>(L, "glUniform1iv"); }
+int uniform2fv(lua_State* L) { return uniform_floats<2, &__glewUniform2fv>(L, "glUniform2fv"); }
+int uniform2iv(lua_State* L) { return uniform_ints<2, &__glewUniform2iv>(L, "glUniform2iv"); }
+int uniform3fv(lua_State* L) { return uniform_floats<3, &__glewUniform3fv>(L, "glUniform3fv"); }
+int uniform3iv(lua_State* L) { return uniform_ints<3, &__glewUniform3iv>(L, "glUniform3iv"); }
+int uniform4fv(lua_State* L) { return uniform_floats<4, &__glewUniform4fv>(L, "glUniform4fv"); }
+int uniform4iv(lua_State* L) { return uniform_ints<4, &__glewUniform4iv>(L, "glUniform4iv"); }
+int uniformMatrix2fv(lua_State* L) {
+    return uniform_matrix<2, &__glewUniformMatrix2fv>(L, "glUniformMatrix2fv", false);
+}
+int uniformMatrix3fv(lua_State* L) {
+    return uniform_matrix<3, &__glewUniformMatrix3fv>(L, "glUniformMatrix3fv", false);
+}
+int uniformMatrix4fv(lua_State* L) {
+    return uniform_matrix<4, &__glewUniformMatrix4fv>(L, "glUniformMatrix4fv", true);
+}
+
 // vertexAttribNfv (index, length, values): GL reads N values.
 template <size_t N, void (**Attrib)(GLuint, const GLfloat*)>
 int vertex_attrib(lua_State* L, const char* glFunction) {
@@ -695,6 +709,11 @@ int vertex_attrib(lua_State* L, const char* glFunction) {
     (*Attrib)(uint_at(L, 1), values.get());
     return 0;
 }
+
+int vertexAttrib1fv(lua_State* L) { return vertex_attrib<1, &__glewVertexAttrib1fv>(L, "glVertexAttrib1fv"); }
+int vertexAttrib2fv(lua_State* L) { return vertex_attrib<2, &__glewVertexAttrib2fv>(L, "glVertexAttrib2fv"); }
+int vertexAttrib3fv(lua_State* L) { return vertex_attrib<3, &__glewVertexAttrib3fv>(L, "glVertexAttrib3fv"); }
+int vertexAttrib4fv(lua_State* L) { return vertex_attrib<4, &__glewVertexAttrib4fv>(L, "glVertexAttrib4fv"); }
 
 // (index, size, type, normalized, stride, offset): the offset is a byte
 // offset into the bound array buffer. With no array buffer bound the
@@ -718,166 +737,4 @@ int enableVertexAttribs(lua_State* L) {
     veng::GL::enableVertexAttribs(uint_at(L, 1));
     return 0;
 }
-
-}  // namespace
-
-void lua_veng_gl_register(lua_State* L) {
-    static const luaL_Reg functions[] = {
-        {"getSupportedExtensions", getSupportedExtensions},
-        {"bufferData", bufferData},
-        {"bufferSubData", bufferSubData},
-        {"checkFramebufferStatus", checkFramebufferStatus},
-        {"compressedTexImage2D", compressedTexImage2D},
-        {"compressedTexSubImage2D", compressedTexSubImage2D},
-        {"_createProgram", createProgram},
-        {"_createShader", createShader},
-        {"_deleteBuffer", deleteBuffer},
-        {"_deleteFramebuffer", deleteFramebuffer},
-        {"_deleteRenderbuffer", deleteRenderbuffer},
-        {"_deleteTexture", deleteTexture},
-        {"drawElements", drawElements},
-        {"_createBuffer", createBuffer},
-        {"_createFramebuffer", createFramebuffer},
-        {"_createRenderbuffer", createRenderbuffer},
-        {"_createTexture", createTexture},
-        {"_getActiveAttrib", getActiveAttrib},
-        {"_getActiveUniform", getActiveUniform},
-        {"_getAttachedShaders", getAttachedShaders},
-        {"_getAttribLocation", getAttribLocation},
-        {"getError", getError},
-        {"_getProgramInfoLog", getProgramInfoLog},
-        {"_getProgramParameter", getProgramParameter},
-        {"_getShaderInfoLog", getShaderInfoLog},
-        {"_getShaderSource", getShaderSource},
-        {"_getShaderParameter", getShaderParameter},
-        {"getTexParameter", getTexParameter},
-        {"_getUniformLocation", getUniformLocation},
-        {"_getUniform", getUniform},
-        {"isBuffer", isBuffer},
-        {"isEnabled", isEnabled},
-        {"isFramebuffer", isFramebuffer},
-        {"isProgram", isProgram},
-        {"isRenderbuffer", isRenderbuffer},
-        {"isShader", isShader},
-        {"isTexture", isTexture},
-        {"readPixels", readPixels},
-        {"_shaderSource", shaderSource},
-        {"_texImage2D", texImage2D},
-        {"_texSubImage2D", texSubImage2D},
-        {"uniform1fv", [](lua_State* L) { return uniform_floats<1, &__glewUniform1fv>(L, "glUniform1fv"); }},
-        {"uniform1iv", [](lua_State* L) { return uniform_ints<1, &__glewUniform1iv>(L, "glUniform1iv"); }},
-        {"uniform2fv", [](lua_State* L) { return uniform_floats<2, &__glewUniform2fv>(L, "glUniform2fv"); }},
-        {"uniform2iv", [](lua_State* L) { return uniform_ints<2, &__glewUniform2iv>(L, "glUniform2iv"); }},
-        {"uniform3fv", [](lua_State* L) { return uniform_floats<3, &__glewUniform3fv>(L, "glUniform3fv"); }},
-        {"uniform3iv", [](lua_State* L) { return uniform_ints<3, &__glewUniform3iv>(L, "glUniform3iv"); }},
-        {"uniform4fv", [](lua_State* L) { return uniform_floats<4, &__glewUniform4fv>(L, "glUniform4fv"); }},
-        {"uniform4iv", [](lua_State* L) { return uniform_ints<4, &__glewUniform4iv>(L, "glUniform4iv"); }},
-        {"uniformMatrix2fv",
-         [](lua_State* L) {
-             return uniform_matrix<2, &__glewUniformMatrix2fv>(L, "glUniformMatrix2fv", false);
-         }},
-        {"uniformMatrix3fv",
-         [](lua_State* L) {
-             return uniform_matrix<3, &__glewUniformMatrix3fv>(L, "glUniformMatrix3fv", false);
-         }},
-        {"uniformMatrix4fv",
-         [](lua_State* L) {
-             return uniform_matrix<4, &__glewUniformMatrix4fv>(L, "glUniformMatrix4fv", true);
-         }},
-        {"vertexAttrib1fv",
-         [](lua_State* L) { return vertex_attrib<1, &__glewVertexAttrib1fv>(L, "glVertexAttrib1fv"); }},
-        {"vertexAttrib2fv",
-         [](lua_State* L) { return vertex_attrib<2, &__glewVertexAttrib2fv>(L, "glVertexAttrib2fv"); }},
-        {"vertexAttrib3fv",
-         [](lua_State* L) { return vertex_attrib<3, &__glewVertexAttrib3fv>(L, "glVertexAttrib3fv"); }},
-        {"vertexAttrib4fv",
-         [](lua_State* L) { return vertex_attrib<4, &__glewVertexAttrib4fv>(L, "glVertexAttrib4fv"); }},
-        {"vertexAttribPointer", vertexAttribPointer},
-        {"glEnableVertexAttribs", enableVertexAttribs},
-        {nullptr, nullptr},
-    };
-    static const luaL_Reg direct[] = {
-        {"activeTexture", gl_module::direct<glActiveTexture>},
-        {"_attachShader", gl_module::direct<glAttachShader>},
-        {"_bindAttribLocation", gl_module::direct<glBindAttribLocation>},
-        {"_bindBuffer", gl_module::direct<glBindBuffer>},
-        {"_bindFramebuffer", gl_module::direct<glBindFramebuffer>},
-        {"_bindRenderbuffer", gl_module::direct<glBindRenderbuffer>},
-        {"_bindTexture", gl_module::direct<glBindTexture>},
-        {"blendColor", gl_module::direct<glBlendColor>},
-        {"blendEquation", gl_module::direct<glBlendEquation>},
-        {"blendEquationSeparate", gl_module::direct<glBlendEquationSeparate>},
-        {"blendFunc", gl_module::direct<glBlendFunc>},
-        {"blendFuncSeparate", gl_module::direct<glBlendFuncSeparate>},
-        {"clear", gl_module::direct<glClear>},
-        {"clearColor", gl_module::direct<glClearColor>},
-        {"clearDepthf", gl_module::direct<glClearDepthf>},
-        {"clearStencil", gl_module::direct<glClearStencil>},
-        {"colorMask", gl_module::direct<glColorMask>},
-        {"_compileShader", gl_module::direct<glCompileShader>},
-        {"copyTexImage2D", gl_module::direct<glCopyTexImage2D>},
-        {"copyTexSubImage2D", gl_module::direct<glCopyTexSubImage2D>},
-        {"cullFace", gl_module::direct<glCullFace>},
-        {"_deleteProgram", gl_module::direct<glDeleteProgram>},
-        {"_deleteShader", gl_module::direct<glDeleteShader>},
-        {"depthFunc", gl_module::direct<glDepthFunc>},
-        {"depthMask", gl_module::direct<glDepthMask>},
-        {"depthRangef", gl_module::direct<glDepthRangef>},
-        {"detachShader", gl_module::direct<glDetachShader>},
-        {"disable", gl_module::direct<glDisable>},
-        {"disableVertexAttribArray", gl_module::direct<glDisableVertexAttribArray>},
-        {"drawArrays", gl_module::direct<glDrawArrays>},
-        {"enable", gl_module::direct<glEnable>},
-        {"enableVertexAttribArray", gl_module::direct<glEnableVertexAttribArray>},
-        {"finish", gl_module::direct<glFinish>},
-        {"flush", gl_module::direct<glFlush>},
-        {"framebufferRenderbuffer", gl_module::direct<glFramebufferRenderbuffer>},
-        {"framebufferTexture2D", gl_module::direct<glFramebufferTexture2D>},
-        {"frontFace", gl_module::direct<glFrontFace>},
-        {"generateMipmap", gl_module::direct<glGenerateMipmap>},
-        {"hint", gl_module::direct<glHint>},
-        {"lineWidth", gl_module::direct<glLineWidth>},
-        {"_linkProgram", gl_module::direct<glLinkProgram>},
-        {"pixelStorei", gl_module::direct<glPixelStorei>},
-        {"polygonOffset", gl_module::direct<glPolygonOffset>},
-        {"releaseShaderCompiler", gl_module::direct<glReleaseShaderCompiler>},
-        {"renderbufferStorage", gl_module::direct<glRenderbufferStorage>},
-        {"sampleCoverage", gl_module::direct<glSampleCoverage>},
-        {"scissor", gl_module::direct<glScissor>},
-        {"stencilFunc", gl_module::direct<glStencilFunc>},
-        {"stencilFuncSeparate", gl_module::direct<glStencilFuncSeparate>},
-        {"stencilMask", gl_module::direct<glStencilMask>},
-        {"stencilMaskSeparate", gl_module::direct<glStencilMaskSeparate>},
-        {"stencilOp", gl_module::direct<glStencilOp>},
-        {"stencilOpSeparate", gl_module::direct<glStencilOpSeparate>},
-        {"texParameterf", gl_module::direct<glTexParameterf>},
-        {"texParameteri", gl_module::direct<glTexParameteri>},
-        {"uniform1f", gl_module::direct<glUniform1f>},
-        {"uniform1i", gl_module::direct<glUniform1i>},
-        {"uniform2f", gl_module::direct<glUniform2f>},
-        {"uniform2i", gl_module::direct<glUniform2i>},
-        {"uniform3f", gl_module::direct<glUniform3f>},
-        {"uniform3i", gl_module::direct<glUniform3i>},
-        {"uniform4f", gl_module::direct<glUniform4f>},
-        {"uniform4i", gl_module::direct<glUniform4i>},
-        {"_useProgram", gl_module::direct<glUseProgram>},
-        {"_validateProgram", gl_module::direct<glValidateProgram>},
-        {"vertexAttrib1f", gl_module::direct<glVertexAttrib1f>},
-        {"vertexAttrib2f", gl_module::direct<glVertexAttrib2f>},
-        {"vertexAttrib3f", gl_module::direct<glVertexAttrib3f>},
-        {"vertexAttrib4f", gl_module::direct<glVertexAttrib4f>},
-        {"viewport", gl_module::direct<glViewport>},
-    };
-    static_assert(sizeof(functions) / sizeof(functions[0]) - 1 + sizeof(direct) / sizeof(direct[0]) == 128,
-                  "the gl table has 128 names");
-    for (const luaL_Reg* f = functions; f->name; ++f) tolua_function(L, f->name, f->func);
-    // A direct wrapper's OpenGL function is "gl" and its Lua name without
-    // the leading "_", capitalised: "_bindBuffer" calls glBindBuffer.
-    for (const luaL_Reg& f : direct) {
-        const char* name = f.name[0] == '_' ? f.name + 1 : f.name;
-        lua_pushstring(L, f.name);
-        lua_pushfstring(L, "gl%c%s", std::toupper(static_cast<unsigned char>(name[0])), name + 1);
-        lua_pushcclosure(L, f.func, 1);
-        lua_rawset(L, -3);
-    }
-}
+}  // namespace gl_module
