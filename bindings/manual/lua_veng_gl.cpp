@@ -17,90 +17,53 @@ namespace gl_module {
 
 namespace {
 
-// Bytes a pixel of the format and type takes; 0 when either is unknown.
-std::size_t packed_pixel_bytes(GLenum type) {
-    switch (type) {
-        case GL_UNSIGNED_BYTE_3_3_2:
-        case GL_UNSIGNED_BYTE_2_3_3_REV:
-            return 1;
-        case GL_UNSIGNED_SHORT_5_6_5:
-        case GL_UNSIGNED_SHORT_5_6_5_REV:
-        case GL_UNSIGNED_SHORT_4_4_4_4:
-        case GL_UNSIGNED_SHORT_4_4_4_4_REV:
-        case GL_UNSIGNED_SHORT_5_5_5_1:
-        case GL_UNSIGNED_SHORT_1_5_5_5_REV:
-            return 2;
-        case GL_UNSIGNED_INT_8_8_8_8:
-        case GL_UNSIGNED_INT_8_8_8_8_REV:
-        case GL_UNSIGNED_INT_10_10_10_2:
-        case GL_UNSIGNED_INT_2_10_10_10_REV:
-        case GL_UNSIGNED_INT_24_8:
-        case GL_UNSIGNED_INT_10F_11F_11F_REV:
-        case GL_UNSIGNED_INT_5_9_9_9_REV:
-            return 4;
-        case GL_FLOAT_32_UNSIGNED_INT_24_8_REV:
-            return 8;
-        default:
-            return 0;
-    }
+// A number an OpenGL enum stands for, in a table of such pairs.
+struct EnumValue {
+    GLenum name;
+    std::size_t value;
+};
+
+// The value of `name` in the table; 0 when the table does not hold it.
+template <std::size_t N>
+constexpr std::size_t value_of(const EnumValue (&table)[N], GLenum name) {
+    for (const EnumValue& entry : table)
+        if (entry.name == name) return entry.value;
+    return 0;
 }
 
-std::size_t component_bytes(GLenum type) {
-    switch (type) {
-        case GL_UNSIGNED_BYTE:
-        case GL_BYTE:
-            return 1;
-        case GL_UNSIGNED_SHORT:
-        case GL_SHORT:
-        case GL_HALF_FLOAT:
-            return 2;
-        case GL_UNSIGNED_INT:
-        case GL_INT:
-        case GL_FLOAT:
-            return 4;
-        default:
-            return 0;
-    }
-}
+// Bytes a pixel of a packed type takes, whatever the format.
+constexpr EnumValue kPackedPixelBytes[] = {
+    {GL_UNSIGNED_BYTE_3_3_2, 1},      {GL_UNSIGNED_BYTE_2_3_3_REV, 1},
+    {GL_UNSIGNED_SHORT_5_6_5, 2},     {GL_UNSIGNED_SHORT_5_6_5_REV, 2},
+    {GL_UNSIGNED_SHORT_4_4_4_4, 2},   {GL_UNSIGNED_SHORT_4_4_4_4_REV, 2},
+    {GL_UNSIGNED_SHORT_5_5_5_1, 2},   {GL_UNSIGNED_SHORT_1_5_5_5_REV, 2},
+    {GL_UNSIGNED_INT_8_8_8_8, 4},     {GL_UNSIGNED_INT_8_8_8_8_REV, 4},
+    {GL_UNSIGNED_INT_10_10_10_2, 4},  {GL_UNSIGNED_INT_2_10_10_10_REV, 4},
+    {GL_UNSIGNED_INT_24_8, 4},        {GL_UNSIGNED_INT_10F_11F_11F_REV, 4},
+    {GL_UNSIGNED_INT_5_9_9_9_REV, 4}, {GL_FLOAT_32_UNSIGNED_INT_24_8_REV, 8},
+};
 
-std::size_t components(GLenum format) {
-    switch (format) {
-        case GL_RED:
-        case GL_GREEN:
-        case GL_BLUE:
-        case GL_ALPHA:
-        case GL_LUMINANCE:
-        case GL_RED_INTEGER:
-        case GL_GREEN_INTEGER:
-        case GL_BLUE_INTEGER:
-        case GL_ALPHA_INTEGER:
-        case GL_DEPTH_COMPONENT:
-        case GL_STENCIL_INDEX:
-            return 1;
-        case GL_RG:
-        case GL_RG_INTEGER:
-        case GL_LUMINANCE_ALPHA:
-        case GL_DEPTH_STENCIL:
-            return 2;
-        case GL_RGB:
-        case GL_BGR:
-        case GL_RGB_INTEGER:
-        case GL_BGR_INTEGER:
-            return 3;
-        case GL_RGBA:
-        case GL_BGRA:
-        case GL_RGBA_INTEGER:
-        case GL_BGRA_INTEGER:
-            return 4;
-        default:
-            return 0;
-    }
-}
+// Bytes one component of a type takes.
+constexpr EnumValue kComponentBytes[] = {
+    {GL_UNSIGNED_BYTE, 1}, {GL_BYTE, 1}, {GL_UNSIGNED_SHORT, 2}, {GL_SHORT, 2}, {GL_HALF_FLOAT, 2},
+    {GL_UNSIGNED_INT, 4},  {GL_INT, 4},  {GL_FLOAT, 4},
+};
 
+// Components a pixel of a format has.
+constexpr EnumValue kComponents[] = {
+    {GL_RED, 1},           {GL_GREEN, 1},           {GL_BLUE, 1},          {GL_ALPHA, 1},
+    {GL_LUMINANCE, 1},     {GL_RED_INTEGER, 1},     {GL_GREEN_INTEGER, 1}, {GL_BLUE_INTEGER, 1},
+    {GL_ALPHA_INTEGER, 1}, {GL_DEPTH_COMPONENT, 1}, {GL_STENCIL_INDEX, 1}, {GL_RG, 2},
+    {GL_RG_INTEGER, 2},    {GL_LUMINANCE_ALPHA, 2}, {GL_DEPTH_STENCIL, 2}, {GL_RGB, 3},
+    {GL_BGR, 3},           {GL_RGB_INTEGER, 3},     {GL_BGR_INTEGER, 3},   {GL_RGBA, 4},
+    {GL_BGRA, 4},          {GL_RGBA_INTEGER, 4},    {GL_BGRA_INTEGER, 4},
+};
+
+// Bytes a pixel of the format and type takes; 16 when either is unknown.
 std::size_t pixel_bytes(GLenum format, GLenum type) {
-    if (std::size_t packed = packed_pixel_bytes(type)) return packed;
-    const std::size_t n = components(format);
-    const std::size_t size = component_bytes(type);
+    if (std::size_t packed = value_of(kPackedPixelBytes, type)) return packed;
+    const std::size_t n = value_of(kComponents, format);
+    const std::size_t size = value_of(kComponentBytes, type);
     return n && size ? n * size : 16;
 }
 
@@ -488,6 +451,15 @@ GLenum uniform_type_at(GLuint program, GLint location) {
     return static_cast<GLenum>(-1);
 }
 
+// The values a uniform of an integer type holds.
+constexpr EnumValue kUniformInts[] = {{GL_INT, 1}, {GL_INT_VEC2, 2}, {GL_INT_VEC3, 3}, {GL_INT_VEC4, 4}};
+
+// The values a uniform of a float type holds.
+constexpr EnumValue kUniformFloats[] = {
+    {GL_FLOAT, 1},      {GL_FLOAT_VEC2, 2}, {GL_FLOAT_VEC3, 3},  {GL_FLOAT_VEC4, 4},
+    {GL_FLOAT_MAT2, 4}, {GL_FLOAT_MAT3, 9}, {GL_FLOAT_MAT4, 16},
+};
+
 [[noreturn]] void raise_unreadable_uniform(lua_State* L) {
     binding::tolua_raise_entry(L, "glGetUniformfv", 2, "[float or integer uniform]");
 }
@@ -498,44 +470,9 @@ int getUniform(lua_State* L) {
     const GLuint program = uint_at(L, 1);
     const GLint location = int_at(L, 2);
     const GLenum type = uniform_type_at(program, location);
-    size_t ints = 0, floats = 0;
-    switch (type) {
-        case GL_INT:
-            ints = 1;
-            break;
-        case GL_INT_VEC2:
-            ints = 2;
-            break;
-        case GL_INT_VEC3:
-            ints = 3;
-            break;
-        case GL_INT_VEC4:
-            ints = 4;
-            break;
-        case GL_FLOAT:
-            floats = 1;
-            break;
-        case GL_FLOAT_VEC2:
-            floats = 2;
-            break;
-        case GL_FLOAT_VEC3:
-            floats = 3;
-            break;
-        case GL_FLOAT_VEC4:
-            floats = 4;
-            break;
-        case GL_FLOAT_MAT2:
-            floats = 4;
-            break;
-        case GL_FLOAT_MAT3:
-            floats = 9;
-            break;
-        case GL_FLOAT_MAT4:
-            floats = 16;
-            break;
-        default:
-            raise_unreadable_uniform(L);
-    }
+    const size_t ints = value_of(kUniformInts, type);
+    const size_t floats = value_of(kUniformFloats, type);
+    if (!ints && !floats) raise_unreadable_uniform(L);
     if (ints) {
         GLint values[4] = {};
         glGetUniformiv(program, location, values);
