@@ -74,19 +74,11 @@ int counted_points(lua_State* L, const char* function, Draw draw) {
     return 0;
 }
 
-// The spline functions: the whole table through read_vec2_array_from_lua
-// into an autoreleased point array; a list that does not read draws nothing.
+// The spline functions: the whole table into an autoreleased point array; a
+// list that does not read draws nothing.
 template <class Draw>
 int spline(lua_State* L, Draw draw) {
-    veng::Vec2* points = nullptr;
-    int count = 0;
-    if (!read_vec2_array_from_lua(L, 1, &points, &count)) return 0;
-    veng::PointArray* array = veng::PointArray::create(count);
-    if (array) {
-        for (int i = 0; i < count; ++i) array->addControlPoint(points[i]);
-    }
-    delete[] points;
-    if (array) draw(array);
+    if (veng::PointArray* array = point_array_from_lua(L, 1)) draw(array);
     return 0;
 }
 
