@@ -10,10 +10,6 @@
 namespace binding {
 
 template <>
-struct LuaOwnership<GLNode> {
-    static const char* refusal(GLNode*) { return "cc.GLNode: a node goes with its last release"; }
-    // Never reached: every node is refused.
-    static void destroy(lua_State*, GLNode*) {}
-};
+struct LuaOwnership<GLNode> : FreedByLastRelease {};
 
 }  // namespace binding
