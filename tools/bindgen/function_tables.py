@@ -9,13 +9,13 @@ includes it):
     functions gl bindings/manual/lua_veng_gl_support.h
     | Lua name      | Function                           | Upvalue         |
     |---------------|------------------------------------|-----------------|
-    | bufferData    | lua_veng_gl_bufferData             |                 |
+    | bufferData    | gl_module::bufferData              |                 |
     | activeTexture | gl_module::direct<glActiveTexture> | glActiveTexture |
 
 Function is a C function written by hand, which the group header declares
-(so its definition is checked against it), in its namespace where it names
-one (gl_module::bufferData), or a template instantiation
-(anything with "<"), declared by the named header. Upvalue, optional, is a
+in its namespace, if it names one (so its definition is checked against
+that declaration), or a template instantiation (anything with "<"),
+declared by the named header. Upvalue, optional, is a
 text the function gets as its one upvalue (the row's Lua value is then a
 closure over it): the direct GL wrappers take the name of their OpenGL
 function, which their messages give, from it.
@@ -26,12 +26,15 @@ that sets the rows, in the order written, into the table at that path from
 the global table, making the tables on the way that are missing
 (binding::register_functions). The module registration calls them after its
 classes, in the order the groups describe them (groups in file-name order,
-tables in the order of their file).
+tables in the order of their file). A table described twice in a module,
+one without rows, a name listed twice in a table and a table in a "module
+global" (whose classes declare themselves) stop the build.
 """
 
 import re
 
-# Imported as a module: description.py calls this one while it is read.
+# Imported whole, not by name: description imports this module before it
+# defines what is used here.
 import description
 
 OPENING = "functions"
