@@ -367,7 +367,7 @@ void register_functions(lua_State* L, const char* path, const ModuleFunction* fu
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     int opened = 1;
-    for (const char* part = path; part; ++opened) {
+    for (const char* part = std::strcmp(path, "_G") == 0 ? nullptr : path; part; ++opened) {
         const char* end = std::strchr(part, '.');
         const std::string name = end ? std::string(part, end) : std::string(part);
         tolua_module(L, name.c_str(), 0);

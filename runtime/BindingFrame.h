@@ -252,7 +252,8 @@ struct ModuleFunction {
 
 // Sets `functions`, in order, into the table at `path` from the global
 // table ("gl", "cc.DrawPrimitives"), making each table on the way that is
-// missing as a module; the stack is left as found.
+// missing as a module; the path "_G" is the global table itself (not its
+// field "_G", which a script may rebind). The stack is left as found.
 void register_functions(lua_State* L, const char* path, const ModuleFunction* functions);
 
 // Declares the class of T; classes that are not reference counted get

@@ -2,13 +2,15 @@
 // "vec3_cross", ...) over the engine's Mat4 and Vec3, on plain Lua tables.
 // None raises: a wrong count or an argument that does not read gives no
 // result. Output placeholders are read for their kind and never changed; the
-// result is always a new table.
+// result is always a new table. The core registration sets them into the
+// global table as bindings/auto/core/math_globals.bind lists them.
 #include <tolua++.h>
 
-#include "bindings/lua_module_entries.h"
+#include "bindings/auto/core/math_globals.h"
 #include "engine/math/MathTypes.h"
 #include "runtime/conversions/StructConversions.h"
 
+namespace math_globals {
 namespace {
 
 using veng::Mat4;
@@ -25,6 +27,12 @@ int pushMatrix(lua_State* L, const Mat4& m) {
     push_mat4_to_lua(L, m);
     return 1;
 }
+
+// A part is asked for unless its slot holds nil; a slot past the last
+// argument asks too, so the matrix alone asks for all three and reads none.
+bool requested(lua_State* L, int index) { return index > count(L) || !lua_isnil(L, index); }
+
+}  // namespace
 
 int mat4_getInversed(lua_State* L) {
     Mat4 m;
@@ -53,10 +61,6 @@ int mat4_transformVector(lua_State* L) {
     }
     return 0;
 }
-
-// A part is asked for unless its slot holds nil; a slot past the last
-// argument asks too, so the matrix alone asks for all three and reads none.
-bool requested(lua_State* L, int index) { return index > count(L) || !lua_isnil(L, index); }
 
 int mat4_decompose(lua_State* L) {
     Mat4 m;
@@ -168,27 +172,4 @@ int vec3_cross(lua_State* L) {
     return 0;
 }
 
-const luaL_Reg kGlobals[] = {
-    {"mat4_getInversed", mat4_getInversed},
-    {"mat4_transformVector", mat4_transformVector},
-    {"mat4_decompose", mat4_decompose},
-    {"mat4_multiply", mat4_multiply},
-    {"mat4_translate", mat4_translate},
-    {"mat4_createRotationZ", mat4_createRotationZ},
-    {"mat4_setIdentity", mat4_setIdentity},
-    {"mat4_createTranslation", mat4_createTranslation},
-    {"mat4_createRotation", mat4_createRotation},
-    {"vec3_cross", vec3_cross},
-    {nullptr, nullptr},
-};
-
-}  // namespace
-
-int lua_veng_math_add_manual(lua_State* L) {
-    if (!L) return 0;
-    for (const luaL_Reg* g = kGlobals; g->name; ++g) {
-        lua_pushcfunction(L, g->func);
-        lua_setglobal(L, g->name);
-    }
-    return 0;
-}
+}  // namespace math_globals

@@ -391,6 +391,33 @@ TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
                   "holder:release() return count, class, tolua.isnull(n)"));
 }
 
+int pushUpvalueOrNone(lua_State* L) {
+    if (lua_isnone(L, lua_upvalueindex(1))) lua_pushliteral(L, "none");
+    else lua_pushvalue(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// A function table lands at its path from the global table, making the
+// tables on the way; "_G" is the global table itself, even while a script
+// has rebound the field.
+TEST_F(BindingFrameTest, FunctionTablesLandAtTheirPathOrInTheGlobalTable) {
+    static const binding::ModuleFunction functions[] = {
+        {"plain", pushUpvalueOrNone, nullptr},
+        {"closure", pushUpvalueOrNone, "text"},
+        {nullptr, nullptr, nullptr},
+    };
+    ASSERT_EQ("", run("probe_tables = {kept = 1} saved_G = _G _G = 5"));
+    lua_pushliteral(L, "mark");
+    binding::register_functions(L, "_G", functions);
+    binding::register_functions(L, "probe_tables.inner", functions);
+    ASSERT_EQ(1, lua_gettop(L));
+    lua_settop(L, 0);
+    EXPECT_EQ("5, none, text, none, text, 1",
+              run("local was = _G _G = saved_G saved_G = nil "
+                  "return was, plain(), closure(), probe_tables.inner.plain(), "
+                  "probe_tables.inner.closure(), probe_tables.kept"));
+}
+
 TEST_F(BindingFrameTest, LuaOwnedObjectsAreDestroyedByTheCollector) {
     const int before = veng::ProbeOwned::alive;
     EXPECT_EQ("7, cc.ProbeOwned", run("local o = cc.ProbeOwned:new() return o:getValue(), tolua.type(o)"));

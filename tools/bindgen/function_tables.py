@@ -24,7 +24,9 @@ The group source defines one function per table,
 <native prefix>register_<table with "." as "_"> (lua_veng_gl_register_gl),
 that sets the rows, in the order written, into the table at that path from
 the global table, making the tables on the way that are missing
-(binding::register_functions). The module registration calls them after its
+(binding::register_functions). The path "_G" names the global table itself:
+its rows become globals ("mat4_multiply"), set by
+<native prefix>register_globals, whatever a script has put in the field _G. The module registration calls them after its
 classes, in the order the groups describe them (groups in file-name order,
 tables in the order of their file). A table described twice in a module,
 one without rows, a name listed twice in a table and a table in a "module
@@ -38,6 +40,7 @@ import re
 import description
 
 OPENING = "functions"
+GLOBALS = "_G"
 TABLE_RE = re.compile(r"^[A-Za-z_]\w*(\.[A-Za-z_]\w*)*$")
 LUA_NAME_RE = re.compile(r"^[A-Za-z_]\w*$")
 C_NAME_RE = re.compile(r"^[A-Za-z_]\w*(::[A-Za-z_]\w*)*$")
@@ -127,7 +130,8 @@ def check_module(module, problems):
 
 
 def register_name(module, table):
-    return "%sregister_%s" % (module.native_prefix, table.path.replace(".", "_"))
+    name = "globals" if table.path == GLOBALS else table.path.replace(".", "_")
+    return "%sregister_%s" % (module.native_prefix, name)
 
 
 def declarations(module, group):

@@ -86,6 +86,19 @@ class FunctionTablesTest(TreeTest):
                       "    lua_veng_gl_register_gl(L);\n"
                       "    tolua_endmodule(L);\n", registration)
 
+    def test_the_global_table_is_named_by_its_lua_name(self):
+        module = self.module("functions _G\n| Lua name | Function |\n| vec3_cross | math_globals::vec3_cross |\n")
+        functions = module.groups[0]
+        self.assertEqual(check_modules([module], {"cc.Node": None}), [])
+        self.assertIn("void lua_veng_gl_register_globals(lua_State* L);  // the functions of _G\n",
+                      emit_bindings.emit_group_header(module, functions, [], "gl/functions.bind"))
+        self.assertIn("void lua_veng_gl_register_globals(lua_State* L)\n{\n"
+                      "    static const binding::ModuleFunction functions[] = {\n"
+                      '        {"vec3_cross", math_globals::vec3_cross, nullptr},\n'
+                      "        {nullptr, nullptr, nullptr}};\n"
+                      '    binding::register_functions(L, "_G", functions);\n}\n',
+                      emit_bindings.emit_group_source(module, functions, "h", "gl/functions.bind"))
+
     def test_a_module_without_tables_writes_nothing_for_them(self):
         module = self.load_module({"gl/module.bind": MODULE, "gl/node.bind": NODE})
         (node,) = module.groups
