@@ -6,10 +6,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "bindings/auto/customguireader/reader.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
 #include "runtime/BindingFrame.h"
-#include "runtime/LuaTypeNames.h"
 #include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
@@ -73,6 +73,7 @@ void CustomGUIReader::applyCustomProperties(const std::string& className, veng::
 
 }  // namespace studio
 
+// ccs.CustomGUIReader:create(className, createFunction, propertiesFunction).
 int lua_veng_studio_CustomGUIReader_create(lua_State* L) {
     static constexpr binding::Binding b{"ccs.CustomGUIReader:create",
                                         "lua_veng_studio_CustomGUIReader_create",
@@ -91,20 +92,5 @@ int lua_veng_studio_CustomGUIReader_create(lua_State* L) {
         }
     }
     if (!made) binding::raise_wrong_count(L, b, argc);
-    return 1;
-}
-
-int lua_veng_studio_CustomGUIReader_define_class(lua_State* L) {
-    static const luaL_Reg methods[] = {
-        {"create", lua_veng_studio_CustomGUIReader_create},
-        {nullptr, nullptr},
-    };
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    tolua_module(L, "ccs", 0);
-    tolua_beginmodule(L, "ccs");
-    binding::declare_class(L, "CustomGUIReader", "ccs.CustomGUIReader", "cc.Ref", nullptr, methods);
-    record_lua_type<studio::CustomGUIReader>(L, "CustomGUIReader", "ccs.CustomGUIReader");
-    tolua_endmodule(L);
-    lua_pop(L, 1);
     return 1;
 }

@@ -12,8 +12,6 @@
 #include "engine/base/Ref.h"
 #include "runtime/LuaHandler.h"
 
-struct lua_State;
-
 namespace studio {
 
 class CustomGUIReader : public veng::Ref {
@@ -43,8 +41,3 @@ private:
 };
 
 }  // namespace studio
-
-// ccs.CustomGUIReader:create(className, createFunction, propertiesFunction).
-int lua_veng_studio_CustomGUIReader_create(lua_State* L);
-// Declares "ccs.CustomGUIReader" (base cc.Ref) in "ccs". Returns 1.
-int lua_veng_studio_CustomGUIReader_define_class(lua_State* L);

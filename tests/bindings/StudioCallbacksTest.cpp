@@ -9,6 +9,7 @@
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
+#include "bindings/manual/CustomGUIReader.h"
 #include "engine/director/Director.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
@@ -19,6 +20,7 @@
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/reader/EditorReaders.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
+#include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/engine/EngineTestSupport.h"
 
@@ -125,6 +127,11 @@ TEST_F(StudioCallbacksTest, TheEntryRegistersTheWholeModule) {
         {"local n = 0 for _ in pairs(ccs) do n = n + 1 end return n, tolua.type(ccs.CustomGUIReader), "
          "debug.getregistry().tolua_super[debug.getregistry()['ccs.CustomGUIReader']]['cc.Ref']",
          "56, class ccs.CustomGUIReader, true"},
+        // The reader's class holds its create alone.
+        {"local n = 0 for k, v in pairs(ccs.CustomGUIReader) do "
+         "if type(v) == 'function' and not k:find('^[_.]') then n = n + 1 end end "
+         "return n, rawget(ccs.CustomGUIReader, 'create') ~= nil",
+         "1, true"},
         {"return type(ccs.ArmatureAnimation.setMovementEventCallFunc), "
          "type(ccs.ArmatureAnimation.setFrameEventCallFunc), "
          "type(ccs.ArmatureDataManager.addArmatureFileInfoAsync), "
@@ -133,6 +140,9 @@ TEST_F(StudioCallbacksTest, TheEntryRegistersTheWholeModule) {
          "type(cc.CSLoader.createNode), type(cc.CSLoader.createTimeline)",
          "function, function, function, function, function, function, function, function, function"},
     });
+    // Readers are found under their class by their plain and run-time names.
+    EXPECT_EQ("ccs.CustomGUIReader", luaTypeByClassName(L)["CustomGUIReader"]);
+    EXPECT_EQ("ccs.CustomGUIReader", luaTypeByRttiName(L)[typeid(studio::CustomGUIReader).name()]);
 }
 
 // Armature events from the director's frames: a movement's start and end with
