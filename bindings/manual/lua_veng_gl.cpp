@@ -142,14 +142,25 @@ int getSupportedExtensions(lua_State* L) {
 
 // ---- buffers ----
 
+// The floats of a buffer upload: the table length at `lengthAt`, the table
+// after it. GL gets exactly the length's floats, however long the table is.
+struct BufferFloats {
+    TemporaryArray<GLfloat> values;
+    GLsizeiptr bytes;
+};
+
+BufferFloats buffer_floats(lua_State* L, int lengthAt) {
+    const size_t length = length_at(L, lengthAt);
+    return {table_values<GLfloat>(L, lengthAt + 1, length, 0, to_float),
+            static_cast<GLsizeiptr>(length * sizeof(GLfloat))};
+}
+
 int bufferData(lua_State* L) {
     args_of(L, "glBufferData").number().number().table().number().check();
     require(L, glBufferData, "glBufferData");
-    const size_t length = length_at(L, 2);
-    const auto values = table_values<GLfloat>(L, 3, length, 0, to_float);
-    if (!values) return 0;
-    glBufferData(uint_at(L, 1), static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get(),
-                 uint_at(L, 4));
+    const BufferFloats data = buffer_floats(L, 2);
+    if (!data.values) return 0;
+    glBufferData(uint_at(L, 1), data.bytes, data.values.get(), uint_at(L, 4));
     return 0;
 }
 
@@ -157,11 +168,10 @@ int bufferData(lua_State* L) {
 int bufferSubData(lua_State* L) {
     args_of(L, "glBufferSubData").number().number().number().table().check();
     require(L, glBufferSubData, "glBufferSubData");
-    const size_t length = length_at(L, 3);
-    const auto values = table_values<GLfloat>(L, 4, length, 0, to_float);
-    if (!values) return 0;
+    const BufferFloats data = buffer_floats(L, 3);
+    if (!data.values) return 0;
     const GLintptr offset = static_cast<GLintptr>(int_at(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
-    glBufferSubData(uint_at(L, 1), offset, static_cast<GLsizeiptr>(length * sizeof(GLfloat)), values.get());
+    glBufferSubData(uint_at(L, 1), offset, data.bytes, data.values.get());
     return 0;
 }
 
