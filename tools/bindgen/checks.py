@@ -40,8 +40,6 @@ def check_method(cls, method, problems):
     counts = [n for _, n in method.lists()]
     if not counts:
         problems.append("%s: no argument list" % where)
-    if method.hand_written and method.form == "new":
-        problems.append("%s: constructors are always generated" % where)
     if method.binding and not method.hand_written:
         problems.append("%s: only a hand-written row names its binding" % where)
 
@@ -101,6 +99,7 @@ def check_modules(modules, reference_classes):
                     if module.message_style == "tolua":
                         check_tolua_method(cls, method, problems)
                 check_additions(cls, names, module.message_style, problems)
+                check_variables(cls, module.message_style, problems)
             for cls in group.declared_by_hand:
                 check_additions(cls, set(), module.message_style, problems)
         check_fields(module, problems)
@@ -126,8 +125,11 @@ def check_modules(modules, reference_classes):
 
 def check_additions(cls, row_names, message_style, problems):
     """An addition has a binding of its own: one that replaces a row of the
-    class table needs a name besides the generated binding's."""
+    class table needs a name besides the generated binding's. One that
+    writes a hand-written row of the table is that row's binding: same
+    name, form and count."""
     added = set()
+    hand_written = {m.lua_name: m for m in cls.methods if m.hand_written}
     for addition in cls.additions:
         where = "%s:%d: %s:%s" % (cls.path, addition.line, cls.lua_name, addition.lua_name)
         if message_style == "tolua":
@@ -135,9 +137,29 @@ def check_additions(cls, row_names, message_style, problems):
         if addition.lua_name in added:
             problems.append("%s: the addition is listed twice" % where)
         added.add(addition.lua_name)
-        if addition.lua_name in row_names and addition.binding is None:
+        row = hand_written.get(addition.lua_name)
+        if row is not None:
+            if row.binding or addition.binding:
+                problems.append("%s: the addition writes its hand-written row, under the generated name: "
+                                "drop the binding note" % where)
+            if (row.form, row.count) != (addition.form, addition.count):
+                problems.append("%s: the addition writes its hand-written row, whose form and count are "
+                                "%s %d, not %s %d" % (where, row.form, row.count, addition.form, addition.count))
+        elif addition.lua_name in row_names and addition.binding is None:
             problems.append("%s: the addition replaces the generated binding of its table's row: "
                             "name its own in Notes (binding <name>)" % where)
+
+
+def check_variables(cls, message_style, problems):
+    """C variables are the engine registration's: each named once."""
+    names = set()
+    for variable in cls.variables:
+        where = "%s:%d: %s.%s" % (cls.path, variable.line, cls.lua_name, variable.lua_name)
+        if message_style == "tolua":
+            problems.append("%s: a tolua-style class has no variables" % where)
+        if variable.lua_name in names:
+            problems.append("%s: the variable is listed twice" % where)
+        names.add(variable.lua_name)
 
 
 def check_fields(module, problems):
