@@ -94,35 +94,24 @@ int pushResponseData(lua_State* L, const Request* self) {
 
 }  // namespace
 
-int lua_veng_network_XMLHttpRequest_getResponseType(lua_State* L) {
-    return get<&Request::responseType>(L, "getResponseType");
-}
-int lua_veng_network_XMLHttpRequest_setResponseType(lua_State* L) {
-    return set<&Request::setResponseType>(L, "setResponseType");
-}
-int lua_veng_network_XMLHttpRequest_getWithCredentials(lua_State* L) {
-    return get<&Request::withCredentials>(L, "getWithCredentials");
-}
-int lua_veng_network_XMLHttpRequest_setWithCredentials(lua_State* L) {
-    return set<&Request::setWithCredentials>(L, "setWithCredentials");
-}
-int lua_veng_network_XMLHttpRequest_getTimeout(lua_State* L) { return get<&Request::timeout>(L, "getTimeout"); }
-int lua_veng_network_XMLHttpRequest_setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout"); }
-int lua_veng_network_XMLHttpRequest_getReadyState(lua_State* L) {
-    return get<&Request::readyState>(L, "getReadyState");
-}
-int lua_veng_network_XMLHttpRequest_getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
-int lua_veng_network_XMLHttpRequest_getStatusText(lua_State* L) {
-    return get<&Request::statusText>(L, "getStatusText");
-}
+// The properties' accessors, which the description's variables table names.
+namespace xhr_properties {
 
-int lua_veng_network_XMLHttpRequest_getResponseText(lua_State* L) {
-    return pushResponseData(L, selfOf(L, "getResponseText"));
-}
+int getResponseType(lua_State* L) { return get<&Request::responseType>(L, "getResponseType"); }
+int setResponseType(lua_State* L) { return set<&Request::setResponseType>(L, "setResponseType"); }
+int getWithCredentials(lua_State* L) { return get<&Request::withCredentials>(L, "getWithCredentials"); }
+int setWithCredentials(lua_State* L) { return set<&Request::setWithCredentials>(L, "setWithCredentials"); }
+int getTimeout(lua_State* L) { return get<&Request::timeout>(L, "getTimeout"); }
+int setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout"); }
+int getReadyState(lua_State* L) { return get<&Request::readyState>(L, "getReadyState"); }
+int getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
+int getStatusText(lua_State* L) { return get<&Request::statusText>(L, "getStatusText"); }
+
+int getResponseText(lua_State* L) { return pushResponseData(L, selfOf(L, "getResponseText")); }
 
 // By response type: JSON (4) the data as text and a table of bytes (1), each
 // only once a reply is stored without error; any other type the data as text.
-int lua_veng_network_XMLHttpRequest_getResponse(lua_State* L) {
+int getResponse(lua_State* L) {
     Request* self = selfOf(L, "getResponse");
     const int type = self->responseType();
     if (type != Request::kResponseTypeJson && type != Request::kResponseTypeArrayBuffer)
@@ -140,6 +129,8 @@ int lua_veng_network_XMLHttpRequest_getResponse(lua_State* L) {
     stack->putValueArray(bytes);
     return 1;
 }
+
+}  // namespace xhr_properties
 
 // ---- functions ----
 

@@ -142,10 +142,11 @@ source only):
     | Lua name | Getter                                 | Setter                                 |
     |----------|----------------------------------------|----------------------------------------|
     | _min     | bounds::vec3_getter<&veng::AABB::_min> | bounds::vec3_setter<&veng::AABB::_min> |
-    | status   | lua_veng_network_XMLHttpRequest_status |                                        |
+    | status   | xhr_properties::getStatus              |                                        |
 
-Getter and Setter name lua_CFunctions: a bare C name is a function written
-by hand, which the group header declares; a name with a namespace or
+Getter and Setter name lua_CFunctions: a name without template arguments
+(lua_veng_network_XMLHttpRequest_getStatus, xhr::getStatus) is a function
+written by hand, which the group header declares in its namespace; one with
 template arguments is used as written. An empty setter makes the variable
 read-only. The registration declares the variables in their order before
 the methods, as tolua_variable does, so the class's metatables are those of
@@ -281,9 +282,9 @@ class Variable:
         self.line = line
 
     def declared_by_hand(self):
-        """The functions written by hand under a bare C name, which the
-        group header declares."""
-        return [f for f in (self.getter, self.setter) if f and IDENT_RE.match(f)]
+        """The functions written by hand, named without template arguments,
+        which the group header declares."""
+        return [f for f in (self.getter, self.setter) if f and QUALIFIED_RE.match(f)]
 
 
 class Field:

@@ -216,12 +216,22 @@ def emit_group_header(module, group, traits, source, standin_header=None):
         for addition in cls.additions:
             out.append("int %s(lua_State* L);  // added by hand" % addition_name(module, cls, addition))
         for variable in cls.variables:
-            out += ["int %s(lua_State* L);  // variable %s" % (f, variable.lua_name)
+            out += [hand_written_declaration(f, "variable %s" % variable.lua_name)
                     for f in variable.declared_by_hand()]
     for cls in group.declared_by_hand:
         for addition in cls.additions:
             out.append("int %s(lua_State* L);  // declared by hand" % addition_name(module, cls, addition))
     return "\n".join(out) + "\n"
+
+
+def hand_written_declaration(function, note):
+    """Declares a lua_CFunction written by hand, in its namespace if its
+    name has one."""
+    namespace, _, name = function.rpartition("::")
+    declaration = "int %s(lua_State* L);" % name
+    if namespace:
+        declaration = "namespace %s { %s }" % (namespace, declaration)
+    return "%s  // %s" % (declaration, note)
 
 
 def emit_group_source(module, group, header_include, source):

@@ -24,6 +24,7 @@ variables bindings/manual/box_templates.h
 |----------|-----------------------------------|-----------------------------------|
 | _min     | box::getter<&veng::Box::_min>     | box::setter<&veng::Box::_min>     |
 | status   | lua_cc_Box_status                 |                                   |
+| size     | box_fields::getSize               | box_fields::setSize               |
 
 additions bindings/manual/box_templates.h
 | Lua method | Form   | Through                                    | Count | Notes |
@@ -42,7 +43,8 @@ class DeclaredClassTest(TreeTest):
         module, group, cls = self.box()
         self.assertEqual([(v.lua_name, v.getter, v.setter) for v in cls.variables], [
             ("_min", "box::getter<&veng::Box::_min>", "box::setter<&veng::Box::_min>"),
-            ("status", "lua_cc_Box_status", None)])
+            ("status", "lua_cc_Box_status", None),
+            ("size", "box_fields::getSize", "box_fields::setSize")])
         self.assertEqual(group.source_includes, ["bindings/manual/box_templates.h"])
         self.assertEqual(check_modules([module], {}), [])
 
@@ -57,18 +59,21 @@ class DeclaredClassTest(TreeTest):
                       '    static const binding::Variable variables[] = {\n'
                       '        {"_min", box::getter<&veng::Box::_min>, box::setter<&veng::Box::_min>},\n'
                       '        {"status", lua_cc_Box_status, nullptr},\n'
+                      '        {"size", box_fields::getSize, box_fields::setSize},\n'
                       '        {nullptr, nullptr, nullptr}};\n'
                       '    return binding::define_class<veng::Box>(L, "Box", "cc.Box", "", methods, variables);',
                       registration)
         header = emit_bindings.emit_group_header(module, group, [], "cc/box.bind")
         source = emit_bindings.emit_group_source(module, group, "gen/cc/box.h", "cc/box.bind")
-        # The hand-written functions are declared once each; the addition
-        # writes the row's binding; the source includes the templates.
+        # The hand-written functions are declared once each, in their
+        # namespace; the addition writes the row's binding; the source
+        # includes the templates.
         for line, count in [("int lua_cc_Box_constructor(lua_State* L);  // hand-written", 1),
                             ("int lua_cc_Box_corners(lua_State* L);  // hand-written", 1),
                             ("int lua_cc_Box_reset(lua_State* L);  // added by hand", 1),
                             ("int lua_cc_Box_reset(lua_State* L);  // hand-written", 0),
-                            ("int lua_cc_Box_status(lua_State* L);  // variable status", 1)]:
+                            ("int lua_cc_Box_status(lua_State* L);  // variable status", 1),
+                            ("namespace box_fields { int setSize(lua_State* L); }  // variable size", 1)]:
             with self.subTest(line=line):
                 self.assertEqual(header.count(line), count, header)
         self.assertNotIn("box::getter", header)
@@ -119,9 +124,9 @@ class DeclaredClassTest(TreeTest):
             (BOX.replace("| reset      | method | ()                             | void   | 0     | hand-written |",
                          "| reset      | method | ()                             | void   | 0     | hand-written, "
                          "binding x |"),
-             "box.bind:16: cc.Box:reset: the addition writes its hand-written row, under the generated name"),
+             "box.bind:17: cc.Box:reset: the addition writes its hand-written row, under the generated name"),
             (BOX.replace("Box::reset>  | 0 ", "Box::reset>  | 1 "),
-             "box.bind:16: cc.Box:reset: the addition writes its hand-written row, whose form and count are "
+             "box.bind:17: cc.Box:reset: the addition writes its hand-written row, whose form and count are "
              "method 0, not method 1"),
             (BOX.replace("| status   |", "| _min     |"), "box.bind:12: cc.Box._min: the variable is listed twice"),
         ]
