@@ -92,7 +92,9 @@ int lua_veng_CCArray_createWithContentsOfFile(lua_State* L) {
 
 int lua_veng_CCArray_count(lua_State* L) { return binding::push_number(L, arraySelf(L, "count")->count()); }
 
-int lua_veng_CCArray_capacity(lua_State* L) { return binding::push_number(L, arraySelf(L, "capacity")->capacity()); }
+int lua_veng_CCArray_capacity(lua_State* L) {
+    return binding::push_number(L, arraySelf(L, "capacity")->capacity());
+}
 
 int lua_veng_CCArray_indexOfObject(lua_State* L) {
     __Array* self = arraySelf(ToluaArgs::method<__Array>(L, "indexOfObject").object(kRef));
@@ -106,7 +108,9 @@ int lua_veng_CCArray_objectAtIndex(lua_State* L) {
     return pushObject(L, self->getObjectAtIndex(indexAt(L, 2)), kRef);
 }
 
-int lua_veng_CCArray_lastObject(lua_State* L) { return pushObject(L, arraySelf(L, "lastObject")->getLastObject(), kRef); }
+int lua_veng_CCArray_lastObject(lua_State* L) {
+    return pushObject(L, arraySelf(L, "lastObject")->getLastObject(), kRef);
+}
 
 int lua_veng_CCArray_randomObject(lua_State* L) {
     return pushObject(L, arraySelf(L, "randomObject")->getRandomObject(), kRef);
@@ -210,9 +214,13 @@ int lua_veng_CCArray_replaceObjectAtIndex(lua_State* L) {
 
 // ---- CCString ----
 
-int lua_veng_CCString_intValue(lua_State* L) { return binding::push_number(L, stringSelf(L, "intValue")->intValue()); }
+int lua_veng_CCString_intValue(lua_State* L) {
+    return binding::push_number(L, stringSelf(L, "intValue")->intValue());
+}
 
-int lua_veng_CCString_uintValue(lua_State* L) { return binding::push_number(L, stringSelf(L, "uintValue")->uintValue()); }
+int lua_veng_CCString_uintValue(lua_State* L) {
+    return binding::push_number(L, stringSelf(L, "uintValue")->uintValue());
+}
 
 int lua_veng_CCString_floatValue(lua_State* L) {
     return binding::push_number(L, stringSelf(L, "floatValue")->floatValue());
@@ -222,13 +230,17 @@ int lua_veng_CCString_doubleValue(lua_State* L) {
     return binding::push_number(L, stringSelf(L, "doubleValue")->doubleValue());
 }
 
-int lua_veng_CCString_boolValue(lua_State* L) { return pushBoolean(L, stringSelf(L, "boolValue")->boolValue()); }
+int lua_veng_CCString_boolValue(lua_State* L) {
+    return pushBoolean(L, stringSelf(L, "boolValue")->boolValue());
+}
 
 int lua_veng_CCString_getCString(lua_State* L) {
     return binding::push_text(L, stringSelf(L, "getCString")->getCString());
 }
 
-int lua_veng_CCString_length(lua_State* L) { return binding::push_number(L, stringSelf(L, "length")->length()); }
+int lua_veng_CCString_length(lua_State* L) {
+    return binding::push_number(L, stringSelf(L, "length")->length());
+}
 
 // A nil text compares as "".
 int lua_veng_CCString_compare(lua_State* L) {
