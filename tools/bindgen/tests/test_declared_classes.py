@@ -119,30 +119,29 @@ class DeclaredClassTest(TreeTest):
                     load_tree(self.root)
 
     def test_the_checks(self):
+        tolua_module = "module global\nregistration r\nmessage-style tolua\norder 1: cc.Box\n"
+        tolua_box = "class cc.Box\n| count | method | () | int | 0 |\nvariables\n| v | f | g |\n"
         cases = [
             # A row written by its addition keeps the generated name, form and count.
-            (BOX.replace("| reset      | method | ()                             | void   | 0     | hand-written |",
-                         "| reset      | method | ()                             | void   | 0     | hand-written, "
-                         "binding x |"),
+            (MODULE, BOX.replace("| reset      | method | ()                             | void   | 0     | hand-written |",
+                                 "| reset      | method | ()                             | void   | 0     | hand-written, "
+                                 "binding x |"),
              "box.bind:17: cc.Box:reset: the addition writes its hand-written row, under the generated name"),
-            (BOX.replace("Box::reset>  | 0 ", "Box::reset>  | 1 "),
+            (MODULE, BOX.replace("Box::reset>  | 0 ", "Box::reset>  | 1 "),
              "box.bind:17: cc.Box:reset: the addition writes its hand-written row, whose form and count are "
              "method 0, not method 1"),
-            (BOX.replace("| status   |", "| _min     |"), "box.bind:12: cc.Box._min: the variable is listed twice"),
+            (MODULE, BOX.replace("| status   |", "| _min     |"),
+             "box.bind:12: cc.Box._min: the variable is listed twice"),
+            (tolua_module, tolua_box, "box.bind:4: cc.Box.v: a tolua-style class has no variables"),
         ]
-        for text, message in cases:
+        for module_text, text, message in cases:
             with self.subTest(message=message):
                 self.tearDown()
                 self.setUp()
-                module, group, cls = self.box(text)
+                module = self.load_module({"cc/module.bind": module_text, "cc/box.bind": text})
                 found = check_modules([module], {})
                 self.assertEqual(len(found), 1, found)
                 self.assertIn(message, found[0])
-        self.write("cc/module.bind", "module global\nregistration r\nmessage-style tolua\norder 1: cc.Box\n")
-        self.write("cc/box.bind", "class cc.Box\n| isEmpty | method | () | bool | 0 |\nvariables\n| v | f | g |\n")
-        found = check_modules(load_tree(self.root), {})
-        self.assertTrue(any("box.bind:4: cc.Box.v: a tolua-style class has no variables" in p for p in found), found)
-
 
 if __name__ == "__main__":
     unittest.main()
