@@ -1,7 +1,7 @@
 #pragma once
-// How Lua lets go of a cc.XMLHttpRequest: the object is reference counted,
-// so its last release frees it, never a collector (the client or a pending
-// reply may still hold it).
+// How Lua lets go of a cc.XMLHttpRequest: never by itself. The object is
+// reference counted and goes with its last release, never a collector (the
+// client or a pending reply may still hold it).
 
 #include "bindings/manual/LuaMinXmlHttpRequest.h"
 #include "runtime/ToluaStyle.h"
@@ -9,9 +9,6 @@
 namespace binding {
 
 template <>
-struct LuaOwnership<LuaMinXmlHttpRequest> {
-    static const char* refusal(LuaMinXmlHttpRequest*) { return "freed by its last release"; }
-    static void destroy(lua_State*, LuaMinXmlHttpRequest*) {}
-};
+struct LuaOwnership<LuaMinXmlHttpRequest> : FreedByLastRelease {};
 
 }  // namespace binding

@@ -145,9 +145,9 @@ source only):
     | status   | xhr_properties::getStatus              |                                        |
 
 Getter and Setter name lua_CFunctions: a name without template arguments
-(lua_veng_network_XMLHttpRequest_getStatus, xhr::getStatus) is a function
-written by hand, which the group header declares in its namespace; one with
-template arguments is used as written. An empty setter makes the variable
+(lua_veng_Box_status, xhr_properties::getStatus) is a function written by
+hand, which the group header declares in its namespace; one with template
+arguments is used as written. An empty setter makes the variable
 read-only. The registration declares the variables in their order before
 the methods, as tolua_variable does, so the class's metatables are those of
 a class with C variables.
@@ -156,10 +156,15 @@ A row of the class table may be hand-written where the generator writes no
 binding: a constructor ("new") whose body is written by hand, or a row that
 an additions row of the same Lua method writes through its template. The
 registration lists such a row in its place, under the generated name.
+
+A line "functions <table>" opens the rows of a plain function table, one that
+is no class ("gl", "cc.DrawPrimitives"): see function_tables.py.
 """
 
 import os
 import re
+
+import function_tables
 
 
 class DescriptionError(Exception):
@@ -574,6 +579,9 @@ def parse_group(path, module_dir):
             continue
         stripped = line.strip()
         if stripped.startswith("|"):
+            if table == function_tables.OPENING:
+                function_tables.add_row(group, stripped, path, number)
+                continue
             if current is None:
                 raise DescriptionError(path, number, "table row outside a class")
             cells = table_cells(stripped)
@@ -651,6 +659,8 @@ def parse_group(path, module_dir):
             current.fields_line = number
             group.fields_elsewhere.append(current)
             table = "fields"
+        elif function_tables.opens_table(stripped):
+            current, table = None, function_tables.open_table(group, stripped, path, number)
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % stripped)
     return group
