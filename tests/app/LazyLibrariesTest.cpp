@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -62,6 +67,33 @@ const LazySubsystem kLazySubsystems[] = {
      "local id = ccexp.AudioEngine:play2d(CFileTools:getWorkDir() .. 'tone.wav') "
      "return string.format('%d %.2f', id, ccexp.AudioEngine:getDuration(id))",
      "0 0.10"},
+    // Connecting to a server that never answers the handshake.
+    {{VENG_WEBSOCKETS_SONAME},
+     "return cc.WebSocket:create('ws://127.0.0.1:' .. silent_port .. '/'):getReadyState()",
+     "0"},
+};
+
+// A loopback TCP port that takes connections into its backlog and never
+// answers them.
+class SilentListener {
+public:
+    SilentListener() : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(_socket, 4) == 0 &&
+            ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            _port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(_socket); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return _port; }
+
+private:
+    int _socket;
+    int _port = 0;
 };
 
 }  // namespace
@@ -76,9 +108,11 @@ TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
 
     TempDir work, lock;
     writeFile(work.file("tone.wav"), squareWave());
+    SilentListener silent;
+    ASSERT_NE(silent.port(), 0);
     // Each use notes how many of the subsystem's libraries were mapped
     // before, what the subsystem answered, and how many are mapped after.
-    std::string main = R"LUA(
+    std::string main = "silent_port = " + std::to_string(silent.port()) + R"LUA(
 local function mapped(sonames)
   local maps = io.open("/proc/self/maps") local text = maps:read("*a") maps:close()
   local count = 0
