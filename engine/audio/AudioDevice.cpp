@@ -100,8 +100,9 @@ DecodedBuffer decodeToBuffer(const std::string& path) {
             ALuint buffer = 0;
             openAl().alGetError();
             openAl().alGenBuffers(1, &buffer);
-            openAl().alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                         static_cast<ALsizei>(frames * info.channels * sizeof(short)), info.samplerate);
+            openAl().alBufferData(
+                buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                static_cast<ALsizei>(frames * info.channels * sizeof(short)), info.samplerate);
             if (openAl().alGetError() == AL_NO_ERROR) {
                 decoded.buffer = buffer;
                 decoded.duration = static_cast<float>(frames) / static_cast<float>(info.samplerate);

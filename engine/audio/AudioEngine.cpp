@@ -147,7 +147,8 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
 }
 
 void AudioEngine::setLoop(int audioID, bool loop) {
-    if (Sound* sound = soundOf(audioID)) audio::openAl().alSourcei(sound->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (Sound* sound = soundOf(audioID))
+        audio::openAl().alSourcei(sound->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 bool AudioEngine::isLoop(int audioID) {

@@ -12,14 +12,14 @@ SndfileFunctions s_sndfile;
 }  // namespace
 
 bool loadAudioLibraries() {
-    static const bool loaded =
-        loadLibraryFunctions(VENG_OPENAL_SONAME, s_openAl,
-                             [](SharedLibrary& library, OpenAlFunctions& table) {
-                                 VENG_OPENAL_FUNCTIONS(VENG_RESOLVE_LIBRARY_FUNCTION)
-                             }) &&
-        loadLibraryFunctions(VENG_SNDFILE_SONAME, s_sndfile, [](SharedLibrary& library, SndfileFunctions& table) {
-            VENG_SNDFILE_FUNCTIONS(VENG_RESOLVE_LIBRARY_FUNCTION)
-        });
+    static const bool loaded = loadLibraryFunctions(VENG_OPENAL_SONAME, s_openAl,
+                                                    [](SharedLibrary& library, OpenAlFunctions& table) {
+                                                        VENG_OPENAL_FUNCTIONS(VENG_RESOLVE_LIBRARY_FUNCTION)
+                                                    }) &&
+                               loadLibraryFunctions(VENG_SNDFILE_SONAME, s_sndfile,
+                                                    [](SharedLibrary& library, SndfileFunctions& table) {
+                                                        VENG_SNDFILE_FUNCTIONS(VENG_RESOLVE_LIBRARY_FUNCTION)
+                                                    });
     return loaded;
 }
 

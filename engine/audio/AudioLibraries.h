@@ -12,15 +12,20 @@
 
 namespace veng::audio {
 
-#define VENG_OPENAL_FUNCTIONS(X)                                                                    \
-    X(alcOpenDevice) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext)                    \
-    X(alcMakeContextCurrent) X(alcIsExtensionPresent) X(alcGetProcAddress) X(alGetError)           \
-    X(alIsExtensionPresent) X(alGenBuffers) X(alDeleteBuffers) X(alBufferData) X(alGenSources)     \
-    X(alDeleteSources) X(alSourcei) X(alSourcef) X(alSource3f) X(alGetSourcei) X(alGetSourcef)     \
-    X(alSourcePlay) X(alSourcePause) X(alSourceStop) X(alSourceQueueBuffers)                       \
+// clang-format off
+#define VENG_OPENAL_FUNCTIONS(X)                                                                \
+    X(alcOpenDevice) X(alcCloseDevice) X(alcCreateContext) X(alcDestroyContext)                 \
+    X(alcMakeContextCurrent) X(alcIsExtensionPresent) X(alcGetProcAddress) X(alGetError)        \
+    X(alIsExtensionPresent) X(alGenBuffers) X(alDeleteBuffers) X(alBufferData) X(alGenSources)  \
+    X(alDeleteSources) X(alSourcei) X(alSourcef) X(alSource3f) X(alGetSourcei) X(alGetSourcef)  \
+    X(alSourcePlay) X(alSourcePause) X(alSourceStop) X(alSourceQueueBuffers)                    \
     X(alSourceUnqueueBuffers)
+// clang-format on
 
-#define VENG_SNDFILE_FUNCTIONS(X) X(sf_open) X(sf_close) X(sf_readf_short) X(sf_seek)
+// clang-format off
+#define VENG_SNDFILE_FUNCTIONS(X)                        \
+    X(sf_open) X(sf_close) X(sf_readf_short) X(sf_seek)
+// clang-format on
 
 struct OpenAlFunctions {
     VENG_OPENAL_FUNCTIONS(VENG_LIBRARY_FUNCTION)

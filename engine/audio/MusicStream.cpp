@@ -55,9 +55,10 @@ bool MusicStream::fill(unsigned int buffer) {
         _exhausted = true;
         return false;
     }
-    audio::openAl().alBufferData(buffer, _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
-                 static_cast<ALsizei>(got * _info.channels * static_cast<sf_count_t>(sizeof(short))),
-                 _info.samplerate);
+    audio::openAl().alBufferData(
+        buffer, _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+        static_cast<ALsizei>(got * _info.channels * static_cast<sf_count_t>(sizeof(short))),
+        _info.samplerate);
     return true;
 }
 
@@ -128,7 +129,8 @@ void MusicStream::update() {
     }
     ALint state = AL_STOPPED;
     audio::openAl().alGetSourcei(_source, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) audio::openAl().alSourcePlay(_source);  // it ran dry before this frame refilled it
+    if (state != AL_PLAYING)
+        audio::openAl().alSourcePlay(_source);  // it ran dry before this frame refilled it
 }
 
 }  // namespace veng

@@ -10,7 +10,7 @@ SharedLibrary::SharedLibrary(const char* soname) : _soname(soname) {
     // Local: the library's symbols stay out of the global namespace, so a
     // library opened later never binds to them by accident.
     _handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-    if (!_handle) log("cannot load %s: %s", soname, dlerror());
+    if (!_handle) log("library not loaded: %s", dlerror());  // dlerror names the library
 }
 
 void* SharedLibrary::address(const char* name) {
@@ -23,7 +23,7 @@ void* SharedLibrary::address(const char* name) {
 bool SharedLibrary::complete() const {
     if (!_handle) return false;
     if (_missing) {
-        log("cannot load %s: it has no function %s", _soname, _missing);
+        log("library not loaded: %s has no function %s", _soname, _missing);
         return false;
     }
     return true;

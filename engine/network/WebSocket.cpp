@@ -29,7 +29,8 @@ void quietLibraryLog() {
 // The library's callback, shared by every protocol name a socket offers.
 struct WebSocketService {
     static int callback(lws* wsi, lws_callback_reasons reason, void* /*user*/, void* in, size_t len) {
-        auto* socket = static_cast<WebSocket*>(websockets().lws_context_user(websockets().lws_get_context(wsi)));
+        auto* socket =
+            static_cast<WebSocket*>(websockets().lws_context_user(websockets().lws_get_context(wsi)));
         return socket ? socket->handleEvent(wsi, reason, in, len) : 0;
     }
 };
@@ -68,7 +69,8 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     const char* path = nullptr;
     int port = 0;
     const bool parsed = url.find("://") != std::string::npos &&
-                        websockets().lws_parse_uri(cut.data(), &scheme, &address, &port, &path) == 0 && scheme && address;
+                        websockets().lws_parse_uri(cut.data(), &scheme, &address, &port, &path) == 0 &&
+                        scheme && address;
     if (parsed) {
         endpoint.tls = std::strcmp(scheme, "wss") == 0;
         endpoint.address = address;
@@ -241,7 +243,8 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             if (_established)
                 websockets().lws_callback_on_writable(_wsi);
             else if (_closeRequested)
-                websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);  // abandons the handshake
+                websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK,
+                                             LWS_TO_KILL_ASYNC);  // abandons the handshake
             return 0;
         case LWS_CALLBACK_CLIENT_CLOSED:
             if (!_closeDelivered) deliverClose();
@@ -290,7 +293,7 @@ void WebSocket::writeNext(lws* wsi) {
     std::vector<unsigned char> frame(LWS_PRE + message.bytes.size());
     std::memcpy(frame.data() + LWS_PRE, message.bytes.data(), message.bytes.size());
     websockets().lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
-              message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+                           message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
     if (more) websockets().lws_callback_on_writable(wsi);
 }
 
