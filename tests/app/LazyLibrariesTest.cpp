@@ -42,13 +42,13 @@ std::string squareWave() {
     std::string wav = "RIFF";
     appendLittleEndian(wav, 36 + dataSize, 4);
     wav += "WAVEfmt ";
-    appendLittleEndian(wav, 16, 4);         // format chunk size
-    appendLittleEndian(wav, 1, 2);          // PCM
-    appendLittleEndian(wav, 1, 2);          // channels
+    appendLittleEndian(wav, 16, 4);  // format chunk size
+    appendLittleEndian(wav, 1, 2);   // PCM
+    appendLittleEndian(wav, 1, 2);   // channels
     appendLittleEndian(wav, rate, 4);
-    appendLittleEndian(wav, rate * 2, 4);   // bytes per second
-    appendLittleEndian(wav, 2, 2);          // bytes per frame
-    appendLittleEndian(wav, 16, 2);         // bits per sample
+    appendLittleEndian(wav, rate * 2, 4);  // bytes per second
+    appendLittleEndian(wav, 2, 2);         // bytes per frame
+    appendLittleEndian(wav, 16, 2);        // bits per sample
     wav += "data";
     appendLittleEndian(wav, dataSize, 4);
     for (uint32_t i = 0; i < frames; ++i) appendLittleEndian(wav, (i / 10) % 2 ? 0x2000 : 0xe000, 2);
@@ -71,6 +71,10 @@ const LazySubsystem kLazySubsystems[] = {
     {{VENG_WEBSOCKETS_SONAME},
      "return cc.WebSocket:create('ws://127.0.0.1:' .. silent_port .. '/'):getReadyState()",
      "0"},
+    {{VENG_CHIPMUNK_SONAME},
+     "local scene = cc.Scene:createWithPhysics() local body = cc.PhysicsBody:createCircle(2) "
+     "return tostring(scene:getPhysicsWorld() ~= nil) .. ' ' .. tostring(body:getMoment() > 0)",
+     "true true"},
 };
 
 // A loopback TCP port that takes connections into its backlog and never
@@ -82,7 +86,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
-        if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(_socket, 4) == 0 &&
+        if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(_socket, 4) == 0 &&
             ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             _port = ntohs(address.sin_port);
     }
@@ -133,7 +138,8 @@ end
         main += "use({";
         for (const std::string& soname : subsystem.sonames) main += "'" + soname + "', ";
         main += "}, [[" + std::string(subsystem.use) + "]])\n";
-        expected += "0 " + std::string(subsystem.answered) + " " + std::to_string(subsystem.sonames.size()) + "\n";
+        expected +=
+            "0 " + std::string(subsystem.answered) + " " + std::to_string(subsystem.sonames.size()) + "\n";
     }
     main += "out:close() os.exit(0)\n";
     writeFile(work.file("platform/main.lua"), main);
