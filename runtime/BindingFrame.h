@@ -241,6 +241,20 @@ struct Variable {
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables = nullptr);
 
+// A function of a plain function table (no class): a C function, or a
+// closure over one text where `upvalue` is not null. Tables end with a null
+// name.
+struct ModuleFunction {
+    const char* name;
+    lua_CFunction function;
+    const char* upvalue;
+};
+
+// Sets `functions`, in order, into the table at `path` from the global
+// table ("gl", "cc.DrawPrimitives"), making each table on the way that is
+// missing as a module; the stack is left as found.
+void register_functions(lua_State* L, const char* path, const ModuleFunction* functions);
+
 // Declares the class of T; classes that are not reference counted get
 // T's collector.
 template <class T>

@@ -33,10 +33,7 @@ namespace binding {
 // The object is reference counted: its last release frees it, never a
 // collector (the client or a pending reply may still hold it).
 template <>
-struct LuaOwnership<LuaMinXmlHttpRequest> {
-    static const char* refusal(LuaMinXmlHttpRequest*) { return "freed by its last release"; }
-    static void destroy(lua_State*, LuaMinXmlHttpRequest*) {}
-};
+struct LuaOwnership<LuaMinXmlHttpRequest> : FreedByLastRelease {};
 
 }  // namespace binding
 

@@ -5,6 +5,7 @@ stops on the first run that finds any.
 """
 
 from cpp_types import TOLUA_ARGUMENTS, tolua_result_pusher
+import function_tables
 
 # The module header that declares the hand-written fields (additions.h).
 ADDITIONS_HEADER = "additions"
@@ -104,6 +105,7 @@ def check_modules(modules, reference_classes):
             for cls in group.declared_by_hand:
                 check_additions(cls, set(), module.message_style, problems)
         check_fields(module, problems)
+        function_tables.check_module(module, problems)
         registered = set(known) | set(module.elsewhere)
         for name in module.order:
             cls = described.get(name)

@@ -132,10 +132,15 @@ see ADDITIONS_KEYS); the generator writes the tables, a function
 <native prefix><Class>_add_methods per class, the rows and the entry into
 the module registration, and declares them with the functions the fields
 name in the module's additions.h.
+
+A line "functions <table>" opens the rows of a plain function table, one that
+is no class ("gl", "cc.DrawPrimitives"): see function_tables.py.
 """
 
 import os
 import re
+
+import function_tables
 
 
 class DescriptionError(Exception):
@@ -515,6 +520,9 @@ def parse_group(path, module_dir):
             continue
         stripped = line.strip()
         if stripped.startswith("|"):
+            if table == function_tables.OPENING:
+                function_tables.add_row(group, stripped, path, number)
+                continue
             if current is None:
                 raise DescriptionError(path, number, "table row outside a class")
             cells = table_cells(stripped)
@@ -580,6 +588,8 @@ def parse_group(path, module_dir):
             current.fields_line = number
             group.fields_elsewhere.append(current)
             table = "fields"
+        elif function_tables.opens_table(stripped):
+            current, table = None, function_tables.open_table(group, stripped, path, number)
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % stripped)
     return group

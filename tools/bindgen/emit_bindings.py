@@ -6,6 +6,7 @@ in trial order, each calling its engine function.
 """
 
 from cpp_types import TOLUA_ARGUMENTS, qualify, tolua_result_pusher
+import function_tables
 from emit_standins import HEADER_NOTE, forward_declaration, is_nested_class, standins_of
 
 FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static": "binding::Form::Static",
@@ -201,6 +202,7 @@ def emit_group_header(module, group, traits, source, standin_header=None):
     for cls in group.declared_by_hand:
         for addition in cls.additions:
             out.append("int %s(lua_State* L);  // declared by hand" % addition_name(module, cls, addition))
+    out += function_tables.declarations(module, group)
     return "\n".join(out) + "\n"
 
 
@@ -224,6 +226,7 @@ def emit_group_source(module, group, header_include, source):
         for addition in cls.additions:
             out.append(emit_addition(module, cls, addition))
             out.append("")
+    out += function_tables.definitions(module, group)
     return "\n".join(out)
 
 
@@ -259,6 +262,7 @@ def emit_module_source(module, described, group_headers, source, additions_heade
         cls = described.get(name)
         if cls is not None:
             out.append("    %s(L);" % define_class_name(module, cls))
+    out += function_tables.registrations(module)
     out += ["    tolua_endmodule(L);", "    lua_pop(L, 1);", "    return 1;", "}", ""]
     if module.additions_entry:
         out += emit_additions(module)
