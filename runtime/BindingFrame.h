@@ -260,16 +260,16 @@ void register_functions(lua_State* L, const char* path, const ModuleFunction* fu
 // T's collector.
 template <class T>
 inline void declare_class_of(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                             const luaL_Reg* methods) {
+                             const luaL_Reg* methods, const Variable* variables = nullptr) {
     lua_CFunction collector = nullptr;
     if constexpr (!std::is_base_of<veng::Ref, T>::value) collector = &collect<T>;
-    declare_class(L, plainName, luaName, luaBase, collector, methods);
+    declare_class(L, plainName, luaName, luaBase, collector, methods, variables);
 }
 
 template <class T>
 inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                        const luaL_Reg* methods) {
-    declare_class_of<T>(L, plainName, luaName, luaBase, methods);
+                        const luaL_Reg* methods, const Variable* variables = nullptr) {
+    declare_class_of<T>(L, plainName, luaName, luaBase, methods, variables);
     record_lua_type<T>(L, plainName, luaName);
     return 1;
 }
@@ -278,8 +278,8 @@ inline int define_class(lua_State* L, const char* plainName, const char* luaName
 // stays out of the type-name maps.
 template <class T>
 inline int define_rtti_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                             const luaL_Reg* methods) {
-    declare_class_of<T>(L, plainName, luaName, luaBase, methods);
+                             const luaL_Reg* methods, const Variable* variables = nullptr) {
+    declare_class_of<T>(L, plainName, luaName, luaBase, methods, variables);
     record_lua_rtti_type<T>(L, luaName);
     return 1;
 }

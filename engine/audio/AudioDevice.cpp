@@ -1,14 +1,12 @@
 #include "engine/audio/AudioDevice.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
 #include <AL/alext.h>
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
+#include "engine/audio/AudioLibraries.h"
 #include "engine/platform/FileUtils.h"
 
 namespace veng::audio {
@@ -21,17 +19,17 @@ LPALCRENDERSAMPLESSOFT s_render = nullptr;  // set while the device is a loopbac
 int s_uses = 0;
 
 void closeDevice() {
-    alcMakeContextCurrent(nullptr);
-    if (s_context) alcDestroyContext(s_context);
-    if (s_device) alcCloseDevice(s_device);
+    openAl().alcMakeContextCurrent(nullptr);
+    if (s_context) openAl().alcDestroyContext(s_context);
+    if (s_device) openAl().alcCloseDevice(s_device);
     s_context = nullptr;
     s_device = nullptr;
     s_render = nullptr;
 }
 
 bool makeContext(const ALCint* attributes) {
-    s_context = alcCreateContext(s_device, attributes);
-    if (s_context && alcMakeContextCurrent(s_context)) return true;
+    s_context = openAl().alcCreateContext(s_device, attributes);
+    if (s_context && openAl().alcMakeContextCurrent(s_context)) return true;
     closeDevice();
     return false;
 }
@@ -40,7 +38,8 @@ bool makeContext(const ALCint* attributes) {
 
 bool acquireDevice() {
     if (!s_context) {
-        s_device = alcOpenDevice(nullptr);
+        if (!loadAudioLibraries()) return false;
+        s_device = openAl().alcOpenDevice(nullptr);
         if (!s_device || !makeContext(nullptr)) return false;
     }
     ++s_uses;
@@ -52,12 +51,13 @@ void releaseDevice() {
 }
 
 bool openLoopbackDevice(int frequency) {
+    if (!loadAudioLibraries()) return false;
     closeDevice();
-    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
+    if (!openAl().alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
     auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        openAl().alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(openAl().alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !render) return false;
     s_device = open(nullptr);
     if (!s_device) return false;
@@ -91,26 +91,27 @@ DecodedBuffer decodeToBuffer(const std::string& path) {
     if (!s_context) return decoded;
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = sndfile().sf_open(path.c_str(), SFM_READ, &info);
     if (!file) return decoded;
     if ((info.channels == 1 || info.channels == 2) && info.samplerate > 0 && info.frames > 0) {
         std::vector<short> samples(static_cast<size_t>(info.frames) * info.channels);
-        const sf_count_t frames = sf_readf_short(file, samples.data(), info.frames);
+        const sf_count_t frames = sndfile().sf_readf_short(file, samples.data(), info.frames);
         if (frames > 0) {
             ALuint buffer = 0;
-            alGetError();
-            alGenBuffers(1, &buffer);
-            alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                         static_cast<ALsizei>(frames * info.channels * sizeof(short)), info.samplerate);
-            if (alGetError() == AL_NO_ERROR) {
+            openAl().alGetError();
+            openAl().alGenBuffers(1, &buffer);
+            openAl().alBufferData(
+                buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                static_cast<ALsizei>(frames * info.channels * sizeof(short)), info.samplerate);
+            if (openAl().alGetError() == AL_NO_ERROR) {
                 decoded.buffer = buffer;
                 decoded.duration = static_cast<float>(frames) / static_cast<float>(info.samplerate);
             } else if (buffer) {
-                alDeleteBuffers(1, &buffer);
+                openAl().alDeleteBuffers(1, &buffer);
             }
         }
     }
-    sf_close(file);
+    sndfile().sf_close(file);
     return decoded;
 }
 

@@ -4,7 +4,8 @@
 // The device opens on first use: the system's default output, or, once a
 // test has asked for it, a loopback device whose mix the caller renders
 // itself (ALC_SOFT_loopback), so playback can be checked without a sound
-// card. Main thread only.
+// card. Opening it first loads the audio libraries (AudioLibraries.h); without
+// them no device opens. Main thread only.
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ namespace veng::audio {
 
 // Each engine that plays holds one use of the device. acquireDevice opens the
 // device and makes its context current when no device is open, and counts a
-// use; false (no use counted) when no device opens. releaseDevice ends one
+// use; false (no use counted) when no device opens or the libraries are missing. releaseDevice ends one
 // use; the last one closes the device, so an engine that ends never silences
 // the other.
 bool acquireDevice();

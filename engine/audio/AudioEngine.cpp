@@ -1,7 +1,5 @@
 #include "engine/audio/AudioEngine.h"
 
-#include <AL/al.h>
-
 #include <chrono>
 #include <map>
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioLibraries.h"
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 
@@ -67,8 +66,8 @@ ProfileState& profileNamed(const std::string& name) {
 void forget(int audioID) {
     const auto found = s_sounds.find(audioID);
     if (found == s_sounds.end()) return;
-    alSourceStop(found->second.source);
-    alDeleteSources(1, &found->second.source);
+    audio::openAl().alSourceStop(found->second.source);
+    audio::openAl().alDeleteSources(1, &found->second.source);
     s_sounds.erase(found);
 }
 
@@ -129,13 +128,13 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
         cached = s_buffers.emplace(filePath, CachedBuffer{decoded.buffer, decoded.duration}).first;
     }
     ALuint source = 0;
-    alGetError();
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) return INVALID_AUDIO_ID;
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(cached->second.buffer));
-    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_GAIN, volume < 0.0f ? 0.0f : volume);
-    alSourcePlay(source);
+    audio::openAl().alGetError();
+    audio::openAl().alGenSources(1, &source);
+    if (audio::openAl().alGetError() != AL_NO_ERROR) return INVALID_AUDIO_ID;
+    audio::openAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(cached->second.buffer));
+    audio::openAl().alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    audio::openAl().alSourcef(source, AL_GAIN, volume < 0.0f ? 0.0f : volume);
+    audio::openAl().alSourcePlay(source);
 
     const int id = s_nextId++;
     Sound& sound = s_sounds[id];
@@ -148,21 +147,22 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
 }
 
 void AudioEngine::setLoop(int audioID, bool loop) {
-    if (Sound* sound = soundOf(audioID)) alSourcei(sound->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    if (Sound* sound = soundOf(audioID))
+        audio::openAl().alSourcei(sound->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 bool AudioEngine::isLoop(int audioID) {
     Sound* sound = soundOf(audioID);
     if (!sound) return false;
     ALint looping = AL_FALSE;
-    alGetSourcei(sound->source, AL_LOOPING, &looping);
+    audio::openAl().alGetSourcei(sound->source, AL_LOOPING, &looping);
     return looping == AL_TRUE;
 }
 
 void AudioEngine::setVolume(int audioID, float volume) {
     if (Sound* sound = soundOf(audioID)) {
         sound->volume = volume < 0.0f ? 0.0f : volume;
-        alSourcef(sound->source, AL_GAIN, sound->volume);
+        audio::openAl().alSourcef(sound->source, AL_GAIN, sound->volume);
     }
 }
 
@@ -173,7 +173,7 @@ float AudioEngine::getVolume(int audioID) {
 
 void AudioEngine::pause(int audioID) {
     if (Sound* sound = soundOf(audioID)) {
-        alSourcePause(sound->source);
+        audio::openAl().alSourcePause(sound->source);
         sound->paused = true;
     }
 }
@@ -184,7 +184,7 @@ void AudioEngine::pauseAll() {
 
 void AudioEngine::resume(int audioID) {
     if (Sound* sound = soundOf(audioID); sound && sound->paused) {
-        alSourcePlay(sound->source);
+        audio::openAl().alSourcePlay(sound->source);
         sound->paused = false;
     }
 }
@@ -202,16 +202,16 @@ void AudioEngine::stopAll() {
 bool AudioEngine::setCurrentTime(int audioID, float time) {
     Sound* sound = soundOf(audioID);
     if (!sound || !(time >= 0.0f) || time >= sound->duration) return false;
-    alGetError();
-    alSourcef(sound->source, AL_SEC_OFFSET, time);
-    return alGetError() == AL_NO_ERROR;
+    audio::openAl().alGetError();
+    audio::openAl().alSourcef(sound->source, AL_SEC_OFFSET, time);
+    return audio::openAl().alGetError() == AL_NO_ERROR;
 }
 
 float AudioEngine::getCurrentTime(int audioID) {
     Sound* sound = soundOf(audioID);
     if (!sound) return 0.0f;
     ALfloat offset = 0.0f;
-    alGetSourcef(sound->source, AL_SEC_OFFSET, &offset);
+    audio::openAl().alGetSourcef(sound->source, AL_SEC_OFFSET, &offset);
     return offset;
 }
 
@@ -243,13 +243,13 @@ void AudioEngine::uncache(const std::string& filePath) {
     for (const auto& sound : s_sounds)
         if (sound.second.path == filePath) playing.push_back(sound.first);
     for (int id : playing) forget(id);
-    alDeleteBuffers(1, &cached->second.buffer);
+    audio::openAl().alDeleteBuffers(1, &cached->second.buffer);
     s_buffers.erase(cached);
 }
 
 void AudioEngine::uncacheAll() {
     stopAll();
-    for (auto& cached : s_buffers) alDeleteBuffers(1, &cached.second.buffer);
+    for (auto& cached : s_buffers) audio::openAl().alDeleteBuffers(1, &cached.second.buffer);
     s_buffers.clear();
 }
 
@@ -270,7 +270,7 @@ void AudioEngine::update(float /*dt*/) {
     for (const auto& sound : s_sounds) {
         if (sound.second.paused) continue;
         ALint state = AL_STOPPED;
-        alGetSourcei(sound.second.source, AL_SOURCE_STATE, &state);
+        audio::openAl().alGetSourcei(sound.second.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) ended.push_back(sound.first);
     }
     for (int id : ended) {

@@ -1,39 +1,39 @@
 #include "engine/audio/MusicStream.h"
 
-#include <AL/al.h>
+#include "engine/audio/AudioLibraries.h"
 
 namespace veng {
 
 MusicStream::~MusicStream() {
     if (_source) {
-        alSourceStop(_source);
-        alSourcei(_source, AL_BUFFER, 0);
-        alDeleteSources(1, &_source);
+        audio::openAl().alSourceStop(_source);
+        audio::openAl().alSourcei(_source, AL_BUFFER, 0);
+        audio::openAl().alDeleteSources(1, &_source);
     }
-    if (_buffers[0]) alDeleteBuffers(kBuffers, _buffers);
-    if (_file) sf_close(_file);
+    if (_buffers[0]) audio::openAl().alDeleteBuffers(kBuffers, _buffers);
+    if (_file) audio::sndfile().sf_close(_file);
 }
 
 bool MusicStream::open(const std::string& fullPath) {
     _info = SF_INFO{};
-    _file = sf_open(fullPath.c_str(), SFM_READ, &_info);
+    _file = audio::sndfile().sf_open(fullPath.c_str(), SFM_READ, &_info);
     if (!_file) return false;
     if ((_info.channels != 1 && _info.channels != 2) || _info.samplerate <= 0 || !_info.seekable)
         return false;
-    alGetError();
-    alGenSources(1, &_source);
-    if (alGetError() != AL_NO_ERROR) {
+    audio::openAl().alGetError();
+    audio::openAl().alGenSources(1, &_source);
+    if (audio::openAl().alGetError() != AL_NO_ERROR) {
         _source = 0;
         return false;
     }
-    alGenBuffers(kBuffers, _buffers);
-    if (alGetError() != AL_NO_ERROR) {
+    audio::openAl().alGenBuffers(kBuffers, _buffers);
+    if (audio::openAl().alGetError() != AL_NO_ERROR) {
         _buffers[0] = 0;
         return false;
     }
     // The music sits at the listener: no distance attenuation.
-    alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(_source, AL_ROLLOFF_FACTOR, 0.0f);
+    audio::openAl().alSourcei(_source, AL_SOURCE_RELATIVE, AL_TRUE);
+    audio::openAl().alSourcef(_source, AL_ROLLOFF_FACTOR, 0.0f);
     _path = fullPath;
     return true;
 }
@@ -44,37 +44,38 @@ bool MusicStream::fill(unsigned int buffer) {
     const sf_count_t wanted = _info.samplerate / 4 > 0 ? _info.samplerate / 4 : 1;
     _samples.resize(static_cast<size_t>(wanted) * _info.channels);
     short* samples = _samples.data();
-    sf_count_t got = sf_readf_short(_file, samples, wanted);
+    sf_count_t got = audio::sndfile().sf_readf_short(_file, samples, wanted);
     if (got < wanted && _loop) {
         // Wrap to the start; a file with no frames at all ends the music.
-        if (sf_seek(_file, 0, SEEK_SET) == 0) {
-            got += sf_readf_short(_file, samples + got * _info.channels, wanted - got);
+        if (audio::sndfile().sf_seek(_file, 0, SEEK_SET) == 0) {
+            got += audio::sndfile().sf_readf_short(_file, samples + got * _info.channels, wanted - got);
         }
     }
     if (got <= 0) {
         _exhausted = true;
         return false;
     }
-    alBufferData(buffer, _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
-                 static_cast<ALsizei>(got * _info.channels * static_cast<sf_count_t>(sizeof(short))),
-                 _info.samplerate);
+    audio::openAl().alBufferData(
+        buffer, _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+        static_cast<ALsizei>(got * _info.channels * static_cast<sf_count_t>(sizeof(short))),
+        _info.samplerate);
     return true;
 }
 
 void MusicStream::start(bool playNow) {
-    alSourceStop(_source);
-    alSourcei(_source, AL_BUFFER, 0);  // unqueues every buffer of a stopped source
-    sf_seek(_file, 0, SEEK_SET);
+    audio::openAl().alSourceStop(_source);
+    audio::openAl().alSourcei(_source, AL_BUFFER, 0);  // unqueues every buffer of a stopped source
+    audio::sndfile().sf_seek(_file, 0, SEEK_SET);
     _exhausted = false;
     int queued = 0;
     for (ALuint buffer : _buffers) {
         if (!fill(buffer)) break;
-        alSourceQueueBuffers(_source, 1, &buffer);
+        audio::openAl().alSourceQueueBuffers(_source, 1, &buffer);
         ++queued;
     }
     _active = queued > 0;
     _paused = _active && !playNow;
-    if (_active && playNow) alSourcePlay(_source);
+    if (_active && playNow) audio::openAl().alSourcePlay(_source);
 }
 
 void MusicStream::play(bool loop, float gain) {
@@ -84,23 +85,23 @@ void MusicStream::play(bool loop, float gain) {
 }
 
 void MusicStream::stop() {
-    alSourceStop(_source);
-    alSourcei(_source, AL_BUFFER, 0);
+    audio::openAl().alSourceStop(_source);
+    audio::openAl().alSourcei(_source, AL_BUFFER, 0);
     _active = false;
     _paused = false;
 }
 
 void MusicStream::pause() {
     if (!_active || _paused) return;
-    alSourcePause(_source);
+    audio::openAl().alSourcePause(_source);
     _paused = true;
 }
 
 void MusicStream::resume() {
     if (!_active || !_paused) return;
     ALint queued = 0;
-    alGetSourcei(_source, AL_BUFFERS_QUEUED, &queued);
-    if (queued > 0) alSourcePlay(_source);
+    audio::openAl().alGetSourcei(_source, AL_BUFFERS_QUEUED, &queued);
+    if (queued > 0) audio::openAl().alSourcePlay(_source);
     _paused = false;
 }
 
@@ -108,27 +109,28 @@ void MusicStream::rewind() {
     if (_active) start(!_paused);
 }
 
-void MusicStream::setGain(float gain) { alSourcef(_source, AL_GAIN, gain); }
+void MusicStream::setGain(float gain) { audio::openAl().alSourcef(_source, AL_GAIN, gain); }
 
 void MusicStream::update() {
     if (!_active) return;
     ALint processed = 0;
-    alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
+    audio::openAl().alGetSourcei(_source, AL_BUFFERS_PROCESSED, &processed);
     for (; processed > 0; --processed) {
         ALuint buffer = 0;
-        alSourceUnqueueBuffers(_source, 1, &buffer);
-        if (fill(buffer)) alSourceQueueBuffers(_source, 1, &buffer);
+        audio::openAl().alSourceUnqueueBuffers(_source, 1, &buffer);
+        if (fill(buffer)) audio::openAl().alSourceQueueBuffers(_source, 1, &buffer);
     }
     if (_paused) return;
     ALint queued = 0;
-    alGetSourcei(_source, AL_BUFFERS_QUEUED, &queued);
+    audio::openAl().alGetSourcei(_source, AL_BUFFERS_QUEUED, &queued);
     if (queued == 0) {  // the last buffer has played
         stop();
         return;
     }
     ALint state = AL_STOPPED;
-    alGetSourcei(_source, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) alSourcePlay(_source);  // it ran dry before this frame refilled it
+    audio::openAl().alGetSourcei(_source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING)
+        audio::openAl().alSourcePlay(_source);  // it ran dry before this frame refilled it
 }
 
 }  // namespace veng

@@ -1,6 +1,5 @@
 #include "engine/audio/SimpleAudioEngine.h"
 
-#include <AL/al.h>
 #include <AL/alext.h>
 
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioLibraries.h"
 #include "engine/audio/MusicStream.h"
 #include "engine/base/CallObserver.h"
 #include "engine/director/Director.h"
@@ -37,7 +37,7 @@ SimpleAudioEngine::~SimpleAudioEngine() {
     if (Scheduler* scheduler = Director::getInstance()->getScheduler())
         scheduler->unschedule(kUpdateKey, this);
     stopAllEffects();
-    for (auto& buffer : _effectBuffers) alDeleteBuffers(1, &buffer.second);
+    for (auto& buffer : _effectBuffers) audio::openAl().alDeleteBuffers(1, &buffer.second);
     _effectBuffers.clear();
     _music.reset();
     audio::releaseDevice();
@@ -59,7 +59,7 @@ void SimpleAudioEngine::update(float /*dt*/) {
     std::vector<unsigned int> ended;
     for (const auto& effect : _effects) {
         ALint state = AL_STOPPED;
-        alGetSourcei(effect.second.source, AL_SOURCE_STATE, &state);
+        audio::openAl().alGetSourcei(effect.second.source, AL_SOURCE_STATE, &state);
         if (state == AL_STOPPED) ended.push_back(effect.first);
     }
     for (unsigned int id : ended) forgetEffect(_effects.find(id));
@@ -125,7 +125,7 @@ void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
 void SimpleAudioEngine::setEffectsVolume(float volume) {
     _effectsVolume = clampVolume(volume);
     for (const auto& effect : _effects)
-        alSourcef(effect.second.source, AL_GAIN, effect.second.gain * _effectsVolume);
+        audio::openAl().alSourcef(effect.second.source, AL_GAIN, effect.second.gain * _effectsVolume);
 }
 
 unsigned int SimpleAudioEngine::effectBuffer(const std::string& file) {
@@ -144,26 +144,26 @@ unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, floa
     const ALuint buffer = effectBuffer(file);
     if (!buffer) return 0;
     ALuint source = 0;
-    alGetError();
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) return 0;
+    audio::openAl().alGetError();
+    audio::openAl().alGenSources(1, &source);
+    if (audio::openAl().alGetError() != AL_NO_ERROR) return 0;
 
     if (!(pitch > 0.0f) || !std::isfinite(pitch)) pitch = 1.0f;
     if (!(pan >= -1.0f)) pan = pan < -1.0f ? -1.0f : 0.0f;  // NaN: centre
     if (pan > 1.0f) pan = 1.0f;
     if (!(gain > 0.0f) || !std::isfinite(gain)) gain = gain > 0.0f ? 1.0f : 0.0f;
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
-    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    alSourcef(source, AL_PITCH, pitch);
-    alSourcef(source, AL_GAIN, gain * _effectsVolume);
+    audio::openAl().alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+    audio::openAl().alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    audio::openAl().alSourcef(source, AL_PITCH, pitch);
+    audio::openAl().alSourcef(source, AL_GAIN, gain * _effectsVolume);
     // Panned on a unit circle around the listener: -1 left, 0 ahead, 1 right.
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    alSource3f(source, AL_POSITION, pan, 0.0f, -std::sqrt(1.0f - pan * pan));
+    audio::openAl().alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    audio::openAl().alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    audio::openAl().alSource3f(source, AL_POSITION, pan, 0.0f, -std::sqrt(1.0f - pan * pan));
     // A stereo file is mixed down so that its pan counts too.
-    if (pan != 0.0f && alIsExtensionPresent("AL_SOFT_source_spatialize"))
-        alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
-    alSourcePlay(source);
+    if (pan != 0.0f && audio::openAl().alIsExtensionPresent("AL_SOFT_source_spatialize"))
+        audio::openAl().alSourcei(source, AL_SOURCE_SPATIALIZE_SOFT, AL_TRUE);
+    audio::openAl().alSourcePlay(source);
 
     do {
         if (++_lastEffectId == 0) ++_lastEffectId;
@@ -177,26 +177,26 @@ unsigned int SimpleAudioEngine::playEffect(const char* filePath, bool loop, floa
 
 void SimpleAudioEngine::forgetEffect(std::map<unsigned int, Effect>::iterator effect) {
     if (effect == _effects.end()) return;
-    alSourceStop(effect->second.source);
-    alDeleteSources(1, &effect->second.source);
+    audio::openAl().alSourceStop(effect->second.source);
+    audio::openAl().alDeleteSources(1, &effect->second.source);
     _effects.erase(effect);
 }
 
 void SimpleAudioEngine::pauseEffect(unsigned int soundId) {
     const auto effect = _effects.find(soundId);
-    if (effect != _effects.end()) alSourcePause(effect->second.source);
+    if (effect != _effects.end()) audio::openAl().alSourcePause(effect->second.source);
 }
 
 void SimpleAudioEngine::pauseAllEffects() {
-    for (const auto& effect : _effects) alSourcePause(effect.second.source);
+    for (const auto& effect : _effects) audio::openAl().alSourcePause(effect.second.source);
 }
 
 void SimpleAudioEngine::resumeEffect(unsigned int soundId) {
     const auto effect = _effects.find(soundId);
     if (effect == _effects.end()) return;
     ALint state = AL_STOPPED;
-    alGetSourcei(effect->second.source, AL_SOURCE_STATE, &state);
-    if (state == AL_PAUSED) alSourcePlay(effect->second.source);
+    audio::openAl().alGetSourcei(effect->second.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PAUSED) audio::openAl().alSourcePlay(effect->second.source);
 }
 
 void SimpleAudioEngine::resumeAllEffects() {
@@ -222,7 +222,7 @@ void SimpleAudioEngine::unloadEffect(const char* filePath) {
         if (effect->second.file == cached->first) forgetEffect(effect);
         effect = next;
     }
-    alDeleteBuffers(1, &cached->second);
+    audio::openAl().alDeleteBuffers(1, &cached->second);
     _effectBuffers.erase(cached);
 }
 

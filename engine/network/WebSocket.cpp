@@ -1,13 +1,12 @@
 #include "engine/network/WebSocket.h"
 
-#include <libwebsockets.h>
-
 #include <cstring>
 #include <mutex>
 #include <utility>
 
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/network/WebSocketLibrary.h"
 
 namespace veng::network {
 
@@ -22,7 +21,7 @@ constexpr unsigned kDescriptorsPerSocket = 8;
 
 void quietLibraryLog() {
     static std::once_flag once;
-    std::call_once(once, [] { lws_set_log_level(LLL_ERR, nullptr); });
+    std::call_once(once, [] { websockets().lws_set_log_level(LLL_ERR, nullptr); });
 }
 
 }  // namespace
@@ -30,7 +29,8 @@ void quietLibraryLog() {
 // The library's callback, shared by every protocol name a socket offers.
 struct WebSocketService {
     static int callback(lws* wsi, lws_callback_reasons reason, void* /*user*/, void* in, size_t len) {
-        auto* socket = static_cast<WebSocket*>(lws_context_user(lws_get_context(wsi)));
+        auto* socket =
+            static_cast<WebSocket*>(websockets().lws_context_user(websockets().lws_get_context(wsi)));
         return socket ? socket->handleEvent(wsi, reason, in, len) : 0;
     }
 };
@@ -55,6 +55,12 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     }
     _scheduler->retain();
     if (protocols) _protocols = *protocols;
+    // Without the library no connection can be made: the socket fails as one
+    // whose server cannot be reached.
+    if (!loadWebSocketLibrary()) {
+        deliverFailure(ErrorCode::CONNECTION_FAILURE);
+        return false;
+    }
 
     Endpoint endpoint;
     std::string cut = url;  // lws_parse_uri cuts its buffer into pieces
@@ -63,7 +69,8 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     const char* path = nullptr;
     int port = 0;
     const bool parsed = url.find("://") != std::string::npos &&
-                        lws_parse_uri(cut.data(), &scheme, &address, &port, &path) == 0 && scheme && address;
+                        websockets().lws_parse_uri(cut.data(), &scheme, &address, &port, &path) == 0 &&
+                        scheme && address;
     if (parsed) {
         endpoint.tls = std::strcmp(scheme, "wss") == 0;
         endpoint.address = address;
@@ -108,7 +115,7 @@ void WebSocket::close() {
 
 void WebSocket::wakeServiceLoop() {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_context) lws_cancel_service(_context);
+    if (_context) websockets().lws_cancel_service(_context);
 }
 
 void WebSocket::deliver(std::function<void()> event) {
@@ -155,7 +162,7 @@ void WebSocket::serviceLoop(Endpoint endpoint) {
         info.options |= LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
         info.client_ssl_ca_filepath = kCaBundle;
     }
-    lws_context* context = lws_create_context(&info);
+    lws_context* context = websockets().lws_create_context(&info);
     if (!context) {
         deliverFailure(ErrorCode::UNKNOWN);
         return;
@@ -180,16 +187,16 @@ void WebSocket::serviceLoop(Endpoint endpoint) {
     connect.local_protocol_name = table.front().name;
     connect.ietf_version_or_minus_one = -1;
     connect.pwsi = &_wsi;
-    if (!lws_client_connect_via_info(&connect) && !_closeDelivered)
+    if (!websockets().lws_client_connect_via_info(&connect) && !_closeDelivered)
         deliverFailure(ErrorCode::CONNECTION_FAILURE);
 
-    while (!_stopRequested && !_closeDelivered) lws_service(context, 0);
+    while (!_stopRequested && !_closeDelivered) websockets().lws_service(context, 0);
 
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _context = nullptr;
     }
-    lws_context_destroy(context);  // drops a connection still open
+    websockets().lws_context_destroy(context);  // drops a connection still open
 }
 
 int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
@@ -201,7 +208,7 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             // the next write sends the close.
             if (_state.compare_exchange_strong(connecting, static_cast<int>(State::OPEN)))
                 deliver([this] { _delegate->notifyOpen(this); });
-            lws_callback_on_writable(wsi);
+            websockets().lws_callback_on_writable(wsi);
             return 0;
         }
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
@@ -217,15 +224,15 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             std::string().swap(_incoming);
             _state = static_cast<int>(State::CLOSED);
             deliver([this] { _delegate->notifyError(this, ErrorCode::CONNECTION_FAILURE); });
-            lws_callback_on_writable(wsi);
+            websockets().lws_callback_on_writable(wsi);
             return 0;
         case LWS_CALLBACK_CLIENT_WRITEABLE:
             if (_refused) {
-                lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
+                websockets().lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
                 return -1;
             }
             if (_closeRequested) {
-                lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
+                websockets().lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
                 return -1;
             }
             writeNext(wsi);
@@ -234,9 +241,10 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             // A send, a close or the destructor woke the loop.
             if (!_wsi) return 0;
             if (_established)
-                lws_callback_on_writable(_wsi);
+                websockets().lws_callback_on_writable(_wsi);
             else if (_closeRequested)
-                lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);  // abandons the handshake
+                websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK,
+                                             LWS_TO_KILL_ASYNC);  // abandons the handshake
             return 0;
         case LWS_CALLBACK_CLIENT_CLOSED:
             if (!_closeDelivered) deliverClose();
@@ -255,11 +263,11 @@ bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
     // The frame's header tells how much of it is still to come, so a frame
     // announcing more than the bound is refused on its first piece.
     const size_t held = _incoming.size();
-    const size_t rest = lws_remaining_packet_payload(wsi);
+    const size_t rest = websockets().lws_remaining_packet_payload(wsi);
     if (length > MaxMessageSize - held || rest > MaxMessageSize - held - length) return false;
     if (bytes && length) _incoming.append(bytes, length);
-    if (lws_is_final_fragment(wsi) && rest == 0) {
-        const bool binary = lws_frame_is_binary(wsi) != 0;
+    if (websockets().lws_is_final_fragment(wsi) && rest == 0) {
+        const bool binary = websockets().lws_frame_is_binary(wsi) != 0;
         deliver([this, message = std::move(_incoming), binary] {
             Data data;
             data.bytes = message.data();
@@ -284,9 +292,9 @@ void WebSocket::writeNext(lws* wsi) {
     }
     std::vector<unsigned char> frame(LWS_PRE + message.bytes.size());
     std::memcpy(frame.data() + LWS_PRE, message.bytes.data(), message.bytes.size());
-    lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
-              message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
-    if (more) lws_callback_on_writable(wsi);
+    websockets().lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
+                           message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+    if (more) websockets().lws_callback_on_writable(wsi);
 }
 
 }  // namespace veng::network

@@ -5,7 +5,7 @@
 namespace veng::chipmunk {
 
 cpBody* looseShapesBody() {
-    static cpBody* body = cpBodyNewStatic();
+    static cpBody* body = chipmunk::lib().cpBodyNewStatic();
     return body;
 }
 
@@ -21,7 +21,7 @@ void whenUnlocked(cpSpace* space, Ref* keepAlive, std::function<void()> work) {
     if (keepAlive) keepAlive->retain();
     // Each pending work is its own key, so none replaces another.
     auto* pending = new Pending{keepAlive, std::move(work)};
-    cpSpaceAddPostStepCallback(
+    chipmunk::lib().cpSpaceAddPostStepCallback(
         space,
         [](cpSpace*, void* key, void*) {
             auto* p = static_cast<Pending*>(key);
@@ -39,9 +39,9 @@ bool representable(cpFloat x) { return std::fabs(x) <= FLT_MAX; }
 bool representable(cpVect v) { return representable(v.x) && representable(v.y); }
 
 bool turnsOnAngles(const cpConstraint* c) {
-    return cpConstraintIsGearJoint(c) || cpConstraintIsSimpleMotor(c) ||
-           cpConstraintIsDampedRotarySpring(c) || cpConstraintIsRatchetJoint(c) ||
-           cpConstraintIsRotaryLimitJoint(c);
+    return chipmunk::lib().cpConstraintIsGearJoint(c) || chipmunk::lib().cpConstraintIsSimpleMotor(c) ||
+           chipmunk::lib().cpConstraintIsDampedRotarySpring(c) ||
+           chipmunk::lib().cpConstraintIsRatchetJoint(c) || chipmunk::lib().cpConstraintIsRotaryLimitJoint(c);
 }
 
 // Chipmunk's own fields are written directly here: its setters check the
@@ -57,21 +57,21 @@ void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
         cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
     const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
     if (!representable(v) || !representable(w)) stop(body);
-    cpBodyUpdateVelocity(body, gravity, damping, dt);
+    chipmunk::lib().cpBodyUpdateVelocity(body, gravity, damping, dt);
 }
 
 void updatePosition(cpBody* body, cpFloat dt) {
     const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
     const cpFloat a = body->a + (body->w + body->w_bias) * dt;
     if (!representable(p) || !representable(a)) stop(body);
-    cpBodyUpdatePosition(body, dt);
+    chipmunk::lib().cpBodyUpdatePosition(body, dt);
 }
 
 }  // namespace
 
 bool solvable(cpConstraint* constraint) {
-    const cpBody* a = cpConstraintGetBodyA(constraint);
-    const cpBody* b = cpConstraintGetBodyB(constraint);
+    const cpBody* a = chipmunk::lib().cpConstraintGetBodyA(constraint);
+    const cpBody* b = chipmunk::lib().cpConstraintGetBodyB(constraint);
     // A static body's mass and moment are infinite; so is the moment of a
     // body kept from turning.
     if (turnsOnAngles(constraint)) return a->i < INFINITY || b->i < INFINITY;
@@ -79,8 +79,8 @@ bool solvable(cpConstraint* constraint) {
 }
 
 void keepMotionFinite(cpBody* body) {
-    cpBodySetVelocityUpdateFunc(body, updateVelocity);
-    cpBodySetPositionUpdateFunc(body, updatePosition);
+    chipmunk::lib().cpBodySetVelocityUpdateFunc(body, updateVelocity);
+    chipmunk::lib().cpBodySetPositionUpdateFunc(body, updatePosition);
 }
 
 void settleMotion(cpBody* body) {

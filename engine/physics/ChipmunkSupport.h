@@ -2,7 +2,7 @@
 // shapes hang on while no body holds them.
 #pragma once
 
-#include <chipmunk/chipmunk.h>
+#include "engine/physics/ChipmunkLibrary.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -73,7 +73,7 @@ void settleMotion(cpBody* body);
 cpBody* looseShapesBody();
 
 // Whether a Chipmunk space may be changed now (it is not inside a step).
-inline bool spaceUnlocked(cpSpace* space) { return !space || !cpSpaceIsLocked(space); }
+inline bool spaceUnlocked(cpSpace* space) { return !space || !chipmunk::lib().cpSpaceIsLocked(space); }
 
 // Runs `work` now, or once the space's step has ended when it is inside one
 // (Chipmunk refuses changes to a space while it steps). `keepAlive` stays

@@ -3,6 +3,7 @@
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
 #include "engine/base/PlainObjects.h"
+#include "engine/physics/ChipmunkLibrary.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -48,7 +49,10 @@ Scene* Scene::createWithPhysics() {
 
 bool Scene::initWithPhysics() {
     setContentSize(Director::getInstance()->getWinSize());
-    if (!_physicsWorld) _physicsWorld = new PhysicsWorld(this);
+    if (!_physicsWorld) {
+        if (!chipmunk::loadChipmunk()) return false;  // a scene without a physics world
+        _physicsWorld = new PhysicsWorld(this);
+    }
     return true;
 }
 

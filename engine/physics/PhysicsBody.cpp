@@ -20,6 +20,7 @@ constexpr float kMomentDefault = 200;
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
 PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
+    if (!body) return nullptr;
     body->addShape(shape);
     if (!dynamic) body->setDynamic(false);
     return body;
@@ -27,8 +28,8 @@ PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
 
 }  // namespace
 
-PhysicsBody::PhysicsBody() : _cpBody(cpBodyNew(0, 0)) {
-    cpBodySetUserData(_cpBody, this);
+PhysicsBody::PhysicsBody() : _cpBody(chipmunk::lib().cpBodyNew(0, 0)) {
+    chipmunk::lib().cpBodySetUserData(_cpBody, this);
     chipmunk::keepMotionFinite(_cpBody);
     applyMassToChipmunk();
     applyMomentToChipmunk();
@@ -40,10 +41,11 @@ PhysicsBody::~PhysicsBody() {
     // Scripts may keep a shape after its body.
     for (PhysicsShape* shape : _shapes) shape->attachToBody(nullptr);
     _shapes.clear();
-    cpBodyFree(_cpBody);
+    chipmunk::lib().cpBodyFree(_cpBody);
 }
 
 PhysicsBody* PhysicsBody::create() {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* body = new PhysicsBody();
     body->autorelease();
     return body;
@@ -51,13 +53,13 @@ PhysicsBody* PhysicsBody::create() {
 
 PhysicsBody* PhysicsBody::create(float mass) {
     PhysicsBody* body = create();
-    body->setMass(mass);
+    if (body) body->setMass(mass);
     return body;
 }
 
 PhysicsBody* PhysicsBody::create(float mass, float moment) {
     PhysicsBody* body = create(mass);
-    body->setMoment(moment);
+    if (body) body->setMoment(moment);
     return body;
 }
 
@@ -177,59 +179,61 @@ PhysicsShape* PhysicsBody::getShape(int tag) const {
 
 void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset) {
     if (!chipmunk::finite(force) || !chipmunk::finite(offset)) return;
-    cpBodyApplyForceAtLocalPoint(_cpBody, vect(force), vect(offset));
+    chipmunk::lib().cpBodyApplyForceAtLocalPoint(_cpBody, vect(force), vect(offset));
 }
 
 void PhysicsBody::applyForce(const Vec2& force) { applyForce(force, Vec2::ZERO); }
 
 void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset) {
     if (!chipmunk::finite(impulse) || !chipmunk::finite(offset)) return;
-    cpBodyApplyImpulseAtLocalPoint(_cpBody, vect(impulse), vect(offset));
+    chipmunk::lib().cpBodyApplyImpulseAtLocalPoint(_cpBody, vect(impulse), vect(offset));
 }
 
 void PhysicsBody::applyImpulse(const Vec2& impulse) { applyImpulse(impulse, Vec2::ZERO); }
 
 void PhysicsBody::applyTorque(float torque) {
-    if (chipmunk::finite(torque)) cpBodySetTorque(_cpBody, cpBodyGetTorque(_cpBody) + torque);
+    if (chipmunk::finite(torque))
+        chipmunk::lib().cpBodySetTorque(_cpBody, chipmunk::lib().cpBodyGetTorque(_cpBody) + torque);
 }
 
 void PhysicsBody::resetForces() {
-    cpBodySetForce(_cpBody, cpvzero);
-    cpBodySetTorque(_cpBody, 0);
+    chipmunk::lib().cpBodySetForce(_cpBody, cpvzero);
+    chipmunk::lib().cpBodySetTorque(_cpBody, 0);
 }
 
 void PhysicsBody::setVelocity(const Vec2& velocity) {
-    if (chipmunk::finite(velocity)) cpBodySetVelocity(_cpBody, vect(velocity));
+    if (chipmunk::finite(velocity)) chipmunk::lib().cpBodySetVelocity(_cpBody, vect(velocity));
 }
-Vec2 PhysicsBody::getVelocity() const { return vec2(cpBodyGetVelocity(_cpBody)); }
+Vec2 PhysicsBody::getVelocity() const { return vec2(chipmunk::lib().cpBodyGetVelocity(_cpBody)); }
 void PhysicsBody::setAngularVelocity(float velocity) {
-    if (chipmunk::finite(velocity)) cpBodySetAngularVelocity(_cpBody, velocity);
+    if (chipmunk::finite(velocity)) chipmunk::lib().cpBodySetAngularVelocity(_cpBody, velocity);
 }
 float PhysicsBody::getAngularVelocity() const {
-    return static_cast<float>(cpBodyGetAngularVelocity(_cpBody));
+    return static_cast<float>(chipmunk::lib().cpBodyGetAngularVelocity(_cpBody));
 }
 
 Vec2 PhysicsBody::getVelocityAtLocalPoint(const Vec2& point) const {
-    return vec2(cpBodyGetVelocityAtLocalPoint(_cpBody, vect(point)));
+    return vec2(chipmunk::lib().cpBodyGetVelocityAtLocalPoint(_cpBody, vect(point)));
 }
 
 Vec2 PhysicsBody::getVelocityAtWorldPoint(const Vec2& point) const {
-    return vec2(cpBodyGetVelocityAtWorldPoint(_cpBody, vect(point)));
+    return vec2(chipmunk::lib().cpBodyGetVelocityAtWorldPoint(_cpBody, vect(point)));
 }
 
 // Mass and moment
 
 void PhysicsBody::applyMassToChipmunk() {
     // Chipmunk refuses a mass on a body that is not dynamic.
-    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
-    if (const std::optional<cpFloat> mass = chipmunk::bodyMass(_mass)) cpBodySetMass(_cpBody, *mass);
+    if (chipmunk::lib().cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+    if (const std::optional<cpFloat> mass = chipmunk::bodyMass(_mass))
+        chipmunk::lib().cpBodySetMass(_cpBody, *mass);
 }
 
 void PhysicsBody::applyMomentToChipmunk() {
-    if (cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+    if (chipmunk::lib().cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
     const float moment = _rotationEnabled ? _moment : PHYSICS_INFINITY;
     if (!(moment > 0)) return;
-    cpBodySetMoment(_cpBody, moment);
+    chipmunk::lib().cpBodySetMoment(_cpBody, moment);
 }
 
 void PhysicsBody::setMass(float mass) {
@@ -293,8 +297,8 @@ void PhysicsBody::setDynamic(bool dynamic) {
     _dynamic = dynamic;
     chipmunk::whenUnlocked(_world ? _world->getSpace() : nullptr, this, [this] {
         const cpBodyType type = _dynamic ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC;
-        if (cpBodyGetType(_cpBody) == type) return;
-        cpBodySetType(_cpBody, type);
+        if (chipmunk::lib().cpBodyGetType(_cpBody) == type) return;
+        chipmunk::lib().cpBodySetType(_cpBody, type);
         applyMassToChipmunk();
         applyMomentToChipmunk();
     });
@@ -312,49 +316,54 @@ void PhysicsBody::setRotationEnable(bool enable) {
 }
 
 bool PhysicsBody::isResting() const {
-    return cpBodyGetSpace(_cpBody) ? cpBodyIsSleeping(_cpBody) != 0 : _restingWish;
+    return chipmunk::lib().cpBodyGetSpace(_cpBody) ? chipmunk::lib().cpBodyIsSleeping(_cpBody) != 0
+                                                   : _restingWish;
 }
 
 void PhysicsBody::setResting(bool rest) {
     _restingWish = rest;
-    if (cpSpace* space = cpBodyGetSpace(_cpBody)) {
+    if (cpSpace* space = chipmunk::lib().cpBodyGetSpace(_cpBody)) {
         chipmunk::whenUnlocked(space, this, [this] {
-            if (!cpBodyGetSpace(_cpBody) || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC) return;
+            if (!chipmunk::lib().cpBodyGetSpace(_cpBody) ||
+                chipmunk::lib().cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC)
+                return;
             if (!_restingWish)
-                cpBodyActivate(_cpBody);
-            else if (!cpBodyIsSleeping(_cpBody))  // Chipmunk aborts on a second sleep
-                cpBodySleep(_cpBody);
+                chipmunk::lib().cpBodyActivate(_cpBody);
+            else if (!chipmunk::lib().cpBodyIsSleeping(_cpBody))  // Chipmunk aborts on a second sleep
+                chipmunk::lib().cpBodySleep(_cpBody);
         });
     }
 }
 
-Vec2 PhysicsBody::getPosition() const { return vec2(cpBodyGetPosition(_cpBody)); }
+Vec2 PhysicsBody::getPosition() const { return vec2(chipmunk::lib().cpBodyGetPosition(_cpBody)); }
 
 void PhysicsBody::setPosition(const Vec2& position) {
     if (!chipmunk::finite(position)) return;
-    chipmunk::whenUnlocked(cpBodyGetSpace(_cpBody), this, [this, position] {
-        cpBodySetPosition(_cpBody, vect(position));
-        if (cpSpace* space = cpBodyGetSpace(_cpBody)) cpSpaceReindexShapesForBody(space, _cpBody);
+    chipmunk::whenUnlocked(chipmunk::lib().cpBodyGetSpace(_cpBody), this, [this, position] {
+        chipmunk::lib().cpBodySetPosition(_cpBody, vect(position));
+        if (cpSpace* space = chipmunk::lib().cpBodyGetSpace(_cpBody))
+            chipmunk::lib().cpSpaceReindexShapesForBody(space, _cpBody);
     });
 }
 
 float PhysicsBody::getRotation() const {
-    return static_cast<float>(-cpBodyGetAngle(_cpBody) * kDegreesPerRadian);
+    return static_cast<float>(-chipmunk::lib().cpBodyGetAngle(_cpBody) * kDegreesPerRadian);
 }
 
 void PhysicsBody::setRotation(float degrees) {
     if (!chipmunk::finite(degrees)) return;
-    chipmunk::whenUnlocked(cpBodyGetSpace(_cpBody), this, [this, degrees] {
-        cpBodySetAngle(_cpBody, -degrees / kDegreesPerRadian);
-        if (cpSpace* space = cpBodyGetSpace(_cpBody)) cpSpaceReindexShapesForBody(space, _cpBody);
+    chipmunk::whenUnlocked(chipmunk::lib().cpBodyGetSpace(_cpBody), this, [this, degrees] {
+        chipmunk::lib().cpBodySetAngle(_cpBody, -degrees / kDegreesPerRadian);
+        if (cpSpace* space = chipmunk::lib().cpBodyGetSpace(_cpBody))
+            chipmunk::lib().cpSpaceReindexShapesForBody(space, _cpBody);
     });
 }
 
 Vec2 PhysicsBody::local2World(const Vec2& point) const {
-    return vec2(cpBodyLocalToWorld(_cpBody, vect(point)));
+    return vec2(chipmunk::lib().cpBodyLocalToWorld(_cpBody, vect(point)));
 }
 Vec2 PhysicsBody::world2Local(const Vec2& point) const {
-    return vec2(cpBodyWorldToLocal(_cpBody, vect(point)));
+    return vec2(chipmunk::lib().cpBodyWorldToLocal(_cpBody, vect(point)));
 }
 
 // Filtering

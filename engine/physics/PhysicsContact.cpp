@@ -23,47 +23,48 @@ void PhysicsContact::setContactData(const PhysicsContactData& data) {
 // ---- records ----
 
 float PhysicsContactPreSolve::getFriction() const {
-    return static_cast<float>(cpArbiterGetFriction(_arbiter));
+    return static_cast<float>(chipmunk::lib().cpArbiterGetFriction(_arbiter));
 }
 
 float PhysicsContactPreSolve::getRestitution() const {
-    return static_cast<float>(cpArbiterGetRestitution(_arbiter));
+    return static_cast<float>(chipmunk::lib().cpArbiterGetRestitution(_arbiter));
 }
 
 Vec2 PhysicsContactPreSolve::getSurfaceVelocity() const {
-    return chipmunk::vec2(cpArbiterGetSurfaceVelocity(_arbiter));
+    return chipmunk::vec2(chipmunk::lib().cpArbiterGetSurfaceVelocity(_arbiter));
 }
 
 void PhysicsContactPreSolve::setFriction(float friction) {
     if (const std::optional<float> accepted = chipmunk::atLeastZero(friction))
-        cpArbiterSetFriction(_arbiter, *accepted);
+        chipmunk::lib().cpArbiterSetFriction(_arbiter, *accepted);
 }
 
 void PhysicsContactPreSolve::setRestitution(float restitution) {
     if (const std::optional<float> accepted = chipmunk::atLeastZero(restitution))
-        cpArbiterSetRestitution(_arbiter, *accepted);
+        chipmunk::lib().cpArbiterSetRestitution(_arbiter, *accepted);
 }
 
 void PhysicsContactPreSolve::setSurfaceVelocity(const Vec2& velocity) {
-    if (chipmunk::finite(velocity)) cpArbiterSetSurfaceVelocity(_arbiter, chipmunk::vect(velocity));
+    if (chipmunk::finite(velocity))
+        chipmunk::lib().cpArbiterSetSurfaceVelocity(_arbiter, chipmunk::vect(velocity));
 }
 
 void PhysicsContactPreSolve::ignore() {
     if (_ignored) return;
     _ignored = true;
-    cpArbiterIgnore(_arbiter);
+    chipmunk::lib().cpArbiterIgnore(_arbiter);
 }
 
 float PhysicsContactPostSolve::getFriction() const {
-    return static_cast<float>(cpArbiterGetFriction(_arbiter));
+    return static_cast<float>(chipmunk::lib().cpArbiterGetFriction(_arbiter));
 }
 
 float PhysicsContactPostSolve::getRestitution() const {
-    return static_cast<float>(cpArbiterGetRestitution(_arbiter));
+    return static_cast<float>(chipmunk::lib().cpArbiterGetRestitution(_arbiter));
 }
 
 Vec2 PhysicsContactPostSolve::getSurfaceVelocity() const {
-    return chipmunk::vec2(cpArbiterGetSurfaceVelocity(_arbiter));
+    return chipmunk::vec2(chipmunk::lib().cpArbiterGetSurfaceVelocity(_arbiter));
 }
 
 // ---- listeners ----

@@ -49,8 +49,9 @@ PhysicsJoint::~PhysicsJoint() {
     liveJoints().erase(this);
     if (_world) _world->forgetJoint(this);
     for (cpConstraint* constraint : _cpConstraints) {
-        if (cpSpace* space = cpConstraintGetSpace(constraint)) cpSpaceRemoveConstraint(space, constraint);
-        cpConstraintFree(constraint);
+        if (cpSpace* space = chipmunk::lib().cpConstraintGetSpace(constraint))
+            chipmunk::lib().cpSpaceRemoveConstraint(space, constraint);
+        chipmunk::lib().cpConstraintFree(constraint);
     }
     if (_bodyA) _bodyA->forgetJoint(this);
     if (_bodyB) _bodyB->forgetJoint(this);
@@ -59,7 +60,7 @@ PhysicsJoint::~PhysicsJoint() {
 void PhysicsJoint::destroy(PhysicsJoint* joint) {
     if (!joint || joint->_destroyPending) return;
     for (cpConstraint* constraint : joint->_cpConstraints) {
-        cpSpace* space = cpConstraintGetSpace(constraint);
+        cpSpace* space = chipmunk::lib().cpConstraintGetSpace(constraint);
         if (chipmunk::spaceUnlocked(space)) continue;
         joint->_destroyPending = true;
         chipmunk::whenUnlocked(space, nullptr, [joint] {
@@ -83,9 +84,9 @@ bool PhysicsJoint::init(PhysicsBody* a, PhysicsBody* b) {
 }
 
 void PhysicsJoint::adopt(cpConstraint* constraint) {
-    cpConstraintSetUserData(constraint, this);
-    cpConstraintSetMaxForce(constraint, _maxForce);
-    cpConstraintSetCollideBodies(constraint, _collisionEnabled);
+    chipmunk::lib().cpConstraintSetUserData(constraint, this);
+    chipmunk::lib().cpConstraintSetMaxForce(constraint, _maxForce);
+    chipmunk::lib().cpConstraintSetCollideBodies(constraint, _collisionEnabled);
     _cpConstraints.push_back(constraint);
     if (_world) _world->placeJoint(this);
 }
@@ -98,13 +99,15 @@ void PhysicsJoint::setEnable(bool enable) {
 
 void PhysicsJoint::setCollisionEnable(bool enable) {
     _collisionEnabled = enable;
-    for (cpConstraint* constraint : _cpConstraints) cpConstraintSetCollideBodies(constraint, enable);
+    for (cpConstraint* constraint : _cpConstraints)
+        chipmunk::lib().cpConstraintSetCollideBodies(constraint, enable);
 }
 
 void PhysicsJoint::setMaxForce(float force) {
     if (!(force >= 0)) return;  // Chipmunk refuses a negative force
     _maxForce = force;
-    for (cpConstraint* constraint : _cpConstraints) cpConstraintSetMaxForce(constraint, force);
+    for (cpConstraint* constraint : _cpConstraints)
+        chipmunk::lib().cpConstraintSetMaxForce(constraint, force);
 }
 
 void PhysicsJoint::removeFormWorld() {
@@ -123,16 +126,17 @@ PhysicsJointDistance* PhysicsJointDistance::construct(PhysicsBody* a, PhysicsBod
 }
 
 bool PhysicsJointDistance::createConstraints() {
-    if (!hasConstraints()) adopt(cpPinJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2)));
+    if (!hasConstraints())
+        adopt(chipmunk::lib().cpPinJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2)));
     return true;
 }
 
 float PhysicsJointDistance::getDistance() const {
-    return static_cast<float>(cpPinJointGetDist(constraint()));
+    return static_cast<float>(chipmunk::lib().cpPinJointGetDist(constraint()));
 }
 void PhysicsJointDistance::setDistance(float distance) {
     if (!chipmunk::finite(distance)) return;
-    cpPinJointSetDist(constraint(), distance);
+    chipmunk::lib().cpPinJointSetDist(constraint(), distance);
 }
 
 // Fixed
@@ -146,8 +150,8 @@ PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, 
 
 bool PhysicsJointFixed::createConstraints() {
     if (!hasConstraints()) {
-        adopt(cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr)));
-        adopt(cpGearJointNew(cp(getBodyA()), cp(getBodyB()), 0, 1));
+        adopt(chipmunk::lib().cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr)));
+        adopt(chipmunk::lib().cpGearJointNew(cp(getBodyA()), cp(getBodyB()), 0, 1));
     }
     return true;
 }
@@ -163,18 +167,23 @@ PhysicsJointGear* PhysicsJointGear::construct(PhysicsBody* a, PhysicsBody* b, fl
 }
 
 bool PhysicsJointGear::createConstraints() {
-    if (!hasConstraints()) adopt(cpGearJointNew(cp(getBodyA()), cp(getBodyB()), _phase, _ratio));
+    if (!hasConstraints())
+        adopt(chipmunk::lib().cpGearJointNew(cp(getBodyA()), cp(getBodyB()), _phase, _ratio));
     return true;
 }
 
-float PhysicsJointGear::getPhase() const { return static_cast<float>(cpGearJointGetPhase(constraint())); }
+float PhysicsJointGear::getPhase() const {
+    return static_cast<float>(chipmunk::lib().cpGearJointGetPhase(constraint()));
+}
 void PhysicsJointGear::setPhase(float phase) {
     if (!chipmunk::finite(phase)) return;
-    cpGearJointSetPhase(constraint(), phase);
+    chipmunk::lib().cpGearJointSetPhase(constraint(), phase);
 }
-float PhysicsJointGear::getRatio() const { return static_cast<float>(cpGearJointGetRatio(constraint())); }
+float PhysicsJointGear::getRatio() const {
+    return static_cast<float>(chipmunk::lib().cpGearJointGetRatio(constraint()));
+}
 void PhysicsJointGear::setRatio(float ratio) {
-    if (usableRatio(ratio)) cpGearJointSetRatio(constraint(), ratio);
+    if (usableRatio(ratio)) chipmunk::lib().cpGearJointSetRatio(constraint(), ratio);
 }
 
 // Groove
@@ -191,25 +200,31 @@ PhysicsJointGroove* PhysicsJointGroove::construct(PhysicsBody* a, PhysicsBody* b
 
 bool PhysicsJointGroove::createConstraints() {
     if (!hasConstraints())
-        adopt(
-            cpGrooveJointNew(cp(getBodyA()), cp(getBodyB()), vect(_grooveA), vect(_grooveB), vect(_anchr2)));
+        adopt(chipmunk::lib().cpGrooveJointNew(cp(getBodyA()), cp(getBodyB()), vect(_grooveA), vect(_grooveB),
+                                               vect(_anchr2)));
     return true;
 }
 
-Vec2 PhysicsJointGroove::getGrooveA() const { return vec2(cpGrooveJointGetGrooveA(constraint())); }
+Vec2 PhysicsJointGroove::getGrooveA() const {
+    return vec2(chipmunk::lib().cpGrooveJointGetGrooveA(constraint()));
+}
 void PhysicsJointGroove::setGrooveA(const Vec2& grooveA) {
     if (!usableGroove(grooveA, getGrooveB())) return;
-    cpGrooveJointSetGrooveA(constraint(), vect(grooveA));
+    chipmunk::lib().cpGrooveJointSetGrooveA(constraint(), vect(grooveA));
 }
-Vec2 PhysicsJointGroove::getGrooveB() const { return vec2(cpGrooveJointGetGrooveB(constraint())); }
+Vec2 PhysicsJointGroove::getGrooveB() const {
+    return vec2(chipmunk::lib().cpGrooveJointGetGrooveB(constraint()));
+}
 void PhysicsJointGroove::setGrooveB(const Vec2& grooveB) {
     if (!usableGroove(getGrooveA(), grooveB)) return;
-    cpGrooveJointSetGrooveB(constraint(), vect(grooveB));
+    chipmunk::lib().cpGrooveJointSetGrooveB(constraint(), vect(grooveB));
 }
-Vec2 PhysicsJointGroove::getAnchr2() const { return vec2(cpGrooveJointGetAnchorB(constraint())); }
+Vec2 PhysicsJointGroove::getAnchr2() const {
+    return vec2(chipmunk::lib().cpGrooveJointGetAnchorB(constraint()));
+}
 void PhysicsJointGroove::setAnchr2(const Vec2& anchr2) {
     if (!chipmunk::finite(anchr2)) return;
-    cpGrooveJointSetAnchorB(constraint(), vect(anchr2));
+    chipmunk::lib().cpGrooveJointSetAnchorB(constraint(), vect(anchr2));
 }
 
 // Limit
@@ -233,29 +248,38 @@ PhysicsJointLimit* PhysicsJointLimit::construct(PhysicsBody* a, PhysicsBody* b, 
 
 bool PhysicsJointLimit::createConstraints() {
     if (!hasConstraints())
-        adopt(cpSlideJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2), _min, _max));
+        adopt(chipmunk::lib().cpSlideJointNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2),
+                                              _min, _max));
     return true;
 }
 
-Vec2 PhysicsJointLimit::getAnchr1() const { return vec2(cpSlideJointGetAnchorA(constraint())); }
+Vec2 PhysicsJointLimit::getAnchr1() const {
+    return vec2(chipmunk::lib().cpSlideJointGetAnchorA(constraint()));
+}
 void PhysicsJointLimit::setAnchr1(const Vec2& anchr1) {
     if (!chipmunk::finite(anchr1)) return;
-    cpSlideJointSetAnchorA(constraint(), vect(anchr1));
+    chipmunk::lib().cpSlideJointSetAnchorA(constraint(), vect(anchr1));
 }
-Vec2 PhysicsJointLimit::getAnchr2() const { return vec2(cpSlideJointGetAnchorB(constraint())); }
+Vec2 PhysicsJointLimit::getAnchr2() const {
+    return vec2(chipmunk::lib().cpSlideJointGetAnchorB(constraint()));
+}
 void PhysicsJointLimit::setAnchr2(const Vec2& anchr2) {
     if (!chipmunk::finite(anchr2)) return;
-    cpSlideJointSetAnchorB(constraint(), vect(anchr2));
+    chipmunk::lib().cpSlideJointSetAnchorB(constraint(), vect(anchr2));
 }
-float PhysicsJointLimit::getMin() const { return static_cast<float>(cpSlideJointGetMin(constraint())); }
+float PhysicsJointLimit::getMin() const {
+    return static_cast<float>(chipmunk::lib().cpSlideJointGetMin(constraint()));
+}
 void PhysicsJointLimit::setMin(float min) {
     if (!chipmunk::finite(min)) return;
-    cpSlideJointSetMin(constraint(), min);
+    chipmunk::lib().cpSlideJointSetMin(constraint(), min);
 }
-float PhysicsJointLimit::getMax() const { return static_cast<float>(cpSlideJointGetMax(constraint())); }
+float PhysicsJointLimit::getMax() const {
+    return static_cast<float>(chipmunk::lib().cpSlideJointGetMax(constraint()));
+}
 void PhysicsJointLimit::setMax(float max) {
     if (!chipmunk::finite(max)) return;
-    cpSlideJointSetMax(constraint(), max);
+    chipmunk::lib().cpSlideJointSetMax(constraint(), max);
 }
 
 // Motor
@@ -268,14 +292,16 @@ PhysicsJointMotor* PhysicsJointMotor::construct(PhysicsBody* a, PhysicsBody* b, 
 }
 
 bool PhysicsJointMotor::createConstraints() {
-    if (!hasConstraints()) adopt(cpSimpleMotorNew(cp(getBodyA()), cp(getBodyB()), _rate));
+    if (!hasConstraints()) adopt(chipmunk::lib().cpSimpleMotorNew(cp(getBodyA()), cp(getBodyB()), _rate));
     return true;
 }
 
-float PhysicsJointMotor::getRate() const { return static_cast<float>(cpSimpleMotorGetRate(constraint())); }
+float PhysicsJointMotor::getRate() const {
+    return static_cast<float>(chipmunk::lib().cpSimpleMotorGetRate(constraint()));
+}
 void PhysicsJointMotor::setRate(float rate) {
     if (!chipmunk::finite(rate)) return;
-    cpSimpleMotorSetRate(constraint(), rate);
+    chipmunk::lib().cpSimpleMotorSetRate(constraint(), rate);
 }
 
 // Pin
@@ -300,9 +326,9 @@ PhysicsJointPin* PhysicsJointPin::construct(PhysicsBody* a, PhysicsBody* b, cons
 bool PhysicsJointPin::createConstraints() {
     if (hasConstraints()) return true;
     if (_usePivot)
-        adopt(cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), vect(_pivot)));
+        adopt(chipmunk::lib().cpPivotJointNew(cp(getBodyA()), cp(getBodyB()), vect(_pivot)));
     else
-        adopt(cpPivotJointNew2(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2)));
+        adopt(chipmunk::lib().cpPivotJointNew2(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2)));
     return true;
 }
 
@@ -318,30 +344,31 @@ PhysicsJointRatchet* PhysicsJointRatchet::construct(PhysicsBody* a, PhysicsBody*
 }
 
 bool PhysicsJointRatchet::createConstraints() {
-    if (!hasConstraints()) adopt(cpRatchetJointNew(cp(getBodyA()), cp(getBodyB()), _phase, _ratchet));
+    if (!hasConstraints())
+        adopt(chipmunk::lib().cpRatchetJointNew(cp(getBodyA()), cp(getBodyB()), _phase, _ratchet));
     return true;
 }
 
 float PhysicsJointRatchet::getAngle() const {
-    return static_cast<float>(cpRatchetJointGetAngle(constraint()));
+    return static_cast<float>(chipmunk::lib().cpRatchetJointGetAngle(constraint()));
 }
 void PhysicsJointRatchet::setAngle(float angle) {
     if (!chipmunk::finite(angle)) return;
-    cpRatchetJointSetAngle(constraint(), angle);
+    chipmunk::lib().cpRatchetJointSetAngle(constraint(), angle);
 }
 float PhysicsJointRatchet::getPhase() const {
-    return static_cast<float>(cpRatchetJointGetPhase(constraint()));
+    return static_cast<float>(chipmunk::lib().cpRatchetJointGetPhase(constraint()));
 }
 void PhysicsJointRatchet::setPhase(float phase) {
     if (!chipmunk::finite(phase)) return;
-    cpRatchetJointSetPhase(constraint(), phase);
+    chipmunk::lib().cpRatchetJointSetPhase(constraint(), phase);
 }
 float PhysicsJointRatchet::getRatchet() const {
-    return static_cast<float>(cpRatchetJointGetRatchet(constraint()));
+    return static_cast<float>(chipmunk::lib().cpRatchetJointGetRatchet(constraint()));
 }
 void PhysicsJointRatchet::setRatchet(float ratchet) {
     if (!chipmunk::finite(ratchet)) return;
-    cpRatchetJointSetRatchet(constraint(), ratchet);
+    chipmunk::lib().cpRatchetJointSetRatchet(constraint(), ratchet);
 }
 
 // Rotary limit
@@ -360,23 +387,24 @@ PhysicsJointRotaryLimit* PhysicsJointRotaryLimit::construct(PhysicsBody* a, Phys
 }
 
 bool PhysicsJointRotaryLimit::createConstraints() {
-    if (!hasConstraints()) adopt(cpRotaryLimitJointNew(cp(getBodyA()), cp(getBodyB()), _min, _max));
+    if (!hasConstraints())
+        adopt(chipmunk::lib().cpRotaryLimitJointNew(cp(getBodyA()), cp(getBodyB()), _min, _max));
     return true;
 }
 
 float PhysicsJointRotaryLimit::getMin() const {
-    return static_cast<float>(cpRotaryLimitJointGetMin(constraint()));
+    return static_cast<float>(chipmunk::lib().cpRotaryLimitJointGetMin(constraint()));
 }
 void PhysicsJointRotaryLimit::setMin(float min) {
     if (!chipmunk::finite(min)) return;
-    cpRotaryLimitJointSetMin(constraint(), min);
+    chipmunk::lib().cpRotaryLimitJointSetMin(constraint(), min);
 }
 float PhysicsJointRotaryLimit::getMax() const {
-    return static_cast<float>(cpRotaryLimitJointGetMax(constraint()));
+    return static_cast<float>(chipmunk::lib().cpRotaryLimitJointGetMax(constraint()));
 }
 void PhysicsJointRotaryLimit::setMax(float max) {
     if (!chipmunk::finite(max)) return;
-    cpRotaryLimitJointSetMax(constraint(), max);
+    chipmunk::lib().cpRotaryLimitJointSetMax(constraint(), max);
 }
 
 // Rotary spring
@@ -393,32 +421,34 @@ PhysicsJointRotarySpring* PhysicsJointRotarySpring::construct(PhysicsBody* a, Ph
 
 bool PhysicsJointRotarySpring::createConstraints() {
     if (!hasConstraints()) {
-        const cpFloat restAngle = cpBodyGetAngle(cp(getBodyB())) - cpBodyGetAngle(cp(getBodyA()));
-        adopt(cpDampedRotarySpringNew(cp(getBodyA()), cp(getBodyB()), restAngle, _stiffness, _damping));
+        const cpFloat restAngle =
+            chipmunk::lib().cpBodyGetAngle(cp(getBodyB())) - chipmunk::lib().cpBodyGetAngle(cp(getBodyA()));
+        adopt(chipmunk::lib().cpDampedRotarySpringNew(cp(getBodyA()), cp(getBodyB()), restAngle, _stiffness,
+                                                      _damping));
     }
     return true;
 }
 
 float PhysicsJointRotarySpring::getRestAngle() const {
-    return static_cast<float>(cpDampedRotarySpringGetRestAngle(constraint()));
+    return static_cast<float>(chipmunk::lib().cpDampedRotarySpringGetRestAngle(constraint()));
 }
 void PhysicsJointRotarySpring::setRestAngle(float restAngle) {
     if (!chipmunk::finite(restAngle)) return;
-    cpDampedRotarySpringSetRestAngle(constraint(), restAngle);
+    chipmunk::lib().cpDampedRotarySpringSetRestAngle(constraint(), restAngle);
 }
 float PhysicsJointRotarySpring::getStiffness() const {
-    return static_cast<float>(cpDampedRotarySpringGetStiffness(constraint()));
+    return static_cast<float>(chipmunk::lib().cpDampedRotarySpringGetStiffness(constraint()));
 }
 void PhysicsJointRotarySpring::setStiffness(float stiffness) {
     if (const std::optional<float> accepted = chipmunk::atLeastZero(stiffness))
-        cpDampedRotarySpringSetStiffness(constraint(), *accepted);
+        chipmunk::lib().cpDampedRotarySpringSetStiffness(constraint(), *accepted);
 }
 float PhysicsJointRotarySpring::getDamping() const {
-    return static_cast<float>(cpDampedRotarySpringGetDamping(constraint()));
+    return static_cast<float>(chipmunk::lib().cpDampedRotarySpringGetDamping(constraint()));
 }
 void PhysicsJointRotarySpring::setDamping(float damping) {
     if (const std::optional<float> accepted = chipmunk::atLeastZero(damping))
-        cpDampedRotarySpringSetDamping(constraint(), *accepted);
+        chipmunk::lib().cpDampedRotarySpringSetDamping(constraint(), *accepted);
 }
 
 // Spring
@@ -438,42 +468,46 @@ PhysicsJointSpring* PhysicsJointSpring::construct(PhysicsBody* a, PhysicsBody* b
 bool PhysicsJointSpring::createConstraints() {
     if (!hasConstraints()) {
         const float restLength = getBodyA()->local2World(_anchr1).distance(getBodyB()->local2World(_anchr2));
-        adopt(cpDampedSpringNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2), restLength,
-                                _stiffness, _damping));
+        adopt(chipmunk::lib().cpDampedSpringNew(cp(getBodyA()), cp(getBodyB()), vect(_anchr1), vect(_anchr2),
+                                                restLength, _stiffness, _damping));
     }
     return true;
 }
 
-Vec2 PhysicsJointSpring::getAnchr1() const { return vec2(cpDampedSpringGetAnchorA(constraint())); }
+Vec2 PhysicsJointSpring::getAnchr1() const {
+    return vec2(chipmunk::lib().cpDampedSpringGetAnchorA(constraint()));
+}
 void PhysicsJointSpring::setAnchr1(const Vec2& anchr1) {
     if (!chipmunk::finite(anchr1)) return;
-    cpDampedSpringSetAnchorA(constraint(), vect(anchr1));
+    chipmunk::lib().cpDampedSpringSetAnchorA(constraint(), vect(anchr1));
 }
-Vec2 PhysicsJointSpring::getAnchr2() const { return vec2(cpDampedSpringGetAnchorB(constraint())); }
+Vec2 PhysicsJointSpring::getAnchr2() const {
+    return vec2(chipmunk::lib().cpDampedSpringGetAnchorB(constraint()));
+}
 void PhysicsJointSpring::setAnchr2(const Vec2& anchr2) {
     if (!chipmunk::finite(anchr2)) return;
-    cpDampedSpringSetAnchorB(constraint(), vect(anchr2));
+    chipmunk::lib().cpDampedSpringSetAnchorB(constraint(), vect(anchr2));
 }
 float PhysicsJointSpring::getRestLength() const {
-    return static_cast<float>(cpDampedSpringGetRestLength(constraint()));
+    return static_cast<float>(chipmunk::lib().cpDampedSpringGetRestLength(constraint()));
 }
 void PhysicsJointSpring::setRestLength(float restLength) {
     if (!chipmunk::finite(restLength)) return;
-    cpDampedSpringSetRestLength(constraint(), restLength);
+    chipmunk::lib().cpDampedSpringSetRestLength(constraint(), restLength);
 }
 float PhysicsJointSpring::getStiffness() const {
-    return static_cast<float>(cpDampedSpringGetStiffness(constraint()));
+    return static_cast<float>(chipmunk::lib().cpDampedSpringGetStiffness(constraint()));
 }
 void PhysicsJointSpring::setStiffness(float stiffness) {
     if (const std::optional<float> accepted = chipmunk::atLeastZero(stiffness))
-        cpDampedSpringSetStiffness(constraint(), *accepted);
+        chipmunk::lib().cpDampedSpringSetStiffness(constraint(), *accepted);
 }
 float PhysicsJointSpring::getDamping() const {
-    return static_cast<float>(cpDampedSpringGetDamping(constraint()));
+    return static_cast<float>(chipmunk::lib().cpDampedSpringGetDamping(constraint()));
 }
 void PhysicsJointSpring::setDamping(float damping) {
     if (const std::optional<float> accepted = chipmunk::atLeastZero(damping))
-        cpDampedSpringSetDamping(constraint(), *accepted);
+        chipmunk::lib().cpDampedSpringSetDamping(constraint(), *accepted);
 }
 
 }  // namespace veng

@@ -31,16 +31,17 @@ PhysicsShape::PhysicsShape(Type type, const PhysicsMaterial& material)
 
 PhysicsShape::~PhysicsShape() {
     for (cpShape* shape : _cpShapes) {
-        if (cpSpace* space = cpShapeGetSpace(shape)) cpSpaceRemoveShape(space, shape);
-        cpShapeFree(shape);
+        if (cpSpace* space = chipmunk::lib().cpShapeGetSpace(shape))
+            chipmunk::lib().cpSpaceRemoveShape(space, shape);
+        chipmunk::lib().cpShapeFree(shape);
     }
 }
 
 void PhysicsShape::adopt(cpShape* shape) {
-    cpShapeSetUserData(shape, this);
-    cpShapeSetElasticity(shape, _material.restitution);
-    cpShapeSetFriction(shape, _material.friction);
-    cpShapeSetSensor(shape, _sensor);
+    chipmunk::lib().cpShapeSetUserData(shape, this);
+    chipmunk::lib().cpShapeSetElasticity(shape, _material.restitution);
+    chipmunk::lib().cpShapeSetFriction(shape, _material.friction);
+    chipmunk::lib().cpShapeSetSensor(shape, _sensor);
     _cpShapes.push_back(shape);
     applyFilter();
 }
@@ -56,13 +57,13 @@ void PhysicsShape::applyFilter() {
     cpShapeFilter filter{_group < 0 ? static_cast<cpGroup>(static_cast<unsigned>(_group)) : CP_NO_GROUP,
                          static_cast<cpBitmask>(static_cast<unsigned>(_categoryBitmask)),
                          static_cast<cpBitmask>(static_cast<unsigned>(_collisionBitmask))};
-    for (cpShape* shape : _cpShapes) cpShapeSetFilter(shape, filter);
+    for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetFilter(shape, filter);
 }
 
 void PhysicsShape::attachToBody(PhysicsBody* body) {
     _body = body;
     cpBody* cp = body ? body->getCPBody() : chipmunk::looseShapesBody();
-    for (cpShape* shape : _cpShapes) cpShapeSetBody(shape, cp);
+    for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetBody(shape, cp);
 }
 
 void PhysicsShape::setMass(float mass) {
@@ -87,14 +88,14 @@ void PhysicsShape::setRestitution(float restitution) {
     const std::optional<float> accepted = chipmunk::atLeastZero(restitution);
     if (!accepted) return;
     _material.restitution = *accepted;
-    for (cpShape* shape : _cpShapes) cpShapeSetElasticity(shape, *accepted);
+    for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetElasticity(shape, *accepted);
 }
 
 void PhysicsShape::setFriction(float friction) {
     const std::optional<float> accepted = chipmunk::atLeastZero(friction);
     if (!accepted) return;
     _material.friction = *accepted;
-    for (cpShape* shape : _cpShapes) cpShapeSetFriction(shape, *accepted);
+    for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetFriction(shape, *accepted);
 }
 
 void PhysicsShape::setMaterial(const PhysicsMaterial& material) {
@@ -105,7 +106,7 @@ void PhysicsShape::setMaterial(const PhysicsMaterial& material) {
 
 void PhysicsShape::setSensor(bool sensor) {
     _sensor = sensor;
-    for (cpShape* shape : _cpShapes) cpShapeSetSensor(shape, sensor);
+    for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetSensor(shape, sensor);
 }
 
 void PhysicsShape::setCategoryBitmask(int bitmask) {
@@ -127,33 +128,33 @@ bool PhysicsShape::containsPoint(const Vec2& point) const {
     for (cpShape* shape : _cpShapes) {
         // Where its body stands now: a shape outside a space keeps no
         // up-to-date outline of its own.
-        cpShapeCacheBB(shape);
+        chipmunk::lib().cpShapeCacheBB(shape);
         cpPointQueryInfo info;
-        if (cpShapePointQuery(shape, vect(point), &info) <= 0) return true;
+        if (chipmunk::lib().cpShapePointQuery(shape, vect(point), &info) <= 0) return true;
     }
     return false;
 }
 
 void PhysicsShape::recenterPoints(Vec2* points, int count, const Vec2& center) {
-    if (!points || count <= 0) return;
+    if (!points || count <= 0 || !chipmunk::loadChipmunk()) return;
     std::vector<cpVect> cp = chipmunk::vects(points, count);
-    const cpVect centroid = cpCentroidForPoly(count, cp.data());
+    const cpVect centroid = chipmunk::lib().cpCentroidForPoly(count, cp.data());
     for (int i = 0; i < count; ++i)
         points[i] = vec2(cpvadd(cpvsub(cp[static_cast<size_t>(i)], centroid), vect(center)));
 }
 
 Vec2 PhysicsShape::getPolyonCenter(const Vec2* points, int count) {
-    if (!points || count <= 0) return Vec2::ZERO;
+    if (!points || count <= 0 || !chipmunk::loadChipmunk()) return Vec2::ZERO;
     std::vector<cpVect> cp = chipmunk::vects(points, count);
-    return vec2(cpCentroidForPoly(count, cp.data()));
+    return vec2(chipmunk::lib().cpCentroidForPoly(count, cp.data()));
 }
 
 void PhysicsShape::initEdges(const Vec2* points, int count, float border, bool closed) {
     if (points && count >= 2) {
         const int segments = closed ? count : count - 1;
         for (int i = 0; i < segments; ++i) {
-            adopt(cpSegmentShapeNew(chipmunk::looseShapesBody(), vect(points[i]),
-                                    vect(points[(i + 1) % count]), border));
+            adopt(chipmunk::lib().cpSegmentShapeNew(chipmunk::looseShapesBody(), vect(points[i]),
+                                                    vect(points[(i + 1) % count]), border));
         }
     }
     _area = 0;
@@ -163,8 +164,9 @@ void PhysicsShape::initEdges(const Vec2* points, int count, float border, bool c
 
 std::vector<Vec2> PhysicsShape::edgePoints(bool closed) const {
     std::vector<Vec2> points;
-    for (cpShape* shape : _cpShapes) points.push_back(vec2(cpSegmentShapeGetA(shape)));
-    if (!closed && !_cpShapes.empty()) points.push_back(vec2(cpSegmentShapeGetB(_cpShapes.back())));
+    for (cpShape* shape : _cpShapes) points.push_back(vec2(chipmunk::lib().cpSegmentShapeGetA(shape)));
+    if (!closed && !_cpShapes.empty())
+        points.push_back(vec2(chipmunk::lib().cpSegmentShapeGetB(_cpShapes.back())));
     return points;
 }
 
@@ -172,26 +174,29 @@ std::vector<Vec2> PhysicsShape::edgePoints(bool closed) const {
 
 PhysicsShapeCircle* PhysicsShapeCircle::create(float radius, const PhysicsMaterial& material,
                                                const Vec2& offset) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeCircle(material);
-    shape->adopt(cpCircleShapeNew(chipmunk::looseShapesBody(), radius, vect(offset)));
+    shape->adopt(chipmunk::lib().cpCircleShapeNew(chipmunk::looseShapesBody(), radius, vect(offset)));
     shape->settleMass(calculateArea(radius));
     return autoreleased(shape);
 }
 
 float PhysicsShapeCircle::calculateArea(float radius) {
-    return static_cast<float>(cpAreaForCircle(0, radius));
+    if (!chipmunk::loadChipmunk()) return 0;
+    return static_cast<float>(chipmunk::lib().cpAreaForCircle(0, radius));
 }
 
 float PhysicsShapeCircle::calculateMoment(float mass, float radius, const Vec2& offset) {
-    return mass == PHYSICS_INFINITY ? PHYSICS_INFINITY
-                                    : static_cast<float>(cpMomentForCircle(mass, 0, radius, vect(offset)));
+    if (mass == PHYSICS_INFINITY) return PHYSICS_INFINITY;
+    if (!chipmunk::loadChipmunk()) return 0;
+    return static_cast<float>(chipmunk::lib().cpMomentForCircle(mass, 0, radius, vect(offset)));
 }
 
 float PhysicsShapeCircle::getRadius() const {
-    return static_cast<float>(cpCircleShapeGetRadius(_cpShapes[0]));
+    return static_cast<float>(chipmunk::lib().cpCircleShapeGetRadius(_cpShapes[0]));
 }
 
-Vec2 PhysicsShapeCircle::getOffset() { return vec2(cpCircleShapeGetOffset(_cpShapes[0])); }
+Vec2 PhysicsShapeCircle::getOffset() { return vec2(chipmunk::lib().cpCircleShapeGetOffset(_cpShapes[0])); }
 
 float PhysicsShapeCircle::calculateDefaultMoment() {
     return calculateMoment(getMass(), getRadius(), getOffset());
@@ -202,44 +207,47 @@ float PhysicsShapeCircle::calculateDefaultMoment() {
 void PhysicsShapePolygon::initPolygon(const Vec2* points, int count, const Vec2& offset) {
     std::vector<cpVect> cp = chipmunk::vects(points, count);
     if (cp.empty()) cp.push_back(cpvzero);  // Chipmunk needs one point at least
-    adopt(cpPolyShapeNew(chipmunk::looseShapesBody(), static_cast<int>(cp.size()), cp.data(),
-                         cpTransformTranslate(vect(offset)), 0));
+    adopt(chipmunk::lib().cpPolyShapeNew(chipmunk::looseShapesBody(), static_cast<int>(cp.size()), cp.data(),
+                                         cpTransformTranslate(vect(offset)), 0));
     std::vector<cpVect> hull(static_cast<size_t>(getPointsCount()));
-    for (size_t i = 0; i < hull.size(); ++i) hull[i] = cpPolyShapeGetVert(_cpShapes[0], static_cast<int>(i));
-    settleMass(static_cast<float>(cpAreaForPoly(static_cast<int>(hull.size()), hull.data(), 0)));
+    for (size_t i = 0; i < hull.size(); ++i)
+        hull[i] = chipmunk::lib().cpPolyShapeGetVert(_cpShapes[0], static_cast<int>(i));
+    settleMass(
+        static_cast<float>(chipmunk::lib().cpAreaForPoly(static_cast<int>(hull.size()), hull.data(), 0)));
 }
 
 PhysicsShapePolygon* PhysicsShapePolygon::create(const Vec2* points, int count,
                                                  const PhysicsMaterial& material, const Vec2& offset) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapePolygon(Type::POLYGON, material);
     shape->initPolygon(points, count, offset);
     return autoreleased(shape);
 }
 
 float PhysicsShapePolygon::calculateArea(const Vec2* points, int count) {
-    if (!points || count <= 0) return 0;
+    if (!points || count <= 0 || !chipmunk::loadChipmunk()) return 0;
     std::vector<cpVect> cp = chipmunk::vects(points, count);
-    return static_cast<float>(cpAreaForPoly(count, cp.data(), 0));
+    return static_cast<float>(chipmunk::lib().cpAreaForPoly(count, cp.data(), 0));
 }
 
 float PhysicsShapePolygon::calculateMoment(float mass, const Vec2* points, int count, const Vec2& offset) {
     if (mass == PHYSICS_INFINITY) return PHYSICS_INFINITY;
-    if (!points || count <= 0) return 0;
+    if (!points || count <= 0 || !chipmunk::loadChipmunk()) return 0;
     std::vector<cpVect> cp = chipmunk::vects(points, count);
-    return static_cast<float>(cpMomentForPoly(mass, count, cp.data(), vect(offset), 0));
+    return static_cast<float>(chipmunk::lib().cpMomentForPoly(mass, count, cp.data(), vect(offset), 0));
 }
 
-int PhysicsShapePolygon::getPointsCount() const { return cpPolyShapeGetCount(_cpShapes[0]); }
+int PhysicsShapePolygon::getPointsCount() const { return chipmunk::lib().cpPolyShapeGetCount(_cpShapes[0]); }
 
 Vec2 PhysicsShapePolygon::getPoint(int i) const {
     if (i < 0 || i >= getPointsCount()) return Vec2::ZERO;
-    return vec2(cpPolyShapeGetVert(_cpShapes[0], i));
+    return vec2(chipmunk::lib().cpPolyShapeGetVert(_cpShapes[0], i));
 }
 
 void PhysicsShapePolygon::getPoints(Vec2* outPoints) const {
     if (!outPoints) return;
     const int count = getPointsCount();
-    for (int i = 0; i < count; ++i) outPoints[i] = vec2(cpPolyShapeGetVert(_cpShapes[0], i));
+    for (int i = 0; i < count; ++i) outPoints[i] = vec2(chipmunk::lib().cpPolyShapeGetVert(_cpShapes[0], i));
 }
 
 float PhysicsShapePolygon::calculateDefaultMoment() {
@@ -260,6 +268,7 @@ Vec2 PhysicsShapePolygon::getCenter() {
 
 PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial& material,
                                          const Vec2& offset) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeBox(material);
     const float w = size.width / 2, h = size.height / 2;
     const Vec2 corners[4] = {offset + Vec2(-w, -h), offset + Vec2(-w, h), offset + Vec2(w, h),
@@ -285,18 +294,24 @@ Size PhysicsShapeBox::getSize() const {
 
 PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Vec2& b,
                                                          const PhysicsMaterial& material, float border) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeEdgeSegment(material);
     const Vec2 points[2] = {a, b};
     shape->initEdges(points, 2, border, false);
     return autoreleased(shape);
 }
 
-Vec2 PhysicsShapeEdgeSegment::getPointA() const { return vec2(cpSegmentShapeGetA(_cpShapes[0])); }
-Vec2 PhysicsShapeEdgeSegment::getPointB() const { return vec2(cpSegmentShapeGetB(_cpShapes[0])); }
+Vec2 PhysicsShapeEdgeSegment::getPointA() const {
+    return vec2(chipmunk::lib().cpSegmentShapeGetA(_cpShapes[0]));
+}
+Vec2 PhysicsShapeEdgeSegment::getPointB() const {
+    return vec2(chipmunk::lib().cpSegmentShapeGetB(_cpShapes[0]));
+}
 Vec2 PhysicsShapeEdgeSegment::getCenter() { return getPointA().getMidpoint(getPointB()); }
 
 PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int count,
                                                          const PhysicsMaterial& material, float border) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeEdgePolygon(Type::EDGEPOLYGON, material);
     shape->initEdges(points, count, border, true);
     return autoreleased(shape);
@@ -317,6 +332,7 @@ Vec2 PhysicsShapeEdgePolygon::getCenter() {
 
 PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const PhysicsMaterial& material,
                                                  float border, const Vec2& offset) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeEdgeBox(material);
     const float w = size.width / 2, h = size.height / 2;
     const Vec2 corners[4] = {offset + Vec2(-w, -h), offset + Vec2(-w, h), offset + Vec2(w, h),
@@ -327,6 +343,7 @@ PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const Physics
 
 PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int count,
                                                      const PhysicsMaterial& material, float border) {
+    if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeEdgeChain(material);
     shape->initEdges(points, count, border, false);
     return autoreleased(shape);

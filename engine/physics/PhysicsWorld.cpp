@@ -30,11 +30,11 @@ PhysicsWorld* worldOf(cpDataPointer data) { return static_cast<PhysicsWorld*>(da
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(Scene* scene) : _scene(scene), _space(cpSpaceNew()) {
-    cpSpaceSetUserData(_space, this);
-    cpSpaceSetSleepTimeThreshold(_space, kSleepTimeThreshold);
-    cpSpaceSetGravity(_space, chipmunk::vect(_gravity));
-    cpCollisionHandler* handler = cpSpaceAddDefaultCollisionHandler(_space);
+PhysicsWorld::PhysicsWorld(Scene* scene) : _scene(scene), _space(chipmunk::lib().cpSpaceNew()) {
+    chipmunk::lib().cpSpaceSetUserData(_space, this);
+    chipmunk::lib().cpSpaceSetSleepTimeThreshold(_space, kSleepTimeThreshold);
+    chipmunk::lib().cpSpaceSetGravity(_space, chipmunk::vect(_gravity));
+    cpCollisionHandler* handler = chipmunk::lib().cpSpaceAddDefaultCollisionHandler(_space);
     handler->userData = this;
     handler->beginFunc = [](cpArbiter* arbiter, cpSpace*, cpDataPointer data) -> cpBool {
         return worldOf(data)->contactBegan(arbiter);
@@ -57,11 +57,11 @@ PhysicsWorld::~PhysicsWorld() {
     removeAllBodies();
     for (PhysicsContact* contact : _contacts) contact->release();
     _contacts.clear();
-    cpSpaceFree(_space);
+    chipmunk::lib().cpSpaceFree(_space);
 }
 
 bool PhysicsWorld::deferredWhileLocked(Ref* keepAlive, std::function<void()> work) {
-    if (!cpSpaceIsLocked(_space)) return false;
+    if (!chipmunk::lib().cpSpaceIsLocked(_space)) return false;
     chipmunk::whenUnlocked(_space, keepAlive, std::move(work));
     return true;
 }
@@ -70,7 +70,7 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
     if (!body || deferredWhileLocked(body, [this, body] { addBody(body); })) return;
     if (body->getWorld() == this) return;
     PhysicsWorld* earlier = body->getWorld();
-    if (earlier && cpSpaceIsLocked(earlier->_space)) {
+    if (earlier && chipmunk::lib().cpSpaceIsLocked(earlier->_space)) {
         // Its earlier world lets it go only after its own step.
         chipmunk::whenUnlocked(earlier->_space, body, [this, body] { addBody(body); });
         return;
@@ -114,7 +114,7 @@ void PhysicsWorld::placeBody(PhysicsBody* body) {
         return;
     }
     cpBody* cp = body->getCPBody();
-    if (!cpBodyGetSpace(cp)) cpSpaceAddBody(_space, cp);
+    if (!chipmunk::lib().cpBodyGetSpace(cp)) chipmunk::lib().cpSpaceAddBody(_space, cp);
     const Vector<PhysicsShape*> shapes = body->getShapes();
     for (PhysicsShape* shape : shapes) addShapeToSpace(shape);
     // A body asked to rest before it joined goes to sleep now.
@@ -127,20 +127,20 @@ void PhysicsWorld::removeBodyFromSpace(PhysicsBody* body) {
     const Vector<PhysicsShape*> shapes = body->getShapes();
     for (PhysicsShape* shape : shapes) removeShapeFromSpace(shape);
     cpBody* cp = body->getCPBody();
-    if (cpBodyGetSpace(cp) == _space) cpSpaceRemoveBody(_space, cp);
+    if (chipmunk::lib().cpBodyGetSpace(cp) == _space) chipmunk::lib().cpSpaceRemoveBody(_space, cp);
 }
 
 void PhysicsWorld::addShapeToSpace(PhysicsShape* shape) {
     PhysicsBody* body = shape ? shape->getBody() : nullptr;
-    if (!body || cpBodyGetSpace(body->getCPBody()) != _space) return;
+    if (!body || chipmunk::lib().cpBodyGetSpace(body->getCPBody()) != _space) return;
     for (cpShape* cp : shape->chipmunkShapes())
-        if (!cpShapeGetSpace(cp)) cpSpaceAddShape(_space, cp);
+        if (!chipmunk::lib().cpShapeGetSpace(cp)) chipmunk::lib().cpSpaceAddShape(_space, cp);
 }
 
 void PhysicsWorld::removeShapeFromSpace(PhysicsShape* shape) {
     if (!shape) return;
     for (cpShape* cp : shape->chipmunkShapes())
-        if (cpShapeGetSpace(cp) == _space) cpSpaceRemoveShape(_space, cp);
+        if (chipmunk::lib().cpShapeGetSpace(cp) == _space) chipmunk::lib().cpSpaceRemoveShape(_space, cp);
 }
 
 void PhysicsWorld::addJoint(PhysicsJoint* joint) {
@@ -174,7 +174,8 @@ void PhysicsWorld::removeAllJoints(bool destroy) {
 
 void PhysicsWorld::forgetJoint(PhysicsJoint* joint) {
     for (cpConstraint* cp : joint->chipmunkConstraints())
-        if (cpConstraintGetSpace(cp) == _space) cpSpaceRemoveConstraint(_space, cp);
+        if (chipmunk::lib().cpConstraintGetSpace(cp) == _space)
+            chipmunk::lib().cpSpaceRemoveConstraint(_space, cp);
     _joints.erase(std::remove(_joints.begin(), _joints.end(), joint), _joints.end());
     joint->setWorld(nullptr);
 }
@@ -186,25 +187,25 @@ void PhysicsWorld::placeJoint(PhysicsJoint* joint) {
         return;
     if (joint->getWorld() != this) return;
     for (cpConstraint* cp : joint->chipmunkConstraints()) {
-        const bool inSpace = cpConstraintGetSpace(cp) == _space;
+        const bool inSpace = chipmunk::lib().cpConstraintGetSpace(cp) == _space;
         // One that Chipmunk cannot solve between its bodies now waits
         // outside the space until one of them can give way again.
         const bool wanted = joint->isEnabled() && chipmunk::solvable(cp);
         if (wanted && !inSpace)
-            cpSpaceAddConstraint(_space, cp);
+            chipmunk::lib().cpSpaceAddConstraint(_space, cp);
         else if (!wanted && inSpace)
-            cpSpaceRemoveConstraint(_space, cp);
+            chipmunk::lib().cpSpaceRemoveConstraint(_space, cp);
     }
 }
 
 void PhysicsWorld::setGravity(const Vec2& gravity) {
     if (!chipmunk::finite(gravity)) return;
     _gravity = gravity;
-    cpSpaceSetGravity(_space, chipmunk::vect(gravity));
+    chipmunk::lib().cpSpaceSetGravity(_space, chipmunk::vect(gravity));
 }
 
 void PhysicsWorld::step(float delta) {
-    if (!(delta > 0) || !chipmunk::finite(delta) || cpSpaceIsLocked(_space)) return;
+    if (!(delta > 0) || !chipmunk::finite(delta) || chipmunk::lib().cpSpaceIsLocked(_space)) return;
     const float each = delta * _speed / static_cast<float>(_substeps);
     if (!(each > 0) || !chipmunk::finite(each)) return;
     // Held for the step: a contact handler may let the scene's last
@@ -214,7 +215,7 @@ void PhysicsWorld::step(float delta) {
     for (int i = 0; i < _substeps; ++i) {
         // Bodies may have become static or stopped turning since.
         for (PhysicsJoint* joint : _joints) placeJoint(joint);
-        cpSpaceStep(_space, each);
+        chipmunk::lib().cpSpaceStep(_space, each);
         for (PhysicsBody* body : _bodies) chipmunk::settleMotion(body->getCPBody());
     }
     moveNodesToBodies();
@@ -247,10 +248,12 @@ void PhysicsWorld::moveNodesToBodies() {
 
 namespace {
 
-PhysicsShape* ownerOf(cpShape* shape) { return static_cast<PhysicsShape*>(cpShapeGetUserData(shape)); }
+PhysicsShape* ownerOf(cpShape* shape) {
+    return static_cast<PhysicsShape*>(chipmunk::lib().cpShapeGetUserData(shape));
+}
 
 PhysicsContactData contactDataOf(cpArbiter* arbiter) {
-    const cpContactPointSet set = cpArbiterGetContactPointSet(arbiter);
+    const cpContactPointSet set = chipmunk::lib().cpArbiterGetContactPointSet(arbiter);
     PhysicsContactData data;
     const int most = PhysicsContactData::POINT_MAX;  // a copy: std::min takes references
     data.count = std::min(std::max(set.count, 0), most);
@@ -260,7 +263,7 @@ PhysicsContactData contactDataOf(cpArbiter* arbiter) {
 }
 
 PhysicsContact* contactOf(cpArbiter* arbiter) {
-    return static_cast<PhysicsContact*>(cpArbiterGetUserData(arbiter));
+    return static_cast<PhysicsContact*>(chipmunk::lib().cpArbiterGetUserData(arbiter));
 }
 
 }  // namespace
@@ -278,7 +281,7 @@ bool PhysicsWorld::raise(PhysicsContact* contact, PhysicsContactPreSolve* preSol
 bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
     cpShape* a = nullptr;
     cpShape* b = nullptr;
-    cpArbiterGetShapes(arbiter, &a, &b);
+    chipmunk::lib().cpArbiterGetShapes(arbiter, &a, &b);
     PhysicsShape* shapeA = ownerOf(a);
     PhysicsShape* shapeB = ownerOf(b);
     if (!shapeA || !shapeB || _destroying) return true;
@@ -288,7 +291,7 @@ bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
         (shapeB->getCategoryBitmask() & shapeA->getContactTestBitmask()) == 0)
         return true;
     auto* contact = new PhysicsContact(shapeA, shapeB);  // the pair's until it separates
-    cpArbiterSetUserData(arbiter, contact);
+    chipmunk::lib().cpArbiterSetUserData(arbiter, contact);
     _contacts.push_back(contact);
     contact->setContactData(contactDataOf(arbiter));
     contact->setEventCode(PhysicsContact::EventCode::BEGIN);
@@ -319,7 +322,7 @@ void PhysicsWorld::contactPostSolved(cpArbiter* arbiter) {
 void PhysicsWorld::contactSeparated(cpArbiter* arbiter) {
     PhysicsContact* contact = contactOf(arbiter);
     if (!contact) return;
-    cpArbiterSetUserData(arbiter, nullptr);
+    chipmunk::lib().cpArbiterSetUserData(arbiter, nullptr);
     _contacts.erase(std::remove(_contacts.begin(), _contacts.end(), contact), _contacts.end());
     if (!_destroying) {
         contact->setEventCode(PhysicsContact::EventCode::SEPARATE);
@@ -339,7 +342,7 @@ struct FoundShapes {
 
 void collectShape(cpShape* shape, void* data) {
     auto* found = static_cast<FoundShapes*>(data);
-    auto* owner = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
+    auto* owner = static_cast<PhysicsShape*>(chipmunk::lib().cpShapeGetUserData(shape));
     if (owner && found->seen.insert(owner).second) found->shapes.pushBack(owner);
 }
 
@@ -348,7 +351,7 @@ void collectShape(cpShape* shape, void* data) {
 Vector<PhysicsShape*> PhysicsWorld::getShapes(const Vec2& point) const {
     FoundShapes found;
     if (!chipmunk::finite(point)) return found.shapes;
-    cpSpacePointQuery(
+    chipmunk::lib().cpSpacePointQuery(
         _space, chipmunk::vect(point), 0, CP_SHAPE_FILTER_ALL,
         [](cpShape* shape, cpVect, cpFloat, cpVect, void* data) { collectShape(shape, data); }, &found);
     return found.shapes;
@@ -376,7 +379,7 @@ void PhysicsWorld::queryRect(PhysicsQueryRectCallbackFunc func, const Rect& rect
     FoundShapes found;
     const cpBB box = cpBBNew(rect.getMinX(), rect.getMinY(), rect.getMaxX(), rect.getMaxY());
     if (!chipmunk::finite(rect.origin) || !chipmunk::finite(Vec2(rect.size.width, rect.size.height))) return;
-    cpSpaceBBQuery(
+    chipmunk::lib().cpSpaceBBQuery(
         _space, box, CP_SHAPE_FILTER_ALL, [](cpShape* shape, void* found) { collectShape(shape, found); },
         &found);
     callForShapes(found.shapes, func, data);
@@ -392,12 +395,12 @@ void PhysicsWorld::rayCast(PhysicsRayCastCallbackFunc func, const Vec2& start, c
         Vec2 start, end;
         std::vector<std::unique_ptr<Hit>> all;
     } hits{start, end, {}};
-    cpSpaceSegmentQuery(
+    chipmunk::lib().cpSpaceSegmentQuery(
         _space, chipmunk::vect(start), chipmunk::vect(end), 0, CP_SHAPE_FILTER_ALL,
         [](cpShape* shape, cpVect point, cpVect normal, cpFloat alpha, void* data) {
             auto* found = static_cast<Hits*>(data);
             auto hit = std::make_unique<Hit>();
-            hit->shape = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
+            hit->shape = static_cast<PhysicsShape*>(chipmunk::lib().cpShapeGetUserData(shape));
             hit->info.shape = hit->shape;
             hit->info.start = found->start;
             hit->info.end = found->end;
