@@ -7,6 +7,8 @@
 // Lua function argument that the binding keeps.
 #pragma once
 
+#include <initializer_list>
+
 #include "runtime/BindingFrame.h"
 #include "runtime/LuaHandler.h"
 
@@ -48,6 +50,55 @@ inline void check_count(lua_State* L, const Binding& b, int most = -1) {
 // `b.expected` arguments follow argument 1 (a list of any length).
 inline void check_count_at_least(lua_State* L, const Binding& b) {
     check_count_between(L, b, b.expected, argument_count(L));
+}
+
+// The counts of arguments after argument 1 that a method takes where they
+// are no one range: some counts ({1, 3}), or a least count and any more.
+class ArgumentCounts {
+public:
+    constexpr ArgumentCounts(std::initializer_list<int> counts) {
+        for (int count : counts) _listed |= 1u << count;
+    }
+    static constexpr ArgumentCounts at_least(int least) {
+        ArgumentCounts counts{};
+        counts._least = least;
+        return counts;
+    }
+    constexpr bool allow(int argc) const {
+        if (_least >= 0) return argc >= _least;
+        return argc >= 0 && argc < 32 && ((_listed >> argc) & 1u) != 0;
+    }
+
+private:
+    unsigned _listed = 0;  // bit n: n arguments
+    int _least = -1;       // not negative: this many or more
+};
+
+// Each returns the count after argument 1, once it is one of `counts`, and
+// otherwise raises the binding's wrong-count message, or one of the older
+// classes' messages naming `expected`.
+inline int check_count_in(lua_State* L, const Binding& b, ArgumentCounts counts) {
+    const int argc = argument_count(L);
+    if (!counts.allow(argc)) raise_wrong_count(L, b, argc);
+    return argc;
+}
+inline int check_method_of_class_count(lua_State* L, const char* method, const char* className,
+                                       ArgumentCounts counts, int expected) {
+    const int argc = argument_count(L);
+    if (!counts.allow(argc)) raise_method_of_class_count(L, method, className, argc, expected);
+    return argc;
+}
+inline int check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
+                                           ArgumentCounts counts, int expected) {
+    const int argc = argument_count(L);
+    if (!counts.allow(argc)) raise_method_of_class_has_count(L, method, classText, argc, expected);
+    return argc;
+}
+inline int check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
+                                         ArgumentCounts counts, int expected) {
+    const int argc = argument_count(L);
+    if (!counts.allow(argc)) raise_function_of_class_count(L, luaName, className, argc, expected);
+    return argc;
 }
 
 // The count tests of the older hand-written classes' messages (Messages.h):

@@ -325,8 +325,7 @@ int lua_veng_Camera_unproject(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Camera:unproject", "lua_veng_Camera_unproject", 3, Form::Method);
     auto* self = binding::checked_self<veng::Camera>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 1 && argc != 3) binding::raise_wrong_count(L, b, argc);
+    const int argc = binding::check_count_in(L, b, {1, 3});
     veng::Vec3 source;
     if (argc == 1) {
         if (!read_vec3_from_lua(L, 2, &source, b.luaName)) binding::raise_invalid_arguments(L, b);

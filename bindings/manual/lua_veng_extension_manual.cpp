@@ -223,8 +223,7 @@ int lua_veng_extension_TableView_setDataSource(lua_State* L) {
 // Lua functions of kinds 27 to 29 filed on it. An unreadable size is (0, 0);
 // a container that is not a node gives the view its own.
 int lua_veng_extension_TableView_create(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 1 && argc != 2) binding::raise_method_of_class_count(L, "create", "TableView", argc, 1);
+    const int argc = binding::check_method_of_class_count(L, "create", "TableView", {1, 2}, 1);
     veng::Size size;
     read_size_from_lua(L, 2, &size);
     veng::Node* container = nullptr;

@@ -91,9 +91,7 @@ void installListener(spine::SkeletonAnimation* skeleton, int functionId, int typ
 }  // namespace
 
 int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 3)
-        binding::raise_method_of_class_has_count(L, "createWithFile", "SkeletonAnimation", argc, 2);
+    binding::check_method_of_class_has_count(L, "createWithFile", "SkeletonAnimation", {2, 3}, 2);
     const char* dataFile = fileName(L, 2);
     const char* atlasFile = fileName(L, 3);
     const auto scale = static_cast<float>(tolua_tonumber(L, 4, 1));
