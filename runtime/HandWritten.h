@@ -52,6 +52,16 @@ inline void check_count_at_least(lua_State* L, const Binding& b) {
     check_count_between(L, b, b.expected, argument_count(L));
 }
 
+// The object in argument 1, once it is a live object of T's class and
+// `b.expected` to `most` arguments follow it (the opening of most methods
+// that read their arguments loosely).
+template <class T>
+inline T* checked_self_and_count(lua_State* L, const Binding& b, int most = -1) {
+    T* self = checked_self<T>(L, b);
+    check_count(L, b, most);
+    return self;
+}
+
 // The counts of arguments after argument 1 that a method takes where they
 // are no one range: some counts ({1, 3}), or a least count and any more.
 class ArgumentCounts {
@@ -132,6 +142,9 @@ template <class F>
 struct EngineParameters;
 template <class R, class... P>
 struct EngineParameters<R (*)(P...)> {
+    template <std::size_t I>
+    using Parameter = std::tuple_element_t<I, std::tuple<P...>>;
+
     template <class CallRules, class EngineCall>
     static bool list(CallRules& c, EngineCall&& engineCall) {
         return c.template list<P...>(engineCall);

@@ -54,8 +54,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
 // and it is cut loose when the sprite goes.
 int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:getAABB", "lua_veng_3d_Sprite3D_getAABB", Form::Method, true, 0};
-    auto* self = binding::checked_self<veng::Sprite3D>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Sprite3D>(L, b);
     binding::push_result(L, &self->getAABB());
     return 1;
 }

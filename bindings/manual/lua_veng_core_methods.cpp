@@ -53,26 +53,6 @@ int selfResult(lua_State* L) {
     return 1;
 }
 
-// Two forms of one value: a table, or two numbers (the second read only
-// when the first did).
-template <class Value, class Setter>
-int setPairOrTable(lua_State* L, const Binding& b, bool (*readTable)(lua_State*, int, Value*, const char*),
-                   Setter&& set) {
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b, 2);
-    Value value;
-    if (binding::argument_count(L) == 1) {
-        if (!readTable(L, 2, &value, b.luaName)) return 0;
-    } else {
-        double first = 0, second = 0;
-        if (!read_number_from_lua(L, 2, &first, b.luaName) || !read_number_from_lua(L, 3, &second, b.luaName))
-            return 0;
-        value = Value(luaconv::to_float(first), luaconv::to_float(second));
-    }
-    set(self, value);
-    return selfResult(L);
-}
-
 }  // namespace
 
 // node:getPosition() -> x, y; arguments, if given, change nothing.
@@ -89,26 +69,11 @@ int lua_veng_Node_getPosition(lua_State* L) {
     return 2;
 }
 
-int lua_veng_Node_setContentSize(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setContentSize", "lua_veng_Node_setContentSize", 1, Form::Method);
-    return setPairOrTable<veng::Size>(L, b, read_size_from_lua,
-                                      [](veng::Node* n, const veng::Size& s) { n->setContentSize(s); });
-}
-
-int lua_veng_Node_setAnchorPoint(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setAnchorPoint", "lua_veng_Node_setAnchorPoint", 1, Form::Method);
-    return setPairOrTable<veng::Vec2>(L, b, read_vec2_from_lua,
-                                      [](veng::Node* n, const veng::Vec2& p) { n->setAnchorPoint(p); });
-}
-
 // The affine form is tried first, so a table with both reads as affine.
 int lua_veng_Node_setAdditionalTransform(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.Node:setAdditionalTransform", "lua_veng_Node_setAdditionalTransform", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     bool set = false;
     {
         veng::AffineTransform affine;
@@ -128,26 +93,11 @@ int lua_veng_Node_setAdditionalTransform(lua_State* L) {
 int lua_veng_Node_setRotationQuat(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.Node:setRotationQuat", "lua_veng_Node_setRotationQuat", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     veng::Quaternion quat;
     if (!read_quaternion_from_lua(L, 2, &quat, b.luaName)) binding::raise_wrong_count(L, b, 1);
     self->setRotationQuat(quat);
     return selfResult(L);
-}
-
-// The polygon methods take the polygon by reference: nil is refused like
-// another class.
-int lua_veng_Sprite_initWithPolygon(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
-                                                       "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
-    return binding::engine_method<veng::Sprite, &veng::Sprite::initWithPolygon>(L, b);
-}
-
-int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
-    return binding::engine_method<veng::Sprite, &veng::Sprite::setPolygonInfo>(L, b);
 }
 
 namespace {
@@ -233,8 +183,7 @@ int lua_veng_Texture2D_setTexParameters(lua_State* L) {
 int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.SpriteBatchNode:getDescendants", "lua_veng_SpriteBatchNode_getDescendants", 0, Form::Method);
-    auto* self = binding::checked_self<veng::SpriteBatchNode>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::SpriteBatchNode>(L, b);
     const veng::Vector<veng::Sprite*> descendants = self->getDescendants();
     lua_createtable(L, static_cast<int>(descendants.size()), 0);
     int next = 1;
@@ -250,8 +199,7 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
 int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.TMXTiledMap:getPropertiesForGID", "lua_veng_TMXTiledMap_getPropertiesForGID", 1, Form::Method);
-    auto* self = binding::checked_self<veng::TMXTiledMap>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::TMXTiledMap>(L, b);
     std::int32_t gid = 0;
     if (!read_int32_from_lua(L, 2, &gid, b.luaName)) return 0;
     {
@@ -266,8 +214,7 @@ int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
 int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
     static constexpr Binding b = binding::hand_written(
         "cc.OrbitCamera:sphericalRadius", "lua_veng_OrbitCamera_sphericalRadius", 3, Form::Method);
-    auto* self = binding::checked_self<veng::OrbitCamera>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::OrbitCamera>(L, b);
     float radius = floatAt(L, 2), zenith = floatAt(L, 3), azimuth = floatAt(L, 4);
     self->sphericalRadius(&radius, &zenith, &azimuth);
     lua_pushnumber(L, radius);
@@ -280,8 +227,7 @@ int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
 int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.TMXLayer:getTileGIDAt", "lua_veng_TMXLayer_getTileGIDAt", 1, Form::Method);
-    auto* self = binding::checked_self<veng::TMXLayer>(L, b);
-    binding::check_count(L, b, 2);
+    auto* self = binding::checked_self_and_count<veng::TMXLayer>(L, b, 2);
     veng::Vec2 position;
     if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;
     std::uint32_t gid = 0;
@@ -305,8 +251,7 @@ int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
 int lua_veng_TMXLayer_setTiles(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.TMXLayer:setTiles", "lua_veng_TMXLayer_setTiles", 1, Form::Method);
-    auto* self = binding::checked_self<veng::TMXLayer>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::TMXLayer>(L, b);
     const size_t count = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
     if (count == 0) binding::raise_empty_table(L);
     {

@@ -142,8 +142,7 @@ int create(lua_State* L, const binding::Binding& b) {
 template <class Listener, class Traits>
 int register_script_handler(lua_State* L, const binding::Binding& b) {
     static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
-    auto* self = binding::checked_self<Listener>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<Listener>(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
     const int kind = luaconv::to_int32(lua_tonumber(L, 3));
     if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
@@ -157,8 +156,7 @@ int register_script_handler(lua_State* L, const binding::Binding& b) {
 template <class Listener, class Traits>
 int clone(lua_State* L, const binding::Binding& b) {
     static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
-    auto* self = binding::checked_self<Listener>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<Listener>(L, b);
     auto* copy = Listener::create();
     if (!copy) return 0;
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);

@@ -109,8 +109,7 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
 int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate", 2);
-    auto* self = binding::checked_self<AssetsManager>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<AssetsManager>(L, b);
     int kind = 0;
     if (!kindOfType(integerAt(L, 3), veng::HANDLER_ASSETS_PROGRESS, kManagerTypes, &kind))
         return returnSelf(L);
@@ -248,16 +247,14 @@ int lua_veng_extension_TableView_create(lua_State* L) {
 int lua_veng_extension_TableView_registerScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.TableView:registerScriptHandler", "lua_veng_extension_TableView_registerScriptHandler", 2);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<TableView>(L, b);
     return registerViewHandler(L, self);
 }
 
 int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.TableView:unregisterScriptHandler", "lua_veng_extension_TableView_unregisterScriptHandler", 1);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<TableView>(L, b);
     return unregisterViewHandler(L, self);
 }
 
@@ -309,8 +306,7 @@ int lua_veng_extension_ParticleSystem3D_getParticlePool(lua_State* L) {
     static constexpr binding::Binding b{"cc.ParticleSystem3D:getParticlePool",
                                         "lua_veng_extension_ParticleSystem3D_getParticlePool",
                                         binding::Form::Method, true, 0};
-    binding::checked_self<veng::ParticleSystem3D>(L, b);
-    binding::check_count(L, b);
+    binding::checked_self_and_count<veng::ParticleSystem3D>(L, b);
     lua_pushnil(L);
     return 1;
 }

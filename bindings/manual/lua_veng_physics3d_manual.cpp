@@ -198,8 +198,7 @@ int lua_veng_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
 int lua_veng_physics3d_Physics3DWorld_rayCast(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DWorld:rayCast", "lua_veng_physics3d_Physics3DWorld_rayCast",
                                Form::Method, true, 3};
-    auto* self = binding::checked_self<veng::Physics3DWorld>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Physics3DWorld>(L, b);
     bool read = true;
     {
         veng::Vec3 start, end;
@@ -224,8 +223,7 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DObject:setCollisionCallback",
                                "lua_veng_physics3d_Physics3DObject_setCollisionCallback", Form::Method, true,
                                1};
-    auto* self = binding::checked_self<veng::Physics3DObject>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Physics3DObject>(L, b);
     using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
     ScriptHandlerMgr* registry = &ScriptHandlerMgr::of(L);
     // The callback replaced lets go of its function.

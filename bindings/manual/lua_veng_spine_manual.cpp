@@ -148,8 +148,7 @@ struct AnimationArguments {
 int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
     static constexpr binding::Binding b{"addAnimation", "lua_veng_spine_SkeletonAnimation_addAnimation",
                                         binding::Form::Method, true, 3};
-    auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    binding::check_count(L, b, 4);
+    auto* skeleton = binding::checked_self_and_count<spine::SkeletonAnimation>(L, b, 4);
     const int argc = binding::argument_count(L);
     {
         AnimationArguments args;
@@ -163,8 +162,7 @@ int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
 int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
     static constexpr binding::Binding b{"setAnimation", "lua_veng_spine_SkeletonAnimation_setAnimation",
                                         binding::Form::Method, true, 3};
-    auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    binding::check_count(L, b);
+    auto* skeleton = binding::checked_self_and_count<spine::SkeletonAnimation>(L, b);
     {
         AnimationArguments args;
         if (!args.read(L, "sp.SkeletonAnimation:setAnimation", false)) return 0;
