@@ -57,8 +57,7 @@ int selfResult(lua_State* L) {
 
 // node:getPosition() -> x, y; arguments, if given, change nothing.
 int lua_veng_Node_getPosition(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:getPosition", "lua_veng_Node_getPosition", 0, Form::HandWritten);
+    BINDING_DESCRIPTION("cc.Node", "lua_veng_Node_", getPosition, Form::HandWritten, 0);
     auto* self = binding::checked_self<veng::Node>(L, b);
     if (binding::argument_count(L) > 2)
         binding::raise_function_in_node_count(L, b.luaName, binding::argument_count(L), 0);
@@ -71,8 +70,7 @@ int lua_veng_Node_getPosition(lua_State* L) {
 
 // The affine form is tried first, so a table with both reads as affine.
 int lua_veng_Node_setAdditionalTransform(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Node:setAdditionalTransform", "lua_veng_Node_setAdditionalTransform", 1, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.Node", "lua_veng_Node_", setAdditionalTransform, 1);
     auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     bool set = false;
     {
@@ -91,8 +89,7 @@ int lua_veng_Node_setAdditionalTransform(lua_State* L) {
 }
 
 int lua_veng_Node_setRotationQuat(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setRotationQuat", "lua_veng_Node_setRotationQuat", 1, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.Node", "lua_veng_Node_", setRotationQuat, 1);
     auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     veng::Quaternion quat;
     if (!read_quaternion_from_lua(L, 2, &quat, b.luaName)) binding::raise_wrong_count(L, b, 1);
@@ -133,8 +130,7 @@ int lua_veng_Menu_alignItemsInColumns(lua_State* L) {
 
 // The whole file, zero bytes included; nil when it cannot be read.
 int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.FileUtils:getStringFromFile", "lua_veng_FileUtils_getStringFromFile", 1, Form::HandWritten);
+    BINDING_DESCRIPTION("cc.FileUtils", "lua_veng_FileUtils_", getStringFromFile, Form::HandWritten, 1);
     auto* self = binding::checked_self<veng::FileUtils>(L, b);
     bool read = false;
     {
@@ -158,16 +154,14 @@ int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
 
 // A plain object that is never collected: the singleton outlives Lua.
 int lua_veng_UserDefault_getInstance(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.UserDefault:getInstance", "lua_veng_UserDefault_getInstance", 0, Form::HandWritten);
+    BINDING_DESCRIPTION("cc.UserDefault", "lua_veng_UserDefault_", getInstance, Form::HandWritten, 0);
     binding::check_count(L, b);
     binding::push_result(L, veng::UserDefault::getInstance());
     return 1;
 }
 
 int lua_veng_Texture2D_setTexParameters(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Texture2D:setTexParameters", "lua_veng_Texture2D_setTexParameters", 4, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.Texture2D", "lua_veng_Texture2D_", setTexParameters, 4);
     auto* self = binding::checked_self<veng::Texture2D>(L, b);
     binding::check_method_of_class_count(L, "setTexParameters", "Texture2D", 4);
     veng::TexParams params;
@@ -181,8 +175,7 @@ int lua_veng_Texture2D_setTexParameters(lua_State* L) {
 
 // The sprites as they are, without a reference taken on any of them.
 int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.SpriteBatchNode:getDescendants", "lua_veng_SpriteBatchNode_getDescendants", 0, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.SpriteBatchNode", "lua_veng_SpriteBatchNode_", getDescendants, 0);
     auto* self = binding::checked_self_and_count<veng::SpriteBatchNode>(L, b);
     const veng::Vector<veng::Sprite*> descendants = self->getDescendants();
     lua_createtable(L, static_cast<int>(descendants.size()), 0);
@@ -197,8 +190,7 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
 
 // A GID without properties gives nil.
 int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.TMXTiledMap:getPropertiesForGID", "lua_veng_TMXTiledMap_getPropertiesForGID", 1, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.TMXTiledMap", "lua_veng_TMXTiledMap_", getPropertiesForGID, 1);
     auto* self = binding::checked_self_and_count<veng::TMXTiledMap>(L, b);
     std::int32_t gid = 0;
     if (!read_int32_from_lua(L, 2, &gid, b.luaName)) return 0;
@@ -212,8 +204,7 @@ int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
 }
 
 int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.OrbitCamera:sphericalRadius", "lua_veng_OrbitCamera_sphericalRadius", 3, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.OrbitCamera", "lua_veng_OrbitCamera_", sphericalRadius, 3);
     auto* self = binding::checked_self_and_count<veng::OrbitCamera>(L, b);
     float radius = floatAt(L, 2), zenith = floatAt(L, 3), azimuth = floatAt(L, 4);
     self->sphericalRadius(&radius, &zenith, &azimuth);
@@ -225,8 +216,7 @@ int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
 
 // gid, flags: the flags the engine split off, 0 when none were asked for.
 int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.TMXLayer:getTileGIDAt", "lua_veng_TMXLayer_getTileGIDAt", 1, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.TMXLayer", "lua_veng_TMXLayer_", getTileGIDAt, 1);
     auto* self = binding::checked_self_and_count<veng::TMXLayer>(L, b, 2);
     veng::Vec2 position;
     if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;
@@ -249,8 +239,7 @@ int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
 // The layer keeps its own copy of the ids; a list shorter than the layer's
 // grid is padded with 0, so the layer never reads past it.
 int lua_veng_TMXLayer_setTiles(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.TMXLayer:setTiles", "lua_veng_TMXLayer_setTiles", 1, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.TMXLayer", "lua_veng_TMXLayer_", setTiles, 1);
     auto* self = binding::checked_self_and_count<veng::TMXLayer>(L, b);
     const size_t count = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
     if (count == 0) binding::raise_empty_table(L);
@@ -267,8 +256,7 @@ int lua_veng_TMXLayer_setTiles(lua_State* L) {
 }
 
 int lua_veng_Camera_unproject(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Camera:unproject", "lua_veng_Camera_unproject", 3, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.Camera", "lua_veng_Camera_", unproject, 3);
     auto* self = binding::checked_self<veng::Camera>(L, b);
     const int argc = binding::check_count_in(L, b, {1, 3});
     veng::Vec3 source;
@@ -289,8 +277,7 @@ int lua_veng_Camera_unproject(lua_State* L) {
 }
 
 int lua_veng_Properties_createNonRefCounted(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Properties:createNonRefCounted", "lua_veng_Properties_createNonRefCounted", 1, Form::Static);
+    BINDING_DESCRIPTION("cc.Properties", "lua_veng_Properties_", createNonRefCounted, Form::Static, 1);
     binding::check_count(L, b);
     bool read = false;
     {
@@ -307,8 +294,7 @@ int lua_veng_Properties_createNonRefCounted(lua_State* L) {
 
 // Defaults: the whole image, epsilon 2 and threshold 0.05.
 int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.AutoPolygon:generatePolygon", "lua_veng_AutoPolygon_generatePolygon", 1, Form::Static);
+    BINDING_DESCRIPTION("cc.AutoPolygon", "lua_veng_AutoPolygon_", generatePolygon, Form::Static, 1);
     binding::check_count(L, b, 4);
     const int argc = binding::argument_count(L);
     bool read = true;
