@@ -26,6 +26,8 @@
 
 using binding::Binding;
 using binding::Form;
+using physics_points::Optional;
+using physics_points::PointList;
 using veng::EventListenerPhysicsContact;
 using veng::PhysicsBody;
 using veng::PhysicsContact;
@@ -34,8 +36,6 @@ using veng::PhysicsShapeBox;
 using veng::PhysicsShapePolygon;
 using veng::PhysicsWorld;
 using veng::Vec2;
-using physics_points::Optional;
-using physics_points::PointList;
 
 bool PointList::read(lua_State* L, int slot, const Binding& p) {
     const bool ok = read_vec2_array_from_lua(L, slot, &_points, &_count, p.luaName);

@@ -79,8 +79,9 @@ int points_factory(lua_State* L, const binding::Binding& described) {
     const binding::Binding p = named_by_method(described);
     binding::check_count_between(L, p, 1, 3);
     PointList points;
-    Optional<veng::PhysicsMaterial> material(std::is_same<T, veng::PhysicsBody>::value ? veng::DEFAULT_BODY_MATERIAL
-                                                                                       : veng::DEFAULT_SHAPE_MATERIAL);
+    Optional<veng::PhysicsMaterial> material(std::is_same<T, veng::PhysicsBody>::value
+                                                 ? veng::DEFAULT_BODY_MATERIAL
+                                                 : veng::DEFAULT_SHAPE_MATERIAL);
     Optional<Extra> extra(default_extra<Extra>());
     bool ok = points.read(L, 2, p);
     ok &= material.read(L, 3, p);
