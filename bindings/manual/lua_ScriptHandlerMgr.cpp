@@ -17,6 +17,13 @@ ToluaArgs managerCall(lua_State* L, const char* function, const char* cFunction)
     return ToluaArgs::method<ScriptHandlerMgr>(L, function).self_named("scriptHanlderMgr", cFunction);
 }
 
+// The object whose handlers a method files or drops (argument 2); null for
+// nil or an object already gone.
+veng::Ref* objectOf(lua_State* L) { return static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr)); }
+
+// The handler kind at `index`, truncated toward zero.
+int kindAt(lua_State* L, int index) { return luaconv::to_int32(tolua_tonumber(L, index, 0)); }
+
 }  // namespace
 
 int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
@@ -32,11 +39,9 @@ int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
             .function()
             .number()
             .self<ScriptHandlerMgr>();
-    auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
-    const int kind = luaconv::to_int32(tolua_tonumber(L, 4, 0));
     // No object (nil, or one already gone): storing the function would only
     // leave an id nobody releases.
-    if (object) manager->setHandler(object, LuaHandler::store(L, 3), kind);
+    if (veng::Ref* object = objectOf(L)) manager->setHandler(object, LuaHandler::store(L, 3), kindAt(L, 4));
     return 1;
 }
 
@@ -46,8 +51,7 @@ int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
             .object("cc.Ref")
             .number()
             .self<ScriptHandlerMgr>();
-    auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
-    manager->dropHandler(object, luaconv::to_int32(tolua_tonumber(L, 3, 0)));
+    manager->dropHandler(objectOf(L), kindAt(L, 3));
     return 1;
 }
 
@@ -56,6 +60,6 @@ int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
         managerCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
             .object("cc.Ref")
             .self<ScriptHandlerMgr>();
-    manager->dropAllHandlers(tolua_tousertype(L, 2, nullptr));
+    manager->dropAllHandlers(objectOf(L));
     return 1;
 }
