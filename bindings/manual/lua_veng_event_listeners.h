@@ -67,13 +67,16 @@ struct OneByOne {
 
 // The callbacks of a listener whose kinds all take one callable type:
 // `Traits::callbacks` names them in the order of their kinds, and
-// `Traits::callable` makes the callable of a kind.
+// `Traits::callable` makes the callable of a kind. Such a listener's clone
+// takes nothing besides its handlers.
 template <class Traits>
 struct CallbackTable {
     template <class Listener>
     static void setCallback(Listener* l, int kind) {
         l->*Traits::callbacks[kind - Traits::firstKind] = Traits::callable(l, kind);
     }
+    template <class Listener>
+    static void copyState(const Listener*, Listener*) {}
 };
 
 struct AllAtOnce : CallbackTable<AllAtOnce> {
@@ -91,7 +94,6 @@ struct AllAtOnce : CallbackTable<AllAtOnce> {
             forward(l, kind, &args);
         };
     }
-    static void copyState(const Listener*, Listener*) {}
 };
 
 struct Keyboard : CallbackTable<Keyboard> {
@@ -107,7 +109,6 @@ struct Keyboard : CallbackTable<Keyboard> {
             forward(l, kind, &args);
         };
     }
-    static void copyState(const Listener*, Listener*) {}
 };
 
 struct Mouse : CallbackTable<Mouse> {
@@ -123,7 +124,6 @@ struct Mouse : CallbackTable<Mouse> {
             forward(l, kind, &args);
         };
     }
-    static void copyState(const Listener*, Listener*) {}
 };
 
 // cls:create(): a listener without callbacks.
