@@ -102,6 +102,17 @@ int query(lua_State* L, const Binding& p, Run run) {
     return 1;
 }
 
+// The queries whose handler gets each shape found at or in `Geometry`.
+template <class Geometry, auto engineQuery>
+int shape_query(lua_State* L, const Binding& p) {
+    return query<Geometry>(
+        L, p, [](PhysicsWorld& world, const QueryRun& handler, const Geometry& where, const Geometry&) {
+            (world.*engineQuery)([&](PhysicsWorld& w, PhysicsShape& shape,
+                                     void*) { return handler.call(w, push_shape, &shape); },
+                                 where, nullptr);
+        });
+}
+
 // A contact handler: the listener's callback for one kind, holding the
 // function id that ScriptHandlerMgr keeps for the listener. It calls the
 // function with the contact and, for pre-solve and post-solve, the step's
@@ -152,8 +163,7 @@ int lua_veng_physics_PhysicsBody_getCPBody(lua_State* L) {
 int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("getJoints", "lua_veng_physics_PhysicsBody_getJoints", 0, Form::Method);
-    PhysicsBody* self = binding::checked_self<PhysicsBody>(L, p);
-    binding::check_count_between(L, p, 0, 0);
+    PhysicsBody* self = binding::checked_self_and_count<PhysicsBody>(L, p);
     lua_newtable(L);
     int index = 0;
     for (veng::PhysicsJoint* joint : self->getJoints()) {
@@ -206,8 +216,7 @@ int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
 int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("getScene", "lua_veng_physics_PhysicsWorld_getScene", 0, Form::Method);
-    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p);
-    binding::check_count_between(L, p, 0, 0);
+    PhysicsWorld* self = binding::checked_self_and_count<PhysicsWorld>(L, p);
     binding::push_result(L, self->getScene());
     return 1;
 }
@@ -215,24 +224,13 @@ int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
 int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("queryPoint", "lua_veng_physics_PhysicsWorld_queryPoint", 3, Form::Method);
-    return query<Vec2>(L, p,
-                       [](PhysicsWorld& world, const QueryRun& handler, const Vec2& point, const Vec2&) {
-                           world.queryPoint([&](PhysicsWorld& w, PhysicsShape& shape,
-                                                void*) { return handler.call(w, push_shape, &shape); },
-                                            point, nullptr);
-                       });
+    return shape_query<Vec2, &PhysicsWorld::queryPoint>(L, p);
 }
 
 int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("queryRect", "lua_veng_physics_PhysicsWorld_queryRect", 3, Form::Method);
-    return query<veng::Rect>(
-        L, p,
-        [](PhysicsWorld& world, const QueryRun& handler, const veng::Rect& rect, const veng::Rect&) {
-            world.queryRect([&](PhysicsWorld& w, PhysicsShape& shape,
-                                void*) { return handler.call(w, push_shape, &shape); },
-                            rect, nullptr);
-        });
+    return shape_query<veng::Rect, &PhysicsWorld::queryRect>(L, p);
 }
 
 int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
