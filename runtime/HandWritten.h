@@ -62,6 +62,17 @@ inline T* checked_self_and_count(lua_State* L, const Binding& b, int most = -1) 
     return self;
 }
 
+// The body of a hand-written binding that reads its arguments itself:
+// `body` reads them and, when they all read, calls the engine and pushes its
+// results; it answers whether they read. Invalid arguments are raised once it
+// has returned, so none of its values is alive while Lua unwinds. Returns
+// `results`, the count of values the body pushed.
+template <class Body>
+inline int read_then_call(lua_State* L, const Binding& b, int results, Body&& body) {
+    if (!body()) raise_invalid_arguments(L, b);
+    return results;
+}
+
 // The counts of arguments after argument 1 that a method takes where they
 // are no one range: some counts ({1, 3}), or a least count and any more.
 class ArgumentCounts {

@@ -156,14 +156,12 @@ int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
     static constexpr Binding b{"cc.Bundle3D:getTrianglesList", "lua_veng_3d_Bundle3D_getTrianglesList",
                                Form::Static, true, 1};
     binding::check_count(L, b);
-    bool read = false;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
         std::string path;
-        read = read_string_from_lua(L, 2, &path);
-        if (read) push_vec3_vector_to_lua(L, veng::Bundle3D::getTrianglesList(path));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        if (!read_string_from_lua(L, 2, &path)) return false;
+        push_vec3_vector_to_lua(L, veng::Bundle3D::getTrianglesList(path));
+        return true;
+    });
 }
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {

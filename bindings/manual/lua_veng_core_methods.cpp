@@ -279,17 +279,16 @@ int lua_veng_Camera_unproject(lua_State* L) {
 int lua_veng_Properties_createNonRefCounted(lua_State* L) {
     BINDING_DESCRIPTION("cc.Properties", "lua_veng_Properties_", createNonRefCounted, Form::Static, 1);
     binding::check_count(L, b);
-    bool read = false;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = false;
         std::string url;
         read = read_string_from_lua(L, 2, &url, b.luaName);
         if (veng::Properties* properties = read ? veng::Properties::createNonRefCounted(url) : nullptr)
             binding::push_result(L, binding::Created<veng::Properties>{properties});
         else
             lua_pushnil(L);
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }
 
 // Defaults: the whole image, epsilon 2 and threshold 0.05.
@@ -297,8 +296,8 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
     BINDING_DESCRIPTION("cc.AutoPolygon", "lua_veng_AutoPolygon_", generatePolygon, Form::Static, 1);
     binding::check_count(L, b, 4);
     const int argc = binding::argument_count(L);
-    bool read = true;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = true;
         std::string fileName;
         veng::Rect rect = veng::Rect::ZERO;
         double epsilon = 2.0, threshold = 0.05;
@@ -311,7 +310,6 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
                 fileName, rect, luaconv::to_float(epsilon), luaconv::to_float(threshold)));
             binding::push_result(L, binding::Created<veng::PolygonInfo>{info});
         }
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }
