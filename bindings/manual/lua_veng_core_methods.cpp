@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ using binding::Form;
 
 float floatAt(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L, index)); }
 
+// Pushes each value as a number: the method's results.
+int pushNumbers(lua_State* L, std::initializer_list<double> values) {
+    for (double value : values) lua_pushnumber(L, value);
+    return static_cast<int>(values.size());
+}
+
 // Leaves only self (or the class table), the one result of a setter.
 int selfResult(lua_State* L) {
     lua_settop(L, 1);
@@ -63,9 +70,7 @@ int lua_veng_Node_getPosition(lua_State* L) {
         binding::raise_function_in_node_count(L, b.luaName, binding::argument_count(L), 0);
     float x = floatAt(L, 2), y = floatAt(L, 3);
     self->getPosition(&x, &y);
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    return 2;
+    return pushNumbers(L, {x, y});
 }
 
 // The affine form is tried first, so a table with both reads as affine.
@@ -208,10 +213,7 @@ int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
     auto* self = binding::checked_self_and_count<veng::OrbitCamera>(L, b);
     float radius = floatAt(L, 2), zenith = floatAt(L, 3), azimuth = floatAt(L, 4);
     self->sphericalRadius(&radius, &zenith, &azimuth);
-    lua_pushnumber(L, radius);
-    lua_pushnumber(L, zenith);
-    lua_pushnumber(L, azimuth);
-    return 3;
+    return pushNumbers(L, {radius, zenith, azimuth});
 }
 
 // gid, flags: the flags the engine split off, 0 when none were asked for.
@@ -231,9 +233,7 @@ int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
         gid = self->getTileGIDAt(position, &split);
         flags = static_cast<std::uint32_t>(split);
     }
-    lua_pushnumber(L, gid);
-    lua_pushnumber(L, flags);
-    return 2;
+    return pushNumbers(L, {static_cast<double>(gid), static_cast<double>(flags)});
 }
 
 // The layer keeps its own copy of the ids; a list shorter than the layer's
