@@ -12,6 +12,7 @@
 #include "bindings/auto/extension/particles3d.h"
 #include "bindings/auto/extension/scroll_table_views.h"
 #include "bindings/manual/LuaExtensionDelegates.h"
+#include "bindings/manual/lua_veng_extension_views.h"
 #include "engine/deprecated/Dictionary.h"
 #include "engine/extension/AssetsManager.h"
 #include "engine/extension/Control.h"
@@ -42,8 +43,6 @@ constexpr int kControlEventBits = 9;
 constexpr int kViewTypes = 9;     // scroll, zoom, four cell events, three data-source questions
 constexpr int kManagerTypes = 3;  // progress, success, error
 
-constexpr const char* kDataSourceKey = "TableViewDataSource";
-constexpr const char* kDelegateKey = "TableViewDelegate";
 
 // A mask or type argument, truncated toward zero.
 std::int32_t integerAt(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
@@ -176,46 +175,13 @@ int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
 
 // ---- cc.TableView ----
 
-namespace {
-
-// The dictionary that keeps a table view's data source and delegate: its
-// user object, or a fresh one that replaces whatever else a script set.
-veng::__Dictionary* keeperOf(TableView* view) {
+veng::__Dictionary* extension_views::keeper_of(TableView* view) {
     auto* dictionary = dynamic_cast<veng::__Dictionary*>(view->getUserObject());
     if (!dictionary) {
         dictionary = veng::__Dictionary::create();
         view->setUserObject(dictionary);
     }
     return dictionary;
-}
-
-// Keeps the fresh `handler` in the view's keeper under `key` (the keeper
-// holds it from here on) and hands it to the view with `set`.
-template <class Handler, class Interface>
-void keepAndSet(TableView* view, Handler* handler, const char* key, void (TableView::*set)(Interface*)) {
-    keeperOf(view)->setObject(handler, key);
-    (view->*set)(handler);
-    handler->release();
-}
-
-}  // namespace
-
-int lua_veng_extension_TableView_setDelegate(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.TableView:setDelegate", "lua_veng_extension_TableView_setDelegate", 0);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_method_of_class_count(L, "setDelegate", "TableView", 0);
-    keepAndSet(self, new LUA_TableViewDelegate(), kDelegateKey, &TableView::setDelegate);
-    return returnSelf(L);
-}
-
-int lua_veng_extension_TableView_setDataSource(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.TableView:setDataSource", "lua_veng_extension_TableView_setDataSource", 0);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_method_of_class_count(L, "setDataSource", "TableView", 0);
-    keepAndSet(self, new LUA_TableViewDataSource(), kDataSourceKey, &TableView::setDataSource);
-    return returnSelf(L);
 }
 
 // cc.TableView:create(size[, container]): a view whose cells come from the
@@ -237,7 +203,7 @@ int lua_veng_extension_TableView_create(lua_State* L) {
     }
     view->reloadData();
     auto* dictionary = veng::__Dictionary::create();
-    dictionary->setObject(source, kDataSourceKey);
+    dictionary->setObject(source, extension_views::kDataSourceKey);
     view->setUserObject(dictionary);
     source->release();
     binding::push_result(L, view);

@@ -287,11 +287,22 @@ int countOfFunction(lua_State* L) {
     return 1;
 }
 
+// The older classes' message, its method and class taken from the
+// description.
+int countByDescription(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:countByDescription", "probe_countByDescription",
+                                        binding::Form::HandWritten, true, 1};
+    binding::check_method_of_class_count(L, b);
+    lua_pushinteger(L, binding::argument_count(L));
+    return 1;
+}
+
 TEST_F(BindingFrameTest, CountsWithGapsOrNoUpperBoundKeepTheirMessages) {
     static const luaL_Reg additions[] = {{"countOneOrThree", countOneOrThree},
                                          {"countOfClass", countOfClass},
                                          {"countOfClassAtLeastTwo", countOfClassAtLeastTwo},
                                          {"countOfFunction", countOfFunction},
+                                         {"countByDescription", countByDescription},
                                          {nullptr, nullptr}};
     binding::add_methods(L, "cc.Probe", additions);
     expectTable({
@@ -309,6 +320,8 @@ TEST_F(BindingFrameTest, CountsWithGapsOrNoUpperBoundKeepTheirMessages) {
          "'count' function of Probe has wrong number of arguments: 1, was expecting 2\n"},
         {"return p:countOfFunction(1), p:countOfFunction(1, 2), err(p.countOfFunction, p)",
          "1, 2, cc.Probe:count function of Probe has wrong number of arguments: 0, was expecting 1\n"},
+        {"return p:countByDescription(1), err(p.countByDescription, p, 1, 2)",
+         "1, 'countByDescription' function of Probe wrong number of arguments: 2, was expecting 1\n"},
     });
 }
 
