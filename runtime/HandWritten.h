@@ -152,6 +152,17 @@ inline void check_function_of_class_count(lua_State* L, const char* luaName, con
     if (argc != expected) raise_function_of_class_count(L, luaName, className, argc, expected);
 }
 
+// The object in argument 1, once it is a live object of T's class and
+// `b.expected` arguments follow it; the count message is the older classes'
+// "<luaName> function of <classText> has wrong number of arguments ...",
+// the class text as the message shows it ("Control", or "Control ").
+template <class T>
+inline T* checked_self_of_class_count(lua_State* L, const Binding& b, const char* classText) {
+    T* self = checked_self<T>(L, b);
+    check_function_of_class_count(L, b.luaName, classText, b.expected);
+    return self;
+}
+
 // The parameter list of an engine function, member or not, as one of the
 // frame's argument lists.
 template <class F>

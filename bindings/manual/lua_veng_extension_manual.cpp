@@ -43,7 +43,6 @@ constexpr int kControlEventBits = 9;
 constexpr int kViewTypes = 9;     // scroll, zoom, four cell events, three data-source questions
 constexpr int kManagerTypes = 3;  // progress, success, error
 
-
 // A mask or type argument, truncated toward zero.
 std::int32_t integerAt(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
 
@@ -76,8 +75,7 @@ int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.Control:registerControlEventHandler",
                               "lua_veng_extension_Control_registerControlEventHandler", 2);
-    auto* self = binding::checked_self<Control>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "Control", 2);
+    auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control");
     const std::int32_t mask = integerAt(L, 3);
     for (int bit = 0; bit < kControlEventBits; ++bit) {
         if (!(mask & (1 << bit))) continue;
@@ -92,8 +90,7 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.Control:unregisterControlEventHandler",
                               "lua_veng_extension_Control_unregisterControlEventHandler", 1);
-    auto* self = binding::checked_self<Control>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "Control ", 1);
+    auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control ");
     const std::int32_t mask = integerAt(L, 2);
     for (int bit = 0; bit < kControlEventBits; ++bit)
         if (mask & (1 << bit))
@@ -160,16 +157,14 @@ int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
 int lua_veng_extension_ScrollView_registerScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.ScrollView:registerScriptHandler", "lua_veng_extension_ScrollView_registerScriptHandler", 2);
-    auto* self = binding::checked_self<ScrollView>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "ScrollView", 2);
+    auto* self = binding::checked_self_of_class_count<ScrollView>(L, b, "ScrollView");
     return registerViewHandler(L, self);
 }
 
 int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.ScrollView:unregisterScriptHandler", "lua_veng_extension_ScrollView_unregisterScriptHandler", 1);
-    auto* self = binding::checked_self<ScrollView>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "ScrollView ", 1);
+    auto* self = binding::checked_self_of_class_count<ScrollView>(L, b, "ScrollView ");
     return unregisterViewHandler(L, self);
 }
 

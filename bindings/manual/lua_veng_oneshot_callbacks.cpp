@@ -66,8 +66,7 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
     static constexpr binding::Binding b{"cc.TextureCache:addImageAsync",
                                         "lua_veng_TextureCache_addImageAsync", binding::Form::HandWritten,
                                         true, 2};
-    auto* self = binding::checked_self<veng::TextureCache>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "TextureCache", 2);
+    auto* self = binding::checked_self_of_class_count<veng::TextureCache>(L, b, "TextureCache");
     const std::string path = textAt(L, 2);
     OneShot function = storeOneShot(L, 3);
     self->addImageAsync(path, [function](veng::Texture2D* texture) {

@@ -59,30 +59,19 @@ int lua_veng_ui_LayoutParameter_setMargin(lua_State* L) {
 
 // ---- the edit box's script handler ----
 
-namespace {
-
-// The edit box a handler method is called on, once the count is the one its
-// description names (the box's count message has a blank after its class).
-ui::EditBox* editBoxOf(lua_State* L, const binding::Binding& b) {
-    auto* self = binding::checked_self<ui::EditBox>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "EditBox ", b.expected);
-    return self;
-}
-
-}  // namespace
-
 // The box owns the id from here on (it releases it when replaced,
 // unregistered or destroyed); nothing is filed.
 int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
     BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", registerScriptEditBoxHandler,
                         binding::Form::HandWritten, 1);
-    editBoxOf(L, b)->registerScriptEditBoxHandler(LuaHandler::storeForEngine(L, 2));
+    binding::checked_self_of_class_count<ui::EditBox>(L, b, "EditBox ")
+        ->registerScriptEditBoxHandler(LuaHandler::storeForEngine(L, 2));
     return 0;
 }
 
 int lua_veng_ui_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
     BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", unregisterScriptEditBoxHandler,
                         binding::Form::HandWritten, 0);
-    editBoxOf(L, b)->unregisterScriptEditBoxHandler();
+    binding::checked_self_of_class_count<ui::EditBox>(L, b, "EditBox ")->unregisterScriptEditBoxHandler();
     return 0;
 }
