@@ -59,6 +59,13 @@ bool kindOfType(std::int32_t type, int first, int types, int* kind) {
 // death is reported with.
 veng::Ref* owner(veng::Ref* object) { return object; }
 
+// Calls `handle` with the handler kind of each control event set in `mask`.
+template <class Handle>
+void forEachControlKind(std::int32_t mask, Handle&& handle) {
+    for (int bit = 0; bit < kControlEventBits; ++bit)
+        if (mask & (1 << bit)) handle(veng::HANDLER_CONTROL_FIRST + bit);
+}
+
 // Ends a method that changed its object: self is the result.
 int returnSelf(lua_State* L) {
     lua_settop(L, 1);
@@ -76,12 +83,9 @@ int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
         binding::hand_written("cc.Control:registerControlEventHandler",
                               "lua_veng_extension_Control_registerControlEventHandler", 2);
     auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control");
-    const std::int32_t mask = integerAt(L, 3);
-    for (int bit = 0; bit < kControlEventBits; ++bit) {
-        if (!(mask & (1 << bit))) continue;
-        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2),
-                                           veng::HANDLER_CONTROL_FIRST + bit);
-    }
+    forEachControlKind(integerAt(L, 3), [&](int kind) {
+        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
+    });
     return returnSelf(L);
 }
 
@@ -91,10 +95,8 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
         binding::hand_written("cc.Control:unregisterControlEventHandler",
                               "lua_veng_extension_Control_unregisterControlEventHandler", 1);
     auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control ");
-    const std::int32_t mask = integerAt(L, 2);
-    for (int bit = 0; bit < kControlEventBits; ++bit)
-        if (mask & (1 << bit))
-            ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_CONTROL_FIRST + bit);
+    forEachControlKind(integerAt(L, 2),
+                       [&](int kind) { ScriptHandlerMgr::of(L).dropHandler(owner(self), kind); });
     return returnSelf(L);
 }
 
