@@ -6,13 +6,11 @@
 #include <utility>
 
 #include "bindings/auto/3d/additions.h"
-#include "bindings/auto/3d/bundle.h"
 #include "bindings/auto/3d/sprite3d.h"
 #include "bindings/auto/3d/terrain_skybox.h"
 #include "bindings/manual/lua_veng_3d_TerrainData.h"
 #include "bindings/manual/lua_veng_3d_bounds.h"
 #include "engine/3d/BoundingVolumes.h"
-#include "engine/3d/Bundle3D.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
 #include "runtime/HandWritten.h"
@@ -148,20 +146,6 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
             break;
     }
     binding::raise_wrong_count(L, b, argc);
-}
-
-// ---- cc.Bundle3D
-
-int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
-    static constexpr Binding b{"cc.Bundle3D:getTrianglesList", "lua_veng_3d_Bundle3D_getTrianglesList",
-                               Form::Static, true, 1};
-    binding::check_count(L, b);
-    return binding::read_then_call(L, b, 1, [&] {
-        std::string path;
-        if (!read_string_from_lua(L, 2, &path)) return false;
-        push_vec3_vector_to_lua(L, veng::Bundle3D::getTrianglesList(path));
-        return true;
-    });
 }
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {
