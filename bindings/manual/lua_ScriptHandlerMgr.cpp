@@ -11,10 +11,14 @@ namespace {
 
 using binding::ToluaArgs;
 
-// The manager a method is called on, tested as its other arguments are; its
-// self error names the method's C function, as scripts have always been told.
-ToluaArgs managerCall(lua_State* L, const char* function, const char* cFunction) {
-    return ToluaArgs::method<ScriptHandlerMgr>(L, function).self_named("scriptHanlderMgr", cFunction);
+// The manager a method on an object's handlers is called on, tested as its
+// other arguments are, and that object (argument 2, which every such method
+// takes first); the self error names the method's C function, as scripts have
+// always been told.
+ToluaArgs handlersCall(lua_State* L, const char* function, const char* cFunction) {
+    return ToluaArgs::method<ScriptHandlerMgr>(L, function)
+        .self_named("scriptHanlderMgr", cFunction)
+        .object("cc.Ref");
 }
 
 // The object whose handlers a method files or drops (argument 2); null for
@@ -34,8 +38,7 @@ int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
 
 int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
     auto* manager =
-        managerCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
-            .object("cc.Ref")
+        handlersCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
             .function()
             .number()
             .self<ScriptHandlerMgr>();
@@ -47,8 +50,7 @@ int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
 
 int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
     auto* manager =
-        managerCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
-            .object("cc.Ref")
+        handlersCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
             .number()
             .self<ScriptHandlerMgr>();
     manager->dropHandler(objectOf(L), kindAt(L, 3));
@@ -57,8 +59,7 @@ int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
 
 int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
     auto* manager =
-        managerCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
-            .object("cc.Ref")
+        handlersCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
             .self<ScriptHandlerMgr>();
     manager->dropAllHandlers(objectOf(L));
     return 1;
