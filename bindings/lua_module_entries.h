@@ -18,7 +18,7 @@ int lua_veng_utils_add_manual(lua_State* L);             // cc.utils
 int lua_veng_math_add_manual(lua_State* L);              // mat4_* / vec3_cross globals
 int lua_veng_experimental_define_classes(lua_State* L);  // "ccexp" TMX classes
 int lua_veng_experimental_add_manual(lua_State* L);
-int lua_veng_GLNode_add_methods(lua_State* L);
+int lua_veng_GLNode_add_methods(lua_State* L);      // cc.GLNode's draw handler methods
 int lua_veng_physics_define_classes(lua_State* L);  // 2D physics
 int lua_veng_physics_add_manual(lua_State* L);
 int lua_veng_deprecated_define_classes(lua_State* L);  // compatibility globals

@@ -382,4 +382,28 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
     class_declared(L);
 }
 
+void register_functions(lua_State* L, const char* path, const ModuleFunction* functions) {
+    tolua_module(L, nullptr, 0);
+    tolua_beginmodule(L, nullptr);
+    int opened = 1;
+    for (const char* part = path; part; ++opened) {
+        const char* end = std::strchr(part, '.');
+        const std::string name = end ? std::string(part, end) : std::string(part);
+        tolua_module(L, name.c_str(), 0);
+        tolua_beginmodule(L, name.c_str());
+        part = end ? end + 1 : nullptr;
+    }
+    for (const ModuleFunction* f = functions; f->name; ++f) {
+        if (!f->upvalue) {
+            tolua_function(L, f->name, f->function);
+            continue;
+        }
+        lua_pushstring(L, f->name);
+        lua_pushstring(L, f->upvalue);
+        lua_pushcclosure(L, f->function, 1);
+        lua_rawset(L, -3);
+    }
+    while (opened-- > 0) tolua_endmodule(L);
+}
+
 }  // namespace binding

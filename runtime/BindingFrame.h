@@ -241,20 +241,34 @@ struct Variable {
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables = nullptr);
 
+// A function of a plain function table (no class): a C function, or a
+// closure over one text where `upvalue` is not null. Tables end with a null
+// name.
+struct ModuleFunction {
+    const char* name;
+    lua_CFunction function;
+    const char* upvalue;
+};
+
+// Sets `functions`, in order, into the table at `path` from the global
+// table ("gl", "cc.DrawPrimitives"), making each table on the way that is
+// missing as a module; the stack is left as found.
+void register_functions(lua_State* L, const char* path, const ModuleFunction* functions);
+
 // Declares the class of T; classes that are not reference counted get
 // T's collector.
 template <class T>
 inline void declare_class_of(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                             const luaL_Reg* methods) {
+                             const luaL_Reg* methods, const Variable* variables = nullptr) {
     lua_CFunction collector = nullptr;
     if constexpr (!std::is_base_of<veng::Ref, T>::value) collector = &collect<T>;
-    declare_class(L, plainName, luaName, luaBase, collector, methods);
+    declare_class(L, plainName, luaName, luaBase, collector, methods, variables);
 }
 
 template <class T>
 inline int define_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                        const luaL_Reg* methods) {
-    declare_class_of<T>(L, plainName, luaName, luaBase, methods);
+                        const luaL_Reg* methods, const Variable* variables = nullptr) {
+    declare_class_of<T>(L, plainName, luaName, luaBase, methods, variables);
     record_lua_type<T>(L, plainName, luaName);
     return 1;
 }
@@ -263,8 +277,8 @@ inline int define_class(lua_State* L, const char* plainName, const char* luaName
 // stays out of the type-name maps.
 template <class T>
 inline int define_rtti_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
-                             const luaL_Reg* methods) {
-    declare_class_of<T>(L, plainName, luaName, luaBase, methods);
+                             const luaL_Reg* methods, const Variable* variables = nullptr) {
+    declare_class_of<T>(L, plainName, luaName, luaBase, methods, variables);
     record_lua_rtti_type<T>(L, luaName);
     return 1;
 }

@@ -167,6 +167,19 @@ struct LuaOwnership {
     static void destroy(lua_State*, T* object) { delete object; }
 };
 
+// The LuaOwnership of a reference-counted object: its last release frees it,
+// never Lua (the engine or a pending call may still hold it), so its
+// collector only checks its argument. A class's specialisation derives
+// from it.
+struct FreedByLastRelease {
+    template <class T>
+    static const char* refusal(T*) {
+        return "freed by its last release";
+    }
+    template <class T>
+    static void destroy(lua_State*, T*) {}
+};
+
 namespace detail {
 void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected);
 }  // namespace detail

@@ -1,14 +1,42 @@
 // The templates of the bounding volumes' additions that are not plain
-// engine calls (those name binding::engine_method); the additions rows of
-// the volumes' description name them, and the volumes' hand-written
-// registration installs the bindings generated from those rows.
+// engine calls (those name binding::engine_method), and the accessors of
+// their vector members; the additions and variables rows of the volumes'
+// description name them.
 #pragma once
 
-#include "bindings/manual/lua_veng_3d_bounds.h"
+#include "bindings/auto/lua_class_names.h"
 #include "engine/3d/BoundingVolumes.h"
 #include "runtime/HandWritten.h"
+#include "runtime/conversions/StructConversions.h"
 
 namespace bounds {
+
+template <class Member>
+struct MemberOf;
+template <class T, class V>
+struct MemberOf<V T::*> {
+    using type = T;
+};
+
+// volume._min and the like: a fresh table of the member's vector, nothing
+// for anything but a live object of the class.
+template <auto member>
+int vec3_getter(lua_State* L) {
+    auto* self = binding::self_of<typename MemberOf<decltype(member)>::type>(L);
+    if (!self) return 0;
+    push_vec3_to_lua(L, self->*member);
+    return 1;
+}
+
+// volume._min = v: acts on exactly (object, value) and leaves the member as
+// it is for a value that is no table; nothing for anything but a live object
+// of the class.
+template <auto member>
+int vec3_setter(lua_State* L) {
+    auto* self = binding::self_of<typename MemberOf<decltype(member)>::type>(L);
+    if (self && lua_gettop(L) == 2) read_vec3_from_lua(L, 2, &(self->*member));
+    return 0;
+}
 
 // A method whose first argument is an array of "cc.Vec3", a class no module
 // registers: only nil passes its object test, and nil is no array, so the

@@ -1,13 +1,12 @@
-#include "bindings/manual/lua_veng_3d_bounds.h"
-
+// The bindings of the bounding volumes that the description's rows leave to
+// hand: the three constructors, whose objects belong to Lua, and OBB's
+// getCorners.
 #include <tolua++.h>
 
 #include <vector>
 
 #include "bindings/auto/3d/bounds.h"
-#include "engine/3d/BoundingVolumes.h"
 #include "runtime/HandWritten.h"
-#include "runtime/LuaTypeNames.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
 
@@ -34,33 +33,7 @@ int pushOwned(lua_State* L, T* object) {
     return 1;
 }
 
-// ---- fields: getters give fresh tables; setters act on exactly (object,
-// value) and leave the member as it is for a value that is no table. Both
-// do nothing for anything but a live object of the class.
-
-template <class T, veng::Vec3 T::*member>
-int getField(lua_State* L) {
-    T* self = binding::self_of<T>(L);
-    if (!self) return 0;
-    push_vec3_to_lua(L, self->*member);
-    return 1;
-}
-
-template <class T, veng::Vec3 T::*member>
-int setField(lua_State* L) {
-    T* self = binding::self_of<T>(L);
-    if (self && lua_gettop(L) == 2) vec3At(L, 2, &(self->*member));
-    return 0;
-}
-
-template <class T>
-int defineValueClass(lua_State* L, const char* plainName, lua_CFunction collector,
-                     const binding::Variable* fields, const luaL_Reg* methods) {
-    const char* luaName = binding::LuaClass<T>::name;
-    binding::declare_class(L, plainName, luaName, "", collector, methods, fields);
-    record_lua_type<T>(L, plainName, luaName);
-    return 1;
-}
+}  // namespace
 
 // ---- cc.AABB
 
@@ -122,76 +95,4 @@ int lua_veng_3d_Ray_constructor(lua_State* L) {
         return pushOwned(L, new veng::Ray(origin, direction));
     if (argc == 0) return pushOwned(L, new veng::Ray());
     binding::raise_wrong_count(L, b, argc);
-}
-
-}  // namespace
-
-int lua_veng_3d_AABB_collect(lua_State* L) { return binding::collect<veng::AABB>(L); }
-int lua_veng_3d_OBB_collect(lua_State* L) { return binding::collect<veng::OBB>(L); }
-int lua_veng_3d_Ray_collect(lua_State* L) { return binding::collect<veng::Ray>(L); }
-
-int lua_veng_3d_AABB_define_class(lua_State* L) {
-    static const luaL_Reg methods[] = {{"new", lua_veng_3d_AABB_constructor},
-                                       {"reset", lua_veng_3d_AABB_reset},
-                                       {"set", lua_veng_3d_AABB_set},
-                                       {"transform", lua_veng_3d_AABB_transform},
-                                       {"getCenter", lua_veng_3d_AABB_getCenter},
-                                       {"isEmpty", lua_veng_3d_AABB_isEmpty},
-                                       {"getCorners", lua_veng_3d_AABB_getCorners},
-                                       {"updateMinMax", lua_veng_3d_AABB_updateMinMax},
-                                       {"containPoint", lua_veng_3d_AABB_containPoint},
-                                       {nullptr, nullptr}};
-    using veng::AABB;
-    static const binding::Variable fields[] = {
-        {"_min", getField<AABB, &AABB::_min>, setField<AABB, &AABB::_min>},
-        {"_max", getField<AABB, &AABB::_max>, setField<AABB, &AABB::_max>},
-        {nullptr, nullptr, nullptr}};
-    return defineValueClass<AABB>(L, "AABB", lua_veng_3d_AABB_collect, fields, methods);
-}
-
-int lua_veng_3d_OBB_define_class(lua_State* L) {
-    static const luaL_Reg methods[] = {{"new", lua_veng_3d_OBB_constructor},
-                                       {"reset", lua_veng_3d_OBB_reset},
-                                       {"set", lua_veng_3d_OBB_set},
-                                       {"transform", lua_veng_3d_OBB_transform},
-                                       {"containPoint", lua_veng_3d_OBB_containPoint},
-                                       {"intersects", lua_veng_3d_OBB_intersects},
-                                       {"getCorners", lua_veng_3d_OBB_getCorners},
-                                       {nullptr, nullptr}};
-    using veng::OBB;
-    static const binding::Variable fields[] = {
-        {"_center", getField<OBB, &OBB::_center>, setField<OBB, &OBB::_center>},
-        {"_xAxis", getField<OBB, &OBB::_xAxis>, setField<OBB, &OBB::_xAxis>},
-        {"_yAxis", getField<OBB, &OBB::_yAxis>, setField<OBB, &OBB::_yAxis>},
-        {"_zAxis", getField<OBB, &OBB::_zAxis>, setField<OBB, &OBB::_zAxis>},
-        {"_extents", getField<OBB, &OBB::_extents>, setField<OBB, &OBB::_extents>},
-        {nullptr, nullptr, nullptr}};
-    return defineValueClass<OBB>(L, "OBB", lua_veng_3d_OBB_collect, fields, methods);
-}
-
-int lua_veng_3d_Ray_define_class(lua_State* L) {
-    static const luaL_Reg methods[] = {{"new", lua_veng_3d_Ray_constructor},
-                                       {"set", lua_veng_3d_Ray_set},
-                                       {"transform", lua_veng_3d_Ray_transform},
-                                       {"intersects", lua_veng_3d_Ray_intersects},
-                                       {nullptr, nullptr}};
-    using veng::Ray;
-    static const binding::Variable fields[] = {
-        {"_origin", getField<Ray, &Ray::_origin>, setField<Ray, &Ray::_origin>},
-        {"_direction", getField<Ray, &Ray::_direction>, setField<Ray, &Ray::_direction>},
-        {nullptr, nullptr, nullptr}};
-    return defineValueClass<Ray>(L, "Ray", lua_veng_3d_Ray_collect, fields, methods);
-}
-
-int lua_veng_3d_define_value_classes(lua_State* L) {
-    tolua_open(L);
-    lua_pushvalue(L, LUA_GLOBALSINDEX);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    lua_veng_3d_AABB_define_class(L);
-    lua_veng_3d_OBB_define_class(L);
-    lua_veng_3d_Ray_define_class(L);
-    tolua_endmodule(L);
-    lua_pop(L, 1);
-    return 0;
 }

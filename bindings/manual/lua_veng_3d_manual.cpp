@@ -9,7 +9,7 @@
 #include "bindings/auto/3d/sprite3d.h"
 #include "bindings/auto/3d/terrain_skybox.h"
 #include "bindings/manual/lua_veng_3d_TerrainData.h"
-#include "bindings/manual/lua_veng_3d_bounds.h"
+#include "bindings/auto/3d/bounds.h"
 #include "engine/3d/BoundingVolumes.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"

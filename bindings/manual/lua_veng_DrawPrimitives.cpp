@@ -1,9 +1,10 @@
-#include "bindings/manual/lua_veng_DrawPrimitives.h"
-
+// The functions of the table "cc.DrawPrimitives", the engine's immediate-mode
+// drawing (bindings/auto/gl/functions.bind).
 #include <vector>
 
 #include <tolua++.h>
 
+#include "bindings/auto/gl/functions.h"
 #include "engine/actions/ParameterActions.h"
 #include "engine/renderer/DrawPrimitives.h"
 #include "runtime/ToluaStyle.h"
@@ -16,7 +17,7 @@ using binding::tolua_float;
 using binding::tolua_uint32;
 using binding::ToluaArgs;
 
-namespace {
+namespace draw_primitives {
 
 ToluaArgs args_of(lua_State* L, const char* function) { return ToluaArgs::module_function(L, function); }
 
@@ -73,19 +74,11 @@ int counted_points(lua_State* L, const char* function, Draw draw) {
     return 0;
 }
 
-// The spline functions: the whole table through read_vec2_array_from_lua
-// into an autoreleased point array; a list that does not read draws nothing.
+// The spline functions: the whole table into an autoreleased point array; a
+// list that does not read draws nothing.
 template <class Draw>
 int spline(lua_State* L, Draw draw) {
-    veng::Vec2* points = nullptr;
-    int count = 0;
-    if (!read_vec2_array_from_lua(L, 1, &points, &count)) return 0;
-    veng::PointArray* array = veng::PointArray::create(count);
-    if (array) {
-        for (int i = 0; i < count; ++i) array->addControlPoint(points[i]);
-    }
-    delete[] points;
-    if (array) draw(array);
+    if (veng::PointArray* array = point_array_from_lua(L, 1)) draw(array);
     return 0;
 }
 
@@ -212,26 +205,4 @@ int setPointSize(lua_State* L) {
     return 0;
 }
 
-}  // namespace
-
-void lua_veng_DrawPrimitives_register(lua_State* L) {
-    static const luaL_Reg functions[] = {
-        {"drawPoint", drawPoint},
-        {"drawPoints", drawPoints},
-        {"drawLine", drawLine},
-        {"drawRect", drawRect},
-        {"drawSolidRect", drawSolidRect},
-        {"drawPoly", drawPoly},
-        {"drawSolidPoly", drawSolidPoly},
-        {"drawCircle", drawCircle},
-        {"drawSolidCircle", drawSolidCircle},
-        {"drawQuadBezier", drawQuadBezier},
-        {"drawCubicBezier", drawCubicBezier},
-        {"drawCatmullRom", drawCatmullRom},
-        {"drawCardinalSpline", drawCardinalSpline},
-        {"drawColor4B", drawColor4B},
-        {"drawColor4F", drawColor4F},
-        {"setPointSize", setPointSize},
-    };
-    for (const luaL_Reg& f : functions) tolua_function(L, f.name, f.func);
-}
+}  // namespace draw_primitives

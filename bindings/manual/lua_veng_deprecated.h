@@ -10,13 +10,17 @@
 
 #include <lua.hpp>
 
-// Registers the value classes, the array and string classes, the label
-// classes and the matrix globals, in that order, in the global table. Only
-// the label classes go into the type-name maps.
+// The steps of lua_veng_deprecated_define_classes, in its order: the value
+// classes, the array and string classes, the label classes and the matrix
+// globals, all but the labels in the global table. Only the label classes go
+// into the type-name maps.
 void lua_veng_deprecated_register_values(lua_State* L);
-void lua_veng_deprecated_register_containers(lua_State* L);
-// Inside the open global module: "cc.LabelBMFont" and "cc.LabelTTF".
-void lua_veng_deprecated_register_labels(lua_State* L);
+// "CCArray" and "CCString" in the global table, generated from their
+// description; returns 1.
+int lua_veng_deprecated_define_containers(lua_State* L);
+// "cc.LabelBMFont" and "cc.LabelTTF" in "cc", generated from the labels'
+// description; returns 1.
+int lua_veng_deprecated_define_labels(lua_State* L);
 void lua_veng_deprecated_register_matrix_functions(lua_State* L);
 
 // Replaces tolua.cast by lua_veng_deprecated_tolua_cast, which falls back on

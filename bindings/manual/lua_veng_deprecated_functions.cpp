@@ -131,10 +131,10 @@ void lua_veng_deprecated_register_matrix_functions(lua_State* L) {
 int lua_veng_deprecated_define_classes(lua_State* L) {
     tolua_open(L);
     lua_veng_deprecated_register_values(L);
-    lua_veng_deprecated_register_containers(L);
+    lua_veng_deprecated_define_containers(L);
+    lua_veng_deprecated_define_labels(L);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
-    lua_veng_deprecated_register_labels(L);
     lua_veng_deprecated_register_matrix_functions(L);
     tolua_endmodule(L);
     return 0;

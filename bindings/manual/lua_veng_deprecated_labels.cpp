@@ -1,13 +1,10 @@
-// "cc.LabelBMFont" and "cc.LabelTTF", the former label classes: their
-// declaration and the bindings that are not constructors or plain getters and
-// setters.
-// "create" raises its wrong-count error where the others do nothing.
+// The bindings of "cc.LabelBMFont" and "cc.LabelTTF" that are not
+// constructors or plain getters and setters; the labels' description
+// declares the classes. "create" raises its wrong-count error where the
+// others do nothing.
+#include "bindings/auto/deprecated/labels.h"
+
 #include "bindings/manual/lua_veng_deprecated_labels.h"
-
-#include <tolua++.h>
-
-#include "bindings/auto/core/deprecated_labels.h"
-#include "bindings/manual/lua_veng_deprecated.h"
 #include "engine/2d/Sprite.h"
 #include "runtime/conversions/ObjectConversions.h"
 
@@ -20,11 +17,9 @@ using veng::TextHAlignment;
 using veng::TextVAlignment;
 using veng::Vec2;
 
-namespace {
-
 // ---- cc.LabelBMFont ----
 
-int bmfontGetLetter(lua_State* L) {
+int lua_veng_LabelBMFont_getLetter(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getLetter, 1);
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [L](binding::QuietCall& c, LabelBMFont* self) {
@@ -35,7 +30,7 @@ int bmfontGetLetter(lua_State* L) {
         });
 }
 
-int bmfontInitWithString(lua_State* L) {
+int lua_veng_LabelBMFont_initWithString(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", initWithString, 2);
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, LabelBMFont* self) {
@@ -55,7 +50,7 @@ int bmfontInitWithString(lua_State* L) {
         });
 }
 
-int bmfontSetFntFile(lua_State* L) {
+int lua_veng_LabelBMFont_setFntFile(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setFntFile, 1);
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, LabelBMFont* self) {
@@ -65,7 +60,7 @@ int bmfontSetFntFile(lua_State* L) {
         });
 }
 
-int bmfontCreate(lua_State* L) {
+int lua_veng_LabelBMFont_create(lua_State* L) {
     // Several engine functions: a list that does not read is the wrong count.
     static constexpr Binding b{"cc.LabelBMFont:create", "lua_veng_LabelBMFont_create", Form::StaticOverloaded,
                                false, 2};
@@ -89,7 +84,7 @@ int bmfontCreate(lua_State* L) {
 
 // ---- cc.LabelTTF ----
 
-int ttfEnableShadow(lua_State* L) {
+int lua_veng_LabelTTF_enableShadow(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableShadow, 3);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<Size, float, float>([self](const Size& offset, float opacity, float blur) {
@@ -102,7 +97,7 @@ int ttfEnableShadow(lua_State* L) {
     });
 }
 
-int ttfInitWithStringAndTextDefinition(lua_State* L) {
+int lua_veng_LabelTTF_initWithStringAndTextDefinition(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithStringAndTextDefinition, 2);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, veng::FontDefinition>(
@@ -112,7 +107,7 @@ int ttfInitWithStringAndTextDefinition(lua_State* L) {
     });
 }
 
-int ttfInitWithString(lua_State* L) {
+int lua_veng_LabelTTF_initWithString(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithString, 3);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, std::string, float>(
@@ -133,7 +128,7 @@ int ttfInitWithString(lua_State* L) {
     });
 }
 
-int ttfSetFontFillColor(lua_State* L) {
+int lua_veng_LabelTTF_setFontFillColor(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setFontFillColor, 1);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<veng::Color3B>([self](const veng::Color3B& color) { self->setFontFillColor(color); }) ||
@@ -142,7 +137,7 @@ int ttfSetFontFillColor(lua_State* L) {
     });
 }
 
-int ttfEnableStroke(lua_State* L) {
+int lua_veng_LabelTTF_enableStroke(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableStroke, 2);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<veng::Color3B, float>(
@@ -153,7 +148,7 @@ int ttfEnableStroke(lua_State* L) {
     });
 }
 
-int ttfDisableShadow(lua_State* L) {
+int lua_veng_LabelTTF_disableShadow(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableShadow, 0);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<>([self] { self->disableShadow(); }) ||
@@ -161,7 +156,7 @@ int ttfDisableShadow(lua_State* L) {
     });
 }
 
-int ttfDisableStroke(lua_State* L) {
+int lua_veng_LabelTTF_disableStroke(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableStroke, 0);
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<>([self] { self->disableStroke(); }) ||
@@ -169,7 +164,7 @@ int ttfDisableStroke(lua_State* L) {
     });
 }
 
-int ttfCreate(lua_State* L) {
+int lua_veng_LabelTTF_create(lua_State* L) {
     // Several engine functions: a list that does not read is the wrong count.
     static constexpr Binding b{"cc.LabelTTF:create", "lua_veng_LabelTTF_create", Form::StaticOverloaded,
                                false, 3};
@@ -193,7 +188,7 @@ int ttfCreate(lua_State* L) {
     return c.finish();
 }
 
-int ttfCreateWithFontDefinition(lua_State* L) {
+int lua_veng_LabelTTF_createWithFontDefinition(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.LabelTTF:createWithFontDefinition",
                               "lua_veng_LabelTTF_createWithFontDefinition", 2, Form::Static);
@@ -202,68 +197,4 @@ int ttfCreateWithFontDefinition(lua_State* L) {
         return LabelTTF::createWithFontDefinition(s, d);
     });
     return c.finish();
-}
-
-// Declares the class inside "cc" with base "cc.Node", in both type-name maps.
-template <class T>
-void declareLabel(lua_State* L, const char* plainName, const luaL_Reg* methods) {
-    tolua_usertype(L, binding::LuaClass<T>::name);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    binding::define_class<T>(L, plainName, binding::LuaClass<T>::name, "cc.Node", methods);
-    tolua_endmodule(L);
-}
-
-}  // namespace
-
-void lua_veng_deprecated_register_labels(lua_State* L) {
-    static const luaL_Reg bmfontFunctions[] = {
-        {"new", lua_veng_LabelBMFont_constructor},
-        {"setLineBreakWithoutSpace", lua_veng_LabelBMFont_setLineBreakWithoutSpace},
-        {"getBlendFunc", lua_veng_LabelBMFont_getBlendFunc},
-        {"isOpacityModifyRGB", lua_veng_LabelBMFont_isOpacityModifyRGB},
-        {"getLetter", bmfontGetLetter},
-        {"getString", lua_veng_LabelBMFont_getString},
-        {"setBlendFunc", lua_veng_LabelBMFont_setBlendFunc},
-        {"setString", lua_veng_LabelBMFont_setString},
-        {"initWithString", bmfontInitWithString},
-        {"setOpacityModifyRGB", lua_veng_LabelBMFont_setOpacityModifyRGB},
-        {"getFntFile", lua_veng_LabelBMFont_getFntFile},
-        {"setFntFile", bmfontSetFntFile},
-        {"setAlignment", lua_veng_LabelBMFont_setAlignment},
-        {"setWidth", lua_veng_LabelBMFont_setWidth},
-        {"create", bmfontCreate},
-        {nullptr, nullptr}};
-    static const luaL_Reg ttfFunctions[] = {
-        {"new", lua_veng_LabelTTF_constructor},
-        {"enableShadow", ttfEnableShadow},
-        {"setDimensions", lua_veng_LabelTTF_setDimensions},
-        {"getFontSize", lua_veng_LabelTTF_getFontSize},
-        {"getString", lua_veng_LabelTTF_getString},
-        {"setFlippedY", lua_veng_LabelTTF_setFlippedY},
-        {"setFlippedX", lua_veng_LabelTTF_setFlippedX},
-        {"setTextDefinition", lua_veng_LabelTTF_setTextDefinition},
-        {"setFontName", lua_veng_LabelTTF_setFontName},
-        {"getHorizontalAlignment", lua_veng_LabelTTF_getHorizontalAlignment},
-        {"initWithStringAndTextDefinition", ttfInitWithStringAndTextDefinition},
-        {"setString", lua_veng_LabelTTF_setString},
-        {"initWithString", ttfInitWithString},
-        {"setFontFillColor", ttfSetFontFillColor},
-        {"getBlendFunc", lua_veng_LabelTTF_getBlendFunc},
-        {"enableStroke", ttfEnableStroke},
-        {"getDimensions", lua_veng_LabelTTF_getDimensions},
-        {"setVerticalAlignment", lua_veng_LabelTTF_setVerticalAlignment},
-        {"setFontSize", lua_veng_LabelTTF_setFontSize},
-        {"getVerticalAlignment", lua_veng_LabelTTF_getVerticalAlignment},
-        {"getTextDefinition", lua_veng_LabelTTF_getTextDefinition},
-        {"setBlendFunc", lua_veng_LabelTTF_setBlendFunc},
-        {"getFontName", lua_veng_LabelTTF_getFontName},
-        {"setHorizontalAlignment", lua_veng_LabelTTF_setHorizontalAlignment},
-        {"disableShadow", ttfDisableShadow},
-        {"disableStroke", ttfDisableStroke},
-        {"create", ttfCreate},
-        {"createWithFontDefinition", ttfCreateWithFontDefinition},
-        {nullptr, nullptr}};
-    declareLabel<LabelBMFont>(L, "LabelBMFont", bmfontFunctions);
-    declareLabel<LabelTTF>(L, "LabelTTF", ttfFunctions);
 }

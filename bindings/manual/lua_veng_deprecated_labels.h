@@ -1,9 +1,9 @@
-// The former label classes "cc.LabelBMFont" and "cc.LabelTTF", declared by
-// lua_veng_deprecated_register_labels. Their bindings count first and read
-// afterwards, and a value that does not read makes the call do nothing at
-// all (no error); setters return nothing (binding::QuietCall). Their plain
-// getters and setters are the additions rows of the labels' description,
-// which name the templates below with the engine member.
+// The former label classes "cc.LabelBMFont" and "cc.LabelTTF". Their
+// bindings count first and read afterwards, and a value that does not read
+// makes the call do nothing at all (no error); setters return nothing
+// (binding::QuietCall). Their constructors and plain getters and setters are
+// the additions rows of the labels' description, which name the templates
+// below with the engine member.
 #pragma once
 
 #include <new>
@@ -11,9 +11,6 @@
 #include "engine/2d/LabelBMFont.h"
 #include "engine/2d/LabelTTF.h"
 #include "runtime/HandWritten.h"
-
-BINDING_LUA_CLASS(veng::LabelBMFont, "cc.LabelBMFont", true);
-BINDING_LUA_CLASS(veng::LabelTTF, "cc.LabelTTF", true);
 
 namespace deprecated_labels {
 

@@ -91,15 +91,7 @@ template <class Draw>
 int draw_spline(lua_State* L, const Binding& b, Draw draw) {
     veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
     binding::check_count_between(L, b, b.expected, b.expected);
-    Vec2* points = nullptr;
-    int count = 0;
-    if (!read_vec2_array_from_lua(L, 2, &points, &count)) return 0;
-    veng::PointArray* array = veng::PointArray::create(count);
-    if (array) {
-        for (int i = 0; i < count; ++i) array->addControlPoint(points[i]);
-    }
-    delete[] points;
-    if (array) draw(self, array);
+    if (veng::PointArray* array = point_array_from_lua(L, 2)) draw(self, array);
     return 0;
 }
 

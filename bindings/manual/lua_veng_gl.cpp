@@ -7,106 +7,63 @@
 
 #include <tolua++.h>
 
+#include "bindings/auto/gl/functions.h"
 #include "bindings/manual/lua_veng_gl_support.h"
 #include "engine/renderer/GLStateCache.h"
 
 using binding::ToluaArgs;
-using gl_module::fill_from_table;
-using gl_module::length_at;
-using gl_module::Param;
-using gl_module::push_number_table;
-using gl_module::require;
-using gl_module::table_values;
-using gl_module::zeroed;
 
 namespace gl_module {
 
 namespace {
 
-// Bytes a pixel of the format and type takes; 0 when either is unknown.
-std::size_t packed_pixel_bytes(GLenum type) {
-    switch (type) {
-        case GL_UNSIGNED_BYTE_3_3_2:
-        case GL_UNSIGNED_BYTE_2_3_3_REV:
-            return 1;
-        case GL_UNSIGNED_SHORT_5_6_5:
-        case GL_UNSIGNED_SHORT_5_6_5_REV:
-        case GL_UNSIGNED_SHORT_4_4_4_4:
-        case GL_UNSIGNED_SHORT_4_4_4_4_REV:
-        case GL_UNSIGNED_SHORT_5_5_5_1:
-        case GL_UNSIGNED_SHORT_1_5_5_5_REV:
-            return 2;
-        case GL_UNSIGNED_INT_8_8_8_8:
-        case GL_UNSIGNED_INT_8_8_8_8_REV:
-        case GL_UNSIGNED_INT_10_10_10_2:
-        case GL_UNSIGNED_INT_2_10_10_10_REV:
-        case GL_UNSIGNED_INT_24_8:
-        case GL_UNSIGNED_INT_10F_11F_11F_REV:
-        case GL_UNSIGNED_INT_5_9_9_9_REV:
-            return 4;
-        case GL_FLOAT_32_UNSIGNED_INT_24_8_REV:
-            return 8;
-        default:
-            return 0;
-    }
+// A number an OpenGL enum stands for, in a table of such pairs.
+struct EnumValue {
+    GLenum name;
+    std::size_t value;
+};
+
+// The value of `name` in the table; 0 when the table does not hold it.
+template <std::size_t N>
+constexpr std::size_t value_of(const EnumValue (&table)[N], GLenum name) {
+    for (const EnumValue& entry : table)
+        if (entry.name == name) return entry.value;
+    return 0;
 }
 
-std::size_t component_bytes(GLenum type) {
-    switch (type) {
-        case GL_UNSIGNED_BYTE:
-        case GL_BYTE:
-            return 1;
-        case GL_UNSIGNED_SHORT:
-        case GL_SHORT:
-        case GL_HALF_FLOAT:
-            return 2;
-        case GL_UNSIGNED_INT:
-        case GL_INT:
-        case GL_FLOAT:
-            return 4;
-        default:
-            return 0;
-    }
-}
+// Bytes a pixel of a packed type takes, whatever the format.
+constexpr EnumValue kPackedPixelBytes[] = {
+    {GL_UNSIGNED_BYTE_3_3_2, 1},      {GL_UNSIGNED_BYTE_2_3_3_REV, 1},
+    {GL_UNSIGNED_SHORT_5_6_5, 2},     {GL_UNSIGNED_SHORT_5_6_5_REV, 2},
+    {GL_UNSIGNED_SHORT_4_4_4_4, 2},   {GL_UNSIGNED_SHORT_4_4_4_4_REV, 2},
+    {GL_UNSIGNED_SHORT_5_5_5_1, 2},   {GL_UNSIGNED_SHORT_1_5_5_5_REV, 2},
+    {GL_UNSIGNED_INT_8_8_8_8, 4},     {GL_UNSIGNED_INT_8_8_8_8_REV, 4},
+    {GL_UNSIGNED_INT_10_10_10_2, 4},  {GL_UNSIGNED_INT_2_10_10_10_REV, 4},
+    {GL_UNSIGNED_INT_24_8, 4},        {GL_UNSIGNED_INT_10F_11F_11F_REV, 4},
+    {GL_UNSIGNED_INT_5_9_9_9_REV, 4}, {GL_FLOAT_32_UNSIGNED_INT_24_8_REV, 8},
+};
 
-std::size_t components(GLenum format) {
-    switch (format) {
-        case GL_RED:
-        case GL_GREEN:
-        case GL_BLUE:
-        case GL_ALPHA:
-        case GL_LUMINANCE:
-        case GL_RED_INTEGER:
-        case GL_GREEN_INTEGER:
-        case GL_BLUE_INTEGER:
-        case GL_ALPHA_INTEGER:
-        case GL_DEPTH_COMPONENT:
-        case GL_STENCIL_INDEX:
-            return 1;
-        case GL_RG:
-        case GL_RG_INTEGER:
-        case GL_LUMINANCE_ALPHA:
-        case GL_DEPTH_STENCIL:
-            return 2;
-        case GL_RGB:
-        case GL_BGR:
-        case GL_RGB_INTEGER:
-        case GL_BGR_INTEGER:
-            return 3;
-        case GL_RGBA:
-        case GL_BGRA:
-        case GL_RGBA_INTEGER:
-        case GL_BGRA_INTEGER:
-            return 4;
-        default:
-            return 0;
-    }
-}
+// Bytes one component of a type takes.
+constexpr EnumValue kComponentBytes[] = {
+    {GL_UNSIGNED_BYTE, 1}, {GL_BYTE, 1}, {GL_UNSIGNED_SHORT, 2}, {GL_SHORT, 2}, {GL_HALF_FLOAT, 2},
+    {GL_UNSIGNED_INT, 4},  {GL_INT, 4},  {GL_FLOAT, 4},
+};
 
+// Components a pixel of a format has.
+constexpr EnumValue kComponents[] = {
+    {GL_RED, 1},           {GL_GREEN, 1},           {GL_BLUE, 1},          {GL_ALPHA, 1},
+    {GL_LUMINANCE, 1},     {GL_RED_INTEGER, 1},     {GL_GREEN_INTEGER, 1}, {GL_BLUE_INTEGER, 1},
+    {GL_ALPHA_INTEGER, 1}, {GL_DEPTH_COMPONENT, 1}, {GL_STENCIL_INDEX, 1}, {GL_RG, 2},
+    {GL_RG_INTEGER, 2},    {GL_LUMINANCE_ALPHA, 2}, {GL_DEPTH_STENCIL, 2}, {GL_RGB, 3},
+    {GL_BGR, 3},           {GL_RGB_INTEGER, 3},     {GL_BGR_INTEGER, 3},   {GL_RGBA, 4},
+    {GL_BGRA, 4},          {GL_RGBA_INTEGER, 4},    {GL_BGRA_INTEGER, 4},
+};
+
+// Bytes a pixel of the format and type takes; 16 when either is unknown.
 std::size_t pixel_bytes(GLenum format, GLenum type) {
-    if (std::size_t packed = packed_pixel_bytes(type)) return packed;
-    const std::size_t n = components(format);
-    const std::size_t size = component_bytes(type);
+    if (std::size_t packed = value_of(kPackedPixelBytes, type)) return packed;
+    const std::size_t n = value_of(kComponents, format);
+    const std::size_t size = value_of(kComponentBytes, type);
     return n && size ? n * size : 16;
 }
 
@@ -149,7 +106,9 @@ std::vector<std::string> lua_veng_gl_split_extensions(const char* text, size_t l
     return names;
 }
 
-namespace {
+// The functions of the table "gl" (bindings/auto/gl/functions.bind) and
+// what they share.
+namespace gl_module {
 
 // Tests of a wrapper's arguments, named after its OpenGL function.
 ToluaArgs args_of(lua_State* L, const char* glFunction) { return ToluaArgs::module_function(L, glFunction); }
@@ -492,6 +451,15 @@ GLenum uniform_type_at(GLuint program, GLint location) {
     return static_cast<GLenum>(-1);
 }
 
+// The values a uniform of an integer type holds.
+constexpr EnumValue kUniformInts[] = {{GL_INT, 1}, {GL_INT_VEC2, 2}, {GL_INT_VEC3, 3}, {GL_INT_VEC4, 4}};
+
+// The values a uniform of a float type holds.
+constexpr EnumValue kUniformFloats[] = {
+    {GL_FLOAT, 1},      {GL_FLOAT_VEC2, 2}, {GL_FLOAT_VEC3, 3},  {GL_FLOAT_VEC4, 4},
+    {GL_FLOAT_MAT2, 4}, {GL_FLOAT_MAT3, 9}, {GL_FLOAT_MAT4, 16},
+};
+
 [[noreturn]] void raise_unreadable_uniform(lua_State* L) {
     binding::tolua_raise_entry(L, "glGetUniformfv", 2, "[float or integer uniform]");
 }
@@ -502,44 +470,9 @@ int getUniform(lua_State* L) {
     const GLuint program = uint_at(L, 1);
     const GLint location = int_at(L, 2);
     const GLenum type = uniform_type_at(program, location);
-    size_t ints = 0, floats = 0;
-    switch (type) {
-        case GL_INT:
-            ints = 1;
-            break;
-        case GL_INT_VEC2:
-            ints = 2;
-            break;
-        case GL_INT_VEC3:
-            ints = 3;
-            break;
-        case GL_INT_VEC4:
-            ints = 4;
-            break;
-        case GL_FLOAT:
-            floats = 1;
-            break;
-        case GL_FLOAT_VEC2:
-            floats = 2;
-            break;
-        case GL_FLOAT_VEC3:
-            floats = 3;
-            break;
-        case GL_FLOAT_VEC4:
-            floats = 4;
-            break;
-        case GL_FLOAT_MAT2:
-            floats = 4;
-            break;
-        case GL_FLOAT_MAT3:
-            floats = 9;
-            break;
-        case GL_FLOAT_MAT4:
-            floats = 16;
-            break;
-        default:
-            raise_unreadable_uniform(L);
-    }
+    const size_t ints = value_of(kUniformInts, type);
+    const size_t floats = value_of(kUniformFloats, type);
+    if (!ints && !floats) raise_unreadable_uniform(L);
     if (ints) {
         GLint values[4] = {};
         glGetUniformiv(program, location, values);
@@ -684,6 +617,24 @@ int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) 
     return 0;
 }
 
+int uniform1fv(lua_State* L) { return uniform_floats<1, &__glewUniform1fv>(L, "glUniform1fv"); }
+int uniform1iv(lua_State* L) { return uniform_ints<1, &__glewUniform1iv>(L, "glUniform1iv"); }
+int uniform2fv(lua_State* L) { return uniform_floats<2, &__glewUniform2fv>(L, "glUniform2fv"); }
+int uniform2iv(lua_State* L) { return uniform_ints<2, &__glewUniform2iv>(L, "glUniform2iv"); }
+int uniform3fv(lua_State* L) { return uniform_floats<3, &__glewUniform3fv>(L, "glUniform3fv"); }
+int uniform3iv(lua_State* L) { return uniform_ints<3, &__glewUniform3iv>(L, "glUniform3iv"); }
+int uniform4fv(lua_State* L) { return uniform_floats<4, &__glewUniform4fv>(L, "glUniform4fv"); }
+int uniform4iv(lua_State* L) { return uniform_ints<4, &__glewUniform4iv>(L, "glUniform4iv"); }
+int uniformMatrix2fv(lua_State* L) {
+    return uniform_matrix<2, &__glewUniformMatrix2fv>(L, "glUniformMatrix2fv", false);
+}
+int uniformMatrix3fv(lua_State* L) {
+    return uniform_matrix<3, &__glewUniformMatrix3fv>(L, "glUniformMatrix3fv", false);
+}
+int uniformMatrix4fv(lua_State* L) {
+    return uniform_matrix<4, &__glewUniformMatrix4fv>(L, "glUniformMatrix4fv", true);
+}
+
 // vertexAttribNfv (index, length, values): GL reads N values.
 template <size_t N, void (**Attrib)(GLuint, const GLfloat*)>
 int vertex_attrib(lua_State* L, const char* glFunction) {
@@ -695,6 +646,11 @@ int vertex_attrib(lua_State* L, const char* glFunction) {
     (*Attrib)(uint_at(L, 1), values.get());
     return 0;
 }
+
+int vertexAttrib1fv(lua_State* L) { return vertex_attrib<1, &__glewVertexAttrib1fv>(L, "glVertexAttrib1fv"); }
+int vertexAttrib2fv(lua_State* L) { return vertex_attrib<2, &__glewVertexAttrib2fv>(L, "glVertexAttrib2fv"); }
+int vertexAttrib3fv(lua_State* L) { return vertex_attrib<3, &__glewVertexAttrib3fv>(L, "glVertexAttrib3fv"); }
+int vertexAttrib4fv(lua_State* L) { return vertex_attrib<4, &__glewVertexAttrib4fv>(L, "glVertexAttrib4fv"); }
 
 // (index, size, type, normalized, stride, offset): the offset is a byte
 // offset into the bound array buffer. With no array buffer bound the
@@ -718,166 +674,4 @@ int enableVertexAttribs(lua_State* L) {
     veng::GL::enableVertexAttribs(uint_at(L, 1));
     return 0;
 }
-
-}  // namespace
-
-void lua_veng_gl_register(lua_State* L) {
-    static const luaL_Reg functions[] = {
-        {"getSupportedExtensions", getSupportedExtensions},
-        {"bufferData", bufferData},
-        {"bufferSubData", bufferSubData},
-        {"checkFramebufferStatus", checkFramebufferStatus},
-        {"compressedTexImage2D", compressedTexImage2D},
-        {"compressedTexSubImage2D", compressedTexSubImage2D},
-        {"_createProgram", createProgram},
-        {"_createShader", createShader},
-        {"_deleteBuffer", deleteBuffer},
-        {"_deleteFramebuffer", deleteFramebuffer},
-        {"_deleteRenderbuffer", deleteRenderbuffer},
-        {"_deleteTexture", deleteTexture},
-        {"drawElements", drawElements},
-        {"_createBuffer", createBuffer},
-        {"_createFramebuffer", createFramebuffer},
-        {"_createRenderbuffer", createRenderbuffer},
-        {"_createTexture", createTexture},
-        {"_getActiveAttrib", getActiveAttrib},
-        {"_getActiveUniform", getActiveUniform},
-        {"_getAttachedShaders", getAttachedShaders},
-        {"_getAttribLocation", getAttribLocation},
-        {"getError", getError},
-        {"_getProgramInfoLog", getProgramInfoLog},
-        {"_getProgramParameter", getProgramParameter},
-        {"_getShaderInfoLog", getShaderInfoLog},
-        {"_getShaderSource", getShaderSource},
-        {"_getShaderParameter", getShaderParameter},
-        {"getTexParameter", getTexParameter},
-        {"_getUniformLocation", getUniformLocation},
-        {"_getUniform", getUniform},
-        {"isBuffer", isBuffer},
-        {"isEnabled", isEnabled},
-        {"isFramebuffer", isFramebuffer},
-        {"isProgram", isProgram},
-        {"isRenderbuffer", isRenderbuffer},
-        {"isShader", isShader},
-        {"isTexture", isTexture},
-        {"readPixels", readPixels},
-        {"_shaderSource", shaderSource},
-        {"_texImage2D", texImage2D},
-        {"_texSubImage2D", texSubImage2D},
-        {"uniform1fv", [](lua_State* L) { return uniform_floats<1, &__glewUniform1fv>(L, "glUniform1fv"); }},
-        {"uniform1iv", [](lua_State* L) { return uniform_ints<1, &__glewUniform1iv>(L, "glUniform1iv"); }},
-        {"uniform2fv", [](lua_State* L) { return uniform_floats<2, &__glewUniform2fv>(L, "glUniform2fv"); }},
-        {"uniform2iv", [](lua_State* L) { return uniform_ints<2, &__glewUniform2iv>(L, "glUniform2iv"); }},
-        {"uniform3fv", [](lua_State* L) { return uniform_floats<3, &__glewUniform3fv>(L, "glUniform3fv"); }},
-        {"uniform3iv", [](lua_State* L) { return uniform_ints<3, &__glewUniform3iv>(L, "glUniform3iv"); }},
-        {"uniform4fv", [](lua_State* L) { return uniform_floats<4, &__glewUniform4fv>(L, "glUniform4fv"); }},
-        {"uniform4iv", [](lua_State* L) { return uniform_ints<4, &__glewUniform4iv>(L, "glUniform4iv"); }},
-        {"uniformMatrix2fv",
-         [](lua_State* L) {
-             return uniform_matrix<2, &__glewUniformMatrix2fv>(L, "glUniformMatrix2fv", false);
-         }},
-        {"uniformMatrix3fv",
-         [](lua_State* L) {
-             return uniform_matrix<3, &__glewUniformMatrix3fv>(L, "glUniformMatrix3fv", false);
-         }},
-        {"uniformMatrix4fv",
-         [](lua_State* L) {
-             return uniform_matrix<4, &__glewUniformMatrix4fv>(L, "glUniformMatrix4fv", true);
-         }},
-        {"vertexAttrib1fv",
-         [](lua_State* L) { return vertex_attrib<1, &__glewVertexAttrib1fv>(L, "glVertexAttrib1fv"); }},
-        {"vertexAttrib2fv",
-         [](lua_State* L) { return vertex_attrib<2, &__glewVertexAttrib2fv>(L, "glVertexAttrib2fv"); }},
-        {"vertexAttrib3fv",
-         [](lua_State* L) { return vertex_attrib<3, &__glewVertexAttrib3fv>(L, "glVertexAttrib3fv"); }},
-        {"vertexAttrib4fv",
-         [](lua_State* L) { return vertex_attrib<4, &__glewVertexAttrib4fv>(L, "glVertexAttrib4fv"); }},
-        {"vertexAttribPointer", vertexAttribPointer},
-        {"glEnableVertexAttribs", enableVertexAttribs},
-        {nullptr, nullptr},
-    };
-    static const luaL_Reg direct[] = {
-        {"activeTexture", gl_module::direct<glActiveTexture>},
-        {"_attachShader", gl_module::direct<glAttachShader>},
-        {"_bindAttribLocation", gl_module::direct<glBindAttribLocation>},
-        {"_bindBuffer", gl_module::direct<glBindBuffer>},
-        {"_bindFramebuffer", gl_module::direct<glBindFramebuffer>},
-        {"_bindRenderbuffer", gl_module::direct<glBindRenderbuffer>},
-        {"_bindTexture", gl_module::direct<glBindTexture>},
-        {"blendColor", gl_module::direct<glBlendColor>},
-        {"blendEquation", gl_module::direct<glBlendEquation>},
-        {"blendEquationSeparate", gl_module::direct<glBlendEquationSeparate>},
-        {"blendFunc", gl_module::direct<glBlendFunc>},
-        {"blendFuncSeparate", gl_module::direct<glBlendFuncSeparate>},
-        {"clear", gl_module::direct<glClear>},
-        {"clearColor", gl_module::direct<glClearColor>},
-        {"clearDepthf", gl_module::direct<glClearDepthf>},
-        {"clearStencil", gl_module::direct<glClearStencil>},
-        {"colorMask", gl_module::direct<glColorMask>},
-        {"_compileShader", gl_module::direct<glCompileShader>},
-        {"copyTexImage2D", gl_module::direct<glCopyTexImage2D>},
-        {"copyTexSubImage2D", gl_module::direct<glCopyTexSubImage2D>},
-        {"cullFace", gl_module::direct<glCullFace>},
-        {"_deleteProgram", gl_module::direct<glDeleteProgram>},
-        {"_deleteShader", gl_module::direct<glDeleteShader>},
-        {"depthFunc", gl_module::direct<glDepthFunc>},
-        {"depthMask", gl_module::direct<glDepthMask>},
-        {"depthRangef", gl_module::direct<glDepthRangef>},
-        {"detachShader", gl_module::direct<glDetachShader>},
-        {"disable", gl_module::direct<glDisable>},
-        {"disableVertexAttribArray", gl_module::direct<glDisableVertexAttribArray>},
-        {"drawArrays", gl_module::direct<glDrawArrays>},
-        {"enable", gl_module::direct<glEnable>},
-        {"enableVertexAttribArray", gl_module::direct<glEnableVertexAttribArray>},
-        {"finish", gl_module::direct<glFinish>},
-        {"flush", gl_module::direct<glFlush>},
-        {"framebufferRenderbuffer", gl_module::direct<glFramebufferRenderbuffer>},
-        {"framebufferTexture2D", gl_module::direct<glFramebufferTexture2D>},
-        {"frontFace", gl_module::direct<glFrontFace>},
-        {"generateMipmap", gl_module::direct<glGenerateMipmap>},
-        {"hint", gl_module::direct<glHint>},
-        {"lineWidth", gl_module::direct<glLineWidth>},
-        {"_linkProgram", gl_module::direct<glLinkProgram>},
-        {"pixelStorei", gl_module::direct<glPixelStorei>},
-        {"polygonOffset", gl_module::direct<glPolygonOffset>},
-        {"releaseShaderCompiler", gl_module::direct<glReleaseShaderCompiler>},
-        {"renderbufferStorage", gl_module::direct<glRenderbufferStorage>},
-        {"sampleCoverage", gl_module::direct<glSampleCoverage>},
-        {"scissor", gl_module::direct<glScissor>},
-        {"stencilFunc", gl_module::direct<glStencilFunc>},
-        {"stencilFuncSeparate", gl_module::direct<glStencilFuncSeparate>},
-        {"stencilMask", gl_module::direct<glStencilMask>},
-        {"stencilMaskSeparate", gl_module::direct<glStencilMaskSeparate>},
-        {"stencilOp", gl_module::direct<glStencilOp>},
-        {"stencilOpSeparate", gl_module::direct<glStencilOpSeparate>},
-        {"texParameterf", gl_module::direct<glTexParameterf>},
-        {"texParameteri", gl_module::direct<glTexParameteri>},
-        {"uniform1f", gl_module::direct<glUniform1f>},
-        {"uniform1i", gl_module::direct<glUniform1i>},
-        {"uniform2f", gl_module::direct<glUniform2f>},
-        {"uniform2i", gl_module::direct<glUniform2i>},
-        {"uniform3f", gl_module::direct<glUniform3f>},
-        {"uniform3i", gl_module::direct<glUniform3i>},
-        {"uniform4f", gl_module::direct<glUniform4f>},
-        {"uniform4i", gl_module::direct<glUniform4i>},
-        {"_useProgram", gl_module::direct<glUseProgram>},
-        {"_validateProgram", gl_module::direct<glValidateProgram>},
-        {"vertexAttrib1f", gl_module::direct<glVertexAttrib1f>},
-        {"vertexAttrib2f", gl_module::direct<glVertexAttrib2f>},
-        {"vertexAttrib3f", gl_module::direct<glVertexAttrib3f>},
-        {"vertexAttrib4f", gl_module::direct<glVertexAttrib4f>},
-        {"viewport", gl_module::direct<glViewport>},
-    };
-    static_assert(sizeof(functions) / sizeof(functions[0]) - 1 + sizeof(direct) / sizeof(direct[0]) == 128,
-                  "the gl table has 128 names");
-    for (const luaL_Reg* f = functions; f->name; ++f) tolua_function(L, f->name, f->func);
-    // A direct wrapper's OpenGL function is "gl" and its Lua name without
-    // the leading "_", capitalised: "_bindBuffer" calls glBindBuffer.
-    for (const luaL_Reg& f : direct) {
-        const char* name = f.name[0] == '_' ? f.name + 1 : f.name;
-        lua_pushstring(L, f.name);
-        lua_pushfstring(L, "gl%c%s", std::toupper(static_cast<unsigned char>(name[0])), name + 1);
-        lua_pushcclosure(L, f.func, 1);
-        lua_rawset(L, -3);
-    }
-}
+}  // namespace gl_module

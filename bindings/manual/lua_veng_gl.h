@@ -1,17 +1,12 @@
-// The global table "gl": OpenGL for scripts, one Lua function per OpenGL
-// call (plus the engine's vertex-attribute cache), called where the engine's
-// GL context is current.
+// What the functions of the global table "gl" (OpenGL for scripts, described
+// in bindings/auto/gl/functions.bind) share with their tests: the splitting
+// of the extension string.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include <lua.hpp>
-
-// Registers the 128 functions, in their order, into the open tolua++ module
-// "gl".
-void lua_veng_gl_register(lua_State* L);
 
 // The names in an extension string as "getSupportedExtensions" splits it: a
 // blank or a comma ends a name (an empty one too), the end of the text ends

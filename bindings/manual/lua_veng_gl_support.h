@@ -96,7 +96,7 @@ int direct_call(lua_State* L, R (*function)(A...), const char* glFunction) {
 // The Lua function of a direct wrapper: `function` is an OpenGL function or
 // GLEW's pointer to one, read when called (GLEW loads its pointers once a
 // context exists). The OpenGL name its failure texts give is the closure's
-// upvalue (lua_veng_gl_register).
+// upvalue (the Upvalue cell of its row in bindings/auto/gl/functions.bind).
 template <auto& function>
 int direct(lua_State* L) {
     return direct_call(L, function, lua_tostring(L, lua_upvalueindex(1)));

@@ -1,20 +1,19 @@
-// The Lua class "cc.XMLHttpRequest": properties for the request's state and
-// outcome, methods to open, configure, send and abort it and to file the
-// ready-state handler (kind HANDLER_XHR_READY_STATE).
+// The bindings of "cc.XMLHttpRequest", which its description declares:
+// properties for the request's state and outcome, methods to open,
+// configure, send and abort it and to file the ready-state handler (kind
+// HANDLER_XHR_READY_STATE).
 //
 // Every function and accessor tests self first (the frame's self error,
 // named after the bare function), then its argument count (the values after
 // self) with the method's own message. Arguments are read loosely: texts from strings or
 // numbers (anything else reads as ""), flags by truth, numbers by Lua's
 // conversion.
-#include "bindings/manual/lua_veng_network_XMLHttpRequest.h"
-
 #include <cstdint>
 #include <string>
 
 #include <tolua++.h>
 
-#include "bindings/manual/LuaMinXmlHttpRequest.h"
+#include "bindings/auto/network/xmlhttprequest.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"
@@ -25,20 +24,6 @@
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
-
-BINDING_LUA_CLASS(LuaMinXmlHttpRequest, "cc.XMLHttpRequest", true);
-
-namespace binding {
-
-// The object is reference counted: its last release frees it, never a
-// collector (the client or a pending reply may still hold it).
-template <>
-struct LuaOwnership<LuaMinXmlHttpRequest> {
-    static const char* refusal(LuaMinXmlHttpRequest*) { return "freed by its last release"; }
-    static void destroy(lua_State*, LuaMinXmlHttpRequest*) {}
-};
-
-}  // namespace binding
 
 namespace {
 
@@ -102,6 +87,16 @@ int set(lua_State* L, const char* setterName) {
     return 0;
 }
 
+int pushResponseData(lua_State* L, const Request* self) {
+    lua_pushlstring(L, self->responseData().data(), self->dataSize());
+    return 1;
+}
+
+}  // namespace
+
+// The properties' accessors, which the description's variables table names.
+namespace xhr_properties {
+
 int getResponseType(lua_State* L) { return get<&Request::responseType>(L, "getResponseType"); }
 int setResponseType(lua_State* L) { return set<&Request::setResponseType>(L, "setResponseType"); }
 int getWithCredentials(lua_State* L) { return get<&Request::withCredentials>(L, "getWithCredentials"); }
@@ -111,11 +106,6 @@ int setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout")
 int getReadyState(lua_State* L) { return get<&Request::readyState>(L, "getReadyState"); }
 int getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
 int getStatusText(lua_State* L) { return get<&Request::statusText>(L, "getStatusText"); }
-
-int pushResponseData(lua_State* L, const Request* self) {
-    lua_pushlstring(L, self->responseData().data(), self->dataSize());
-    return 1;
-}
 
 int getResponseText(lua_State* L) { return pushResponseData(L, selfOf(L, "getResponseText")); }
 
@@ -139,6 +129,8 @@ int getResponse(lua_State* L) {
     stack->putValueArray(bytes);
     return 1;
 }
+
+}  // namespace xhr_properties
 
 // ---- functions ----
 
@@ -223,42 +215,4 @@ int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
     binding::check_method_of_class_count(L, "unregisterScriptHandler", kClassName, 0);
     ScriptHandlerMgr::of(L).dropHandler(self, veng::HANDLER_XHR_READY_STATE);
     return 0;
-}
-
-}  // namespace
-
-int lua_veng_network_XMLHttpRequest_define_class(lua_State* L) {
-    static const binding::Variable variables[] = {{"responseType", getResponseType, setResponseType},
-                                                  {"withCredentials", getWithCredentials, setWithCredentials},
-                                                  {"timeout", getTimeout, setTimeout},
-                                                  {"readyState", getReadyState, nullptr},
-                                                  {"status", getStatus, nullptr},
-                                                  {"statusText", getStatusText, nullptr},
-                                                  {"responseText", getResponseText, nullptr},
-                                                  {"response", getResponse, nullptr},
-                                                  {nullptr, nullptr, nullptr}};
-    static const luaL_Reg methods[] = {
-        {"new", lua_veng_network_XMLHttpRequest_constructor},
-        {"open", lua_veng_network_XMLHttpRequest_open},
-        {"send", lua_veng_network_XMLHttpRequest_send},
-        {"abort", lua_veng_network_XMLHttpRequest_abort},
-        {"setRequestHeader", lua_veng_network_XMLHttpRequest_setRequestHeader},
-        {"getAllResponseHeaders", lua_veng_network_XMLHttpRequest_getAllResponseHeaders},
-        {"getResponseHeader", lua_veng_network_XMLHttpRequest_getResponseHeader},
-        {"registerScriptHandler", lua_veng_network_XMLHttpRequest_registerScriptHandler},
-        {"unregisterScriptHandler", lua_veng_network_XMLHttpRequest_unregisterScriptHandler},
-        {nullptr, nullptr}};
-    tolua_open(L);
-    tolua_usertype(L, "cc.Ref");  // declared by the core module already; a bare state gets it here
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    // Neither type-name map learns the class: its objects reach Lua only
-    // through "new".
-    binding::declare_class(L, kClassName, "cc.XMLHttpRequest", "cc.Ref", binding::tolua_collector<Request>,
-                           methods, variables);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return 1;
 }

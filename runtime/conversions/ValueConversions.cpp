@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/actions/ParameterActions.h"
 #include "runtime/conversions/LuaSlots.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/StructConversions.h"
@@ -395,4 +396,16 @@ bool read_vec2_array_from_lua(lua_State* L, int lo, veng::Vec2** points, int* co
     *points = array.release();
     *count = static_cast<int>(n);
     return true;
+}
+
+veng::PointArray* point_array_from_lua(lua_State* L, int lo) {
+    veng::Vec2* points = nullptr;
+    int count = 0;
+    if (!read_vec2_array_from_lua(L, lo, &points, &count)) return nullptr;
+    const std::unique_ptr<veng::Vec2[]> owned(points);
+    veng::PointArray* array = veng::PointArray::create(count);
+    if (array) {
+        for (int i = 0; i < count; ++i) array->addControlPoint(points[i]);
+    }
+    return array;
 }

@@ -24,6 +24,10 @@
 #include "engine/base/Value.h"
 #include "engine/math/MathTypes.h"
 
+namespace veng {
+class PointArray;
+}
+
 struct lua_State;
 
 namespace luaconv {
@@ -76,3 +80,7 @@ bool read_vec3_vector_from_lua(lua_State* L, int lo, std::vector<veng::Vec3>* ou
 // table gives false, frees the array and writes neither output.
 bool read_vec2_array_from_lua(lua_State* L, int lo, veng::Vec2** points, int* count,
                               const char* funcName = nullptr);
+// The points of the table at `lo`, read as read_vec2_array_from_lua reads
+// them, in a new autoreleased engine point array (an empty table gives an
+// empty one); null when an item is not a table or the array cannot be made.
+veng::PointArray* point_array_from_lua(lua_State* L, int lo);

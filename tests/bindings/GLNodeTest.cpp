@@ -13,8 +13,8 @@ extern "C" {
 #include "lua.h"
 }
 
+#include "bindings/lua_module_entries.h"
 #include "bindings/manual/GLNode.h"
-#include "bindings/manual/lua_veng_GLNode.h"
 #include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"

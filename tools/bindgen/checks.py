@@ -5,6 +5,7 @@ stops on the first run that finds any.
 """
 
 from cpp_types import TOLUA_ARGUMENTS, tolua_result_pusher
+import function_tables
 
 # The module header that declares the hand-written fields (additions.h).
 ADDITIONS_HEADER = "additions"
@@ -40,8 +41,6 @@ def check_method(cls, method, problems):
     counts = [n for _, n in method.lists()]
     if not counts:
         problems.append("%s: no argument list" % where)
-    if method.hand_written and method.form == "new":
-        problems.append("%s: constructors are always generated" % where)
     if method.binding and not method.hand_written:
         problems.append("%s: only a hand-written row names its binding" % where)
 
@@ -101,9 +100,12 @@ def check_modules(modules, reference_classes):
                     if module.message_style == "tolua":
                         check_tolua_method(cls, method, problems)
                 check_additions(cls, names, module.message_style, problems)
+                # C variables are the engine registration's: each named once.
+                check_table_rows(cls, cls.variables, "variable", "variables", module.message_style, problems)
             for cls in group.declared_by_hand:
                 check_additions(cls, set(), module.message_style, problems)
         check_fields(module, problems)
+        function_tables.check_module(module, problems)
         registered = set(known) | set(module.elsewhere)
         for name in module.order:
             cls = described.get(name)
@@ -124,18 +126,41 @@ def check_modules(modules, reference_classes):
     return problems
 
 
+def check_table_rows(cls, rows, kind, tolua_refusal, message_style, problems):
+    """The rows of an additions or variables table: a tolua-style class has
+    none, and none is listed twice. Returns where each row is, for the
+    row's own checks."""
+    places, names = [], set()
+    for row in rows:
+        separator = ":" if kind == "addition" else "."
+        where = "%s:%d: %s%s%s" % (cls.path, row.line, cls.lua_name, separator, row.lua_name)
+        if message_style == "tolua":
+            problems.append("%s: a tolua-style class has no %s" % (where, tolua_refusal))
+        if row.lua_name in names:
+            problems.append("%s: the %s is listed twice" % (where, kind))
+        names.add(row.lua_name)
+        places.append(where)
+    return places
+
+
 def check_additions(cls, row_names, message_style, problems):
     """An addition has a binding of its own: one that replaces a row of the
-    class table needs a name besides the generated binding's."""
-    added = set()
-    for addition in cls.additions:
-        where = "%s:%d: %s:%s" % (cls.path, addition.line, cls.lua_name, addition.lua_name)
-        if message_style == "tolua":
-            problems.append("%s: a tolua-style class has no additions (mark the row hand-written)" % where)
-        if addition.lua_name in added:
-            problems.append("%s: the addition is listed twice" % where)
-        added.add(addition.lua_name)
-        if addition.lua_name in row_names and addition.binding is None:
+    class table needs a name besides the generated binding's. One that
+    writes a hand-written row of the table is that row's binding: same
+    name, form and count."""
+    places = check_table_rows(cls, cls.additions, "addition", "additions (mark the row hand-written)",
+                              message_style, problems)
+    hand_written = {m.lua_name: m for m in cls.methods if m.hand_written}
+    for addition, where in zip(cls.additions, places):
+        row = hand_written.get(addition.lua_name)
+        if row is not None:
+            if row.binding or addition.binding:
+                problems.append("%s: the addition writes its hand-written row, under the generated name: "
+                                "drop the binding note" % where)
+            if (row.form, row.count) != (addition.form, addition.count):
+                problems.append("%s: the addition writes its hand-written row, whose form and count are "
+                                "%s %d, not %s %d" % (where, row.form, row.count, addition.form, addition.count))
+        elif addition.lua_name in row_names and addition.binding is None:
             problems.append("%s: the addition replaces the generated binding of its table's row: "
                             "name its own in Notes (binding <name>)" % where)
 

@@ -132,10 +132,39 @@ see ADDITIONS_KEYS); the generator writes the tables, a function
 <native prefix><Class>_add_methods per class, the rows and the entry into
 the module registration, and declares them with the functions the fields
 name in the module's additions.h.
+
+A class whose registration gives it C variables (obj.name read and assigned
+through functions) follows its class table with a variables table; the line
+may name the header of the functions' templates (included by the group's
+source only):
+
+    variables bindings/manual/lua_veng_3d_bound_templates.h
+    | Lua name | Getter                                 | Setter                                 |
+    |----------|----------------------------------------|----------------------------------------|
+    | _min     | bounds::vec3_getter<&veng::AABB::_min> | bounds::vec3_setter<&veng::AABB::_min> |
+    | status   | xhr_properties::getStatus              |                                        |
+
+Getter and Setter name lua_CFunctions: a name without template arguments
+(lua_veng_Box_status, xhr_properties::getStatus) is a function written by
+hand, which the group header declares in its namespace; one with template
+arguments is used as written. An empty setter makes the variable
+read-only. The registration declares the variables in their order before
+the methods, as tolua_variable does, so the class's metatables are those of
+a class with C variables.
+
+A row of the class table may be hand-written where the generator writes no
+binding: a constructor ("new") whose body is written by hand, or a row that
+an additions row of the same Lua method writes through its template. The
+registration lists such a row in its place, under the generated name.
+
+A line "functions <table>" opens the rows of a plain function table, one that
+is no class ("gl", "cc.DrawPrimitives"): see function_tables.py.
 """
 
 import os
 import re
+
+import function_tables
 
 
 class DescriptionError(Exception):
@@ -246,6 +275,23 @@ class Addition:
         return "%s<%s, %s(L, b)" % (name, cpp_class, rest)
 
 
+class Variable:
+    """A row of a class's variables table: a C variable of the class table,
+    read through the getter and assigned through the setter (None:
+    read-only)."""
+
+    def __init__(self, lua_name, getter, setter, line):
+        self.lua_name = lua_name
+        self.getter = getter
+        self.setter = setter
+        self.line = line
+
+    def declared_by_hand(self):
+        """The functions written by hand, named without template arguments,
+        which the group header declares."""
+        return [f for f in (self.getter, self.setter) if f and QUALIFIED_RE.match(f)]
+
+
 class Field:
     """A row of a class's fields table: a hand-written lua_CFunction (two for
     a variable) that the module's additions entry sets into the class table."""
@@ -273,6 +319,7 @@ class Class:
         self.methods = []
         self.additions = []
         self.fields = []                # the hand-written fields the additions entry sets
+        self.variables = []             # C variables the registration declares
         self.fields_line = None
         self.hand_written_engine = False
         self.is_ref = True
@@ -480,6 +527,23 @@ def parse_addition(cells, path, number):
 IDENT_RE = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
 
+VARIABLE_FUNCTION_RE = re.compile(r"^[A-Za-z_][\w:]*(<.*>)?(::[A-Za-z_]\w*)?$")
+
+
+def parse_variable(cells, path, number):
+    if len(cells) != 3:
+        raise DescriptionError(path, number, "a variables row has 3 cells, found %d" % len(cells))
+    lua_name, getter, setter = cells
+    if not IDENT_RE.match(lua_name):
+        raise DescriptionError(path, number, "variable name %r is no Lua name" % lua_name)
+    for function in (getter, setter):
+        if function and not VARIABLE_FUNCTION_RE.match(function):
+            raise DescriptionError(path, number, "%r names no C function" % function)
+    if not getter:
+        raise DescriptionError(path, number, "the variable %s has no getter" % lua_name)
+    return Variable(lua_name, getter, setter or None, number)
+
+
 def parse_field(cells, path, number):
     if len(cells) not in (3, 4):
         raise DescriptionError(path, number, "a fields row has 3 or 4 cells, found %d" % len(cells))
@@ -515,6 +579,9 @@ def parse_group(path, module_dir):
             continue
         stripped = line.strip()
         if stripped.startswith("|"):
+            if table == function_tables.OPENING:
+                function_tables.add_row(group, stripped, path, number)
+                continue
             if current is None:
                 raise DescriptionError(path, number, "table row outside a class")
             cells = table_cells(stripped)
@@ -525,6 +592,9 @@ def parse_group(path, module_dir):
                 continue
             if table == "fields":
                 current.fields.append(parse_field(cells, path, number))
+                continue
+            if table == "variables":
+                current.variables.append(parse_variable(cells, path, number))
                 continue
             if len(cells) not in (5, 6):
                 raise DescriptionError(path, number, "a row has 5 or 6 cells, found %d" % len(cells))
@@ -558,13 +628,22 @@ def parse_group(path, module_dir):
                 # of its table that are additions.
                 current = Class(words[2], None, ["engine: hand-written"], path, number)
                 group.declared_by_hand.append(current)
-            elif current is None or table != "methods":
+            elif current is None or table not in ("methods", "variables"):
                 raise DescriptionError(path, number, "an additions table follows its class's table")
             elif len(words) != 2:
                 raise DescriptionError(path, number, "additions names the header of their templates")
             if words[-1] not in group.source_includes:
                 group.source_includes.append(words[-1])
             table = "additions"
+        elif stripped.split()[0] == "variables":
+            words = stripped.split()
+            if current is None or table != "methods" or current not in group.classes:
+                raise DescriptionError(path, number, "a variables table follows its class's table")
+            if len(words) > 2:
+                raise DescriptionError(path, number, "variables names at most the header of their templates")
+            if len(words) == 2 and words[1] not in group.source_includes:
+                group.source_includes.append(words[1])
+            table = "variables"
         elif stripped == "fields":
             if current is None or table == "fields":
                 raise DescriptionError(path, number, "a fields table follows its class's tables")
@@ -580,6 +659,8 @@ def parse_group(path, module_dir):
             current.fields_line = number
             group.fields_elsewhere.append(current)
             table = "fields"
+        elif function_tables.opens_table(stripped):
+            current, table = None, function_tables.open_table(group, stripped, path, number)
         else:
             raise DescriptionError(path, number, "unrecognised line: %s" % stripped)
     return group

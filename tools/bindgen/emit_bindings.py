@@ -6,6 +6,7 @@ in trial order, each calling its engine function.
 """
 
 from cpp_types import TOLUA_ARGUMENTS, qualify, tolua_result_pusher
+import function_tables
 from emit_standins import HEADER_NOTE, forward_declaration, is_nested_class, standins_of
 
 FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static": "binding::Form::Static",
@@ -139,11 +140,25 @@ def emit_binding(module, cls, method):
     return "\n".join(out)
 
 
+def written_by_addition(cls, method):
+    """Whether an additions row of the class writes the binding of this
+    hand-written row (the registration lists it in the row's place)."""
+    return method.hand_written and any(a.lua_name == method.lua_name for a in cls.additions)
+
+
+def emit_variables(cls):
+    """The class's C variables, in the runtime's list form."""
+    rows = ['        {"%s", %s, %s},' % (v.lua_name, v.getter, v.setter or "nullptr") for v in cls.variables]
+    return ["    static const binding::Variable variables[] = {", *rows, "        {nullptr, nullptr, nullptr}};"]
+
+
 def emit_registration(module, cls):
     rows = []
     for method in cls.methods:
         rows.append('        {"%s", %s},' % (method.lua_name, native_name(module, cls, method)))
     rows.append("        {nullptr, nullptr}};")
+    rows += emit_variables(cls) if cls.variables else []
+    variables = ", variables" if cls.variables else ""
     if module.message_style == "tolua":
         if cls.lua_owned:
             declare = '    binding::declare_owned_tolua_class<%s>(L, "%s", methods);' % (cls.cpp_name, cls.base)
@@ -154,16 +169,17 @@ def emit_registration(module, cls):
     names = '"%s", "%s", "%s"' % (cls.plain_name, cls.lua_name, cls.base)
     if cls.ownership_collector or cls.recorded_nowhere:
         if cls.ownership_collector:
-            declare = "binding::declare_class(L, %s, binding::tolua_collector<%s>, methods);" % (names, cls.cpp_name)
+            declare = ("binding::declare_class(L, %s, binding::tolua_collector<%s>, methods%s);"
+                       % (names, cls.cpp_name, variables))
         else:
-            declare = "binding::declare_class_of<%s>(L, %s, methods);" % (cls.cpp_name, names)
+            declare = "binding::declare_class_of<%s>(L, %s, methods%s);" % (cls.cpp_name, names, variables)
         body = ["    " + declare]
         if not cls.recorded_nowhere:
             body.append(class_record(cls))
         body.append("    return 1;")
     else:
         define = "define_rtti_class" if cls.plain_name_unrecorded else "define_class"
-        body = ["    return binding::%s<%s>(L, %s, methods);" % (define, cls.cpp_name, names)]
+        body = ["    return binding::%s<%s>(L, %s, methods%s);" % (define, cls.cpp_name, names, variables)]
     return "\n".join(["int %s(lua_State* L)" % define_class_name(module, cls), "{",
                       "    static const luaL_Reg methods[] = {", *rows, *body, "}"])
 
@@ -194,14 +210,30 @@ def emit_group_header(module, group, traits, source, standin_header=None):
     for cls in group.classes:
         out.append("int %s(lua_State* L);" % define_class_name(module, cls))
         for method in cls.methods:
+            if written_by_addition(cls, method):
+                continue
             note = "  // hand-written" if method.hand_written else ""
             out.append("int %s(lua_State* L);%s" % (native_name(module, cls, method), note))
         for addition in cls.additions:
             out.append("int %s(lua_State* L);  // added by hand" % addition_name(module, cls, addition))
+        for variable in cls.variables:
+            out += [hand_written_declaration(f, "variable %s" % variable.lua_name)
+                    for f in variable.declared_by_hand()]
     for cls in group.declared_by_hand:
         for addition in cls.additions:
             out.append("int %s(lua_State* L);  // declared by hand" % addition_name(module, cls, addition))
+    out += function_tables.declarations(module, group)
     return "\n".join(out) + "\n"
+
+
+def hand_written_declaration(function, note):
+    """Declares a lua_CFunction written by hand, in its namespace if its
+    name has one."""
+    namespace, _, name = function.rpartition("::")
+    declaration = "int %s(lua_State* L);" % name
+    if namespace:
+        declaration = "namespace %s { %s }" % (namespace, declaration)
+    return "%s  // %s" % (declaration, note)
 
 
 def emit_group_source(module, group, header_include, source):
@@ -224,6 +256,7 @@ def emit_group_source(module, group, header_include, source):
         for addition in cls.additions:
             out.append(emit_addition(module, cls, addition))
             out.append("")
+    out += function_tables.definitions(module, group)
     return "\n".join(out)
 
 
@@ -259,6 +292,7 @@ def emit_module_source(module, described, group_headers, source, additions_heade
         cls = described.get(name)
         if cls is not None:
             out.append("    %s(L);" % define_class_name(module, cls))
+    out += function_tables.registrations(module)
     out += ["    tolua_endmodule(L);", "    lua_pop(L, 1);", "    return 1;", "}", ""]
     if module.additions_entry:
         out += emit_additions(module)

@@ -67,11 +67,13 @@ class ChecksTest(TreeTest):
                 ("| new | new | () | Base* | 0 |", 'a constructor\'s result is "new"'),
                 ("| make | new | () | new | 0 |", 'form new belongs to the Lua method "new"'),
                 ("| new | new | create() | new | 0 |", "constructor lists carry no engine function name"),
-                ("| get | method | () | new | 0 |", "only form new returns the new object"),
-                ("| new | new | () | new | 0 | hand-written |", "constructors are always generated")]:
+                ("| get | method | () | new | 0 |", "only form new returns the new object")]:
             with self.subTest(row=row):
                 found = self.problems("class cc.Base\n%s\n" % row, module)
                 self.assertTrue(any(message in p for p in found), found)
+        # A constructor written by hand passes the same checks.
+        self.assertEqual(self.problems("class cc.Base\n| new | new | (int); () | new | 0 | hand-written |\n",
+                                       module), [])
 
     def test_base_before_class_in_the_registration_order(self):
         module = "module cc\nregistration r\norder 2: cc.Derived, cc.Base\n"
