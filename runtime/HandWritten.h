@@ -74,7 +74,8 @@ inline int read_then_call(lua_State* L, const Binding& b, int results, Body&& bo
 }
 
 // The counts of arguments after argument 1 that a method takes where they
-// are no one range: some counts ({1, 3}), or a least count and any more.
+// are no one range: some counts ({1, 3}, each below 32), or a least count
+// and any more.
 class ArgumentCounts {
 public:
     constexpr ArgumentCounts(std::initializer_list<int> counts) {
@@ -95,44 +96,45 @@ private:
     int _least = -1;       // not negative: this many or more
 };
 
-// Each returns the count after argument 1, once it is one of `counts`, and
-// otherwise raises the binding's wrong-count message, or one of the older
-// classes' messages naming `expected`.
-inline int check_count_in(lua_State* L, const Binding& b, ArgumentCounts counts) {
+// The count after argument 1, once `counts` allow it; `raise(argc)`, which
+// does not return, otherwise.
+template <class Raise>
+inline int allowed_count(lua_State* L, ArgumentCounts counts, Raise&& raise) {
     const int argc = argument_count(L);
-    if (!counts.allow(argc)) raise_wrong_count(L, b, argc);
-    return argc;
-}
-inline int check_method_of_class_count(lua_State* L, const char* method, const char* className,
-                                       ArgumentCounts counts, int expected) {
-    const int argc = argument_count(L);
-    if (!counts.allow(argc)) raise_method_of_class_count(L, method, className, argc, expected);
-    return argc;
-}
-inline int check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
-                                           ArgumentCounts counts, int expected) {
-    const int argc = argument_count(L);
-    if (!counts.allow(argc)) raise_method_of_class_has_count(L, method, classText, argc, expected);
-    return argc;
-}
-inline int check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
-                                         ArgumentCounts counts, int expected) {
-    const int argc = argument_count(L);
-    if (!counts.allow(argc)) raise_function_of_class_count(L, luaName, className, argc, expected);
+    if (!counts.allow(argc)) raise(argc);
     return argc;
 }
 
-// The count tests of the older hand-written classes' messages (Messages.h):
-// each raises its message unless exactly `expected` arguments follow self.
+// Each returns the count after argument 1, once it is one of `counts`, and
+// otherwise raises the binding's wrong-count message, or one of the older
+// classes' messages (Messages.h) naming `expected`.
+inline int check_count_in(lua_State* L, const Binding& b, ArgumentCounts counts) {
+    return allowed_count(L, counts, [&](int argc) { raise_wrong_count(L, b, argc); });
+}
+inline int check_method_of_class_count(lua_State* L, const char* method, const char* className,
+                                       ArgumentCounts counts, int expected) {
+    return allowed_count(
+        L, counts, [&](int argc) { raise_method_of_class_count(L, method, className, argc, expected); });
+}
+inline int check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
+                                           ArgumentCounts counts, int expected) {
+    return allowed_count(
+        L, counts, [&](int argc) { raise_method_of_class_has_count(L, method, classText, argc, expected); });
+}
+inline int check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
+                                         ArgumentCounts counts, int expected) {
+    return allowed_count(
+        L, counts, [&](int argc) { raise_function_of_class_count(L, luaName, className, argc, expected); });
+}
+
+// The same, unless exactly `expected` arguments follow self.
 inline void check_method_of_class_count(lua_State* L, const char* method, const char* className,
                                         int expected) {
-    const int argc = argument_count(L);
-    if (argc != expected) raise_method_of_class_count(L, method, className, argc, expected);
+    check_method_of_class_count(L, method, className, {expected}, expected);
 }
 inline void check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
                                             int expected) {
-    const int argc = argument_count(L);
-    if (argc != expected) raise_method_of_class_has_count(L, method, classText, argc, expected);
+    check_method_of_class_has_count(L, method, classText, {expected}, expected);
 }
 // The same, with the method and its class (without its module) taken from
 // the description's Lua name: "ccui.CheckBox:addEventListener".
@@ -148,8 +150,7 @@ inline void check_method_of_class_has_count(lua_State* L, const Binding& b) {
 }
 inline void check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
                                           int expected) {
-    const int argc = argument_count(L);
-    if (argc != expected) raise_function_of_class_count(L, luaName, className, argc, expected);
+    check_function_of_class_count(L, luaName, className, {expected}, expected);
 }
 
 // The object in argument 1, once it is a live object of T's class and
