@@ -1,6 +1,7 @@
 #include "runtime/BindingFrame.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -37,9 +38,15 @@ void raise_wrong_count(lua_State* L, const Binding& b, int argc) {
     raise_count_message(L, wrong_count_entry(b.form), b.luaName, argc, b.expected);
 }
 
-void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
-    // "ccui.CheckBox:addEventListener" names the method "addEventListener"
-    // of the class "CheckBox". Plain buffers, as the raise does not return.
+namespace {
+
+// "ccui.CheckBox:addEventListener" names the method "addEventListener" of
+// the class "CheckBox": `raise` gets both. Plain buffers, as the raise does
+// not return.
+using NamedCountRaise = void (*)(lua_State*, const char* method, const char* className, int argc,
+                                 int expected);
+
+[[noreturn]] void raise_named_by_lua_name(lua_State* L, const Binding& b, int argc, NamedCountRaise raise) {
     const char* colon = std::strchr(b.luaName, ':');
     const char* method = colon ? colon + 1 : b.luaName;
     const char* classStart = b.luaName;
@@ -50,7 +57,19 @@ void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
         colon ? std::min<std::size_t>(colon - classStart, sizeof classText - 1) : 0;
     std::memcpy(classText, classStart, classLength);
     classText[classLength] = '\0';
-    raise_method_of_class_has_count(L, method, classText, argc, b.expected);
+    raise(L, method, classText, argc, b.expected);
+    // Not reached: each raise is a Lua error.
+    std::abort();
+}
+
+}  // namespace
+
+void raise_method_of_class_count(lua_State* L, const Binding& b, int argc) {
+    raise_named_by_lua_name(L, b, argc, raise_method_of_class_count);
+}
+
+void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
+    raise_named_by_lua_name(L, b, argc, raise_method_of_class_has_count);
 }
 
 void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_invalid_arguments_of(L, b.nativeName); }

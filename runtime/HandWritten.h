@@ -7,6 +7,8 @@
 // Lua function argument that the binding keeps.
 #pragma once
 
+#include <initializer_list>
+
 #include "runtime/BindingFrame.h"
 #include "runtime/LuaHandler.h"
 
@@ -50,29 +52,116 @@ inline void check_count_at_least(lua_State* L, const Binding& b) {
     check_count_between(L, b, b.expected, argument_count(L));
 }
 
-// The count tests of the older hand-written classes' messages (Messages.h):
-// each raises its message unless exactly `expected` arguments follow self.
+// The object in argument 1, once it is a live object of T's class and
+// `b.expected` to `most` arguments follow it (the opening of most methods
+// that read their arguments loosely).
+template <class T>
+inline T* checked_self_and_count(lua_State* L, const Binding& b, int most = -1) {
+    T* self = checked_self<T>(L, b);
+    check_count(L, b, most);
+    return self;
+}
+
+// The body of a hand-written binding that reads its arguments itself:
+// `body` reads them and, when they all read, calls the engine and pushes its
+// results; it answers whether they read. Invalid arguments are raised once it
+// has returned, so none of its values is alive while Lua unwinds. Returns
+// `results`, the count of values the body pushed.
+template <class Body>
+inline int read_then_call(lua_State* L, const Binding& b, int results, Body&& body) {
+    if (!body()) raise_invalid_arguments(L, b);
+    return results;
+}
+
+// The counts of arguments after argument 1 that a method takes where they
+// are no one range: some counts ({1, 3}, each below 32), or a least count
+// and any more.
+class ArgumentCounts {
+public:
+    constexpr ArgumentCounts(std::initializer_list<int> counts) {
+        for (int count : counts) _listed |= 1u << count;
+    }
+    static constexpr ArgumentCounts at_least(int least) {
+        ArgumentCounts counts{};
+        counts._least = least;
+        return counts;
+    }
+    constexpr bool allow(int argc) const {
+        if (_least >= 0) return argc >= _least;
+        return argc >= 0 && argc < 32 && ((_listed >> argc) & 1u) != 0;
+    }
+
+private:
+    unsigned _listed = 0;  // bit n: n arguments
+    int _least = -1;       // not negative: this many or more
+};
+
+// The count after argument 1, once `counts` allow it; `raise(argc)`, which
+// does not return, otherwise.
+template <class Raise>
+inline int allowed_count(lua_State* L, ArgumentCounts counts, Raise&& raise) {
+    const int argc = argument_count(L);
+    if (!counts.allow(argc)) raise(argc);
+    return argc;
+}
+
+// Each returns the count after argument 1, once it is one of `counts`, and
+// otherwise raises the binding's wrong-count message, or one of the older
+// classes' messages (Messages.h) naming `expected`.
+inline int check_count_in(lua_State* L, const Binding& b, ArgumentCounts counts) {
+    return allowed_count(L, counts, [&](int argc) { raise_wrong_count(L, b, argc); });
+}
+inline int check_method_of_class_count(lua_State* L, const char* method, const char* className,
+                                       ArgumentCounts counts, int expected) {
+    return allowed_count(
+        L, counts, [&](int argc) { raise_method_of_class_count(L, method, className, argc, expected); });
+}
+inline int check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
+                                           ArgumentCounts counts, int expected) {
+    return allowed_count(
+        L, counts, [&](int argc) { raise_method_of_class_has_count(L, method, classText, argc, expected); });
+}
+inline int check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
+                                         ArgumentCounts counts, int expected) {
+    return allowed_count(
+        L, counts, [&](int argc) { raise_function_of_class_count(L, luaName, className, argc, expected); });
+}
+
+// The same, unless exactly `expected` arguments follow self.
 inline void check_method_of_class_count(lua_State* L, const char* method, const char* className,
                                         int expected) {
-    const int argc = argument_count(L);
-    if (argc != expected) raise_method_of_class_count(L, method, className, argc, expected);
+    check_method_of_class_count(L, method, className, {expected}, expected);
 }
 inline void check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
                                             int expected) {
-    const int argc = argument_count(L);
-    if (argc != expected) raise_method_of_class_has_count(L, method, classText, argc, expected);
+    check_method_of_class_has_count(L, method, classText, {expected}, expected);
 }
 // The same, with the method and its class (without its module) taken from
 // the description's Lua name: "ccui.CheckBox:addEventListener".
+[[noreturn]] void raise_method_of_class_count(lua_State* L, const Binding& b, int argc);
 [[noreturn]] void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc);
+inline void check_method_of_class_count(lua_State* L, const Binding& b) {
+    const int argc = argument_count(L);
+    if (argc != b.expected) raise_method_of_class_count(L, b, argc);
+}
 inline void check_method_of_class_has_count(lua_State* L, const Binding& b) {
     const int argc = argument_count(L);
     if (argc != b.expected) raise_method_of_class_has_count(L, b, argc);
 }
 inline void check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
                                           int expected) {
-    const int argc = argument_count(L);
-    if (argc != expected) raise_function_of_class_count(L, luaName, className, argc, expected);
+    check_function_of_class_count(L, luaName, className, {expected}, expected);
+}
+
+// The object in argument 1, once it is a live object of T's class and
+// `b.expected` arguments follow it; the count message is the older classes'
+// "<luaName> function of <classText> has wrong number of arguments ...",
+// the class text as the message shows it ("Control", or "Control ").
+template <class T>
+inline T* checked_self_of_class_count(lua_State* L, const Binding& b, const char* classText) {
+    T* self = checked_self<T>(L, b);
+    check_function_of_class_count(L, b.luaName, classText, b.expected);
+    return self;
 }
 
 // The parameter list of an engine function, member or not, as one of the
@@ -81,6 +170,9 @@ template <class F>
 struct EngineParameters;
 template <class R, class... P>
 struct EngineParameters<R (*)(P...)> {
+    template <std::size_t I>
+    using Parameter = std::tuple_element_t<I, std::tuple<P...>>;
+
     template <class CallRules, class EngineCall>
     static bool list(CallRules& c, EngineCall&& engineCall) {
         return c.template list<P...>(engineCall);

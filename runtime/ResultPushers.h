@@ -138,6 +138,7 @@ inline void push_result(lua_State* L, const NilWhenUntyped& v) {
 
 inline void push_result(lua_State* L, const std::vector<std::string>& v) { push_string_vector_to_lua(L, v); }
 inline void push_result(lua_State* L, const std::vector<float>& v) { push_float_vector_to_lua(L, v); }
+inline void push_result(lua_State* L, const std::vector<veng::Vec3>& v) { push_vec3_vector_to_lua(L, v); }
 
 template <class T>
 inline void push_result(lua_State* L, const veng::Map<std::string, T*>& items) {

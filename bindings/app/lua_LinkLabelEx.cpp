@@ -3,13 +3,7 @@
 #include "bindings/app/lua_LinkLabelEx.h"
 
 #include "bindings/app/LinkLabelEx/LinkLabelEx.h"
-#include "bindings/app/lua_widget_support.h"
-
-
-int lua_LinkLabelEx_LabelContain_addClickEvent(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", addClickEvent, 1);
-    return widget_binding::add_click_handler<LabelContain, &LabelContain::addClickEvent>(L, b);
-}
+#include "runtime/HandWritten.h"
 
 // Names itself after the Lua method, and answers the container's own size
 // rather than the node's.

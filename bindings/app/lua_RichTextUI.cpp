@@ -4,14 +4,8 @@
 #include "bindings/app/lua_RichTextUI.h"
 
 #include "bindings/app/RichTextUI/RichTextUI.h"
-#include "bindings/app/lua_widget_support.h"
+#include "runtime/HandWritten.h"
 #include "widgets/LinkHandler.h"
-
-
-int lua_RichTextUI_RichItemText_addEvent(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", addEvent, 1);
-    return widget_binding::add_click_handler<RichItemText, &RichItemText::addEvent>(L, b);
-}
 
 int lua_RichTextUI_RichItemText_callItemClick(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", callItemClick, 0);

@@ -11,11 +11,22 @@ namespace {
 
 using binding::ToluaArgs;
 
-// The manager a method is called on, tested as its other arguments are; its
-// self error names the method's C function, as scripts have always been told.
-ToluaArgs managerCall(lua_State* L, const char* function, const char* cFunction) {
-    return ToluaArgs::method<ScriptHandlerMgr>(L, function).self_named("scriptHanlderMgr", cFunction);
+// The manager a method on an object's handlers is called on, tested as its
+// other arguments are, and that object (argument 2, which every such method
+// takes first); the self error names the method's C function, as scripts have
+// always been told.
+ToluaArgs handlersCall(lua_State* L, const char* function, const char* cFunction) {
+    return ToluaArgs::method<ScriptHandlerMgr>(L, function)
+        .self_named("scriptHanlderMgr", cFunction)
+        .object("cc.Ref");
 }
+
+// The object whose handlers a method files or drops (argument 2); null for
+// nil or an object already gone.
+veng::Ref* objectOf(lua_State* L) { return static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr)); }
+
+// The handler kind at `index`, truncated toward zero.
+int kindAt(lua_State* L, int index) { return luaconv::to_int32(tolua_tonumber(L, index, 0)); }
 
 }  // namespace
 
@@ -27,35 +38,29 @@ int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
 
 int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
     auto* manager =
-        managerCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
-            .object("cc.Ref")
+        handlersCall(L, "registerScriptHandler", "tolua_Veng_ScriptHandlerMgr_registerScriptHandler00")
             .function()
             .number()
             .self<ScriptHandlerMgr>();
-    auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
-    const int kind = luaconv::to_int32(tolua_tonumber(L, 4, 0));
     // No object (nil, or one already gone): storing the function would only
     // leave an id nobody releases.
-    if (object) manager->setHandler(object, LuaHandler::store(L, 3), kind);
+    if (veng::Ref* object = objectOf(L)) manager->setHandler(object, LuaHandler::store(L, 3), kindAt(L, 4));
     return 1;
 }
 
 int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
     auto* manager =
-        managerCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
-            .object("cc.Ref")
+        handlersCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
             .number()
             .self<ScriptHandlerMgr>();
-    auto* object = static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr));
-    manager->dropHandler(object, luaconv::to_int32(tolua_tonumber(L, 3, 0)));
+    manager->dropHandler(objectOf(L), kindAt(L, 3));
     return 1;
 }
 
 int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
     auto* manager =
-        managerCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
-            .object("cc.Ref")
+        handlersCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
             .self<ScriptHandlerMgr>();
-    manager->dropAllHandlers(tolua_tousertype(L, 2, nullptr));
+    manager->dropAllHandlers(objectOf(L));
     return 1;
 }

@@ -6,13 +6,11 @@
 #include <utility>
 
 #include "bindings/auto/3d/additions.h"
-#include "bindings/auto/3d/bundle.h"
 #include "bindings/auto/3d/sprite3d.h"
 #include "bindings/auto/3d/terrain_skybox.h"
 #include "bindings/manual/lua_veng_3d_TerrainData.h"
 #include "bindings/auto/3d/bounds.h"
 #include "engine/3d/BoundingVolumes.h"
-#include "engine/3d/Bundle3D.h"
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
 #include "runtime/HandWritten.h"
@@ -54,8 +52,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
 // and it is cut loose when the sprite goes.
 int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:getAABB", "lua_veng_3d_Sprite3D_getAABB", Form::Method, true, 0};
-    auto* self = binding::checked_self<veng::Sprite3D>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Sprite3D>(L, b);
     binding::push_result(L, &self->getAABB());
     return 1;
 }
@@ -149,22 +146,6 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
             break;
     }
     binding::raise_wrong_count(L, b, argc);
-}
-
-// ---- cc.Bundle3D
-
-int lua_veng_3d_Bundle3D_getTrianglesList(lua_State* L) {
-    static constexpr Binding b{"cc.Bundle3D:getTrianglesList", "lua_veng_3d_Bundle3D_getTrianglesList",
-                               Form::Static, true, 1};
-    binding::check_count(L, b);
-    bool read = false;
-    {
-        std::string path;
-        read = read_string_from_lua(L, 2, &path);
-        if (read) push_vec3_vector_to_lua(L, veng::Bundle3D::getTrianglesList(path));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
 }
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {

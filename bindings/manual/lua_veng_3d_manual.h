@@ -1,7 +1,8 @@
 // The hand-written additions of the 3D module: Sprite3D's two-number
-// setBlendFunc, getAABB and createAsync, Terrain's create and getHeight,
-// and Bundle3D's getTrianglesList. The module's generated additions entry
-// (lua_veng_3d_add_manual, bindings/auto/3d/additions.h) sets them.
+// setBlendFunc, getAABB and createAsync, and Terrain's create and
+// getHeight. The module's generated additions entry (lua_veng_3d_add_manual,
+// bindings/auto/3d/additions.h) sets them, and Bundle3D's generated
+// getTrianglesList.
 #pragma once
 
 #include <memory>

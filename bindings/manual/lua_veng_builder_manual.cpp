@@ -69,9 +69,7 @@ int lua_veng_builder_CCBProxy_createCCBReader(lua_State* L) {
 }
 
 int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 3)
-        binding::raise_function_of_class_count(L, kReadCCBFromFile.luaName, kProxyReaderText, argc, 2);
+    binding::check_function_of_class_count(L, kReadCCBFromFile.luaName, kProxyReaderText, {2, 3}, 2);
     // The proxy becomes the graph's owner, so it must be a live one.
     CCBProxy* self = binding::checked_self<CCBProxy>(L, kReadCCBFromFile);
     const char* fileName = tolua_tostring(L, 2, nullptr);

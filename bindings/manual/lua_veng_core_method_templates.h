@@ -13,6 +13,8 @@
 #include "engine/base/Ref.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 
@@ -24,8 +26,7 @@ namespace core_methods {
 // 0: the earlier handler goes, none comes. No result.
 template <class T, int kind>
 int register_handler(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
+    T* self = binding::checked_self_and_count<T>(L, b);
     ScriptHandlerMgr::of(L).setHandler(static_cast<veng::Ref*>(self), LuaHandler::store(L, 2), kind);
     return 0;
 }
@@ -40,8 +41,7 @@ void nothing_to_release(T*) {}
 // a function's address in a constant expression.)
 template <class T, int kind, void (*release)(T*) = nothing_to_release<T>>
 int unregister_handler(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
+    T* self = binding::checked_self_and_count<T>(L, b);
     release(self);
     ScriptHandlerMgr::of(L).dropHandler(static_cast<veng::Ref*>(self), kind);
     return 0;
@@ -51,8 +51,7 @@ int unregister_handler(lua_State* L, const binding::Binding& b) {
 // (the engine keeps it; its module may not register the class), or nil.
 template <class T, auto getter>
 int plain_object_getter(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
+    T* self = binding::checked_self_and_count<T>(L, b);
     auto* object = (self->*getter)();
     using Object = std::remove_cv_t<std::remove_pointer_t<decltype(object)>>;
     if (object)
@@ -65,9 +64,31 @@ int plain_object_getter(lua_State* L, const binding::Binding& b) {
 // obj:m() of a device this platform never is: false.
 template <class T>
 int answers_false(lua_State* L, const binding::Binding& b) {
-    binding::checked_self<T>(L, b);
-    binding::check_count(L, b);
+    binding::checked_self_and_count<T>(L, b);
     lua_pushboolean(L, 0);
+    return 1;
+}
+
+// obj:m(value) of a setter whose value (a size or a point) is a table or
+// two numbers (the second read only when the first did). A value that does
+// not read ends the call with no result; otherwise self comes back.
+template <class T, auto setter>
+int set_pair_or_table(lua_State* L, const binding::Binding& b) {
+    using Value = std::decay_t<typename binding::EngineParameters<decltype(setter)>::template Parameter<0>>;
+    T* self = binding::checked_self_and_count<T>(L, b, 2);
+    Value value;
+    if (binding::argument_count(L) == 1) {
+        binding::Arg<Value> table;
+        if (!table.read(L, 2, b.luaName)) return 0;
+        value = table.get();
+    } else {
+        double first = 0, second = 0;
+        if (!read_number_from_lua(L, 2, &first, b.luaName) || !read_number_from_lua(L, 3, &second, b.luaName))
+            return 0;
+        value = Value(luaconv::to_float(first), luaconv::to_float(second));
+    }
+    (self->*setter)(value);
+    lua_settop(L, 1);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -47,68 +48,35 @@ using binding::Form;
 
 float floatAt(lua_State* L, int index) { return luaconv::to_float(lua_tonumber(L, index)); }
 
+// Pushes each value as a number: the method's results.
+int pushNumbers(lua_State* L, std::initializer_list<double> values) {
+    for (double value : values) lua_pushnumber(L, value);
+    return static_cast<int>(values.size());
+}
+
 // Leaves only self (or the class table), the one result of a setter.
 int selfResult(lua_State* L) {
     lua_settop(L, 1);
     return 1;
 }
 
-// Two forms of one value: a table, or two numbers (the second read only
-// when the first did).
-template <class Value, class Setter>
-int setPairOrTable(lua_State* L, const Binding& b, bool (*readTable)(lua_State*, int, Value*, const char*),
-                   Setter&& set) {
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b, 2);
-    Value value;
-    if (binding::argument_count(L) == 1) {
-        if (!readTable(L, 2, &value, b.luaName)) return 0;
-    } else {
-        double first = 0, second = 0;
-        if (!read_number_from_lua(L, 2, &first, b.luaName) || !read_number_from_lua(L, 3, &second, b.luaName))
-            return 0;
-        value = Value(luaconv::to_float(first), luaconv::to_float(second));
-    }
-    set(self, value);
-    return selfResult(L);
-}
-
 }  // namespace
 
 // node:getPosition() -> x, y; arguments, if given, change nothing.
 int lua_veng_Node_getPosition(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:getPosition", "lua_veng_Node_getPosition", 0, Form::HandWritten);
+    BINDING_DESCRIPTION("cc.Node", "lua_veng_Node_", getPosition, Form::HandWritten, 0);
     auto* self = binding::checked_self<veng::Node>(L, b);
     if (binding::argument_count(L) > 2)
         binding::raise_function_in_node_count(L, b.luaName, binding::argument_count(L), 0);
     float x = floatAt(L, 2), y = floatAt(L, 3);
     self->getPosition(&x, &y);
-    lua_pushnumber(L, x);
-    lua_pushnumber(L, y);
-    return 2;
-}
-
-int lua_veng_Node_setContentSize(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setContentSize", "lua_veng_Node_setContentSize", 1, Form::Method);
-    return setPairOrTable<veng::Size>(L, b, read_size_from_lua,
-                                      [](veng::Node* n, const veng::Size& s) { n->setContentSize(s); });
-}
-
-int lua_veng_Node_setAnchorPoint(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setAnchorPoint", "lua_veng_Node_setAnchorPoint", 1, Form::Method);
-    return setPairOrTable<veng::Vec2>(L, b, read_vec2_from_lua,
-                                      [](veng::Node* n, const veng::Vec2& p) { n->setAnchorPoint(p); });
+    return pushNumbers(L, {x, y});
 }
 
 // The affine form is tried first, so a table with both reads as affine.
 int lua_veng_Node_setAdditionalTransform(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Node:setAdditionalTransform", "lua_veng_Node_setAdditionalTransform", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
+    BINDING_METHOD_DESCRIPTION("cc.Node", "lua_veng_Node_", setAdditionalTransform, 1);
+    auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     bool set = false;
     {
         veng::AffineTransform affine;
@@ -126,28 +94,12 @@ int lua_veng_Node_setAdditionalTransform(lua_State* L) {
 }
 
 int lua_veng_Node_setRotationQuat(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Node:setRotationQuat", "lua_veng_Node_setRotationQuat", 1, Form::Method);
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
+    BINDING_METHOD_DESCRIPTION("cc.Node", "lua_veng_Node_", setRotationQuat, 1);
+    auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     veng::Quaternion quat;
     if (!read_quaternion_from_lua(L, 2, &quat, b.luaName)) binding::raise_wrong_count(L, b, 1);
     self->setRotationQuat(quat);
     return selfResult(L);
-}
-
-// The polygon methods take the polygon by reference: nil is refused like
-// another class.
-int lua_veng_Sprite_initWithPolygon(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.Sprite:initWithPolygon",
-                                                       "lua_veng_Sprite_initWithPolygon", 1, Form::Method);
-    return binding::engine_method<veng::Sprite, &veng::Sprite::initWithPolygon>(L, b);
-}
-
-int lua_veng_Sprite_setPolygonInfo(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Sprite:setPolygonInfo", "lua_veng_Sprite_setPolygonInfo", 1, Form::Method);
-    return binding::engine_method<veng::Sprite, &veng::Sprite::setPolygonInfo>(L, b);
 }
 
 namespace {
@@ -183,8 +135,7 @@ int lua_veng_Menu_alignItemsInColumns(lua_State* L) {
 
 // The whole file, zero bytes included; nil when it cannot be read.
 int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.FileUtils:getStringFromFile", "lua_veng_FileUtils_getStringFromFile", 1, Form::HandWritten);
+    BINDING_DESCRIPTION("cc.FileUtils", "lua_veng_FileUtils_", getStringFromFile, Form::HandWritten, 1);
     auto* self = binding::checked_self<veng::FileUtils>(L, b);
     bool read = false;
     {
@@ -208,16 +159,14 @@ int lua_veng_FileUtils_getStringFromFile_whole(lua_State* L) {
 
 // A plain object that is never collected: the singleton outlives Lua.
 int lua_veng_UserDefault_getInstance(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.UserDefault:getInstance", "lua_veng_UserDefault_getInstance", 0, Form::HandWritten);
+    BINDING_DESCRIPTION("cc.UserDefault", "lua_veng_UserDefault_", getInstance, Form::HandWritten, 0);
     binding::check_count(L, b);
     binding::push_result(L, veng::UserDefault::getInstance());
     return 1;
 }
 
 int lua_veng_Texture2D_setTexParameters(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Texture2D:setTexParameters", "lua_veng_Texture2D_setTexParameters", 4, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.Texture2D", "lua_veng_Texture2D_", setTexParameters, 4);
     auto* self = binding::checked_self<veng::Texture2D>(L, b);
     binding::check_method_of_class_count(L, "setTexParameters", "Texture2D", 4);
     veng::TexParams params;
@@ -231,10 +180,8 @@ int lua_veng_Texture2D_setTexParameters(lua_State* L) {
 
 // The sprites as they are, without a reference taken on any of them.
 int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.SpriteBatchNode:getDescendants", "lua_veng_SpriteBatchNode_getDescendants", 0, Form::Method);
-    auto* self = binding::checked_self<veng::SpriteBatchNode>(L, b);
-    binding::check_count(L, b);
+    BINDING_METHOD_DESCRIPTION("cc.SpriteBatchNode", "lua_veng_SpriteBatchNode_", getDescendants, 0);
+    auto* self = binding::checked_self_and_count<veng::SpriteBatchNode>(L, b);
     const veng::Vector<veng::Sprite*> descendants = self->getDescendants();
     lua_createtable(L, static_cast<int>(descendants.size()), 0);
     int next = 1;
@@ -248,10 +195,8 @@ int lua_veng_SpriteBatchNode_getDescendants(lua_State* L) {
 
 // A GID without properties gives nil.
 int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.TMXTiledMap:getPropertiesForGID", "lua_veng_TMXTiledMap_getPropertiesForGID", 1, Form::Method);
-    auto* self = binding::checked_self<veng::TMXTiledMap>(L, b);
-    binding::check_count(L, b);
+    BINDING_METHOD_DESCRIPTION("cc.TMXTiledMap", "lua_veng_TMXTiledMap_", getPropertiesForGID, 1);
+    auto* self = binding::checked_self_and_count<veng::TMXTiledMap>(L, b);
     std::int32_t gid = 0;
     if (!read_int32_from_lua(L, 2, &gid, b.luaName)) return 0;
     {
@@ -264,24 +209,17 @@ int lua_veng_TMXTiledMap_getPropertiesForGID(lua_State* L) {
 }
 
 int lua_veng_OrbitCamera_sphericalRadius(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.OrbitCamera:sphericalRadius", "lua_veng_OrbitCamera_sphericalRadius", 3, Form::Method);
-    auto* self = binding::checked_self<veng::OrbitCamera>(L, b);
-    binding::check_count(L, b);
+    BINDING_METHOD_DESCRIPTION("cc.OrbitCamera", "lua_veng_OrbitCamera_", sphericalRadius, 3);
+    auto* self = binding::checked_self_and_count<veng::OrbitCamera>(L, b);
     float radius = floatAt(L, 2), zenith = floatAt(L, 3), azimuth = floatAt(L, 4);
     self->sphericalRadius(&radius, &zenith, &azimuth);
-    lua_pushnumber(L, radius);
-    lua_pushnumber(L, zenith);
-    lua_pushnumber(L, azimuth);
-    return 3;
+    return pushNumbers(L, {radius, zenith, azimuth});
 }
 
 // gid, flags: the flags the engine split off, 0 when none were asked for.
 int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.TMXLayer:getTileGIDAt", "lua_veng_TMXLayer_getTileGIDAt", 1, Form::Method);
-    auto* self = binding::checked_self<veng::TMXLayer>(L, b);
-    binding::check_count(L, b, 2);
+    BINDING_METHOD_DESCRIPTION("cc.TMXLayer", "lua_veng_TMXLayer_", getTileGIDAt, 1);
+    auto* self = binding::checked_self_and_count<veng::TMXLayer>(L, b, 2);
     veng::Vec2 position;
     if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;
     std::uint32_t gid = 0;
@@ -295,18 +233,14 @@ int lua_veng_TMXLayer_getTileGIDAt(lua_State* L) {
         gid = self->getTileGIDAt(position, &split);
         flags = static_cast<std::uint32_t>(split);
     }
-    lua_pushnumber(L, gid);
-    lua_pushnumber(L, flags);
-    return 2;
+    return pushNumbers(L, {static_cast<double>(gid), static_cast<double>(flags)});
 }
 
 // The layer keeps its own copy of the ids; a list shorter than the layer's
 // grid is padded with 0, so the layer never reads past it.
 int lua_veng_TMXLayer_setTiles(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.TMXLayer:setTiles", "lua_veng_TMXLayer_setTiles", 1, Form::Method);
-    auto* self = binding::checked_self<veng::TMXLayer>(L, b);
-    binding::check_count(L, b);
+    BINDING_METHOD_DESCRIPTION("cc.TMXLayer", "lua_veng_TMXLayer_", setTiles, 1);
+    auto* self = binding::checked_self_and_count<veng::TMXLayer>(L, b);
     const size_t count = lua_istable(L, 2) ? lua_objlen(L, 2) : 0;
     if (count == 0) binding::raise_empty_table(L);
     {
@@ -322,11 +256,9 @@ int lua_veng_TMXLayer_setTiles(lua_State* L) {
 }
 
 int lua_veng_Camera_unproject(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.Camera:unproject", "lua_veng_Camera_unproject", 3, Form::Method);
+    BINDING_METHOD_DESCRIPTION("cc.Camera", "lua_veng_Camera_", unproject, 3);
     auto* self = binding::checked_self<veng::Camera>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 1 && argc != 3) binding::raise_wrong_count(L, b, argc);
+    const int argc = binding::check_count_in(L, b, {1, 3});
     veng::Vec3 source;
     if (argc == 1) {
         if (!read_vec3_from_lua(L, 2, &source, b.luaName)) binding::raise_invalid_arguments(L, b);
@@ -345,30 +277,27 @@ int lua_veng_Camera_unproject(lua_State* L) {
 }
 
 int lua_veng_Properties_createNonRefCounted(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.Properties:createNonRefCounted", "lua_veng_Properties_createNonRefCounted", 1, Form::Static);
+    BINDING_DESCRIPTION("cc.Properties", "lua_veng_Properties_", createNonRefCounted, Form::Static, 1);
     binding::check_count(L, b);
-    bool read = false;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = false;
         std::string url;
         read = read_string_from_lua(L, 2, &url, b.luaName);
         if (veng::Properties* properties = read ? veng::Properties::createNonRefCounted(url) : nullptr)
             binding::push_result(L, binding::Created<veng::Properties>{properties});
         else
             lua_pushnil(L);
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }
 
 // Defaults: the whole image, epsilon 2 and threshold 0.05.
 int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.AutoPolygon:generatePolygon", "lua_veng_AutoPolygon_generatePolygon", 1, Form::Static);
+    BINDING_DESCRIPTION("cc.AutoPolygon", "lua_veng_AutoPolygon_", generatePolygon, Form::Static, 1);
     binding::check_count(L, b, 4);
     const int argc = binding::argument_count(L);
-    bool read = true;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = true;
         std::string fileName;
         veng::Rect rect = veng::Rect::ZERO;
         double epsilon = 2.0, threshold = 0.05;
@@ -381,7 +310,6 @@ int lua_veng_AutoPolygon_generatePolygon(lua_State* L) {
                 fileName, rect, luaconv::to_float(epsilon), luaconv::to_float(threshold)));
             binding::push_result(L, binding::Created<veng::PolygonInfo>{info});
         }
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }

@@ -67,13 +67,16 @@ struct OneByOne {
 
 // The callbacks of a listener whose kinds all take one callable type:
 // `Traits::callbacks` names them in the order of their kinds, and
-// `Traits::callable` makes the callable of a kind.
+// `Traits::callable` makes the callable of a kind. Such a listener's clone
+// takes nothing besides its handlers.
 template <class Traits>
 struct CallbackTable {
     template <class Listener>
     static void setCallback(Listener* l, int kind) {
         l->*Traits::callbacks[kind - Traits::firstKind] = Traits::callable(l, kind);
     }
+    template <class Listener>
+    static void copyState(const Listener*, Listener*) {}
 };
 
 struct AllAtOnce : CallbackTable<AllAtOnce> {
@@ -91,7 +94,6 @@ struct AllAtOnce : CallbackTable<AllAtOnce> {
             forward(l, kind, &args);
         };
     }
-    static void copyState(const Listener*, Listener*) {}
 };
 
 struct Keyboard : CallbackTable<Keyboard> {
@@ -107,7 +109,6 @@ struct Keyboard : CallbackTable<Keyboard> {
             forward(l, kind, &args);
         };
     }
-    static void copyState(const Listener*, Listener*) {}
 };
 
 struct Mouse : CallbackTable<Mouse> {
@@ -123,7 +124,6 @@ struct Mouse : CallbackTable<Mouse> {
             forward(l, kind, &args);
         };
     }
-    static void copyState(const Listener*, Listener*) {}
 };
 
 // cls:create(): a listener without callbacks.
@@ -137,13 +137,19 @@ int create(lua_State* L, const binding::Binding& b) {
     return 1;
 }
 
+// The listener a method with traits `Traits` is called on, once self and the
+// count are tested.
+template <class Listener, class Traits>
+Listener* listener_self(lua_State* L, const binding::Binding& b) {
+    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
+    return binding::checked_self_and_count<Listener>(L, b);
+}
+
 // listener:registerScriptHandler(function, kind). A kind the class does not
 // have files nothing, and the function stored for it is released again.
 template <class Listener, class Traits>
 int register_script_handler(lua_State* L, const binding::Binding& b) {
-    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
-    auto* self = binding::checked_self<Listener>(L, b);
-    binding::check_count(L, b);
+    auto* self = listener_self<Listener, Traits>(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
     const int kind = luaconv::to_int32(lua_tonumber(L, 3));
     if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
@@ -156,9 +162,7 @@ int register_script_handler(lua_State* L, const binding::Binding& b) {
 // functions, and callbacks only where the source has a handler.
 template <class Listener, class Traits>
 int clone(lua_State* L, const binding::Binding& b) {
-    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
-    auto* self = binding::checked_self<Listener>(L, b);
-    binding::check_count(L, b);
+    auto* self = listener_self<Listener, Traits>(L, b);
     auto* copy = Listener::create();
     if (!copy) return 0;
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);

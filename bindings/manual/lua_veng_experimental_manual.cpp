@@ -21,8 +21,7 @@ int lua_veng_experimental_TMXLayer_getTileGIDAt(lua_State* L) {
     static constexpr binding::Binding b{"ccexp.TMXLayer:getTileGIDAt",
                                         "lua_veng_experimental_TMXLayer_getTileGIDAt", binding::Form::Method,
                                         true, 1};
-    TMXLayer* self = binding::checked_self<TMXLayer>(L, b);
-    binding::check_count(L, b, 2);
+    TMXLayer* self = binding::checked_self_and_count<TMXLayer>(L, b, 2);
     const int argc = binding::argument_count(L);
 
     veng::Vec2 position;

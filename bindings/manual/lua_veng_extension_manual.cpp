@@ -12,6 +12,7 @@
 #include "bindings/auto/extension/particles3d.h"
 #include "bindings/auto/extension/scroll_table_views.h"
 #include "bindings/manual/LuaExtensionDelegates.h"
+#include "bindings/manual/lua_veng_extension_views.h"
 #include "engine/deprecated/Dictionary.h"
 #include "engine/extension/AssetsManager.h"
 #include "engine/extension/Control.h"
@@ -42,9 +43,6 @@ constexpr int kControlEventBits = 9;
 constexpr int kViewTypes = 9;     // scroll, zoom, four cell events, three data-source questions
 constexpr int kManagerTypes = 3;  // progress, success, error
 
-constexpr const char* kDataSourceKey = "TableViewDataSource";
-constexpr const char* kDelegateKey = "TableViewDelegate";
-
 // A mask or type argument, truncated toward zero.
 std::int32_t integerAt(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
 
@@ -60,6 +58,13 @@ bool kindOfType(std::int32_t type, int first, int types, int* kind) {
 // Engine objects are filed under their engine identity, the address their
 // death is reported with.
 veng::Ref* owner(veng::Ref* object) { return object; }
+
+// Calls `handle` with the handler kind of each control event set in `mask`.
+template <class Handle>
+void forEachControlKind(std::int32_t mask, Handle&& handle) {
+    for (int bit = 0; bit < kControlEventBits; ++bit)
+        if (mask & (1 << bit)) handle(veng::HANDLER_CONTROL_FIRST + bit);
+}
 
 // Ends a method that changed its object: self is the result.
 int returnSelf(lua_State* L) {
@@ -77,14 +82,10 @@ int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.Control:registerControlEventHandler",
                               "lua_veng_extension_Control_registerControlEventHandler", 2);
-    auto* self = binding::checked_self<Control>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "Control", 2);
-    const std::int32_t mask = integerAt(L, 3);
-    for (int bit = 0; bit < kControlEventBits; ++bit) {
-        if (!(mask & (1 << bit))) continue;
-        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2),
-                                           veng::HANDLER_CONTROL_FIRST + bit);
-    }
+    auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control");
+    forEachControlKind(integerAt(L, 3), [&](int kind) {
+        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
+    });
     return returnSelf(L);
 }
 
@@ -93,12 +94,9 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.Control:unregisterControlEventHandler",
                               "lua_veng_extension_Control_unregisterControlEventHandler", 1);
-    auto* self = binding::checked_self<Control>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "Control ", 1);
-    const std::int32_t mask = integerAt(L, 2);
-    for (int bit = 0; bit < kControlEventBits; ++bit)
-        if (mask & (1 << bit))
-            ScriptHandlerMgr::of(L).dropHandler(owner(self), veng::HANDLER_CONTROL_FIRST + bit);
+    auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control ");
+    forEachControlKind(integerAt(L, 2),
+                       [&](int kind) { ScriptHandlerMgr::of(L).dropHandler(owner(self), kind); });
     return returnSelf(L);
 }
 
@@ -109,8 +107,7 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
 int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate", 2);
-    auto* self = binding::checked_self<AssetsManager>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<AssetsManager>(L, b);
     int kind = 0;
     if (!kindOfType(integerAt(L, 3), veng::HANDLER_ASSETS_PROGRESS, kManagerTypes, &kind))
         return returnSelf(L);
@@ -162,26 +159,20 @@ int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
 int lua_veng_extension_ScrollView_registerScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.ScrollView:registerScriptHandler", "lua_veng_extension_ScrollView_registerScriptHandler", 2);
-    auto* self = binding::checked_self<ScrollView>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "ScrollView", 2);
+    auto* self = binding::checked_self_of_class_count<ScrollView>(L, b, "ScrollView");
     return registerViewHandler(L, self);
 }
 
 int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.ScrollView:unregisterScriptHandler", "lua_veng_extension_ScrollView_unregisterScriptHandler", 1);
-    auto* self = binding::checked_self<ScrollView>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "ScrollView ", 1);
+    auto* self = binding::checked_self_of_class_count<ScrollView>(L, b, "ScrollView ");
     return unregisterViewHandler(L, self);
 }
 
 // ---- cc.TableView ----
 
-namespace {
-
-// The dictionary that keeps a table view's data source and delegate: its
-// user object, or a fresh one that replaces whatever else a script set.
-veng::__Dictionary* keeperOf(TableView* view) {
+veng::__Dictionary* extension_views::keeper_of(TableView* view) {
     auto* dictionary = dynamic_cast<veng::__Dictionary*>(view->getUserObject());
     if (!dictionary) {
         dictionary = veng::__Dictionary::create();
@@ -190,41 +181,11 @@ veng::__Dictionary* keeperOf(TableView* view) {
     return dictionary;
 }
 
-// Keeps the fresh `handler` in the view's keeper under `key` (the keeper
-// holds it from here on) and hands it to the view with `set`.
-template <class Handler, class Interface>
-void keepAndSet(TableView* view, Handler* handler, const char* key, void (TableView::*set)(Interface*)) {
-    keeperOf(view)->setObject(handler, key);
-    (view->*set)(handler);
-    handler->release();
-}
-
-}  // namespace
-
-int lua_veng_extension_TableView_setDelegate(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.TableView:setDelegate", "lua_veng_extension_TableView_setDelegate", 0);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_method_of_class_count(L, "setDelegate", "TableView", 0);
-    keepAndSet(self, new LUA_TableViewDelegate(), kDelegateKey, &TableView::setDelegate);
-    return returnSelf(L);
-}
-
-int lua_veng_extension_TableView_setDataSource(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.TableView:setDataSource", "lua_veng_extension_TableView_setDataSource", 0);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_method_of_class_count(L, "setDataSource", "TableView", 0);
-    keepAndSet(self, new LUA_TableViewDataSource(), kDataSourceKey, &TableView::setDataSource);
-    return returnSelf(L);
-}
-
 // cc.TableView:create(size[, container]): a view whose cells come from the
 // Lua functions of kinds 27 to 29 filed on it. An unreadable size is (0, 0);
 // a container that is not a node gives the view its own.
 int lua_veng_extension_TableView_create(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 1 && argc != 2) binding::raise_method_of_class_count(L, "create", "TableView", argc, 1);
+    const int argc = binding::check_method_of_class_count(L, "create", "TableView", {1, 2}, 1);
     veng::Size size;
     read_size_from_lua(L, 2, &size);
     veng::Node* container = nullptr;
@@ -239,7 +200,7 @@ int lua_veng_extension_TableView_create(lua_State* L) {
     }
     view->reloadData();
     auto* dictionary = veng::__Dictionary::create();
-    dictionary->setObject(source, kDataSourceKey);
+    dictionary->setObject(source, extension_views::kDataSourceKey);
     view->setUserObject(dictionary);
     source->release();
     binding::push_result(L, view);
@@ -249,16 +210,14 @@ int lua_veng_extension_TableView_create(lua_State* L) {
 int lua_veng_extension_TableView_registerScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.TableView:registerScriptHandler", "lua_veng_extension_TableView_registerScriptHandler", 2);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<TableView>(L, b);
     return registerViewHandler(L, self);
 }
 
 int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.TableView:unregisterScriptHandler", "lua_veng_extension_TableView_unregisterScriptHandler", 1);
-    auto* self = binding::checked_self<TableView>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<TableView>(L, b);
     return unregisterViewHandler(L, self);
 }
 
@@ -310,8 +269,7 @@ int lua_veng_extension_ParticleSystem3D_getParticlePool(lua_State* L) {
     static constexpr binding::Binding b{"cc.ParticleSystem3D:getParticlePool",
                                         "lua_veng_extension_ParticleSystem3D_getParticlePool",
                                         binding::Form::Method, true, 0};
-    binding::checked_self<veng::ParticleSystem3D>(L, b);
-    binding::check_count(L, b);
+    binding::checked_self_and_count<veng::ParticleSystem3D>(L, b);
     lua_pushnil(L);
     return 1;
 }

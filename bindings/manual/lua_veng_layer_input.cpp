@@ -197,8 +197,7 @@ int pushSetting(lua_State* L, Layer* layer, const char* key, Push&& push) {
 
 // The methods' self and count test, then the layer.
 Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
-    Layer* self = binding::checked_self<Layer>(L, b);
-    binding::check_count(L, b, most);
+    Layer* self = binding::checked_self_and_count<Layer>(L, b, most);
     return self;
 }
 

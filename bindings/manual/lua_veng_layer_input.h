@@ -21,8 +21,7 @@ int push_flag(lua_State* L, veng::Layer* layer, const char* key);
 // layer:isXEnabled().
 template <class Layer, const char* key>
 int flag_getter(lua_State* L, const binding::Binding& b) {
-    Layer* self = binding::checked_self<Layer>(L, b);
-    binding::check_count(L, b);
+    Layer* self = binding::checked_self_and_count<Layer>(L, b);
     return push_flag(L, self, key);
 }
 

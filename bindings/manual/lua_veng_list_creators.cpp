@@ -54,8 +54,7 @@ int lua_veng_MenuItemFont_create(lua_State* L) {
 int lua_veng_MenuItemImage_create(lua_State* L) {
     static constexpr binding::Binding b =
         binding::hand_written("cc.MenuItemImage:create", "lua_veng_MenuItemImage_create", 0);
-    const int argc = binding::argument_count(L);
-    if (argc != 0 && argc != 2 && argc != 3) binding::raise_wrong_count(L, b, argc);
+    const int argc = binding::check_count_in(L, b, {0, 2, 3});
     if (argc == 0)
         binding::push_result(L, veng::MenuItemImage::create());
     else if (argc == 2)

@@ -1,6 +1,7 @@
 #include "bindings/manual/lua_veng_manual.h"
 
 #include <string>
+#include <type_traits>
 
 #include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/application.h"
@@ -86,41 +87,48 @@ void add_fields(lua_State* L, const char* luaClass, const Field* fields) {
 
 // ---- cc.PolygonInfo variables ----
 
-int lua_veng_PolygonInfo_getRect(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.PolygonInfo.rect", "lua_veng_PolygonInfo_getRect", 1);
-    push_rect_to_lua(L, binding::checked_self<veng::PolygonInfo>(L, b)->rect);
-    return 1;
-}
+namespace {
 
-// Anything but a table leaves the rectangle as it is.
-int lua_veng_PolygonInfo_setRect(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.PolygonInfo.rect", "lua_veng_PolygonInfo_setRect", 1);
-    if (lua_gettop(L) != 2) return 0;
-    veng::PolygonInfo* self = binding::checked_self<veng::PolygonInfo>(L, b);
-    veng::Rect rect;
-    if (read_rect_from_lua(L, 2, &rect, b.luaName)) self->rect = rect;
-    return 0;
-}
+// A variable of cc.PolygonInfo: its getter pushes the member (a text whole,
+// zero bytes included); its setter acts only with exactly the object and the
+// new value on the stack, and a value that does not read leaves the member
+// as it is (anything but a table for the rectangle; a number gives its text
+// and nil the empty name). The native name is what the self error names.
+template <auto member>
+struct PolygonInfoVariable {
+    static int get(lua_State* L, const char* nativeName) {
+        const auto& value = binding::checked_self<veng::PolygonInfo>(L, describe(nativeName))->*member;
+        if constexpr (std::is_same<std::decay_t<decltype(value)>, std::string>::value)
+            lua_pushlstring(L, value.data(), value.size());
+        else
+            binding::push_result(L, value);
+        return 1;
+    }
+    static int set(lua_State* L, const char* nativeName) {
+        if (lua_gettop(L) != 2) return 0;
+        const binding::Binding b = describe(nativeName);
+        veng::PolygonInfo* self = binding::checked_self<veng::PolygonInfo>(L, b);
+        binding::Arg<std::decay_t<decltype(self->*member)>> value;
+        if (value.read(L, 2, b.luaName)) self->*member = value.get();
+        return 0;
+    }
+    static binding::Binding describe(const char* nativeName) {
+        return binding::hand_written("cc.PolygonInfo", nativeName, 1);
+    }
+};
 
+using Rect = PolygonInfoVariable<&veng::PolygonInfo::rect>;
+using Filename = PolygonInfoVariable<&veng::PolygonInfo::filename>;
+
+}  // namespace
+
+int lua_veng_PolygonInfo_getRect(lua_State* L) { return Rect::get(L, "lua_veng_PolygonInfo_getRect"); }
+int lua_veng_PolygonInfo_setRect(lua_State* L) { return Rect::set(L, "lua_veng_PolygonInfo_setRect"); }
 int lua_veng_PolygonInfo_getFilename(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.PolygonInfo.filename", "lua_veng_PolygonInfo_getFilename", 1);
-    const std::string& filename = binding::checked_self<veng::PolygonInfo>(L, b)->filename;
-    lua_pushlstring(L, filename.data(), filename.size());
-    return 1;
+    return Filename::get(L, "lua_veng_PolygonInfo_getFilename");
 }
-
-// A number gives its text and nil the empty name; other values leave it.
 int lua_veng_PolygonInfo_setFilename(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.PolygonInfo.filename", "lua_veng_PolygonInfo_setFilename", 1);
-    if (lua_gettop(L) != 2) return 0;
-    veng::PolygonInfo* self = binding::checked_self<veng::PolygonInfo>(L, b);
-    std::string filename;
-    if (read_string_from_lua(L, 2, &filename, b.luaName)) self->filename = filename;
-    return 0;
+    return Filename::set(L, "lua_veng_PolygonInfo_setFilename");
 }
 
 // ---- collectors of Lua-owned objects ----

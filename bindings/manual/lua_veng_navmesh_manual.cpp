@@ -48,8 +48,7 @@ void lua_veng_navmesh_NavMeshAgent_move_callback(int functionId, NavMeshAgent* a
 int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
     static constexpr binding::Binding b{"cc.NavMeshAgent:move", "lua_veng_navmesh_NavMeshAgent_move",
                                         binding::Form::Method, true, 1};
-    NavMeshAgent* self = binding::checked_self<NavMeshAgent>(L, b);
-    binding::check_count(L, b, 2);
+    NavMeshAgent* self = binding::checked_self_and_count<NavMeshAgent>(L, b, 2);
     const int argc = binding::argument_count(L);
     bool readable = false;
     {

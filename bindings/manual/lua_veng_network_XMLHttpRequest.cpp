@@ -146,8 +146,8 @@ int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
 
 int lua_veng_network_XMLHttpRequest_open(lua_State* L) {
     Request* self = selfOf(L, "open");
-    const int argc = binding::argument_count(L);
-    if (argc < 2) binding::raise_method_of_class_count(L, "open", kClassName, argc, 2);
+    const int argc =
+        binding::check_method_of_class_count(L, "open", kClassName, binding::ArgumentCounts::at_least(2), 2);
     const bool async = argc == 2 || lua_toboolean(L, 4) != 0;
     self->open(textAt(L, 2), textAt(L, 3), async);
     return 0;

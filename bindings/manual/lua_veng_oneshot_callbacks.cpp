@@ -66,8 +66,7 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
     static constexpr binding::Binding b{"cc.TextureCache:addImageAsync",
                                         "lua_veng_TextureCache_addImageAsync", binding::Form::HandWritten,
                                         true, 2};
-    auto* self = binding::checked_self<veng::TextureCache>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "TextureCache", 2);
+    auto* self = binding::checked_self_of_class_count<veng::TextureCache>(L, b, "TextureCache");
     const std::string path = textAt(L, 2);
     OneShot function = storeOneShot(L, 3);
     self->addImageAsync(path, [function](veng::Texture2D* texture) {
@@ -84,8 +83,7 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
 int lua_veng_Node_enumerateChildren(lua_State* L) {
     static constexpr binding::Binding b{"enumerateChildren", "lua_veng_Node_enumerateChildren",
                                         binding::Form::Method, true, 2};
-    auto* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Node>(L, b);
     {
         const std::string name = textAt(L, 2);
         const LuaHandler function = LuaHandler::store(L, 3);
@@ -123,8 +121,7 @@ void runConsoleCommand(int functionId, int fd, const std::string& args) {
 int lua_veng_Console_addCommand(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.Console:addCommand", "lua_veng_Console_addCommand", 2, binding::Form::StaticOverloaded);
-    auto* self = binding::checked_self<veng::Console>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Console>(L, b);
     {
         veng::ValueMap map;
         if (read_value_map_from_lua(L, 2, &map, b.luaName)) {

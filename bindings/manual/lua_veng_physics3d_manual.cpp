@@ -68,14 +68,12 @@ int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DRigidBody:create", "lua_veng_physics3d_Physics3DRigidBody_create",
                                Form::Static, true, 1};
     binding::check_count(L, b);
-    bool read = false;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
         veng::Physics3DRigidBodyDes description;
-        read = read_physics3d_rigid_body_des_from_lua(L, 2, &description, b.luaName);
-        if (read) binding::push_result(L, veng::Physics3DRigidBody::create(&description));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        if (!read_physics3d_rigid_body_des_from_lua(L, 2, &description, b.luaName)) return false;
+        binding::push_result(L, veng::Physics3DRigidBody::create(&description));
+        return true;
+    });
 }
 
 // ---- cc.PhysicsSprite3D
@@ -86,8 +84,8 @@ int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
                                Form::Static, true, 2};
     binding::check_count(L, b, 4);
     const int argc = binding::argument_count(L);
-    bool read = true;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = true;
         std::string model;
         veng::Physics3DRigidBodyDes description;
         veng::Vec3 translation;
@@ -99,9 +97,8 @@ int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
         if (read)
             binding::push_result(L,
                                  veng::PhysicsSprite3D::create(model, &description, translation, rotation));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }
 
 // ---- cc.Physics3DShape
@@ -112,8 +109,8 @@ int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createMesh", "lua_veng_physics3d_Physics3DShape_createMesh",
                                Form::Static, true, 2};
     binding::check_count(L, b);
-    bool read = true;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = true;
         std::vector<veng::Vec3> points;
         std::int32_t count = 0;
         read = read_vec3_vector_from_lua(L, 2, &points, b.luaName) && read;
@@ -122,9 +119,8 @@ int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
         if (read)
             binding::push_result(
                 L, veng::Physics3DShape::createMesh(points.empty() ? nullptr : points.data(), count));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }
 
 // (width, length, heights, scale, min, max, floats, flip[, diamond]). A
@@ -134,8 +130,8 @@ int lua_veng_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
                                "lua_veng_physics3d_Physics3DShape_createHeightfield", Form::Static, true, 8};
     binding::check_count(L, b, 9);
     const int argc = binding::argument_count(L);
-    bool read = true;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = true;
         std::int32_t width = 0, length = 0;
         std::vector<float> heights;
         double scale = 0, minHeight = 0, maxHeight = 0;
@@ -156,9 +152,8 @@ int lua_veng_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
                                         width, length, heights.empty() ? nullptr : heights.data(),
                                         static_cast<float>(scale), static_cast<float>(minHeight),
                                         static_cast<float>(maxHeight), useFloats, flip, diamond));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }
 
 // ({{shape, matrix}, ...}): an item that is not a table is skipped; a child
@@ -198,10 +193,9 @@ int lua_veng_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
 int lua_veng_physics3d_Physics3DWorld_rayCast(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DWorld:rayCast", "lua_veng_physics3d_Physics3DWorld_rayCast",
                                Form::Method, true, 3};
-    auto* self = binding::checked_self<veng::Physics3DWorld>(L, b);
-    binding::check_count(L, b);
-    bool read = true;
-    {
+    auto* self = binding::checked_self_and_count<veng::Physics3DWorld>(L, b);
+    return binding::read_then_call(L, b, 2, [&] {
+        bool read = true;
         veng::Vec3 start, end;
         veng::Physics3DWorld::HitResult hit;
         read = read_vec3_from_lua(L, 2, &start, b.luaName) && read;
@@ -212,9 +206,8 @@ int lua_veng_physics3d_Physics3DWorld_rayCast(lua_State* L) {
             lua_pushboolean(L, found ? 1 : 0);
             push_physics3d_hit_result_to_lua(L, hit);
         }
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 2;
+        return read;
+    });
 }
 
 // ---- cc.Physics3DObject
@@ -224,8 +217,7 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DObject:setCollisionCallback",
                                "lua_veng_physics3d_Physics3DObject_setCollisionCallback", Form::Method, true,
                                1};
-    auto* self = binding::checked_self<veng::Physics3DObject>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::Physics3DObject>(L, b);
     using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
     ScriptHandlerMgr* registry = &ScriptHandlerMgr::of(L);
     // The callback replaced lets go of its function.
@@ -253,14 +245,13 @@ int lua_veng_physics3d_Physics3DShape_createConvexHull(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createConvexHull",
                                "lua_veng_physics3d_Physics3DShape_createConvexHull", Form::Static, true, 2};
     binding::check_count(L, b);
-    bool read = true;
-    {
+    return binding::read_then_call(L, b, 1, [&] {
+        bool read = true;
         std::int32_t count = 0;
         read = check_lua_usertype(L, 2, "cc.Vec3", 0) && read;
         read = read_int32_from_lua(L, 3, &count, b.luaName) && read;
         read = read && count <= 0;
         if (read) binding::push_result(L, veng::Physics3DShape::createConvexHull(nullptr, count));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 1;
+        return read;
+    });
 }

@@ -19,9 +19,17 @@ T* objectOrNone(lua_State* L, int index, const char* luaClass) {
     return static_cast<T*>(tolua_tousertype(L, index, nullptr));
 }
 
-// A class no registration declares pushes nothing: the field is nil.
-void pushObject(lua_State* L, veng::Physics3DObject* object) {
+// Sets t[key] (t on top) to the object. A class no registration declares
+// pushes nothing: the field is nil.
+void setObjectField(lua_State* L, const char* key, veng::Physics3DObject* object) {
     push_object_to_lua(L, "cc.Physics3DObject", object);
+    lua_setfield(L, -2, key);
+}
+
+// Sets t[key] (t on top) to the vector.
+void setVec3Field(lua_State* L, const char* key, const veng::Vec3& value) {
+    push_vec3_to_lua(L, value);
+    lua_setfield(L, -2, key);
 }
 
 // Reads t[key] (t at `table`) with `read` while the field is on top.
@@ -80,36 +88,27 @@ bool read_physics3d_hit_result_from_lua(lua_State* L, int lo, veng::Physics3DWor
 void push_physics3d_hit_result_to_lua(lua_State* L, const veng::Physics3DWorld::HitResult& value) {
     if (!L) return;
     lua_newtable(L);
-    push_vec3_to_lua(L, value.hitPosition);
-    lua_setfield(L, -2, "hitPosition");
-    push_vec3_to_lua(L, value.hitNormal);
-    lua_setfield(L, -2, "hitNormal");
-    pushObject(L, value.hitObj);
-    lua_setfield(L, -2, "hitObj");
+    setVec3Field(L, "hitPosition", value.hitPosition);
+    setVec3Field(L, "hitNormal", value.hitNormal);
+    setObjectField(L, "hitObj", value.hitObj);
 }
 
 void push_physics3d_collision_point_to_lua(lua_State* L,
                                            const veng::Physics3DCollisionInfo::CollisionPoint& value) {
     if (!L) return;
     lua_newtable(L);
-    const std::pair<const char*, const veng::Vec3*> fields[] = {{"localPositionOnA", &value.localPositionOnA},
-                                                                {"worldPositionOnA", &value.worldPositionOnA},
-                                                                {"localPositionOnB", &value.localPositionOnB},
-                                                                {"worldPositionOnB", &value.worldPositionOnB},
-                                                                {"worldNormalOnB", &value.worldNormalOnB}};
-    for (const auto& field : fields) {
-        push_vec3_to_lua(L, *field.second);
-        lua_setfield(L, -2, field.first);
-    }
+    setVec3Field(L, "localPositionOnA", value.localPositionOnA);
+    setVec3Field(L, "worldPositionOnA", value.worldPositionOnA);
+    setVec3Field(L, "localPositionOnB", value.localPositionOnB);
+    setVec3Field(L, "worldPositionOnB", value.worldPositionOnB);
+    setVec3Field(L, "worldNormalOnB", value.worldNormalOnB);
 }
 
 void push_physics3d_collision_info_to_lua(lua_State* L, const veng::Physics3DCollisionInfo& value) {
     if (!L) return;
     lua_newtable(L);
-    pushObject(L, value.objA);
-    lua_setfield(L, -2, "objA");
-    pushObject(L, value.objB);
-    lua_setfield(L, -2, "objB");
+    setObjectField(L, "objA", value.objA);
+    setObjectField(L, "objB", value.objB);
     if (value.collisionPointList.empty()) {
         lua_pushnil(L);
     } else {

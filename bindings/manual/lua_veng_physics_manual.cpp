@@ -1,18 +1,14 @@
-// The hand-written bindings of the 2-D physics: what takes or gives a list
-// of points (native arrays with a count), the body's joint list, the world's
-// queries with a Lua handler, the contact listener's Lua handlers, and the
-// module's additions with PHYSICS_INFINITY.
-//
-// A point-list binding counts its arguments first, then reads every
-// argument of its branch; an unreadable or empty list is logged and the
-// call goes on, and any failed read ends it with no results and no error.
-#include <memory>
+// The hand-written bindings of the 2-D physics: the point-list methods
+// that no additions row describes (lua_veng_physics_points.h has the rest),
+// the body's joint list, the world's queries with a Lua handler, the contact
+// listener's Lua handlers, and the module's additions with PHYSICS_INFINITY.
 #include <utility>
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/auto/physics/additions.h"
 #include "bindings/auto/physics/body.h"
 #include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_physics_points.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsContact.h"
@@ -30,98 +26,24 @@
 
 using binding::Binding;
 using binding::Form;
+using physics_points::Optional;
+using physics_points::PointList;
 using veng::EventListenerPhysicsContact;
 using veng::PhysicsBody;
 using veng::PhysicsContact;
-using veng::PhysicsMaterial;
 using veng::PhysicsShape;
 using veng::PhysicsShapeBox;
-using veng::PhysicsShapeEdgeBox;
-using veng::PhysicsShapeEdgeChain;
-using veng::PhysicsShapeEdgePolygon;
 using veng::PhysicsShapePolygon;
 using veng::PhysicsWorld;
 using veng::Vec2;
 
+bool PointList::read(lua_State* L, int slot, const Binding& p) {
+    const bool ok = read_vec2_array_from_lua(L, slot, &_points, &_count, p.luaName);
+    if (!_points) BINDING_LOG_PRECONDITION(p.nativeName, "Invalid Native Object");
+    return ok;
+}
+
 namespace {
-
-// The count messages of these bindings name the bare method (createPolygon),
-// so each description's Lua name is its method; the other messages name the
-// native function.
-
-// A point list read from Lua; the array is freed on every path.
-class PointList {
-public:
-    PointList() = default;
-    PointList(const PointList&) = delete;
-    PointList& operator=(const PointList&) = delete;
-    ~PointList() { delete[] _points; }
-
-    // Logs the precondition when nothing was read (a failed read or an
-    // empty table); the caller goes on either way.
-    bool read(lua_State* L, int slot, const Binding& p) {
-        const bool ok = read_vec2_array_from_lua(L, slot, &_points, &_count, p.luaName);
-        if (!_points) BINDING_LOG_PRECONDITION(p.nativeName, "Invalid Native Object");
-        return ok;
-    }
-    Vec2* data() const { return _points; }
-    int count() const { return _count; }
-
-private:
-    Vec2* _points = nullptr;
-    int _count = 0;
-};
-
-// Reads an optional argument of type T at `slot` when the call has it;
-// otherwise it keeps its default.
-template <class T>
-struct Optional {
-    binding::Arg<T> arg;
-    explicit Optional(const T& fallback) { arg.value = fallback; }
-    bool read(lua_State* L, int slot, const Binding& p) {
-        return lua_gettop(L) < slot || arg.read(L, slot, p.luaName);
-    }
-    const T& get() const { return arg.value; }
-};
-
-// points[, material[, extra]], the extra an offset (Vec2) or a border
-// (float); `make` gets the engine's arguments in that order.
-template <class Extra, class Make>
-int points_factory(lua_State* L, const Binding& p, const PhysicsMaterial& material, const Extra& extra,
-                   Make make) {
-    binding::check_count_between(L, p, 1, 3);
-    PointList points;
-    Optional<PhysicsMaterial> materialArg(material);
-    Optional<Extra> extraArg(extra);
-    bool ok = points.read(L, 2, p);
-    ok &= materialArg.read(L, 3, p);
-    ok &= extraArg.read(L, 4, p);
-    if (!ok) return 0;
-    binding::push_result(L, make(points.data(), points.count(), materialArg.get(), extraArg.get()));
-    return 1;
-}
-
-// A value computed from a point list, the one argument.
-template <class Result>
-int of_points(lua_State* L, const Binding& p, Result (*compute)(const Vec2*, int)) {
-    binding::check_count_between(L, p, 1, 1);
-    PointList points;
-    if (!points.read(L, 2, p)) return 0;
-    binding::push_result(L, compute(points.data(), points.count()));
-    return 1;
-}
-
-// The points a shape keeps, as many as it says it has.
-template <class Shape>
-int get_points(lua_State* L, const Binding& p) {
-    Shape* self = binding::checked_self<Shape>(L, p);
-    binding::check_count_between(L, p, 0, 0);
-    const int count = self->getPointsCount();
-    std::unique_ptr<Vec2[]> points(new Vec2[count > 0 ? count : 1]);
-    self->getPoints(points.get());
-    push_vec2_array_to_lua(L, points.get(), count);
-    return 1;
-}
 
 // One run of a query: its Lua function, held for the query only, and
 // whether the engine called it. A query whose handler ran answers nil, one
@@ -180,6 +102,17 @@ int query(lua_State* L, const Binding& p, Run run) {
     return 1;
 }
 
+// The queries whose handler gets each shape found at or in `Geometry`.
+template <class Geometry, auto engineQuery>
+int shape_query(lua_State* L, const Binding& p) {
+    return query<Geometry>(
+        L, p, [](PhysicsWorld& world, const QueryRun& handler, const Geometry& where, const Geometry&) {
+            (world.*engineQuery)([&](PhysicsWorld& w, PhysicsShape& shape,
+                                     void*) { return handler.call(w, push_shape, &shape); },
+                                 where, nullptr);
+        });
+}
+
 // A contact handler: the listener's callback for one kind, holding the
 // function id that ScriptHandlerMgr keeps for the listener. It calls the
 // function with the contact and, for pre-solve and post-solve, the step's
@@ -230,8 +163,7 @@ int lua_veng_physics_PhysicsBody_getCPBody(lua_State* L) {
 int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("getJoints", "lua_veng_physics_PhysicsBody_getJoints", 0, Form::Method);
-    PhysicsBody* self = binding::checked_self<PhysicsBody>(L, p);
-    binding::check_count_between(L, p, 0, 0);
+    PhysicsBody* self = binding::checked_self_and_count<PhysicsBody>(L, p);
     lua_newtable(L);
     int index = 0;
     for (veng::PhysicsJoint* joint : self->getJoints()) {
@@ -240,24 +172,6 @@ int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
         lua_rawseti(L, -2, ++index);
     }
     return 1;
-}
-
-int lua_veng_physics_PhysicsBody_createPolygon(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("createPolygon", "lua_veng_physics_PhysicsBody_createPolygon", 2, Form::Static);
-    return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, Vec2::ZERO, PhysicsBody::createPolygon);
-}
-
-int lua_veng_physics_PhysicsBody_createEdgeChain(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "createEdgeChain", "lua_veng_physics_PhysicsBody_createEdgeChain", 2, Form::Static);
-    return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, 1.0f, PhysicsBody::createEdgeChain);
-}
-
-int lua_veng_physics_PhysicsBody_createEdgePolygon(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "createEdgePolygon", "lua_veng_physics_PhysicsBody_createEdgePolygon", 2, Form::Static);
-    return points_factory(L, p, veng::DEFAULT_BODY_MATERIAL, 1.0f, PhysicsBody::createEdgePolygon);
 }
 
 int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
@@ -275,12 +189,6 @@ int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
     return 1;
 }
 
-int lua_veng_physics_PhysicsShape_getPolyonCenter(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "getPolyonCenter", "lua_veng_physics_PhysicsShape_getPolyonCenter", 2, Form::Static);
-    return of_points(L, p, PhysicsShape::getPolyonCenter);
-}
-
 int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapeBox_getPoints", 1, Form::Method);
@@ -290,42 +198,6 @@ int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
     self->getPoints(points);
     push_vec2_array_to_lua(L, points, 4);
     return 1;
-}
-
-int lua_veng_physics_PhysicsShapeEdgeBox_getPoints(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapeEdgeBox_getPoints", 1, Form::Method);
-    return get_points<PhysicsShapeEdgeBox>(L, p);
-}
-
-int lua_veng_physics_PhysicsShapePolygon_getPoints(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapePolygon_getPoints", 1, Form::Method);
-    return get_points<PhysicsShapePolygon>(L, p);
-}
-
-int lua_veng_physics_PhysicsShapeEdgePolygon_getPoints(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "getPoints", "lua_veng_physics_PhysicsShapeEdgePolygon_getPoints", 1, Form::Method);
-    return get_points<PhysicsShapeEdgePolygon>(L, p);
-}
-
-int lua_veng_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "getPoints", "lua_veng_physics_PhysicsShapeEdgeChain_getPoints", 1, Form::Method);
-    return get_points<PhysicsShapeEdgeChain>(L, p);
-}
-
-int lua_veng_physics_PhysicsShapePolygon_create(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("create", "lua_veng_physics_PhysicsShapePolygon_create", 2, Form::Static);
-    return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, Vec2::ZERO, PhysicsShapePolygon::create);
-}
-
-int lua_veng_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "calculateArea", "lua_veng_physics_PhysicsShapePolygon_calculateArea", 2, Form::Static);
-    return of_points(L, p, PhysicsShapePolygon::calculateArea);
 }
 
 int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
@@ -341,23 +213,10 @@ int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
     return 1;
 }
 
-int lua_veng_physics_PhysicsShapeEdgePolygon_create(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("create", "lua_veng_physics_PhysicsShapeEdgePolygon_create", 2, Form::Static);
-    return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgePolygon::create);
-}
-
-int lua_veng_physics_PhysicsShapeEdgeChain_create(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("create", "lua_veng_physics_PhysicsShapeEdgeChain_create", 2, Form::Static);
-    return points_factory(L, p, veng::DEFAULT_SHAPE_MATERIAL, 1.0f, PhysicsShapeEdgeChain::create);
-}
-
 int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("getScene", "lua_veng_physics_PhysicsWorld_getScene", 0, Form::Method);
-    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p);
-    binding::check_count_between(L, p, 0, 0);
+    PhysicsWorld* self = binding::checked_self_and_count<PhysicsWorld>(L, p);
     binding::push_result(L, self->getScene());
     return 1;
 }
@@ -365,24 +224,13 @@ int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
 int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("queryPoint", "lua_veng_physics_PhysicsWorld_queryPoint", 3, Form::Method);
-    return query<Vec2>(L, p,
-                       [](PhysicsWorld& world, const QueryRun& handler, const Vec2& point, const Vec2&) {
-                           world.queryPoint([&](PhysicsWorld& w, PhysicsShape& shape,
-                                                void*) { return handler.call(w, push_shape, &shape); },
-                                            point, nullptr);
-                       });
+    return shape_query<Vec2, &PhysicsWorld::queryPoint>(L, p);
 }
 
 int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
     static constexpr Binding p =
         binding::hand_written("queryRect", "lua_veng_physics_PhysicsWorld_queryRect", 3, Form::Method);
-    return query<veng::Rect>(
-        L, p,
-        [](PhysicsWorld& world, const QueryRun& handler, const veng::Rect& rect, const veng::Rect&) {
-            world.queryRect([&](PhysicsWorld& w, PhysicsShape& shape,
-                                void*) { return handler.call(w, push_shape, &shape); },
-                            rect, nullptr);
-        });
+    return shape_query<veng::Rect, &PhysicsWorld::queryRect>(L, p);
 }
 
 int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {

@@ -70,8 +70,7 @@ void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
 int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.Node:scheduleUpdateWithPriorityLua", "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
-    veng::Node* self = binding::checked_self<veng::Node>(L, b);
-    binding::check_count(L, b);
+    veng::Node* self = binding::checked_self_and_count<veng::Node>(L, b);
     std::int32_t priority = 0;
     if (read_int32_from_lua(L, 3, &priority, b.luaName))
         self->scheduleUpdateWithPriorityLua(LuaHandler::storeForEngine(L, 2), priority);
@@ -86,8 +85,7 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
         binding::hand_written("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
     // Self is tested as in the generated methods, so a foreign or released
     // object never reaches the engine.
-    veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
-    binding::check_count(L, b);
+    veng::Scheduler* self = binding::checked_self_and_count<veng::Scheduler>(L, b);
     const int handler = LuaHandler::storeForEngine(L, 2);
     const float interval = luaconv::to_float(lua_tonumber(L, 3));
     const bool paused = lua_toboolean(L, 4) != 0;
@@ -101,8 +99,7 @@ int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
 int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
     static constexpr binding::Binding b = binding::hand_written(
         "cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
-    veng::Scheduler* self = binding::checked_self<veng::Scheduler>(L, b);
-    binding::check_count(L, b);
+    veng::Scheduler* self = binding::checked_self_and_count<veng::Scheduler>(L, b);
     self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
     return 0;
 }

@@ -91,9 +91,7 @@ void installListener(spine::SkeletonAnimation* skeleton, int functionId, int typ
 }  // namespace
 
 int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
-    const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 3)
-        binding::raise_method_of_class_has_count(L, "createWithFile", "SkeletonAnimation", argc, 2);
+    binding::check_method_of_class_has_count(L, "createWithFile", "SkeletonAnimation", {2, 3}, 2);
     const char* dataFile = fileName(L, 2);
     const char* atlasFile = fileName(L, 3);
     const auto scale = static_cast<float>(tolua_tonumber(L, 4, 1));
@@ -150,8 +148,7 @@ struct AnimationArguments {
 int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
     static constexpr binding::Binding b{"addAnimation", "lua_veng_spine_SkeletonAnimation_addAnimation",
                                         binding::Form::Method, true, 3};
-    auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    binding::check_count(L, b, 4);
+    auto* skeleton = binding::checked_self_and_count<spine::SkeletonAnimation>(L, b, 4);
     const int argc = binding::argument_count(L);
     {
         AnimationArguments args;
@@ -165,8 +162,7 @@ int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
 int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
     static constexpr binding::Binding b{"setAnimation", "lua_veng_spine_SkeletonAnimation_setAnimation",
                                         binding::Form::Method, true, 3};
-    auto* skeleton = binding::checked_self<spine::SkeletonAnimation>(L, b);
-    binding::check_count(L, b);
+    auto* skeleton = binding::checked_self_and_count<spine::SkeletonAnimation>(L, b);
     {
         AnimationArguments args;
         if (!args.read(L, "sp.SkeletonAnimation:setAnimation", false)) return 0;

@@ -83,12 +83,10 @@ int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
     BINDING_METHOD_DESCRIPTION("ccs.ArmatureDataManager", "lua_veng_studio_ArmatureDataManager_",
                                addArmatureFileInfoAsync, 0);
     auto* self = binding::checked_self<veng::ArmatureDataManager>(L, b);
-    const int argc = binding::argument_count(L);
-    if (argc != 2 && argc != 4)
-        binding::raise_method_of_class_has_count(L, "addArmatureFileInfoAsync", "ArmatureDataManager", argc,
-                                                 2);
-    bool read = true;
-    {
+    const int argc = binding::check_method_of_class_has_count(L, "addArmatureFileInfoAsync",
+                                                              "ArmatureDataManager", {2, 4}, 2);
+    return binding::read_then_call(L, b, 0, [&] {
+        bool read = true;
         // The paths are texts (a number reads as its text); nothing else
         // reaches the engine.
         std::string paths[3];
@@ -103,9 +101,8 @@ int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
             else
                 self->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], wrapper, progress);
         }
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    return 0;
+        return read;
+    });
 }
 
 int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {

@@ -57,8 +57,7 @@ int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
 int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", registerScriptHandler,
                         binding::Form::HandWritten, 1);
-    auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::EventListenerFocus>(L, b);
     LuaHandler function = LuaHandler::store(L, 2);
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
     if (!function) {
@@ -75,8 +74,7 @@ int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
 int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
     BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", clone,
                         binding::Form::HandWritten, 0);
-    auto* self = binding::checked_self<veng::EventListenerFocus>(L, b);
-    binding::check_count(L, b);
+    auto* self = binding::checked_self_and_count<veng::EventListenerFocus>(L, b);
     veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
     if (!copy) return 0;
     ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);

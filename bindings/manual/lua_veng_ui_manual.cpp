@@ -28,7 +28,7 @@ int lua_veng_ui_LayoutParameter_getMargin(lua_State* L) {
     BINDING_DESCRIPTION("ccui.LayoutParameter", "lua_veng_ui_LayoutParameter_", getMargin,
                         binding::Form::HandWritten, 0);
     auto* self = binding::checked_self<ui::LayoutParameter>(L, b);
-    binding::check_method_of_class_has_count(L, "getMargin", "LayoutParameter", 0);
+    binding::check_method_of_class_has_count(L, b);
     const ui::Margin margin = self->getMargin();
     const float values[] = {margin.left, margin.top, margin.right, margin.bottom};
     lua_newtable(L);
@@ -46,7 +46,7 @@ int lua_veng_ui_LayoutParameter_setMargin(lua_State* L) {
     BINDING_DESCRIPTION("ccui.LayoutParameter", "lua_veng_ui_LayoutParameter_", setMargin,
                         binding::Form::HandWritten, 1);
     auto* self = binding::checked_self<ui::LayoutParameter>(L, b);
-    binding::check_method_of_class_has_count(L, "setMargin", "LayoutParameter", 1);
+    binding::check_method_of_class_has_count(L, b);
     float values[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         lua_getfield(L, 2, kMarginFields[i]);
@@ -64,17 +64,14 @@ int lua_veng_ui_LayoutParameter_setMargin(lua_State* L) {
 int lua_veng_ui_EditBox_registerScriptEditBoxHandler(lua_State* L) {
     BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", registerScriptEditBoxHandler,
                         binding::Form::HandWritten, 1);
-    auto* self = binding::checked_self<ui::EditBox>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "EditBox ", 1);
-    self->registerScriptEditBoxHandler(LuaHandler::storeForEngine(L, 2));
+    binding::checked_self_of_class_count<ui::EditBox>(L, b, "EditBox ")
+        ->registerScriptEditBoxHandler(LuaHandler::storeForEngine(L, 2));
     return 0;
 }
 
 int lua_veng_ui_EditBox_unregisterScriptEditBoxHandler(lua_State* L) {
     BINDING_DESCRIPTION("ccui.EditBox", "lua_veng_ui_EditBox_", unregisterScriptEditBoxHandler,
                         binding::Form::HandWritten, 0);
-    auto* self = binding::checked_self<ui::EditBox>(L, b);
-    binding::check_function_of_class_count(L, b.luaName, "EditBox ", 0);
-    self->unregisterScriptEditBoxHandler();
+    binding::checked_self_of_class_count<ui::EditBox>(L, b, "EditBox ")->unregisterScriptEditBoxHandler();
     return 0;
 }

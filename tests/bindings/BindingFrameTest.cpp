@@ -263,6 +263,68 @@ TEST_F(BindingFrameTest, AdditionsCallingOneEngineFunctionFollowTheirCallRules) 
     });
 }
 
+// Hand-written methods whose counts are no one range: each answers its count.
+int countOneOrThree(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:countOneOrThree", "probe_countOneOrThree",
+                                        binding::Form::Method, true, 3};
+    lua_pushinteger(L, binding::check_count_in(L, b, {1, 3}));
+    return 1;
+}
+
+int countOfClass(lua_State* L) {
+    lua_pushinteger(L, binding::check_method_of_class_count(L, "count", "Probe", {0, 2}, 2));
+    return 1;
+}
+
+int countOfClassAtLeastTwo(lua_State* L) {
+    lua_pushinteger(L, binding::check_method_of_class_has_count(L, "count", "Probe",
+                                                                binding::ArgumentCounts::at_least(2), 2));
+    return 1;
+}
+
+int countOfFunction(lua_State* L) {
+    lua_pushinteger(L, binding::check_function_of_class_count(L, "cc.Probe:count", "Probe", {1, 2}, 1));
+    return 1;
+}
+
+// The older classes' message, its method and class taken from the
+// description.
+int countByDescription(lua_State* L) {
+    static constexpr binding::Binding b{"cc.Probe:countByDescription", "probe_countByDescription",
+                                        binding::Form::HandWritten, true, 1};
+    binding::check_method_of_class_count(L, b);
+    lua_pushinteger(L, binding::argument_count(L));
+    return 1;
+}
+
+TEST_F(BindingFrameTest, CountsWithGapsOrNoUpperBoundKeepTheirMessages) {
+    static const luaL_Reg additions[] = {{"countOneOrThree", countOneOrThree},
+                                         {"countOfClass", countOfClass},
+                                         {"countOfClassAtLeastTwo", countOfClassAtLeastTwo},
+                                         {"countOfFunction", countOfFunction},
+                                         {"countByDescription", countByDescription},
+                                         {nullptr, nullptr}};
+    binding::add_methods(L, "cc.Probe", additions);
+    expectTable({
+        {"return p:countOneOrThree(1), p:countOneOrThree(1, 2, 3)", "1, 3"},
+        {"return err(p.countOneOrThree, p, 1, 2)",
+         "cc.Probe:countOneOrThree has wrong number of arguments: 2, was expecting 3 \n"},
+        {"return err(p.countOneOrThree, p)",
+         "cc.Probe:countOneOrThree has wrong number of arguments: 0, was expecting 3 \n"},
+        {"return p:countOfClass(), p:countOfClass(1, 2)", "0, 2"},
+        {"return err(p.countOfClass, p, 1), err(p.countOfClass, p, 1, 2, 3)",
+         "'count' function of Probe wrong number of arguments: 1, was expecting 2\n, "
+         "'count' function of Probe wrong number of arguments: 3, was expecting 2\n"},
+        {"return p:countOfClassAtLeastTwo(1, 2), p:countOfClassAtLeastTwo(1, 2, 3, 4, 5)", "2, 5"},
+        {"return err(p.countOfClassAtLeastTwo, p, 1)",
+         "'count' function of Probe has wrong number of arguments: 1, was expecting 2\n"},
+        {"return p:countOfFunction(1), p:countOfFunction(1, 2), err(p.countOfFunction, p)",
+         "1, 2, cc.Probe:count function of Probe has wrong number of arguments: 0, was expecting 1\n"},
+        {"return p:countByDescription(1), err(p.countByDescription, p, 1, 2)",
+         "1, 'countByDescription' function of Probe wrong number of arguments: 2, was expecting 1\n"},
+    });
+}
+
 TEST_F(BindingFrameTest, OneListBindingsRunEveryReaderBeforeRaising) {
     EXPECT_EQ("invalid arguments in function 'lua_veng_Probe_pair', x,y",
               run("local seen = {}\n"

@@ -1,0 +1,36 @@
+// What the table view's additions rows share: the dictionary that keeps its
+// Lua data source and delegate (its user object), and the template of the
+// methods that give it a fresh one of them.
+#pragma once
+
+#include "bindings/manual/LuaExtensionDelegates.h"
+#include "engine/deprecated/Dictionary.h"
+#include "engine/extension/TableView.h"
+#include "runtime/HandWritten.h"
+
+namespace extension_views {
+
+// The keys the view's data source and delegate are kept under.
+inline constexpr char kDataSourceKey[] = "TableViewDataSource";
+inline constexpr char kDelegateKey[] = "TableViewDelegate";
+
+// The dictionary that keeps a table view's data source and delegate: its
+// user object, or a fresh one that replaces whatever else a script set.
+veng::__Dictionary* keeper_of(veng::extension::TableView* view);
+
+// view:setX(): a fresh Lua `Handler` kept in the view's keeper under `key`
+// (the keeper holds it from here on) and handed to the view with `set`.
+// Self comes back.
+template <class View, class Handler, const char* key, auto set>
+int keep_lua_handler(lua_State* L, const binding::Binding& b) {
+    View* self = binding::checked_self<View>(L, b);
+    binding::check_method_of_class_count(L, b);
+    auto* handler = new Handler();
+    keeper_of(self)->setObject(handler, key);
+    (self->*set)(handler);
+    handler->release();
+    lua_settop(L, 1);
+    return 1;
+}
+
+}  // namespace extension_views
