@@ -170,6 +170,7 @@ template <class F>
 struct EngineParameters;
 template <class R, class... P>
 struct EngineParameters<R (*)(P...)> {
+    static constexpr std::size_t count = sizeof...(P);
     template <std::size_t I>
     using Parameter = std::tuple_element_t<I, std::tuple<P...>>;
 

@@ -177,8 +177,9 @@ TEST_F(DeprecatedLayerTest, StringReadsItsText) {
         {"return CCString:createWithData('abcdef', 3):getCString(), CCString:createWithData('ab', "
          "10):length(), "
          "CCString:createWithData(nil, 3):length(), CCString:createWithData('a\\0b', 3):length(), "
-         "CCString:create(nil):length(), CCString:createWithContentsOfFile('none.txt'):length()",
-         "abc, 2, 0, 3, 0, 0"},
+         "CCString:create(nil):length(), CCString:createWithContentsOfFile('none.txt'):length(), "
+         "CCString:create(12):getCString()",
+         "abc, 2, 0, 3, 0, 0, 12"},
         // Another string is no "const CCObject"; nil is, and equals nothing.
         {"local s = CCString:create('x') return err(s.isEqual, s, CCString:create('x')), s:isEqual(nil)",
          "error in function 'isEqual'.\n     argument #2 is 'CCString'; 'const CCObject' expected.\n, false"},
@@ -197,7 +198,11 @@ TEST_F(DeprecatedLayerTest, ArrayAndStringTestTheirArgumentsFirst) {
          "error in function 'removeLastObject'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
         {"return err(CCArray.createWithArray, CCArray, cc.Node:create())",
          "error in function 'createWithArray'.\n     argument #2 is 'cc.Node'; 'CCArray' expected.\n"},
+        {"return err(CCArray.insertObject, CCArray:create(), cc.Node:create())",
+         "error in function 'insertObject'.\n     argument #3 is '[no object]'; 'number' expected.\n"},
         {"return err(CCString.length, nil)", "invalid 'self' in function 'length'"},
+        {"return err(CCString.length, CCArray:create())",
+         "error in function 'length'.\n     argument #1 is 'CCArray'; 'const CCString' expected.\n"},
         {"return err(CCString.createWithData, CCString, 'a')",
          "error in function 'createWithData'.\n     argument #3 is '[no object]'; 'number' expected.\n"},
         // An array inherits nothing; a string is a cc.Ref.

@@ -126,15 +126,15 @@ def check_modules(modules, reference_classes):
     return problems
 
 
-def check_table_rows(cls, rows, kind, tolua_refusal, message_style, problems):
+def check_table_rows(cls, rows, kind, tolua_refusal, message_style, problems, tolua_allows=frozenset()):
     """The rows of an additions or variables table: a tolua-style class has
-    none, and none is listed twice. Returns where each row is, for the
-    row's own checks."""
+    none but those named in `tolua_allows`, and none is listed twice.
+    Returns where each row is, for the row's own checks."""
     places, names = [], set()
     for row in rows:
         separator = ":" if kind == "addition" else "."
         where = "%s:%d: %s%s%s" % (cls.path, row.line, cls.lua_name, separator, row.lua_name)
-        if message_style == "tolua":
+        if message_style == "tolua" and row.lua_name not in tolua_allows:
             problems.append("%s: a tolua-style class has no %s" % (where, tolua_refusal))
         if row.lua_name in names:
             problems.append("%s: the %s is listed twice" % (where, kind))
@@ -147,10 +147,12 @@ def check_additions(cls, row_names, message_style, problems):
     """An addition has a binding of its own: one that replaces a row of the
     class table needs a name besides the generated binding's. One that
     writes a hand-written row of the table is that row's binding: same
-    name, form and count."""
-    places = check_table_rows(cls, cls.additions, "addition", "additions (mark the row hand-written)",
-                              message_style, problems)
+    name, form and count. A tolua-style class has only such additions
+    (through the runtime's tolua-style templates, which speak its
+    messages)."""
     hand_written = {m.lua_name: m for m in cls.methods if m.hand_written}
+    places = check_table_rows(cls, cls.additions, "addition", "additions but those writing its hand-written rows",
+                              message_style, problems, tolua_allows=set(hand_written))
     for addition, where in zip(cls.additions, places):
         row = hand_written.get(addition.lua_name)
         if row is not None:

@@ -136,6 +136,37 @@ class AdditionsTest(TreeTest):
         found = check_modules(load_tree(self.root), {})
         self.assertTrue(any("a tolua-style class has no additions" in p for p in found), found)
 
+    def test_a_tolua_style_class_takes_additions_that_write_its_hand_written_rows(self):
+        self.write("cc/module.bind", "module global\nregistration r\nmessage-style tolua\norder 1: Box\n")
+        table = ("class Box\n| count | method | () | int | 0 | hand-written |\n"
+                 "| size | method | () | int | 0 |\nadditions runtime/T.h\n%s\n")
+        cases = [
+            ("| count | method | binding::tolua_method<&veng::Box::count> | 0 |", None),
+            ("| size | method | binding::tolua_method<&veng::Box::size> | 0 | binding lua_x |",
+             "classes.bind:5: Box:size: a tolua-style class has no additions but those writing its hand-written rows"),
+            ("| other | method | binding::tolua_method<&veng::Box::other> | 0 |",
+             "classes.bind:5: Box:other: a tolua-style class has no additions but those writing its hand-written rows"),
+            ("| count | static | binding::tolua_function<&veng::Box::count> | 0 |",
+             "classes.bind:5: Box:count: the addition writes its hand-written row, whose form and count are "
+             "method 0, not static 0"),
+        ]
+        for rows, message in cases:
+            with self.subTest(rows=rows):
+                self.write("cc/classes.bind", table % rows)
+                found = check_modules(load_tree(self.root), {})
+                self.assertEqual(len(found), 0 if message is None else 1, found)
+                if message:
+                    self.assertIn(message, found[0])
+        self.write("cc/classes.bind", table % cases[0][0])
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        (group,) = module.groups
+        source = emit_bindings.emit_group_source(module, group, "gen/cc/classes.h", "cc/classes.bind")
+        self.assertIn('#include "runtime/T.h"', source)
+        self.assertIn('{"Box:count", "lua_veng_Box_count", binding::Form::Method, true, 0}', source)
+        self.assertIn("return binding::tolua_method<veng::Box, &veng::Box::count>(L, b);", source)
+        self.assertIn('{"count", lua_veng_Box_count},', source)
+
 
 if __name__ == "__main__":
     unittest.main()
