@@ -30,60 +30,10 @@
 using binding::Binding;
 using binding::Form;
 using veng::Color4F;
-using veng::Vec2;
 
 namespace {
 
-// ---- DrawNode: counted point lists and splines ----
-
-// Entries t[1] to t[n] of the value at index 2, fetched with Lua's own
-// indexing (a value that cannot be indexed raises Lua's error); false at
-// the first entry that is not a table. The table's length plays no part.
-bool read_counted_points(lua_State* L, std::uint32_t n, std::vector<Vec2>* points) {
-    for (std::uint32_t i = 1; i <= n; ++i) {
-        lua_pushnumber(L, i);
-        lua_gettable(L, 2);
-        if (!lua_istable(L, -1)) {
-            lua_pop(L, 1);
-            return false;
-        }
-        Vec2 point;
-        read_vec2_from_lua(L, -1, &point);
-        lua_pop(L, 1);
-        points->push_back(point);
-    }
-    return true;
-}
-
-// The count at index 3; 0 (not a number, or zero) raises the count error.
-std::uint32_t point_count(lua_State* L, const Binding& b, bool numberOnly) {
-    std::uint32_t n = 0;
-    if (numberOnly) {
-        if (lua_type(L, 3) == LUA_TNUMBER) n = luaconv::to_uint32(lua_tonumber(L, 3));
-    } else {
-        read_uint_from_lua(L, 3, &n);
-    }
-    if (n == 0) binding::raise_wrong_count(L, b, binding::argument_count(L));
-    return n;
-}
-
-// The counted-list methods: self, the count, n, then the points; `draw`
-// reads the other arguments and calls the engine. No result either way.
-template <class Draw>
-int draw_counted(lua_State* L, const Binding& b, int low, int high, bool numberOnly, Draw draw) {
-    veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
-    binding::check_count_between(L, b, low, high);
-    const std::uint32_t n = point_count(L, b, numberOnly);
-    std::vector<Vec2> points;
-    if (read_counted_points(L, n, &points)) draw(self, points.data(), n);
-    return 0;
-}
-
-Color4F color_at(lua_State* L, int index, bool* ok) {
-    Color4F color;
-    *ok = read_color4f_from_lua(L, index, &color) && *ok;
-    return color;
-}
+// ---- DrawNode: splines ----
 
 // The spline methods: the point list at index 2 into an engine point
 // array; nothing more when it does not read.
@@ -96,56 +46,6 @@ int draw_spline(lua_State* L, const Binding& b, Draw draw) {
 }
 
 }  // namespace
-
-int lua_veng_DrawNode_drawPoints(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.DrawNode:drawPoints", "lua_veng_DrawNode_drawPoints", 3, Form::Method);
-    return draw_counted(L, b, 3, 4, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
-        bool ok = true;
-        if (binding::argument_count(L) == 3) {
-            const Color4F color = color_at(L, 4, &ok);
-            if (ok) self->drawPoints(points, n, color);
-        } else {
-            const float pointSize = luaconv::to_float(tolua_tonumber(L, 4, 0));
-            const Color4F color = color_at(L, 5, &ok);
-            if (ok) self->drawPoints(points, n, pointSize, color);
-        }
-    });
-}
-
-int lua_veng_DrawNode_drawPoly(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.DrawNode:drawPoly", "lua_veng_DrawNode_drawPoly", 4, Form::Method);
-    return draw_counted(L, b, 4, 4, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
-        bool closed = false;
-        bool ok = read_bool_from_lua(L, 4, &closed);
-        const Color4F color = color_at(L, 5, &ok);
-        if (ok) self->drawPoly(points, n, closed, color);
-    });
-}
-
-int lua_veng_DrawNode_drawSolidPoly(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.DrawNode:drawSolidPoly",
-                                                       "lua_veng_DrawNode_drawSolidPoly", 3, Form::Method);
-    return draw_counted(L, b, 3, 3, false, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
-        bool ok = true;
-        const Color4F color = color_at(L, 4, &ok);
-        if (ok) self->drawSolidPoly(points, n, color);
-    });
-}
-
-int lua_veng_DrawNode_drawPolygon(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.DrawNode:drawPolygon",
-                                                       "lua_veng_DrawNode_drawPolygon", 5, Form::HandWritten);
-    return draw_counted(L, b, 5, 5, true, [L](veng::DrawNode* self, const Vec2* points, std::uint32_t n) {
-        bool ok = true;
-        const Color4F fill = color_at(L, 4, &ok);
-        if (!ok) return;
-        const float borderWidth = luaconv::to_float(tolua_tonumber(L, 5, 0));
-        const Color4F border = color_at(L, 6, &ok);
-        if (ok) self->drawPolygon(points, static_cast<int>(n), fill, borderWidth, border);
-    });
-}
 
 int lua_veng_DrawNode_drawCardinalSpline(lua_State* L) {
     static constexpr Binding b = binding::hand_written(

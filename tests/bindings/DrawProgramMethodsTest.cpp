@@ -44,7 +44,10 @@ std::string shapes(const veng::DrawNode* node) {
 
 const char* kDrawProgramMethodsPrelude =
     "local four = {{x = 1, y = 2}, {x = 3}, {y = 4}, {x = 5, y = 6}}\n"
-    "local red = {r = 1, a = 1}\n";
+    "local red = {r = 1, a = 1}\n"
+    // A colour answering 1 for every field, which notes in `read` that it was read.
+    "local function spy() read = false\n"
+    "  return setmetatable({}, {__index = function() read = true return 1 end}) end\n";
 
 class DrawProgramMethodsTest : public bindings_test::LuaCallTest {
 protected:
@@ -84,6 +87,13 @@ TEST_F(DrawProgramMethodsTest, DrawNodeCountedListsAndSplines) {
         {"return n:drawPolygon(four, 1, red, 2, {g = 1})", " => polygon 1,2 | 2 0 1 0 0 | 1 0 0 1"},
         {"return n:drawPolygon(four, 1, 'x', 2, {g = 1})", " => "},
         {"return n:drawPolygon(four, 1.9, red, nil, {})", " => polygon 1,2 | 0 0 0 0 0 | 1 0 0 1"},
+        // Once a value after the list does not read: a flag leaves the colour
+        // still read, a colour ends the reading, a number reads as 0.
+        {"local s = spy() n:drawPoly(four, 2, 1, s) return read", "true => "},
+        {"local s = spy() n:drawPolygon(four, 1, 'x', 2, s) return read", "false => "},
+        {"local s = spy() n:drawPolygon(four, 1, red, {}, s) return read",
+         "true => polygon 1,2 | 0 1 1 1 1 | 1 0 0 1"},
+        {"local s = spy() n:drawPoints(four, 2, {}, s) return read", "true => points 1,2 3,0 | 0 | 1 1 1 1"},
         // Nothing is returned, even after drawing.
         {"return select('#', n:drawSolidPoly(four, 1, red))", "0 => solidPoly 1,2 | | 1 0 0 1"},
         {"return n:drawCatmullRom(four, 8, red)", " => catmullRom 1,2 3,0 0,4 5,6 | 8 | 1 0 0 1"},
