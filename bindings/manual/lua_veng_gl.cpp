@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include <tolua++.h>
 
@@ -257,24 +259,30 @@ gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
                                  static_cast<size_t>(std::max(int_at(L, sizeAt), 0)), to_byte);
 }
 
-int compressedTexImage2D(lua_State* L) {
-    args_of(L, "glCompressedTexImage2D").numbers(8).table().check();
-    require(L, glCompressedTexImage2D, "glCompressedTexImage2D");
-    const auto data = compressed_image(L, 7);
-    if (!data) return 0;
-    glCompressedTexImage2D(uint_at(L, 1), int_at(L, 2), uint_at(L, 3), int_at(L, 4), int_at(L, 5),
-                           int_at(L, 6), int_at(L, 7), data.get());
+template <class R, class... A, std::size_t... I>
+void call_with_image(lua_State* L, R (*function)(A...), const GLubyte* image, std::index_sequence<I...>) {
+    function(Param<std::tuple_element_t<I, std::tuple<A...>>>::read(L, static_cast<int>(I) + 1)..., image);
+}
+
+// A compressed upload takes the OpenGL function's parameters up to the image
+// size, then the table's length and the table in place of the data.
+template <class R, class... A>
+int compressed_upload(lua_State* L, R (*function)(A...), const char* glFunction) {
+    constexpr int sizeAt = static_cast<int>(sizeof...(A)) - 1;
+    args_of(L, glFunction).numbers(sizeAt + 1).table().check();
+    require(L, function, glFunction);
+    const auto image = compressed_image(L, sizeAt);
+    if (!image) return 0;
+    call_with_image(L, function, image.get(), std::make_index_sequence<sizeof...(A) - 1>{});
     return 0;
 }
 
+int compressedTexImage2D(lua_State* L) {
+    return compressed_upload(L, glCompressedTexImage2D, "glCompressedTexImage2D");
+}
+
 int compressedTexSubImage2D(lua_State* L) {
-    args_of(L, "glCompressedTexSubImage2D").numbers(9).table().check();
-    require(L, glCompressedTexSubImage2D, "glCompressedTexSubImage2D");
-    const auto data = compressed_image(L, 8);
-    if (!data) return 0;
-    glCompressedTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), int_at(L, 5),
-                              int_at(L, 6), uint_at(L, 7), int_at(L, 8), data.get());
-    return 0;
+    return compressed_upload(L, glCompressedTexSubImage2D, "glCompressedTexSubImage2D");
 }
 
 // ---- drawing ----
