@@ -39,8 +39,7 @@ namespace {
 // array; nothing more when it does not read.
 template <class Draw>
 int draw_spline(lua_State* L, const Binding& b, Draw draw) {
-    veng::DrawNode* self = binding::checked_self<veng::DrawNode>(L, b);
-    binding::check_count_between(L, b, b.expected, b.expected);
+    veng::DrawNode* self = binding::checked_self_and_count<veng::DrawNode>(L, b);
     if (veng::PointArray* array = point_array_from_lua(L, 2)) draw(self, array);
     return 0;
 }
@@ -76,7 +75,7 @@ int lua_veng_DrawNode_drawCatmullRom(lua_State* L) {
 int lua_veng_GLProgram_create(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.GLProgram:create", "lua_veng_GLProgram_create", 2, Form::HandWrittenTerse);
-    binding::check_count_between(L, b, 2, 2);
+    binding::check_count(L, b);
     std::string vertexFile, fragmentFile;
     read_string_from_lua(L, 2, &vertexFile);
     read_string_from_lua(L, 3, &fragmentFile);
@@ -91,8 +90,7 @@ int lua_veng_GLProgram_create(lua_State* L) {
 int lua_veng_GLProgram_getProgram(lua_State* L) {
     static constexpr Binding b = binding::hand_written("cc.GLProgram:getProgram",
                                                        "lua_veng_GLProgram_getProgram", 0, Form::HandWritten);
-    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    binding::check_count_between(L, b, 0, 0);
+    veng::GLProgram* self = binding::checked_self_and_count<veng::GLProgram>(L, b);
     lua_pushnumber(L, self->getProgram());
     return 1;
 }
@@ -101,8 +99,7 @@ int lua_veng_GLProgram_setUniformLocationF32(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.GLProgram:setUniformLocationF32",
                               "lua_veng_GLProgram_setUniformLocationF32", 2, Form::HandWrittenIndented);
-    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    binding::check_count_between(L, b, 2, 5);
+    veng::GLProgram* self = binding::checked_self_and_count<veng::GLProgram>(L, b, 5);
     const std::int32_t location = luaconv::to_int32(tolua_tonumber(L, 2, 0));
     auto f = [L](int index) { return luaconv::to_float(tolua_tonumber(L, index, 0)); };
     switch (binding::argument_count(L)) {
@@ -124,41 +121,6 @@ int lua_veng_GLProgram_setUniformLocationF32(lua_State* L) {
 
 namespace {
 
-// getUniform and getVertexAttrib: the name at index 2, then the record or
-// nil; nothing when the name does not read.
-template <class Find, class Push>
-int push_found(lua_State* L, const Binding& b, Find find, Push push) {
-    veng::GLProgram* self = binding::checked_self<veng::GLProgram>(L, b);
-    binding::check_count_between(L, b, 1, 1);
-    std::string name;
-    if (!read_string_from_lua(L, 2, &name)) return 0;
-    if (const auto* record = find(self, name))
-        push(L, *record);
-    else
-        lua_pushnil(L);
-    return 1;
-}
-
-}  // namespace
-
-int lua_veng_GLProgram_getUniform(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.GLProgram:getUniform:getUniform",
-                                                       "lua_veng_GLProgram_getUniform", 1, Form::Method);
-    return push_found(
-        L, b, [](veng::GLProgram* p, const std::string& name) { return p->getUniform(name); },
-        push_uniform_to_lua);
-}
-
-int lua_veng_GLProgram_getVertexAttrib(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.GLProgram:getVertexAttrib",
-                                                       "lua_veng_GLProgram_getVertexAttrib", 1, Form::Method);
-    return push_found(
-        L, b, [](veng::GLProgram* p, const std::string& name) { return p->getVertexAttrib(name); },
-        push_vertex_attrib_to_lua);
-}
-
-namespace {
-
 float to_float(double d) { return luaconv::to_float(d); }
 
 }  // namespace
@@ -169,8 +131,7 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.GLProgramState:setVertexAttribPointer",
                               "lua_veng_GLProgramState_setVertexAttribPointer", 6, Form::Method);
-    veng::GLProgramState* self = binding::checked_self<veng::GLProgramState>(L, b);
-    binding::check_count_between(L, b, 6, 7);
+    veng::GLProgramState* self = binding::checked_self_and_count<veng::GLProgramState>(L, b, 7);
     std::string name;
     std::int32_t size = 0, stride = 0;
     std::uint32_t type = 0;
@@ -206,8 +167,7 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
 int lua_veng_GLView_getAllTouches(lua_State* L) {
     static constexpr Binding b =
         binding::hand_written("cc.GLView:getAllTouches", "lua_veng_GLView_getAllTouches", 0, Form::Method);
-    veng::GLView* self = binding::checked_self<veng::GLView>(L, b);
-    binding::check_count_between(L, b, 0, 0);
+    veng::GLView* self = binding::checked_self_and_count<veng::GLView>(L, b);
     const std::vector<veng::Touch*> touches = self->getAllTouches();
     lua_newtable(L);
     int index = 0;

@@ -108,7 +108,9 @@ class as its first template argument, then those written, and with the Lua
 state and the description: `blend_setters::set_factors<veng::Sprite,
 lua_veng_Sprite_setBlendFunc>(L, b)`. The binding is named
 `<native prefix><Class>_<Lua method>` (a new row's as a generated
-constructor's), or as a Notes entry "binding <name>" says.
+constructor's), or as a Notes entry "binding <name>" says. Its messages name
+"<Lua class>:<Lua method>", or what a Notes entry "message name <text>" gives
+in place of the method (the text some older messages carry).
 
 After a class's tables (its class table, and its additions table if any), a
 line "fields" opens the table of the hand-written functions that the
@@ -187,6 +189,9 @@ NOT_PUSHED = "[not pushed]"
 NIL_WHEN_UNTYPED = "[nil when untyped]"
 NAMED_AFTER_FUNCTION = "binding named after the engine function"
 BINDING_NOTE_RE = re.compile(r"\bbinding\s+(?!named after\b)([A-Za-z_]\w*)")
+# An addition whose messages name the method otherwise than its row
+# ("message name getUniform:getUniform" gives "cc.GLProgram:getUniform:getUniform").
+MESSAGE_NAME_NOTE_RE = re.compile(r"\bmessage name\s+([A-Za-z_][\w:]*)")
 UNREGISTERED_BASE = "unregistered base"
 UNNAMED = "plain name unrecorded"
 RECORDED_NOWHERE = "recorded nowhere"
@@ -265,6 +270,8 @@ class Addition:
         self.line = line
         m = BINDING_NOTE_RE.search(notes)
         self.binding = m.group(1) if m else None
+        m = MESSAGE_NAME_NOTE_RE.search(notes)
+        self.message_name = m.group(1) if m else None
 
     def call(self, cpp_class):
         """The template call with the engine class put first among its

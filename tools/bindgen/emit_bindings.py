@@ -50,7 +50,8 @@ def emit_addition(module, cls, addition):
     return "\n".join([
         "int %s(lua_State* L)" % addition_name(module, cls, addition), "{",
         '    static constexpr binding::Binding b{"%s:%s", "%s", %s, true, %d};'
-        % (cls.lua_name, cls.plain_name if addition.form == "new" else addition.lua_name,
+        % (cls.lua_name,
+           addition.message_name or (cls.plain_name if addition.form == "new" else addition.lua_name),
            addition_message_name(module, cls, addition),
            FORMS[addition.form], addition.count),
         "    return %s;" % addition.call(cls.cpp_name),

@@ -25,6 +25,7 @@ additions bindings/manual/blend.h   # the templates' header
 | create       | hand-written | listeners::create                                  | 0     |       |
 | register     | static       | listeners::register_handler<listeners::Keys, 3>    | 2     |       |
 | new          | new          | labels::construct                                  | 0     |       |
+| find         | method       | records::found<push_record>                        | 1     | message name find:find |
 """
 
 
@@ -45,7 +46,8 @@ class AdditionsTest(TreeTest):
             ("setBlendFunc", "method", 1, "lua_cc_Sprite_setBlendFunc_factors"),
             ("create", "hand-written", 0, None),
             ("register", "static", 2, None),
-            ("new", "new", 0, None)])
+            ("new", "new", 0, None),
+            ("find", "method", 1, None)])
         self.assertEqual(group.source_includes, ["bindings/manual/blend.h"])
         self.assertEqual(group.includes, [])   # the group header does not include the templates
 
@@ -65,6 +67,10 @@ class AdditionsTest(TreeTest):
             (3, "int lua_cc_Sprite_constructor(lua_State* L)",
              '{"cc.Sprite:Sprite", "lua_cc_Sprite_constructor", binding::Form::New, true, 0}',
              "return labels::construct<veng::Sprite>(L, b);"),
+            # Its messages name the method as the note says; the binding keeps the row's name.
+            (4, "int lua_cc_Sprite_find(lua_State* L)",
+             '{"cc.Sprite:find:find", "lua_cc_Sprite_find", binding::Form::Method, true, 1}',
+             "return records::found<veng::Sprite, push_record>(L, b);"),
         ]
         for index, signature, description, call in cases:
             with self.subTest(row=cls.additions[index].lua_name):
