@@ -18,10 +18,9 @@ void lua_veng_deprecated_register_values(lua_State* L);
 // "CCArray" and "CCString" in the global table, generated from their
 // description; returns 1.
 int lua_veng_deprecated_define_containers(lua_State* L);
-// "cc.LabelBMFont" and "cc.LabelTTF" in "cc", generated from the labels'
-// description; returns 1.
+// "cc.LabelBMFont" and "cc.LabelTTF" in "cc", then the matrix globals,
+// generated from the labels' and the globals' descriptions; returns 1.
 int lua_veng_deprecated_define_labels(lua_State* L);
-void lua_veng_deprecated_register_matrix_functions(lua_State* L);
 
 // Replaces tolua.cast by lua_veng_deprecated_tolua_cast, which falls back on
 // the cast it replaces; returns 1.

@@ -6,6 +6,7 @@
 
 #include <tolua++.h>
 
+#include "bindings/auto/deprecated/matrix_globals.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/lua_veng_deprecated.h"
 #include "engine/director/Director.h"
@@ -18,9 +19,13 @@ using binding::ToluaArgs;
 using veng::Director;
 using veng::MATRIX_STACK_TYPE;
 
+namespace deprecated_matrix {
+
 namespace {
 
 constexpr MATRIX_STACK_TYPE kModelView = MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW;
+
+}  // namespace
 
 int pushMatrix(lua_State* L) {
     ToluaArgs::module_function(L, "kmGLPushMatrix").check();
@@ -60,6 +65,10 @@ int loadMatrix(lua_State* L) {
     Director::getInstance()->loadMatrix(kModelView, matrix);
     return 0;
 }
+
+}  // namespace deprecated_matrix
+
+namespace {
 
 // The names that keep their "CC" prefix.
 bool keepsPrefix(const char* name) {
@@ -121,22 +130,12 @@ int lua_veng_deprecated_install_cast(lua_State* L) {
     return 1;
 }
 
-void lua_veng_deprecated_register_matrix_functions(lua_State* L) {
-    tolua_function(L, "kmGLPushMatrix", pushMatrix);
-    tolua_function(L, "kmGLTranslatef", translate);
-    tolua_function(L, "kmGLPopMatrix", popMatrix);
-    tolua_function(L, "kmGLLoadMatrix", loadMatrix);
-}
-
 int lua_veng_deprecated_define_classes(lua_State* L) {
     tolua_open(L);
     lua_veng_deprecated_register_values(L);
     lua_veng_deprecated_define_containers(L);
+    // The labels' registration sets the matrix globals after the labels.
     lua_veng_deprecated_define_labels(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    lua_veng_deprecated_register_matrix_functions(L);
-    tolua_endmodule(L);
     return 0;
 }
 

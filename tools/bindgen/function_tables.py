@@ -26,13 +26,15 @@ that sets the rows, in the order written, into the table at that path from
 the global table, making the tables on the way that are missing
 (binding::register_functions). The path "_G" names the global table itself:
 its rows become globals ("mat4_multiply"), set by
-<native prefix>register_globals, whatever a script has put in the field _G. The module registration calls them after its
+<native prefix>register_<file name> (lua_veng_register_math_globals),
+whatever a script has put in the field _G. The module registration calls them after its
 classes, in the order the groups describe them (groups in file-name order,
 tables in the order of their file). A table described twice in a module,
 one without rows, a name listed twice in a table and a table in a "module
 global" (whose classes declare themselves) stop the build.
 """
 
+import os
 import re
 
 # Imported whole, not by name: description imports this module before it
@@ -130,7 +132,11 @@ def check_module(module, problems):
 
 
 def register_name(module, table):
-    name = "globals" if table.path == GLOBALS else table.path.replace(".", "_")
+    # Two modules may share a prefix: globals are named after their file.
+    if table.path == GLOBALS:
+        name = os.path.splitext(os.path.basename(table.file))[0]
+    else:
+        name = table.path.replace(".", "_")
     return "%sregister_%s" % (module.native_prefix, name)
 
 

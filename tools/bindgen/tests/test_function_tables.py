@@ -86,13 +86,13 @@ class FunctionTablesTest(TreeTest):
                       "    lua_veng_gl_register_gl(L);\n"
                       "    tolua_endmodule(L);\n", registration)
 
-    def test_the_global_table_is_named_by_its_lua_name(self):
+    def test_the_global_table_is_named_by_its_lua_name_and_its_registration_by_its_file(self):
         module = self.module("functions _G\n| Lua name | Function |\n| vec3_cross | math_globals::vec3_cross |\n")
         functions = module.groups[0]
         self.assertEqual(check_modules([module], {"cc.Node": None}), [])
-        self.assertIn("void lua_veng_gl_register_globals(lua_State* L);  // the functions of _G\n",
+        self.assertIn("void lua_veng_gl_register_functions(lua_State* L);  // the functions of _G\n",
                       emit_bindings.emit_group_header(module, functions, [], "gl/functions.bind"))
-        self.assertIn("void lua_veng_gl_register_globals(lua_State* L)\n{\n"
+        self.assertIn("void lua_veng_gl_register_functions(lua_State* L)\n{\n"
                       "    static const binding::ModuleFunction functions[] = {\n"
                       '        {"vec3_cross", math_globals::vec3_cross, nullptr},\n'
                       "        {nullptr, nullptr, nullptr}};\n"
