@@ -11,10 +11,9 @@ struct lua_State;
 
 // Run by LuaStack::openState, in this order (the module loader follows
 // them).
-int lua_veng_define_classes(lua_State* L);               // core module "cc", mat4_* / vec3_cross globals
+int lua_veng_define_classes(lua_State* L);               // core module "cc", cc.utils, mat4_* / vec3_cross globals
 int lua_veng_gl_define_classes(lua_State* L);            // cc.GLNode, "DrawPrimitives", "gl"
 int lua_veng_add_manual(lua_State* L);                   // hand-written core methods
-int lua_veng_utils_add_manual(lua_State* L);             // cc.utils
 int lua_veng_experimental_define_classes(lua_State* L);  // "ccexp" TMX classes
 int lua_veng_experimental_add_manual(lua_State* L);
 int lua_veng_GLNode_add_methods(lua_State* L);      // cc.GLNode's draw handler methods

@@ -14,7 +14,6 @@ inline constexpr lua_CFunction kStateOpeners[] = {
     lua_veng_define_classes,
     lua_veng_gl_define_classes,
     lua_veng_add_manual,
-    lua_veng_utils_add_manual,
     lua_veng_experimental_define_classes,
     lua_veng_experimental_add_manual,
     lua_veng_GLNode_add_methods,

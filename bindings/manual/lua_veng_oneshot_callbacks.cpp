@@ -12,6 +12,7 @@
 #include "bindings/auto/core/application.h"
 #include "bindings/auto/core/node.h"
 #include "bindings/auto/core/texture.h"
+#include "bindings/auto/core/utils.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Console.h"
@@ -170,12 +171,12 @@ int lua_veng_Console_wait(lua_State* L) {
     });
 }
 
-// ---- the "utils" table of "cc" ----
+// ---- the "utils" table of "cc" (bindings/auto/core/utils.bind) ----
 
-namespace {
+namespace cc_utils {
 
 // utils:captureScreen(function, file name): function(succeeded, path), once.
-int lua_veng_utils_captureScreen(lua_State* L) {
+int captureScreen(lua_State* L) {
     OneShot function = storeOneShot(L, 2);
     const std::string fileName = lua_type(L, 3) == LUA_TSTRING ? textAt(L, 3) : std::string();
     veng::utils::captureScreen(
@@ -193,7 +194,7 @@ int lua_veng_utils_captureScreen(lua_State* L) {
 
 // utils:findChildren(node, name) -> the direct children of that name; a
 // value that is no node gives an empty table.
-int lua_veng_utils_findChildren(lua_State* L) {
+int findChildren(lua_State* L) {
     auto* node = luaconv::ref_element_at<veng::Node>(L, 2);
     const std::string name = lua_type(L, 3) == LUA_TSTRING ? textAt(L, 3) : std::string();
     std::vector<veng::Node*> found;
@@ -207,21 +208,4 @@ int lua_veng_utils_findChildren(lua_State* L) {
     return 1;
 }
 
-}  // namespace
-
-int lua_veng_utils_add_manual(lua_State* L) {
-    if (!L) return 0;
-    tolua_open(L);
-    tolua_module(L, nullptr, 0);
-    tolua_beginmodule(L, nullptr);
-    tolua_module(L, "cc", 0);
-    tolua_beginmodule(L, "cc");
-    tolua_module(L, "utils", 0);
-    tolua_beginmodule(L, "utils");
-    tolua_function(L, "captureScreen", lua_veng_utils_captureScreen);
-    tolua_function(L, "findChildren", lua_veng_utils_findChildren);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    tolua_endmodule(L);
-    return 0;
-}
+}  // namespace cc_utils

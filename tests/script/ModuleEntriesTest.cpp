@@ -21,7 +21,6 @@ TEST_F(ModuleEntriesTest, EveryEntryLeavesTheStackAsFound) {
         {"lua_veng_define_classes", lua_veng_define_classes, 1},
         {"lua_veng_gl_define_classes", lua_veng_gl_define_classes, 1},
         {"lua_veng_add_manual", lua_veng_add_manual, 0},
-        {"lua_veng_utils_add_manual", lua_veng_utils_add_manual, 0},
         {"lua_veng_experimental_define_classes", lua_veng_experimental_define_classes, 1},
         {"lua_veng_experimental_add_manual", lua_veng_experimental_add_manual, 0},
         {"lua_veng_GLNode_add_methods", lua_veng_GLNode_add_methods, 1},
