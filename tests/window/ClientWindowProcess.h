@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/file.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -107,6 +108,27 @@ struct RunningClient {
 class PrivateDisplay {
 public:
     PrivateDisplay() {
+        // Servers that start at the same moment can take the same display:
+        // each may find the other's lock file still empty and remove it as
+        // stale. Test processes running side by side start theirs in turn.
+        const int turn = ::open("/tmp/veltrine-private-display.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (turn >= 0) ::flock(turn, LOCK_EX);
+        start();
+        if (turn >= 0) ::close(turn);
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& name() const { return name_; }
+    std::string run(const std::string& command) const {
+        return commandOutput("DISPLAY=" + name_ + " " + command);
+    }
+
+private:
+    void start() {
         int fds[2];
         if (::pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -130,18 +152,7 @@ public:
         ::close(fds[0]);
         if (!number.empty()) name_ = ":" + number;
     }
-    ~PrivateDisplay() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& name() const { return name_; }
-    std::string run(const std::string& command) const {
-        return commandOutput("DISPLAY=" + name_ + " " + command);
-    }
 
-private:
     pid_t pid_ = -1;
     std::string name_;
 };
