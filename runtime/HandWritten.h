@@ -184,6 +184,16 @@ struct EngineParameters<R (C::*)(P...)> : EngineParameters<R (*)(P...)> {};
 template <class C, class R, class... P>
 struct EngineParameters<R (C::*)(P...) const> : EngineParameters<R (*)(P...)> {};
 
+// The class and the type of a data member, from a pointer to it
+// (`&veng::AABB::_min`), for accessors that take the member alone.
+template <class M>
+struct DataMember;
+template <class C, class V>
+struct DataMember<V C::*> {
+    using Class = C;
+    using Value = V;
+};
+
 // A call whose void engine functions return nothing instead of self; an
 // unreadable value still raises invalid arguments.
 using NoResultCall = BasicCall<Unreadable::Raises, VoidResult::Nothing>;

@@ -11,18 +11,11 @@
 
 namespace bounds {
 
-template <class Member>
-struct MemberOf;
-template <class T, class V>
-struct MemberOf<V T::*> {
-    using type = T;
-};
-
 // volume._min and the like: a fresh table of the member's vector, nothing
 // for anything but a live object of the class.
 template <auto member>
 int vec3_getter(lua_State* L) {
-    auto* self = binding::self_of<typename MemberOf<decltype(member)>::type>(L);
+    auto* self = binding::self_of<typename binding::DataMember<decltype(member)>::Class>(L);
     if (!self) return 0;
     push_vec3_to_lua(L, self->*member);
     return 1;
@@ -33,7 +26,7 @@ int vec3_getter(lua_State* L) {
 // of the class.
 template <auto member>
 int vec3_setter(lua_State* L) {
-    auto* self = binding::self_of<typename MemberOf<decltype(member)>::type>(L);
+    auto* self = binding::self_of<typename binding::DataMember<decltype(member)>::Class>(L);
     if (self && lua_gettop(L) == 2) read_vec3_from_lua(L, 2, &(self->*member));
     return 0;
 }

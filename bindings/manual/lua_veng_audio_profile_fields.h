@@ -9,6 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/BindingFrame.h"
+#include "runtime/HandWritten.h"
 
 namespace audio_profile {
 
@@ -28,13 +29,6 @@ inline AudioProfile* profile_to_set(lua_State* L) { return lua_gettop(L) == 2 ? 
 inline unsigned narrowed(double value, unsigned*) { return luaconv::to_uint32(value); }
 inline double narrowed(double value, double*) { return value; }
 
-template <class V>
-struct FieldType;
-template <class V>
-struct FieldType<V AudioProfile::*> {
-    using type = V;
-};
-
 template <auto member>
 int number_getter(lua_State* L) {
     const AudioProfile* profile = profile_at(L);
@@ -45,7 +39,7 @@ int number_getter(lua_State* L) {
 
 template <auto member>
 int number_setter(lua_State* L) {
-    using V = typename FieldType<decltype(member)>::type;
+    using V = typename binding::DataMember<decltype(member)>::Value;
     if (AudioProfile* profile = profile_to_set(L))
         profile->*member = narrowed(tolua_tonumber(L, 2, 0), static_cast<V*>(nullptr));
     return 0;
