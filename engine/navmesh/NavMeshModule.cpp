@@ -1,7 +1,7 @@
 #include "engine/navmesh/NavMeshModule.h"
 
 #include "engine/base/SharedLibrary.h"
-#include "engine/navmesh/RecastModuleName.h"
+#include "engine/navmesh/RecastModuleNames.h"
 
 namespace veng::navmesh {
 
