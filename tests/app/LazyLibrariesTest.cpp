@@ -36,6 +36,13 @@ std::string dynamicEntries(const std::string& program, const std::string& tag) {
     return entries;
 }
 
+// A program's run path entry: DT_RUNPATH, or DT_RPATH where the sanitizer
+// builds write that.
+std::string runPath(const std::string& program) {
+    const std::string runpath = dynamicEntries(program, "(RUNPATH)");
+    return runpath.empty() ? dynamicEntries(program, "(RPATH)") : runpath;
+}
+
 // What `readelf -S` says of a program's section after its name: type,
 // address, offset, size, ...
 std::string sectionHeader(const std::string& program, const std::string& name) {
@@ -142,7 +149,7 @@ private:
 // its own modules/ directory, so the build tree's modules are out of its
 // reach. False when the built client has no such run path.
 bool copyDeliveredClient(const std::string& program) {
-    const std::string entry = dynamicEntries(kBinary, "(RUNPATH)");
+    const std::string entry = runPath(kBinary);
     const size_t open = entry.find('['), close = entry.rfind(']');
     const std::string delivered = "$ORIGIN/modules";
     if (open == std::string::npos || close == std::string::npos ||
@@ -227,7 +234,7 @@ TEST(LazyLibrariesTest, TheDeliveredClientOpensTheNavigationModuleBesideItOrBuil
         SCOPED_TRACE(c.moduleBeside ? "module beside the client" : "no module");
         TempDir delivered, work, lock;
         const std::string program = delivered.file("veltrine");
-        ASSERT_TRUE(copyDeliveredClient(program)) << dynamicEntries(kBinary, "(RUNPATH)");
+        ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kBinary);
         if (c.moduleBeside) {
             const std::string module = std::string(VELTRINE_BINARY_DIR) + "/modules/" VENG_RECAST_MODULE;
             writeFile(delivered.file("modules/" VENG_RECAST_MODULE), readFile(module));
