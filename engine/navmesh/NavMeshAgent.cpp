@@ -219,7 +219,8 @@ void NavMeshAgent::preUpdate() {
     dtPolyRef ref = 0;
     float nearest[3];
     const dtQueryFilter* filter = _crowd->getFilter(crowdParams(_param).queryFilterType);
-    if (dtStatusSucceed(recast().findNearestPolygon(_mesh->query(), target, extents, filter, &ref, nearest)) &&
+    if (dtStatusSucceed(
+            recast().findNearestPolygon(_mesh->query(), target, extents, filter, &ref, nearest)) &&
         ref && recast().requestMoveTarget(_crowd, _agentId, ref, nearest))
         _target = Vec3(nearest[0], nearest[1], nearest[2]);
 }

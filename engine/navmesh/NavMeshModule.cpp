@@ -18,9 +18,10 @@ struct RecastModuleEntry {
 bool loadRecastModule() {
     static const bool loaded = [] {
         RecastModuleEntry entry;
-        if (!loadLibraryFunctions(VENG_RECAST_MODULE, entry, [](SharedLibrary& library, RecastModuleEntry& table) {
-                VENG_RESOLVE_LIBRARY_FUNCTION(veng_recast_functions)
-            }))
+        if (!loadLibraryFunctions(VENG_RECAST_MODULE, entry,
+                                  [](SharedLibrary& library, RecastModuleEntry& table) {
+                                      VENG_RESOLVE_LIBRARY_FUNCTION(veng_recast_functions)
+                                  }))
             return false;
         entry.veng_recast_functions(&s_functions);
         return true;

@@ -46,7 +46,8 @@ std::string runPath(const std::string& program) {
 // What `readelf -S` says of a program's section after its name: type,
 // address, offset, size, ...
 std::string sectionHeader(const std::string& program, const std::string& name) {
-    std::unique_ptr<FILE, int (*)(FILE*)> sections(::popen(("readelf -S -W " + program).c_str(), "r"), ::pclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> sections(::popen(("readelf -S -W " + program).c_str(), "r"),
+                                                   ::pclose);
     char line[4096];
     while (sections && std::fgets(line, sizeof line, sections.get())) {
         const std::string text = line;
@@ -240,18 +241,19 @@ TEST(LazyLibrariesTest, TheDeliveredClientOpensTheNavigationModuleBesideItOrBuil
             writeFile(delivered.file("modules/" VENG_RECAST_MODULE), readFile(module));
         }
         writeFile(work.file("floor.geom"), kFloorGeometry);
-        writeFile(work.file("platform/main.lua"),
-                  "local walk = loadstring([[" + std::string(kWalkTheFloor) + "]])\n"
-                  "local answer for _ = 1, 2 do answer = select(2, pcall(walk)) end\n"
-                  "local out = io.open(CFileTools:getWorkDir() .. 'walk.txt', 'w') "
-                  "out:write(tostring(answer)) out:close() os.exit(0)\n");
+        // The script asks for a mesh twice.
+        const std::string main = "local walk = loadstring([[" + std::string(kWalkTheFloor) + "]])\n" +
+                                 "local answer for _ = 1, 2 do answer = select(2, pcall(walk)) end\n" +
+                                 "local out = io.open(CFileTools:getWorkDir() .. 'walk.txt', 'w')\n" +
+                                 "out:write(tostring(answer)) out:close() os.exit(0)\n";
+        writeFile(work.file("platform/main.lua"), main);
 
         ClientProcess client(work.path(), lock.path(), "run", program);
         ASSERT_TRUE(client.started());
         ASSERT_TRUE(client.waitExit(60s)) << client.output();
         EXPECT_EQ(client.exitCode(), 0) << client.output();
         EXPECT_EQ(readFile(work.file("walk.txt")), c.answered) << client.output();
-        // A module that does not load says so once, though the script asked twice.
+        // A module that does not load says so once.
         const std::string output = client.output();
         const std::string notLoaded = "library not loaded: " VENG_RECAST_MODULE;
         const size_t first = output.find(notLoaded);

@@ -79,7 +79,8 @@ struct RecastBuild {
 
 // The Detour mesh's data from the geometry and links; false when Recast
 // finds no walkable area in them.
-bool buildMeshData(const MeshGeometry& geometry, const MeshLinks& links, unsigned char** data, int* dataSize) {
+bool buildMeshData(const MeshGeometry& geometry, const MeshLinks& links, unsigned char** data,
+                   int* dataSize) {
     const int vertexCount = static_cast<int>(geometry.vertices.size() / 3);
     const int triangleCount = static_cast<int>(geometry.triangles.size() / 3);
     rcContext context(false);

@@ -39,7 +39,8 @@ const dtOffMeshConnection* offMeshConnection(const dtNavMesh* mesh, dtPolyRef po
 
 }  // namespace veng::navmesh
 
-extern "C" __attribute__((visibility("default"))) void veng_recast_functions(veng::navmesh::RecastFunctions* table) {
+extern "C" __attribute__((visibility("default"))) void veng_recast_functions(
+    veng::navmesh::RecastFunctions* table) {
     namespace navmesh = veng::navmesh;
     table->buildMesh = navmesh::buildMesh;
     table->freeMesh = navmesh::freeMesh;
