@@ -39,7 +39,13 @@ LuaRuntime& LuaRuntime::find(lua_State* L, const void* registry) {
     // No slot: the state's first use. An empty slot: the state is closing,
     // and a collector that runs after the record's own asks again.
     LuaRuntime* record = slot && *slot ? *slot : make(L);
+    if (slot && !*slot) record->_madeWhileClosing = true;
+    if (!record->_mainThread && !record->_madeWhileClosing) {
+        if (lua_pushthread(L) == 1) record->_mainThread = L;
+        lua_pop(L, 1);
+    }
     _lastRegistry = registry;
+    _lastMainThread = record->_mainThread;
     _last = record;
     return *record;
 }
@@ -88,6 +94,7 @@ int LuaRuntime::drop(lua_State* L) {
     if (record == _last) {
         _last = nullptr;
         _lastRegistry = nullptr;
+        _lastMainThread = nullptr;
     }
     auto& records = openRecords();
     records.erase(std::remove(records.begin(), records.end(), record), records.end());

@@ -7,8 +7,9 @@
 //
 // The record is made at the state's first use and destroyed when the state
 // closes (a registry entry's collector drops it). Finding it costs one
-// comparison when the same state asks again, as the bindings of a script do
-// call after call. Used from the main thread only.
+// comparison when the state's main thread asks again, as the bindings of a
+// script do call after call, and one read of the registry's address when
+// another of its threads asks. Used from the main thread only.
 #pragma once
 
 #include <memory>
@@ -62,7 +63,9 @@ class LuaRuntime {
 public:
     // The record of L's state (L may be any of its threads), made on first use.
     static LuaRuntime& of(lua_State* L) {
-        // The registry is one table per state, alive exactly as long as it.
+        // A state's main thread and its registry (one table per state) are
+        // both alive exactly as long as the state.
+        if (L == _lastMainThread) return *_last;
         const void* registry = lua_topointer(L, LUA_REGISTRYINDEX);
         return registry == _lastRegistry ? *_last : find(L, registry);
     }
@@ -126,11 +129,17 @@ private:
     unsigned _declarations = 1;
     std::vector<LuaSelfCache> _selfCaches;
     std::shared_ptr<LuaStateLink> _link = std::make_shared<LuaStateLink>();
+    // The state's main thread once it has asked (null before).
+    lua_State* _mainThread = nullptr;
+    // Made by a collector that ran after the record's own, as the state
+    // closes: its main thread, about to be freed, is never compared against.
+    bool _madeWhileClosing = false;
     // Declared last: what it holds (handlers) is released while the rest
     // still stands.
     std::unique_ptr<LuaStateExtension> _extension;
 
-    // The record asked for last, and its state's registry.
+    // The record asked for last, its state's registry and main thread.
     static inline const void* _lastRegistry = nullptr;
+    static inline lua_State* _lastMainThread = nullptr;
     static inline LuaRuntime* _last = nullptr;
 };

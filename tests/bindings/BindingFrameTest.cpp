@@ -439,6 +439,31 @@ TEST_F(BindingFrameTest, TwoStatesTestSelfEachAgainstTheirOwnClasses) {
     EXPECT_EQ(expected, run(code));
 }
 
+// A coroutine's calls test self as its state's main thread does, in
+// either of two states, and so do the calls of a state opened after another
+// closed (which may take the closed state's address).
+TEST_F(BindingFrameTest, CoroutinesAndLaterStatesTestSelfAsTheMainThread) {
+    const std::string code =
+        "local q, c = cc.Probe:new(), cc.ProbeChild:new()\n"
+        "local function calls() q:setInt(3) c:setInt(4)\n"
+        "  return q:getInt(), c:getInt(), c:getDepth(), err(cc.ProbeChild.getDepth, q) end\n"
+        "local a = {calls()}\n"
+        "local b = {select(2, coroutine.resume(coroutine.create(calls)))}\n"
+        "return table.concat(a, ', ') == table.concat(b, ', '), unpack(b)";
+    const char* expected = "true, 3, 4, 0, invalid 'self' in function 'lua_veng_ProbeChild_getDepth'";
+    for (int state = 0; state < 3; ++state) {
+        LuaStack* other = LuaStack::newStack();
+        other->retain();
+        lua_State* L2 = other->luaState();
+        lua_veng_probe_define_classes(L2);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(expected, run(code)) << "state " << state << ", round " << round;
+            EXPECT_EQ(expected, bindings_test::run(L2, code)) << "state " << state << ", round " << round;
+        }
+        other->release();
+    }
+}
+
 TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
     EXPECT_EQ("2",
               bindings_test::run(L,
