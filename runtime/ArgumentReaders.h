@@ -35,64 +35,62 @@ struct ArgOf;
 template <class P>
 using Arg = ArgOf<ParamValue<P>>;
 
-// A reader that stores the converted value as it is.
-template <class V, class Stored, bool (*Read)(lua_State*, int, Stored*, const char*)>
-struct DirectArg {
-    V value{};
+template <>
+struct ArgOf<bool> {
+    bool value = false;
     bool read(lua_State* L, int index, const char* name) {
-        Stored stored{};
-        if (!Read(L, index, &stored, name)) return false;
-        value = static_cast<V>(stored);
+        return read_bool_from_lua(L, index, &value, name);
+    }
+    bool& get() { return value; }
+};
+
+// A number narrowed by the conversions' rule for V (NumberNarrowing.h),
+// read in place: these sit on the path of most calls.
+template <class V, auto Narrow>
+struct NumberArg {
+    V value{};
+    bool read(lua_State* L, int index, const char*) {
+        lua_Number n = 0;
+        if (!luaconv::slot_number(L, index, &n)) return false;
+        value = static_cast<V>(Narrow(n));
         return true;
     }
     V& get() { return value; }
 };
 
-template <>
-struct ArgOf<bool> : DirectArg<bool, bool, read_bool_from_lua> {};
-template <>
-struct ArgOf<double> : DirectArg<double, double, read_number_from_lua> {};
-template <>
-struct ArgOf<std::uint32_t> : DirectArg<std::uint32_t, std::uint32_t, read_uint_from_lua> {};
-template <>
-struct ArgOf<long> : DirectArg<long, ssize_t, read_ssize_from_lua> {};
-template <>
-struct ArgOf<unsigned long> : DirectArg<unsigned long, unsigned long, read_ulong_from_lua> {};
-template <>
-struct ArgOf<std::uint8_t> : DirectArg<std::uint8_t, std::uint8_t, read_ubyte_from_lua> {};
-template <>
-struct ArgOf<std::uint16_t> : DirectArg<std::uint16_t, std::uint16_t, read_ushort_from_lua> {};
+inline double number_as_is(double n) { return n; }
 
 template <>
-struct ArgOf<float> {
-    float value = 0;
-    bool read(lua_State* L, int index, const char* name) {
-        double d = 0;
-        if (!read_number_from_lua(L, index, &d, name)) return false;
-        value = luaconv::to_float(d);
-        return true;
-    }
-    float get() { return value; }
-};
+struct ArgOf<double> : NumberArg<double, number_as_is> {};
+template <>
+struct ArgOf<float> : NumberArg<float, luaconv::to_float> {};
+template <>
+struct ArgOf<std::uint32_t> : NumberArg<std::uint32_t, luaconv::to_uint32> {};
+template <>
+struct ArgOf<long> : NumberArg<long, luaconv::to_int32> {};
+template <>
+struct ArgOf<unsigned long> : NumberArg<unsigned long, luaconv::to_uint32> {};
+template <>
+struct ArgOf<std::uint8_t> : NumberArg<std::uint8_t, luaconv::to_uint8> {};
+template <>
+struct ArgOf<std::uint16_t> : NumberArg<std::uint16_t, luaconv::to_uint16> {};
 
-// int and every narrower signed integer and enumeration: the 32-bit rule,
-// then the low bits that fit.
+// The 32-bit rule, then the low bits that fit.
+template <class V>
+V narrow_to_signed(double n) {
+    const std::int32_t i = luaconv::to_int32(n);
+    if constexpr (std::is_enum<V>::value)
+        return static_cast<V>(i);
+    else
+        return static_cast<V>(static_cast<std::make_unsigned_t<V>>(static_cast<std::uint32_t>(i)));
+}
+
+// int and every narrower signed integer and enumeration.
 template <class V>
 struct ArgOf<
     V, std::enable_if_t<std::is_enum<V>::value || (std::is_integral<V>::value && std::is_signed<V>::value &&
-                                                   sizeof(V) <= sizeof(std::int32_t))>> {
-    V value{};
-    bool read(lua_State* L, int index, const char* name) {
-        std::int32_t i = 0;
-        if (!read_int32_from_lua(L, index, &i, name)) return false;
-        if constexpr (std::is_enum<V>::value)
-            value = static_cast<V>(i);
-        else
-            value = static_cast<V>(static_cast<std::make_unsigned_t<V>>(static_cast<std::uint32_t>(i)));
-        return true;
-    }
-    V get() { return value; }
-};
+                                                   sizeof(V) <= sizeof(std::int32_t))>>
+    : NumberArg<V, narrow_to_signed<V>> {};
 
 template <>
 struct ArgOf<std::string> {

@@ -21,6 +21,17 @@ inline int absolute_slot(lua_State* L, int idx) {
     return (idx != 0 && -idx <= top) ? top + idx + 1 : 0;
 }
 
+// The number or numeric text in the slot at idx, as a double; false for
+// anything else and for an index naming no slot. Lua itself reads a
+// positive index past the top as no value, so only the other indices are
+// tested first.
+inline bool slot_number(lua_State* L, int idx, lua_Number* n) {
+    if (idx <= 0 && absolute_slot(L, idx) == 0) return false;
+    int isnum = 0;
+    *n = lua_tonumberx(L, idx, &isnum);
+    return isnum != 0;
+}
+
 // The absolute index of the table at idx; 0 when the slot is no table.
 inline int table_slot(lua_State* L, int idx) {
     const int abs = absolute_slot(L, idx);

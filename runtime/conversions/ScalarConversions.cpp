@@ -5,20 +5,12 @@
 
 namespace {
 
-// The shared first step of every number reader: the slot as a double.
-inline bool slot_number(lua_State* L, int lo, double* n) {
-    if (luaconv::absolute_slot(L, lo) == 0) return false;
-    int isnum = 0;
-    *n = lua_tonumberx(L, lo, &isnum);
-    return isnum != 0;
-}
-
 // A whole number reader: the slot's number, narrowed, into *out; nothing is
 // written when the slot holds no number.
 template <class T, class Narrow>
 inline bool read_narrowed(lua_State* L, int lo, T* out, Narrow narrow) {
     double n;
-    if (!L || !out || !slot_number(L, lo, &n)) return false;
+    if (!L || !out || !luaconv::slot_number(L, lo, &n)) return false;
     *out = narrow(n);
     return true;
 }
