@@ -12,7 +12,10 @@
 // another of its threads asks. Used from the main thread only.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <lua.hpp>
@@ -59,6 +62,20 @@ struct LuaSelfCache {
     const void* derived = nullptr;
 };
 
+// A class metatable kept under an integer registry reference: the object
+// push finds it so instead of interning the class's name. A name's address
+// picks the slot, and the slot holds only while both the address and the
+// text are the ones it was filled for (an address may be reused for another
+// name). A class's metatable, once made, is never replaced.
+struct LuaClassRef {
+    const char* name = nullptr;
+    std::string text;
+    int ref = LUA_NOREF;
+    bool holds(const char* luaClass) const {
+        return name == luaClass && std::strcmp(text.c_str(), luaClass) == 0;
+    }
+};
+
 class LuaRuntime {
 public:
     // The record of L's state (L may be any of its threads), made on first use.
@@ -103,6 +120,20 @@ public:
     // The registry slots the state's deliveries read (open_delivery_slots).
     DeliverySlots deliverySlots;
 
+    // Integer registry references to what the host reads on every object
+    // push (its tables, the keys it reads them with), in the host's own
+    // numbering: Lua finds an integer key in the registry's array part
+    // without hashing or interning anything. LUA_NOREF until set.
+    static constexpr int kHostRefs = 8;
+    int hostRefs[kHostRefs] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF,
+                               LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
+
+    // Where the metatable of the class named by `luaClass` may be kept: a
+    // slot chosen by the name's address (see LuaClassRef).
+    LuaClassRef& classRef(const char* luaClass) {
+        return _classRefs[(reinterpret_cast<uintptr_t>(luaClass) >> 3) & (kClassRefs - 1)];
+    }
+
     // The link that the state's owned handlers share.
     const std::shared_ptr<LuaStateLink>& link() const { return _link; }
 
@@ -128,6 +159,8 @@ private:
     std::string _rttiKey;  // reused, so steady-state lookups allocate nothing
     unsigned _declarations = 1;
     std::vector<LuaSelfCache> _selfCaches;
+    static constexpr unsigned kClassRefs = 256;
+    LuaClassRef _classRefs[kClassRefs];
     std::shared_ptr<LuaStateLink> _link = std::make_shared<LuaStateLink>();
     // The state's main thread once it has asked (null before).
     lua_State* _mainThread = nullptr;

@@ -29,35 +29,50 @@ int lua_absindex_compat(lua_State* L, int index) {
 int g_lastFunctionId = 0;
 
 // The tables read on every object push and handler call are also kept under
-// a light-userdata key, the address of their name, which Lua finds without
-// hashing a string. The names stay, for the library and for scripts.
-bool hasAlias(const char* key) {
-    return key == kPtrMapping || key == kFunctionMapping || key == kValueRoot || key == kBox ||
-           key == kSuper || key == kDirectMetatables || key == kDirectClasses;
+// an integer reference (LuaRuntime::hostRefs), which Lua finds in the
+// registry's array part without hashing a key. The names stay, for the
+// library and for scripts.
+const char* const kAliased[] = {kPtrMapping, kFunctionMapping,  kValueRoot,    kBox,
+                                kSuper,      kDirectMetatables, kDirectClasses};
+constexpr int kAliasCount = sizeof kAliased / sizeof *kAliased;
+// The reference after the tables': the interned key "tolua_ubox".
+constexpr int kBoxKey = kAliasCount;
+static_assert(kBoxKey < LuaRuntime::kHostRefs, "one reference each");
+
+// The reference slot of `key` in L's state; null for a table without one.
+int* aliasOf(lua_State* L, const char* key) {
+    for (int i = 0; i < kAliasCount; ++i)
+        if (key == kAliased[i]) return &LuaRuntime::of(L).hostRefs[i];
+    return nullptr;
 }
 
 // With a table on top, records it under `key`'s alias.
-void setAlias(lua_State* L, const char* key) {
-    lua_pushlightuserdata(L, const_cast<char*>(key));
-    lua_pushvalue(L, -2);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+void setAlias(lua_State* L, int* alias) {
+    lua_pushvalue(L, -1);
+    if (*alias == LUA_NOREF)
+        *alias = luaL_ref(L, LUA_REGISTRYINDEX);
+    else
+        lua_rawseti(L, LUA_REGISTRYINDEX, *alias);
 }
 
-void pushRegistryTable(lua_State* L, const char* key) {
-    if (hasAlias(key)) {
-        lua_pushlightuserdata(L, const_cast<char*>(key));
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        if (lua_istable(L, -1)) return;
-        lua_pop(L, 1);
+// Pushes the registry's value under `key`; true when it is a table.
+bool pushRegistryTable(lua_State* L, const char* key) {
+    int* alias = aliasOf(L, key);
+    if (alias && *alias != LUA_NOREF) {
+        // Only ever set to a table.
+        lua_rawgeti(L, LUA_REGISTRYINDEX, *alias);
+        return true;
     }
     lua_pushstring(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
-    if (hasAlias(key) && lua_istable(L, -1)) setAlias(L, key);
+    const bool table = lua_istable(L, -1);
+    if (alias && table) setAlias(L, alias);
+    return table;
 }
 
 // Stores the table on top under `key` (and its alias) and pops it.
 void setRegistryTable(lua_State* L, const char* key) {
-    if (hasAlias(key)) setAlias(L, key);
+    if (int* alias = aliasOf(L, key)) setAlias(L, alias);
     lua_pushstring(L, key);
     lua_insert(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -71,8 +86,7 @@ void createRegistryTable(lua_State* L, const char* key) {
 // Pushes the root table, creating it when a state was opened by plain
 // tolua_open without the script host's additions.
 void pushValueRoot(lua_State* L) {
-    pushRegistryTable(L, kValueRoot);
-    if (!lua_istable(L, -1)) {
+    if (!pushRegistryTable(L, kValueRoot)) {
         lua_pop(L, 1);
         lua_newtable(L);
         lua_pushvalue(L, -1);
@@ -80,24 +94,56 @@ void pushValueRoot(lua_State* L) {
     }
 }
 
-// With a class metatable (or nil) on top, pushes the box table the class's
-// userdata live in: the metatable's own, else tolua++'s global one.
-void pushBoxTable(lua_State* L) {
-    if (lua_istable(L, -1)) {
+// With a class metatable on top, pushes the box table the class's userdata
+// live in: the metatable's own, else tolua++'s global one.
+void pushClassBoxTable(lua_State* L) {
+    int& key = LuaRuntime::of(L).hostRefs[kBoxKey];
+    if (key == LUA_NOREF) {
         lua_pushstring(L, kBox);
-        lua_rawget(L, -2);
-        if (!lua_isnil(L, -1)) return;
-        lua_pop(L, 1);
+        key = luaL_ref(L, LUA_REGISTRYINDEX);
     }
+    lua_rawgeti(L, LUA_REGISTRYINDEX, key);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1)) return;
+    lua_pop(L, 1);
     pushRegistryTable(L, kBox);
+}
+
+// As pushClassBoxTable, with a class metatable or nil on top.
+void pushBoxTable(lua_State* L) {
+    if (lua_istable(L, -1))
+        pushClassBoxTable(L);
+    else
+        pushRegistryTable(L, kBox);
+}
+
+// Pushes the metatable of the class `luaClass` and returns true; pushes what
+// the registry holds under the name instead (nil for a class never
+// registered) and returns false. The metatable found is kept for the next
+// push (LuaClassRef).
+bool pushClassMetatable(lua_State* L, const char* luaClass) {
+    LuaClassRef& kept = LuaRuntime::of(L).classRef(luaClass);
+    if (kept.holds(luaClass)) {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, kept.ref);
+        return true;
+    }
+    luaL_getmetatable(L, luaClass);
+    if (!lua_istable(L, -1)) return false;
+    lua_pushvalue(L, -1);
+    if (kept.ref == LUA_NOREF)
+        kept.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    else
+        lua_rawseti(L, LUA_REGISTRYINDEX, kept.ref);
+    kept.name = luaClass;
+    kept.text = luaClass;
+    return true;
 }
 
 // True when the class `typeName` is listed among the bases of the metatable
 // at `mtIndex` (tolua++ keeps tolua_super[metatable] = {base = true, ...}).
 bool isListedBase(lua_State* L, int mtIndex, const char* typeName) {
     mtIndex = lua_absindex_compat(L, mtIndex);
-    pushRegistryTable(L, kSuper);
-    if (!lua_istable(L, -1)) {
+    if (!pushRegistryTable(L, kSuper)) {
         lua_pop(L, 1);
         return false;
     }
@@ -224,8 +270,7 @@ void makeDirectTwin(lua_State* L, int mtIndex) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     lua_rawset(L, LUA_REGISTRYINDEX);
     // Its bases: the class's, and the class.
-    pushRegistryTable(L, kSuper);
-    if (lua_istable(L, -1)) {
+    if (pushRegistryTable(L, kSuper)) {
         lua_newtable(L);  // super bases
         lua_pushvalue(L, mtIndex);
         lua_rawget(L, -3);
@@ -261,8 +306,7 @@ void makeDirectTwin(lua_State* L, int mtIndex) {
 // (without it, a peer's fields could not be found for the object moved back).
 void pushDirectTwin(lua_State* L, int mtIndex) {
     mtIndex = lua_absindex_compat(L, mtIndex);
-    pushRegistryTable(L, kDirectMetatables);
-    if (!lua_istable(L, -1)) {
+    if (!pushRegistryTable(L, kDirectMetatables)) {
         lua_pop(L, 1);
         lua_pushnil(L);
         return;
@@ -290,8 +334,7 @@ void pushDirectTwin(lua_State* L, int mtIndex) {
 // it is no twin.
 void pushClassOfTwin(lua_State* L, int index) {
     index = lua_absindex_compat(L, index);
-    pushRegistryTable(L, kDirectClasses);
-    if (lua_istable(L, -1)) {
+    if (pushRegistryTable(L, kDirectClasses)) {
         lua_pushvalue(L, index);
         lua_rawget(L, -2);
     } else {
@@ -336,8 +379,7 @@ void matchMetatableToPeer(lua_State* L, int index) {
 // environment, or nothing when that is tolua++'s no-peer marker.
 void mirrorPeer(lua_State* L, int index) {
     index = lua_absindex_compat(L, index);
-    pushRegistryTable(L, kPeerIndex);
-    if (!lua_istable(L, -1)) {
+    if (!pushRegistryTable(L, kPeerIndex)) {
         lua_pop(L, 1);
         return;
     }
@@ -385,8 +427,7 @@ int setPeerMirrored(lua_State* L) {
 // mirror is weak both ways: an entry lives exactly as long as the userdata,
 // whose environment holds the peer too, and cycles through a peer collect.
 void openPeerIndex(lua_State* L) {
-    pushRegistryTable(L, kPeerIndex);
-    bool opened = lua_istable(L, -1);
+    bool opened = pushRegistryTable(L, kPeerIndex);
     lua_pop(L, 1);
     if (opened) return;
     lua_getglobal(L, "tolua");
@@ -443,8 +484,7 @@ lua_CFunction checkedEventFor(int event) {
 // Pushes the library's own handler of `event`, read from the common class
 // (through our checked entry once that has replaced it); nil when unknown.
 void pushLibraryEvent(lua_State* L, int event) {
-    pushRegistryTable(L, kCommonClass);
-    if (!lua_istable(L, -1)) {
+    if (!pushRegistryTable(L, kCommonClass)) {
         lua_pop(L, 1);
         lua_pushnil(L);
         return;
@@ -475,8 +515,7 @@ void pushCheckedEntries(lua_State* L) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_isnil(L, -1)) return;
     lua_pop(L, 1);
-    pushRegistryTable(L, kCommonClass);
-    const bool opened = lua_istable(L, -1);
+    const bool opened = pushRegistryTable(L, kCommonClass);
     lua_pop(L, 1);
     if (!opened) {
         lua_pushnil(L);
@@ -598,8 +637,7 @@ int checkedNewIndexEvent(lua_State* L) {
         // the objects that use its twin.
         if (sharedWithTwin(L, 2) ||
             (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__index") == 0)) {
-            pushRegistryTable(L, kDirectMetatables);
-            if (lua_istable(L, -1)) {
+            if (pushRegistryTable(L, kDirectMetatables)) {
                 lua_pushvalue(L, 1);
                 lua_rawget(L, -2);
                 if (lua_istable(L, -1)) {
@@ -737,8 +775,7 @@ void toluafix_guard_classes(lua_State* L) {
         }
         lua_pop(L, 1);
     }
-    pushRegistryTable(L, kCommonClass);
-    if (lua_istable(L, -1)) guardMetatable(L, -1, entries);
+    if (pushRegistryTable(L, kCommonClass)) guardMetatable(L, -1, entries);
     lua_pop(L, 2);
 }
 
@@ -748,8 +785,7 @@ void toluafix_match_metatable(lua_State* L, int index) {
 
 void toluafix_push_direct_metatable(lua_State* L, const char* luaClass) {
     luaL_getmetatable(L, luaClass);
-    pushRegistryTable(L, kDirectMetatables);
-    if (lua_istable(L, -1) && lua_istable(L, -2)) {
+    if (pushRegistryTable(L, kDirectMetatables) && lua_istable(L, -2)) {
         lua_pushvalue(L, -2);
         lua_rawget(L, -2);
         if (!lua_istable(L, -1)) {
@@ -764,8 +800,7 @@ void toluafix_push_direct_metatable(lua_State* L, const char* luaClass) {
 }
 
 bool toluafix_push_peer_index(lua_State* L) {
-    pushRegistryTable(L, kPeerIndex);
-    if (lua_istable(L, -1)) return true;
+    if (pushRegistryTable(L, kPeerIndex)) return true;
     lua_pop(L, 1);
     return false;
 }
@@ -781,8 +816,7 @@ void toluafix_open_tolua(lua_State* L) {
     openPeerIndex(L);
     replaceToluaFunction(L, "inherit", checkedInherit);
     replaceToluaFunction(L, "cast", checkedCast);
-    pushRegistryTable(L, kValueRoot);
-    bool opened = lua_istable(L, -1);
+    bool opened = pushRegistryTable(L, kValueRoot);
     lua_pop(L, 1);
     if (opened) return;
     createRegistryTable(L, kValueRoot);
@@ -897,8 +931,7 @@ int toluafix_store_function(lua_State* L, int index, int /*unused*/) {
 void toluafix_push_function(lua_State* L, int functionId) { toluafix_push_stored_function(L, functionId); }
 
 void toluafix_release_function(lua_State* L, int functionId) {
-    pushRegistryTable(L, kFunctionMapping);
-    if (lua_istable(L, -1)) {
+    if (pushRegistryTable(L, kFunctionMapping)) {
         lua_pushnil(L);
         lua_rawseti(L, -2, functionId);
     }
@@ -929,13 +962,12 @@ void tolua_push_usertype_ex(lua_State* L, void* value, const char* typeName, int
         lua_pushnil(L);
         return;
     }
-    luaL_getmetatable(L, typeName);  // mt
-    if (lua_isnil(L, -1)) {
+    if (!pushClassMetatable(L, typeName)) {  // mt
         // Not a registered class: nil keeps "one value pushed" true for the
         // binding that returns it, instead of handing back a stray value.
         return;
     }
-    pushBoxTable(L);  // mt box
+    pushClassBoxTable(L);  // mt box
     lua_pushlightuserdata(L, value);
     lua_rawget(L, -2);  // mt box ud|nil
     if (lua_isnil(L, -1)) {

@@ -1,7 +1,9 @@
 // The reference maps and the tolua additions: function ids, object pushes
 // with rooting and class upgrade, forgetting dead objects, tolua.isnull,
 // tolua.getcfunction and tolua.iskindof.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/base/Event.h"
 #include "script/ScriptHandlerMgr.h"
@@ -95,6 +97,44 @@ TEST_F(RefMapsTest, PushingAsADerivedClassUpgradesAndNeverDowngrades) {
     ASSERT_EQ(run("obj, again, custom = nil"), "");
     object->release();
     custom->release();
+}
+
+// The push keeps each class's metatable by the address of its name: a name
+// written again into the same buffer finds the class it names now, a name
+// of no class pushes nil, and another state finds its own classes.
+TEST_F(RefMapsTest, ClassNamesWrittenIntoOneBufferEachFindTheirOwnClass) {
+    char name[32];
+    const char* const names[] = {"cc.Event", "cc.NoSuchClass", "cc.Ref", "cc.EventCustom", "cc.Event"};
+    std::vector<TestObject*> objects;
+    std::string types;
+    for (const char* written : names) {
+        std::snprintf(name, sizeof name, "%s", written);
+        objects.push_back(new TestObject());
+        stack->putObject(objects.back(), name);
+        lua_setglobal(L, "obj");
+        ASSERT_EQ(run("types = (types or '') .. (obj == nil and 'nil' or tolua.type(obj)) .. ' '"), "");
+    }
+    lua_getglobal(L, "types");
+    EXPECT_STREQ(lua_tostring(L, -1), "cc.Event nil cc.Ref cc.EventCustom cc.Event ");
+    lua_pop(L, 1);
+
+    lua_State* other = luaL_newstate();
+    luaL_openlibs(other);
+    toluafix_open_tolua(other);
+    toluafix_open_maps(other);
+    tolua_usertype(other, "cc.Event");
+    auto* elsewhere = new TestObject();
+    std::snprintf(name, sizeof name, "%s", "cc.Event");
+    ASSERT_EQ(toluafix_push_ref_object(other, static_cast<int>(elsewhere->_ID), &elsewhere->_luaID, elsewhere,
+                                       name),
+              0);
+    luaL_getmetatable(other, "cc.Event");
+    lua_getmetatable(other, -2);
+    EXPECT_TRUE(lua_rawequal(other, -1, -2));
+    lua_close(other);
+    elsewhere->release();
+    ASSERT_EQ(run("obj, types = nil"), "");
+    for (TestObject* object : objects) object->release();
 }
 
 TEST_F(RefMapsTest, ADeadObjectLeavesANullUserdataAndNoHandlers) {
