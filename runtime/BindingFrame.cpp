@@ -104,7 +104,8 @@ void* self_pointer(lua_State* L, const char* luaClass) {
     return *static_cast<void**>(lua_touserdata(L, 1));
 }
 
-void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation) {
+void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation,
+                          SelfLeaves leaves) {
     void* self = self_pointer(L, luaClass);
     if (!self) return nullptr;
     if (cache.generation != generation) {
@@ -121,6 +122,7 @@ void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cach
     const void* mt = lua_topointer(L, -1);
     lua_pop(L, 1);
     if (mt != cache.exact && mt != cache.direct) cache.derived = mt;
+    if (leaves == SelfLeaves::OneValue) lua_pushnil(L);
     return self;
 }
 

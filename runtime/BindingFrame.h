@@ -72,9 +72,16 @@ struct Binding {
 // of a class derived from it; null otherwise. The stack is left as found.
 void* self_pointer(lua_State* L, const char* luaClass);
 
+// What the self test leaves on the stack when it passes.
+enum class SelfLeaves : unsigned char {
+    Nothing,   // the stack as found
+    OneValue,  // one value above the arguments (the frame's methods, see method)
+};
+
 // The self test as self_pointer, keeping in `cache` the metatables it
 // accepted; `generation` is the state's count of declarations.
-void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation);
+void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation,
+                          SelfLeaves leaves = SelfLeaves::Nothing);
 
 // Where each state keeps the self cache of T's class.
 template <class T>
@@ -86,19 +93,25 @@ inline void class_declared(lua_State* L) { LuaRuntime::of(L).classDeclared(); }
 
 // Fast path of the self test: one metatable comparison in the common case,
 // against what this state's bindings of the class have accepted before.
-template <class T>
+template <class T, SelfLeaves Leaves = SelfLeaves::Nothing>
 inline T* self_of(lua_State* L) {
     LuaRuntime& runtime = LuaRuntime::of(L);
     LuaSelfCache& cache = runtime.selfCache(self_cache_index<T>);
     const unsigned generation = runtime.declarations();
     if (cache.generation == generation && lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
         const void* mt = lua_topointer(L, -1);
-        lua_pop(L, 1);
-        if (mt == cache.direct || mt == cache.exact || mt == cache.derived)
-            return *static_cast<T**>(lua_touserdata(L, 1));
+        const bool accepted = mt == cache.direct || mt == cache.exact || mt == cache.derived;
+        if (Leaves == SelfLeaves::Nothing || !accepted) lua_pop(L, 1);
+        if (accepted) return *static_cast<T**>(lua_touserdata(L, 1));
     }
-    return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache, generation));
+    return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache, generation, Leaves));
 }
+
+// Results whose pusher pushes exactly one value, whatever the value: pushed
+// above a value the self test left, they are still the call's one result.
+template <class R, class V = std::decay_t<R>>
+constexpr bool pushes_one_value = std::is_arithmetic<V>::value || std::is_enum<V>::value ||
+                                  std::is_same<V, std::string>::value || std::is_same<V, const char*>::value;
 
 // What a list does when one of its values does not read, in a binding of
 // one engine function (a binding of several tries its next list).
@@ -119,7 +132,9 @@ enum class VoidResult : unsigned char {
 template <Unreadable OnUnreadable = Unreadable::Raises, VoidResult OnVoid = VoidResult::Self>
 class BasicCall {
 public:
-    BasicCall(lua_State* L, const Binding& b) : L(L), argc(lua_gettop(L) - 1), _b(b) {}
+    // `above`: values the self test left above the arguments (0 or 1).
+    BasicCall(lua_State* L, const Binding& b, int above = 0)
+        : L(L), argc(lua_gettop(L) - 1 - above), _b(b), _above(above != 0) {}
 
     lua_State* const L;
     const int argc;
@@ -173,6 +188,10 @@ private:
             }
             lua_settop(L, 1);  // the object (or class table) is the result, so calls chain
         } else {
+            // A result that may push nothing (and so answer with the last
+            // argument) or more is pushed onto the arguments alone.
+            if constexpr (!pushes_one_value<Result>)
+                if (_above) lua_settop(L, argc + 1);
             push_result(L, engineCall(std::get<I>(args).get()...));
         }
         _outcome = Outcome::Called;
@@ -180,6 +199,7 @@ private:
     }
 
     const Binding& _b;
+    const bool _above;
     Outcome _outcome = Outcome::NoList;
 };
 
@@ -191,11 +211,14 @@ using Call = BasicCall<>;
 using QuietCall = BasicCall<Unreadable::Ignored, VoidResult::Nothing>;
 
 // A binding called on an object: self is tested before anything is read.
+// The self test leaves a value above the arguments instead of popping it:
+// the call's result goes on top of it, or the void call's return of self
+// drops it, so a method pays for no pop.
 template <class T, class CallRules = Call, class Body>
 inline int method(lua_State* L, const Binding& b, Body&& body) {
-    T* self = self_of<T>(L);
+    T* self = self_of<T, SelfLeaves::OneValue>(L);
     if (!self) raise_invalid_self(L, b);
-    CallRules c(L, b);
+    CallRules c(L, b, 1);
     body(c, self);
     return c.finish();
 }

@@ -410,6 +410,33 @@ TEST_F(BindingFrameTest, ResultsChainKeepIdentityAndClass) {
     });
 }
 
+// A method answers exactly its results whether its self test takes the
+// path that compares one metatable or the full test (the first call after a
+// class is declared, or of a class derived from the method's): a value,
+// self for a void call, and the last argument for a result nothing pushes.
+TEST_F(BindingFrameTest, MethodsAnswerExactlyTheirResultsOnEitherPathOfTheSelfTest) {
+    const std::string code =
+        "local c, h = cc.ProbeChild:new(), cc.ProbeHolder:new()\n"
+        "local function count(...) return select('#', ...), (...) end\n"
+        "local r = {}\n"
+        "for _, o in ipairs({p, c}) do\n"
+        "  local n, v = count(o:setInt(7)) r[#r + 1] = n .. (rawequal(v, o) and 'self' or '?')\n"
+        "  n, v = count(o:getInt()) r[#r + 1] = n .. ':' .. v\n"
+        "  n, v = count(o:getText()) r[#r + 1] = n .. ':' .. type(v)\n"
+        "  n, v = count(o:getVec2()) r[#r + 1] = n .. ':' .. type(v)\n"
+        "  n, v = count(o:getData()) r[#r + 1] = n .. (rawequal(v, o) and 'self' or '?')\n"
+        "  n, v = count(o:getRecord(5)) r[#r + 1] = n .. ':' .. v\n"
+        "end\n"
+        "local n, v = count(h:getAtlas()) r[#r + 1] = n .. (rawequal(v, h) and 'self' or '?')\n"
+        "return table.concat(r, ' ')";
+    const std::string once = "1self 1:7 1:string 1:table 1self 1:5 ";
+    const std::string expected = once + once + "1self";
+    for (int round = 0; round < 3; ++round) {
+        if (round == 0) binding::class_declared(L);
+        EXPECT_EQ(expected, run(code)) << "round " << round;
+    }
+}
+
 TEST_F(BindingFrameTest, SelfMustBeALiveObjectOfTheClass) {
     expectTable({
         {"return err(p.getInt, nil)", "invalid 'self' in function 'lua_veng_Probe_getInt'"},
