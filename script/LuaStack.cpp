@@ -127,7 +127,7 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
 // stack at `level`.
 inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
     int result = 0;
-    if (lua_type(L, frame + 2) == LUA_TFUNCTION && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
+    if (delivery_frame_has_function(L, frame) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
         result = resultAsInteger(L, -1);
     lua_settop(L, level);
     return result;
@@ -524,6 +524,16 @@ int LuaStack::closeDelivery(int level, int argCount) {
     return runDelivery(_state, _callDepth, level, argCount, level);
 }
 
+void LuaStack::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
+    const int level = lua_gettop(L);
+    push_delivery_frame(L, _deliveryHandler, functionId);
+    if (delivery_frame_has_function(L, level)) {
+        for (int value : integers) lua_pushinteger(L, value);
+        runProtected(L, _callDepth, static_cast<int>(integers.size()), 0, level + 1);
+    }
+    lua_settop(L, level);
+}
+
 int LuaStack::callHandler(int functionId, int argCount) {
     // Every event a script receives whose arguments were pushed before the
     // call comes through here. They are consumed in every case, and the
@@ -532,14 +542,17 @@ int LuaStack::callHandler(int functionId, int argCount) {
     // query's callback) leaves the binding's own slots where they were.
     // The function goes above them and they are copied after it, which
     // costs less than moving them up to make room beneath.
-    const int top = lua_gettop(_state);
+    // The state is read once: the member would be read again after every
+    // call into Lua.
+    lua_State* const L = _state;
+    const int top = lua_gettop(L);
     // A count beyond what lies on the stack would reach values outside it.
     if (argCount > top) argCount = top;
     if (argCount < 0) argCount = 0;
     const int base = top - argCount;
-    push_delivery_frame(_state, _deliveryHandler, functionId);
-    for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
-    return runDelivery(_state, _callDepth, top, argCount, base);
+    push_delivery_frame(L, _deliveryHandler, functionId);
+    for (int i = base + 1; i <= top; ++i) lua_pushvalue(L, i);
+    return runDelivery(L, _callDepth, top, argCount, base);
 }
 
 int LuaStack::callWithResults(int functionId, int argCount, int resultCount,
