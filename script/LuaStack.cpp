@@ -77,7 +77,7 @@ int script_release_print(lua_State* L) {
 }
 
 // The integer a protected call answers for its single result.
-int resultAsInteger(lua_State* L, int index) {
+inline int resultAsInteger(lua_State* L, int index) {
     // Most handlers return a number or nothing: one type test settles them.
     switch (lua_type(L, index)) {
         case LUA_TNUMBER:
