@@ -12,25 +12,53 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/LibrarySonames.h"
+#include "engine/navmesh/RecastModuleNames.h"
 
 namespace {
 
 using namespace apptest;
 
-// The shared libraries a program asks the dynamic linker for at launch.
-std::string neededLibraries(const std::string& program) {
+// The lines of a program's dynamic section with the tag, e.g. "(NEEDED)".
+std::string dynamicEntries(const std::string& program, const std::string& tag) {
     std::unique_ptr<FILE, int (*)(FILE*)> dynamic(::popen(("readelf -d " + program).c_str(), "r"), ::pclose);
-    std::string needed;
-    char line[512];
+    std::string entries;
+    char line[4096];
     while (dynamic && std::fgets(line, sizeof line, dynamic.get()))
-        if (std::string(line).find("(NEEDED)") != std::string::npos) needed += line;
-    return needed;
+        if (std::string(line).find(tag) != std::string::npos) entries += line;
+    return entries;
 }
+
+// A program's run path entry: DT_RUNPATH, or DT_RPATH where the sanitizer
+// builds write that.
+std::string runPath(const std::string& program) {
+    const std::string runpath = dynamicEntries(program, "(RUNPATH)");
+    return runpath.empty() ? dynamicEntries(program, "(RPATH)") : runpath;
+}
+
+// What `readelf -S` says of a program's section after its name: type,
+// address, offset, size, ...
+std::string sectionHeader(const std::string& program, const std::string& name) {
+    std::unique_ptr<FILE, int (*)(FILE*)> sections(::popen(("readelf -S -W " + program).c_str(), "r"),
+                                                   ::pclose);
+    char line[4096];
+    while (sections && std::fgets(line, sizeof line, sections.get())) {
+        const std::string text = line;
+        const size_t at = text.find(" " + name + " ");
+        if (at != std::string::npos) return text.substr(at + name.size() + 2);
+    }
+    return "";
+}
+
+// The shared libraries a program asks the dynamic linker for at launch.
+std::string neededLibraries(const std::string& program) { return dynamicEntries(program, "(NEEDED)"); }
 
 void appendLittleEndian(std::string& bytes, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
@@ -55,6 +83,19 @@ std::string squareWave() {
     return wav;
 }
 
+// A flat 20 x 20 floor for the navigation mesh.
+const char* const kFloorGeometry = "v 0 0 0\nv 0 0 20\nv 20 0 20\nv 20 0 0\nf 1 2 3 4\n";
+
+// A navigation mesh over the floor and an agent walking it from x = 3
+// towards x = 10; "no mesh" when the mesh does not build.
+const char* const kWalkTheFloor =
+    "local mesh = cc.NavMesh:create(CFileTools:getWorkDir() .. 'floor.geom', '') "
+    "if not mesh then return 'no mesh' end "
+    "local node = cc.Node:create() node:setPosition3D({x = 3, y = 0, z = 3}) "
+    "local agent = cc.NavMeshAgent:create({}) node:addComponent(agent) mesh:addNavMeshAgent(agent) "
+    "agent:move({x = 10, y = 0, z = 3}) for _ = 1, 20 do mesh:update(0.05) end "
+    "return tolua.type(mesh) .. ' ' .. tostring(node:getPosition3D().x > 4)";
+
 // A subsystem's libraries and a first use of it.
 struct LazySubsystem {
     std::vector<std::string> sonames;
@@ -75,6 +116,10 @@ const LazySubsystem kLazySubsystems[] = {
      "local scene = cc.Scene:createWithPhysics() local body = cc.PhysicsBody:createCircle(2) "
      "return tostring(scene:getPhysicsWorld() ~= nil) .. ' ' .. tostring(body:getMoment() > 0)",
      "true true"},
+    // The navigation mesh: our module and the libraries it links.
+    {{VENG_RECAST_MODULE, VENG_RECAST_SONAME, VENG_DETOUR_SONAME, VENG_DETOUR_CROWD_SONAME},
+     kWalkTheFloor,
+     "cc.NavMesh true"},
 };
 
 // A loopback TCP port that takes connections into its backlog and never
@@ -101,6 +146,35 @@ private:
     int _port = 0;
 };
 
+// Copies the client to `program` as it is delivered: with a run path of only
+// its own modules/ directory, so the build tree's modules are out of its
+// reach. False when the built client has no such run path.
+bool copyDeliveredClient(const std::string& program) {
+    const std::string entry = runPath(kBinary);
+    const size_t open = entry.find('['), close = entry.rfind(']');
+    const std::string delivered = "$ORIGIN/modules";
+    if (open == std::string::npos || close == std::string::npos ||
+        entry.find(delivered, open) == std::string::npos)
+        return false;
+    const std::string runpath = entry.substr(open + 1, close - open - 1);
+    // The run path is a string of the dynamic string table, which keeps its
+    // size: the shorter path ends at its NUL.
+    std::istringstream section(sectionHeader(kBinary, ".dynstr"));
+    std::string type, address;
+    size_t offset = 0, size = 0;
+    if (!(section >> type >> address >> std::hex >> offset >> size)) return false;
+    std::filesystem::copy_file(kBinary, program, std::filesystem::copy_options::overwrite_existing);
+    std::fstream file(program, std::ios::in | std::ios::out | std::ios::binary);
+    std::string strings(size, '\0');
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(strings.data(), static_cast<std::streamsize>(size));
+    const size_t at = strings.find(runpath + '\0');
+    if (!file || at == std::string::npos) return false;
+    file.seekp(static_cast<std::streamoff>(offset + at));
+    file << delivered << std::string(runpath.size() - delivered.size(), '\0');
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
@@ -113,6 +187,7 @@ TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
 
     TempDir work, lock;
     writeFile(work.file("tone.wav"), squareWave());
+    writeFile(work.file("floor.geom"), kFloorGeometry);
     SilentListener silent;
     ASSERT_NE(silent.port(), 0);
     // Each use notes how many of the subsystem's libraries were mapped
@@ -149,4 +224,42 @@ end
     ASSERT_TRUE(client.waitExit(60s)) << client.output();
     EXPECT_EQ(client.exitCode(), 0) << client.output();
     EXPECT_EQ(readFile(work.file("uses.txt")), expected) << client.output();
+}
+
+TEST(LazyLibrariesTest, TheDeliveredClientOpensTheNavigationModuleBesideItOrBuildsNoMesh) {
+    struct Case {
+        bool moduleBeside;
+        const char* answered;
+    };
+    for (const Case& c : {Case{true, "cc.NavMesh true"}, Case{false, "no mesh"}}) {
+        SCOPED_TRACE(c.moduleBeside ? "module beside the client" : "no module");
+        TempDir delivered, work, lock;
+        const std::string program = delivered.file("veltrine");
+        ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kBinary);
+        if (c.moduleBeside) {
+            const std::string module = std::string(VELTRINE_BINARY_DIR) + "/modules/" VENG_RECAST_MODULE;
+            writeFile(delivered.file("modules/" VENG_RECAST_MODULE), readFile(module));
+        }
+        writeFile(work.file("floor.geom"), kFloorGeometry);
+        // The script asks for a mesh twice.
+        const std::string main = "local walk = loadstring([[" + std::string(kWalkTheFloor) + "]])\n" +
+                                 "local answer for _ = 1, 2 do answer = select(2, pcall(walk)) end\n" +
+                                 "local out = io.open(CFileTools:getWorkDir() .. 'walk.txt', 'w')\n" +
+                                 "out:write(tostring(answer)) out:close() os.exit(0)\n";
+        writeFile(work.file("platform/main.lua"), main);
+
+        ClientProcess client(work.path(), lock.path(), "run", program);
+        ASSERT_TRUE(client.started());
+        ASSERT_TRUE(client.waitExit(60s)) << client.output();
+        EXPECT_EQ(client.exitCode(), 0) << client.output();
+        EXPECT_EQ(readFile(work.file("walk.txt")), c.answered) << client.output();
+        // A module that does not load says so once.
+        const std::string output = client.output();
+        const std::string notLoaded = "library not loaded: " VENG_RECAST_MODULE;
+        const size_t first = output.find(notLoaded);
+        EXPECT_EQ(first != std::string::npos, !c.moduleBeside) << output;
+        if (first != std::string::npos) {
+            EXPECT_EQ(output.find(notLoaded, first + 1), std::string::npos) << output;
+        }
+    }
 }
