@@ -542,17 +542,14 @@ int LuaStack::callHandler(int functionId, int argCount) {
     // query's callback) leaves the binding's own slots where they were.
     // The function goes above them and they are copied after it, which
     // costs less than moving them up to make room beneath.
-    // The state is read once: the member would be read again after every
-    // call into Lua.
-    lua_State* const L = _state;
-    const int top = lua_gettop(L);
+    const int top = lua_gettop(_state);
     // A count beyond what lies on the stack would reach values outside it.
     if (argCount > top) argCount = top;
     if (argCount < 0) argCount = 0;
     const int base = top - argCount;
-    push_delivery_frame(L, _deliveryHandler, functionId);
-    for (int i = base + 1; i <= top; ++i) lua_pushvalue(L, i);
-    return runDelivery(L, _callDepth, top, argCount, base);
+    push_delivery_frame(_state, _deliveryHandler, functionId);
+    for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
+    return runDelivery(_state, _callDepth, top, argCount, base);
 }
 
 int LuaStack::callWithResults(int functionId, int argCount, int resultCount,
