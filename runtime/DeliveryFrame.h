@@ -34,7 +34,7 @@ inline void push_delivery_frame(lua_State* L, int messageHandler, int functionId
     toluafix_push_stored_function(L, functionId);
 }
 
-// Whether the frame pushed above `level` found a function. The functions'
-// slots hold functions or nothing, so a value's truth tells, and costs less
-// to ask than its type.
-inline bool delivery_frame_has_function(lua_State* L, int level) { return lua_toboolean(L, level + 2) != 0; }
+// Whether the frame's function slot, at `index`, holds a function. The
+// functions' slots hold functions or nothing, so a value's truth tells, and
+// costs less to ask than its type.
+inline bool delivery_function_found(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }

@@ -127,7 +127,7 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
 // stack at `level`.
 inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
     int result = 0;
-    if (delivery_frame_has_function(L, frame) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
+    if (delivery_function_found(L, frame + 2) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
         result = resultAsInteger(L, -1);
     lua_settop(L, level);
     return result;
@@ -525,13 +525,19 @@ int LuaStack::closeDelivery(int level, int argCount) {
 }
 
 void LuaStack::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
-    const int level = lua_gettop(L);
+    // Every place is counted from the top, so the level below the frame
+    // need not be asked for.
     push_delivery_frame(L, _deliveryHandler, functionId);
-    if (delivery_frame_has_function(L, level)) {
-        for (int value : integers) lua_pushinteger(L, value);
-        runProtected(L, _callDepth, static_cast<int>(integers.size()), 0, level + 1);
+    if (!delivery_function_found(L, -1)) {
+        lua_pop(L, 2);
+        return;
     }
-    lua_settop(L, level);
+    const int count = static_cast<int>(integers.size());
+    for (int value : integers) lua_pushinteger(L, value);
+    // Without results the call leaves the handler, and the error when one
+    // came.
+    const int status = runProtected(L, _callDepth, count, 0, -(count + 2));
+    lua_pop(L, status == 0 ? 1 : 2);
 }
 
 int LuaStack::callHandler(int functionId, int argCount) {
