@@ -179,6 +179,14 @@ TEST_F(LuaHandlerTest, IntegersDeliveredWithoutAResultLeaveTheCallersSlots) {
         lua_pop(L, 1);
         EXPECT_EQ(stack->callDepth(), 0);
     }
+    // The scripts' handler is the one standing when the next error comes.
+    LuaHandler failing = make("return function() error('again', 0) end");
+    ASSERT_EQ(run("errors = nil __G__TRACKBACK__ = function(m) errors = 'replaced ' .. m return m end"), "");
+    failing.deliverIntegers({1});
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua_getglobal(L, "errors");
+    EXPECT_STREQ(lua_tostring(L, -1), "replaced again");
+    lua_pop(L, 1);
     run("__G__TRACKBACK__ = nil sum, errors, seen = nil, nil, nil");
 }
 
