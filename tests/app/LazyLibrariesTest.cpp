@@ -12,11 +12,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/LibrarySonames.h"
+#include "engine/physics3d/BulletModuleName.h"
 
 namespace {
 
@@ -75,6 +78,15 @@ const LazySubsystem kLazySubsystems[] = {
      "local scene = cc.Scene:createWithPhysics() local body = cc.PhysicsBody:createCircle(2) "
      "return tostring(scene:getPhysicsWorld() ~= nil) .. ' ' .. tostring(body:getMoment() > 0)",
      "true true"},
+    // The 3-D physics: the engine's own module and the Bullet libraries it
+    // links; a box falls for one step.
+    {{VENG_BULLET_MODULE, VENG_BULLET_SONAMES},
+     "local world = cc.Physics3DWorld:new() "
+     "local box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}) "
+     "local body = cc.Physics3DRigidBody:create({mass = 1, shape = box}) "
+     "world:addPhysics3DObject(body) world:stepSimulate(1 / 60) "
+     "return string.format('%.3f', body:getLinearVelocity().y)",
+     "-0.163"},
 };
 
 // A loopback TCP port that takes connections into its backlog and never
@@ -149,4 +161,56 @@ end
     ASSERT_TRUE(client.waitExit(60s)) << client.output();
     EXPECT_EQ(client.exitCode(), 0) << client.output();
     EXPECT_EQ(readFile(work.file("uses.txt")), expected) << client.output();
+}
+
+// Sets an environment variable for the programs a test starts, and restores it.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (_old)
+            ::setenv(_name, _old->c_str(), 1);
+        else
+            ::unsetenv(_name);
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+// A Bullet module that does not load (here a file of its name that is no
+// library, found before the real one) is logged once, and the 3-D physics
+// then makes nothing: no world, body or shape, and no crash.
+TEST(LazyLibrariesTest, WithoutItsBulletModuleThe3DPhysicsMakesNothing) {
+    TempDir work, lock, modules;
+    writeFile(modules.file(VENG_BULLET_MODULE), "not a library");
+    ScopedEnvironment searchFirst("LD_LIBRARY_PATH", modules.path());
+    writeFile(work.file("platform/main.lua"), R"LUA(
+local box = {x = 1, y = 1, z = 1}
+local made = {
+  cc.Physics3DWorld:new(), cc.Physics3DRigidBody:new(), cc.Physics3DShape:createBox(box),
+  cc.Physics3DShape:createSphere(1), cc.Physics3DRigidBody:create({mass = 1}),
+}
+local out = io.open(CFileTools:getWorkDir() .. "made.txt", "w")
+for i = 1, 5 do out:write(tostring(made[i]), " ") end
+out:close()
+os.exit(0)
+)LUA");
+
+    ClientProcess client(work.path(), lock.path());
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(client.waitExit(60s)) << client.output();
+    EXPECT_EQ(client.exitCode(), 0) << client.output();
+    EXPECT_EQ(readFile(work.file("made.txt")), "nil nil nil nil nil ") << client.output();
+    const std::string output = client.output();
+    const std::string logged = "library not loaded: " + modules.file(VENG_BULLET_MODULE);
+    const auto first = output.find(logged);
+    EXPECT_NE(first, std::string::npos) << output;
+    EXPECT_EQ(output.find("library not loaded", first + 1), std::string::npos) << output;
 }

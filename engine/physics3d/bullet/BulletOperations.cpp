@@ -10,8 +10,10 @@ namespace {
 
 using veng::bullet::Functions;
 
+// The constraint as the kind an entry names: the engine calls each entry only
+// on a constraint of its kind.
 template <class C>
-C* owner(btTypedConstraint* constraint) {
+C* as(btTypedConstraint* constraint) {
     return static_cast<C*>(constraint);
 }
 
@@ -132,24 +134,20 @@ void fillConstraints(Functions& f) {
     f.deleteConstraint = [](btTypedConstraint* constraint) { delete constraint; };
 
 #define VENG_BULLET_GETTER(entry, Class, Type, member) \
-    f.entry = [](btTypedConstraint* c) -> Type { return static_cast<Class*>(c)->member(); };
+    f.entry = [](btTypedConstraint* c) -> Type { return as<Class>(c)->member(); };
 #define VENG_BULLET_SETTER(entry, Class, Type, member)                 \
     f.entry = [](btTypedConstraint* c, const Type& value) {            \
         Type copy = value; /* some members take theirs by reference */ \
-        static_cast<Class*>(c)->member(copy);                          \
+        as<Class>(c)->member(copy);                                    \
     };
-#define VENG_BULLET_SLIDER(Type, Name)                           \
-    f.slider##Name = [](btTypedConstraint* c) -> Type {          \
-        return static_cast<btSliderConstraint*>(c)->get##Name(); \
-    };                                                           \
-    f.setSlider##Name = [](btTypedConstraint* c, Type value) {   \
-        static_cast<btSliderConstraint*>(c)->set##Name(value);   \
-    };
-#define VENG_BULLET_SIX_DOF_LIMIT(Name)                             \
-    f.sixDof##Name = [](btTypedConstraint* c) {                     \
-        btVector3 limit(0, 0, 0);                                   \
-        static_cast<btGeneric6DofConstraint*>(c)->get##Name(limit); \
-        return limit;                                               \
+#define VENG_BULLET_SLIDER(Type, Name)                                                                    \
+    f.slider##Name = [](btTypedConstraint* c) -> Type { return as<btSliderConstraint>(c)->get##Name(); }; \
+    f.setSlider##Name = [](btTypedConstraint* c, Type value) { as<btSliderConstraint>(c)->set##Name(value); };
+#define VENG_BULLET_SIX_DOF_LIMIT(Name)                   \
+    f.sixDof##Name = [](btTypedConstraint* c) {           \
+        btVector3 limit(0, 0, 0);                         \
+        as<btGeneric6DofConstraint>(c)->get##Name(limit); \
+        return limit;                                     \
     };
     VENG_BULLET_CONSTRAINT_GETTERS(VENG_BULLET_GETTER)
     VENG_BULLET_CONSTRAINT_SETTERS(VENG_BULLET_SETTER)
@@ -161,35 +159,35 @@ void fillConstraints(Functions& f) {
 #undef VENG_BULLET_SIX_DOF_LIMIT
 
     f.hingeAngleBetween = [](btTypedConstraint* c, const btTransform& transA, const btTransform& transB) {
-        return owner<btHingeConstraint>(c)->getHingeAngle(transA, transB);
+        return as<btHingeConstraint>(c)->getHingeAngle(transA, transB);
     };
     f.setHingeFrames = [](btTypedConstraint* c, const btTransform& frameA, const btTransform& frameB) {
-        owner<btHingeConstraint>(c)->setFrames(frameA, frameB);
+        as<btHingeConstraint>(c)->setFrames(frameA, frameB);
     };
     f.enableHingeAngularMotor = [](btTypedConstraint* c, bool enable, btScalar targetVelocity,
                                    btScalar maxMotorImpulse) {
-        owner<btHingeConstraint>(c)->enableAngularMotor(enable, targetVelocity, maxMotorImpulse);
+        as<btHingeConstraint>(c)->enableAngularMotor(enable, targetVelocity, maxMotorImpulse);
     };
     f.setHingeLimit = [](btTypedConstraint* c, btScalar low, btScalar high, btScalar softness,
                          btScalar biasFactor, btScalar relaxationFactor) {
-        owner<btHingeConstraint>(c)->setLimit(low, high, softness, biasFactor, relaxationFactor);
+        as<btHingeConstraint>(c)->setLimit(low, high, softness, biasFactor, relaxationFactor);
     };
     f.setSliderFrames = [](btTypedConstraint* c, const btTransform& frameA, const btTransform& frameB) {
-        owner<btSliderConstraint>(c)->setFrames(frameA, frameB);
+        as<btSliderConstraint>(c)->setFrames(frameA, frameB);
     };
     f.setConeLimit = [](btTypedConstraint* c, btScalar swingSpan1, btScalar swingSpan2, btScalar twistSpan,
                         btScalar softness, btScalar biasFactor, btScalar relaxationFactor) {
-        owner<btConeTwistConstraint>(c)->setLimit(swingSpan1, swingSpan2, twistSpan, softness, biasFactor,
-                                                  relaxationFactor);
+        as<btConeTwistConstraint>(c)->setLimit(swingSpan1, swingSpan2, twistSpan, softness, biasFactor,
+                                               relaxationFactor);
     };
     f.setConeFrames = [](btTypedConstraint* c, const btTransform& frameA, const btTransform& frameB) {
-        owner<btConeTwistConstraint>(c)->setFrames(frameA, frameB);
+        as<btConeTwistConstraint>(c)->setFrames(frameA, frameB);
     };
     f.conePointForAngle = [](btTypedConstraint* c, btScalar angle, btScalar length) {
-        return owner<btConeTwistConstraint>(c)->GetPointForAngle(angle, length);
+        return as<btConeTwistConstraint>(c)->GetPointForAngle(angle, length);
     };
     f.sixDofIsLimited = [](btTypedConstraint* c, int axis) {
-        return owner<btGeneric6DofConstraint>(c)->isLimited(axis);
+        return as<btGeneric6DofConstraint>(c)->isLimited(axis);
     };
 }
 
