@@ -11,24 +11,28 @@ namespace veng {
 
 namespace {
 
-// A value the module's table read, in the engine's type.
-template <class T, class B>
-T engineValue(const B& value) {
+using Table = bullet::Functions;
+
+// A constraint made with its default constructor has no Bullet constraint:
+// its getters give the type's zero (or identity) and its setters do nothing.
+// Otherwise a getter gives the value the module's table reads, in the
+// engine's type, and a setter hands its values to the table.
+template <class T, class Getter>
+T valueOf(btTypedConstraint* constraint, Getter Table::*getter) {
+    if (!constraint) return T();
+    const auto value = (bullet::lib().*getter)(constraint);
     if constexpr (std::is_same<T, Mat4>::value || std::is_same<T, Vec3>::value)
         return bullet::fromBullet(value);
     else
         return static_cast<T>(value);
 }
 
-}  // namespace
+template <class Setter, class... Values>
+void change(btTypedConstraint* constraint, Setter Table::*setter, const Values&... values) {
+    if (constraint) (bullet::lib().*setter)(constraint, values...);
+}
 
-// A constraint made with its default constructor has no Bullet constraint:
-// its getters give the type's zero (or identity) and its setters do nothing.
-#define VENG_CONSTRAINT_GET(T, entry) \
-    if (!_constraint) return T();     \
-    return engineValue<T>(bullet::lib().entry(_constraint));
-#define VENG_CONSTRAINT_SET(entry, ...) \
-    if (_constraint) bullet::lib().entry(_constraint, __VA_ARGS__);
+}  // namespace
 
 Physics3DWorld* Physics3DConstraint::getPhysicsWorld() const { return _world.get(); }
 void Physics3DConstraint::setPhysicsWorld(Physics3DWorld* world) { _world = world; }
@@ -52,17 +56,20 @@ C* Physics3DConstraint::adopt(btTypedConstraint* constraint, Physics3DRigidBody*
     return static_cast<C*>(this);
 }
 
-float Physics3DConstraint::getBreakingImpulse() const { VENG_CONSTRAINT_GET(float, breakingImpulse) }
+float Physics3DConstraint::getBreakingImpulse() const {
+    return valueOf<float>(_constraint, &Table::breakingImpulse);
+}
 void Physics3DConstraint::setBreakingImpulse(float impulse) {
-    VENG_CONSTRAINT_SET(setBreakingImpulse, impulse)
+    change(_constraint, &Table::setBreakingImpulse, impulse);
 }
-bool Physics3DConstraint::isEnabled() const { VENG_CONSTRAINT_GET(bool, isEnabled) }
-void Physics3DConstraint::setEnabled(bool enabled) { VENG_CONSTRAINT_SET(setEnabled, enabled) }
+bool Physics3DConstraint::isEnabled() const { return valueOf<bool>(_constraint, &Table::isEnabled); }
+void Physics3DConstraint::setEnabled(bool enabled) { change(_constraint, &Table::setEnabled, enabled); }
 int Physics3DConstraint::getOverrideNumSolverIterations() const {
-    VENG_CONSTRAINT_GET(int, overrideNumSolverIterations)
+    return valueOf<int>(_constraint, &Table::overrideNumSolverIterations);
 }
-void Physics3DConstraint::setOverrideNumSolverIterations(int overrideNumIterations){
-    VENG_CONSTRAINT_SET(setOverrideNumSolverIterations, overrideNumIterations)}
+void Physics3DConstraint::setOverrideNumSolverIterations(int overrideNumIterations) {
+    change(_constraint, &Table::setOverrideNumSolverIterations, overrideNumIterations);
+}
 
 // ---- point to point
 
@@ -91,12 +98,17 @@ Physics3DPointToPointConstraint* Physics3DPointToPointConstraint::create(Physics
 }
 
 void Physics3DPointToPointConstraint::setPivotPointInA(const Vec3& pivotA) {
-    VENG_CONSTRAINT_SET(setPivotA, bullet::toBullet(pivotA))
+    change(_constraint, &Table::setPivotA, bullet::toBullet(pivotA));
 }
-void Physics3DPointToPointConstraint::setPivotPointInB(const Vec3& pivotB){VENG_CONSTRAINT_SET(
-    setPivotB, bullet::toBullet(pivotB))} Vec3 Physics3DPointToPointConstraint::getPivotPointInA() const {
-    VENG_CONSTRAINT_GET(Vec3, pivotInA)} Vec3 Physics3DPointToPointConstraint::getPivotPointInB() const {
-    VENG_CONSTRAINT_GET(Vec3, pivotInB)}
+void Physics3DPointToPointConstraint::setPivotPointInB(const Vec3& pivotB) {
+    change(_constraint, &Table::setPivotB, bullet::toBullet(pivotB));
+}
+Vec3 Physics3DPointToPointConstraint::getPivotPointInA() const {
+    return valueOf<Vec3>(_constraint, &Table::pivotInA);
+}
+Vec3 Physics3DPointToPointConstraint::getPivotPointInB() const {
+    return valueOf<Vec3>(_constraint, &Table::pivotInB);
+}
 
 // ---- hinge
 
@@ -146,59 +158,69 @@ Physics3DHingeConstraint* Physics3DHingeConstraint::create(Physics3DRigidBody* r
 }
 
 Mat4 Physics3DHingeConstraint::getFrameOffsetA() const {
-    VENG_CONSTRAINT_GET(Mat4, hingeFrameOffsetA)} Mat4 Physics3DHingeConstraint::getFrameOffsetB() const {
-    VENG_CONSTRAINT_GET(Mat4, hingeFrameOffsetB)} Mat4 Physics3DHingeConstraint::getAFrame() const {
-    VENG_CONSTRAINT_GET(Mat4, hingeAFrame)} Mat4 Physics3DHingeConstraint::getBFrame() const {
-    VENG_CONSTRAINT_GET(Mat4, hingeBFrame)
+    return valueOf<Mat4>(_constraint, &Table::hingeFrameOffsetA);
 }
+Mat4 Physics3DHingeConstraint::getFrameOffsetB() const {
+    return valueOf<Mat4>(_constraint, &Table::hingeFrameOffsetB);
+}
+Mat4 Physics3DHingeConstraint::getAFrame() const { return valueOf<Mat4>(_constraint, &Table::hingeAFrame); }
+Mat4 Physics3DHingeConstraint::getBFrame() const { return valueOf<Mat4>(_constraint, &Table::hingeBFrame); }
 void Physics3DHingeConstraint::setFrames(const Mat4& frameA, const Mat4& frameB) {
-    VENG_CONSTRAINT_SET(setHingeFrames, bullet::toBullet(frameA), bullet::toBullet(frameB))
+    change(_constraint, &Table::setHingeFrames, bullet::toBullet(frameA), bullet::toBullet(frameB));
 }
 void Physics3DHingeConstraint::setAngularOnly(bool angularOnly) {
-    VENG_CONSTRAINT_SET(setHingeAngularOnly, angularOnly)
+    change(_constraint, &Table::setHingeAngularOnly, angularOnly);
 }
-bool Physics3DHingeConstraint::getAngularOnly() const { VENG_CONSTRAINT_GET(bool, hingeAngularOnly) }
+bool Physics3DHingeConstraint::getAngularOnly() const {
+    return valueOf<bool>(_constraint, &Table::hingeAngularOnly);
+}
 void Physics3DHingeConstraint::enableAngularMotor(bool enableMotor, float targetVelocity,
                                                   float maxMotorImpulse) {
-    VENG_CONSTRAINT_SET(enableHingeAngularMotor, enableMotor, targetVelocity, maxMotorImpulse)
+    change(_constraint, &Table::enableHingeAngularMotor, enableMotor, targetVelocity, maxMotorImpulse);
 }
 void Physics3DHingeConstraint::enableMotor(bool enableMotor) {
-    VENG_CONSTRAINT_SET(enableHingeMotor, enableMotor)
+    change(_constraint, &Table::enableHingeMotor, enableMotor);
 }
 bool Physics3DHingeConstraint::getEnableAngularMotor() const {
-    VENG_CONSTRAINT_GET(bool, hingeAngularMotorEnabled)
+    return valueOf<bool>(_constraint, &Table::hingeAngularMotorEnabled);
 }
 void Physics3DHingeConstraint::setMaxMotorImpulse(float maxMotorImpulse) {
-    VENG_CONSTRAINT_SET(setHingeMaxMotorImpulse, maxMotorImpulse)
+    change(_constraint, &Table::setHingeMaxMotorImpulse, maxMotorImpulse);
 }
 float Physics3DHingeConstraint::getMaxMotorImpulse() const {
-    VENG_CONSTRAINT_GET(float, hingeMaxMotorImpulse)
+    return valueOf<float>(_constraint, &Table::hingeMaxMotorImpulse);
 }
 float Physics3DHingeConstraint::getMotorTargetVelosity() const {
-    VENG_CONSTRAINT_GET(float, hingeMotorTargetVelocity)
+    return valueOf<float>(_constraint, &Table::hingeMotorTargetVelocity);
 }
 void Physics3DHingeConstraint::setLimit(float low, float high, float softness, float biasFactor,
                                         float relaxationFactor) {
-    VENG_CONSTRAINT_SET(setHingeLimit, low, high, softness, biasFactor, relaxationFactor)
+    change(_constraint, &Table::setHingeLimit, low, high, softness, biasFactor, relaxationFactor);
 }
-float Physics3DHingeConstraint::getLowerLimit() const { VENG_CONSTRAINT_GET(float, hingeLowerLimit) }
-float Physics3DHingeConstraint::getUpperLimit() const { VENG_CONSTRAINT_GET(float, hingeUpperLimit) }
+float Physics3DHingeConstraint::getLowerLimit() const {
+    return valueOf<float>(_constraint, &Table::hingeLowerLimit);
+}
+float Physics3DHingeConstraint::getUpperLimit() const {
+    return valueOf<float>(_constraint, &Table::hingeUpperLimit);
+}
 void Physics3DHingeConstraint::setAxis(const Vec3& axisInA) {
     const btVector3 axis = bullet::toBullet(axisInA);
     // Bullet normalises the axis: a zero one has no direction to take.
     if (axis.fuzzyZero()) return;
-    VENG_CONSTRAINT_SET(setHingeAxis, axis)
+    change(_constraint, &Table::setHingeAxis, axis);
 }
 float Physics3DHingeConstraint::getHingeAngle(const Mat4& transA, const Mat4& transB) {
     if (!_constraint) return 0.f;
     return static_cast<float>(
         bullet::lib().hingeAngleBetween(_constraint, bullet::toBullet(transA), bullet::toBullet(transB)));
 }
-float Physics3DHingeConstraint::getHingeAngle() { VENG_CONSTRAINT_GET(float, hingeAngle) }
+float Physics3DHingeConstraint::getHingeAngle() { return valueOf<float>(_constraint, &Table::hingeAngle); }
 void Physics3DHingeConstraint::setUseFrameOffset(bool frameOffsetOnOff) {
-    VENG_CONSTRAINT_SET(setHingeUseFrameOffset, frameOffsetOnOff)
+    change(_constraint, &Table::setHingeUseFrameOffset, frameOffsetOnOff);
 }
-bool Physics3DHingeConstraint::getUseFrameOffset() const {VENG_CONSTRAINT_GET(bool, hingeUseFrameOffset)}
+bool Physics3DHingeConstraint::getUseFrameOffset() const {
+    return valueOf<bool>(_constraint, &Table::hingeUseFrameOffset);
+}
 
 // ---- slider
 
@@ -214,26 +236,38 @@ Physics3DSliderConstraint* Physics3DSliderConstraint::create(Physics3DRigidBody*
 }
 
 Mat4 Physics3DSliderConstraint::getFrameOffsetA() const {
-    VENG_CONSTRAINT_GET(Mat4, sliderFrameOffsetA)} Mat4 Physics3DSliderConstraint::getFrameOffsetB() const {
-    VENG_CONSTRAINT_GET(Mat4, sliderFrameOffsetB)
+    return valueOf<Mat4>(_constraint, &Table::sliderFrameOffsetA);
+}
+Mat4 Physics3DSliderConstraint::getFrameOffsetB() const {
+    return valueOf<Mat4>(_constraint, &Table::sliderFrameOffsetB);
 }
 void Physics3DSliderConstraint::setFrames(const Mat4& frameA, const Mat4& frameB) {
-    VENG_CONSTRAINT_SET(setSliderFrames, bullet::toBullet(frameA), bullet::toBullet(frameB))
+    change(_constraint, &Table::setSliderFrames, bullet::toBullet(frameA), bullet::toBullet(frameB));
 }
-float Physics3DSliderConstraint::getLinearPos() const { VENG_CONSTRAINT_GET(float, sliderLinearPos) }
-float Physics3DSliderConstraint::getAngularPos() const { VENG_CONSTRAINT_GET(float, sliderAngularPos) }
+float Physics3DSliderConstraint::getLinearPos() const {
+    return valueOf<float>(_constraint, &Table::sliderLinearPos);
+}
+float Physics3DSliderConstraint::getAngularPos() const {
+    return valueOf<float>(_constraint, &Table::sliderAngularPos);
+}
 bool Physics3DSliderConstraint::getUseLinearReferenceFrameA() const {
-    VENG_CONSTRAINT_GET(bool, sliderUseLinearReferenceFrameA)}
-#define VENG_SLIDER_PROPERTY(Type, Name)                                                          \
-    Type Physics3DSliderConstraint::get##Name() const { VENG_CONSTRAINT_GET(Type, slider##Name) } \
-    void Physics3DSliderConstraint::set##Name(Type value) { VENG_CONSTRAINT_SET(setSlider##Name, value) }
+    return valueOf<bool>(_constraint, &Table::sliderUseLinearReferenceFrameA);
+}
+
+#define VENG_SLIDER_PROPERTY(Type, Name)                         \
+    Type Physics3DSliderConstraint::get##Name() const {          \
+        return valueOf<Type>(_constraint, &Table::slider##Name); \
+    }                                                            \
+    void Physics3DSliderConstraint::set##Name(Type value) {      \
+        change(_constraint, &Table::setSlider##Name, value);     \
+    }
 VENG_PHYSICS3D_SLIDER_PROPERTIES(VENG_SLIDER_PROPERTY)
 #undef VENG_SLIDER_PROPERTY
 
-    // ---- cone twist
+// ---- cone twist
 
-    Physics3DConeTwistConstraint* Physics3DConeTwistConstraint::create(Physics3DRigidBody* rbA,
-                                                                       const Mat4& frameA) {
+Physics3DConeTwistConstraint* Physics3DConeTwistConstraint::create(Physics3DRigidBody* rbA,
+                                                                   const Mat4& frameA) {
     if (!rbA || !bullet::load()) return nullptr;
     auto* made = new Physics3DConeTwistConstraint();
     return made->adopt<Physics3DConeTwistConstraint>(
@@ -252,34 +286,54 @@ Physics3DConeTwistConstraint* Physics3DConeTwistConstraint::create(Physics3DRigi
 }
 
 void Physics3DConeTwistConstraint::setLimit(float swingSpan1, float swingSpan2, float twistSpan,
-                                            float softness, float biasFactor, float relaxationFactor){
-    VENG_CONSTRAINT_SET(setConeLimit, swingSpan1, swingSpan2, twistSpan, softness, biasFactor,
-                        relaxationFactor)} Mat4 Physics3DConeTwistConstraint::getAFrame() const {
-    VENG_CONSTRAINT_GET(Mat4, coneAFrame)} Mat4 Physics3DConeTwistConstraint::getBFrame() const {
-    VENG_CONSTRAINT_GET(Mat4, coneBFrame)} Mat4 Physics3DConeTwistConstraint::getFrameOffsetA() const {
-    VENG_CONSTRAINT_GET(Mat4, coneFrameOffsetA)} Mat4 Physics3DConeTwistConstraint::getFrameOffsetB() const {
-    VENG_CONSTRAINT_GET(Mat4, coneFrameOffsetB)
+                                            float softness, float biasFactor, float relaxationFactor) {
+    change(_constraint, &Table::setConeLimit, swingSpan1, swingSpan2, twistSpan, softness, biasFactor,
+           relaxationFactor);
+}
+Mat4 Physics3DConeTwistConstraint::getAFrame() const {
+    return valueOf<Mat4>(_constraint, &Table::coneAFrame);
+}
+Mat4 Physics3DConeTwistConstraint::getBFrame() const {
+    return valueOf<Mat4>(_constraint, &Table::coneBFrame);
+}
+Mat4 Physics3DConeTwistConstraint::getFrameOffsetA() const {
+    return valueOf<Mat4>(_constraint, &Table::coneFrameOffsetA);
+}
+Mat4 Physics3DConeTwistConstraint::getFrameOffsetB() const {
+    return valueOf<Mat4>(_constraint, &Table::coneFrameOffsetB);
 }
 void Physics3DConeTwistConstraint::setFrames(const Mat4& frameA, const Mat4& frameB) {
-    VENG_CONSTRAINT_SET(setConeFrames, bullet::toBullet(frameA), bullet::toBullet(frameB))
+    change(_constraint, &Table::setConeFrames, bullet::toBullet(frameA), bullet::toBullet(frameB));
 }
-float Physics3DConeTwistConstraint::getSwingSpan1() const { VENG_CONSTRAINT_GET(float, coneSwingSpan1) }
-float Physics3DConeTwistConstraint::getSwingSpan2() const { VENG_CONSTRAINT_GET(float, coneSwingSpan2) }
-float Physics3DConeTwistConstraint::getTwistSpan() const { VENG_CONSTRAINT_GET(float, coneTwistSpan) }
-float Physics3DConeTwistConstraint::getTwistAngle() const { VENG_CONSTRAINT_GET(float, coneTwistAngle) }
-void Physics3DConeTwistConstraint::setDamping(float damping) { VENG_CONSTRAINT_SET(setConeDamping, damping) }
-void Physics3DConeTwistConstraint::enableMotor(bool b) { VENG_CONSTRAINT_SET(enableConeMotor, b) }
+float Physics3DConeTwistConstraint::getSwingSpan1() const {
+    return valueOf<float>(_constraint, &Table::coneSwingSpan1);
+}
+float Physics3DConeTwistConstraint::getSwingSpan2() const {
+    return valueOf<float>(_constraint, &Table::coneSwingSpan2);
+}
+float Physics3DConeTwistConstraint::getTwistSpan() const {
+    return valueOf<float>(_constraint, &Table::coneTwistSpan);
+}
+float Physics3DConeTwistConstraint::getTwistAngle() const {
+    return valueOf<float>(_constraint, &Table::coneTwistAngle);
+}
+void Physics3DConeTwistConstraint::setDamping(float damping) {
+    change(_constraint, &Table::setConeDamping, damping);
+}
+void Physics3DConeTwistConstraint::enableMotor(bool b) { change(_constraint, &Table::enableConeMotor, b); }
 void Physics3DConeTwistConstraint::setMaxMotorImpulse(float maxMotorImpulse) {
-    VENG_CONSTRAINT_SET(setConeMaxMotorImpulse, maxMotorImpulse)
+    change(_constraint, &Table::setConeMaxMotorImpulse, maxMotorImpulse);
 }
 void Physics3DConeTwistConstraint::setMaxMotorImpulseNormalized(float maxMotorImpulse) {
-    VENG_CONSTRAINT_SET(setConeMaxMotorImpulseNormalized, maxMotorImpulse)
+    change(_constraint, &Table::setConeMaxMotorImpulseNormalized, maxMotorImpulse);
 }
-float Physics3DConeTwistConstraint::getFixThresh() const { VENG_CONSTRAINT_GET(float, coneFixThresh) }
-void Physics3DConeTwistConstraint::setFixThresh(float fixThresh){
-    VENG_CONSTRAINT_SET(setConeFixThresh,
-                        fixThresh)} Vec3 Physics3DConeTwistConstraint::GetPointForAngle(float fAngleInRadians,
-                                                                                        float fLength) const {
+float Physics3DConeTwistConstraint::getFixThresh() const {
+    return valueOf<float>(_constraint, &Table::coneFixThresh);
+}
+void Physics3DConeTwistConstraint::setFixThresh(float fixThresh) {
+    change(_constraint, &Table::setConeFixThresh, fixThresh);
+}
+Vec3 Physics3DConeTwistConstraint::GetPointForAngle(float fAngleInRadians, float fLength) const {
     if (!_constraint) return Vec3();
     return bullet::fromBullet(bullet::lib().conePointForAngle(_constraint, fAngleInRadians, fLength));
 }
@@ -307,10 +361,12 @@ Physics3D6DofConstraint* Physics3D6DofConstraint::create(Physics3DRigidBody* rbB
         nullptr, rbB);
 }
 
-#define VENG_6DOF_LIMIT(Name)                                                                        \
-    void Physics3D6DofConstraint::set##Name(const Vec3& value){VENG_CONSTRAINT_SET(                  \
-        setSixDof##Name, bullet::toBullet(value))} Vec3 Physics3D6DofConstraint::get##Name() const { \
-        VENG_CONSTRAINT_GET(Vec3, sixDof##Name)                                                      \
+#define VENG_6DOF_LIMIT(Name)                                                  \
+    void Physics3D6DofConstraint::set##Name(const Vec3& value) {               \
+        change(_constraint, &Table::setSixDof##Name, bullet::toBullet(value)); \
+    }                                                                          \
+    Vec3 Physics3D6DofConstraint::get##Name() const {                          \
+        return valueOf<Vec3>(_constraint, &Table::sixDof##Name);               \
     }
 VENG_BULLET_SIX_DOF_LIMITS(VENG_6DOF_LIMIT)
 #undef VENG_6DOF_LIMIT
@@ -320,12 +376,11 @@ bool Physics3D6DofConstraint::isLimited(int limitIndex) const {
     return _constraint && limitIndex >= 0 && limitIndex < 6 &&
            bullet::lib().sixDofIsLimited(_constraint, limitIndex);
 }
-bool Physics3D6DofConstraint::getUseFrameOffset() const { VENG_CONSTRAINT_GET(bool, sixDofUseFrameOffset) }
-void Physics3D6DofConstraint::setUseFrameOffset(bool frameOffsetOnOff) {
-    VENG_CONSTRAINT_SET(setSixDofUseFrameOffset, frameOffsetOnOff)
+bool Physics3D6DofConstraint::getUseFrameOffset() const {
+    return valueOf<bool>(_constraint, &Table::sixDofUseFrameOffset);
 }
-
-#undef VENG_CONSTRAINT_GET
-#undef VENG_CONSTRAINT_SET
+void Physics3D6DofConstraint::setUseFrameOffset(bool frameOffsetOnOff) {
+    change(_constraint, &Table::setSixDofUseFrameOffset, frameOffsetOnOff);
+}
 
 }  // namespace veng
