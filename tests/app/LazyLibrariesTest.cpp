@@ -58,6 +58,9 @@ std::string squareWave() {
     return wav;
 }
 
+// The Bullet libraries that the engine's Bullet module links.
+const char* const kBulletSonames[] = {VENG_BULLET_SONAMES};
+
 // A subsystem's libraries and a first use of it.
 struct LazySubsystem {
     std::vector<std::string> sonames;
@@ -184,13 +187,15 @@ private:
     std::optional<std::string> _old;
 };
 
-// A Bullet module that does not load (here a file of its name that is no
-// library, found before the real one) is logged once, and the 3-D physics
-// then makes nothing: no world, body or shape, and no crash.
+// A Bullet module that does not load (here because a library it links is
+// broken: a file of its name that is no library, found first) is logged
+// once, and the 3-D physics then makes nothing: no world, body or shape,
+// and no crash.
 TEST(LazyLibrariesTest, WithoutItsBulletModuleThe3DPhysicsMakesNothing) {
-    TempDir work, lock, modules;
-    writeFile(modules.file(VENG_BULLET_MODULE), "not a library");
-    ScopedEnvironment searchFirst("LD_LIBRARY_PATH", modules.path());
+    TempDir work, lock, broken;
+    const std::string bulletLibrary = kBulletSonames[0];
+    writeFile(broken.file(bulletLibrary), "not a library");
+    ScopedEnvironment searchFirst("LD_LIBRARY_PATH", broken.path());
     writeFile(work.file("platform/main.lua"), R"LUA(
 local box = {x = 1, y = 1, z = 1}
 local made = {
@@ -209,8 +214,7 @@ os.exit(0)
     EXPECT_EQ(client.exitCode(), 0) << client.output();
     EXPECT_EQ(readFile(work.file("made.txt")), "nil nil nil nil nil ") << client.output();
     const std::string output = client.output();
-    const std::string logged = "library not loaded: " + modules.file(VENG_BULLET_MODULE);
-    const auto first = output.find(logged);
+    const auto first = output.find("library not loaded: " + broken.file(bulletLibrary));
     EXPECT_NE(first, std::string::npos) << output;
     EXPECT_EQ(output.find("library not loaded", first + 1), std::string::npos) << output;
 }
