@@ -24,6 +24,7 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/veltrine/main.cpp)
   target_link_libraries(veltrine_launch PUBLIC client script veng)
   add_executable(veltrine ${PROJECT_SOURCE_DIR}/veltrine/main.cpp)
   target_link_libraries(veltrine PRIVATE veltrine_launch client_bindings bindings client)
-  # The modules the engine opens on first use lie beside the client, wherever it is copied.
+  # The modules the engine opens on first use, found beside the client
+  # wherever it is delivered with its modules/ directory.
   set_property(TARGET veltrine APPEND PROPERTY BUILD_RPATH "$ORIGIN/modules")
 endif()

@@ -1,9 +1,6 @@
 #include "engine/navmesh/NavMeshAgent.h"
 
 #include <DetourCommon.h>
-#include <DetourCrowd.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshQuery.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +8,13 @@
 
 #include "engine/2d/Node.h"
 #include "engine/navmesh/NavMesh.h"
+#include "engine/navmesh/NavMeshModule.h"
 
 namespace veng {
 
 namespace {
+
+using navmesh::recast;
 
 // A finite value at least `least`, else the default.
 float usable(float value, float least, float otherwise) {
@@ -106,18 +106,18 @@ void NavMeshAgent::setObstacleAvoidanceType(unsigned char type) {
 void NavMeshAgent::applyParameters() {
     if (!_crowd || _agentId < 0) return;
     const dtCrowdAgentParams params = crowdParams(_param);
-    _crowd->updateAgentParameters(_agentId, &params);
+    recast().updateAgentParameters(_crowd, _agentId, params);
 }
 
 Vec3 NavMeshAgent::getCurrentVelocity() const {
     if (!_crowd || _agentId < 0) return Vec3();
-    const float* v = _crowd->getAgent(_agentId)->vel;
+    const float* v = recast().agent(_crowd, _agentId)->vel;
     return Vec3(v[0], v[1], v[2]);
 }
 
 Vec3 NavMeshAgent::getVelocity() const {
     if (!_crowd || _agentId < 0) return Vec3();
-    const float* v = _crowd->getAgent(_agentId)->dvel;
+    const float* v = recast().agent(_crowd, _agentId)->dvel;
     return Vec3(v[0], v[1], v[2]);
 }
 
@@ -131,7 +131,7 @@ void NavMeshAgent::move(const Vec3& destination, const MoveCallback& callback) {
 
 void NavMeshAgent::pause() {
     _paused = true;
-    if (_crowd && _agentId >= 0) _crowd->resetMoveTarget(_agentId);
+    if (_crowd && _agentId >= 0) recast().resetMoveTarget(_crowd, _agentId);
 }
 
 void NavMeshAgent::resume() {
@@ -146,24 +146,24 @@ void NavMeshAgent::stop() {
     _callback = nullptr;
     if (!_crowd || _agentId < 0) return;
     // Halted where it stands, not coasting on.
-    _crowd->resetMoveTarget(_agentId);
-    dtCrowdAgent* agent = _crowd->getEditableAgent(_agentId);
+    recast().resetMoveTarget(_crowd, _agentId);
+    dtCrowdAgent* agent = recast().agent(_crowd, _agentId);
     dtVset(agent->vel, 0, 0, 0);
     dtVset(agent->nvel, 0, 0, 0);
     dtVset(agent->dvel, 0, 0, 0);
 }
 
 bool NavMeshAgent::isOnOffMeshLink() const {
-    return _crowd && _agentId >= 0 && _crowd->getAgent(_agentId)->state == DT_CROWDAGENT_STATE_OFFMESH;
+    return _crowd && _agentId >= 0 && recast().agent(_crowd, _agentId)->state == DT_CROWDAGENT_STATE_OFFMESH;
 }
 
 OffMeshLinkData NavMeshAgent::getCurrentOffMeshLinkData() const {
     OffMeshLinkData data;
     if (!isOnOffMeshLink() || !_mesh || !_mesh->navMesh()) return data;
-    const dtCrowdAgent* agent = _crowd->getAgent(_agentId);
+    const dtCrowdAgent* agent = recast().agent(_crowd, _agentId);
     // The link the agent is on is the last of the corners it steered for.
     for (int i = 0; i < agent->ncorners; ++i) {
-        const dtOffMeshConnection* link = _mesh->navMesh()->getOffMeshConnectionByRef(agent->cornerPolys[i]);
+        const dtOffMeshConnection* link = recast().offMeshConnection(_mesh->navMesh(), agent->cornerPolys[i]);
         if (!link) continue;
         data.startPosition = Vec3(link->pos[0], link->pos[1], link->pos[2]);
         data.endPosition = Vec3(link->pos[3], link->pos[4], link->pos[5]);
@@ -177,18 +177,17 @@ void NavMeshAgent::syncToAgent() {
     if (!_crowd || _agentId < 0) return;
     // The node moved: the agent starts again from there.
     const Vec3 position = ownerPosition();
-    dtCrowdAgent* agent = _crowd->getEditableAgent(_agentId);
+    dtCrowdAgent* agent = recast().agent(_crowd, _agentId);
     const float p[3] = {position.x, position.y, position.z};
     if (dtVdist(p, agent->npos) < 1e-4f) return;
-    _crowd->removeAgent(_agentId);
-    const dtCrowdAgentParams params = crowdParams(_param);
-    _agentId = _crowd->addAgent(p, &params);
+    recast().removeAgent(_crowd, _agentId);
+    _agentId = recast().addAgent(_crowd, p, crowdParams(_param));
     if (_moving && !_paused) _moveRequested = true;
 }
 
 void NavMeshAgent::syncToNode() {
     if (!_crowd || _agentId < 0 || !_owner) return;
-    const float* p = _crowd->getAgent(_agentId)->npos;
+    const float* p = recast().agent(_crowd, _agentId)->npos;
     _owner->setPosition3D(Vec3(p[0], p[1], p[2]));
 }
 
@@ -199,13 +198,12 @@ void NavMeshAgent::addTo(NavMesh* mesh, dtCrowd* crowd) {
     if (!_crowd) return;
     const Vec3 position = ownerPosition();
     const float p[3] = {position.x, position.y, position.z};
-    const dtCrowdAgentParams params = crowdParams(_param);
-    _agentId = _crowd->addAgent(p, &params);
+    _agentId = recast().addAgent(_crowd, p, crowdParams(_param));
     if (_moving && !_paused) _moveRequested = true;
 }
 
 void NavMeshAgent::removeFromCrowd() {
-    if (_crowd && _agentId >= 0) _crowd->removeAgent(_agentId);
+    if (_crowd && _agentId >= 0) recast().removeAgent(_crowd, _agentId);
     _crowd = nullptr;
     _mesh = nullptr;
     _agentId = -1;
@@ -221,8 +219,9 @@ void NavMeshAgent::preUpdate() {
     dtPolyRef ref = 0;
     float nearest[3];
     const dtQueryFilter* filter = _crowd->getFilter(crowdParams(_param).queryFilterType);
-    if (dtStatusSucceed(_mesh->query()->findNearestPoly(target, extents, filter, &ref, nearest)) && ref &&
-        _crowd->requestMoveTarget(_agentId, ref, nearest))
+    if (dtStatusSucceed(
+            recast().findNearestPolygon(_mesh->query(), target, extents, filter, &ref, nearest)) &&
+        ref && recast().requestMoveTarget(_crowd, _agentId, ref, nearest))
         _target = Vec3(nearest[0], nearest[1], nearest[2]);
 }
 
@@ -230,7 +229,7 @@ void NavMeshAgent::postUpdate() {
     if (!_crowd || _agentId < 0 || !isEnabled()) return;
     if (static_cast<int>(_syncFlag) & static_cast<int>(NavMeshAgentSyncFlag::AGENT_TO_NODE)) syncToNode();
     if (!_moving || _paused) return;
-    const float* p = _crowd->getAgent(_agentId)->npos;
+    const float* p = recast().agent(_crowd, _agentId)->npos;
     // Measured to the point of the mesh the agent heads for.
     const float left = distance(Vec3(p[0], p[1], p[2]), _target);
     // Close enough to count as there: a small part of the agent's size.

@@ -1,7 +1,7 @@
 #include "engine/physics3d/BulletModule.h"
 
 #include "engine/base/SharedLibrary.h"
-#include "engine/physics3d/BulletModuleName.h"
+#include "engine/physics3d/BulletModuleNames.h"
 
 namespace veng::bullet {
 

@@ -26,9 +26,10 @@ inline const std::string kBinary = std::string(VELTRINE_BINARY_DIR) + "/veltrine
 
 class ClientProcess {
 public:
-    // Starts the client on `workDir` with its lock in `lockDir`; output goes to
-    // files in the work directory.
-    ClientProcess(const std::string& workDir, const std::string& lockDir, const std::string& name = "run") {
+    // Starts the client (`program`, by default the one built) on `workDir`
+    // with its lock in `lockDir`; output goes to files in the work directory.
+    ClientProcess(const std::string& workDir, const std::string& lockDir, const std::string& name = "run",
+                  const std::string& program = kBinary) {
         outPath_ = workDir + name + ".out";
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
@@ -53,9 +54,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
-        std::string path = kBinary;
+        std::string path = program;
         char* argv[] = {path.data(), nullptr};
-        const int rc = posix_spawn(&pid_, kBinary.c_str(), &actions, nullptr, argv, envp.data());
+        const int rc = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) pid_ = -1;
     }

@@ -12,28 +12,54 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
-#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/LibrarySonames.h"
-#include "engine/physics3d/BulletModuleName.h"
+#include "engine/navmesh/RecastModuleNames.h"
+#include "engine/physics3d/BulletModuleNames.h"
 
 namespace {
 
 using namespace apptest;
 
-// The shared libraries a program asks the dynamic linker for at launch.
-std::string neededLibraries(const std::string& program) {
+// The lines of a program's dynamic section with the tag, e.g. "(NEEDED)".
+std::string dynamicEntries(const std::string& program, const std::string& tag) {
     std::unique_ptr<FILE, int (*)(FILE*)> dynamic(::popen(("readelf -d " + program).c_str(), "r"), ::pclose);
-    std::string needed;
-    char line[512];
+    std::string entries;
+    char line[4096];
     while (dynamic && std::fgets(line, sizeof line, dynamic.get()))
-        if (std::string(line).find("(NEEDED)") != std::string::npos) needed += line;
-    return needed;
+        if (std::string(line).find(tag) != std::string::npos) entries += line;
+    return entries;
 }
+
+// A program's run path entry: DT_RUNPATH, or DT_RPATH where the sanitizer
+// builds write that.
+std::string runPath(const std::string& program) {
+    const std::string runpath = dynamicEntries(program, "(RUNPATH)");
+    return runpath.empty() ? dynamicEntries(program, "(RPATH)") : runpath;
+}
+
+// What `readelf -S` says of a program's section after its name: type,
+// address, offset, size, ...
+std::string sectionHeader(const std::string& program, const std::string& name) {
+    std::unique_ptr<FILE, int (*)(FILE*)> sections(::popen(("readelf -S -W " + program).c_str(), "r"),
+                                                   ::pclose);
+    char line[4096];
+    while (sections && std::fgets(line, sizeof line, sections.get())) {
+        const std::string text = line;
+        const size_t at = text.find(" " + name + " ");
+        if (at != std::string::npos) return text.substr(at + name.size() + 2);
+    }
+    return "";
+}
+
+// The shared libraries a program asks the dynamic linker for at launch.
+std::string neededLibraries(const std::string& program) { return dynamicEntries(program, "(NEEDED)"); }
 
 void appendLittleEndian(std::string& bytes, uint32_t value, int size) {
     for (int i = 0; i < size; ++i) bytes += static_cast<char>((value >> (8 * i)) & 0xff);
@@ -58,8 +84,28 @@ std::string squareWave() {
     return wav;
 }
 
-// The Bullet libraries that the engine's Bullet module links.
-const char* const kBulletSonames[] = {VENG_BULLET_SONAMES};
+// A flat 20 x 20 floor for the navigation mesh.
+const char* const kFloorGeometry = "v 0 0 0\nv 0 0 20\nv 20 0 20\nv 20 0 0\nf 1 2 3 4\n";
+
+// A navigation mesh over the floor and an agent walking it from x = 3
+// towards x = 10; "no mesh" when the mesh does not build.
+const char* const kWalkTheFloor =
+    "local mesh = cc.NavMesh:create(CFileTools:getWorkDir() .. 'floor.geom', '') "
+    "if not mesh then return 'no mesh' end "
+    "local node = cc.Node:create() node:setPosition3D({x = 3, y = 0, z = 3}) "
+    "local agent = cc.NavMeshAgent:create({}) node:addComponent(agent) mesh:addNavMeshAgent(agent) "
+    "agent:move({x = 10, y = 0, z = 3}) for _ = 1, 20 do mesh:update(0.05) end "
+    "return tolua.type(mesh) .. ' ' .. tostring(node:getPosition3D().x > 4)";
+
+// A box of the 3-D physics falling for one step: its speed down; "nothing
+// made" when no world, body or shape is made.
+const char* const kDropABox =
+    "local box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}) "
+    "local world, body = cc.Physics3DWorld:new(), cc.Physics3DRigidBody:create({mass = 1, shape = box}) "
+    "if not (box or world or body or cc.Physics3DRigidBody:new() or cc.Physics3DShape:createSphere(1)) then "
+    "return 'nothing made' end "
+    "world:addPhysics3DObject(body) world:stepSimulate(1 / 60) "
+    "return string.format('%.3f', body:getLinearVelocity().y)";
 
 // A subsystem's libraries and a first use of it.
 struct LazySubsystem {
@@ -81,15 +127,12 @@ const LazySubsystem kLazySubsystems[] = {
      "local scene = cc.Scene:createWithPhysics() local body = cc.PhysicsBody:createCircle(2) "
      "return tostring(scene:getPhysicsWorld() ~= nil) .. ' ' .. tostring(body:getMoment() > 0)",
      "true true"},
-    // The 3-D physics: the engine's own module and the Bullet libraries it
-    // links; a box falls for one step.
-    {{VENG_BULLET_MODULE, VENG_BULLET_SONAMES},
-     "local world = cc.Physics3DWorld:new() "
-     "local box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}) "
-     "local body = cc.Physics3DRigidBody:create({mass = 1, shape = box}) "
-     "world:addPhysics3DObject(body) world:stepSimulate(1 / 60) "
-     "return string.format('%.3f', body:getLinearVelocity().y)",
-     "-0.163"},
+    // The navigation mesh: our module and the libraries it links.
+    {{VENG_RECAST_MODULE, VENG_RECAST_SONAME, VENG_DETOUR_SONAME, VENG_DETOUR_CROWD_SONAME},
+     kWalkTheFloor,
+     "cc.NavMesh true"},
+    // The 3-D physics: our module and the Bullet libraries it links.
+    {{VENG_BULLET_MODULE, VENG_BULLET_SONAMES}, kDropABox, "-0.163"},
 };
 
 // A loopback TCP port that takes connections into its backlog and never
@@ -116,6 +159,35 @@ private:
     int _port = 0;
 };
 
+// Copies the client to `program` as it is delivered: with a run path of only
+// its own modules/ directory, so the build tree's modules are out of its
+// reach. False when the built client has no such run path.
+bool copyDeliveredClient(const std::string& program) {
+    const std::string entry = runPath(kBinary);
+    const size_t open = entry.find('['), close = entry.rfind(']');
+    const std::string delivered = "$ORIGIN/modules";
+    if (open == std::string::npos || close == std::string::npos ||
+        entry.find(delivered, open) == std::string::npos)
+        return false;
+    const std::string runpath = entry.substr(open + 1, close - open - 1);
+    // The run path is a string of the dynamic string table, which keeps its
+    // size: the shorter path ends at its NUL.
+    std::istringstream section(sectionHeader(kBinary, ".dynstr"));
+    std::string type, address;
+    size_t offset = 0, size = 0;
+    if (!(section >> type >> address >> std::hex >> offset >> size)) return false;
+    std::filesystem::copy_file(kBinary, program, std::filesystem::copy_options::overwrite_existing);
+    std::fstream file(program, std::ios::in | std::ios::out | std::ios::binary);
+    std::string strings(size, '\0');
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(strings.data(), static_cast<std::streamsize>(size));
+    const size_t at = strings.find(runpath + '\0');
+    if (!file || at == std::string::npos) return false;
+    file.seekp(static_cast<std::streamoff>(offset + at));
+    file << delivered << std::string(runpath.size() - delivered.size(), '\0');
+    return static_cast<bool>(file);
+}
+
 }  // namespace
 
 TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
@@ -128,6 +200,7 @@ TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
 
     TempDir work, lock;
     writeFile(work.file("tone.wav"), squareWave());
+    writeFile(work.file("floor.geom"), kFloorGeometry);
     SilentListener silent;
     ASSERT_NE(silent.port(), 0);
     // Each use notes how many of the subsystem's libraries were mapped
@@ -166,55 +239,57 @@ end
     EXPECT_EQ(readFile(work.file("uses.txt")), expected) << client.output();
 }
 
-// Sets an environment variable for the programs a test starts, and restores it.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : _name(name) {
-        if (const char* old = std::getenv(name)) _old = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (_old)
-            ::setenv(_name, _old->c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* _name;
-    std::optional<std::string> _old;
+// A module the engine opens, and a first use of the subsystem with its
+// answers with the module and without it.
+struct ModuleUse {
+    const char* module;
+    const char* use;  // a Lua chunk
+    const char* withModule;
+    const char* without;
 };
 
-// A Bullet module that does not load (here because a library it links is
-// broken: a file of its name that is no library, found first) is logged
-// once, and the 3-D physics then makes nothing: no world, body or shape,
-// and no crash.
-TEST(LazyLibrariesTest, WithoutItsBulletModuleThe3DPhysicsMakesNothing) {
-    TempDir work, lock, broken;
-    const std::string bulletLibrary = kBulletSonames[0];
-    writeFile(broken.file(bulletLibrary), "not a library");
-    ScopedEnvironment searchFirst("LD_LIBRARY_PATH", broken.path());
-    writeFile(work.file("platform/main.lua"), R"LUA(
-local box = {x = 1, y = 1, z = 1}
-local made = {
-  cc.Physics3DWorld:new(), cc.Physics3DRigidBody:new(), cc.Physics3DShape:createBox(box),
-  cc.Physics3DShape:createSphere(1), cc.Physics3DRigidBody:create({mass = 1}),
-}
-local out = io.open(CFileTools:getWorkDir() .. "made.txt", "w")
-for i = 1, 5 do out:write(tostring(made[i]), " ") end
-out:close()
-os.exit(0)
-)LUA");
+const ModuleUse kModuleUses[] = {
+    {VENG_RECAST_MODULE, kWalkTheFloor, "cc.NavMesh true", "no mesh"},
+    {VENG_BULLET_MODULE, kDropABox, "-0.163", "nothing made"},
+};
 
-    ClientProcess client(work.path(), lock.path());
-    ASSERT_TRUE(client.started());
-    ASSERT_TRUE(client.waitExit(60s)) << client.output();
-    EXPECT_EQ(client.exitCode(), 0) << client.output();
-    EXPECT_EQ(readFile(work.file("made.txt")), "nil nil nil nil nil ") << client.output();
-    const std::string output = client.output();
-    const auto first = output.find("library not loaded: " + broken.file(bulletLibrary));
-    EXPECT_NE(first, std::string::npos) << output;
-    EXPECT_EQ(output.find("library not loaded", first + 1), std::string::npos) << output;
+TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingWithout) {
+    for (const bool modulesBeside : {true, false}) {
+        SCOPED_TRACE(modulesBeside ? "modules beside the client" : "no modules");
+        TempDir delivered, work, lock;
+        const std::string program = delivered.file("veltrine");
+        ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kBinary);
+        writeFile(work.file("floor.geom"), kFloorGeometry);
+        // The script uses each subsystem twice and notes the second answer.
+        std::string main = "local out = io.open(CFileTools:getWorkDir() .. 'answers.txt', 'w')\n";
+        std::string expected;
+        for (const ModuleUse& use : kModuleUses) {
+            if (modulesBeside) {
+                const std::string module = std::string(VELTRINE_BINARY_DIR) + "/modules/" + use.module;
+                writeFile(delivered.file("modules/") + use.module, readFile(module));
+            }
+            main += "do local use = loadstring([[" + std::string(use.use) + "]])\n" +
+                    "local answer for _ = 1, 2 do answer = select(2, pcall(use)) end\n" +
+                    "out:write(tostring(answer), '\\n') end\n";
+            expected += std::string(modulesBeside ? use.withModule : use.without) + "\n";
+        }
+        main += "out:close() os.exit(0)\n";
+        writeFile(work.file("platform/main.lua"), main);
+
+        ClientProcess client(work.path(), lock.path(), "run", program);
+        ASSERT_TRUE(client.started());
+        ASSERT_TRUE(client.waitExit(60s)) << client.output();
+        EXPECT_EQ(client.exitCode(), 0) << client.output();
+        EXPECT_EQ(readFile(work.file("answers.txt")), expected) << client.output();
+        // A module that does not load says so once.
+        const std::string output = client.output();
+        for (const ModuleUse& use : kModuleUses) {
+            const std::string notLoaded = "library not loaded: " + std::string(use.module);
+            const size_t first = output.find(notLoaded);
+            EXPECT_EQ(first != std::string::npos, !modulesBeside) << use.module << "\n" << output;
+            if (first != std::string::npos) {
+                EXPECT_EQ(output.find(notLoaded, first + 1), std::string::npos) << output;
+            }
+        }
+    }
 }
