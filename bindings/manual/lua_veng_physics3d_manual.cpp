@@ -31,17 +31,22 @@ using binding::Form;
 // A zero rotation, which the engine takes as none.
 const veng::Quaternion kNoRotation(0, 0, 0, 0);
 
-// A world or body that "new" made, autoreleased; nil when it has no Bullet
-// object (Bullet's module did not load), as a creator gives nil for values
-// it refuses.
+// "new" of a world or body: the object, autoreleased; nil when it has no
+// Bullet object (Bullet's module did not load), as a creator gives nil for
+// values it refuses.
 template <class T, class Native>
-T* madeOverBullet(T* made, Native* (T::*native)() const) {
-    if (!(made->*native)()) {
-        made->release();
-        return nullptr;
-    }
-    made->autorelease();
-    return made;
+int newOverBullet(lua_State* L, const Binding& b, Native* (T::*native)() const) {
+    return binding::call(L, b, [&](binding::Call& c) {
+        return c.list<>([&]() -> T* {
+            auto* made = new T();
+            if (!(made->*native)()) {
+                made->release();
+                return nullptr;
+            }
+            made->autorelease();
+            return made;
+        });
+    });
 }
 
 }  // namespace
@@ -80,11 +85,7 @@ int lua_veng_physics3d_Physics3DComponent_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DRigidBody_constructor(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DRigidBody:Physics3DRigidBody",
                                "lua_veng_physics3d_Physics3DRigidBody_constructor", Form::New, true, 0};
-    return binding::call(L, b, [](binding::Call& c) {
-        return c.list<>([&] {
-            return madeOverBullet(new veng::Physics3DRigidBody(), &veng::Physics3DRigidBody::getRigidBody);
-        });
-    });
+    return newOverBullet(L, b, &veng::Physics3DRigidBody::getRigidBody);
 }
 
 int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
@@ -104,11 +105,7 @@ int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DWorld_constructor(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DWorld:Physics3DWorld",
                                "lua_veng_physics3d_Physics3DWorld_constructor", Form::New, true, 0};
-    return binding::call(L, b, [](binding::Call& c) {
-        return c.list<>([&] {
-            return madeOverBullet(new veng::Physics3DWorld(), &veng::Physics3DWorld::getDynamicsWorld);
-        });
-    });
+    return newOverBullet(L, b, &veng::Physics3DWorld::getDynamicsWorld);
 }
 
 // ---- cc.PhysicsSprite3D
