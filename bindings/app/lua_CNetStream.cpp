@@ -12,29 +12,29 @@ using namespace binding;
 namespace {
 
 // A message makes one call per field, so each read and write takes a short
-// path first: exactly its arguments, of the plain Lua type, on a live stream
-// found by one metatable comparison (the class's self cache). Any other call
-// goes through the tolua++-style frame, which accepts what it accepted
-// before (numeric strings, a nil text, derived classes) and raises the same
-// messages.
-inline CNetStream* fieldStream(lua_State* L, int arguments, int argumentType) {
-    if (lua_gettop(L) != 1 + arguments || (arguments && lua_type(L, 2) != argumentType)) return nullptr;
-    return self_of<CNetStream>(L);
-}
+// path first: exactly its arguments, readable as the write's type, on a live
+// stream found by one metatable comparison (the class's self cache). Each
+// Lua C API call costs a few dozen instructions here, about as much as the
+// stream's own work, so the short path makes as few as it can: the write's
+// value is read once and tells by itself whether it is one (lua_tonumber
+// gives 0 for anything but a number or a numeric string, which the frame
+// accepts and reads alike; lua_tostring gives null for anything but a
+// string or a number, turned into its text as the frame turns it). Any
+// other call goes through the tolua++-style frame, which accepts what it
+// accepted before (numeric strings, a nil text, derived classes) and raises
+// the same messages.
 
 CNetStream* reader(lua_State* L, const char* function) {
-    CNetStream* self = fieldStream(L, 0, LUA_TNONE);
+    CNetStream* self = lua_gettop(L) == 1 ? self_of<CNetStream>(L) : nullptr;
     return self ? self : tolua_self<CNetStream>(L, function);
 }
 
-CNetStream* numberWriter(lua_State* L, const char* function) {
-    CNetStream* self = fieldStream(L, 1, LUA_TNUMBER);
-    return self ? self : tolua_self_number<CNetStream>(L, function);
-}
-
-CNetStream* textWriter(lua_State* L, const char* function) {
-    CNetStream* self = fieldStream(L, 1, LUA_TSTRING);
-    return self ? self : tolua_self_text<CNetStream>(L, function);
+// The number at argument 2 of a call with exactly one argument after self,
+// in `value`; false when the call is anything else.
+inline bool one_number(lua_State* L, lua_Number& value) {
+    if (lua_gettop(L) != 2) return false;
+    value = lua_tonumber(L, 2);
+    return value != 0 || lua_isnumber(L, 2);
 }
 
 // A number write: the number narrowed to the write's type, answered with
@@ -42,14 +42,24 @@ CNetStream* textWriter(lua_State* L, const char* function) {
 // each binding calls them directly, as a written-out one would.
 template <auto write, auto narrow>
 int write_number(lua_State* L, const char* function) {
-    CNetStream* self = numberWriter(L, function);
-    return push_number(L, (self->*write)(narrow(lua_tonumber(L, 2))));
+    lua_Number value;
+    CNetStream* self = one_number(L, value) ? self_of<CNetStream>(L) : nullptr;
+    if (!self) {
+        self = tolua_self_number<CNetStream>(L, function);
+        value = lua_tonumber(L, 2);
+    }
+    return push_number(L, (self->*write)(narrow(value)));
 }
 
 template <auto write>
 int write_text(lua_State* L, const char* function) {
-    CNetStream* self = textWriter(L, function);
-    return push_number(L, (self->*write)(tolua_text(L, 2)));
+    const char* text = lua_gettop(L) == 2 ? lua_tostring(L, 2) : nullptr;
+    CNetStream* self = text ? self_of<CNetStream>(L) : nullptr;
+    if (!self) {
+        self = tolua_self_text<CNetStream>(L, function);
+        text = tolua_text(L, 2);
+    }
+    return push_number(L, (self->*write)(text));
 }
 
 double as_read(double value) { return value; }

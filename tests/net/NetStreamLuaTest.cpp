@@ -45,6 +45,12 @@ TEST_F(NetStreamLua, WritesGiveExactBigEndianBytes) {
         {"writeInt(0/0)", "4", "80000000"},
         {"writeInt(258)", "4", "00000102"},
         {"writeInt('7')", "4", "00000007"},
+        // Zero, the value a failed number read gives too, as a number and
+        // as numeric texts.
+        {"writeInt(0)", "4", "00000000"},
+        {"writeInt('0')", "4", "00000000"},
+        {"writeShort(' 0x10 ')", "2", "0010"},
+        {"writeDouble(-0.0)", "8", "8000000000000000"},
         {"writeFloat(1.5)", "4", "3fc00000"},
         {"writeFloat(0.1)", "4", "3dcccccd"},
         {"writeDouble(-2.5)", "8", "c004000000000000"},
@@ -62,6 +68,7 @@ TEST_F(NetStreamLua, WritesGiveExactBigEndianBytes) {
         {"writeString('')", "4", "00000000"},
         {"writeString('a\\0b')", "5", "0000000161"},
         {"writeString(5)", "5", "0000000135"},
+        {"writeString(0)", "5", "0000000130"},
         {"writeString(nil)", "4", "00000000"},
     };
     for (const Case& c : cases) {
@@ -128,10 +135,16 @@ TEST_F(NetStreamLua, ArgumentErrors) {
     const Case cases[] = {
         {"s:writeInt('x')",
          "error in function 'writeInt'.\n     argument #2 is 'string'; 'number' expected.\n"},
+        {"s:writeByte('')",
+         "error in function 'writeByte'.\n     argument #2 is 'string'; 'number' expected.\n"},
+        {"s:writeDouble(false)",
+         "error in function 'writeDouble'.\n     argument #2 is 'boolean'; 'number' expected.\n"},
         {"s:writeInt()",
          "error in function 'writeInt'.\n     argument #2 is '[no object]'; 'number' expected.\n"},
         {"s:writeShort(1, 2)",
          "error in function 'writeShort'.\n     argument #3 is 'number'; '[no object]' expected.\n"},
+        {"s:writeLong(true)",
+         "error in function 'writeLong'.\n     argument #2 is 'boolean'; 'string' expected.\n"},
         {"s:writeString({})",
          "error in function 'writeString'.\n     argument #2 is 'table'; 'string' expected.\n"},
         {"s:readInt(1)",
