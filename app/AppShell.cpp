@@ -90,43 +90,50 @@ bool AppShell::cursorPos(int& x, int& y) const {
 }
 
 void AppShell::preprocessMessage(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
-    WindModule* module = WindModule::getInstance();
-    if (message == WM_LBUTTONDOWN) {
-        // A drag starts only on a press strictly inside the strip along the
-        // top of a caption-less window in windowed mode.
-        const int x = platform::signedLowWord(lParam);
-        const int y = platform::signedHighWord(lParam);
-        platform::WindowRect client;
-        const bool inStrip = platform::getClientRect(_window, client) && x > client.left &&
-                             x < client.right && y > client.top && y < client.top + module->getVitureTitleH();
-        _dragging = false;
-        if (module->isTitle() == 0 && module->getWndModule() == 1 && inStrip) {
-            // X grabs the pointer while a button is held: no capture call needed.
-            platform::WindowRect outer;
-            cursorPos(_dragStartCursorX, _dragStartCursorY);
-            _dragLastCursorX = _dragStartCursorX;
-            _dragLastCursorY = _dragStartCursorY;
-            platform::getWindowRect(_window, outer);
-            _dragStartLeft = outer.left;
-            _dragStartTop = outer.top;
-            _dragging = true;
-        }
-    } else if (message == WM_MOUSEMOVE) {
-        if (_dragging) {
-            int cx = 0, cy = 0;
-            cursorPos(cx, cy);
-            _dragLastCursorX = cx;
-            _dragLastCursorY = cy;
-            if (wParam == MK_LBUTTON)
-                platform::setWindowPos(_window, HWND_TOP, cx - _dragStartCursorX + _dragStartLeft,
-                                       cy - _dragStartCursorY + _dragStartTop, 0, 0,
-                                       SWP_NOSIZE | SWP_NOZORDER);
-        }
+    // Every mouse move passes here: the drag's own work is kept out of line.
+    if (message == WM_MOUSEMOVE) {
+        if (_dragging) followDrag(wParam);
+    } else if (message == WM_LBUTTONDOWN) {
+        startDragInStrip(lParam);
     } else if (message == WM_LBUTTONUP) {
         _dragging = false;
     }
-    module->dispatchWindowMessage(static_cast<std::int32_t>(message), static_cast<std::int32_t>(wParam),
-                                  static_cast<std::int32_t>(lParam));
+    WindModule::getInstance()->dispatchWindowMessage(static_cast<std::int32_t>(message),
+                                                     static_cast<std::int32_t>(wParam),
+                                                     static_cast<std::int32_t>(lParam));
+}
+
+void AppShell::startDragInStrip(std::uint32_t lParam) {
+    // A drag starts only on a press strictly inside the strip along the
+    // top of a caption-less window in windowed mode.
+    WindModule* module = WindModule::getInstance();
+    const int x = platform::signedLowWord(lParam);
+    const int y = platform::signedHighWord(lParam);
+    platform::WindowRect client;
+    const bool inStrip = platform::getClientRect(_window, client) && x > client.left && x < client.right &&
+                         y > client.top && y < client.top + module->getVitureTitleH();
+    _dragging = false;
+    if (module->isTitle() == 0 && module->getWndModule() == 1 && inStrip) {
+        // X grabs the pointer while a button is held: no capture call needed.
+        platform::WindowRect outer;
+        cursorPos(_dragStartCursorX, _dragStartCursorY);
+        _dragLastCursorX = _dragStartCursorX;
+        _dragLastCursorY = _dragStartCursorY;
+        platform::getWindowRect(_window, outer);
+        _dragStartLeft = outer.left;
+        _dragStartTop = outer.top;
+        _dragging = true;
+    }
+}
+
+void AppShell::followDrag(std::uint32_t wParam) {
+    int cx = 0, cy = 0;
+    cursorPos(cx, cy);
+    _dragLastCursorX = cx;
+    _dragLastCursorY = cy;
+    if (wParam == MK_LBUTTON)
+        platform::setWindowPos(_window, HWND_TOP, cx - _dragStartCursorX + _dragStartLeft,
+                               cy - _dragStartCursorY + _dragStartTop, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 int AppShell::heldMods() {
@@ -155,16 +162,18 @@ void AppShell::followDragPointer() {
     preprocessMessage(msg.message, msg.wParam, msg.lParam);
 }
 
-std::int32_t AppShell::windowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
-    preprocessMessage(message, wParam, lParam);
-    return defaultWindowProc(message, wParam, lParam);
-}
-
-std::int32_t AppShell::defaultWindowProc(std::uint32_t message, std::uint32_t, std::uint32_t) {
+// Folded into windowProc, which then keeps only the message across the
+// preprocessing.
+inline std::int32_t AppShell::defaultWindowProc(std::uint32_t message, std::uint32_t, std::uint32_t) {
     // Messages sent by scripts: the engine's window acts on a close request;
     // everything else it already learns from the window itself.
     if (message == WM_CLOSE) veng::Director::getInstance()->end();
     return 0;
+}
+
+std::int32_t AppShell::windowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam) {
+    preprocessMessage(message, wParam, lParam);
+    return defaultWindowProc(message, wParam, lParam);
 }
 
 bool AppShell::onNativeEvent(const veng::NativeEvent& event) {

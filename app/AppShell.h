@@ -59,6 +59,10 @@ private:
     AppShell() = default;
     std::int32_t defaultWindowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
     bool cursorPos(int& x, int& y) const;
+    // The drag strip's two steps: a press inside the strip starts a drag,
+    // and a move during one takes the window along.
+    void startDragInStrip(std::uint32_t lParam);
+    void followDrag(std::uint32_t wParam);
     // The modifier keys held (GLFW_MOD_*), and the MK_* flags of a mouse
     // message with them, as the window procedure has seen the keys.
     static int heldMods();

@@ -107,12 +107,7 @@ int WindModule::centerWnd() {
     return platform::setWindowPos(window, _insertAfter, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
-int WindModule::dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
-    const std::shared_ptr<const MessageHandler> handler = _handler;
-    if (!handler) return -1;
-    (*handler)(message, wParam, lParam);
-    return 1;
-}
+void WindModule::dropReplacedReceivers() { _replacedWhileDispatching.clear(); }
 
 int WindModule::setWndModule(int mode) {
     GLFWwindow* window = nativeWindow();
@@ -251,8 +246,28 @@ int WindModule::isWindowMinix() {
     return platform::isIconic(nativeWindow()) ? 1 : 0;
 }
 
+namespace {
+
+class FunctionReceiver final : public WindModule::MessageReceiver {
+public:
+    explicit FunctionReceiver(WindModule::MessageHandler handler) : _handler(std::move(handler)) {}
+    void receive(std::int32_t message, std::int32_t wParam, std::int32_t lParam) override {
+        _handler(message, wParam, lParam);
+    }
+
+private:
+    const WindModule::MessageHandler _handler;
+};
+
+}  // namespace
+
 int WindModule::regWndPro(MessageHandler handler) {
-    _handler = handler ? std::make_shared<const MessageHandler>(std::move(handler)) : nullptr;
+    return setMessageReceiver(handler ? std::make_unique<FunctionReceiver>(std::move(handler)) : nullptr);
+}
+
+int WindModule::setMessageReceiver(std::unique_ptr<MessageReceiver> receiver) {
+    if (_dispatchDepth > 0 && _receiver) _replacedWhileDispatching.push_back(std::move(_receiver));
+    _receiver = std::move(receiver);
     return 1;
 }
 

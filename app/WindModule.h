@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/KeyboardState.h"
 
@@ -35,7 +36,23 @@ public:
     int delTitle(int n);
     int centerWnd();
     // 1 when the message handler was called, -1 when none is registered.
-    int dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam);
+    // Every mouse move comes through here.
+    int dispatchWindowMessage(std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
+        MessageReceiver* receiver = _receiver.get();
+        if (!receiver) return -1;
+        // The handler may register another while it runs: the one running
+        // is kept until the outermost dispatch returns, then dropped.
+        struct Dispatching {
+            WindModule& module;
+            explicit Dispatching(WindModule& m) : module(m) { ++module._dispatchDepth; }
+            ~Dispatching() {
+                if (--module._dispatchDepth == 0 && !module._replacedWhileDispatching.empty())
+                    module.dropReplacedReceivers();
+            }
+        } dispatching(*this);
+        receiver->receive(message, wParam, lParam);
+        return 1;
+    }
     // The window procedure that sendWindowMessage hands messages to; the
     // shell installs its own with the view.
     using WindowProcedure = std::function<std::int32_t(std::uint32_t message, std::uint32_t wParam,
@@ -55,6 +72,15 @@ public:
     // dropped. Always 1.
     using MessageHandler = std::function<void(std::int32_t message, std::int32_t wParam, std::int32_t lParam)>;
     int regWndPro(MessageHandler handler);
+    // The handler as an object of its own, called without a std::function
+    // in between (the scripts' handler, which every mouse move reaches).
+    class MessageReceiver {
+    public:
+        virtual ~MessageReceiver() = default;
+        virtual void receive(std::int32_t message, std::int32_t wParam, std::int32_t lParam) = 0;
+    };
+    // As regWndPro; null drops the handler. Always 1.
+    int setMessageReceiver(std::unique_ptr<MessageReceiver> receiver);
 
     static std::uint32_t highWord(std::uint32_t x) { return x >> 16; }
     static std::uint32_t lowerWord(std::uint32_t x) { return x & 0xFFFFu; }
@@ -89,14 +115,17 @@ public:
 private:
     WindModule() = default;
     GLFWwindow* nativeWindow() const;
+    void dropReplacedReceivers();
     int flash(GLFWwindow* window, int count);
 
     int _mode = 1;
     veng::GLView* _glView = nullptr;
     int _hasTitle = 1;
-    // Shared with the dispatch running, which keeps the handler alive
-    // whatever the handler registers.
-    std::shared_ptr<const MessageHandler> _handler;
+    // A handler replaced while it runs is kept until the outermost dispatch
+    // returns.
+    std::unique_ptr<MessageReceiver> _receiver;
+    std::vector<std::unique_ptr<MessageReceiver>> _replacedWhileDispatching;
+    int _dispatchDepth = 0;
     WindowProcedure _windowProcedure;
     std::intptr_t _insertAfter = 0;  // HWND_TOP
     std::uint32_t _posFlags = 0x40;  // SWP_SHOWWINDOW

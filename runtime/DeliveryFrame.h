@@ -33,3 +33,8 @@ inline void push_delivery_frame(lua_State* L, int messageHandler, int functionId
     lua_rawgeti(L, LUA_REGISTRYINDEX, messageHandler);
     toluafix_push_stored_function(L, functionId);
 }
+
+// Whether the frame's function slot, at `index`, holds a function. The
+// functions' slots hold functions or nothing, so a value's truth tells, and
+// costs less to ask than its type.
+inline bool delivery_function_found(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }

@@ -84,3 +84,14 @@ int LuaHandler::callWithIntegers(std::initializer_list<int> integers) const {
     for (int value : integers) lua_pushinteger(L, value);
     return caller->closeDelivery(level, static_cast<int>(integers.size()));
 }
+
+void LuaHandler::deliverIntegers(std::initializer_list<int> integers) const {
+    LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
+    if (caller && _id > 0) caller->deliverIntegers(_link->state, _id, integers);
+}
+
+void LuaHandlerCaller::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
+    const int level = openDelivery(functionId);
+    for (int value : integers) lua_pushinteger(L, value);
+    closeDelivery(level, static_cast<int>(integers.size()));
+}

@@ -35,6 +35,11 @@ public:
     // with the `argCount` values pushed since and returns to that level.
     virtual int openDelivery(int functionId) = 0;
     virtual int closeDelivery(int level, int argCount) = 0;
+    // Calls the function stored under `functionId` in L, the caller's
+    // state, with the integers as its arguments, and reads no result. This
+    // one calls through the two halves; the host's stack does it in one
+    // step, for the window message's path, taken for every mouse move.
+    virtual void deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers);
 
 protected:
     ~LuaHandlerCaller() = default;
@@ -98,6 +103,9 @@ public:
     // function so that nothing is moved beneath them (the window message's
     // path, taken for every mouse move).
     int callWithIntegers(std::initializer_list<int> integers) const;
+    // As callWithIntegers, for a caller that does not read the result:
+    // nothing converts it.
+    void deliverIntegers(std::initializer_list<int> integers) const;
 
 private:
     LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept;

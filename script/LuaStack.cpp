@@ -77,7 +77,7 @@ int script_release_print(lua_State* L) {
 }
 
 // The integer a protected call answers for its single result.
-int resultAsInteger(lua_State* L, int index) {
+inline int resultAsInteger(lua_State* L, int index) {
     // Most handlers return a number or nothing: one type test settles them.
     switch (lua_type(L, index)) {
         case LUA_TNUMBER:
@@ -127,7 +127,7 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
 // stack at `level`.
 inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
     int result = 0;
-    if (lua_type(L, frame + 2) == LUA_TFUNCTION && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
+    if (delivery_function_found(L, frame + 2) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
         result = resultAsInteger(L, -1);
     lua_settop(L, level);
     return result;
@@ -522,6 +522,22 @@ int LuaStack::closeDelivery(int level, int argCount) {
         return 0;
     }
     return runDelivery(_state, _callDepth, level, argCount, level);
+}
+
+void LuaStack::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
+    // Every place is counted from the top, so the level below the frame
+    // need not be asked for.
+    push_delivery_frame(L, _deliveryHandler, functionId);
+    if (!delivery_function_found(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    const int count = static_cast<int>(integers.size());
+    for (int value : integers) lua_pushinteger(L, value);
+    // Without results the call leaves the handler, and the error when one
+    // came.
+    const int status = runProtected(L, _callDepth, count, 0, -(count + 2));
+    lua_pop(L, status == 0 ? 1 : 2);
 }
 
 int LuaStack::callHandler(int functionId, int argCount) {

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include <lua.hpp>
@@ -112,6 +113,9 @@ public:
     // function) and leaves the stack at that level.
     int openDelivery(int functionId) override;
     int closeDelivery(int level, int argCount) override;
+    // The two halves in one step, without reading a result; `L` is this
+    // stack's state.
+    void deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) override;
 
     // Pushes the global `globalName` when it is a function and returns true;
     // otherwise pushes nothing. An error raised by the read is reported as a

@@ -35,7 +35,7 @@ struct Handler {
         reference = luaL_ref(L, LUA_REGISTRYINDEX);
         const int id = toluafix_ref_function(L, -1, 0);
         lua_settop(L, 0);
-        WindModule::getInstance()->regWndPro(lua_WindModule_messageHandler(LuaHandler::adopt(L, id)));
+        WindModule::getInstance()->setMessageReceiver(lua_WindModule_messageReceiver(LuaHandler::adopt(L, id)));
     }
 };
 

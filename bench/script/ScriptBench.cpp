@@ -2,7 +2,8 @@
 // - a LuaStack::callHandler delivery (id lookup, push, protected call with
 //   the traceback handler, stack reset) against a bare lua_pcall of the same
 //   Lua function, fetched by its registry reference, with the same traceback
-//   message handler (fetched once and kept on the stack: the floor);
+//   message handler (fetched once and kept on the stack: the floor), and
+//   the same delivery with the function pushed before its arguments;
 // - loading (deciphering and compiling) a 16 KB and a 256 KB enciphered
 //   script against the same script in plain text.
 #include <benchmark/benchmark.h>
@@ -69,6 +70,22 @@ void CallHandlerDelivery(benchmark::State& state) {
 }
 VELTRINE_BENCHMARK(CallHandlerDelivery);
 
+// The same delivery with the function pushed before its arguments, as the
+// engine's events deliver.
+void FunctionFirstDelivery(benchmark::State& state) {
+    lua_State* L = preparedState();
+    LuaStack* stack = LuaEngine::instance()->luaStack();
+    int id = storedHandler(L);
+    for (auto _ : state) {
+        const int level = stack->openDelivery(id);
+        stack->putInt(1);
+        stack->putFloat(0.5f);
+        benchmark::DoNotOptimize(stack->closeDelivery(level, 2));
+    }
+    stack->releaseHandler(id);
+}
+VELTRINE_BENCHMARK(FunctionFirstDelivery);
+
 // A script of about `size` bytes.
 std::string scriptOfSize(size_t size) {
     std::string script = "local x = 0\n";
@@ -111,6 +128,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios({{"CallHandlerDelivery", "BareLuaPcallWithTraceback"},
+                          {"FunctionFirstDelivery", "BareLuaPcallWithTraceback"},
                           {"LoadEnciphered/16384", "LoadPlain/16384"},
                           {"LoadEnciphered/262144", "LoadPlain/262144"}});
     benchmark::Shutdown();

@@ -11,19 +11,32 @@ using binding::tolua_int32;
 using binding::tolua_uint32;
 using binding::ToluaArgs;
 
-WindModule::MessageHandler lua_WindModule_messageHandler(LuaHandler handler) {
-    // The window message is the hottest delivery: its three integers go
-    // straight onto the stack above the function.
-    if (!handler) return {};
-    auto shared = std::make_shared<LuaHandler>(std::move(handler));
-    return [shared](std::int32_t message, std::int32_t wParam, std::int32_t lParam) {
-        shared->callWithIntegers({message, wParam, lParam});
-    };
+namespace {
+
+// The window message is the hottest delivery: its three integers go
+// straight onto the stack above the function, and its result is not read.
+class LuaMessageReceiver final : public WindModule::MessageReceiver {
+public:
+    explicit LuaMessageReceiver(LuaHandler handler) : _handler(std::move(handler)) {}
+    void receive(std::int32_t message, std::int32_t wParam, std::int32_t lParam) override {
+        _handler.deliverIntegers({message, wParam, lParam});
+    }
+
+private:
+    const LuaHandler _handler;
+};
+
+}  // namespace
+
+std::unique_ptr<WindModule::MessageReceiver> lua_WindModule_messageReceiver(LuaHandler handler) {
+    if (!handler) return nullptr;
+    return std::make_unique<LuaMessageReceiver>(std::move(handler));
 }
 
 int lua_WindModule_regWndPro(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "regWndPro").function().self<WindModule>();
-    return push_number(L, self->regWndPro(lua_WindModule_messageHandler(binding::tolua_handler(L, 2))));
+    return push_number(L,
+                       self->setMessageReceiver(lua_WindModule_messageReceiver(binding::tolua_handler(L, 2))));
 }
 
 int lua_WindModule_size(lua_State* L) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "app/WindModule.h"
 #include "runtime/LuaHandler.h"
 
@@ -9,5 +11,5 @@ struct lua_State;
 int lua_WindModule_define_classes(lua_State* L);
 
 // A Lua function as WindModule's message handler: it is called with the
-// message and its two parameters as integers.
-WindModule::MessageHandler lua_WindModule_messageHandler(LuaHandler handler);
+// message and its two parameters as integers. Null for an empty handler.
+std::unique_ptr<WindModule::MessageReceiver> lua_WindModule_messageReceiver(LuaHandler handler);

@@ -31,6 +31,24 @@ using binding::Form;
 // A zero rotation, which the engine takes as none.
 const veng::Quaternion kNoRotation(0, 0, 0, 0);
 
+// "new" of a world or body: the object, autoreleased; nil when it has no
+// Bullet object (Bullet's module did not load), as a creator gives nil for
+// values it refuses.
+template <class T, class Native>
+int newOverBullet(lua_State* L, const Binding& b, Native* (T::*native)() const) {
+    return binding::call(L, b, [&](binding::Call& c) {
+        return c.list<>([&]() -> T* {
+            auto* made = new T();
+            if (!(made->*native)()) {
+                made->release();
+                return nullptr;
+            }
+            made->autorelease();
+            return made;
+        });
+    });
+}
+
 }  // namespace
 
 // ---- cc.Physics3DComponent
@@ -64,6 +82,12 @@ int lua_veng_physics3d_Physics3DComponent_create(lua_State* L) {
 
 // ---- cc.Physics3DRigidBody
 
+int lua_veng_physics3d_Physics3DRigidBody_constructor(lua_State* L) {
+    static constexpr Binding b{"cc.Physics3DRigidBody:Physics3DRigidBody",
+                               "lua_veng_physics3d_Physics3DRigidBody_constructor", Form::New, true, 0};
+    return newOverBullet(L, b, &veng::Physics3DRigidBody::getRigidBody);
+}
+
 int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DRigidBody:create", "lua_veng_physics3d_Physics3DRigidBody_create",
                                Form::Static, true, 1};
@@ -74,6 +98,14 @@ int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
         binding::push_result(L, veng::Physics3DRigidBody::create(&description));
         return true;
     });
+}
+
+// ---- cc.Physics3DWorld
+
+int lua_veng_physics3d_Physics3DWorld_constructor(lua_State* L) {
+    static constexpr Binding b{"cc.Physics3DWorld:Physics3DWorld",
+                               "lua_veng_physics3d_Physics3DWorld_constructor", Form::New, true, 0};
+    return newOverBullet(L, b, &veng::Physics3DWorld::getDynamicsWorld);
 }
 
 // ---- cc.PhysicsSprite3D

@@ -57,4 +57,18 @@ bool loadLibraryFunctions(const char* soname, Table& table, ResolveAll resolveAl
     return library.complete();
 }
 
+// Opens `fileName`, a module of our own that links a C++ library, and has its
+// one export `entry` (a C function taking the table) fill `table`; false
+// (logged) when the module or its entry is missing. As above, the caller
+// keeps the answer.
+template <class Table>
+bool loadModuleFunctions(const char* fileName, const char* entry, Table& table) {
+    SharedLibrary module(fileName);
+    void (*fill)(Table*) = nullptr;
+    module.resolve(entry, fill);
+    if (!module.complete()) return false;
+    fill(&table);
+    return true;
+}
+
 }  // namespace veng

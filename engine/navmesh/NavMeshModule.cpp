@@ -9,23 +9,10 @@ namespace {
 
 RecastFunctions s_functions;
 
-struct RecastModuleEntry {
-    VENG_LIBRARY_FUNCTION(veng_recast_functions)
-};
-
 }  // namespace
 
 bool loadRecastModule() {
-    static const bool loaded = [] {
-        RecastModuleEntry entry;
-        if (!loadLibraryFunctions(VENG_RECAST_MODULE, entry,
-                                  [](SharedLibrary& library, RecastModuleEntry& table) {
-                                      VENG_RESOLVE_LIBRARY_FUNCTION(veng_recast_functions)
-                                  }))
-            return false;
-        entry.veng_recast_functions(&s_functions);
-        return true;
-    }();
+    static const bool loaded = loadModuleFunctions(VENG_RECAST_MODULE, "veng_recast_functions", s_functions);
     return loaded;
 }
 

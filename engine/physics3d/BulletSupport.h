@@ -2,7 +2,7 @@
 // physics sources only (Bullet's headers stay out of the engine's headers).
 #pragma once
 
-#include <btBulletDynamicsCommon.h>
+#include <LinearMath/btTransform.h>
 
 #include "engine/math/Mat4.h"
 #include "engine/math/Quaternion.h"

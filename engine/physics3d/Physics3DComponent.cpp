@@ -1,5 +1,6 @@
 #include "engine/physics3d/Physics3DComponent.h"
 
+#include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
 #include "engine/physics3d/Physics3DObject.h"
 #include "engine/physics3d/Physics3DWorld.h"
@@ -63,8 +64,8 @@ void Physics3DComponent::syncNodeToPhysics() {
     if (!body) return;
     const btTransform place =
         rigidPart(_owner->getNodeToWorldTransform()) * bullet::toBullet(_transformInPhysics);
-    body->setCenterOfMassTransform(place);
-    body->activate();
+    bullet::lib().setCenterOfMassTransform(body, place);
+    bullet::lib().activate(body, false);
 }
 
 void Physics3DComponent::syncPhysicsToNode() {

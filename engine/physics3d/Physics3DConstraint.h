@@ -11,6 +11,21 @@
 
 class btTypedConstraint;
 
+// The slider's properties, each read and changed as Bullet's slider does: X(type, Name).
+// clang-format off
+#define VENG_PHYSICS3D_SLIDER_PROPERTIES(X)                                                               \
+    X(float, LowerLinLimit) X(float, UpperLinLimit) X(float, LowerAngLimit) X(float, UpperAngLimit)       \
+    X(float, SoftnessDirLin) X(float, RestitutionDirLin) X(float, DampingDirLin)                          \
+    X(float, SoftnessDirAng) X(float, RestitutionDirAng) X(float, DampingDirAng)                          \
+    X(float, SoftnessLimLin) X(float, RestitutionLimLin) X(float, DampingLimLin)                          \
+    X(float, SoftnessLimAng) X(float, RestitutionLimAng) X(float, DampingLimAng)                          \
+    X(float, SoftnessOrthoLin) X(float, RestitutionOrthoLin) X(float, DampingOrthoLin)                    \
+    X(float, SoftnessOrthoAng) X(float, RestitutionOrthoAng) X(float, DampingOrthoAng)                    \
+    X(bool, PoweredLinMotor) X(float, TargetLinMotorVelocity) X(float, MaxLinMotorForce)                  \
+    X(bool, PoweredAngMotor) X(float, TargetAngMotorVelocity) X(float, MaxAngMotorForce)                  \
+    X(bool, UseFrameOffset)
+// clang-format on
+
 namespace veng {
 
 class Physics3DRigidBody;
@@ -124,35 +139,7 @@ public:
 #define VENG_SLIDER_PROPERTY(Type, Name) \
     Type get##Name() const;              \
     void set##Name(Type value);
-    VENG_SLIDER_PROPERTY(float, LowerLinLimit)
-    VENG_SLIDER_PROPERTY(float, UpperLinLimit)
-    VENG_SLIDER_PROPERTY(float, LowerAngLimit)
-    VENG_SLIDER_PROPERTY(float, UpperAngLimit)
-    VENG_SLIDER_PROPERTY(float, SoftnessDirLin)
-    VENG_SLIDER_PROPERTY(float, RestitutionDirLin)
-    VENG_SLIDER_PROPERTY(float, DampingDirLin)
-    VENG_SLIDER_PROPERTY(float, SoftnessDirAng)
-    VENG_SLIDER_PROPERTY(float, RestitutionDirAng)
-    VENG_SLIDER_PROPERTY(float, DampingDirAng)
-    VENG_SLIDER_PROPERTY(float, SoftnessLimLin)
-    VENG_SLIDER_PROPERTY(float, RestitutionLimLin)
-    VENG_SLIDER_PROPERTY(float, DampingLimLin)
-    VENG_SLIDER_PROPERTY(float, SoftnessLimAng)
-    VENG_SLIDER_PROPERTY(float, RestitutionLimAng)
-    VENG_SLIDER_PROPERTY(float, DampingLimAng)
-    VENG_SLIDER_PROPERTY(float, SoftnessOrthoLin)
-    VENG_SLIDER_PROPERTY(float, RestitutionOrthoLin)
-    VENG_SLIDER_PROPERTY(float, DampingOrthoLin)
-    VENG_SLIDER_PROPERTY(float, SoftnessOrthoAng)
-    VENG_SLIDER_PROPERTY(float, RestitutionOrthoAng)
-    VENG_SLIDER_PROPERTY(float, DampingOrthoAng)
-    VENG_SLIDER_PROPERTY(bool, PoweredLinMotor)
-    VENG_SLIDER_PROPERTY(float, TargetLinMotorVelocity)
-    VENG_SLIDER_PROPERTY(float, MaxLinMotorForce)
-    VENG_SLIDER_PROPERTY(bool, PoweredAngMotor)
-    VENG_SLIDER_PROPERTY(float, TargetAngMotorVelocity)
-    VENG_SLIDER_PROPERTY(float, MaxAngMotorForce)
-    VENG_SLIDER_PROPERTY(bool, UseFrameOffset)
+    VENG_PHYSICS3D_SLIDER_PROPERTIES(VENG_SLIDER_PROPERTY)
 #undef VENG_SLIDER_PROPERTY
 };
 

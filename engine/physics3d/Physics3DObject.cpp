@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
 #include "engine/physics3d/Physics3DConstraint.h"
 #include "engine/physics3d/Physics3DShape.h"
@@ -9,35 +10,31 @@
 
 namespace veng {
 
-namespace {
-
-// Bodies without a shape of their own collide with nothing.
-btEmptyShape* emptyShape() {
-    static btEmptyShape shape;
-    return &shape;
-}
-
-}  // namespace
-
 void Physics3DObject::setPhysicsWorld(Physics3DWorld* world) { _world = world; }
 Physics3DWorld* Physics3DObject::getPhysicsWorld() const { return _world.get(); }
 
 Physics3DRigidBody::Physics3DRigidBody() {
     _type = PhysicsObjType::RIGID_BODY;
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, emptyShape());
-    _body = new btRigidBody(info);
+    if (!bullet::load()) return;
+    // Bodies without a shape of their own collide with nothing.
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, bullet::lib().emptyShape());
+    _body = bullet::lib().newRigidBody(info);
     _body->setUserPointer(this);
 }
 
 Physics3DRigidBody::~Physics3DRigidBody() {
     // A world and every constraint on the body retain it, so none is left.
-    delete _body;
+    if (_body) bullet::lib().deleteRigidBody(_body);
     if (_shape) _shape->release();
 }
 
 Physics3DRigidBody* Physics3DRigidBody::create(Physics3DRigidBodyDes* info) {
     if (!info) return nullptr;
     auto* body = new Physics3DRigidBody();
+    if (!body->_body) {
+        delete body;
+        return nullptr;
+    }
     body->init(info);
     body->autorelease();
     return body;
@@ -57,18 +54,21 @@ bool Physics3DRigidBody::init(Physics3DRigidBodyDes* info) {
         if (info->shape) info->shape->retain();
         if (_shape) _shape->release();
         _shape = info->shape;
-        btCollisionShape* shape = _shape && _shape->getbtShape() ? _shape->getbtShape() : emptyShape();
+        btCollisionShape* const empty = bullet::lib().emptyShape();
+        btCollisionShape* shape = _shape && _shape->getbtShape() ? _shape->getbtShape() : empty;
         _body->setCollisionShape(shape);
         btVector3 inertia = bullet::toBullet(info->localInertia);
-        if (info->mass != 0 && inertia.isZero() && shape != emptyShape())
+        if (info->mass != 0 && inertia.isZero() && shape != empty)
             shape->calculateLocalInertia(info->mass, inertia);
-        _body->setMassProps(info->mass, inertia);
-        _body->updateInertiaTensor();
-        _body->setCenterOfMassTransform(bullet::toBullet(info->originalTransform));
-        if (info->disableSleep) _body->setActivationState(DISABLE_DEACTIVATION);
+        bullet::lib().setMassProps(_body, info->mass, inertia);
+        bullet::lib().updateInertiaTensor(_body);
+        bullet::lib().setCenterOfMassTransform(_body, bullet::toBullet(info->originalTransform));
+        if (info->disableSleep) bullet::lib().setActivationState(_body, DISABLE_DEACTIVATION);
     });
     return true;
 }
+
+void Physics3DRigidBody::wake() { bullet::lib().activate(_body, false); }
 
 btCollisionObject* Physics3DRigidBody::collisionObject() const { return _body; }
 
@@ -80,38 +80,38 @@ void Physics3DRigidBody::setMask(unsigned int mask) {
 
 void Physics3DRigidBody::applyForce(const Vec3& force, const Vec3& relPos) {
     _body->applyForce(bullet::toBullet(force), bullet::toBullet(relPos));
-    _body->activate();
+    wake();
 }
 void Physics3DRigidBody::applyCentralForce(const Vec3& force) {
     _body->applyCentralForce(bullet::toBullet(force));
-    _body->activate();
+    wake();
 }
 void Physics3DRigidBody::applyCentralImpulse(const Vec3& impulse) {
     _body->applyCentralImpulse(bullet::toBullet(impulse));
-    _body->activate();
+    wake();
 }
 void Physics3DRigidBody::applyTorque(const Vec3& torque) {
     _body->applyTorque(bullet::toBullet(torque));
-    _body->activate();
+    wake();
 }
 void Physics3DRigidBody::applyTorqueImpulse(const Vec3& torque) {
     _body->applyTorqueImpulse(bullet::toBullet(torque));
-    _body->activate();
+    wake();
 }
 void Physics3DRigidBody::applyImpulse(const Vec3& impulse, const Vec3& relPos) {
     _body->applyImpulse(bullet::toBullet(impulse), bullet::toBullet(relPos));
-    _body->activate();
+    wake();
 }
-void Physics3DRigidBody::applyDamping(float timeStep) { _body->applyDamping(timeStep); }
+void Physics3DRigidBody::applyDamping(float timeStep) { bullet::lib().applyDamping(_body, timeStep); }
 
 void Physics3DRigidBody::setLinearVelocity(const Vec3& velocity) {
     _body->setLinearVelocity(bullet::toBullet(velocity));
-    _body->activate();
+    wake();
 }
 Vec3 Physics3DRigidBody::getLinearVelocity() const { return bullet::fromBullet(_body->getLinearVelocity()); }
 void Physics3DRigidBody::setAngularVelocity(const Vec3& velocity) {
     _body->setAngularVelocity(bullet::toBullet(velocity));
-    _body->activate();
+    wake();
 }
 Vec3 Physics3DRigidBody::getAngularVelocity() const {
     return bullet::fromBullet(_body->getAngularVelocity());
@@ -125,11 +125,13 @@ void Physics3DRigidBody::setAngularFactor(const Vec3& factor) {
 }
 void Physics3DRigidBody::setAngularFactor(float factor) { _body->setAngularFactor(factor); }
 Vec3 Physics3DRigidBody::getAngularFactor() const { return bullet::fromBullet(_body->getAngularFactor()); }
-void Physics3DRigidBody::setGravity(const Vec3& gravity) { _body->setGravity(bullet::toBullet(gravity)); }
+void Physics3DRigidBody::setGravity(const Vec3& gravity) {
+    bullet::lib().setBodyGravity(_body, bullet::toBullet(gravity));
+}
 Vec3 Physics3DRigidBody::getGravity() const { return bullet::fromBullet(_body->getGravity()); }
 void Physics3DRigidBody::setInvInertiaDiagLocal(const Vec3& invInertia) {
     _body->setInvInertiaDiagLocal(bullet::toBullet(invInertia));
-    _body->updateInertiaTensor();
+    bullet::lib().updateInertiaTensor(_body);
 }
 Vec3 Physics3DRigidBody::getInvInertiaDiagLocal() const {
     return bullet::fromBullet(_body->getInvInertiaDiagLocal());
@@ -137,8 +139,8 @@ Vec3 Physics3DRigidBody::getInvInertiaDiagLocal() const {
 void Physics3DRigidBody::setMassProps(float mass, const Vec3& inertia) {
     // A body turning static or dynamic changes its place in the world.
     outsideWorld([&] {
-        _body->setMassProps(mass, bullet::toBullet(inertia));
-        _body->updateInertiaTensor();
+        bullet::lib().setMassProps(_body, mass, bullet::toBullet(inertia));
+        bullet::lib().updateInertiaTensor(_body);
     });
 }
 float Physics3DRigidBody::getInvMass() const { return static_cast<float>(_body->getInvMass()); }
@@ -156,7 +158,7 @@ float Physics3DRigidBody::getRestitution() const { return static_cast<float>(_bo
 void Physics3DRigidBody::setHitFraction(float fraction) { _body->setHitFraction(fraction); }
 float Physics3DRigidBody::getHitFraction() const { return static_cast<float>(_body->getHitFraction()); }
 void Physics3DRigidBody::setDamping(float linearDamping, float angularDamping) {
-    _body->setDamping(linearDamping, angularDamping);
+    bullet::lib().setDamping(_body, linearDamping, angularDamping);
 }
 float Physics3DRigidBody::getLinearDamping() const { return static_cast<float>(_body->getLinearDamping()); }
 float Physics3DRigidBody::getAngularDamping() const { return static_cast<float>(_body->getAngularDamping()); }
@@ -174,10 +176,10 @@ void Physics3DRigidBody::setKinematic(bool kinematic) {
         int flags = _body->getCollisionFlags();
         if (kinematic) {
             _body->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
-            _body->setActivationState(DISABLE_DEACTIVATION);
+            bullet::lib().setActivationState(_body, DISABLE_DEACTIVATION);
         } else {
             _body->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-            _body->forceActivationState(ACTIVE_TAG);
+            bullet::lib().forceActivationState(_body, ACTIVE_TAG);
         }
     });
 }
@@ -185,14 +187,14 @@ bool Physics3DRigidBody::isKinematic() const { return _body->isKinematicObject()
 
 void Physics3DRigidBody::setActive(bool active) {
     if (active)
-        _body->activate(true);
+        bullet::lib().activate(_body, true);
     else
-        _body->setActivationState(WANTS_DEACTIVATION);
+        bullet::lib().setActivationState(_body, WANTS_DEACTIVATION);
 }
 
 void Physics3DRigidBody::setCenterOfMassTransform(const Mat4& transform) {
-    _body->setCenterOfMassTransform(bullet::toBullet(transform));
-    _body->activate();
+    bullet::lib().setCenterOfMassTransform(_body, bullet::toBullet(transform));
+    wake();
 }
 Mat4 Physics3DRigidBody::getCenterOfMassTransform() const {
     return bullet::fromBullet(_body->getCenterOfMassTransform());

@@ -85,7 +85,9 @@ struct Physics3DRigidBodyDes {
 
 class Physics3DRigidBody : public Physics3DObject {
 public:
-    // A static body without a shape until init gives it one.
+    // A static body without a shape until init gives it one. Without
+    // Bullet's module the body has no Bullet body and is not to be used:
+    // create gives null instead.
     Physics3DRigidBody();
     ~Physics3DRigidBody() override;
 
@@ -161,6 +163,8 @@ private:
     template <class F>
     void outsideWorld(F&& change);
     void pruneConstraints() const;
+    // Wakes a sleeping body after a change it should feel.
+    void wake();
 
     btRigidBody* _body = nullptr;
     Physics3DShape* _shape = nullptr;  // retained

@@ -1,13 +1,24 @@
 #include "engine/physics3d/Physics3DShape.h"
 
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
 
 namespace veng {
+
+namespace {
+
+std::vector<btVector3> bulletPoints(const Vec3* points, int count) {
+    std::vector<btVector3> converted;
+    converted.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) converted.push_back(bullet::toBullet(points[i]));
+    return converted;
+}
+
+}  // namespace
 
 Physics3DShape* Physics3DShape::adopt(btCollisionShape* shape, ShapeType type) {
     auto* made = new Physics3DShape();
@@ -18,36 +29,37 @@ Physics3DShape* Physics3DShape::adopt(btCollisionShape* shape, ShapeType type) {
 }
 
 Physics3DShape* Physics3DShape::createBox(const Vec3& extent) {
-    return adopt(new btBoxShape(bullet::toBullet(extent) * btScalar(0.5)), ShapeType::BOX);
+    if (!bullet::load()) return nullptr;
+    return adopt(bullet::lib().newBoxShape(bullet::toBullet(extent) * btScalar(0.5)), ShapeType::BOX);
 }
 
 Physics3DShape* Physics3DShape::createSphere(float radius) {
-    return adopt(new btSphereShape(radius), ShapeType::SPHERE);
+    if (!bullet::load()) return nullptr;
+    return adopt(bullet::lib().newSphereShape(radius), ShapeType::SPHERE);
 }
 
 Physics3DShape* Physics3DShape::createCylinder(float radius, float height) {
-    return adopt(new btCylinderShape(btVector3(radius, height * 0.5f, radius)), ShapeType::CYLINDER);
+    if (!bullet::load()) return nullptr;
+    return adopt(bullet::lib().newCylinderShape(btVector3(radius, height * 0.5f, radius)),
+                 ShapeType::CYLINDER);
 }
 
 Physics3DShape* Physics3DShape::createCapsule(float radius, float height) {
-    return adopt(new btCapsuleShape(radius, height), ShapeType::CAPSULE);
+    if (!bullet::load()) return nullptr;
+    return adopt(bullet::lib().newCapsuleShape(radius, height), ShapeType::CAPSULE);
 }
 
 Physics3DShape* Physics3DShape::createConvexHull(const Vec3* points, int numPoints) {
-    if (!points || numPoints <= 0) return nullptr;
-    auto* hull = new btConvexHullShape();
-    for (int i = 0; i < numPoints; ++i) hull->addPoint(bullet::toBullet(points[i]), false);
-    hull->recalcLocalAabb();
-    return adopt(hull, ShapeType::CONVEX);
+    if (!points || numPoints <= 0 || !bullet::load()) return nullptr;
+    const std::vector<btVector3> hull = bulletPoints(points, numPoints);
+    return adopt(bullet::lib().newConvexHullShape(hull.data(), numPoints), ShapeType::CONVEX);
 }
 
 Physics3DShape* Physics3DShape::createMesh(const Vec3* vertices, int numVertices) {
-    if (!vertices || numVertices < 3) return nullptr;
-    auto* mesh = new btTriangleMesh();
-    for (int i = 0; i + 2 < numVertices; i += 3)
-        mesh->addTriangle(bullet::toBullet(vertices[i]), bullet::toBullet(vertices[i + 1]),
-                          bullet::toBullet(vertices[i + 2]));
-    Physics3DShape* shape = adopt(new btBvhTriangleMeshShape(mesh, true), ShapeType::MESH);
+    if (!vertices || numVertices < 3 || !bullet::load()) return nullptr;
+    const std::vector<btVector3> triangles = bulletPoints(vertices, numVertices);
+    btTriangleMesh* mesh = bullet::lib().newTriangleMesh(triangles.data(), numVertices);
+    Physics3DShape* shape = adopt(bullet::lib().newMeshShape(mesh), ShapeType::MESH);
     shape->_mesh = mesh;
     return shape;
 }
@@ -56,7 +68,7 @@ Physics3DShape* Physics3DShape::createHeightfield(int heightStickWidth, int heig
                                                   const void* heightfieldData, float heightScale,
                                                   float minHeight, float maxHeight, bool useFloatDatas,
                                                   bool flipQuadEdges, bool useDiamondSubdivision) {
-    if (!heightfieldData || heightStickWidth < 2 || heightStickLength < 2) return nullptr;
+    if (!heightfieldData || heightStickWidth < 2 || heightStickLength < 2 || !bullet::load()) return nullptr;
     const std::size_t cells =
         static_cast<std::size_t>(heightStickWidth) * static_cast<std::size_t>(heightStickLength);
     const std::size_t bytes = cells * (useFloatDatas ? sizeof(float) : 1);
@@ -64,11 +76,9 @@ Physics3DShape* Physics3DShape::createHeightfield(int heightStickWidth, int heig
     auto* shape = new Physics3DShape();
     shape->_heights.resize(bytes);
     std::memcpy(shape->_heights.data(), heightfieldData, bytes);
-    auto* field = new btHeightfieldTerrainShape(heightStickWidth, heightStickLength, shape->_heights.data(),
-                                                heightScale, minHeight, maxHeight, 1,
-                                                useFloatDatas ? PHY_FLOAT : PHY_UCHAR, flipQuadEdges);
-    field->setUseDiamondSubdivision(useDiamondSubdivision);
-    shape->_btShape = field;
+    shape->_btShape = bullet::lib().newHeightfieldShape(
+        heightStickWidth, heightStickLength, shape->_heights.data(), heightScale, minHeight, maxHeight,
+        useFloatDatas ? PHY_FLOAT : PHY_UCHAR, flipQuadEdges, useDiamondSubdivision);
     shape->_shapeType = ShapeType::HEIGHT_FIELD;
     shape->autorelease();
     return shape;
@@ -76,20 +86,22 @@ Physics3DShape* Physics3DShape::createHeightfield(int heightStickWidth, int heig
 
 Physics3DShape* Physics3DShape::createCompoundShape(
     const std::vector<std::pair<Physics3DShape*, Mat4>>& shapes) {
-    auto* compound = new btCompoundShape();
+    if (!bullet::load()) return nullptr;
+    btCompoundShape* compound = bullet::lib().newCompoundShape();
     Physics3DShape* made = adopt(compound, ShapeType::COMPOUND);
     for (const auto& child : shapes) {
         if (!child.first || !child.first->_btShape) continue;
         child.first->retain();
         made->_children.push_back(child);
-        compound->addChildShape(bullet::toBullet(child.second), child.first->_btShape);
+        bullet::lib().addChildShape(compound, bullet::toBullet(child.second), child.first->_btShape);
     }
     return made;
 }
 
 Physics3DShape::~Physics3DShape() {
-    delete _btShape;  // before the children and triangles it points at
-    delete _mesh;
+    // Every shape was made once the module had loaded.
+    bullet::lib().deleteShape(_btShape);  // before the children and triangles it points at
+    if (_mesh) bullet::lib().deleteTriangleMesh(_mesh);
     for (auto& child : _children) child.first->release();
 }
 

@@ -3,32 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
+#include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
 #include "engine/physics3d/Physics3DConstraint.h"
 #include "engine/physics3d/Physics3DObject.h"
 
 namespace veng {
 
-Physics3DWorld::Physics3DWorld()
-    : _configuration(new btDefaultCollisionConfiguration()),
-      _dispatcher(new btCollisionDispatcher(_configuration)),
-      _broadphase(new btDbvtBroadphase()),
-      _solver(new btSequentialImpulseConstraintSolver()),
-      _world(new btDiscreteDynamicsWorld(_dispatcher, _broadphase, _solver, _configuration)) {
-    _world->setGravity(btVector3(0, -9.8f, 0));
+Physics3DWorld::Physics3DWorld() {
+    if (!bullet::load()) return;
+    _world = bullet::lib().newWorld();
+    bullet::lib().setWorldGravity(_world, btVector3(0, -9.8f, 0));
 }
 
 Physics3DWorld::~Physics3DWorld() {
+    if (!_world) return;
     removeAllPhysics3DConstraints();
     removeAllPhysics3DObjects();
-    delete _world;
-    delete _solver;
-    delete _broadphase;
-    delete _dispatcher;
-    delete _configuration;
+    bullet::lib().deleteWorld(_world);
 }
 
-void Physics3DWorld::setGravity(const Vec3& gravity) { _world->setGravity(bullet::toBullet(gravity)); }
+void Physics3DWorld::setGravity(const Vec3& gravity) {
+    bullet::lib().setWorldGravity(_world, bullet::toBullet(gravity));
+}
 Vec3 Physics3DWorld::getGravity() const { return bullet::fromBullet(_world->getGravity()); }
 
 void Physics3DWorld::attachNative(Physics3DObject* object) {
@@ -136,9 +135,10 @@ void Physics3DWorld::collisionChecking() {
     // Every report is gathered first and its objects kept alive, so a
     // callback may change the world, its objects or their callbacks.
     std::vector<Physics3DCollisionInfo> reports;
-    const int manifolds = _dispatcher->getNumManifolds();
+    btDispatcher* dispatcher = _world->getDispatcher();
+    const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(i);
+        btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(i);
         const int contacts = manifold->getNumContacts();
         if (contacts == 0) continue;
         Physics3DObject* a = ownerOf(manifold->getBody0());

@@ -8,10 +8,6 @@
 #include "engine/base/Ref.h"
 #include "engine/math/Vec3.h"
 
-class btBroadphaseInterface;
-class btCollisionConfiguration;
-class btCollisionDispatcher;
-class btConstraintSolver;
 class btDiscreteDynamicsWorld;
 
 namespace veng {
@@ -28,7 +24,9 @@ public:
         Physics3DObject* hitObj = nullptr;
     };
 
-    // An empty world with the earth's gravity along -y.
+    // An empty world with the earth's gravity along -y. Without Bullet's
+    // module the world has no Bullet world and is not to be used: the
+    // bindings give scripts nil instead.
     Physics3DWorld();
     ~Physics3DWorld() override;
 
@@ -70,11 +68,7 @@ public:
     btDiscreteDynamicsWorld* getDynamicsWorld() const { return _world; }
 
 private:
-    btCollisionConfiguration* _configuration;
-    btCollisionDispatcher* _dispatcher;
-    btBroadphaseInterface* _broadphase;
-    btConstraintSolver* _solver;
-    btDiscreteDynamicsWorld* _world;
+    btDiscreteDynamicsWorld* _world = nullptr;       // with its dispatcher, broadphase and solver
     std::vector<Physics3DObject*> _objects;          // retained
     std::vector<Physics3DConstraint*> _constraints;  // retained
     bool _debugDrawEnabled = false;

@@ -21,6 +21,7 @@
 
 #include "engine/LibrarySonames.h"
 #include "engine/navmesh/RecastModuleNames.h"
+#include "engine/physics3d/BulletModuleNames.h"
 
 namespace {
 
@@ -96,6 +97,16 @@ const char* const kWalkTheFloor =
     "agent:move({x = 10, y = 0, z = 3}) for _ = 1, 20 do mesh:update(0.05) end "
     "return tolua.type(mesh) .. ' ' .. tostring(node:getPosition3D().x > 4)";
 
+// A box of the 3-D physics falling for one step: its speed down; "nothing
+// made" when no world, body or shape is made.
+const char* const kDropABox =
+    "local box = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}) "
+    "local world, body = cc.Physics3DWorld:new(), cc.Physics3DRigidBody:create({mass = 1, shape = box}) "
+    "if not (box or world or body or cc.Physics3DRigidBody:new() or cc.Physics3DShape:createSphere(1)) then "
+    "return 'nothing made' end "
+    "world:addPhysics3DObject(body) world:stepSimulate(1 / 60) "
+    "return string.format('%.3f', body:getLinearVelocity().y)";
+
 // A subsystem's libraries and a first use of it.
 struct LazySubsystem {
     std::vector<std::string> sonames;
@@ -120,6 +131,8 @@ const LazySubsystem kLazySubsystems[] = {
     {{VENG_RECAST_MODULE, VENG_RECAST_SONAME, VENG_DETOUR_SONAME, VENG_DETOUR_CROWD_SONAME},
      kWalkTheFloor,
      "cc.NavMesh true"},
+    // The 3-D physics: our module and the Bullet libraries it links.
+    {{VENG_BULLET_MODULE, VENG_BULLET_SONAMES}, kDropABox, "-0.163"},
 };
 
 // A loopback TCP port that takes connections into its backlog and never
@@ -226,40 +239,57 @@ end
     EXPECT_EQ(readFile(work.file("uses.txt")), expected) << client.output();
 }
 
-TEST(LazyLibrariesTest, TheDeliveredClientOpensTheNavigationModuleBesideItOrBuildsNoMesh) {
-    struct Case {
-        bool moduleBeside;
-        const char* answered;
-    };
-    for (const Case& c : {Case{true, "cc.NavMesh true"}, Case{false, "no mesh"}}) {
-        SCOPED_TRACE(c.moduleBeside ? "module beside the client" : "no module");
+// A module the engine opens, and a first use of the subsystem with its
+// answers with the module and without it.
+struct ModuleUse {
+    const char* module;
+    const char* use;  // a Lua chunk
+    const char* withModule;
+    const char* without;
+};
+
+const ModuleUse kModuleUses[] = {
+    {VENG_RECAST_MODULE, kWalkTheFloor, "cc.NavMesh true", "no mesh"},
+    {VENG_BULLET_MODULE, kDropABox, "-0.163", "nothing made"},
+};
+
+TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingWithout) {
+    for (const bool modulesBeside : {true, false}) {
+        SCOPED_TRACE(modulesBeside ? "modules beside the client" : "no modules");
         TempDir delivered, work, lock;
         const std::string program = delivered.file("veltrine");
         ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kBinary);
-        if (c.moduleBeside) {
-            const std::string module = std::string(VELTRINE_BINARY_DIR) + "/modules/" VENG_RECAST_MODULE;
-            writeFile(delivered.file("modules/" VENG_RECAST_MODULE), readFile(module));
-        }
         writeFile(work.file("floor.geom"), kFloorGeometry);
-        // The script asks for a mesh twice.
-        const std::string main = "local walk = loadstring([[" + std::string(kWalkTheFloor) + "]])\n" +
-                                 "local answer for _ = 1, 2 do answer = select(2, pcall(walk)) end\n" +
-                                 "local out = io.open(CFileTools:getWorkDir() .. 'walk.txt', 'w')\n" +
-                                 "out:write(tostring(answer)) out:close() os.exit(0)\n";
+        // The script uses each subsystem twice and notes the second answer.
+        std::string main = "local out = io.open(CFileTools:getWorkDir() .. 'answers.txt', 'w')\n";
+        std::string expected;
+        for (const ModuleUse& use : kModuleUses) {
+            if (modulesBeside) {
+                const std::string module = std::string(VELTRINE_BINARY_DIR) + "/modules/" + use.module;
+                writeFile(delivered.file("modules/") + use.module, readFile(module));
+            }
+            main += "do local use = loadstring([[" + std::string(use.use) + "]])\n" +
+                    "local answer for _ = 1, 2 do answer = select(2, pcall(use)) end\n" +
+                    "out:write(tostring(answer), '\\n') end\n";
+            expected += std::string(modulesBeside ? use.withModule : use.without) + "\n";
+        }
+        main += "out:close() os.exit(0)\n";
         writeFile(work.file("platform/main.lua"), main);
 
         ClientProcess client(work.path(), lock.path(), "run", program);
         ASSERT_TRUE(client.started());
         ASSERT_TRUE(client.waitExit(60s)) << client.output();
         EXPECT_EQ(client.exitCode(), 0) << client.output();
-        EXPECT_EQ(readFile(work.file("walk.txt")), c.answered) << client.output();
+        EXPECT_EQ(readFile(work.file("answers.txt")), expected) << client.output();
         // A module that does not load says so once.
         const std::string output = client.output();
-        const std::string notLoaded = "library not loaded: " VENG_RECAST_MODULE;
-        const size_t first = output.find(notLoaded);
-        EXPECT_EQ(first != std::string::npos, !c.moduleBeside) << output;
-        if (first != std::string::npos) {
-            EXPECT_EQ(output.find(notLoaded, first + 1), std::string::npos) << output;
+        for (const ModuleUse& use : kModuleUses) {
+            const std::string notLoaded = "library not loaded: " + std::string(use.module);
+            const size_t first = output.find(notLoaded);
+            EXPECT_EQ(first != std::string::npos, !modulesBeside) << use.module << "\n" << output;
+            if (first != std::string::npos) {
+                EXPECT_EQ(output.find(notLoaded, first + 1), std::string::npos) << output;
+            }
         }
     }
 }

@@ -176,6 +176,28 @@ TEST_F(WindModuleTest, CppHandlerGetsSignedWordsAndMayReplaceItself) {
     EXPECT_EQ(seen, (std::vector<std::string>{"first 522,-7864320,-1", "second 16"}));
 }
 
+// A script's handler that registers another while it runs finishes its own
+// delivery; its function is released once the dispatch returns, and the
+// next message reaches the new one.
+TEST_F(WindModuleTest, ScriptHandlerReplacedDuringItsDeliveryFinishesFirst) {
+    WindModule* m = WindModule::getInstance();
+    ASSERT_TRUE(runLua(L,
+                       "seen = {} WindModule:getInstance():regWndPro(function(msg) "
+                       "  WindModule:getInstance():regWndPro(function(next) seen[#seen + 1] = 'second ' .. next end) "
+                       "  collectgarbage() seen[#seen + 1] = 'first ' .. msg end)")
+                    .ok);
+    const int firstId = toluafix_last_function_id();
+    const int top = lua_gettop(L);
+    EXPECT_EQ(m->dispatchWindowMessage(0x201, 1, 2), 1);
+    EXPECT_EQ(lua_gettop(L), top);
+    toluafix_push_function(L, firstId);
+    EXPECT_TRUE(lua_isnil(L, -1)) << "released once its dispatch returned";
+    lua_pop(L, 1);
+    EXPECT_EQ(m->dispatchWindowMessage(0x10, 0, 0), 1);
+    EXPECT_EQ(runLua(L, "return table.concat(seen, ';')").text, "first 513;second 16");
+    m->regWndPro(nullptr);
+}
+
 TEST_F(WindModuleTest, SentMessagesGoToTheInstalledWindowProcedure) {
     ::setenv("VELTRINE_HEADLESS", "1", 1);
     auto* view = veng::GLViewImpl::createWithRect("GAME ENGINE", veng::Rect(-1000, -1000, 960, 540), 1.0f);

@@ -14,6 +14,27 @@
 
 namespace {
 
+// A caller of a state no host made: it records what it is asked and calls
+// nothing.
+struct RecordingCaller final : LuaHandlerCaller {
+    lua_State* state = nullptr;
+    std::vector<std::pair<int, int>> calls;  // (id or level, argument count)
+    int callHandler(int functionId, int argCount) override {
+        calls.emplace_back(functionId, argCount);
+        lua_pop(state, argCount);
+        return 7;
+    }
+    int openDelivery(int functionId) override {
+        calls.emplace_back(functionId, -1);
+        return lua_gettop(state);
+    }
+    int closeDelivery(int level, int argCount) override {
+        calls.emplace_back(level, argCount);
+        lua_settop(state, level);
+        return 8;
+    }
+};
+
 class LuaHandlerTest : public script_test::LuaHostTest {
 protected:
     // A handler for the function the chunk `code` returns.
@@ -124,6 +145,51 @@ TEST_F(LuaHandlerTest, CallsLeaveTheCallersSlotsAsTheyWere) {
     }
 }
 
+// Integers delivered for a caller that reads no result: they reach the
+// function, an error reaches the scripts' handler, and the caller's slots
+// stay, also when the function is gone.
+TEST_F(LuaHandlerTest, IntegersDeliveredWithoutAResultLeaveTheCallersSlots) {
+    ASSERT_EQ(run("__G__TRACKBACK__ = function(m) errors = (errors or '') .. m return m end"), "");
+    struct Case {
+        const char* function;
+        bool gone;
+        const char* seen;  // sum and errors after the delivery
+    };
+    const Case cases[] = {
+        {"return function(a, b, c) sum = a + b + c return 7 end", false, "9|"},
+        {"return function(a, b, c) sum = a * b * c error('boom', 0) end", false, "24|boom"},
+        {"return function(a, b, c) sum = -1 end", true, "nil|"},
+    };
+    for (const Case& c : cases) {
+        LuaHandler handler = make(c.function);
+        if (c.gone) {
+            const int id = handler.id();
+            handler.reset();
+            handler = LuaHandler::adopt(L, id);
+        }
+        ASSERT_EQ(run("sum, errors = nil, nil"), "");
+        lua_pushstring(L, "caller's slot");
+        handler.deliverIntegers({2, 3, 4});
+        ASSERT_EQ(lua_gettop(L), 1) << c.function;
+        EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
+        lua_pop(L, 1);
+        ASSERT_EQ(run("seen = tostring(sum) .. '|' .. (errors or '')"), "");
+        lua_getglobal(L, "seen");
+        EXPECT_STREQ(lua_tostring(L, -1), c.seen) << c.function;
+        lua_pop(L, 1);
+        EXPECT_EQ(stack->callDepth(), 0);
+    }
+    // The scripts' handler is the one standing when the next error comes.
+    LuaHandler failing = make("return function() error('again', 0) end");
+    ASSERT_EQ(run("errors = nil __G__TRACKBACK__ = function(m) errors = 'replaced ' .. m return m end"), "");
+    failing.deliverIntegers({1});
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua_getglobal(L, "errors");
+    EXPECT_STREQ(lua_tostring(L, -1), "replaced again");
+    lua_pop(L, 1);
+    run("__G__TRACKBACK__ = nil sum, errors, seen = nil, nil, nil");
+}
+
 // A handler may drop its own owner: the call uses nothing of it afterwards.
 TEST_F(LuaHandlerTest, AHandlerMayReplaceItselfWhileItRuns) {
     static LuaHandler* owner = nullptr;
@@ -188,24 +254,6 @@ TEST_F(LuaHandlerTest, AHandlerKeepsToTheStateItCameFrom) {
 // empty handler's arguments from its own stack, and keeps what the host adds
 // to its record (the extension) until it closes.
 TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven) {
-    struct RecordingCaller final : LuaHandlerCaller {
-        lua_State* state = nullptr;
-        std::vector<std::pair<int, int>> calls;  // (id or level, argument count)
-        int callHandler(int functionId, int argCount) override {
-            calls.emplace_back(functionId, argCount);
-            lua_pop(state, argCount);
-            return 7;
-        }
-        int openDelivery(int functionId) override {
-            calls.emplace_back(functionId, -1);
-            return lua_gettop(state);
-        }
-        int closeDelivery(int level, int argCount) override {
-            calls.emplace_back(level, argCount);
-            lua_settop(state, level);
-            return 8;
-        }
-    };
     static std::vector<const void*> dying;
     static int destroyed = 0;
     struct Notes final : LuaStateExtension {
@@ -254,6 +302,24 @@ TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven)
     EXPECT_EQ(destroyed, 1) << "the extension goes with its state";
     EXPECT_EQ(handler.state(), nullptr);
     EXPECT_EQ(handler.call(0), 0);
+}
+
+// A caller that has no integer delivery of its own is asked for the two
+// halves, with the integers pushed between them.
+TEST_F(LuaHandlerTest, IntegersReachACallerWithoutItsOwnDeliveryThroughTheTwoHalves) {
+    lua_State* bare = luaL_newstate();
+    toluafix_open_maps(bare);
+    RecordingCaller caller;
+    caller.state = bare;
+    LuaRuntime::of(bare).link()->caller = &caller;
+    ASSERT_EQ(luaL_loadstring(bare, "return 1"), 0);
+    LuaHandler handler = LuaHandler::store(bare, -1);
+    lua_pop(bare, 1);
+    handler.deliverIntegers({4, 5});
+    const std::vector<std::pair<int, int>> expected = {{handler.id(), -1}, {0, 2}};
+    EXPECT_EQ(caller.calls, expected);
+    EXPECT_EQ(lua_gettop(bare), 0);
+    lua_close(bare);
 }
 
 // A kept value of any type: pushed only into its own state, released once
