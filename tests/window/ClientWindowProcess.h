@@ -137,8 +137,11 @@ private:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         const std::string fd = std::to_string(fds[1]);
         std::string path = "/usr/bin/Xvfb";
-        std::vector<std::string> args = {path, "-displayfd",   fd,          "-screen",
-                                         "0",  "1920x1080x24", "-nolisten", "tcp"};
+        // -noreset: a server resets when its last client leaves, and refuses
+        // connections meanwhile; the tests' polling commands come and go
+        // while the client is still connecting.
+        std::vector<std::string> args = {path,           "-displayfd", fd,    "-screen", "0",
+                                         "1920x1080x24", "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
