@@ -78,11 +78,7 @@ int LuaHandler::call(int argCount) const {
 
 int LuaHandler::callWithIntegers(std::initializer_list<int> integers) const {
     LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
-    if (!caller || _id <= 0) return 0;
-    lua_State* L = _link->state;
-    const int level = caller->openDelivery(_id);
-    for (int value : integers) lua_pushinteger(L, value);
-    return caller->closeDelivery(level, static_cast<int>(integers.size()));
+    return caller && _id > 0 ? caller->callWithIntegers(_link->state, _id, integers) : 0;
 }
 
 void LuaHandler::deliverIntegers(std::initializer_list<int> integers) const {
@@ -91,7 +87,11 @@ void LuaHandler::deliverIntegers(std::initializer_list<int> integers) const {
 }
 
 void LuaHandlerCaller::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
+    callWithIntegers(L, functionId, integers);
+}
+
+int LuaHandlerCaller::callWithIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
     const int level = openDelivery(functionId);
     for (int value : integers) lua_pushinteger(L, value);
-    closeDelivery(level, static_cast<int>(integers.size()));
+    return closeDelivery(level, static_cast<int>(integers.size()));
 }

@@ -40,6 +40,10 @@ public:
     // one calls through the two halves; the host's stack does it in one
     // step, for the window message's path, taken for every mouse move.
     virtual void deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers);
+    // Calls the function stored under `functionId` in L with the integers as
+    // its arguments, through the two halves; returns its first result as an
+    // integer, as closeDelivery does.
+    int callWithIntegers(lua_State* L, int functionId, std::initializer_list<int> integers);
 
 protected:
     ~LuaHandlerCaller() = default;
