@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <exception>
 
 #include "engine/audio/AudioLibraries.h"
@@ -46,23 +45,30 @@ long SoundFile::read(short* samples, long frames) {
 bool SoundFile::rewind() { return _file && sndfile().sf_seek(_file, 0, SEEK_SET) == 0; }
 
 bool SoundFile::readAll(size_t maxBytes, std::vector<short>& samples) {
-    samples.clear();
+    std::vector<short>().swap(samples);
     if (!_file) return false;
     const size_t channels = static_cast<size_t>(_info.channels);
     const size_t maxSamples = maxBytes / sizeof(short);
     try {
-        std::vector<short> block(static_cast<size_t>(kBlockFrames) * channels);
-        for (long got; (got = read(block.data(), kBlockFrames)) > 0;) {
+        // The blocks stay apart until the file has ended, so one that passes
+        // the bound is refused holding no more than the bound, and no block
+        // is copied twice.
+        std::vector<std::vector<short>> blocks;
+        size_t total = 0;
+        for (;;) {
+            std::vector<short> block(static_cast<size_t>(kBlockFrames) * channels);
+            const long got = read(block.data(), kBlockFrames);
+            if (got <= 0) break;
             const size_t count = static_cast<size_t>(got) * channels;
-            if (count > maxSamples - samples.size()) {
-                std::vector<short>().swap(samples);
-                return false;
-            }
-            // Grown by doubling, but never past the bound.
-            if (samples.size() + count > samples.capacity())
-                samples.reserve(
-                    std::min(maxSamples, std::max(samples.capacity() * 2, samples.size() + count)));
-            samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+            if (count > maxSamples - total) return false;
+            block.resize(count);
+            total += count;
+            blocks.push_back(std::move(block));
+        }
+        samples.reserve(total);
+        for (std::vector<short>& block : blocks) {
+            samples.insert(samples.end(), block.begin(), block.end());
+            std::vector<short>().swap(block);
         }
     } catch (const std::exception&) {  // out of memory
         std::vector<short>().swap(samples);

@@ -41,11 +41,11 @@ public:
     // Back to the first frame; false when the decoder cannot seek.
     bool rewind();
 
-    // Decodes the rest of the file into `samples`, in blocks, into a buffer
-    // that grows with what the file holds. False, with `samples` empty, when
-    // the file holds no frames, or when its samples would take more than
-    // `maxBytes`: that is found before the memory is taken. Memory running
-    // out is a refusal too, never an exception.
+    // Decodes the rest of the file into `samples`, in blocks that grow with
+    // what the file holds and are joined once it ends. False, with `samples`
+    // empty, when the file holds no frames, or when its samples would take
+    // more than `maxBytes`: that is found before more memory is taken. Memory
+    // running out is a refusal too, never an exception.
     bool readAll(size_t maxBytes, std::vector<short>& samples);
 
 private:

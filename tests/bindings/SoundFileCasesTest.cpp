@@ -160,22 +160,19 @@ int openDescriptors() {
 
 constexpr long kMiB = 1 << 20;
 
-// Plays the file through each entry, letting it go after each, and returns
-// what they answered: play2d's id ("plays" for any valid one) and the
+// Each entry that decodes a file, as one Lua call on the file `p` that lets
+// what it made go, answering play2d's id ("plays" for any valid one) and the
 // sound's duration in hundredths, playEffect's id ("plays" for any valid
 // one), and whether the music plays after playMusic and is held after
 // preloadMusic.
-const char* const kEveryEntry =
-    "local function each(p)\n"
-    "  local id = A:play2d(p)\n"
-    "  local seconds = math.floor(A:getDuration(id) * 100 + 0.5) / 100\n"
-    "  A:uncache(p)\n"
-    "  local sid = S:playEffect(p) S:unloadEffect(p)\n"
-    "  S:preloadEffect(p) S:unloadEffect(p)\n"
-    "  S:playMusic(p) local playing = S:isMusicPlaying() S:stopMusic(true)\n"
-    "  S:preloadMusic(p) local held = S:willPlayMusic() S:stopMusic(true)\n"
-    "  return id >= 0 and 'plays' or id, seconds, sid > 0 and 'plays' or sid, playing, held\n"
-    "end\n";
+const char* const kEntries[] = {
+    "local id = A:play2d(p) local seconds = math.floor(A:getDuration(id) * 100 + 0.5) / 100\n"
+    "A:uncache(p) return id >= 0 and 'plays' or id, seconds",
+    "local id = S:playEffect(p) S:unloadEffect(p) return id > 0 and 'plays' or id",
+    "S:preloadEffect(p) S:unloadEffect(p)",
+    "S:playMusic(p) local playing = S:isMusicPlaying() S:stopMusic(true) return playing",
+    "S:preloadMusic(p) local held = S:willPlayMusic() S:stopMusic(true) return held",
+};
 
 class SoundFileCasesTest : public bindings_test::LuaCallTest {
 protected:
@@ -194,9 +191,22 @@ protected:
         LuaCallTest::TearDown();
     }
 
+    // What the entries answered for the file, joined with ", ". Each leaves
+    // the peak of resident memory less than 100 MiB above where it was.
     std::string each(const std::string& path) {
-        return run(std::string("local A, S = ccexp.AudioEngine, cc.SimpleAudioEngine:getInstance()\n") +
-                   kEveryEntry + "return each('" + path + "')");
+        std::string answers;
+        for (const char* entry : kEntries) {
+            SCOPED_TRACE(entry);
+            const long resident = residentBytes("VmRSS");
+            resetPeak();
+            const std::string answer =
+                run("local A, S = ccexp.AudioEngine, cc.SimpleAudioEngine:getInstance()\n"
+                    "local p = '" +
+                    path + "'\n" + entry);
+            EXPECT_LT(residentBytes("VmHWM") - resident, 100 * kMiB);
+            if (!answer.empty()) answers += (answers.empty() ? "" : ", ") + answer;
+        }
+        return answers;
     }
 
     static void frame() { veng::Director::getInstance()->mainLoop(); }
@@ -248,11 +258,8 @@ TEST_F(SoundFileCasesTest, EachFileIsDecodedForWhatItHoldsNotWhatItsHeaderClaims
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int descriptors = openDescriptors();
-        const long resident = residentBytes("VmRSS");
-        resetPeak();
         EXPECT_EQ(c.expected, each(file(c.name)));
         frame();
-        EXPECT_LT(residentBytes("VmHWM") - resident, 100 * kMiB);
         EXPECT_EQ(descriptors, openDescriptors());
     }
 }
