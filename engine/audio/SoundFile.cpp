@@ -1,7 +1,9 @@
 #include "engine/audio/SoundFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 
 #include "engine/audio/AudioLibraries.h"
@@ -14,15 +16,45 @@ namespace {
 // Frames decoded at a time by readAll.
 constexpr long kBlockFrames = 4096;
 
+// The decoder reads the descriptor through these, so it never closes it:
+// libsndfile closes a descriptor it was handed when an open fails, even one
+// it was told to leave open.
+int descriptorOf(void* user) { return *static_cast<const int*>(user); }
+
+sf_count_t fileLength(void* user) {
+    struct stat st;
+    return ::fstat(descriptorOf(user), &st) == 0 ? static_cast<sf_count_t>(st.st_size) : -1;
+}
+
+sf_count_t seekTo(sf_count_t offset, int whence, void* user) {
+    return ::lseek(descriptorOf(user), static_cast<off_t>(offset), whence);
+}
+
+sf_count_t readInto(void* bytes, sf_count_t count, void* user) {
+    sf_count_t got = 0;
+    while (got < count) {
+        const ssize_t n =
+            ::read(descriptorOf(user), static_cast<char*>(bytes) + got, static_cast<size_t>(count - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    return got;
+}
+
+sf_count_t writeNothing(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t tellAt(void* user) { return ::lseek(descriptorOf(user), 0, SEEK_CUR); }
+
+SF_VIRTUAL_IO s_descriptorIo = {fileLength, seekTo, readInto, writeNothing, tellAt};
+
 }  // namespace
 
 SoundFile::SoundFile(const std::string& fullPath) {
     if (!loadAudioLibraries()) return;
     _fd = FileUtils::openRegularFile(fullPath);
     if (_fd < 0) return;
-    // The descriptor stays this object's to close, whether or not the
-    // decoder opens on it.
-    _file = sndfile().sf_open_fd(_fd, SFM_READ, &_info, SF_FALSE);
+    _file = sndfile().sf_open_virtual(&s_descriptorIo, SFM_READ, &_info, &_fd);
     if (!_file) return;
     if ((_info.channels != 1 && _info.channels != 2) || _info.samplerate < kMinSampleRate ||
         _info.samplerate > kMaxSampleRate) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/audio/SoundFile.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/download/LoopbackFiles.h"
@@ -285,6 +287,26 @@ TEST_F(SoundFileCasesTest, ManyCallsLeaveTheDescriptorsAsTheyWere) {
                              "return played, accepted"));
     frame();
     EXPECT_EQ(descriptors, openDescriptors());
+}
+
+// The descriptor of a file that does not read as sound is closed once, by
+// the sound file that opened it, and never a second time under a number
+// that something else has opened since.
+TEST_F(SoundFileCasesTest, ARefusedFileClosesItsDescriptorOnce) {
+    writeBytes(file("text.wav"), Bytes(2000, 'x'));
+    Bytes manyChannels = wavHeader(44100, 8000);
+    putLittleEndian(manyChannels, 22, 4000, 2);
+    manyChannels.resize(manyChannels.size() + 8000);
+    writeBytes(file("channels.wav"), manyChannels);
+    for (const char* name : {"text.wav", "channels.wav"}) {
+        SCOPED_TRACE(name);
+        auto refused = std::make_unique<veng::audio::SoundFile>(file(name));
+        EXPECT_FALSE(refused->isOpen());
+        const int other = ::open(file(name).c_str(), O_RDONLY | O_CLOEXEC);
+        refused.reset();
+        EXPECT_NE(::fcntl(other, F_GETFD), -1);
+        ::close(other);
+    }
 }
 
 // With no writer, or with one that holds the pipe open, a FIFO is refused at
