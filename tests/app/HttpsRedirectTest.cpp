@@ -18,7 +18,7 @@
 
 #include <sys/stat.h>
 
-#include "tests/download/LoopbackFiles.h"
+#include "tests/support/HttpTestServer.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ TEST(HttpsRedirectTest, ARedirectFromHttpsToHttpFailsAsARefusedRedirectDoes) {
         GTEST_SKIP() << "no private user and mount namespaces here: " << readFile(keys.file("unshare.log"));
     const TestAuthority authority(keys);
     ASSERT_TRUE(authority.made) << readFile(keys.file("openssl.log"));
-    dltest::HttpTestServer plain(plainRoot.path());
-    dltest::HttpTestServer secure(secureRoot.path(), authority.serverPem);
+    test_support::HttpTestServer plain(plainRoot.path());
+    test_support::HttpTestServer secure(secureRoot.path(), authority.serverPem);
     const std::string plainHost = plain.url("/").substr(7);    // 127.0.0.1:port/
     const std::string secureHost = secure.url("/").substr(8);  // 127.0.0.1:port/
 
@@ -156,5 +156,5 @@ TEST(HttpsRedirectTest, ARedirectFromHttpsToHttpFailsAsARefusedRedirectDoes) {
     for (const std::string& line : lines) expected += line;
     EXPECT_EQ(readFile(work.file("results.txt")), expected) << client.output();
     for (const std::string& path : plain.requests()) EXPECT_NE(path, "/bytes/7");
-    EXPECT_EQ(readFile(work.file("downloads/https-https.bin")), dltest::patternBytes(5));
+    EXPECT_EQ(readFile(work.file("downloads/https-https.bin")), test_support::patternBytes(5));
 }
