@@ -123,7 +123,8 @@ struct HttpClient::Transfer {
     bool bodyTooLong = false;
     HttpsRedirectGuard redirects;
 
-    explicit Transfer(std::shared_ptr<std::atomic<size_t>> bodyBytesHeld) : responseShare(std::move(bodyBytesHeld)) {}
+    explicit Transfer(std::shared_ptr<std::atomic<size_t>> bodyBytesHeld)
+        : responseShare(std::move(bodyBytesHeld)) {}
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);

@@ -25,8 +25,7 @@ public:
     bool refused() const { return _refused; }
 
 private:
-    static int onRequest(void* guard, char* remoteAddress, char* localAddress, int remotePort,
-                         int localPort);
+    static int onRequest(void* guard, char* remoteAddress, char* localAddress, int remotePort, int localPort);
 
     CURL* _easy = nullptr;
     bool _secure = false;

@@ -51,21 +51,23 @@ struct TestAuthority {
     std::string serverPem;
     bool made = false;
 
-    explicit TestAuthority(const TempDir& dir) : caFile(dir.file("ca.pem")), serverPem(dir.file("server.pem")) {
+    explicit TestAuthority(const TempDir& dir)
+        : caFile(dir.file("ca.pem")), serverPem(dir.file("server.pem")) {
         const std::string log = dir.file("openssl.log");
         const std::string key = dir.file("server.key"), request = dir.file("server.csr");
         const std::string certificate = dir.file("server.crt"), extensions = dir.file("server.ext");
         writeFile(extensions, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
-        made = runCommand({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                           "-nodes", "-keyout", dir.file("ca.key"), "-out", caFile, "-days", "2", "-subj",
-                           "/CN=veltrine test authority"},
+        made = runCommand({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                           "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", dir.file("ca.key"), "-out",
+                           caFile, "-days", "2", "-subj", "/CN=veltrine test authority"},
                           log) == 0 &&
-               runCommand({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-                           "-keyout", key, "-out", request, "-subj", "/CN=127.0.0.1"},
+               runCommand({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                           "-nodes", "-keyout", key, "-out", request, "-subj", "/CN=127.0.0.1"},
                           log) == 0 &&
-               runCommand({"openssl", "x509", "-req", "-in", request, "-CA", caFile, "-CAkey", dir.file("ca.key"),
-                           "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", certificate},
-                          log) == 0;
+               runCommand(
+                   {"openssl", "x509", "-req", "-in", request, "-CA", caFile, "-CAkey", dir.file("ca.key"),
+                    "-set_serial", "1", "-days", "2", "-extfile", extensions, "-out", certificate},
+                   log) == 0;
         if (made) writeFile(serverPem, readFile(key) + readFile(certificate));
     }
 };
@@ -96,8 +98,8 @@ TEST(HttpsRedirectTest, ARedirectFromHttpsToHttpFailsAsARefusedRedirectDoes) {
         {"http-https", plain.url("/to/https/" + secureHost + "bytes/5"), "200 4 5", "completed"},
         {"https-file", secure.url("/tofile"), "0 1 0", "error 1"},
         {"https-http", secure.url("/to/http/" + plainHost + "bytes/7"), "0 1 0", "error 1"},
-        {"http-https-http", plain.url("/to/https/" + secureHost + "to/http/" + plainHost + "bytes/7"), "0 1 0",
-         "error 1"},
+        {"http-https-http", plain.url("/to/https/" + secureHost + "to/http/" + plainHost + "bytes/7"),
+         "0 1 0", "error 1"},
     };
     std::string script =
         "local results, pending = {}, 0\n"
@@ -116,9 +118,11 @@ TEST(HttpsRedirectTest, ARedirectFromHttpsToHttpFailsAsARefusedRedirectDoes) {
     script +=
         "}\n"
         "local downloads = CDownLoad:getInstance()\n"
-        "downloads:registerCallFunc(0, function(code, file, name) results['download ' .. name] = 'error ' .. code "
-        "done() end)\n"
-        "downloads:registerCallFunc(4, function(file, name) results['download ' .. name] = 'completed' done() "
+        "downloads:registerCallFunc(0, function(code, file, name)\n"
+        "  results['download ' .. name] = 'error ' .. code done()\n"
+        "end)\n"
+        "downloads:registerCallFunc(4, function(file, name)\n"
+        "  results['download ' .. name] = 'completed' done()\n"
         "end)\n"
         "for _, c in ipairs(cases) do\n"
         "  local x = cc.XMLHttpRequest:new() x:retain()\n"
@@ -139,7 +143,8 @@ TEST(HttpsRedirectTest, ARedirectFromHttpsToHttpFailsAsARefusedRedirectDoes) {
     writeFile(trusting,
               "#!/bin/sh\n"
               "exec unshare --map-root-user --mount sh -c 'mount --bind \"$0\" " +
-                  std::string(kSystemCaFile) + " && exec \"$1\"' '" + authority.caFile + "' '" + kBinary + "'\n");
+                  std::string(kSystemCaFile) + " && exec \"$1\"' '" + authority.caFile + "' '" + kBinary +
+                  "'\n");
     chmod(trusting.c_str(), 0755);
     ClientProcess client(work.path(), lock.path(), "run", trusting);
     ASSERT_TRUE(client.started());

@@ -448,7 +448,9 @@ TEST_F(XMLHttpRequestTest, BodiesInFlightShareTheClientsBound) {
         {"return #calls", "6"},
         {"local failed = 0\n"
          "for _, c in ipairs(calls) do\n"
-         "  if c.status == 0 and c.ready == 1 and c.text == '' and c.body == '' then failed = failed + 1 end\n"
+         "  if c.status == 0 and c.ready == 1 and c.text == '' and c.body == '' then\n"
+         "    failed = failed + 1\n"
+         "  end\n"
          "end\n"
          "return failed",
          "6"},
