@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +27,8 @@
 #include "engine/audio/SoundFile.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/download/LoopbackFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -37,13 +37,12 @@ using veng::experimental::AudioEngine;
 using Bytes = std::vector<unsigned char>;
 
 Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string bytes = test_support::readFile(path);
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 void writeBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test_support::writeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 // A sound written by libsndfile: a 440 Hz sine, or noise (which compresses
@@ -215,7 +214,7 @@ protected:
 
     std::string file(const char* name) const { return _dir.path() + name; }
 
-    dltest::TempDir _dir;
+    test_support::TempDir _dir;
 };
 
 TEST_F(SoundFileCasesTest, EachFileIsDecodedForWhatItHoldsNotWhatItsHeaderClaims) {
