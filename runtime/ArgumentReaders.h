@@ -35,6 +35,16 @@ struct ArgOf;
 template <class P>
 using Arg = ArgOf<ParamValue<P>>;
 
+// How many Lua values the reader of V takes: one, except the hand-written
+// bindings' readers of a value that may be left out (0 or 1) and of the
+// remaining arguments (any count, kAnyCount standing for no bound).
+inline constexpr int kAnyCount = 1 << 20;
+template <class V>
+struct ArgumentSpan {
+    static constexpr int least = 1;
+    static constexpr int most = 1;
+};
+
 template <>
 struct ArgOf<bool> {
     bool value = false;
@@ -44,53 +54,28 @@ struct ArgOf<bool> {
     bool& get() { return value; }
 };
 
-// A number narrowed by the conversions' rule for V (NumberNarrowing.h),
-// read in place: these sit on the path of most calls.
-template <class V, auto Narrow>
+// A number narrowed by its type's rule (luaconv::narrow), read in place:
+// these sit on the path of most calls.
+template <class V>
 struct NumberArg {
     V value{};
     bool read(lua_State* L, int index, const char*) {
         lua_Number n = 0;
         if (!luaconv::slot_number(L, index, &n)) return false;
-        value = static_cast<V>(Narrow(n));
+        value = luaconv::narrow<V>(n);
         return true;
     }
     V& get() { return value; }
 };
 
-inline double number_as_is(double n) { return n; }
-
-template <>
-struct ArgOf<double> : NumberArg<double, number_as_is> {};
-template <>
-struct ArgOf<float> : NumberArg<float, luaconv::to_float> {};
-template <>
-struct ArgOf<std::uint32_t> : NumberArg<std::uint32_t, luaconv::to_uint32> {};
-template <>
-struct ArgOf<long> : NumberArg<long, luaconv::to_int32> {};
-template <>
-struct ArgOf<unsigned long> : NumberArg<unsigned long, luaconv::to_uint32> {};
-template <>
-struct ArgOf<std::uint8_t> : NumberArg<std::uint8_t, luaconv::to_uint8> {};
-template <>
-struct ArgOf<std::uint16_t> : NumberArg<std::uint16_t, luaconv::to_uint16> {};
-
-// The 32-bit rule, then the low bits that fit.
+// Every number type the engine takes: double, float, the integers of up to
+// 32 bits, long, unsigned long and the enumerations.
 template <class V>
-V narrow_to_signed(double n) {
-    const std::int32_t i = luaconv::to_int32(n);
-    if constexpr (std::is_enum<V>::value)
-        return static_cast<V>(i);
-    else
-        return static_cast<V>(static_cast<std::make_unsigned_t<V>>(static_cast<std::uint32_t>(i)));
-}
-
-// int and every narrower signed integer and enumeration.
-template <class V>
-struct ArgOf<
-    V, std::enable_if_t<std::is_enum<V>::value || (std::is_integral<V>::value && std::is_signed<V>::value &&
-                                                   sizeof(V) <= sizeof(std::int32_t))>>
-    : NumberArg<V, narrow_to_signed<V>> {};
+struct ArgOf<V, std::enable_if_t<std::is_enum<V>::value ||
+                                 (std::is_arithmetic<V>::value && !std::is_same<V, bool>::value &&
+                                  (sizeof(V) <= sizeof(std::int32_t) || std::is_same<V, double>::value ||
+                                   std::is_same<V, long>::value || std::is_same<V, unsigned long>::value))>>
+    : NumberArg<V> {};
 
 template <>
 struct ArgOf<std::string> {
