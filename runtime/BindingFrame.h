@@ -82,6 +82,14 @@ struct Binding {
     Message unreadable = Message::InvalidArguments;
 };
 
+// The description `b` with the count message of another form: a shared
+// template whose Part counts in an older class's way, named by additions
+// rows whose description gives the hand-written form.
+constexpr Binding with_form(Binding b, Form form) {
+    b.form = form;
+    return b;
+}
+
 // Raise the binding's entries of the message table; none returns.
 [[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
 [[noreturn]] void raise_invalid_arguments(lua_State* L, const Binding& b);
