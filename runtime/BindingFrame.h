@@ -269,8 +269,7 @@ public:
                 if constexpr (Rules::unreadable == Unreadable::Ignored) {
                     return 0;
                 } else if constexpr (Rules::unreadable == Unreadable::AnswersSelf) {
-                    lua_settop(L, 1);
-                    return 1;
+                    return self_result(L);
                 } else {
                     raise_invalid_arguments(L, _b);
                 }
@@ -305,7 +304,7 @@ private:
             _outcome = Outcome::CalledVoid;
             engineCall(std::get<I>(args).get()...);
             // The object (or class table) is the result, so calls chain.
-            if constexpr (Rules::voidResult == VoidResult::Self) lua_settop(L, 1);
+            if constexpr (Rules::voidResult == VoidResult::Self) self_result(L);
         } else if constexpr (std::is_same<Result, Pushed>::value) {
             _outcome = Outcome::Pushed;
             _results = engineCall(std::get<I>(args).get()...).count;

@@ -22,6 +22,7 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"
+#include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
@@ -264,7 +265,7 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
     LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
-    const int base = lua_gettop(L);
+    const StackGuard restore(L);
     if (stack->putHandler(functionId)) {
         if (event)
             stack->putObject(event, binding::LuaClass<EventAssetsManagerEx>::name);
@@ -272,7 +273,6 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
             lua_pushnil(L);
         stack->callFunction(1);
     }
-    lua_settop(L, base);
 }
 
 }  // namespace
