@@ -19,6 +19,7 @@
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
+#include "runtime/BindingDescription.h"
 #include "runtime/LuaClass.h"
 #include "runtime/conversions/LuaConversions.h"
 
@@ -48,8 +49,8 @@ struct ArgumentSpan {
 template <>
 struct ArgOf<bool> {
     bool value = false;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_bool_from_lua(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_bool_from_lua(L, index, &value, b.luaName);
     }
     bool& get() { return value; }
 };
@@ -59,7 +60,7 @@ struct ArgOf<bool> {
 template <class V>
 struct NumberArg {
     V value{};
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         lua_Number n = 0;
         if (!luaconv::slot_number(L, index, &n)) return false;
         value = luaconv::narrow<V>(n);
@@ -80,8 +81,8 @@ struct ArgOf<V, std::enable_if_t<std::is_enum<V>::value ||
 template <>
 struct ArgOf<std::string> {
     std::string value;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_string_from_lua(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_string_from_lua(L, index, &value, b.luaName);
     }
     std::string& get() { return value; }
 };
@@ -90,8 +91,8 @@ struct ArgOf<std::string> {
 template <>
 struct ArgOf<const char*> {
     std::string value;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_string_from_lua(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_string_from_lua(L, index, &value, b.luaName);
     }
     const char* get() { return value.c_str(); }
 };
@@ -99,7 +100,7 @@ struct ArgOf<const char*> {
 // No Lua value converts to an untyped pointer: such a list never fits.
 template <>
 struct ArgOf<void*> {
-    bool read(lua_State*, int, const char*) { return false; }
+    bool read(lua_State*, int, const Binding&) { return false; }
     void* get() { return nullptr; }
 };
 
@@ -109,7 +110,7 @@ struct ArgOf<void*> {
 struct NoReader {};
 template <>
 struct ArgOf<NoReader> {
-    bool read(lua_State*, int, const char*) { return false; }
+    bool read(lua_State*, int, const Binding&) { return false; }
     NoReader get() { return {}; }
 };
 
@@ -118,7 +119,7 @@ struct ArgOf<NoReader> {
 // through the hand-written bindings.
 template <class R, class... A>
 struct ArgOf<std::function<R(A...)>> {
-    bool read(lua_State*, int, const char*) { return true; }
+    bool read(lua_State*, int, const Binding&) { return true; }
     std::function<R(A...)> get() { return {}; }
 };
 
@@ -127,7 +128,7 @@ struct ArgOf<std::function<R(A...)>> {
 template <>
 struct ArgOf<veng::_ccBezierConfig> {
     veng::_ccBezierConfig value{};
-    bool read(lua_State*, int, const char*) { return false; }
+    bool read(lua_State*, int, const Binding&) { return false; }
     veng::_ccBezierConfig& get() { return value; }
 };
 
@@ -138,7 +139,7 @@ template <class T>
 struct ArgOf<T*, std::enable_if_t<!std::is_void<std::remove_cv_t<T>>::value &&
                                   !std::is_same<std::remove_cv_t<T>, char>::value>> {
     T* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         using Class = std::remove_cv_t<T>;
         if (!check_lua_usertype(L, index, LuaClass<Class>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
@@ -160,7 +161,7 @@ struct HasLuaClass<T, std::void_t<decltype(LuaClass<T>::name)>> : std::true_type
 template <class T>
 struct ArgOf<T, std::enable_if_t<std::is_class<T>::value && HasLuaClass<T>::value>> {
     T* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         if (lua_isnoneornil(L, index) || !check_lua_usertype(L, index, LuaClass<T>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
         return value != nullptr;
@@ -173,19 +174,19 @@ struct ArgOf<T, std::enable_if_t<std::is_class<T>::value && HasLuaClass<T>::valu
 template <class T>
 struct ArgOf<veng::Vector<T*>> {
     veng::Vector<T*> value;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_ref_vector_from_lua<T>(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_ref_vector_from_lua<T>(L, index, &value, b.luaName);
     }
     veng::Vector<T*>& get() { return value; }
 };
 
 // The value structures read from tables.
-#define BINDING_TABLE_ARG(Type, reader)                                                                 \
-    template <>                                                                                         \
-    struct ArgOf<Type> {                                                                                \
-        Type value{};                                                                                   \
-        bool read(lua_State* L, int index, const char* name) { return reader(L, index, &value, name); } \
-        Type& get() { return value; }                                                                   \
+#define BINDING_TABLE_ARG(Type, reader)                                                                      \
+    template <>                                                                                              \
+    struct ArgOf<Type> {                                                                                     \
+        Type value{};                                                                                        \
+        bool read(lua_State* L, int index, const Binding& b) { return reader(L, index, &value, b.luaName); } \
+        Type& get() { return value; }                                                                        \
     }
 
 BINDING_TABLE_ARG(veng::Vec2, read_vec2_from_lua);

@@ -105,6 +105,11 @@ void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
 
 void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_naming(L, b.unreadable, b.nativeName); }
 
+bool class_table(lua_State* L, const char* luaClass) {
+    tolua_Error error;
+    return tolua_isusertable(L, 1, luaClass, 0, &error) != 0;
+}
+
 bool object_or_nil(lua_State* L, const char* luaClass) {
     tolua_Error error;
     return tolua_isusertype(L, 1, luaClass, 0, &error) != 0;

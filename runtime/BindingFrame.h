@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "runtime/ArgumentReaders.h"
+#include "runtime/BindingDescription.h"
 #include "runtime/LuaClass.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/Messages.h"
@@ -44,51 +45,6 @@ extern "C" {
 }
 
 namespace binding {
-
-// How the binding is called; decides the wrong-count message.
-enum class Form : unsigned char {
-    New,                  // cc.X:new(...)
-    Method,               // obj:m(...), argument 1 is self
-    Static,               // cc.X:m(...), one engine function
-    StaticOverloaded,     // cc.X:m(...), several engine functions
-    HandWritten,          // a hand-written method that counts its arguments itself
-    HandWrittenTerse,     // as HandWritten, without "has": "%s wrong number of arguments: ..."
-    HandWrittenIndented,  // as HandWritten, after a leading blank: " %s has wrong number ..."
-
-    // The older hand-written classes, whose count messages name the method
-    // and its class (the Lua name's, without its module, unless the
-    // description gives the class as the message shows it).
-    MethodOfClass,     // "'open' function of XMLHttpRequest wrong number of arguments: ..."
-    MethodOfClassHas,  // "'setFrameEventCallFunc' function of ActionTimeline has wrong number ..."
-    FunctionOfClass,   // "cc.TextureCache:addImageAsync function of TextureCache has wrong ..."
-    FunctionInNode,    // "cc.Node:getPosition function in Node has wrong number ..."
-    CountInFunction,   // "'alignItemsInRows' has wrong number of arguments in <native name>: ..."
-    BareCreate,        // "create wrong number of arguments: ...", which names nothing
-};
-
-// What a binding says about itself in its messages.
-struct Binding {
-    const char* luaName;     // "cc.Node:addChild", for the wrong-count message and the readers
-    const char* nativeName;  // "lua_veng_Node_addChild", for the invalid-arguments message
-    Form form;
-    bool oneFunction;  // one engine function: read everything, then report invalid arguments
-    int expected;      // the count the wrong-count message names
-    // The class as an older class's count message shows it, where that is
-    // not the Lua name's class ("Bone ", with its blank).
-    const char* countClass = nullptr;
-    // What an argument that does not read raises, naming `nativeName`:
-    // invalid arguments, or a particular text of the message table that names
-    // a function (UnparsedParameters, ErrorIn).
-    Message unreadable = Message::InvalidArguments;
-};
-
-// The description `b` with the count message of another form: a shared
-// template whose Part counts in an older class's way, named by additions
-// rows whose description gives the hand-written form.
-constexpr Binding with_form(Binding b, Form form) {
-    b.form = form;
-    return b;
-}
 
 // Raise the binding's entries of the message table; none returns.
 [[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
@@ -160,6 +116,13 @@ enum class VoidResult : unsigned char {
     Nothing,  // no value
 };
 
+// Which readers of a list run when one of them does not read, in a binding
+// of one engine function.
+enum class Reading : unsigned char {
+    Every,            // all of them, so every value is tried before the call ends
+    UntilUnreadable,  // none after it
+};
+
 // What a call that the binding does not take does: one whose count no list
 // fits, or a method's without a live object in argument 1.
 enum class Misuse : unsigned char {
@@ -172,6 +135,7 @@ enum class Misuse : unsigned char {
 // differs (the Lua value that no rule names keeps the frame's).
 struct FrameRules {
     static constexpr Unreadable unreadable = Unreadable::Raises;
+    static constexpr Reading reading = Reading::Every;
     static constexpr VoidResult voidResult = VoidResult::Self;
     static constexpr Misuse wrongCount = Misuse::Raises;
     static constexpr Misuse invalidSelf = Misuse::Raises;
@@ -253,6 +217,14 @@ public:
         _outcome = Outcome::Refused;
     }
 
+    // For an engine call that refuses values that read as a call of another
+    // count: the call ends as one that no list fits (the wrong-count message
+    // of the binding's form, under the frame's rules).
+    void refuse_count() { _outcome = Outcome::NoList; }
+
+    // Whether one of the body's lists took the call.
+    bool taken() const { return _outcome != Outcome::NoList; }
+
     // Called by the entry templates once the body has returned.
     int finish() {
         switch (_outcome) {
@@ -288,11 +260,11 @@ private:
         constexpr int first = Rules::firstArgument;
         std::tuple<Arg<P>...> args;
         bool ok = true;
-        // A call whose unreadable values do not raise stops at the first.
-        if (Rules::unreadable == Unreadable::Raises && _b.oneFunction)
-            ((ok &= std::get<I>(args).read(L, static_cast<int>(I) + first, _b.luaName)), ...);
+        // A binding of several engine functions tries its next list at once.
+        if (Rules::reading == Reading::Every && _b.oneFunction)
+            ((ok &= std::get<I>(args).read(L, static_cast<int>(I) + first, _b)), ...);
         else
-            ok = (std::get<I>(args).read(L, static_cast<int>(I) + first, _b.luaName) && ...);
+            ok = (std::get<I>(args).read(L, static_cast<int>(I) + first, _b) && ...);
         if (!ok) {
             if (!_b.oneFunction) return false;
             _outcome = Outcome::Invalid;
@@ -358,6 +330,7 @@ using Call = BasicCall<>;
 // do nothing, and setters return nothing.
 struct QuietRules : FrameRules {
     static constexpr Unreadable unreadable = Unreadable::Ignored;
+    static constexpr Reading reading = Reading::UntilUnreadable;
     static constexpr VoidResult voidResult = VoidResult::Nothing;
 };
 using QuietCall = BasicCall<QuietRules>;
@@ -366,6 +339,7 @@ using QuietCall = BasicCall<QuietRules>;
 // result), while a void engine call returns self, as the frame's does.
 struct ChainedQuietRules : FrameRules {
     static constexpr Unreadable unreadable = Unreadable::Ignored;
+    static constexpr Reading reading = Reading::UntilUnreadable;
 };
 using ChainedQuietCall = BasicCall<ChainedQuietRules>;
 
@@ -430,6 +404,22 @@ inline int call(lua_State* L, const Binding& b, ArgumentCounts counts, Body&& bo
 // Whether argument 1 is an object of `luaClass` or of a class derived from
 // it, or nil (tolua++'s object test).
 bool object_or_nil(lua_State* L, const char* luaClass);
+
+// Whether argument 1 is the class table of `luaClass` (tolua++'s test).
+bool class_table(lua_State* L, const char* luaClass);
+
+// A static binding standing in front of another, `otherwise`: it takes the
+// calls on the class table of T that one of its lists fits (its description
+// names several engine functions, so a list whose values do not read is
+// passed over); every other call goes to `otherwise` as it stands.
+template <class T, class CallRules = Call, class Body>
+inline int call_or(lua_State* L, const Binding& b, lua_CFunction otherwise, Body&& body) {
+    if (!class_table(L, LuaClass<T>::name)) return otherwise(L);
+    CallRules c(L, b);
+    body(c);
+    if (!c.taken()) return otherwise(L);
+    return c.finish();
+}
 
 // A method standing in front of another binding, `otherwise`: it takes the
 // calls of `counts` on an object of its class (nil is one, and raises the

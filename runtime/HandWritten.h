@@ -203,7 +203,7 @@ int engine_function(lua_State* L, const Binding& b) {
 template <>
 struct ArgOf<LuaHandler> {
     LuaHandler value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         value = LuaHandler::store(L, index);
         return true;
     }
@@ -215,7 +215,7 @@ struct ArgOf<LuaHandler> {
 template <>
 struct ArgOf<LuaValueRef> {
     LuaValueRef value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         value = LuaValueRef::store(L, index);
         return true;
     }
@@ -238,7 +238,7 @@ struct Loose {};
 template <class V>
 struct ArgOf<Loose<V>, std::enable_if_t<std::is_arithmetic<V>::value || std::is_enum<V>::value>> {
     V value{};
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         if constexpr (std::is_same<V, bool>::value)
             value = lua_toboolean(L, index) != 0;
         else
@@ -251,7 +251,7 @@ struct ArgOf<Loose<V>, std::enable_if_t<std::is_arithmetic<V>::value || std::is_
 template <>
 struct ArgOf<Loose<std::string>> {
     std::string value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         const int type = lua_type(L, index);
         if (type == LUA_TSTRING || type == LUA_TNUMBER) {
             std::size_t length = 0;
@@ -266,7 +266,7 @@ struct ArgOf<Loose<std::string>> {
 template <>
 struct ArgOf<Loose<const char*>> {
     const char* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         value = lua_tostring(L, index);
         return true;
     }
@@ -276,12 +276,30 @@ struct ArgOf<Loose<const char*>> {
 template <class T>
 struct ArgOf<Loose<T*>> {
     T* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         if (check_lua_usertype(L, index, LuaClass<std::remove_cv_t<T>>::name, 0))
             value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
         return true;
     }
     T* get() const { return value; }
+};
+
+// A string, or a number as its text (every byte of either); nothing else
+// reads, nil included.
+struct Text {};
+
+template <>
+struct ArgOf<Text> {
+    std::string value;
+    bool read(lua_State* L, int index, const Binding&) {
+        const int type = lua_type(L, index);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        value.assign(text, length);
+        return true;
+    }
+    std::string& get() { return value; }
 };
 
 // An engine object whose own class is T or derives from it, as an item of
@@ -292,7 +310,7 @@ struct Element {};
 template <class T>
 struct ArgOf<Element<T>> {
     T* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         value = luaconv::ref_element_at<T>(L, luaconv::absolute_slot(L, index));
         return true;
     }
@@ -304,7 +322,7 @@ struct Nil {};
 
 template <>
 struct ArgOf<Nil> {
-    bool read(lua_State* L, int index, const char*) { return lua_isnil(L, index); }
+    bool read(lua_State* L, int index, const Binding&) { return lua_isnil(L, index); }
     Nil get() const { return {}; }
 };
 
@@ -322,9 +340,9 @@ template <class P>
 struct ArgOf<std::optional<P>> {
     Arg<P> arg;
     bool present = false;
-    bool read(lua_State* L, int index, const char* name) {
+    bool read(lua_State* L, int index, const Binding& b) {
         present = index <= lua_gettop(L);
-        return !present || arg.read(L, index, name);
+        return !present || arg.read(L, index, b);
     }
     auto get() -> std::optional<std::decay_t<decltype(arg.get())>> {
         if (!present) return std::nullopt;
@@ -343,8 +361,8 @@ template <class P>
 struct ArgOf<Maybe<P>> {
     Arg<P> arg;
     bool read_ = false;
-    bool read(lua_State* L, int index, const char* name) {
-        read_ = arg.read(L, index, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        read_ = arg.read(L, index, b);
         return true;
     }
     auto get() -> std::optional<std::decay_t<decltype(arg.get())>> {
@@ -373,7 +391,7 @@ struct ArgumentSpan<Rest<V, least_>> {
 template <int least>
 struct ArgOf<Rest<veng::ValueVector, least>> {
     veng::ValueVector value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         return index == 2 && read_args_as_value_vector(L, lua_gettop(L) - 1, &value);
     }
     veng::ValueVector& get() { return value; }
@@ -382,7 +400,7 @@ struct ArgOf<Rest<veng::ValueVector, least>> {
 template <class T, int least>
 struct ArgOf<Rest<veng::Vector<T*>, least>> {
     veng::Vector<T*> value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         return index == 2 && read_args_as_ref_vector(L, lua_gettop(L) - 1, &value);
     }
     veng::Vector<T*>& get() { return value; }
@@ -391,7 +409,7 @@ struct ArgOf<Rest<veng::Vector<T*>, least>> {
 template <class T, int least>
 struct ArgOf<Rest<Element<T>, least>> {
     veng::Vector<T*> value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         for (int i = index; i <= lua_gettop(L); ++i)
             if (T* item = luaconv::ref_element_at<T>(L, i)) value.pushBack(item);
         return true;
@@ -411,7 +429,7 @@ struct ArgumentSpan<AnyArguments> {
 
 template <>
 struct ArgOf<AnyArguments> {
-    bool read(lua_State*, int, const char*) { return true; }
+    bool read(lua_State*, int, const Binding&) { return true; }
     AnyArguments get() const { return {}; }
 };
 

@@ -70,7 +70,7 @@ namespace binding {
 template <>
 struct ArgOf<TileIds> {
     TileIds value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         const size_t count = lua_istable(L, index) ? lua_objlen(L, index) : 0;
         value.ids.assign(count, 0);
         for (size_t i = 0; i < count; ++i) {

@@ -128,6 +128,7 @@ int refusesEmpty(lua_State* L) {
 
 struct AnswersSelfRules : binding::FrameRules {
     static constexpr binding::Unreadable unreadable = binding::Unreadable::AnswersSelf;
+    static constexpr binding::Reading reading = binding::Reading::UntilUnreadable;
 };
 
 template <class CallRules>
