@@ -180,6 +180,22 @@ struct ArgOf<veng::Vector<T*>> {
     veng::Vector<T*>& get() { return value; }
 };
 
+// A point list: items 1 to #t of a table, each an {x, y} table (an item that
+// is no table does not read the list).
+template <>
+struct ArgOf<std::vector<veng::Vec2>> {
+    std::vector<veng::Vec2> value;
+    bool read(lua_State* L, int index, const Binding& b) {
+        veng::Vec2* points = nullptr;
+        int count = 0;
+        if (!read_vec2_array_from_lua(L, index, &points, &count, b.luaName)) return false;
+        value.assign(points, points + count);
+        delete[] points;
+        return true;
+    }
+    std::vector<veng::Vec2>& get() { return value; }
+};
+
 // The value structures read from tables.
 #define BINDING_TABLE_ARG(Type, reader)                                                                      \
     template <>                                                                                              \

@@ -222,6 +222,9 @@ public:
     // of the binding's form, under the frame's rules).
     void refuse_count() { _outcome = Outcome::NoList; }
 
+    // The binding's description.
+    const Binding& description() const { return _b; }
+
     // Whether one of the body's lists took the call.
     bool taken() const { return _outcome != Outcome::NoList; }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "runtime/BindingFrame.h"
 #include "runtime/LuaHandler.h"
@@ -302,6 +303,22 @@ struct ArgOf<Text> {
     std::string& get() { return value; }
 };
 
+// A string, every byte of it; nothing else reads (numbers neither).
+struct String {};
+
+template <>
+struct ArgOf<String> {
+    std::string value;
+    bool read(lua_State* L, int index, const Binding&) {
+        if (lua_type(L, index) != LUA_TSTRING) return false;
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        value.assign(text, length);
+        return true;
+    }
+    std::string& get() { return value; }
+};
+
 // An engine object whose own class is T or derives from it, as an item of
 // an object list is tested; null for any other value (this never fails).
 template <class T>
@@ -346,7 +363,7 @@ struct ArgOf<std::optional<P>> {
     }
     auto get() -> std::optional<std::decay_t<decltype(arg.get())>> {
         if (!present) return std::nullopt;
-        return arg.get();
+        return std::move(arg.get());
     }
 };
 
@@ -367,7 +384,7 @@ struct ArgOf<Maybe<P>> {
     }
     auto get() -> std::optional<std::decay_t<decltype(arg.get())>> {
         if (!read_) return std::nullopt;
-        return arg.get();
+        return std::move(arg.get());
     }
 };
 
