@@ -12,8 +12,7 @@
 //
 //     int lua_CFileTools_writeInt(lua_State* L) {
 //         auto* self = binding::ToluaArgs::method<CFileTools>(L, "writeInt").number().self<CFileTools>();
-//         lua_pushnumber(L, self->writeInt(binding::tolua_int32(L, 2)));
-//         return 1;
+//         return binding::push_number(L, self->writeInt(binding::tolua_number<std::int32_t>(L, 2)));
 //     }
 //
 // Both raising calls leave through lua_error; ToluaArgs holds nothing that
