@@ -201,6 +201,14 @@ namespace detail {
 void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected);
 }  // namespace detail
 
+// Pushes an object that Lua owns from now on (its class's collector destroys
+// it) under its class's Lua class, and returns 1.
+template <class T>
+int push_collected_tolua_object(lua_State* L, T* object) {
+    detail::push_new_object(L, object, LuaClass<T>::name, true);
+    return 1;
+}
+
 // new and new_local of a class whose constructor takes nothing.
 template <class T>
 int tolua_new(lua_State* L) {
