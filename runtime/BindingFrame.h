@@ -146,7 +146,8 @@ struct FrameRules {
 
 // The counts of arguments after argument 1 that a binding takes where it
 // tests its count before anything else, and where no one list gives them:
-// some counts ({1, 3}, each below 32), or a least count and any more.
+// some counts ({1, 3}, each below 32), a least count and any more, or a
+// most count and any fewer (a call without even argument 1 among them).
 class ArgumentCounts {
 public:
     constexpr ArgumentCounts(std::initializer_list<int> counts) {
@@ -157,14 +158,21 @@ public:
         counts._least = least;
         return counts;
     }
+    static constexpr ArgumentCounts at_most(int most) {
+        ArgumentCounts counts{};
+        counts._most = most;
+        return counts;
+    }
     constexpr bool allow(int argc) const {
         if (_least >= 0) return argc >= _least;
+        if (_most >= 0) return argc <= _most;
         return argc >= 0 && argc < 32 && ((_listed >> argc) & 1u) != 0;
     }
 
 private:
     unsigned _listed = 0;  // bit n: n arguments
     int _least = -1;       // not negative: this many or more
+    int _most = -1;        // not negative: this many or fewer
 };
 
 // One call of a binding. Generated bindings use the frame's rules (Call);
