@@ -226,5 +226,6 @@ BINDING_TABLE_ARG(veng::ValueMapIntKey, read_int_key_map_from_lua);
 BINDING_TABLE_ARG(std::vector<std::string>, read_string_vector_from_lua);
 BINDING_TABLE_ARG(std::vector<float>, read_float_vector_from_lua);
 BINDING_TABLE_ARG(std::vector<int>, read_int_vector_from_lua);
+BINDING_TABLE_ARG(std::vector<veng::Vec3>, read_vec3_vector_from_lua);
 
 }  // namespace binding

@@ -230,6 +230,10 @@ public:
     // of the binding's form, under the frame's rules).
     void refuse_count() { _outcome = Outcome::NoList; }
 
+    // For an engine call that refuses values that read: the call ends as one
+    // whose values did not read (invalid arguments, under the frame's rules).
+    void refuse_values() { _outcome = Outcome::Invalid; }
+
     // The binding's description.
     const Binding& description() const { return _b; }
 
@@ -345,6 +349,15 @@ struct QuietRules : FrameRules {
     static constexpr VoidResult voidResult = VoidResult::Nothing;
 };
 using QuietCall = BasicCall<QuietRules>;
+
+// The accessors of a C variable that never raise: called with anything but
+// a live object (a setter: with anything but the object and one value), or
+// given a value that does not read, they do nothing and answer nothing.
+struct AccessorRules : QuietRules {
+    static constexpr Misuse wrongCount = Misuse::Ignored;
+    static constexpr Misuse invalidSelf = Misuse::Ignored;
+};
+using AccessorCall = BasicCall<AccessorRules>;
 
 // A call in which a value that does not read makes the call do nothing (no
 // result), while a void engine call returns self, as the frame's does.
