@@ -52,6 +52,18 @@ protected:
         LuaCallTest::TearDown();
     }
 
+    // Runs one frame of a fresh scene, the Lua global "scene", whose
+    // children the director's scheduler steps.
+    veng::Director* runScene() {
+        veng::Director* director = veng::Director::getInstance();
+        veng::Scene* scene = veng::Scene::create();
+        director->runWithScene(scene);
+        director->setNextDeltaTimeZero(true);
+        director->mainLoop();
+        pushGlobal(static_cast<veng::Node*>(scene), "scene");
+        return director;
+    }
+
     std::vector<std::string> _log;
 };
 
@@ -192,12 +204,7 @@ TEST_F(SpineBindingsTest, BlendFunctionsAndAnimationCalls) {
 // One skeleton in the running scene, stepped by the director's scheduler:
 // each notification reaches its handler as one table.
 TEST_F(SpineBindingsTest, NotificationsArriveAsEventTables) {
-    veng::Director* director = veng::Director::getInstance();
-    veng::Scene* scene = veng::Scene::create();
-    director->runWithScene(scene);
-    director->setNextDeltaTimeZero(true);
-    director->mainLoop();
-    pushGlobal(static_cast<veng::Node*>(scene), "scene");
+    veng::Director* director = runScene();
     auto step = [&](float seconds) { director->getScheduler()->update(seconds); };
     auto heard = [&] { return run("local t = heard heard = {} return table.concat(t, ' | ')"); };
 
@@ -315,12 +322,7 @@ TEST_F(SpineBindingsTest, HandlerIdsLiveUntilReplacedUnregisteredOrDestroyed) {
 // the file cannot give leaves the skeleton without data, so it has no such
 // animation.
 TEST_F(SpineBindingsTest, EveryFrameOfALoopingAnimationEnds) {
-    veng::Director* director = veng::Director::getInstance();
-    veng::Scene* scene = veng::Scene::create();
-    director->runWithScene(scene);
-    director->setNextDeltaTimeZero(true);
-    director->mainLoop();
-    pushGlobal(static_cast<veng::Node*>(scene), "scene");
+    veng::Director* director = runScene();
     veng_test::TempDir work;
     const std::string atlas = std::string(bindings_test::kFixtures) + "spine/hero.atlas";
     struct Case {
