@@ -32,7 +32,8 @@ TEST(ClientProcessTest, StartScriptSeesTheClientAndEndsTheProcessWithItsStatus) 
     ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary;
     apptest::TempDir work, lock;
     apptest::writeFile(work.file("records/.keep"), "");
-    apptest::writeZip(work.file("extern.pkg"), "pkgmod.lua", "return 'from extern.pkg'");
+    ASSERT_TRUE(
+        test_support::writeZip(work.file("extern.pkg"), {{"pkgmod.lua", "return 'from extern.pkg'"}}));
     writeMain(work, R"LUA(
 local out = {}
 local function note(k, v) out[#out + 1] = k .. "=" .. tostring(v) end
