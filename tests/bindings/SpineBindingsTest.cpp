@@ -20,7 +20,7 @@
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -323,7 +323,7 @@ TEST_F(SpineBindingsTest, HandlerIdsLiveUntilReplacedUnregisteredOrDestroyed) {
 // animation.
 TEST_F(SpineBindingsTest, EveryFrameOfALoopingAnimationEnds) {
     veng::Director* director = runScene();
-    veng_test::TempDir work;
+    test_support::TempDir work;
     const std::string atlas = std::string(bindings_test::kFixtures) + "spine/hero.atlas";
     struct Case {
         const char* duration;

@@ -7,14 +7,16 @@
 #include <limits>
 #include <string>
 
-#include "EngineTestSupport.h"
 #include "engine/deprecated/String.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/Properties.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/components/EditorComponents.h"
 #include "engine/studio/reader/EditorReaders.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace reader_numbers {
 
@@ -23,7 +25,12 @@ using namespace veng;
 constexpr int kIntMax = 2147483647;
 constexpr int kIntMin = -2147483647 - 1;
 
-class ReaderNumbersTest : public veng_test::WorkDirTest {};
+class ReaderNumbersTest : public ::testing::Test {
+protected:
+    void SetUp() override { test_support::useWorkDirectory(work.path()); }
+
+    test_support::TempDir work;
+};
 
 TEST_F(ReaderNumbersTest, PropertyListIntegers) {
     const std::string plist =
@@ -33,7 +40,7 @@ TEST_F(ReaderNumbersTest, PropertyListIntegers) {
         "<key>wraps</key><integer>4294967297</integer>"
         "<key>plain</key><integer>-42</integer>"
         "</dict></plist>";
-    const ValueMap map = files->getValueMapFromData(plist.data(), static_cast<int>(plist.size()));
+    const ValueMap map = FileUtils::getInstance()->getValueMapFromData(plist.data(), static_cast<int>(plist.size()));
     EXPECT_EQ(kIntMax, map.at("big").asInt());
     EXPECT_EQ(kIntMin, map.at("small").asInt());
     EXPECT_EQ(kIntMax, map.at("wraps").asInt());
@@ -44,12 +51,10 @@ TEST_F(ReaderNumbersTest, StoredSettingsAndTexts) {
     work.write("UserDefault.xml",
                "<userDefaultRoot><entry key=\"big\">99999999999</entry>"
                "<entry key=\"small\">-4294967297</entry><entry key=\"plain\">17</entry></userDefaultRoot>");
-    UserDefault::destroyInstance();
     UserDefault* settings = UserDefault::getInstance();
     EXPECT_EQ(kIntMax, settings->getIntegerForKey("big"));
     EXPECT_EQ(kIntMin, settings->getIntegerForKey("small"));
     EXPECT_EQ(17, settings->getIntegerForKey("plain"));
-    UserDefault::destroyInstance();
 
     Properties properties;
     properties.addProperty("big", "4294967297");
@@ -89,7 +94,6 @@ TEST_F(ReaderNumbersTest, VersionTexts) {
     };
     for (const Case& c : cases) EXPECT_EQ(c.version, reader->getVersionInteger(c.text)) << c.text;
     EXPECT_EQ(0, reader->getVersionInteger(nullptr));
-    GUIReader::destroyInstance();
 }
 
 // Speeds a script sets: the frame an armature plays stays one an int counts.

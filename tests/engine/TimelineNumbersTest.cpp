@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "EngineTestSupport.h"
+#include "engine/2d/Node.h"
 #include "engine/studio/timeline/ActionTimeline.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "engine/studio/timeline/Frame.h"
@@ -18,13 +18,8 @@ namespace timeline_numbers {
 
 using namespace veng;
 
-class TimelineNumbersTest : public veng_test::EngineTest {
+class TimelineNumbersTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        ActionTimelineCache::destroyInstance();
-        EngineTest::TearDown();
-    }
-
     // The action a file's text describes, cached under a name of its own.
     ActionTimeline* load(const std::string& text) {
         return ActionTimelineCache::getInstance()->loadAnimationActionWithContent(
