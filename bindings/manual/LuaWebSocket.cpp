@@ -1,11 +1,8 @@
 #include "bindings/manual/LuaWebSocket.h"
 
-#include "engine/base/ScriptEvents.h"
-#include "engine/base/ScriptSupport.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/LuaRuntime.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
 
@@ -37,31 +34,30 @@ void LuaWebSocket::notifyMessage(veng::network::WebSocket* socket,
                                  const veng::network::WebSocket::Data& data) {
     LuaWebSocket* self = luaSocketOf(socket);
     if (!self) return;
-    const int functionId = ScriptHandlerMgr::findEngineHandler(self, veng::HANDLER_WEBSOCKET_MESSAGE);
-    if (functionId == 0) return;
+    const LuaHandler* function = ScriptHandlerMgr::filed(self, veng::HANDLER_WEBSOCKET_MESSAGE);
+    if (!function) return;
     const size_t length = data.len > 0 ? static_cast<size_t>(data.len) : 0;
     if (data.isBinary) {
         // An empty message may come without bytes; it is still an empty table.
         static const unsigned char kNoBytes = 0;
         push_binary_message_to_lua(
-            functionId, data.bytes ? reinterpret_cast<const unsigned char*>(data.bytes) : &kNoBytes, length);
+            function->borrow(), data.bytes ? reinterpret_cast<const unsigned char*>(data.bytes) : &kNoBytes,
+            length);
         return;
     }
-    LuaEngine* engine = LuaEngine::existingInstance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
-    if (!stack) return;
-    stack->putBytes(data.bytes ? data.bytes : "", length);
-    stack->callHandler(functionId, 1);
+    LuaDelivery delivery(function->borrow());
+    if (!delivery) return;
+    lua_pushlstring(delivery.state(), data.bytes ? data.bytes : "", length);
+    delivery.call(1);
 }
 
-int push_binary_message_to_lua(int functionId, const unsigned char* bytes, size_t length) {
-    if (!bytes || functionId <= 0 || !veng::ScriptEngineManager::getInstance()->hasScriptEngine()) return 0;
-    LuaEngine* engine = LuaEngine::existingInstance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
-    if (!stack || !stack->luaState()) return 0;
+int push_binary_message_to_lua(const LuaHandlerRef& function, const unsigned char* bytes, size_t length) {
+    if (!bytes) return 0;
+    LuaDelivery delivery(function);
+    if (!delivery) return 0;
     ScriptValueArray values;
     values.reserve(length);
     for (size_t i = 0; i < length; ++i) values.push_back(ScriptValue::makeInt(bytes[i]));
-    stack->putValueArray(values);
-    return stack->callHandler(functionId, 1);
+    push_script_value_array(delivery.state(), values);
+    return delivery.call(1);
 }
