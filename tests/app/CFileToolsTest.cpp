@@ -18,11 +18,17 @@ using apptest::readBytes;
 using apptest::runLua;
 using Bytes = std::vector<unsigned char>;
 
-class CFileToolsTest : public ::testing::Test {
+class CFileToolsTest : public apptest::ClientLuaTest {
 protected:
-    void SetUp() override { apptest::useWorkDirectory(dir.path()); }
+    void SetUp() override {
+        ClientLuaTest::SetUp();
+        apptest::useWorkDirectory(dir.path());
+    }
     // Objects the snippets left to Lua are collected before the test ends.
-    void TearDown() override { lua_gc(apptest::clientLuaState(), LUA_GCCOLLECT, 0); }
+    void TearDown() override {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        ClientLuaTest::TearDown();
+    }
     apptest::TempDir dir;
 };
 
@@ -147,14 +153,12 @@ TEST_F(CFileToolsTest, WriteErrorsAreReported) {
     file.writeString(std::string(100, 'x'));
     EXPECT_EQ(file.close(), -1);
     EXPECT_EQ(
-        runLua(apptest::clientLuaState(),
-               "local f = CFileTools:new_local() f:open('full.dat', true) f:writeInt(1) return f:close()")
+        runLua(L, "local f = CFileTools:new_local() f:open('full.dat', true) f:writeInt(1) return f:close()")
             .text,
         "-1");
 }
 
 TEST_F(CFileToolsTest, LuaClass) {
-    lua_State* L = apptest::clientLuaState();
     apptest::expectLuaCases(
         L,
         {

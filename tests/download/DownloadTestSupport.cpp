@@ -8,39 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <zip.h>
-
 #include "bindings/app/lua_CDownLoad.h"
 #include "download/CDownLoad.h"
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "script/LuaEngine.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/LuaSnippet.h"
 
 namespace fs = std::filesystem;
 
 namespace dltest {
-
-void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    fs::create_directories(fs::path(path).parent_path());
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const ZipEntry& entry : entries) {
-        zip_fileinfo info{};
-        const bool directory = !entry.name.empty() && entry.name.back() == '/';
-        info.external_fa = (entry.symlink ? 0120777u : directory ? 040755u : 0100644u) << 16;
-        const uLong madeByUnix = (3u << 8) | 20u;
-        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                       Z_DEFAULT_STRATEGY, nullptr, 0, madeByUnix, 0),
-                  ZIP_OK);
-        if (!entry.content.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())), ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
 
 pid_t deadPid() {
     const pid_t child = fork();
@@ -72,10 +51,9 @@ end
 }  // namespace
 
 void DownloadFixture::SetUp() {
-    setenv("VELTRINE_WORKDIR", _work.path().c_str(), 1);
-    veng::FileUtils::destroyInstance();
+    test_support::useWorkDirectory(_work.path());
     ASSERT_EQ(veng::FileUtils::getInstance()->getWorkDirectory(), _work.path());
-    _server = new HttpTestServer(_served.path());
+    _server = new test_support::HttpTestServer(_served.path());
     lua_CDownLoad_define_classes(L());
     lua(recorderPrelude);
 }
@@ -85,19 +63,14 @@ void DownloadFixture::TearDown() {
     veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
     delete _server;
     _server = nullptr;
-    LuaEngine::destroyInstance();
-    veng::FileUtils::destroyInstance();
 }
 
 lua_State* DownloadFixture::L() const { return LuaEngine::instance()->luaStack()->luaState(); }
 
 void DownloadFixture::lua(const std::string& code) {
-    lua_State* state = L();
-    if (luaL_loadstring(state, code.c_str()) != 0 || lua_pcall(state, 0, 0, 0) != 0) {
-        ADD_FAILURE() << "Lua error: " << lua_tostring(state, -1);
-        lua_pop(state, 1);
-    }
-    EXPECT_EQ(lua_gettop(state), 0);
+    const test_support::SnippetResult result = test_support::runSnippet(L(), code);
+    if (!result.ok) ADD_FAILURE() << "Lua error: " << result.error;
+    EXPECT_EQ(lua_gettop(L()), 0);
 }
 
 int DownloadFixture::submit(const std::string& url, const std::string& file, const std::string& dir, int type,
