@@ -167,8 +167,9 @@ int lua_veng_network_XMLHttpRequest_send(lua_State* L) {
 }
 
 int lua_veng_network_XMLHttpRequest_abort(lua_State* L) {
+    Request* self = selfOf(L, "abort");
     if (binding::argument_count(L) > 0) return 0;  // with any argument nothing happens at all
-    selfOf(L, "abort")->abort();
+    self->abort();
     return 0;
 }
 
