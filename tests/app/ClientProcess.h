@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -86,6 +87,8 @@ public:
         return true;
     }
     bool exitedNormally() const { return exited_ && WIFEXITED(status_); }
+    // The signal that ended the process; 0 when it exited or still runs.
+    int endingSignal() const { return exited_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
     int exitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
     // Sends `sig` once the client has blocked its termination signals (a
     // signal before that would kill the process before main runs).
@@ -96,8 +99,24 @@ public:
         ::kill(pid_, sig);
     }
     std::string output() const { return readFile(outPath_); }
+    // Waits until a thread of the client has taken the signal sent to it
+    // (it is no longer pending for the process); false when time runs out.
+    bool waitSignalTaken(int sig, std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (pendingMask("ShdPnd:") & (1ull << (sig - 1))) {
+            if (std::chrono::steady_clock::now() >= end || waitExit(0ms)) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
 
 private:
+    unsigned long long pendingMask(const char* field) const {
+        const std::string status = readFile("/proc/" + std::to_string(pid_) + "/status");
+        const size_t at = status.find(field);
+        return at == std::string::npos ? 0 : std::stoull(status.substr(at + std::strlen(field)), nullptr, 16);
+    }
+
     bool terminationSignalsBlocked() const {
         const std::string status = readFile("/proc/" + std::to_string(pid_) + "/status");
         const size_t at = status.find("SigBlk:");
