@@ -352,22 +352,6 @@ void install_index_event(lua_State* L, const char* luaName) {
     install_lua_index_event(L, luaName);
 }
 
-void add_methods(lua_State* L, const char* luaClass, const luaL_Reg* methods) {
-    if (!L || !luaClass || !methods) return;
-    // The class table is the metatable tolua++ keeps under the class's name,
-    // where objects and derived classes look methods up.
-    lua_pushstring(L, luaClass);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        for (const luaL_Reg* m = methods; m->name; ++m) {
-            lua_pushstring(L, m->name);
-            lua_pushcfunction(L, m->func);
-            lua_rawset(L, -3);
-        }
-    }
-    lua_pop(L, 1);
-}
-
 void declare_class(lua_State* L, const char* plainName, const char* luaName, const char* luaBase,
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables) {
     int methodCount = 0;

@@ -186,7 +186,7 @@ private:
                 _outcome = Outcome::CalledVoid;
                 return true;
             }
-            lua_settop(L, 1);  // the object (or class table) is the result, so calls chain
+            self_result(L);
         } else {
             // A result that may push nothing (and so answer with the last
             // argument) or more is pushed onto the arguments alone.

@@ -217,12 +217,6 @@ int engine_function(lua_State* L, const Binding& b) {
     });
 }
 
-// Adds hand-written methods to the class table of the registered Lua class
-// `luaClass`, replacing generated methods of the same names. A class that is
-// not registered is skipped without a message (its module may not be
-// opened). The stack is left as found.
-void add_methods(lua_State* L, const char* luaClass, const luaL_Reg* methods);
-
 // A Lua function argument that the binding keeps: a function becomes an owned
 // handler, any other value no handler (every value reads).
 template <>

@@ -35,6 +35,14 @@ struct Created {
     T* object;
 };
 
+// The one result of a call that changed its object: argument 1 (the object,
+// or the class table) alone on the stack, so calls chain. Answers the count
+// of results, 1.
+inline int self_result(lua_State* L) {
+    lua_settop(L, 1);
+    return 1;
+}
+
 inline void push_result(lua_State* L, bool value) { lua_pushboolean(L, value ? 1 : 0); }
 
 template <class N, std::enable_if_t<std::is_arithmetic<N>::value || std::is_enum<N>::value, int> = 0>

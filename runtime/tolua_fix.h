@@ -46,10 +46,6 @@ int toluafix_remove_ref_object(lua_State* L, int luaId);
 // Stores the function at `index` under a new function id and returns it; 0
 // when the value is not a function. The value stays on the stack.
 int toluafix_store_function(lua_State* L, int index, int unused = 0);
-// The name the bindings use for the same thing.
-inline int toluafix_ref_function(lua_State* L, int index, int unused = 0) {
-    return toluafix_store_function(L, index, unused);
-}
 
 // Pushes the value stored under `functionId` (nil when none).
 void toluafix_push_function(lua_State* L, int functionId);

@@ -1,6 +1,7 @@
 #include "script/LuaEngine.h"
 
 #include "runtime/LuaRuntime.h"
+#include "runtime/StackGuard.h"
 
 namespace {
 
@@ -12,11 +13,8 @@ LuaEngine* g_engine = nullptr;
 // alone.
 template <class Call>
 auto keepingLevel(LuaStack* stack, Call call) {
-    lua_State* L = stack->luaState();
-    const int top = lua_gettop(L);
-    auto result = call();
-    lua_settop(L, top);
-    return result;
+    const StackGuard restore(stack->luaState());
+    return call();
 }
 
 }  // namespace
@@ -85,9 +83,9 @@ int LuaEngine::callGlobal(const char* globalName) {
     return keepingLevel(_stack, [&] { return _stack->callGlobal(globalName); });
 }
 
-bool LuaEngine::raiseScriptAssert(const char* text) {
-    return keepingLevel(_stack, [&] { return _stack->raiseScriptAssert(text); });
-}
+// No guard: inside a script call the assertion is a Lua error, whose value
+// the stack carries up to the protected call; outside one nothing is pushed.
+bool LuaEngine::raiseScriptAssert(const char* text) { return _stack->raiseScriptAssert(text); }
 
 bool LuaEngine::forwardConfig(int configType, const char* text) {
     if (!_stack->pushGlobalFunction("__onParseConfig")) return false;

@@ -18,6 +18,7 @@
 #include "runtime/LuaRuntime.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/OwnedObjects.h"
+#include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
 #include "script/LuaModuleLoader.h"
@@ -126,11 +127,10 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
 // result as an integer (0 on an error or without a function) and leaves the
 // stack at `level`.
 inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
-    int result = 0;
+    const StackGuard restore(L, level);
     if (delivery_function_found(L, frame + 2) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
-        result = resultAsInteger(L, -1);
-    lua_settop(L, level);
-    return result;
+        return resultAsInteger(L, -1);
+    return 0;
 }
 
 bool endsWith(const std::string& text, const char* suffix) {
@@ -518,7 +518,7 @@ int LuaStack::closeDelivery(int level, int argCount) {
     // call would take the wrong values, and nothing is called.
     if (argCount < 0) argCount = 0;
     if (lua_gettop(_state) - argCount != level + 2) {
-        lua_settop(_state, level);
+        const StackGuard restore(_state, level);
         return 0;
     }
     return runDelivery(_state, _callDepth, level, argCount, level);
@@ -579,28 +579,16 @@ int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount, 
     argCount = clampArgCount(argCount, 0);
     // The arguments are consumed in every case: restoring the top taken
     // with them still on it would refill their slots with nils.
-    int base = lua_gettop(_state) - argCount;
-    if (base < 0) base = 0;
-    if (!putHandler(functionId)) {
-        lua_settop(_state, base);
-        return 1;
-    }
+    const StackGuard restore(_state, lua_gettop(_state) - argCount);
+    if (!putHandler(functionId)) return 1;
     if (argCount > 0) lua_insert(_state, -(argCount + 1));
     int handler = pushMessageHandler(argCount);
     int wanted = resultCount > 0 ? resultCount : 0;
-    if (protectedCall(argCount, wanted, handler) != 0) {
-        lua_settop(_state, base);
-        return 0;
-    }
-    if (wanted == 0) {
-        lua_settop(_state, base);
-        return 0;
-    }
+    if (protectedCall(argCount, wanted, handler) != 0 || wanted == 0) return 0;
     for (int i = 0; i < wanted; ++i) {
         appendResult(results);
         lua_pop(_state, 1);
     }
-    lua_settop(_state, base);
     return 1;
 }
 
@@ -657,10 +645,13 @@ void LuaStack::appendResult(veng::__Array* results) {
             // userdata of other kinds would be null or foreign pointers.
             // tolua++'s test needs an absolute index, and leaves values behind
             // when it answers no for a userdata of a foreign kind.
-            int top = lua_gettop(_state);
-            tolua_Error err;
-            bool isObject = lua_isuserdata(_state, top) && tolua_isusertype(_state, top, "cc.Ref", 0, &err);
-            lua_settop(_state, top);
+            const int top = lua_gettop(_state);
+            bool isObject = false;
+            {
+                const StackGuard restore(_state);
+                tolua_Error err;
+                isObject = lua_isuserdata(_state, top) && tolua_isusertype(_state, top, "cc.Ref", 0, &err);
+            }
             if (isObject) {
                 if (auto* object = static_cast<veng::Ref*>(tolua_tousertype(_state, top, nullptr)))
                     results->addObject(object);

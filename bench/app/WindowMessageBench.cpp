@@ -33,7 +33,7 @@ struct Handler {
         luaL_dostring(L, kHandlerCode);
         lua_pushvalue(L, -1);
         reference = luaL_ref(L, LUA_REGISTRYINDEX);
-        const int id = toluafix_ref_function(L, -1, 0);
+        const int id = toluafix_store_function(L, -1);
         lua_settop(L, 0);
         WindModule::getInstance()->setMessageReceiver(lua_WindModule_messageReceiver(LuaHandler::adopt(L, id)));
     }

@@ -202,7 +202,7 @@ const char kHandlerCode[] = "received = 0 function onFrame(p) received = receive
 int handlerId(lua_State* L) {
     luaL_dostring(L, kHandlerCode);
     lua_getglobal(L, "onFrame");
-    const int id = toluafix_ref_function(L, -1, 0);
+    const int id = toluafix_store_function(L, -1);
     lua_settop(L, 0);
     return id;
 }

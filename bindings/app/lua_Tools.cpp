@@ -26,8 +26,7 @@ int lua_Tools_CTools_setSystemCursor(lua_State* L) {
     if (!lua_isnumber(L, 2))  // a number, or a string that converts to one
         binding::raise_invalid_arguments(L, b);
     CTools::setSystemCursor(binding::tolua_int32(L, 2));
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 int lua_Tools_CTools_openAndroidWebView(lua_State* L) {
@@ -37,8 +36,7 @@ int lua_Tools_CTools_openAndroidWebView(lua_State* L) {
     if (!lua_isstring(L, 2))  // a string, or a number as its text
         binding::raise_invalid_arguments(L, b);
     CTools::openAndroidWebView();
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 }  // namespace

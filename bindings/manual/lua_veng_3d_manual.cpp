@@ -44,8 +44,7 @@ int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
     const bool dstRead = read_int32_from_lua(L, 3, &dst);
     if (!srcRead || !dstRead) return 0;
     self->setBlendFunc(veng::BlendFunc{static_cast<unsigned int>(src), static_cast<unsigned int>(dst)});
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 // The sprite's own box, which stays the sprite's: Lua never collects it,
@@ -79,8 +78,7 @@ int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
         }
     }
     if (!started) binding::raise_wrong_count(L, b, argc);
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 // ---- cc.Terrain

@@ -88,8 +88,7 @@ int set_pair_or_table(lua_State* L, const binding::Binding& b) {
         value = Value(luaconv::to_float(first), luaconv::to_float(second));
     }
     (self->*setter)(value);
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 }  // namespace core_methods

@@ -56,8 +56,7 @@ int pushNumbers(lua_State* L, std::initializer_list<double> values) {
 
 // Leaves only self (or the class table), the one result of a setter.
 int selfResult(lua_State* L) {
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 }  // namespace

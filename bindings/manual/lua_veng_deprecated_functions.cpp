@@ -82,7 +82,9 @@ bool keepsPrefix(const char* name) {
 }  // namespace
 
 int lua_veng_deprecated_tolua_cast(lua_State* L) {
-    lua_settop(L, 2);
+    // The library's cast sees the object and the name alone, a missing one
+    // as nil; its results are what it pushes above the arguments.
+    const int arguments = lua_gettop(L);
     // The Lua class to cast to: a string of the type-name map, which stays
     // put while the cast runs. Nothing of C++ is alive when that cast raises.
     const char* target = nullptr;
@@ -94,7 +96,7 @@ int lua_veng_deprecated_tolua_cast(lua_State* L) {
         if (name.compare(0, 2, "CC") == 0 && !keepsPrefix(name.c_str())) {
             // "CCNode" is the engine's Node: its Lua class, when it has one.
             auto found = luaTypeByClass.find(name.substr(2));
-            none = lua_isnil(L, 1) || name.size() == 2 || found == luaTypeByClass.end();
+            none = lua_isnoneornil(L, 1) || name.size() == 2 || found == luaTypeByClass.end();
             if (!none) target = found->second.c_str();
         } else {
             auto found = luaTypeByClass.find(name);
@@ -112,7 +114,7 @@ int lua_veng_deprecated_tolua_cast(lua_State* L) {
     else
         lua_pushvalue(L, 2);
     lua_call(L, 2, LUA_MULTRET);
-    return lua_gettop(L) - 2;
+    return lua_gettop(L) - arguments;
 }
 
 int lua_veng_deprecated_install_cast(lua_State* L) {

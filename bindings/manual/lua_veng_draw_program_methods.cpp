@@ -144,8 +144,7 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
         if (!(read_long_from_lua(L, 7, &offset) && ok)) return 0;
         self->setVertexAttribPointer(name, size, type, normalized, stride,
                                      reinterpret_cast<void*>(static_cast<std::intptr_t>(offset)));
-        lua_settop(L, 1);
-        return 1;
+        return binding::self_result(L);
     }
     std::int32_t count = 0;
     if (!ok || !lua_istable(L, 7) || !read_int32_from_lua(L, 8, &count)) return 0;
@@ -158,8 +157,7 @@ int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
         gl_module::fill_from_table(L, 7, data.data(), length, to_float);
         self->setVertexAttribPointer(name, size, type, normalized, stride, std::move(data));
     }
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 // ---- GLView ----

@@ -21,6 +21,7 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"
+#include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
@@ -66,12 +67,6 @@ void forEachControlKind(std::int32_t mask, Handle&& handle) {
         if (mask & (1 << bit)) handle(veng::HANDLER_CONTROL_FIRST + bit);
 }
 
-// Ends a method that changed its object: self is the result.
-int returnSelf(lua_State* L) {
-    lua_settop(L, 1);
-    return 1;
-}
-
 }  // namespace
 
 // ---- cc.Control ----
@@ -86,7 +81,7 @@ int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
     forEachControlKind(integerAt(L, 3), [&](int kind) {
         ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
     });
-    return returnSelf(L);
+    return binding::self_result(L);
 }
 
 // Drops the function of every event set in the mask.
@@ -97,7 +92,7 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
     auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control ");
     forEachControlKind(integerAt(L, 2),
                        [&](int kind) { ScriptHandlerMgr::of(L).dropHandler(owner(self), kind); });
-    return returnSelf(L);
+    return binding::self_result(L);
 }
 
 // ---- cc.AssetsManager ----
@@ -110,7 +105,7 @@ int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
     auto* self = binding::checked_self_and_count<AssetsManager>(L, b);
     int kind = 0;
     if (!kindOfType(integerAt(L, 3), veng::HANDLER_ASSETS_PROGRESS, kManagerTypes, &kind))
-        return returnSelf(L);
+        return binding::self_result(L);
     auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(self->getDelegate());
     if (!delegate) {
         delegate = new LuaAssetsManagerDelegateProtocol();
@@ -119,7 +114,7 @@ int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
         delegate->release();
     }
     ScriptHandlerMgr::of(L).setHandler(owner(delegate), LuaHandler::store(L, 2), kind);
-    return returnSelf(L);
+    return binding::self_result(L);
 }
 
 // ---- cc.ScrollView and cc.TableView: script handlers ----
@@ -132,14 +127,14 @@ int registerViewHandler(lua_State* L, ScrollView* self) {
     int kind = 0;
     if (kindOfType(integerAt(L, 3), veng::HANDLER_SCROLL, kViewTypes, &kind))
         ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
-    return returnSelf(L);
+    return binding::self_result(L);
 }
 
 int unregisterViewHandler(lua_State* L, ScrollView* self) {
     int kind = 0;
     if (kindOfType(integerAt(L, 2), veng::HANDLER_SCROLL, kViewTypes, &kind))
         ScriptHandlerMgr::of(L).dropHandler(owner(self), kind);
-    return returnSelf(L);
+    return binding::self_result(L);
 }
 
 }  // namespace
@@ -153,7 +148,7 @@ int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
     self->setUserObject(delegate);
     self->setDelegate(delegate);
     delegate->release();
-    return returnSelf(L);
+    return binding::self_result(L);
 }
 
 int lua_veng_extension_ScrollView_registerScriptHandler(lua_State* L) {
@@ -230,7 +225,7 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
     LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
-    const int base = lua_gettop(L);
+    const StackGuard restore(L);
     if (stack->putHandler(functionId)) {
         if (event)
             stack->putObject(event, binding::LuaClass<EventAssetsManagerEx>::name);
@@ -238,7 +233,6 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
             lua_pushnil(L);
         stack->callFunction(1);
     }
-    lua_settop(L, base);
 }
 
 }  // namespace

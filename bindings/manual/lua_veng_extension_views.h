@@ -29,8 +29,7 @@ int keep_lua_handler(lua_State* L, const binding::Binding& b) {
     keeper_of(self)->setObject(handler, key);
     (self->*set)(handler);
     handler->release();
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 }  // namespace extension_views

@@ -70,6 +70,5 @@ int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
         }
     }
     if (!readable) binding::raise_invalid_arguments(L, b);
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }

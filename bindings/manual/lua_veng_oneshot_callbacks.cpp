@@ -22,6 +22,7 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"
+#include "runtime/StackGuard.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/ScalarConversions.h"
 #include "runtime/conversions/ValueConversions.h"
@@ -95,8 +96,7 @@ int lua_veng_Node_enumerateChildren(lua_State* L) {
             return function.call(1) != 0;
         });
     }
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 namespace {
@@ -108,13 +108,12 @@ void runConsoleCommand(int functionId, int fd, const std::string& args) {
     LuaStack* stack = LuaEngine::existingStack();
     if (!stack) return;
     lua_State* L = stack->luaState();
-    const int base = lua_gettop(L);
+    const StackGuard restore(L);
     if (stack->putHandler(functionId)) {
         lua_pushinteger(L, fd);
         lua_pushlstring(L, args.data(), args.size());
         stack->callFunction(2);
     }
-    lua_settop(L, base);
 }
 
 }  // namespace
@@ -142,8 +141,7 @@ int lua_veng_Console_addCommand(lua_State* L) {
             self->addCommand(command);
         }
     }
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 // A broken connection reports an error here instead of ending the process.

@@ -95,10 +95,10 @@ int query(lua_State* L, const Binding& p, Run run) {
         run(*self, handler, first.value, second.value);
         ran = handler.ran();
     }
-    // The world's own slot is intact either way; the answer after a run is
-    // nil, as scripts have always seen it.
-    lua_settop(L, 1);
-    if (ran) lua_pushnil(L);
+    // The answer after a run is nil, as scripts have always seen it; the
+    // world otherwise.
+    if (!ran) return binding::self_result(L);
+    lua_pushnil(L);
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/base/Scheduler.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaValueRef.h"
+#include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
@@ -42,7 +43,7 @@ void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
     lua_State* L = stack->luaState();
     // The action may run from inside a binding (a script calling execute):
     // that call's own slots stay where they are.
-    const int base = lua_gettop(L);
+    const StackGuard restore(L);
     if (target)
         stack->putObject(target, "cc.Node");
     else
@@ -56,10 +57,9 @@ void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
             lua_pop(L, 1);
     }
     if (stack->putHandler(functionId)) {
-        lua_insert(L, base + 1);
+        lua_insert(L, restore.level() + 1);
         stack->callFunction(argCount);
     }
-    lua_settop(L, base);
     if (pushedExtra) extra->reset();
 }
 

@@ -155,8 +155,7 @@ int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
         if (!args.read(L, "sp.SkeletonAnimation:addAnimation", argc == 4)) return 0;
         skeleton->addAnimation(args.trackIndex, args.name, args.loop, static_cast<float>(args.delay));
     }
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
@@ -168,8 +167,7 @@ int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
         if (!args.read(L, "sp.SkeletonAnimation:setAnimation", false)) return 0;
         skeleton->setAnimation(args.trackIndex, args.name, args.loop);
     }
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,

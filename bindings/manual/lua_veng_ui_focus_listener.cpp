@@ -10,6 +10,7 @@
 #include "engine/ui/Widget.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
+#include "runtime/StackGuard.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
@@ -25,13 +26,12 @@ std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int func
         LuaStack* stack = LuaEngine::existingStack();
         if (!stack) return;
         lua_State* L = stack->luaState();
-        const int base = lua_gettop(L);
+        const StackGuard restore(L);
         if (stack->putHandler(functionId)) {
             push_object_to_lua(L, "ccui.Widget", lose);
             push_object_to_lua(L, "ccui.Widget", get);
             stack->callFunction(2);
         }
-        lua_settop(L, base);
     };
 }
 

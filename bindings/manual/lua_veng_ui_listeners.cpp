@@ -2,6 +2,7 @@
 
 #include <lua.hpp>
 
+#include "runtime/StackGuard.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
@@ -24,13 +25,12 @@ void FiledListenerId::call(veng::Ref* sender, const int* eventType) const {
     LuaStack* stack = LuaEngine::existingStack();
     if (functionId == 0 || !stack) return;
     lua_State* L = stack->luaState();
-    const int base = lua_gettop(L);
+    const StackGuard restore(L);
     if (stack->putHandler(functionId)) {
         stack->putObject(sender, "cc.Ref");
         if (eventType) stack->putInt(*eventType);
         stack->callFunction(eventType ? 2 : 1);
     }
-    lua_settop(L, base);
 }
 
 }  // namespace ui_listeners

@@ -46,8 +46,7 @@ int set_uniform_array(lua_State* L, const binding::Binding& b) {
         }
     }
     if (!allocated) binding::raise_array_not_allocated(L, integers ? "intArray" : "matrixArry", b.nativeName);
-    lua_settop(L, 1);
-    return 1;
+    return binding::self_result(L);
 }
 
 }  // namespace uniform_arrays

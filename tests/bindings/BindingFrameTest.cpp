@@ -9,6 +9,7 @@ extern "C" {
 #include "lua.h"
 }
 
+#include "bindings/manual/lua_veng_manual.h"
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/testing/CallRecorder.h"
@@ -28,6 +29,11 @@ namespace {
 // Every case starts with a fresh probe `p` and the nodes `node`, `node2`
 // and the menu item `item` (a class derived from cc.Node).
 const char* kProbePrelude = "local p = cc.Probe:new()\n";
+
+// A hand-written method that the additions entry sets into a class table.
+constexpr manual::Field method(const char* name, lua_CFunction function) {
+    return {manual::Field::Kind::Method, name, function, nullptr};
+}
 
 class BindingFrameTest : public bindings_test::LuaCallTest {
 protected:
@@ -234,14 +240,14 @@ int countAtLeastOne(lua_State* L) {
 }
 
 TEST_F(BindingFrameTest, AdditionsCallingOneEngineFunctionFollowTheirCallRules) {
-    static const luaL_Reg additions[] = {{"setChained", setIntUnder<binding::Call>},
-                                         {"setQuietly", setIntUnder<binding::QuietCall>},
-                                         {"setStrictly", setIntUnder<binding::NoResultCall>},
-                                         {"getOnce", getIntOnce},
-                                         {"createOnce", createOnce},
-                                         {"countAtLeastOne", countAtLeastOne},
-                                         {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Probe", additions);
+    static const manual::Field additions[] = {method("setChained", setIntUnder<binding::Call>),
+                                               method("setQuietly", setIntUnder<binding::QuietCall>),
+                                               method("setStrictly", setIntUnder<binding::NoResultCall>),
+                                               method("getOnce", getIntOnce),
+                                               method("createOnce", createOnce),
+                                               method("countAtLeastOne", countAtLeastOne),
+                                               {}};
+    manual::add_fields(L, "cc.Probe", additions);
     expectTable({
         // The frame's rules: self back, an unreadable value raises.
         {"return rawequal(p:setChained(3), p), p:getOnce(), err(p.setChained, p, 'x')",
@@ -298,13 +304,13 @@ int countByDescription(lua_State* L) {
 }
 
 TEST_F(BindingFrameTest, CountsWithGapsOrNoUpperBoundKeepTheirMessages) {
-    static const luaL_Reg additions[] = {{"countOneOrThree", countOneOrThree},
-                                         {"countOfClass", countOfClass},
-                                         {"countOfClassAtLeastTwo", countOfClassAtLeastTwo},
-                                         {"countOfFunction", countOfFunction},
-                                         {"countByDescription", countByDescription},
-                                         {nullptr, nullptr}};
-    binding::add_methods(L, "cc.Probe", additions);
+    static const manual::Field additions[] = {method("countOneOrThree", countOneOrThree),
+                                               method("countOfClass", countOfClass),
+                                               method("countOfClassAtLeastTwo", countOfClassAtLeastTwo),
+                                               method("countOfFunction", countOfFunction),
+                                               method("countByDescription", countByDescription),
+                                               {}};
+    manual::add_fields(L, "cc.Probe", additions);
     expectTable({
         {"return p:countOneOrThree(1), p:countOneOrThree(1, 2, 3)", "1, 3"},
         {"return err(p.countOneOrThree, p, 1, 2)",

@@ -103,7 +103,7 @@ def listing(modules, out_dir, standin_dir, parts):
 def assign_cpp_names(modules):
     for module in modules:
         for group in module.groups:
-            for cls in group.classes + group.declared_by_hand:
+            for cls in group.classes:
                 if cls.cpp_name is None:
                     ns = module.classes_namespace()
                     cls.cpp_name = "%s::%s" % (ns, cls.plain_name) if ns else cls.plain_name

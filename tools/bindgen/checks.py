@@ -102,8 +102,6 @@ def check_modules(modules, reference_classes):
                 check_additions(cls, names, module.message_style, problems)
                 # C variables are the engine registration's: each named once.
                 check_table_rows(cls, cls.variables, "variable", "variables", module.message_style, problems)
-            for cls in group.declared_by_hand:
-                check_additions(cls, set(), module.message_style, problems)
         check_fields(module, problems)
         function_tables.check_module(module, problems)
         registered = set(known) | set(module.elsewhere)
@@ -176,7 +174,7 @@ def check_fields(module, problems):
         if group.name == ADDITIONS_HEADER:
             problems.append("%s: a group may not be called %s: the module's additions take that name"
                             % (group.path, ADDITIONS_HEADER))
-        for cls in group.classes + group.declared_by_hand + group.fields_elsewhere:
+        for cls in group.classes + group.fields_elsewhere:
             if cls.fields:
                 tables[cls.lua_name] = cls
     for group in module.groups:

@@ -386,7 +386,6 @@ class Group:
         self.module_dir = module_dir
         self.includes = []
         self.source_includes = []   # the headers of the additions' templates
-        self.declared_by_hand = []  # classes of "additions for": only their additions are generated
         self.fields_elsewhere = []  # classes of "fields for": registered by another module
         self.classes = []
 
@@ -633,17 +632,12 @@ def parse_group(path, module_dir):
             table = "methods"
         elif stripped.split()[0] == "additions":
             words = stripped.split()
-            if len(words) == 4 and words[1] == "for":
-                # A class that a hand-written entry declares, with the rows
-                # of its table that are additions.
-                current = Class(words[2], None, ["engine: hand-written"], path, number)
-                group.declared_by_hand.append(current)
-            elif current is None or table not in ("methods", "variables"):
+            if current is None or table not in ("methods", "variables"):
                 raise DescriptionError(path, number, "an additions table follows its class's table")
-            elif len(words) != 2:
+            if len(words) != 2:
                 raise DescriptionError(path, number, "additions names the header of their templates")
-            if words[-1] not in group.source_includes:
-                group.source_includes.append(words[-1])
+            if words[1] not in group.source_includes:
+                group.source_includes.append(words[1])
             table = "additions"
         elif stripped.split()[0] == "variables":
             words = stripped.split()

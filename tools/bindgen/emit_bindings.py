@@ -220,9 +220,6 @@ def emit_group_header(module, group, traits, source, standin_header=None):
         for variable in cls.variables:
             out += [hand_written_declaration(f, "variable %s" % variable.lua_name)
                     for f in variable.declared_by_hand()]
-    for cls in group.declared_by_hand:
-        for addition in cls.additions:
-            out.append("int %s(lua_State* L);  // declared by hand" % addition_name(module, cls, addition))
     out += function_tables.declarations(module, group)
     return "\n".join(out) + "\n"
 
@@ -252,11 +249,6 @@ def emit_group_source(module, group, header_include, source):
             out.append("")
         out.append(emit_registration(module, cls))
         out.append("")
-    for cls in group.declared_by_hand:
-        out.append("// %s, declared by hand" % cls.lua_name)
-        for addition in cls.additions:
-            out.append(emit_addition(module, cls, addition))
-            out.append("")
     out += function_tables.definitions(module, group)
     return "\n".join(out)
 
@@ -318,7 +310,7 @@ def fields_table_name(cls):
 def classes_with_fields(module):
     """The classes of the module's fields tables, in additions order."""
     tables = {cls.lua_name: cls for group in module.groups
-              for cls in group.classes + group.declared_by_hand + group.fields_elsewhere if cls.fields}
+              for cls in group.classes + group.fields_elsewhere if cls.fields}
     out = []
     for name in module.additions_order:
         if name in tables and tables[name] not in out:
@@ -332,7 +324,6 @@ def group_declared_functions(module):
     for group in module.groups:
         for cls in group.classes:
             names.update(native_name(module, cls, method) for method in cls.methods)
-        for cls in group.classes + group.declared_by_hand:
             names.update(addition_name(module, cls, addition) for addition in cls.additions)
     return names
 

@@ -7,7 +7,7 @@ import unittest
 
 from support import TreeTest
 from checks import check_modules
-from description import load_tree
+from description import DescriptionError, load_tree
 import bindgen
 import emit_bindings
 
@@ -94,31 +94,47 @@ class AdditionsTest(TreeTest):
         self.assertNotIn("factors", registration)
         self.assertNotIn("create", registration)
 
-    def test_a_class_declared_by_hand_has_only_its_additions_generated(self):
-        self.write("cc/module.bind", MODULE)
+    def test_a_class_whose_rows_are_all_hand_written_has_them_written_by_its_additions(self):
+        # A class that a hand-written entry used to declare is described like
+        # any other: its rows are hand-written, and its additions write them.
+        self.write("cc/module.bind", "module cc\nregistration r\nnative-prefix lua_cc_\norder 2: cc.Sprite, cc.Label\n")
         self.write("cc/sprite.bind", SPRITE)
+        self.write("cc/labels.bind", """
+            class cc.Label : cc.Node  [engine: hand-written]
+            | Lua method | Form   | Argument lists, in trial order | Result      | Count | Notes        |
+            | getText    | method | ()                             | std::string | 0     | hand-written |
+            | setText    | method | (const std::string&)           | void        | 1     | hand-written |
+            additions bindings/manual/labels.h
+            | Lua method | Form   | Through                               | Count | Notes |
+            | getText    | method | labels::get<&veng::Label::getText>    | 0     |       |
+            | setText    | method | labels::set<&veng::Label::setText>    | 1     |       |
+            """)
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        self.assertEqual(check_modules([module], {"cc.Node": None}), [])
+        labels = [g for g in module.groups if g.name == "labels"][0]
+        (cls,) = labels.classes
+        self.assertEqual([(cls.lua_name, cls.cpp_name, [a.lua_name for a in cls.additions])],
+                         [("cc.Label", "veng::Label", ["getText", "setText"])])
+        self.assertEqual(labels.source_includes, ["bindings/manual/labels.h"])
+        header = emit_bindings.emit_group_header(module, labels, [], "cc/labels.bind")
+        source = emit_bindings.emit_group_source(module, labels, "gen/cc/labels.h", "cc/labels.bind")
+        self.assertIn("int lua_cc_Label_getText(lua_State* L);  // added by hand", header)
+        self.assertIn("return labels::set<veng::Label, &veng::Label::setText>(L, b);", source)
+        self.assertIn('{"cc.Label:setText", "lua_cc_Label_setText", binding::Form::Method, true, 1}', source)
+        registration = emit_bindings.emit_registration(module, cls)
+        self.assertIn('{"getText", lua_cc_Label_getText},', registration)
+        self.assertIn('{"setText", lua_cc_Label_setText},', registration)
+
+    def test_an_additions_table_belongs_to_a_class_described_above_it(self):
+        self.write("cc/module.bind", MODULE)
         self.write("cc/labels.bind", """
             additions for cc.Label bindings/manual/labels.h
             | Lua method | Form   | Through                            | Count | Notes |
             | getText    | method | labels::get<&veng::Label::getText> | 0     |       |
-            additions for cc.OldLabel bindings/manual/labels.h
-            | setText    | method | labels::set<&veng::OldLabel::setText> | 1  |       |
             """)
-        (module,) = load_tree(self.root)
-        bindgen.assign_cpp_names([module])
-        self.assertEqual(check_modules([module], {"cc.Node": None}), [])   # in no registration order
-        labels = [g for g in module.groups if g.name == "labels"][0]
-        self.assertEqual(labels.classes, [])
-        self.assertEqual([(c.lua_name, c.cpp_name, [a.lua_name for a in c.additions])
-                          for c in labels.declared_by_hand],
-                         [("cc.Label", "veng::Label", ["getText"]), ("cc.OldLabel", "veng::OldLabel", ["setText"])])
-        self.assertEqual(labels.source_includes, ["bindings/manual/labels.h"])
-        header = emit_bindings.emit_group_header(module, labels, [], "cc/labels.bind")
-        source = emit_bindings.emit_group_source(module, labels, "gen/cc/labels.h", "cc/labels.bind")
-        self.assertIn("int lua_cc_Label_getText(lua_State* L);  // declared by hand", header)
-        self.assertIn("return labels::set<veng::OldLabel, &veng::OldLabel::setText>(L, b);", source)
-        self.assertIn('{"cc.OldLabel:setText", "lua_cc_OldLabel_setText", binding::Form::Method, true, 1}', source)
-        self.assertNotIn("define_class", source)
+        with self.assertRaisesRegex(DescriptionError, "labels.bind:1: an additions table follows its class's table"):
+            load_tree(self.root)
 
     def test_the_checks(self):
         table = ("class cc.Sprite\n| setBlendFunc | method | (const BlendFunc&) | void | 1 |\n"

@@ -108,7 +108,7 @@ class DeclaredClassTest(TreeTest):
             ("variables a.h b.h\n| _min | f | g |", "box.bind:3: variables names at most the header"),
             ("fields\n| m | method | f |\nvariables\n| _min | f | g |",
              "box.bind:5: a variables table follows its class's table"),
-            ("additions for cc.Old h.h\n| m | method | t::f | 0 |\nvariables\n| _min | f | g |",
+            ("additions h.h\n| m | method | t::f | 0 |\nvariables\n| _min | f | g |",
              "box.bind:5: a variables table follows its class's table"),
         ]
         for rows, message in cases:
