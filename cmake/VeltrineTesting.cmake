@@ -41,9 +41,9 @@ function(veltrine_add_tests name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${VELTRINE_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
-  # Every test program plays sound on OpenAL Soft's null output, never on a
-  # real device (test discovery carries one environment setting only).
-  target_link_libraries(${name} PRIVATE ${T_LIBS} test_null_sound GTest::gtest GTest::gtest_main GTest::gmock)
+  # The test support brings every program's main: sound on OpenAL Soft's
+  # null output, never on a real device, and each case on a fresh engine.
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_compile_options(${name} PRIVATE ${VELTRINE_TEST_COMPILE_OPTIONS})

@@ -6,6 +6,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "script/LuaEngine.h"
+#include "script/LuaStack.h"
 
 namespace {
 
@@ -68,7 +69,11 @@ int lua_module_loader(lua_State* L) {
     // An existing file that gives no data ends the search.
     veng::Data data = files->getDataFromFile(chosen);
     if (data.isNull()) return 0;
-    LuaEngine::instance()->luaStack()->loadChunk(L, reinterpret_cast<const char*>(data.getBytes()),
-                                                 static_cast<size_t>(data.getSize()), chosen.c_str());
+    // A compile error is require's reason to go on with the next loader; it
+    // is logged too, as the message would otherwise end up among the
+    // reasons a module was not found, or nowhere.
+    if (LuaEngine::instance()->luaStack()->loadChunk(L, reinterpret_cast<const char*>(data.getBytes()),
+                                                     static_cast<size_t>(data.getSize()), chosen.c_str()) != 0)
+        logScriptError(L, -1);
     return 1;
 }

@@ -347,11 +347,14 @@ int LuaStack::runFile(const char* fileName) {
     if (data.isNull()) return 0;
     if (loadChunk(_state, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
                   fullPath.c_str()) != 0) {
+        logScriptError(_state, -1);
         lua_pop(_state, 1);
         return 0;
     }
     return callFunction(0);
 }
+
+void logScriptError(lua_State* L, int index) { logUnhandledError(L, index); }
 
 namespace {
 

@@ -39,6 +39,11 @@ using LuaResultCallback = veng::ScriptResultCallback;
 extern const char* const luaSourceExtension;    // ".lua"
 extern const char* const luaBytecodeExtension;  // ".luac"
 
+// Writes the Lua error at `index` to the log as an error that no script
+// handler received. A script that does not compile is reported this way too:
+// nothing else would ever show the compiler's message.
+void logScriptError(lua_State* L, int index);
+
 // It is its state's LuaHandlerCaller: owned handlers are called through it.
 class LuaStack : public veng::Ref, public LuaHandlerCaller {
 public:

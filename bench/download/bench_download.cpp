@@ -13,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "LoopbackFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 #include "download/CDownLoad.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
@@ -46,7 +48,7 @@ double timeCDownLoad(const std::string& url, const std::string& target) {
     const auto start = std::chrono::steady_clock::now();
     if (service->sumbitTask(url.c_str(), "fetched.bin", "", 1, "", "bench", "") != 0) return -1;
     // The target appears only when the whole body is in (it replaces a temporary file).
-    while (!dltest::fileExists(target)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (!test_support::fileExists(target)) std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double elapsed = seconds(std::chrono::steady_clock::now() - start);
     while (service->runningTaskCount() != 0) {
         veng::Director::getInstance()->mainLoop();
@@ -56,10 +58,10 @@ double timeCDownLoad(const std::string& url, const std::string& target) {
 }
 
 void BM_Download200MB_CDownLoadVsCurl(benchmark::State& state) {
-    dltest::TempDir work, served;
+    test_support::TempDir work, served;
     setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
     veng::FileUtils::destroyInstance();
-    dltest::HttpTestServer server(served.path());
+    test_support::HttpTestServer server(served.path());
     LuaEngine::instance();
     const std::string url = server.url("/bytes/" + std::to_string(bodySize));
     const std::string curlTarget = work.path() + "curl.bin", ourTarget = work.path() + "fetched.bin";
@@ -72,7 +74,8 @@ void BM_Download200MB_CDownLoadVsCurl(benchmark::State& state) {
         const double execTime = timeCurlCommand(emptyUrl, emptyTarget);
         const double curlTime = timeCurlCommand(url, curlTarget);
         const double ourTime = timeCDownLoad(url, ourTarget);
-        if (execTime < 0 || curlTime < 0 || ourTime < 0 || dltest::readFile(ourTarget).size() != bodySize) {
+        if (execTime < 0 || curlTime < 0 || ourTime < 0 ||
+            test_support::readFile(ourTarget).size() != bodySize) {
             state.SkipWithError("a download failed");
             break;
         }
@@ -91,7 +94,8 @@ void BM_Download200MB_CDownLoadVsCurl(benchmark::State& state) {
         state.counters["curl_s"] = curlTotal / n;
         state.counters["exec_s"] = execTotal / n;
         state.counters["ratio_vs_curl"] = ourTotal / curlTotal;  // below 1: faster than curl
-        if (curlTotal > execTotal) state.counters["ratio_vs_curl_transfer"] = ourTotal / (curlTotal - execTotal);
+        if (curlTotal > execTotal)
+            state.counters["ratio_vs_curl_transfer"] = ourTotal / (curlTotal - execTotal);
     }
 }
 BENCHMARK(BM_Download200MB_CDownLoadVsCurl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

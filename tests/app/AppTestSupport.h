@@ -1,42 +1,43 @@
-// Helpers of the client shell's tests: a private temporary directory, a Lua
-// state with the client's classes, and running Lua snippets.
+// Helpers of the client shell's tests: a case with the client's classes in
+// the script host's state, Lua snippets with what they give, the work
+// directory and the sample work directory.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 struct lua_State;
 
 namespace apptest {
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    // Ends with "/".
-    const std::string& path() const { return _path; }
-    std::string file(const std::string& relative) const { return _path + relative; }
-
-private:
-    std::string _path;
-};
+using test_support::readFile;
+using test_support::TempDir;
+using test_support::writeFile;
 
 // Points the engine's work directory at `dir` (VELTRINE_WORKDIR) and forgets
 // every cached copy of the old one.
 void useWorkDirectory(const std::string& dir);
 
-// The script engine's state with the client's own classes registered.
-lua_State* clientLuaState();
+// A case with the script host's state, the client's own classes registered
+// in it. The state is the case's own: it ends with the case.
+class ClientLuaTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    lua_State* L = nullptr;
+};
 
 struct LuaResult {
     bool ok = false;
     std::string text;  // tostring of the first result, or the error message
 };
-// Runs `code` as a chunk; checks that the stack is left as found.
+// Runs `code` as a chunk, leaving the stack as found.
 LuaResult runLua(lua_State* L, const std::string& code);
 
 // One Lua snippet and what it gives: its first result as text, or (ok false)
@@ -48,11 +49,7 @@ struct LuaCase {
 };
 void expectLuaCases(lua_State* L, const std::vector<LuaCase>& cases);
 
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
 std::vector<unsigned char> readBytes(const std::string& path);
-// A zip archive holding one file.
-void writeZip(const std::string& path, const std::string& entry, const std::string& content);
 
 // Copies the sample work directory demo/ into `dir` as it is in the sources:
 // without the save/ folder a run of the demo leaves there.

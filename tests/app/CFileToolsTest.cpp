@@ -20,11 +20,17 @@ using apptest::readBytes;
 using apptest::runLua;
 using Bytes = std::vector<unsigned char>;
 
-class CFileToolsTest : public ::testing::Test {
+class CFileToolsTest : public apptest::ClientLuaTest {
 protected:
-    void SetUp() override { apptest::useWorkDirectory(dir.path()); }
+    void SetUp() override {
+        ClientLuaTest::SetUp();
+        apptest::useWorkDirectory(dir.path());
+    }
     // Objects the snippets left to Lua are collected before the test ends.
-    void TearDown() override { lua_gc(apptest::clientLuaState(), LUA_GCCOLLECT, 0); }
+    void TearDown() override {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        ClientLuaTest::TearDown();
+    }
     apptest::TempDir dir;
 };
 
@@ -178,7 +184,7 @@ TEST_F(CFileToolsTest, NamesThroughLinksThatLeaveTheWorkDirectoryAreRefused) {
     EXPECT_EQ(readBytes(dir.file("sub/f.dat")), (Bytes{5, 0, 0, 0}));  // read, not written
 
     // Through the Lua class alike.
-    EXPECT_EQ(runLua(apptest::clientLuaState(),
+    EXPECT_EQ(runLua(L,
                      "local f = CFileTools:new_local() return f:open('fileout', false) .. "
                      "f:readString() .. f:open('infile', false) .. f:readInt()")
                   .text,
@@ -222,7 +228,7 @@ TEST_F(CFileToolsTest, WriteErrorsAreReported) {
     file.writeString(std::string(100, 'x'));
     const int closed = file.close();
     const std::string luaClosed =
-        runLua(apptest::clientLuaState(),
+        runLua(L,
                "local f = CFileTools:new_local() f:open('full.dat', true) f:writeString(string.rep('x', 100)) "
                "return f:close()")
             .text;
@@ -234,7 +240,6 @@ TEST_F(CFileToolsTest, WriteErrorsAreReported) {
 }
 
 TEST_F(CFileToolsTest, LuaClass) {
-    lua_State* L = apptest::clientLuaState();
     apptest::expectLuaCases(
         L,
         {

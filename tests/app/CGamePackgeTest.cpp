@@ -8,9 +8,10 @@
 
 using apptest::runLua;
 
-class CGamePackgeTest : public ::testing::Test {
+class CGamePackgeTest : public apptest::ClientLuaTest {
 protected:
     void SetUp() override {
+        ClientLuaTest::SetUp();
         apptest::useWorkDirectory(dir.path());
         veng::CPackgeMgr::DestroyInstance();
         CGamePackge::destroyInstance();
@@ -18,12 +19,13 @@ protected:
     void TearDown() override {
         CGamePackge::destroyInstance();
         veng::CPackgeMgr::DestroyInstance();
+        ClientLuaTest::TearDown();
     }
     apptest::TempDir dir;
 };
 
 TEST_F(CGamePackgeTest, LoadsAgainstTheWorkDirectory) {
-    apptest::writeZip(dir.file("a.pkg"), "games/inner.txt", "from the package");
+    ASSERT_TRUE(test_support::writeZip(dir.file("a.pkg"), {{"games/inner.txt", "from the package"}}));
     veng::CPackgeMgr* manager = veng::CPackgeMgr::GetInstance();
     manager->SetDecodeBaseDir("/somewhere/else/");
 
@@ -52,9 +54,8 @@ TEST_F(CGamePackgeTest, SecondTextIsUpperCasedByteByByte) {
 }
 
 TEST_F(CGamePackgeTest, LuaClass) {
-    apptest::writeZip(dir.file("b.pkg"), "b.txt", "b");
-    apptest::writeZip(dir.file("7"), "c.txt", "c");
-    lua_State* L = apptest::clientLuaState();
+    ASSERT_TRUE(test_support::writeZip(dir.file("b.pkg"), {{"b.txt", "b"}}));
+    ASSERT_TRUE(test_support::writeZip(dir.file("7"), {{"c.txt", "c"}}));
     apptest::expectLuaCases(
         L, {
                {"return CGamePackge:getInstance() == CGamePackge:getInstance()", true, "true"},

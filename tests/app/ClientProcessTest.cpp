@@ -19,13 +19,24 @@ void writeMain(const apptest::TempDir& dir, const std::string& code) {
     apptest::writeFile(dir.file("platform/main.lua"), code);
 }
 
+// Waits for `text` in the client's output; false when it ends first or time runs out.
+bool waitForOutput(ClientProcess& client, const std::string& text) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (client.output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end || client.waitExit(0ms)) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(ClientProcessTest, StartScriptSeesTheClientAndEndsTheProcessWithItsStatus) {
     ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary;
     apptest::TempDir work, lock;
     apptest::writeFile(work.file("records/.keep"), "");
-    apptest::writeZip(work.file("extern.pkg"), "pkgmod.lua", "return 'from extern.pkg'");
+    ASSERT_TRUE(
+        test_support::writeZip(work.file("extern.pkg"), {{"pkgmod.lua", "return 'from extern.pkg'"}}));
     writeMain(work, R"LUA(
 local out = {}
 local function note(k, v) out[#out + 1] = k .. "=" .. tostring(v) end
@@ -252,5 +263,39 @@ TEST(ClientProcessTest, StartScriptCallsEachModuleTheLaunchOpened) {
         std::string line;
         std::getline(lines, line);
         EXPECT_EQ(line, c.result) << c.what;
+    }
+}
+
+// A start script or a module that does not compile leaves the compiler's
+// message in the log, and the launch goes on as it would after a runtime
+// error: the client keeps running, and a start script that requires the
+// broken module under pcall carries on past it.
+TEST(ClientProcessTest, ScriptsThatDoNotCompileLogTheCompilersMessage) {
+    struct Case {
+        const char* what;
+        const char* main;
+        const char* module;  // lib/broken.lua, when there is one
+        const char* message;
+    } cases[] = {
+        {"the start script", "local x = = 1", nullptr, "\"]:1: unexpected symbol near '='"},
+        {"a module",
+         "local ok = pcall(require, 'lib.broken')\n"
+         "release_print('required: ' .. tostring(ok))",
+         "local a = 1\nlocal x = = 1", "lib/broken.lua\"]:2: unexpected symbol near '='"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apptest::TempDir work, lock;
+        writeMain(work, c.main);
+        if (c.module) apptest::writeFile(work.file("lib/broken.lua"), c.module);
+        ClientProcess client(work.path(), lock.path());
+        ASSERT_TRUE(client.started());
+        ASSERT_TRUE(waitForOutput(client, c.message)) << client.output();
+        EXPECT_NE(client.output().find("[LUA ERROR] "), std::string::npos) << client.output();
+        if (c.module) ASSERT_TRUE(waitForOutput(client, "[LUA-print] required: false")) << client.output();
+        EXPECT_FALSE(client.waitExit(0ms)) << "the launch goes on: " << client.output();
+        client.signal(SIGTERM);
+        ASSERT_TRUE(client.waitExit(60s));
+        EXPECT_EQ(client.exitCode(), 0);
     }
 }

@@ -5,33 +5,34 @@
 #include "engine/veng.h"
 #include "platform/MacAddress.h"
 #include "runtime/LuaTypeNames.h"
+#include "tests/support/HeadlessStage.h"
 
 #include <gtest/gtest.h>
 
 using apptest::runLua;
+using CBitopTest = apptest::ClientLuaTest;
+using CToolsTest = apptest::ClientLuaTest;
 
-TEST(CBitopTest, ThirtyTwoBitOperationsWithTruncatedOperands) {
-    apptest::expectLuaCases(apptest::clientLuaState(),
-                            {
-                                {"return CBitop:bitand(7, 12)", true, "4"},
-                                {"return CBitop:bitnot(0)", true, "-1"},
-                                {"return CBitop:bitor(-2147483648, 1)", true, "-2147483647"},
-                                {"return CBitop:bitand(4294967295, 1)", true, "0"},
-                                {"return CBitop:bitxor(2.9, -2.9)", true, "-4"},
-                                {"return CBitop:bitor(0x7FFFFFFF, 0)", true, "2147483647"},
-                                {"return CBitop:bitnot(2147483647)", true, "-2147483648"},
-                                {"return CBitop:bitxor(-1, 1)", true, "-2"},
-                                {"return CBitop:bitand('12', 4)", true, "4"},
-                                {"return CBitop:bitand(0/0, -1)", true, "-2147483648"},
-                                {"return CBitop:bitand(1)", false, "error in function 'bitand'."},
-                                {"return CBitop:bitor(1, 2, 3)", false, "error in function 'bitor'."},
-                                {"return CBitop:bitnot({})", false, "error in function 'bitnot'."},
-                                {"return CBitop.bitxor(1, 2)", false, "error in function 'bitxor'."},
-                            });
+TEST_F(CBitopTest, ThirtyTwoBitOperationsWithTruncatedOperands) {
+    apptest::expectLuaCases(L, {
+                                   {"return CBitop:bitand(7, 12)", true, "4"},
+                                   {"return CBitop:bitnot(0)", true, "-1"},
+                                   {"return CBitop:bitor(-2147483648, 1)", true, "-2147483647"},
+                                   {"return CBitop:bitand(4294967295, 1)", true, "0"},
+                                   {"return CBitop:bitxor(2.9, -2.9)", true, "-4"},
+                                   {"return CBitop:bitor(0x7FFFFFFF, 0)", true, "2147483647"},
+                                   {"return CBitop:bitnot(2147483647)", true, "-2147483648"},
+                                   {"return CBitop:bitxor(-1, 1)", true, "-2"},
+                                   {"return CBitop:bitand('12', 4)", true, "4"},
+                                   {"return CBitop:bitand(0/0, -1)", true, "-2147483648"},
+                                   {"return CBitop:bitand(1)", false, "error in function 'bitand'."},
+                                   {"return CBitop:bitor(1, 2, 3)", false, "error in function 'bitor'."},
+                                   {"return CBitop:bitnot({})", false, "error in function 'bitnot'."},
+                                   {"return CBitop.bitxor(1, 2)", false, "error in function 'bitxor'."},
+                               });
 }
 
-TEST(CToolsTest, LuaFunctionsCountTheirArguments) {
-    lua_State* L = apptest::clientLuaState();
+TEST_F(CToolsTest, LuaFunctionsCountTheirArguments) {
     apptest::expectLuaCases(
         L, {
                {"return CTools:setSystemCursor()", false,
@@ -58,11 +59,9 @@ TEST(CToolsTest, LuaFunctionsCountTheirArguments) {
     EXPECT_EQ(luaTypeByClassName(L)["CTools"], "CTools");
 }
 
-TEST(CToolsTest, SetSystemCursorReachesTheDirectorsView) {
-    ::setenv("VELTRINE_HEADLESS", "1", 1);
-    auto* view = veng::GLViewImpl::createWithRect("test", veng::Rect(0, 0, 960, 540), 1.0f);
-    veng::Director::getInstance()->setOpenGLView(view);
-    lua_State* L = apptest::clientLuaState();
+TEST_F(CToolsTest, SetSystemCursorReachesTheDirectorsView) {
+    veng::GLViewImpl* view = test_support::openHeadlessStage("test").view;
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(runLua(L, "return CTools:setSystemCursor(2) == CTools").text, "true");
     EXPECT_EQ(view->getStanderCursor(), 2);
     EXPECT_EQ(runLua(L, "return CTools:setSystemCursor(0.9) == CTools").text, "true");

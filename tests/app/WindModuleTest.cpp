@@ -16,15 +16,17 @@
 
 using apptest::runLua;
 
-class WindModuleTest : public ::testing::Test {
+class WindModuleTest : public apptest::ClientLuaTest {
 protected:
     void SetUp() override {
         WindModule::destroyInstance();
-        L = apptest::clientLuaState();
+        ClientLuaTest::SetUp();
         WindModule::keyboardState().clear();
     }
-    void TearDown() override { WindModule::destroyInstance(); }
-    lua_State* L = nullptr;
+    void TearDown() override {
+        WindModule::destroyInstance();
+        ClientLuaTest::TearDown();
+    }
 };
 
 TEST_F(WindModuleTest, WithoutAViewEveryWindowOperationAnswersMinusOne) {
@@ -181,11 +183,12 @@ TEST_F(WindModuleTest, CppHandlerGetsSignedWordsAndMayReplaceItself) {
 // next message reaches the new one.
 TEST_F(WindModuleTest, ScriptHandlerReplacedDuringItsDeliveryFinishesFirst) {
     WindModule* m = WindModule::getInstance();
-    ASSERT_TRUE(runLua(L,
-                       "seen = {} WindModule:getInstance():regWndPro(function(msg) "
-                       "  WindModule:getInstance():regWndPro(function(next) seen[#seen + 1] = 'second ' .. next end) "
-                       "  collectgarbage() seen[#seen + 1] = 'first ' .. msg end)")
-                    .ok);
+    ASSERT_TRUE(
+        runLua(L,
+               "seen = {} WindModule:getInstance():regWndPro(function(msg) "
+               "  WindModule:getInstance():regWndPro(function(next) seen[#seen + 1] = 'second ' .. next end) "
+               "  collectgarbage() seen[#seen + 1] = 'first ' .. msg end)")
+            .ok);
     const int firstId = toluafix_last_function_id();
     const int top = lua_gettop(L);
     EXPECT_EQ(m->dispatchWindowMessage(0x201, 1, 2), 1);

@@ -14,7 +14,7 @@
 #include "engine/director/Director.h"
 #include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/download/LoopbackFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ protected:
     static void frame() { veng::Director::getInstance()->mainLoop(); }
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-    dltest::TempDir _dir;
+    test_support::TempDir _dir;
     std::string _wav;
     std::string _ogg;
 };

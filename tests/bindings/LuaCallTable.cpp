@@ -20,7 +20,7 @@ extern "C" {
 #include "runtime/LuaTypeNames.h"
 #include "script/LuaEngine.h"
 #include "tests/bindings/generated/probe/probe.h"
-#include "tests/support/ScriptHostReset.h"
+#include "tests/support/FreshEngine.h"
 
 int lua_veng_probe_define_classes(lua_State* L);
 int lua_veng_addon_open(lua_State* L);

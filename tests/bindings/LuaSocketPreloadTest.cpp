@@ -17,7 +17,7 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/download/LoopbackFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST_F(LuaSocketPreloadTest, PreloadHoldsTwoNativeOpenersAndTenUnrunChunksBefore
 }
 
 TEST_F(LuaSocketPreloadTest, RequireFindsEveryModuleWithNoFileAlongThePaths) {
-    dltest::TempDir empty;
+    test_support::TempDir empty;
     ListeningPort server;
     EXPECT_EQ(
         "function, 1, YWJj, http, true",

@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/PlainObjects.h"
 #include "engine/director/Director.h"
+#include "engine/physics/ChipmunkLibrary.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "runtime/LuaTypeNames.h"
@@ -563,6 +564,8 @@ TEST_F(PhysicsBindingsTest, JointsTheEngineEndsAreCutLoose) {
 TEST_F(PhysicsBindingsTest, WorldLookupsAndQueries) {
     veng::Scene* scene = veng::Scene::create();
     scene->retain();
+    // A world is made once Chipmunk is open, as a scene with physics makes it.
+    ASSERT_TRUE(veng::chipmunk::loadChipmunk());
     auto* world = new veng::PhysicsWorld(scene);
     binding::push_result(L, world);
     lua_setglobal(L, "world");

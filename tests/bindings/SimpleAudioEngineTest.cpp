@@ -16,7 +16,7 @@
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/download/LoopbackFiles.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ protected:
         return peak;
     }
 
-    dltest::TempDir _dir;
+    test_support::TempDir _dir;
 };
 
 TEST_F(SimpleAudioEngineTest, MessagesNameTheEngineFunctions) {

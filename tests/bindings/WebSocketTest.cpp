@@ -24,7 +24,8 @@ extern "C" {
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
-#include "tests/bindings/WebSocketEchoServer.h"
+#include "tests/support/LoopbackListener.h"
+#include "tests/support/WebSocketEchoServer.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
     // A Lua string literal.
     static std::string quoted(const std::string& text) { return "'" + text + "'"; }
     static std::string refusedUrl() {
-        return "ws://127.0.0.1:" + std::to_string(bindings_test::closedLoopbackPort()) + "/";
+        return "ws://127.0.0.1:" + std::to_string(test_support::closedLoopbackPort()) + "/";
     }
 
     // Drives frames until `done` holds (false after 20 s); the Lua stack is
@@ -112,7 +113,7 @@ protected:
         for (veng::__Array* array : _arrays) array->release();
     }
 
-    bindings_test::WebSocketEchoServer _server;
+    test_support::WebSocketEchoServer _server;
 
 private:
     std::vector<veng::__Array*> _arrays;
@@ -280,8 +281,8 @@ TEST_F(WebSocketTest, AConnectionThatCannotBeMadeReportsTheErrorThenTheClose) {
 }
 
 TEST_F(WebSocketTest, WssRefusesAServerWhoseCertificateIsNotTrusted) {
-    bindings_test::WebSocketEchoServer tls(VELTRINE_SOURCE_DIR
-                                           "/tests/download/fixtures/self_signed_127.0.0.1.pem");
+    test_support::WebSocketEchoServer tls(VELTRINE_SOURCE_DIR
+                                          "/tests/download/fixtures/self_signed_127.0.0.1.pem");
     run("ws = watch(cc.WebSocket:create(" + quoted(tls.url()) + "))");
     ASSERT_TRUE(pumpUntilEvents(2)) << events();
     EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());

@@ -3,10 +3,6 @@
 // called from the main loop.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -31,7 +27,10 @@ extern "C" {
 #include "runtime/LuaTypeNames.h"
 #include "script/LuaEngine.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/download/LoopbackFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/LoopbackListener.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -56,19 +55,6 @@ size_t occurrences(const std::string& text, const std::string& needle) {
     return count;
 }
 
-// A loopback port nothing listens on.
-int closedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 class XMLHttpRequestTest : public bindings_test::LuaCallTest {
 protected:
     XMLHttpRequestTest() : LuaCallTest(kXMLHttpRequestPrelude) {}
@@ -76,7 +62,7 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         lua_veng_network_open(L);
-        _server = new dltest::HttpTestServer(_served.path());
+        _server = new test_support::HttpTestServer(_served.path());
     }
 
     void TearDown() override {
@@ -139,14 +125,16 @@ protected:
 
     // Serves `reply` (the whole reply, status line included) at /raw/<name>.
     std::string rawReply(const std::string& name, const std::string& reply) {
-        dltest::writeFile(_served.path() + name, reply);
+        test_support::writeFile(_served.path() + name, reply);
         return url("/raw/" + name);
     }
     // What /record/<name> received, or "" before it did.
-    std::string recorded(const std::string& name) const { return dltest::readFile(_served.path() + name); }
+    std::string recorded(const std::string& name) const {
+        return test_support::readFile(_served.path() + name);
+    }
 
-    dltest::TempDir _served;
-    dltest::HttpTestServer* _server = nullptr;
+    test_support::TempDir _served;
+    test_support::HttpTestServer* _server = nullptr;
 };
 
 TEST_F(XMLHttpRequestTest, TheClassIsRegisteredWithItsPropertiesAndFunctions) {
@@ -394,9 +382,9 @@ TEST(XMLHttpRequestHeaderLines, StatusLinesAndHeaderLinesAreParsed) {
 // No HTTP reply: the handler runs once with status 0, an empty status text and
 // the error flag set, and nothing is read from a scheme other than http(s).
 TEST_F(XMLHttpRequestTest, AFailedTransferReportsNoStatusOnce) {
-    dltest::writeFile(_served.path() + "secret", "secret");
+    test_support::writeFile(_served.path() + "secret", "secret");
     const std::string urls[] = {
-        "'http://127.0.0.1:" + std::to_string(closedPort()) + "/'",
+        "'http://127.0.0.1:" + std::to_string(test_support::closedLoopbackPort()) + "/'",
         "'file://" + _served.path() + "secret'",
         "'ftp://" + _server->url("/x").substr(7) + "'",
         url("/tofile"),
@@ -437,7 +425,7 @@ TEST_F(XMLHttpRequestTest, ABodyOfTheBoundIsAReplyAndOneByteMoreIsNot) {
         for (const char* route : {"/stream/", "/bytes/"}) {
             SCOPED_TRACE(route + std::to_string(bound));
             EXPECT_EQ(getOutcome(route + std::to_string(bound)), whole);
-            EXPECT_TRUE(_lastBody == dltest::patternBytes(bound));
+            EXPECT_TRUE(_lastBody == test_support::patternBytes(bound));
             EXPECT_EQ(getOutcome(route + std::to_string(bound + 1)), kFailedOutcome);
         }
     }

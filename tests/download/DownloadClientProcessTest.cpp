@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 using namespace std::chrono;
@@ -57,12 +59,12 @@ int runClient(const std::string& workDir, milliseconds limit) {
 }
 
 TEST(DownloadClientProcess, UpdaterStartsThenShdClosesTheClientCleanly) {
-    dltest::TempDir work, served;
-    dltest::HttpTestServer server(served.path());
-    dltest::writeFile(served.path() + "updater.sh", "#!/bin/sh\necho started > \"$0.marker\"\n");
+    test_support::TempDir work, served;
+    test_support::HttpTestServer server(served.path());
+    test_support::writeFile(served.path() + "updater.sh", "#!/bin/sh\necho started > \"$0.marker\"\n");
     const std::string log = work.path() + "events.txt";
-    dltest::writeFile(
-        work.path() + "platform/main.lua", R"(
+    test_support::writeFile(work.path() + "platform/main.lua",
+                            R"(
 local log = io.open(")" + log + R"(", "w")
 local function note(...) log:write(table.concat({...}, " "), "\n") log:flush() end
 local dl = CDownLoad:getInstance()
@@ -70,19 +72,19 @@ dl:registerCallFunc(0, function(code, file, name) note("error", code, file, name
 dl:registerCallFunc(2, function(file, name) note("downloaded", file, name) end)
 dl:registerCallFunc(3, function(file, mark, name) note("processed", file, mark, name) end)
 assert(dl:sumbitTask(")" + server.url("/file/updater.sh") +
-                                               R"(", "updater.sh", "bin/", 2, "exe|shd", "update", "") == 0)
+                                R"(", "updater.sh", "bin/", 2, "exe|shd", "update", "") == 0)
 return 0
 )");
 
-    ASSERT_EQ(runClient(work.path(), seconds(60)), 0) << dltest::readFile(work.path() + "client.out");
+    ASSERT_EQ(runClient(work.path(), seconds(60)), 0) << test_support::readFile(work.path() + "client.out");
     // The loop ended on the close; deliveries queued with it may still have run.
-    const std::string events = dltest::readFile(log);
+    const std::string events = test_support::readFile(log);
     EXPECT_EQ(events.rfind("downloaded updater.sh update\n", 0), 0u) << events;
     EXPECT_EQ(events.find("error"), std::string::npos) << events;
     const auto end = steady_clock::now() + seconds(10);
-    while (!dltest::fileExists(work.path() + "bin/updater.sh.marker") && steady_clock::now() < end)
+    while (!test_support::fileExists(work.path() + "bin/updater.sh.marker") && steady_clock::now() < end)
         std::this_thread::sleep_for(milliseconds(20));
-    EXPECT_EQ(dltest::readFile(work.path() + "bin/updater.sh.marker"), "started\n");
+    EXPECT_EQ(test_support::readFile(work.path() + "bin/updater.sh.marker"), "started\n");
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 #include "engine/platform/GLViewImpl.h"
 
 using namespace std::chrono;
-using dltest::fileExists;
-using dltest::listFiles;
-using dltest::readFile;
-using dltest::ZipEntry;
+using test_support::fileExists;
+using test_support::listFiles;
+using test_support::readFile;
+using test_support::ZipEntry;
 
 namespace {
 
@@ -29,7 +29,7 @@ class DownloadCompletion : public dltest::DownloadFixture {
 protected:
     // Serves `entries` as a zip and runs one update task extracting into `dir`.
     void runUpdate(const std::vector<ZipEntry>& entries, const std::string& dir = "game/") {
-        dltest::writeZip(servedDir() + "update.zip", entries);
+        ASSERT_TRUE(test_support::writeZip(servedDir() + "update.zip", entries));
         ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", dir, 0, "ucp", "up"), 0);
         ASSERT_TRUE(pumpUntilFinished(1));
     }
@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(DownloadCompletion, UpdateArchiveUnpacksByteExact) {
-    const std::string big = dltest::patternBytes(100000);
+    const std::string big = test_support::patternBytes(100000);
     runUpdate({{"a/", ""}, {"a/b.txt", "hello"}, {"c/d/e.bin", big}, {"top.txt", ""}, {"x\\y.txt", "back"}});
     EXPECT_EQ(events(), succeeded);
     EXPECT_EQ(listFiles(workDir() + "game/"),
@@ -62,7 +62,8 @@ TEST_F(DownloadCompletion, EmptyArchiveCompletes) {
 }
 
 TEST_F(DownloadCompletion, UnreadableArchivesFailWithCodeThree) {
-    dltest::writeZip(servedDir() + "good.zip", {{"a.txt", "first"}, {"b.bin", dltest::patternBytes(50000)}});
+    ASSERT_TRUE(test_support::writeZip(servedDir() + "good.zip",
+                                       {{"a.txt", "first"}, {"b.bin", test_support::patternBytes(50000)}}));
     const std::string good = readFile(servedDir() + "good.zip");
     std::string corrupt = good;
     corrupt[30 + 5 + 2] ^= 0x55;  // inside the compressed data of "a.txt"
@@ -77,7 +78,7 @@ TEST_F(DownloadCompletion, UnreadableArchivesFailWithCodeThree) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         lua("events = {}");
-        dltest::writeFile(servedDir() + "update.zip", c.content);
+        test_support::writeFile(servedDir() + "update.zip", c.content);
         ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
         ASSERT_TRUE(pumpUntilFinished(1));
         EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
@@ -107,8 +108,8 @@ TEST_F(DownloadCompletion, UpdateDirLeavingTheWorkDirectoryFailsWithCodeTwo) {
 }
 
 TEST_F(DownloadCompletion, SymbolicLinksAreWrittenAsPlainFilesAndNeverFollowed) {
-    dltest::TempDir outside;
-    dltest::writeFile(outside.path() + "victim", "untouched");
+    test_support::TempDir outside;
+    test_support::writeFile(outside.path() + "victim", "untouched");
     ASSERT_EQ(mkdir((workDir() + "game").c_str(), 0777), 0);
     ASSERT_EQ(symlink((outside.path() + "victim").c_str(), (workDir() + "game/planted").c_str()), 0);
 
@@ -129,8 +130,8 @@ TEST_F(DownloadCompletion, SymbolicLinksAreWrittenAsPlainFilesAndNeverFollowed) 
 // leads out of it fails the whole update before anything is written; an
 // update directory through one fails as a target does.
 TEST_F(DownloadCompletion, EntriesThroughLinksLeavingTheWorkDirectoryFailWithCodeThree) {
-    dltest::TempDir outside;
-    dltest::writeFile(outside.path() + "victim", "untouched");
+    test_support::TempDir outside;
+    test_support::writeFile(outside.path() + "victim", "untouched");
     ASSERT_EQ(mkdir((workDir() + "game").c_str(), 0777), 0);
     const std::string away = "../" + dltest::fromSibling(outside.path());  // from game/
     ASSERT_EQ(symlink(away.c_str(), (workDir() + "game/lnk").c_str()), 0);
@@ -177,12 +178,12 @@ TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateIntoTheirF
         "a.txt.part-" + live + "-0",        // its process may still be writing it
         "idle/c.txt.part-" + dead + "-3",  // in a folder this update writes nothing into
     };
-    for (const std::string& name : kept) dltest::writeFile(workDir() + "game/" + name, "kept");
-    dltest::writeFile(workDir() + "game/a.txt.part-" + dead + "-0", "stale");
-    dltest::writeFile(workDir() + "game/sub/b.txt.part-" + dead + "-7", "stale");
+    for (const std::string& name : kept) test_support::writeFile(workDir() + "game/" + name, "kept");
+    test_support::writeFile(workDir() + "game/a.txt.part-" + dead + "-0", "stale");
+    test_support::writeFile(workDir() + "game/sub/b.txt.part-" + dead + "-7", "stale");
     // Entries this update does not hold, in folders it writes into.
-    dltest::writeFile(workDir() + "game/other.txt.part-" + dead + "-1", "stale");
-    dltest::writeFile(workDir() + "game/sub/gone.bin.part-" + dead + "-2", "stale");
+    test_support::writeFile(workDir() + "game/other.txt.part-" + dead + "-1", "stale");
+    test_support::writeFile(workDir() + "game/sub/gone.bin.part-" + dead + "-2", "stale");
 
     runUpdate({{"a.txt", "a"}, {"sub/b.txt", "b"}});
     EXPECT_EQ(events(), succeeded);
@@ -198,7 +199,7 @@ TEST_F(DownloadCompletion, CancellingDuringALargeEntryStopsWithinOneChunk) {
     CDownLoad::setExtractionChunkHook([&] {
         if (++chunksWritten == 2) CDownLoad::getInstance()->terminateCurrentTask();
     });
-    runUpdate({{"first.txt", "kept"}, {"large.bin", dltest::patternBytes(8192 * 100)}});
+    runUpdate({{"first.txt", "kept"}, {"large.bin", test_support::patternBytes(8192 * 100)}});
     CDownLoad::setExtractionChunkHook(nullptr);
     EXPECT_EQ(chunksWritten.load(), 2);  // the next chunk read is never written
     EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
@@ -239,13 +240,14 @@ std::string withBadChecksum(std::string zip, const std::string& name) {
 }
 
 TEST_F(DownloadCompletion, AFailingEntryLeavesTheFileItWouldReplaceWhole) {
-    dltest::writeFile(workDir() + "game/first.txt", "old first");
+    test_support::writeFile(workDir() + "game/first.txt", "old first");
     ASSERT_EQ(chmod((workDir() + "game/first.txt").c_str(), 0750), 0);
-    dltest::writeFile(workDir() + "game/second.bin", "old second");
-    dltest::writeZip(servedDir() + "good.zip",
-                     {{"first.txt", "new first"}, {"second.bin", dltest::patternBytes(50000)}});
-    dltest::writeFile(servedDir() + "update.zip",
-                      withBadChecksum(readFile(servedDir() + "good.zip"), "second.bin"));
+    test_support::writeFile(workDir() + "game/second.bin", "old second");
+    ASSERT_TRUE(test_support::writeZip(
+        servedDir() + "good.zip",
+        {{"first.txt", "new first"}, {"second.bin", test_support::patternBytes(50000)}}));
+    test_support::writeFile(servedDir() + "update.zip",
+                            withBadChecksum(readFile(servedDir() + "good.zip"), "second.bin"));
     ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
     EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
@@ -260,12 +262,12 @@ TEST_F(DownloadCompletion, AFailingEntryLeavesTheFileItWouldReplaceWhole) {
 }
 
 TEST_F(DownloadCompletion, CancellingDuringAnEntryKeepsTheFileItWouldReplace) {
-    dltest::writeFile(workDir() + "game/large.bin", "old large");
+    test_support::writeFile(workDir() + "game/large.bin", "old large");
     std::atomic<int> chunksWritten{0};
     CDownLoad::setExtractionChunkHook([&] {
         if (++chunksWritten == 2) CDownLoad::getInstance()->terminateCurrentTask();
     });
-    runUpdate({{"large.bin", dltest::patternBytes(8192 * 100)}});
+    runUpdate({{"large.bin", test_support::patternBytes(8192 * 100)}});
     CDownLoad::setExtractionChunkHook(nullptr);
     EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
     EXPECT_EQ(readFile(workDir() + "game/large.bin"), "old large");
@@ -286,7 +288,7 @@ bool waitForLines(const std::string& path, size_t lines, milliseconds limit) {
 }
 
 TEST_F(DownloadCompletion, ExeStartsTheDownloadedProgramOncePerPart) {
-    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    test_support::writeFile(servedDir() + "tool.sh", markerProgram);
     ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "bin/", 2, "exe|exe", "run"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
     EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh run", "processed tool.sh exe|exe run",
@@ -297,7 +299,7 @@ TEST_F(DownloadCompletion, ExeStartsTheDownloadedProgramOncePerPart) {
 }
 
 TEST_F(DownloadCompletion, MarksThatAreNoActionStillComplete) {
-    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    test_support::writeFile(servedDir() + "tool.sh", markerProgram);
     const char* const marks[] = {"",     "|",   "EXE",
                                  "exe ", "run", "shd"};  // no view: "shd" has nothing to close
     for (const char* mark : marks) {
@@ -317,10 +319,10 @@ TEST_F(DownloadCompletion, MarksThatAreNoActionStillComplete) {
 TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
     // A directory of the work directory that leads elsewhere: nothing is
     // fetched through it, so nothing there is ever started.
-    dltest::TempDir elsewhere;
+    test_support::TempDir elsewhere;
     ASSERT_EQ(symlink(elsewhere.path().c_str(), (workDir() + "elsewhere").c_str()), 0);
-    dltest::writeFile(servedDir() + "notes.txt", "no program here\n");
-    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    test_support::writeFile(servedDir() + "notes.txt", "no program here\n");
+    test_support::writeFile(servedDir() + "tool.sh", markerProgram);
     const struct {
         const char* file;
         const char* dir;
@@ -366,7 +368,7 @@ TEST_F(DownloadCompletion, ShdClosesTheViewOnTheMainThreadThenTheClientStops) {
         closeRequests += e.type == veng::NativeEvent::Type::Close;
         return false;
     });
-    dltest::writeFile(servedDir() + "tool.sh", markerProgram);
+    test_support::writeFile(servedDir() + "tool.sh", markerProgram);
 
     ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "", 2, "shd|exe", "up"), 0);
     // The close is queued ahead of processed and completed.

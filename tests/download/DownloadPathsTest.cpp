@@ -52,14 +52,14 @@ TEST(DownloadPaths, SplitKeepsInnerEmptyPartsButNoTrailingOne) {
 }
 
 TEST(DownloadPaths, MakeDirectoriesCreatesParentsButNotTheFileName) {
-    dltest::TempDir dir;
+    test_support::TempDir dir;
     EXPECT_EQ(makeDirectories(""), -1);
     EXPECT_EQ(makeDirectories(dir.path() + "a\\b/c/file.bin"), 1);
-    EXPECT_TRUE(dltest::fileExists(dir.path() + "a/b/c"));
-    EXPECT_FALSE(dltest::fileExists(dir.path() + "a/b/c/file.bin"));
+    EXPECT_TRUE(test_support::fileExists(dir.path() + "a/b/c"));
+    EXPECT_FALSE(test_support::fileExists(dir.path() + "a/b/c/file.bin"));
     EXPECT_EQ(makeDirectories(dir.path() + "a/b/"), 1);  // all there already
 
-    dltest::writeFile(dir.path() + "plain", "x");
+    test_support::writeFile(dir.path() + "plain", "x");
     EXPECT_EQ(makeDirectories(dir.path() + "plain/sub/f"), -1);
 }
 
@@ -68,8 +68,8 @@ TEST(DownloadPaths, MakeDirectoriesCreatesParentsButNotTheFileName) {
 class DownloadPathLinks : public ::testing::Test {
 protected:
     void SetUp() override {
-        dltest::writeFile(outside.path() + "victim", "untouched");
-        dltest::writeFile(work.path() + "sub/f", "inside");
+        test_support::writeFile(outside.path() + "victim", "untouched");
+        test_support::writeFile(work.path() + "sub/f", "inside");
         const std::string away = dltest::fromSibling(outside.path());
         const struct {
             std::string destination, link;
@@ -88,7 +88,7 @@ protected:
         for (const auto& l : links)
             ASSERT_EQ(symlink(l.destination.c_str(), (work.path() + l.link).c_str()), 0) << l.link;
     }
-    dltest::TempDir work, outside;
+    test_support::TempDir work, outside;
 };
 
 TEST_F(DownloadPathLinks, LandsInsideResolvesEveryLinkOnTheWay) {
@@ -127,18 +127,18 @@ TEST_F(DownloadPathLinks, LandsInsideResolvesEveryLinkOnTheWay) {
 
 TEST_F(DownloadPathLinks, MakeDirectoriesInsideStopsAtALevelThatLeads) {
     EXPECT_EQ(veng::FileUtils::makeDirectoriesInside(work.path(), "in/a/b/f"), 1);
-    EXPECT_TRUE(dltest::fileExists(work.path() + "sub/a/b"));
+    EXPECT_TRUE(test_support::fileExists(work.path() + "sub/a/b"));
     EXPECT_EQ(veng::FileUtils::makeDirectoriesInside(work.path() + "fresh/", "x/f"), 1);
-    EXPECT_TRUE(dltest::fileExists(work.path() + "fresh/x"));
+    EXPECT_TRUE(test_support::fileExists(work.path() + "fresh/x"));
 
     for (const char* relative : {"rel/a/f", "out/a/", "sub/upup/a/f"})
         EXPECT_EQ(veng::FileUtils::makeDirectoriesInside(work.path(), relative), -1) << relative;
-    EXPECT_EQ(dltest::listFiles(outside.path()), std::vector<std::string>{"victim"});
-    EXPECT_FALSE(dltest::fileExists(outside.path() + "a"));
+    EXPECT_EQ(test_support::listFiles(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_FALSE(test_support::fileExists(outside.path() + "a"));
 }
 
 TEST(DownloadPaths, StaleTemporariesOfAFolderGoWhicheverFileTheyWereForOnlyWhenTheirProcessIsGone) {
-    dltest::TempDir dir;
+    test_support::TempDir dir;
     const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getpid());
     const std::vector<std::string> stale = {
         "a.bin.part-" + dead + "-0", "a.bin.part-" + dead + "-12",
@@ -152,22 +152,22 @@ TEST(DownloadPaths, StaleTemporariesOfAFolderGoWhicheverFileTheyWereForOnlyWhenT
         "a.bin.part-" + dead + "-0x",  // nor this
         "a.bin.part-1234567890-1",     // no pid has ten digits
     };
-    for (const std::string& name : stale) dltest::writeFile(dir.path() + name, "stale");
-    for (const std::string& name : kept) dltest::writeFile(dir.path() + name, "kept");
-    dltest::writeFile(dir.path() + "sub/c.bin.part-" + dead + "-0", "another folder");
+    for (const std::string& name : stale) test_support::writeFile(dir.path() + name, "stale");
+    for (const std::string& name : kept) test_support::writeFile(dir.path() + name, "kept");
+    test_support::writeFile(dir.path() + "sub/c.bin.part-" + dead + "-0", "another folder");
 
     download::StaleTemporaries sweep;
     sweep.removeBeside(dir.path() + "a.bin");
     std::vector<std::string> expected = kept;
     expected.push_back("sub/c.bin.part-" + dead + "-0");  // a folder nothing is written into
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dltest::listFiles(dir.path()), expected);
+    EXPECT_EQ(test_support::listFiles(dir.path()), expected);
 
     // A folder is read once per sweep: what turns up later stays until the next.
     const std::string later = "d.bin.part-" + dead + "-5";
-    dltest::writeFile(dir.path() + later, "stale");
+    test_support::writeFile(dir.path() + later, "stale");
     sweep.removeBeside(dir.path() + "d.bin");
-    EXPECT_TRUE(dltest::fileExists(dir.path() + later));
+    EXPECT_TRUE(test_support::fileExists(dir.path() + later));
     download::removeStaleTemporaries(dir.path() + "e.bin");
-    EXPECT_FALSE(dltest::fileExists(dir.path() + later));
+    EXPECT_FALSE(test_support::fileExists(dir.path() + later));
 }

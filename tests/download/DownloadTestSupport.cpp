@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <zip.h>
-
 #include "bindings/app/lua_CDownLoad.h"
 #include "download/CDownLoad.h"
 #include "engine/director/Director.h"
@@ -20,27 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace dltest {
-
-void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
-    fs::create_directories(fs::path(path).parent_path());
-    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const ZipEntry& entry : entries) {
-        zip_fileinfo info{};
-        const bool directory = !entry.name.empty() && entry.name.back() == '/';
-        info.external_fa = (entry.symlink ? 0120777u : directory ? 040755u : 0100644u) << 16;
-        const uLong madeByUnix = (3u << 8) | 20u;
-        ASSERT_EQ(zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                       Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                       Z_DEFAULT_STRATEGY, nullptr, 0, madeByUnix, 0),
-                  ZIP_OK);
-        if (!entry.content.empty()) {
-            ASSERT_EQ(zipWriteInFileInZip(zip, entry.content.data(), unsigned(entry.content.size())), ZIP_OK);
-        }
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
 
 pid_t deadPid() {
     const pid_t child = fork();
@@ -75,7 +52,7 @@ void DownloadFixture::SetUp() {
     setenv("VELTRINE_WORKDIR", _work.path().c_str(), 1);
     veng::FileUtils::destroyInstance();
     ASSERT_EQ(veng::FileUtils::getInstance()->getWorkDirectory(), _work.path());
-    _server = new HttpTestServer(_served.path());
+    _server = new test_support::HttpTestServer(_served.path());
     lua_CDownLoad_define_classes(L());
     lua(recorderPrelude);
 }

@@ -1,6 +1,6 @@
-// Shared pieces of the download tests: zip files made on the spot, and a
-// fixture with a private work directory, a loopback HTTP server and a Lua
-// state whose CDownLoad handlers record every notification as a line of text.
+// Shared pieces of the download tests: a fixture with a private work
+// directory, a loopback HTTP server and a Lua state whose CDownLoad handlers
+// record every notification as a line of text.
 #pragma once
 
 #include <chrono>
@@ -10,18 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "LoopbackFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 
 struct lua_State;
 
 namespace dltest {
-
-struct ZipEntry {
-    std::string name;
-    std::string content;
-    bool symlink = false;  // stored with a Unix symbolic-link mode
-};
-void writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
 
 // A pid that no process has any more: a child that has been reaped.
 pid_t deadPid();
@@ -40,7 +35,7 @@ protected:
     lua_State* L() const;
     const std::string& workDir() const { return _work.path(); }
     const std::string& servedDir() const { return _served.path(); }
-    HttpTestServer& server() { return *_server; }
+    test_support::HttpTestServer& server() { return *_server; }
 
     // Runs Lua code (with `dl` bound to the service); fails the test on error.
     void lua(const std::string& code);
@@ -61,9 +56,9 @@ protected:
     size_t finishedCount() const;
 
 private:
-    TempDir _work;
-    TempDir _served;
-    HttpTestServer* _server = nullptr;
+    test_support::TempDir _work;
+    test_support::TempDir _served;
+    test_support::HttpTestServer* _server = nullptr;
 };
 
 }  // namespace dltest

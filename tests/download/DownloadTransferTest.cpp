@@ -13,9 +13,9 @@
 #include "download/CDownLoad.h"
 
 using namespace std::chrono;
-using dltest::fileExists;
-using dltest::patternBytes;
-using dltest::readFile;
+using test_support::fileExists;
+using test_support::patternBytes;
+using test_support::readFile;
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST_F(DownloadTransfer, SuccessfulDownloadNotifiesInOrderAndWritesTheBody) {
                                                   "completed f.bin t1"}));
     EXPECT_EQ(readFile(workDir() + "sub/dir/f.bin"), patternBytes(100000));
     // Nothing but the target is left behind.
-    EXPECT_EQ(dltest::listFiles(workDir()), std::vector<std::string>{"sub/dir/f.bin"});
+    EXPECT_EQ(test_support::listFiles(workDir()), std::vector<std::string>{"sub/dir/f.bin"});
     EXPECT_EQ(CDownLoad::getInstance()->runningTaskCount(), 0u);
 }
 
@@ -45,10 +45,11 @@ TEST_F(DownloadTransfer, CallbacksGetTheCodeAndTheRecordAndMayDropThemselves) {
         seen.push_back("processed " + record.file + " " + record.mark + " " + record.name);
     });
     const std::string label = "completed ";
-    service->registerCallFunc(DownloadNotifyCompleted, [&seen, service, label](int32_t, const DownloadTask& record) {
-        EXPECT_EQ(service->registerCallFunc(DownloadNotifyCompleted, nullptr), 1);
-        seen.push_back(label + record.name);
-    });
+    service->registerCallFunc(DownloadNotifyCompleted,
+                              [&seen, service, label](int32_t, const DownloadTask& record) {
+                                  EXPECT_EQ(service->registerCallFunc(DownloadNotifyCompleted, nullptr), 1);
+                                  seen.push_back(label + record.name);
+                              });
     EXPECT_EQ(service->registerCallFunc(DownloadNotificationCount, [](int32_t, const DownloadTask&) {}), -1);
 
     ASSERT_EQ(service->sumbitTask(server().url("/bytes/10").c_str(), "a.bin", "", 1, "m", "a", ""), 0);
@@ -75,7 +76,7 @@ class DownloadFailure : public dltest::DownloadFixture, public ::testing::WithPa
 TEST_P(DownloadFailure, EndsWithOneErrorAndKeepsTheOlderFile) {
     const FailureCase& c = GetParam();
     const std::string older = workDir() + "keep/f.bin";
-    dltest::writeFile(older, "older good content");
+    test_support::writeFile(older, "older good content");
     const std::string path = c.path;
     const std::string url = path.find("://") != std::string::npos ? path : server().url(path);
 
@@ -84,7 +85,7 @@ TEST_P(DownloadFailure, EndsWithOneErrorAndKeepsTheOlderFile) {
     EXPECT_EQ(eventsWithoutProgress(),
               std::vector<std::string>{"error " + std::to_string(c.code) + " " + c.file + " t"});
     EXPECT_EQ(readFile(older), "older good content");
-    EXPECT_EQ(dltest::listFiles(workDir()), std::vector<std::string>{"keep/f.bin"});
+    EXPECT_EQ(test_support::listFiles(workDir()), std::vector<std::string>{"keep/f.bin"});
     // A refused target is refused before anything is fetched.
     if (c.code == 2) {
         EXPECT_TRUE(server().requests().empty());
@@ -108,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DownloadTransfer, UnverifiableServerCertificateFailsTheTransfer) {
     // A certificate nobody vouches for: with verification on, nothing is fetched.
-    dltest::TempDir tlsRoot;
-    dltest::HttpTestServer tlsServer(
+    test_support::TempDir tlsRoot;
+    test_support::HttpTestServer tlsServer(
         tlsRoot.path(), VELTRINE_SOURCE_DIR "/tests/download/fixtures/self_signed_127.0.0.1.pem");
     ASSERT_EQ(submit(tlsServer.url("/bytes/10"), "t.bin", "", 1, "", "t"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
     EXPECT_EQ(eventsWithoutProgress(), std::vector<std::string>{"error 1 t.bin t"});
-    EXPECT_TRUE(dltest::listFiles(workDir()).empty());
+    EXPECT_TRUE(test_support::listFiles(workDir()).empty());
 }
 
 TEST_F(DownloadTransfer, SilentServerFailsWithinItsTimeLimits) {
@@ -152,7 +153,7 @@ TEST_F(DownloadTransfer, ThreeTasksRunOneAtATimeInSubmissionOrder) {
 }
 
 TEST_F(DownloadTransfer, CancellingTheRunningTaskLeavesTheNextOneAlone) {
-    dltest::writeFile(workDir() + "slow.bin", "older");
+    test_support::writeFile(workDir() + "slow.bin", "older");
     ASSERT_EQ(submit(server().url("/slow/100000/300"), "slow.bin", "", 1, "", "slow"), 0);
     ASSERT_EQ(submit(server().url("/bytes/10"), "next.bin", "", 1, "", "next"), 0);
     ASSERT_TRUE(server().waitForRequest("/slow/100000/300", seconds(10)));
@@ -162,7 +163,7 @@ TEST_F(DownloadTransfer, CancellingTheRunningTaskLeavesTheNextOneAlone) {
               (std::vector<std::string>{"error 6 slow.bin slow", "downloaded next.bin next",
                                         "processed next.bin  next", "completed next.bin next"}));
     EXPECT_EQ(readFile(workDir() + "slow.bin"), "older");
-    EXPECT_EQ(dltest::listFiles(workDir()), (std::vector<std::string>{"next.bin", "slow.bin"}));
+    EXPECT_EQ(test_support::listFiles(workDir()), (std::vector<std::string>{"next.bin", "slow.bin"}));
 }
 
 TEST_F(DownloadTransfer, CancellingPendingTasksByNameFetchesNothingForThem) {
@@ -189,7 +190,7 @@ TEST_F(DownloadTransfer, CancellingAllTasksEndsEachWithCodeSix) {
     EXPECT_EQ(eventsWithoutProgress(),
               (std::vector<std::string>{"error 6 a a", "error 6 b b", "error 6 c c"}));
     EXPECT_EQ(server().requests(), std::vector<std::string>{"/slow/100000/300"});
-    EXPECT_TRUE(dltest::listFiles(workDir()).empty());
+    EXPECT_TRUE(test_support::listFiles(workDir()).empty());
     lua("assert(dl:terminateCurrentTask() == -1)");  // nothing running any more
 }
 
@@ -201,7 +202,7 @@ TEST_F(DownloadTransfer, StopAtExitAbortsARunningTransferPromptly) {
     CDownLoad::destroyInstance();
     EXPECT_LT(steady_clock::now() - start, seconds(1));
     EXPECT_EQ(server().requests(), std::vector<std::string>{"/silent"});
-    EXPECT_TRUE(dltest::listFiles(workDir()).empty());
+    EXPECT_TRUE(test_support::listFiles(workDir()).empty());
     // Deliveries still queued for the stopped service are dropped harmlessly.
     pumpUntil([] { return false; }, milliseconds(50));
     EXPECT_TRUE(events().empty());
@@ -267,7 +268,7 @@ TEST_F(DownloadTransfer, TasksRunWithoutHandlersAndTheRunningQueueEmpties) {
     EXPECT_TRUE(pumpUntil([&] {
         return server().requests().size() == 2 && CDownLoad::getInstance()->runningTaskCount() == 0;
     }));
-    EXPECT_TRUE(dltest::fileExists(workDir() + "a"));
+    EXPECT_TRUE(test_support::fileExists(workDir() + "a"));
     EXPECT_TRUE(events().empty());
 }
 
@@ -283,10 +284,10 @@ TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadIntoTheirF
         "d/f.bin.part-" + dead + "-",       // not a temporary name either
         "e/other.bin.part-" + dead + "-1",  // in a folder nothing is downloaded into
     };
-    for (const std::string& name : kept) dltest::writeFile(workDir() + name, "kept");
-    dltest::writeFile(workDir() + "d/f.bin.part-" + dead + "-0", "stale");
-    dltest::writeFile(workDir() + "d/f.bin.part-" + dead + "-17", "stale");
-    dltest::writeFile(workDir() + "d/other.bin.part-" + dead + "-1", "stale");  // another target's
+    for (const std::string& name : kept) test_support::writeFile(workDir() + name, "kept");
+    test_support::writeFile(workDir() + "d/f.bin.part-" + dead + "-0", "stale");
+    test_support::writeFile(workDir() + "d/f.bin.part-" + dead + "-17", "stale");
+    test_support::writeFile(workDir() + "d/other.bin.part-" + dead + "-1", "stale");  // another target's
 
     ASSERT_EQ(submit(server().url("/bytes/100"), "f.bin", "d/", 1, "", "t"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
@@ -294,15 +295,15 @@ TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadIntoTheirF
     std::vector<std::string> expected = kept;
     expected.push_back("d/f.bin");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(dltest::listFiles(workDir()), expected);
+    EXPECT_EQ(test_support::listFiles(workDir()), expected);
 }
 
 // Links that already stand in the work directory: a target through one that
 // leads out of it (at any level, or as the target itself) is refused like a
 // ".." before anything is fetched or made; one that stays inside is followed.
 TEST_F(DownloadTransfer, TargetsThroughLinksLeavingTheWorkDirectoryFailWithCodeTwo) {
-    dltest::TempDir outside;
-    dltest::writeFile(outside.path() + "victim", "untouched");
+    test_support::TempDir outside;
+    test_support::writeFile(outside.path() + "victim", "untouched");
     const struct {
         std::string destination, link;
     } links[] = {
@@ -333,13 +334,13 @@ TEST_F(DownloadTransfer, TargetsThroughLinksLeavingTheWorkDirectoryFailWithCodeT
         EXPECT_EQ(events(), std::vector<std::string>{std::string("error 2 ") + c.file + " t"});
     }
     EXPECT_TRUE(server().requests().empty());
-    EXPECT_EQ(dltest::listFiles(outside.path()), std::vector<std::string>{"victim"});
+    EXPECT_EQ(test_support::listFiles(outside.path()), std::vector<std::string>{"victim"});
     EXPECT_FALSE(fileExists(outside.path() + "new"));
     EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
 }
 
 TEST_F(DownloadTransfer, LinksThatStayInsideTheWorkDirectoryAreFollowed) {
-    dltest::writeFile(workDir() + "real/old.txt", "old");
+    test_support::writeFile(workDir() + "real/old.txt", "old");
     ASSERT_EQ(symlink("real", (workDir() + "in").c_str()), 0);
     ASSERT_EQ(symlink((workDir() + "real").c_str(), (workDir() + "abs").c_str()), 0);
     ASSERT_EQ(symlink("..", (workDir() + "real/up").c_str()), 0);

@@ -8,7 +8,9 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include "LoopbackFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/TempDir.h"
 #include "download/HttpTransfer.h"
 #include "download/ProgressThrottle.h"
 
@@ -22,8 +24,8 @@ class HttpTransferTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
     static void TearDownTestSuite() { curl_global_cleanup(); }
-    dltest::TempDir work, served;
-    dltest::HttpTestServer server{served.path()};
+    test_support::TempDir work, served;
+    test_support::HttpTestServer server{served.path()};
 };
 
 TEST_F(HttpTransferTest, BodyIntoMemoryThroughRedirects) {
@@ -34,7 +36,7 @@ TEST_F(HttpTransferTest, BodyIntoMemoryThroughRedirects) {
         return true;
     }),
               Outcome::Done);
-    EXPECT_TRUE(body == dltest::patternBytes(70000));
+    EXPECT_TRUE(body == test_support::patternBytes(70000));
     EXPECT_EQ(transfer.received(), 70000);
     EXPECT_EQ(transfer.expected(), 70000);
 }
@@ -46,7 +48,7 @@ TEST_F(HttpTransferTest, AWriterThatRefusesFailsTheTransfer) {
 
 TEST_F(HttpTransferTest, AFileIsReplacedOnlyBySuccess) {
     const std::string target = work.path() + "f.bin";
-    dltest::writeFile(target, "older");
+    test_support::writeFile(target, "older");
     const struct {
         const char* path;
         Outcome outcome;
@@ -54,13 +56,13 @@ TEST_F(HttpTransferTest, AFileIsReplacedOnlyBySuccess) {
     } cases[] = {
         {"/status/404", Outcome::Failed, "older"},
         {"/cut/100000", Outcome::Failed, "older"},
-        {"/bytes/5000", Outcome::Done, dltest::patternBytes(5000)},
+        {"/bytes/5000", Outcome::Done, test_support::patternBytes(5000)},
     };
     for (const auto& c : cases) {
         HttpTransfer transfer(server.url(c.path));
         EXPECT_EQ(transfer.fetchToFile(target), c.outcome) << c.path;
-        EXPECT_TRUE(dltest::readFile(target) == c.content) << c.path;
-        EXPECT_EQ(dltest::listFiles(work.path()), std::vector<std::string>{"f.bin"}) << c.path;
+        EXPECT_TRUE(test_support::readFile(target) == c.content) << c.path;
+        EXPECT_EQ(test_support::listFiles(work.path()), std::vector<std::string>{"f.bin"}) << c.path;
     }
     HttpTransfer transfer(server.url("/bytes/10"));
     EXPECT_EQ(transfer.fetchToFile(work.path() + "missing/f.bin"), Outcome::LocalFileFailed);
@@ -79,7 +81,7 @@ TEST_F(HttpTransferTest, ACancellationWakesASilentTransfer) {
     EXPECT_EQ(transfer.fetchToFile(work.path() + "s.bin"), Outcome::Failed);
     canceller.join();
     EXPECT_LT(steady_clock::now() - start, seconds(4));  // well before the 5 s low-speed limit
-    EXPECT_TRUE(dltest::listFiles(work.path()).empty());
+    EXPECT_TRUE(test_support::listFiles(work.path()).empty());
 }
 
 TEST(ProgressThrottle, OneReportPerIntervalCountedAcrossQuestions) {

@@ -17,7 +17,7 @@
 #include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
-#include "tests/support/ScriptHostReset.h"
+#include "tests/support/FreshEngine.h"
 
 namespace script_test {
 

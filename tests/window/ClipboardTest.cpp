@@ -65,7 +65,9 @@ bool waitForFile(const std::string& path) {
 
 }  // namespace
 
-TEST(ClipboardTest, RoundTripsTextThroughTheXClipboard) {
+using ClipboardTest = windowtest::ShellWindowCase;
+
+TEST_F(ClipboardTest, RoundTripsTextThroughTheXClipboard) {
     OPEN_SHELL_WINDOW_OR_SKIP(window);
     WindModule* m = WindModule::getInstance();
     apptest::TempDir dir;

@@ -9,6 +9,7 @@
 
 using namespace platform::win32;
 using apptest::runLua;
+using ShellWindowTest = windowtest::ShellWindowCase;
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Point {
 
 }  // namespace
 
-TEST(ShellWindowTest, OpensCaptionLessAt960x540CentredAndTitled) {
+TEST_F(ShellWindowTest, OpensCaptionLessAt960x540CentredAndTitled) {
     OPEN_SHELL_WINDOW_OR_SKIP(window);
     windowtest::pump();
     int w = 0, h = 0;
@@ -52,7 +53,7 @@ TEST(ShellWindowTest, OpensCaptionLessAt960x540CentredAndTitled) {
     EXPECT_EQ(y, expectedY);
 }
 
-TEST(ShellWindowTest, CentringArithmeticWithAnInjectedScreen) {
+TEST_F(ShellWindowTest, CentringArithmeticWithAnInjectedScreen) {
     OPEN_SHELL_WINDOW_OR_SKIP(window);
     WindModule* m = WindModule::getInstance();
     struct Case {
@@ -79,7 +80,7 @@ TEST(ShellWindowTest, CentringArithmeticWithAnInjectedScreen) {
     WindModule::overrideScreenSize(0, 0, 0, 0);
 }
 
-TEST(ShellWindowTest, DragStripFollowsTheStrictRules) {
+TEST_F(ShellWindowTest, DragStripFollowsTheStrictRules) {
     OPEN_SHELL_WINDOW_OR_SKIP(window);
     AppShell* shell = AppShell::getInstance();
     WindModule* m = WindModule::getInstance();
@@ -182,7 +183,7 @@ TEST(ShellWindowTest, DragStripFollowsTheStrictRules) {
     shell->setCursorSource(nullptr);
 }
 
-TEST(ShellWindowTest, LuaHandlerReceivesTheWindowsMessages) {
+TEST_F(ShellWindowTest, LuaHandlerReceivesTheWindowsMessages) {
     OPEN_SHELL_WINDOW_OR_SKIP(window);
     lua_State* L = luaWithWindModule();
     AppShell* shell = AppShell::getInstance();
@@ -235,7 +236,7 @@ TEST(ShellWindowTest, LuaHandlerReceivesTheWindowsMessages) {
     WindModule::keyboardState().clear();
 }
 
-TEST(ShellWindowTest, ModesZOrderSizeAndShow) {
+TEST_F(ShellWindowTest, ModesZOrderSizeAndShow) {
     OPEN_SHELL_WINDOW_OR_SKIP(window);
     WindModule* m = WindModule::getInstance();
     veng::GLView* view = veng::Director::getInstance()->getOpenGLView();

@@ -13,16 +13,28 @@
 
 namespace windowtest {
 
-// Opens the client's window once per process; null (and the test is skipped)
-// when there is no display at all.
+// Opens the client's window, the process's one as in the client: the first
+// case opens it, and each case's fresh director gets the shell's view. Null
+// (and the test is skipped) when there is no display at all.
 inline GLFWwindow* openShellWindow() {
     ::unsetenv("VELTRINE_HEADLESS");
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return nullptr;
     AppShell* shell = AppShell::getInstance();
-    if (!shell->window()) shell->openWindow();
+    if (!shell->window())
+        shell->openWindow();
+    else
+        veng::Director::getInstance()->setOpenGLView(WindModule::getInstance()->getGLView());
     return shell->window();
 }
+
+// A case on the client's window. The window outlives the case: its view
+// leaves the case's director before the director ends, which would end the
+// view with it.
+class ShellWindowCase : public ::testing::Test {
+protected:
+    void TearDown() override { veng::Director::getInstance()->setOpenGLView(nullptr); }
+};
 
 // Lets the X server and GLFW catch up.
 inline void pump(int rounds = 5) {

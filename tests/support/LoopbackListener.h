@@ -1,0 +1,31 @@
+// A listening TCP socket on 127.0.0.1, on a port the system picks.
+#pragma once
+
+namespace test_support {
+
+class LoopbackListener {
+public:
+    // Throws when no socket could listen.
+    explicit LoopbackListener(int backlog = 8);
+    ~LoopbackListener();
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    unsigned short port() const { return _port; }
+    // The listening socket, -1 once closed.
+    int fd() const { return _fd; }
+    // The next connection within `timeoutMs` (its connect has completed by
+    // then), or -1.
+    int accept(int timeoutMs) const;
+    // Stops listening: connections to the port are refused from now on.
+    void close();
+
+private:
+    int _fd = -1;
+    unsigned short _port = 0;
+};
+
+// A port on 127.0.0.1 that nothing listens on.
+unsigned short closedLoopbackPort();
+
+}  // namespace test_support
