@@ -5,6 +5,7 @@
 #include <string>
 
 #include "download/ProgressThrottle.h"
+#include "engine/network/HttpsRedirectGuard.h"
 
 typedef void CURL;
 typedef void CURLM;
@@ -14,8 +15,8 @@ namespace download {
 // One HTTP(S) fetch with libcurl, run on the calling thread.
 //
 // A script chooses the URL, so only http and https are spoken, redirects are
-// followed at most 10 times (and only to http and https), and the server's
-// certificate is verified. A connection must be made within 5 s, and a
+// followed at most 10 times (only to http and https, and never from https
+// back to http), and the server's certificate is verified. A connection must be made within 5 s, and a
 // transfer that receives less than 1 byte per second for 5 s fails; there is
 // no overall time limit. HTTP statuses of 400 and more fail.
 //
@@ -79,6 +80,7 @@ private:
     CancelTest _cancelled;
     ProgressThrottle* _throttle = nullptr;
     ProgressReport _report;
+    veng::network::HttpsRedirectGuard _redirects;
     int64_t _received = 0;
     int64_t _expected = -1;
     bool _reportedProgress = false;

@@ -73,7 +73,8 @@ int lua_module_loader(lua_State* L) {
     // is logged too, as the message would otherwise end up among the
     // reasons a module was not found, or nowhere.
     if (LuaEngine::instance()->luaStack()->loadChunk(L, reinterpret_cast<const char*>(data.getBytes()),
-                                                     static_cast<size_t>(data.getSize()), chosen.c_str()) != 0)
+                                                     static_cast<size_t>(data.getSize()),
+                                                     chosen.c_str()) != 0)
         logScriptError(L, -1);
     return 1;
 }

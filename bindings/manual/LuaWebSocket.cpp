@@ -1,5 +1,7 @@
 #include "bindings/manual/LuaWebSocket.h"
 
+#include <algorithm>
+
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/ScriptSupport.h"
 #include "runtime/LuaRuntime.h"
@@ -12,6 +14,22 @@
 namespace {
 
 LuaWebSocket* luaSocketOf(veng::network::WebSocket* socket) { return dynamic_cast<LuaWebSocket*>(socket); }
+
+LuaStack* messageStack() {
+    LuaEngine* engine = LuaEngine::existingInstance();
+    return engine ? engine->luaStack() : nullptr;
+}
+
+// A message's string or table is garbage once its handler returns, unless
+// the script kept it. The collector keeps pace with the number of
+// allocations more than with their size, so a peer sending large messages
+// would run the heap hundreds of megabytes ahead of it: each message pays the
+// collector for the bytes it made, as it is delivered.
+void payCollectorFor(LuaStack* stack, size_t bytes) {
+    const size_t kilobytes = bytes >> 10;
+    if (kilobytes > 0 && stack && stack->luaState())
+        lua_gc(stack->luaState(), LUA_GCSTEP, static_cast<int>(std::min<size_t>(kilobytes, 1u << 20)));
+}
 
 }  // namespace
 
@@ -45,13 +63,14 @@ void LuaWebSocket::notifyMessage(veng::network::WebSocket* socket,
         static const unsigned char kNoBytes = 0;
         push_binary_message_to_lua(
             functionId, data.bytes ? reinterpret_cast<const unsigned char*>(data.bytes) : &kNoBytes, length);
+        payCollectorFor(messageStack(), length * sizeof(lua_Number));  // a table slot per byte
         return;
     }
-    LuaEngine* engine = LuaEngine::existingInstance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
+    LuaStack* stack = messageStack();
     if (!stack) return;
     stack->putBytes(data.bytes ? data.bytes : "", length);
     stack->callHandler(functionId, 1);
+    payCollectorFor(stack, length);
 }
 
 int push_binary_message_to_lua(int functionId, const unsigned char* bytes, size_t length) {

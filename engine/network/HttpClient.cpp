@@ -9,6 +9,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "engine/network/HttpsRedirectGuard.h"
 
 namespace veng::network {
 
@@ -56,9 +57,42 @@ public:
     }
 
 private:
-    static constexpr size_t kBlockSize = 1u << 20;
+    // Small enough that the room a block holds unfilled stays small beside
+    // the bound, many transfers at once.
+    static constexpr size_t kBlockSize = 256u << 10;
     std::vector<std::vector<char>> _blocks;
     size_t _size = 0;
+};
+
+// A body's part of the client's bound: the bytes it counts from their
+// arrival until it is given back (at the latest when it ends).
+class BodyShare {
+public:
+    explicit BodyShare(std::shared_ptr<std::atomic<size_t>> held) : _held(std::move(held)) {}
+    ~BodyShare() { giveBack(); }
+    BodyShare(BodyShare&& other) noexcept : _held(std::move(other._held)), _bytes(other._bytes) {
+        other._bytes = 0;
+    }
+    BodyShare& operator=(BodyShare&&) = delete;
+
+    // Counts `bytes` more unless the total of every body would pass `bound`.
+    bool take(size_t bytes, size_t bound) {
+        size_t total = _held->load();
+        do {
+            if (bytes > bound || total > bound - bytes) return false;
+        } while (!_held->compare_exchange_weak(total, total + bytes));
+        _bytes += bytes;
+        return true;
+    }
+
+    void giveBack() {
+        if (_held) *_held -= _bytes;
+        _bytes = 0;
+    }
+
+private:
+    std::shared_ptr<std::atomic<size_t>> _held;
+    size_t _bytes = 0;
 };
 
 namespace {
@@ -84,22 +118,28 @@ struct HttpClient::Transfer {
     std::vector<char> body;  // what is sent
     std::vector<char> responseHeader;
     ReceivedBody responseData;
+    BodyShare responseShare;
     size_t maxResponseSize = 0;
     bool bodyTooLong = false;
+    HttpsRedirectGuard redirects;
+
+    explicit Transfer(std::shared_ptr<std::atomic<size_t>> bodyBytesHeld)
+        : responseShare(std::move(bodyBytesHeld)) {}
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
         if (headers) curl_slist_free_all(headers);
     }
 
-    // A body past the bound is dropped at once; taking less than was handed
-    // over stops the transfer.
+    // A body that would take the bodies held past the bound is dropped at
+    // once; taking less than was handed over stops the transfer.
     static size_t onData(char* data, size_t size, size_t count, void* userdata) {
         auto* transfer = static_cast<Transfer*>(userdata);
         const size_t bytes = size * count;
-        if (bytes > transfer->maxResponseSize - transfer->responseData.size()) {
+        if (!transfer->responseShare.take(bytes, transfer->maxResponseSize)) {
             transfer->bodyTooLong = true;
             transfer->responseData.drop();
+            transfer->responseShare.giveBack();
             return 0;
         }
         transfer->responseData.append(data, bytes);
@@ -131,7 +171,7 @@ struct HttpClient::Transfer {
 
         curl_easy_setopt(easy, CURLOPT_URL, request->getUrl());
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        redirects.attach(easy, request->getUrl());
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
@@ -179,7 +219,10 @@ struct Delivery {
     long code = 0;
     std::vector<char> header;
     std::vector<char> data;
+    BodyShare dataShare;  // the body counts until the callback has had it
     std::string error;
+
+    explicit Delivery(BodyShare share) : dataShare(std::move(share)) {}
 
     ~Delivery() {
         if (request) request->release();
@@ -198,6 +241,7 @@ struct Delivery {
         const ccHttpRequestCallback& callback = held->getCallback();
         if (callback) callback(s_client, response);
         response->release();
+        dataShare.giveBack();
     }
 };
 
@@ -246,7 +290,7 @@ void HttpClient::sendImmediate(HttpRequest* request) {
     if (!request) return;
     if (!_scheduler) return;  // no main loop to deliver to: the request is not taken
     request->retain();
-    auto transfer = std::make_unique<Transfer>();
+    auto transfer = std::make_unique<Transfer>(_bodyBytesHeld);
     transfer->request = request;
     if (!_multi || !transfer->prepare(_maxResponseSize)) {
         finish(*transfer, CURLE_FAILED_INIT);
@@ -291,22 +335,25 @@ void HttpClient::work() {
 // Hands the outcome to the main thread; the transfer gives its request
 // reference to the delivery.
 void HttpClient::finish(Transfer& transfer, int result) {
-    auto delivery = std::make_shared<Delivery>();
+    // A hop from https to http is refused as a redirect to another scheme is.
+    if (transfer.redirects.refused()) result = CURLE_UNSUPPORTED_PROTOCOL;
+    auto delivery = std::make_shared<Delivery>(std::move(transfer.responseShare));
     delivery->request = transfer.request;
     transfer.request = nullptr;
     delivery->succeed = result == CURLE_OK;
     long code = 0;
     if (transfer.easy) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
-    // A refused scheme (a redirect to file: or ftp:) or a body past the
-    // bound is reported as no connection at all, whatever the code was.
+    // A refused scheme (a redirect to file: or ftp:, or from https to http)
+    // or a body past the bound is reported as no connection at all, whatever
+    // the code was.
     const bool tooLong = transfer.bodyTooLong || result == CURLE_FILESIZE_EXCEEDED;
     if (result == CURLE_UNSUPPORTED_PROTOCOL || tooLong) code = 0;
     delivery->code = code;
     delivery->header = std::move(transfer.responseHeader);
     delivery->data = transfer.responseData.take();
-    delivery->error = tooLong
-                          ? "response body longer than " + std::to_string(transfer.maxResponseSize) + " bytes"
-                          : curl_easy_strerror(static_cast<CURLcode>(result));
+    delivery->error = tooLong ? "response bodies past the client's bound of " +
+                                    std::to_string(transfer.maxResponseSize) + " bytes"
+                              : curl_easy_strerror(static_cast<CURLcode>(result));
     _scheduler->performFunctionInEngineThread([delivery = std::move(delivery)] { delivery->run(); });
 }
 

@@ -6,12 +6,17 @@
 // redirects (at most 10); any other scheme fails as a refused connection does,
 // with code 0 and nothing read or sent. Server certificates are verified. A
 // connection must be made within 30 s, and a transfer that moves less than 1
-// byte per second for 60 s fails, so no request hangs for ever. A response
-// body longer than the client's bound (64 MiB unless set otherwise) fails as
-// a refused connection does: the transfer stops as the body passes the bound
-// (or as its announced length does), and nothing of the body is kept.
+// byte per second for 60 s fails, so no request hangs for ever.
+//
+// Response bodies share one bound (64 MiB unless set otherwise): a body
+// counts against it from its first byte until its response has been
+// delivered, and every transfer's body counts together. A transfer whose body
+// would take the total past the bound (or whose announced length alone
+// passes it) fails as a refused connection does: it stops there, and nothing
+// of its body is kept. So parallel requests are held to what one may take.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -42,8 +47,9 @@ public:
     void sendImmediate(HttpRequest* request);
 
     static constexpr size_t DefaultMaxResponseSize = 64u << 20;
-    // The longest response body a transfer takes; it holds for the
-    // transfers sent after the change. Main thread.
+    // The bytes of response bodies the client holds at most, all transfers
+    // together; a transfer is held to the bound set when it was sent. Main
+    // thread.
     void setMaxResponseSize(size_t bytes) { _maxResponseSize = bytes; }
     size_t getMaxResponseSize() const { return _maxResponseSize; }
 
@@ -60,6 +66,9 @@ private:
 
     Scheduler* _scheduler = nullptr;  // retained: where responses are delivered
     size_t _maxResponseSize = DefaultMaxResponseSize;
+    // The bytes of every body received and not yet delivered; deliveries
+    // still queued when the client goes keep it.
+    std::shared_ptr<std::atomic<size_t>> _bodyBytesHeld = std::make_shared<std::atomic<size_t>>(0);
     CURLM* _multi = nullptr;
     std::thread _worker;
     std::mutex _mutex;

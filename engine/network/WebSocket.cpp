@@ -238,8 +238,10 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             writeNext(wsi);
             return 0;
         case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
-            // A send, a close or the destructor woke the loop.
+            // A send, a close, the destructor or the main thread's taking of
+            // waiting messages woke the loop.
             if (!_wsi) return 0;
+            resumeReadingWhenDrained();
             if (_established)
                 websockets().lws_callback_on_writable(_wsi);
             else if (_closeRequested)
@@ -268,16 +270,55 @@ bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
     if (bytes && length) _incoming.append(bytes, length);
     if (websockets().lws_is_final_fragment(wsi) && rest == 0) {
         const bool binary = websockets().lws_frame_is_binary(wsi) != 0;
-        deliver([this, message = std::move(_incoming), binary] {
+        ++_waitingMessages;
+        _waitingBytes += _incoming.size();
+        deliver([this, message = std::move(_incoming), binary]() mutable {
+            // The bytes leave the scheduler's batch now, so they are gone as
+            // the delivery ends; and they are counted off before the delegate
+            // runs, which may delete the socket.
+            const std::string held = std::move(message);
+            messageTaken(held.size());
             Data data;
-            data.bytes = message.data();
-            data.len = static_cast<ssize_t>(message.size());
+            data.bytes = held.data();
+            data.len = static_cast<ssize_t>(held.size());
             data.isBinary = binary;
             _delegate->notifyMessage(this, data);
         });
         _incoming.clear();
+        pauseReadingWhenFull(wsi);
     }
     return true;
+}
+
+bool WebSocket::waitingPastBound() const {
+    return _waitingMessages >= MaxWaitingMessages || _waitingBytes >= MaxWaitingBytes;
+}
+
+// Half of both bounds: reading does not stop and start again for every
+// message taken.
+bool WebSocket::waitingDrained() const {
+    return _waitingMessages <= MaxWaitingMessages / 2 && _waitingBytes <= MaxWaitingBytes / 2;
+}
+
+void WebSocket::messageTaken(size_t length) {
+    --_waitingMessages;
+    _waitingBytes -= length;
+    if (_readingPaused && waitingDrained()) wakeServiceLoop();
+}
+
+void WebSocket::pauseReadingWhenFull(lws* wsi) {
+    if (_readingPaused || !waitingPastBound()) return;
+    _readingPaused = true;
+    websockets().lws_rx_flow_control(wsi, 0);
+    // The main thread may have drained the messages before it could see the
+    // pause, and then it wakes nobody: look again.
+    resumeReadingWhenDrained();
+}
+
+void WebSocket::resumeReadingWhenDrained() {
+    if (!_readingPaused || !waitingDrained() || !_wsi) return;
+    _readingPaused = false;
+    websockets().lws_rx_flow_control(_wsi, 1);
 }
 
 void WebSocket::writeNext(lws* wsi) {

@@ -12,6 +12,13 @@
 // close. Nothing of such a message is kept past the bound, and a frame whose
 // header announces more is refused as its first bytes arrive.
 //
+// Received messages wait for the main thread in bounded number and bytes
+// (MaxWaitingMessages, MaxWaitingBytes). Past either bound the socket stops
+// reading, and the server's further messages wait in the connection, until the
+// main thread has taken the waiting ones down to half of both bounds. Nothing
+// is dropped and the order is kept: a peer that sends faster than the
+// delegate takes its messages is slowed down, not buffered for.
+//
 // Deleting a socket is safe at any moment (main thread): the destructor
 // stops the loop, which drops the connection, joins the thread and cuts off
 // every event still queued for the delegate.
@@ -45,6 +52,11 @@ public:
 
     // The longest message taken, the same bound as a game-server frame's.
     static constexpr size_t MaxMessageSize = 16u << 20;
+    // Received messages waiting for the main thread before the socket stops
+    // reading: their number (small ones cost more than their bytes) and the
+    // bytes they hold. One message of MaxMessageSize always gets through.
+    static constexpr size_t MaxWaitingMessages = 1024;
+    static constexpr size_t MaxWaitingBytes = 16u << 20;
 
     // A received message: its bytes (valid during the call) and whether it
     // came as a binary message.
@@ -111,6 +123,14 @@ private:
     void deliverClose();
     // Takes one piece of a message; false when the message outgrows the bound.
     bool receive(lws* wsi, const char* bytes, size_t length);
+    // The main thread took a message of `length` bytes off the waiting ones.
+    void messageTaken(size_t length);
+    bool waitingPastBound() const;
+    bool waitingDrained() const;
+    // Service thread: stop reading once the waiting messages pass a bound, and
+    // read again once the main thread has drained them.
+    void pauseReadingWhenFull(lws* wsi);
+    void resumeReadingWhenDrained();
 
     Delegate* _delegate = nullptr;
     Scheduler* _scheduler = nullptr;  // retained: where events are delivered
@@ -124,6 +144,11 @@ private:
     std::mutex _mutex;
     lws_context* _context = nullptr;  // guarded by _mutex; the service thread makes and destroys it
     std::deque<Outgoing> _outgoing;   // guarded by _mutex
+
+    // Messages handed to the main thread and not yet delivered.
+    std::atomic<size_t> _waitingMessages{0};
+    std::atomic<size_t> _waitingBytes{0};
+    std::atomic<bool> _readingPaused{false};  // set and cleared by the service thread
 
     // Service thread only.
     lws* _wsi = nullptr;

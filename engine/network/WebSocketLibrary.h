@@ -15,7 +15,7 @@ namespace veng::network {
     X(lws_context_user) X(lws_get_context) X(lws_client_connect_via_info) X(lws_service)  \
     X(lws_cancel_service) X(lws_callback_on_writable) X(lws_write) X(lws_close_reason)    \
     X(lws_set_timeout) X(lws_remaining_packet_payload) X(lws_is_final_fragment)           \
-    X(lws_frame_is_binary)
+    X(lws_frame_is_binary) X(lws_rx_flow_control)
 // clang-format on
 
 struct WebSocketFunctions {

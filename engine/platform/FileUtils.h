@@ -53,6 +53,12 @@ public:
     // Whether `path` exists and resolves, symbolic links included, to a
     // place below `directory` (not the directory itself).
     static bool resolvesInside(const std::string& path, const std::string& directory);
+    // The one way the file utilities open a file to read it: a descriptor
+    // (close-on-exec, the caller closes it) when `fullPath` is a regular
+    // file, else -1. A FIFO, a socket or a device reads as missing. The type
+    // is that of the opened descriptor, so nothing can be swapped in between,
+    // and the open never waits for a FIFO's writer.
+    static int openRegularFile(const std::string& fullPath);
 
     virtual ~FileUtils();
 
@@ -103,7 +109,8 @@ public:
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
     long getFileSize(const std::string& filename) const;
 
-    // Whole-file reads. A missing or empty file gives a null Data / "".
+    // Whole-file reads. A missing or empty file, or one that is not a
+    // regular file, gives a null Data / "".
     Data getDataFromFile(const std::string& filename) const;
     std::string getStringFromFile(const std::string& filename) const;
 

@@ -3,6 +3,7 @@
 // handlers being called from the main loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -330,6 +331,58 @@ TEST_F(WebSocketTest, AMessageOfTheBoundIsDeliveredAndOneByteMoreIsNot) {
         }
         run("ws = nil collectgarbage()");
     }
+}
+
+// A server that sends faster than the script takes its messages: no more
+// than the socket's bounds wait for the main thread at any time (the rest
+// waits in the connection), every message arrives, in order, and the Lua heap
+// does not grow with what the script let go of. Each frame
+// delivers what waited when it began, so no frame's share may pass a bound by
+// more than the message that crossed it and what the library had already read
+// when the socket stopped reading (a buffer of 4 KiB, 3 bytes a message).
+TEST_F(WebSocketTest, AFloodWaitsInTheConnectionAndArrivesWholeAndInOrder) {
+    using veng::network::WebSocket;
+    const struct {
+        int count;
+        size_t size;
+        int pauseMs;  // between frames: long enough for a bound's worth to come
+    } floods[] = {{20000, 1, 100}, {40, 1u << 20, 400}};
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(flood.size);
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+        ASSERT_TRUE(pumpUntilEvents(1)) << events();
+        run("collectgarbage() heapBefore, heapMost = collectgarbage('count'), 0\n"
+            "received, bytes, expected, misplaced = 0, 0, 1, 0\n"
+            "ws:registerScriptHandler(function(m)\n"
+            "  if tonumber(m:match('^%d+')) ~= expected then misplaced = misplaced + 1 end\n"
+            "  expected, received, bytes = expected + 1, received + 1, bytes + #m\n"
+            "  heapMost = math.max(heapMost, collectgarbage('count') - heapBefore)\n"
+            "end, 1)\n"
+            "ws:sendString('?flood " +
+            std::to_string(flood.count) + " " + std::to_string(flood.size) + "')");
+        size_t mostMessages = 0, mostBytes = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (size_t received = 0; received < static_cast<size_t>(flood.count);) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << received << " received";
+            // No frame runs for a while, so the messages pile up as far as the
+            // socket lets them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(flood.pauseMs));
+            const size_t bytesBefore = std::stoul(run("return bytes"));
+            veng::Director::getInstance()->mainLoop();
+            const size_t now = std::stoul(run("return received"));
+            mostMessages = std::max(mostMessages, now - received);
+            mostBytes = std::max(mostBytes, std::stoul(run("return bytes")) - bytesBefore);
+            received = now;
+        }
+        EXPECT_EQ("0, " + std::to_string(flood.count + 1), run("return misplaced, expected"));
+        EXPECT_LE(mostMessages, WebSocket::MaxWaitingMessages + 4096 / 3);
+        EXPECT_LE(mostBytes, WebSocket::MaxWaitingBytes + flood.size + 4096);
+        // Each message's string is garbage once its handler returns, and the
+        // collector keeps up with them.
+        EXPECT_LE(std::stod(run("return heapMost")), (4.0 * flood.size + (4 << 20)) / 1024);
+        run("ws = nil collectgarbage()");
+    }
+    run("received, bytes, expected, misplaced, heapBefore, heapMost = nil");
 }
 
 TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandlerAfterwards) {

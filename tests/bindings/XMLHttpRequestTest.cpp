@@ -431,6 +431,35 @@ TEST_F(XMLHttpRequestTest, ABodyOfTheBoundIsAReplyAndOneByteMoreIsNot) {
     }
 }
 
+// Bodies in flight share the client's bound. Eight requests whose bodies of
+// half the bound stop short of their end and wait: two of them hold the bound
+// between them, and the six others fail as a request past the bound does.
+TEST_F(XMLHttpRequestTest, BodiesInFlightShareTheClientsBound) {
+    const size_t bound = 1u << 20;
+    veng::network::HttpClient::getInstance()->setMaxResponseSize(bound);
+    run("calls = nil held = {}\n"
+        "for i = 1, 8 do\n"
+        "  local x = watch(cc.XMLHttpRequest:new()) x:retain() x.responseType = 4\n"
+        "  x:open('GET', " +
+        url("/hold/" + std::to_string(bound / 2)) +
+        ") x:send() held[i] = x\n"
+        "end");
+    ASSERT_TRUE(pumpUntilCalls(6)) << run("return #(calls or {})");
+    pumpFrames(20);
+    expectTable({
+        {"return #calls", "6"},
+        {"local failed = 0\n"
+         "for _, c in ipairs(calls) do\n"
+         "  if c.status == 0 and c.ready == 1 and c.text == '' and c.body == '' then\n"
+         "    failed = failed + 1\n"
+         "  end\n"
+         "end\n"
+         "return failed",
+         "6"},
+    });
+    run("for _, x in ipairs(held) do x:release() end held = nil");
+}
+
 // The error flag hides a stored JSON reply from "response", not from
 // "responseText".
 TEST_F(XMLHttpRequestTest, TheErrorFlagHidesAJsonResponse) {

@@ -19,6 +19,10 @@ Paths:
   /stream/N           200, N pattern bytes as a chunked body (no length announced)
   /endless/N          as /stream/N, but the body never ends: after N bytes the
                       connection is dropped instead of the last chunk
+  /hold/N             as /stream/N, but after N bytes the connection stays open
+                      and silent instead of the last chunk
+  /to/SCHEME/HOST:PORT/REST
+                      302 to SCHEME://HOST:PORT/REST
   /tofile             302 to a file: URL
   /record/NAME        200 "ok"; keeps the request as received in ROOT/NAME: the
                       request line, each header line as "Name: value", an empty
@@ -129,6 +133,9 @@ class Handler(BaseHTTPRequestHandler):
         hops = int(hops)
         self.redirect_to("/redirect/%d/%s" % (hops - 1, "/".join(rest)) if hops > 1 else "/" + "/".join(rest))
 
+    def route_to(self, scheme, hostport, *rest):
+        self.redirect_to("%s://%s/%s" % (scheme, hostport, "/".join(rest)))
+
     def route_tofile(self):
         self.redirect_to("file:///etc/hostname")
 
@@ -154,7 +161,7 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(delay)
         self.close_connection = True
 
-    def route_stream(self, n, ends=True):
+    def route_stream(self, n, ends=True, holds=False):
         n = int(n)
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
@@ -168,10 +175,16 @@ class Handler(BaseHTTPRequestHandler):
             sent += piece
         if ends:
             self.wfile.write(b"0\r\n\r\n")
+        elif holds:
+            self.wfile.flush()
+            time.sleep(3600)
         self.close_connection = True
 
     def route_endless(self, n):
         self.route_stream(n, ends=False)
+
+    def route_hold(self, n):
+        self.route_stream(n, ends=False, holds=True)
 
     def route_silent(self):
         time.sleep(3600)

@@ -1,10 +1,12 @@
 """WebSocket echo server on 127.0.0.1 for the cc.WebSocket tests.
 
 Prints its port on the first line of standard output, then echoes text as
-text and binary as binary. Three texts are commands instead:
+text and binary as binary. Some texts are commands instead:
   "?protocols"    answers the Sec-WebSocket-Protocol header the client sent;
   "?empty-binary" answers an empty binary message;
-  "?close"        closes the connection from the server's side.
+  "?close"        closes the connection from the server's side;
+  "?flood N SIZE" sends N texts as fast as the client takes them: message i
+                  (from 1) is i in decimal, padded with "." to SIZE bytes.
 With a PEM file (key and certificate) as its argument it speaks TLS.
 """
 
@@ -26,6 +28,10 @@ async def echo(websocket, path=None):
             elif message == "?close":
                 await websocket.close()
                 return
+            elif isinstance(message, str) and message.startswith("?flood "):
+                count, size = (int(word) for word in message.split()[1:])
+                for i in range(1, count + 1):
+                    await websocket.send(str(i).ljust(size, "."))
             else:
                 await websocket.send(message)
     except websockets.ConnectionClosed:
