@@ -51,8 +51,6 @@ public:
     // not, logs one line naming the library and what is missing.
     bool complete() const;
 
-    const char* name() const { return _soname; }
-
 private:
     SharedLibrary(const char* name, void* handle) : _soname(name), _handle(handle) {}
     void* address(const char* name);
