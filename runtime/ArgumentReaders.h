@@ -19,6 +19,7 @@
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
+#include "runtime/BindingDescription.h"
 #include "runtime/LuaClass.h"
 #include "runtime/conversions/LuaConversions.h"
 
@@ -35,68 +36,53 @@ struct ArgOf;
 template <class P>
 using Arg = ArgOf<ParamValue<P>>;
 
+// How many Lua values the reader of V takes: one, except the hand-written
+// bindings' readers of a value that may be left out (0 or 1) and of the
+// remaining arguments (any count, kAnyCount standing for no bound).
+inline constexpr int kAnyCount = 1 << 20;
+template <class V>
+struct ArgumentSpan {
+    static constexpr int least = 1;
+    static constexpr int most = 1;
+};
+
 template <>
 struct ArgOf<bool> {
     bool value = false;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_bool_from_lua(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_bool_from_lua(L, index, &value, b.luaName);
     }
     bool& get() { return value; }
 };
 
-// A number narrowed by the conversions' rule for V (NumberNarrowing.h),
-// read in place: these sit on the path of most calls.
-template <class V, auto Narrow>
+// A number narrowed by its type's rule (luaconv::narrow), read in place:
+// these sit on the path of most calls.
+template <class V>
 struct NumberArg {
     V value{};
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         lua_Number n = 0;
         if (!luaconv::slot_number(L, index, &n)) return false;
-        value = static_cast<V>(Narrow(n));
+        value = luaconv::narrow<V>(n);
         return true;
     }
     V& get() { return value; }
 };
 
-inline double number_as_is(double n) { return n; }
-
-template <>
-struct ArgOf<double> : NumberArg<double, number_as_is> {};
-template <>
-struct ArgOf<float> : NumberArg<float, luaconv::to_float> {};
-template <>
-struct ArgOf<std::uint32_t> : NumberArg<std::uint32_t, luaconv::to_uint32> {};
-template <>
-struct ArgOf<long> : NumberArg<long, luaconv::to_int32> {};
-template <>
-struct ArgOf<unsigned long> : NumberArg<unsigned long, luaconv::to_uint32> {};
-template <>
-struct ArgOf<std::uint8_t> : NumberArg<std::uint8_t, luaconv::to_uint8> {};
-template <>
-struct ArgOf<std::uint16_t> : NumberArg<std::uint16_t, luaconv::to_uint16> {};
-
-// The 32-bit rule, then the low bits that fit.
+// Every number type the engine takes: double, float, the integers of up to
+// 32 bits, long, unsigned long and the enumerations.
 template <class V>
-V narrow_to_signed(double n) {
-    const std::int32_t i = luaconv::to_int32(n);
-    if constexpr (std::is_enum<V>::value)
-        return static_cast<V>(i);
-    else
-        return static_cast<V>(static_cast<std::make_unsigned_t<V>>(static_cast<std::uint32_t>(i)));
-}
-
-// int and every narrower signed integer and enumeration.
-template <class V>
-struct ArgOf<
-    V, std::enable_if_t<std::is_enum<V>::value || (std::is_integral<V>::value && std::is_signed<V>::value &&
-                                                   sizeof(V) <= sizeof(std::int32_t))>>
-    : NumberArg<V, narrow_to_signed<V>> {};
+struct ArgOf<V, std::enable_if_t<std::is_enum<V>::value ||
+                                 (std::is_arithmetic<V>::value && !std::is_same<V, bool>::value &&
+                                  (sizeof(V) <= sizeof(std::int32_t) || std::is_same<V, double>::value ||
+                                   std::is_same<V, long>::value || std::is_same<V, unsigned long>::value))>>
+    : NumberArg<V> {};
 
 template <>
 struct ArgOf<std::string> {
     std::string value;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_string_from_lua(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_string_from_lua(L, index, &value, b.luaName);
     }
     std::string& get() { return value; }
 };
@@ -105,8 +91,8 @@ struct ArgOf<std::string> {
 template <>
 struct ArgOf<const char*> {
     std::string value;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_string_from_lua(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_string_from_lua(L, index, &value, b.luaName);
     }
     const char* get() { return value.c_str(); }
 };
@@ -114,7 +100,7 @@ struct ArgOf<const char*> {
 // No Lua value converts to an untyped pointer: such a list never fits.
 template <>
 struct ArgOf<void*> {
-    bool read(lua_State*, int, const char*) { return false; }
+    bool read(lua_State*, int, const Binding&) { return false; }
     void* get() { return nullptr; }
 };
 
@@ -124,7 +110,7 @@ struct ArgOf<void*> {
 struct NoReader {};
 template <>
 struct ArgOf<NoReader> {
-    bool read(lua_State*, int, const char*) { return false; }
+    bool read(lua_State*, int, const Binding&) { return false; }
     NoReader get() { return {}; }
 };
 
@@ -133,7 +119,7 @@ struct ArgOf<NoReader> {
 // through the hand-written bindings.
 template <class R, class... A>
 struct ArgOf<std::function<R(A...)>> {
-    bool read(lua_State*, int, const char*) { return true; }
+    bool read(lua_State*, int, const Binding&) { return true; }
     std::function<R(A...)> get() { return {}; }
 };
 
@@ -142,7 +128,7 @@ struct ArgOf<std::function<R(A...)>> {
 template <>
 struct ArgOf<veng::_ccBezierConfig> {
     veng::_ccBezierConfig value{};
-    bool read(lua_State*, int, const char*) { return false; }
+    bool read(lua_State*, int, const Binding&) { return false; }
     veng::_ccBezierConfig& get() { return value; }
 };
 
@@ -153,7 +139,7 @@ template <class T>
 struct ArgOf<T*, std::enable_if_t<!std::is_void<std::remove_cv_t<T>>::value &&
                                   !std::is_same<std::remove_cv_t<T>, char>::value>> {
     T* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         using Class = std::remove_cv_t<T>;
         if (!check_lua_usertype(L, index, LuaClass<Class>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
@@ -175,7 +161,7 @@ struct HasLuaClass<T, std::void_t<decltype(LuaClass<T>::name)>> : std::true_type
 template <class T>
 struct ArgOf<T, std::enable_if_t<std::is_class<T>::value && HasLuaClass<T>::value>> {
     T* value = nullptr;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         if (lua_isnoneornil(L, index) || !check_lua_usertype(L, index, LuaClass<T>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
         return value != nullptr;
@@ -188,19 +174,35 @@ struct ArgOf<T, std::enable_if_t<std::is_class<T>::value && HasLuaClass<T>::valu
 template <class T>
 struct ArgOf<veng::Vector<T*>> {
     veng::Vector<T*> value;
-    bool read(lua_State* L, int index, const char* name) {
-        return read_ref_vector_from_lua<T>(L, index, &value, name);
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_ref_vector_from_lua<T>(L, index, &value, b.luaName);
     }
     veng::Vector<T*>& get() { return value; }
 };
 
+// A point list: items 1 to #t of a table, each an {x, y} table (an item that
+// is no table does not read the list).
+template <>
+struct ArgOf<std::vector<veng::Vec2>> {
+    std::vector<veng::Vec2> value;
+    bool read(lua_State* L, int index, const Binding& b) {
+        veng::Vec2* points = nullptr;
+        int count = 0;
+        if (!read_vec2_array_from_lua(L, index, &points, &count, b.luaName)) return false;
+        value.assign(points, points + count);
+        delete[] points;
+        return true;
+    }
+    std::vector<veng::Vec2>& get() { return value; }
+};
+
 // The value structures read from tables.
-#define BINDING_TABLE_ARG(Type, reader)                                                                 \
-    template <>                                                                                         \
-    struct ArgOf<Type> {                                                                                \
-        Type value{};                                                                                   \
-        bool read(lua_State* L, int index, const char* name) { return reader(L, index, &value, name); } \
-        Type& get() { return value; }                                                                   \
+#define BINDING_TABLE_ARG(Type, reader)                                                                      \
+    template <>                                                                                              \
+    struct ArgOf<Type> {                                                                                     \
+        Type value{};                                                                                        \
+        bool read(lua_State* L, int index, const Binding& b) { return reader(L, index, &value, b.luaName); } \
+        Type& get() { return value; }                                                                        \
     }
 
 BINDING_TABLE_ARG(veng::Vec2, read_vec2_from_lua);
@@ -224,5 +226,6 @@ BINDING_TABLE_ARG(veng::ValueMapIntKey, read_int_key_map_from_lua);
 BINDING_TABLE_ARG(std::vector<std::string>, read_string_vector_from_lua);
 BINDING_TABLE_ARG(std::vector<float>, read_float_vector_from_lua);
 BINDING_TABLE_ARG(std::vector<int>, read_int_vector_from_lua);
+BINDING_TABLE_ARG(std::vector<veng::Vec3>, read_vec3_vector_from_lua);
 
 }  // namespace binding

@@ -25,39 +25,70 @@ Message wrong_count_entry(Form form) {
             return Message::CountOfHandWrittenTerse;
         case Form::HandWrittenIndented:
             return Message::CountOfHandWrittenIndented;
-        case Form::New:
-        case Form::Method:
+        default:
             break;
     }
     return Message::CountOfMethod;
 }
 
+// "ccui.CheckBox:addEventListener" names the method "addEventListener" of
+// the class "CheckBox" (or of the description's count class): `raise` gets
+// both. Plain buffers, as the raise does not return.
+using NamedCountRaise = void (*)(lua_State*, const char* method, const char* className, int argc,
+                                 int expected);
+
+struct NamedMethod {
+    const char* method;
+    char classText[128];
+};
+
+NamedMethod named_method(const Binding& b) {
+    NamedMethod named{};
+    const char* colon = std::strchr(b.luaName, ':');
+    named.method = colon ? colon + 1 : b.luaName;
+    const char* classStart = b.luaName;
+    for (const char* p = b.luaName; p < named.method; ++p)
+        if (*p == '.') classStart = p + 1;
+    const char* classText = b.countClass ? b.countClass : classStart;
+    const std::size_t available = b.countClass ? std::strlen(b.countClass) : colon ? colon - classStart : 0;
+    const std::size_t length = std::min<std::size_t>(available, sizeof named.classText - 1);
+    std::memcpy(named.classText, classText, length);
+    named.classText[length] = '\0';
+    return named;
+}
+
 }  // namespace
 
 void raise_wrong_count(lua_State* L, const Binding& b, int argc) {
-    raise_count_message(L, wrong_count_entry(b.form), b.luaName, argc, b.expected);
+    switch (b.form) {
+        case Form::MethodOfClass: {
+            const NamedMethod named = named_method(b);
+            raise_method_of_class_count(L, named.method, named.classText, argc, b.expected);
+        }
+        case Form::MethodOfClassHas: {
+            const NamedMethod named = named_method(b);
+            raise_method_of_class_has_count(L, named.method, named.classText, argc, b.expected);
+        }
+        case Form::FunctionOfClass: {
+            const NamedMethod named = named_method(b);
+            raise_function_of_class_count(L, b.luaName, named.classText, argc, b.expected);
+        }
+        case Form::FunctionInNode:
+            raise_function_in_node_count(L, b.luaName, argc, b.expected);
+        case Form::CountInFunction:
+            raise_count_in_function(L, named_method(b).method, b.nativeName, argc, b.expected);
+        case Form::BareCreate:
+            raise_bare_create_count(L, argc, b.expected);
+        default:
+            raise_count_message(L, wrong_count_entry(b.form), b.luaName, argc, b.expected);
+    }
 }
 
 namespace {
 
-// "ccui.CheckBox:addEventListener" names the method "addEventListener" of
-// the class "CheckBox": `raise` gets both. Plain buffers, as the raise does
-// not return.
-using NamedCountRaise = void (*)(lua_State*, const char* method, const char* className, int argc,
-                                 int expected);
-
 [[noreturn]] void raise_named_by_lua_name(lua_State* L, const Binding& b, int argc, NamedCountRaise raise) {
-    const char* colon = std::strchr(b.luaName, ':');
-    const char* method = colon ? colon + 1 : b.luaName;
-    const char* classStart = b.luaName;
-    for (const char* p = b.luaName; p < method; ++p)
-        if (*p == '.') classStart = p + 1;
-    char classText[128];
-    const std::size_t classLength =
-        colon ? std::min<std::size_t>(colon - classStart, sizeof classText - 1) : 0;
-    std::memcpy(classText, classStart, classLength);
-    classText[classLength] = '\0';
-    raise(L, method, classText, argc, b.expected);
+    const NamedMethod named = named_method(b);
+    raise(L, named.method, named.classText, argc, b.expected);
     // Not reached: each raise is a Lua error.
     std::abort();
 }
@@ -72,7 +103,17 @@ void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
     raise_named_by_lua_name(L, b, argc, raise_method_of_class_has_count);
 }
 
-void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_invalid_arguments_of(L, b.nativeName); }
+void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_naming(L, b.unreadable, b.nativeName); }
+
+bool class_table(lua_State* L, const char* luaClass) {
+    tolua_Error error;
+    return tolua_isusertable(L, 1, luaClass, 0, &error) != 0;
+}
+
+bool object_or_nil(lua_State* L, const char* luaClass) {
+    tolua_Error error;
+    return tolua_isusertype(L, 1, luaClass, 0, &error) != 0;
+}
 
 void raise_invalid_self(lua_State* L, const Binding& b) { raise_invalid_self_of(L, b.nativeName); }
 

@@ -24,11 +24,14 @@
 // Lua unwinds.
 #pragma once
 
+#include <cstdint>
+#include <initializer_list>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
 #include "runtime/ArgumentReaders.h"
+#include "runtime/BindingDescription.h"
 #include "runtime/LuaClass.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/Messages.h"
@@ -42,26 +45,6 @@ extern "C" {
 }
 
 namespace binding {
-
-// How the binding is called; decides the wrong-count message's ending.
-enum class Form : unsigned char {
-    New,                  // cc.X:new(...)
-    Method,               // obj:m(...), argument 1 is self
-    Static,               // cc.X:m(...), one engine function
-    StaticOverloaded,     // cc.X:m(...), several engine functions
-    HandWritten,          // a hand-written method that counts its arguments itself
-    HandWrittenTerse,     // as HandWritten, without "has": "%s wrong number of arguments: ..."
-    HandWrittenIndented,  // as HandWritten, after a leading blank: " %s has wrong number ..."
-};
-
-// What a binding says about itself in its messages.
-struct Binding {
-    const char* luaName;     // "cc.Node:addChild", for the wrong-count message and the readers
-    const char* nativeName;  // "lua_veng_Node_addChild", for the invalid-arguments message
-    Form form;
-    bool oneFunction;  // one engine function: read everything, then report invalid arguments
-    int expected;      // the count the wrong-count message names
-};
 
 // Raise the binding's entries of the message table; none returns.
 [[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
@@ -113,11 +96,18 @@ template <class R, class V = std::decay_t<R>>
 constexpr bool pushes_one_value = std::is_arithmetic<V>::value || std::is_enum<V>::value ||
                                   std::is_same<V, std::string>::value || std::is_same<V, const char*>::value;
 
+// What the engine call of a hand-written list answers when it pushed its
+// results itself: how many there are (the values on top of the stack).
+struct Pushed {
+    int count;
+};
+
 // What a list does when one of its values does not read, in a binding of
 // one engine function (a binding of several tries its next list).
 enum class Unreadable : unsigned char {
-    Raises,   // invalid arguments
-    Ignored,  // the call does nothing and returns nothing
+    Raises,       // the binding's text for it (invalid arguments)
+    Ignored,      // the call does nothing and returns nothing
+    AnswersSelf,  // the call does nothing and returns argument 1
 };
 
 // What a call of a void engine function returns.
@@ -126,81 +116,226 @@ enum class VoidResult : unsigned char {
     Nothing,  // no value
 };
 
+// Which readers of a list run when one of them does not read, in a binding
+// of one engine function.
+enum class Reading : unsigned char {
+    Every,            // all of them, so every value is tried before the call ends
+    UntilUnreadable,  // none after it
+};
+
+// What a call that the binding does not take does: one whose count no list
+// fits, or a method's without a live object in argument 1.
+enum class Misuse : unsigned char {
+    Raises,   // the wrong-count message of the binding's form, or the self message
+    Ignored,  // nothing, and no result
+};
+
+// The rules of a call. Generated bindings follow the frame's; a hand-written
+// binding whose rules differ derives its own from these and states what
+// differs (the Lua value that no rule names keeps the frame's).
+struct FrameRules {
+    static constexpr Unreadable unreadable = Unreadable::Raises;
+    static constexpr Reading reading = Reading::Every;
+    static constexpr VoidResult voidResult = VoidResult::Self;
+    static constexpr Misuse wrongCount = Misuse::Raises;
+    static constexpr Misuse invalidSelf = Misuse::Raises;
+    // The stack slot of the first argument a list reads: 2, after the object
+    // or the class table; 1 for a function of a plain table.
+    static constexpr int firstArgument = 2;
+};
+
+// The counts of arguments after argument 1 that a binding takes where it
+// tests its count before anything else, and where no one list gives them:
+// some counts ({1, 3}, each below 32), a least count and any more, or a
+// most count and any fewer (a call without even argument 1 among them).
+class ArgumentCounts {
+public:
+    constexpr ArgumentCounts(std::initializer_list<int> counts) {
+        for (int count : counts) _listed |= 1u << count;
+    }
+    static constexpr ArgumentCounts at_least(int least) {
+        ArgumentCounts counts{};
+        counts._least = least;
+        return counts;
+    }
+    static constexpr ArgumentCounts at_most(int most) {
+        ArgumentCounts counts{};
+        counts._most = most;
+        return counts;
+    }
+    constexpr bool allow(int argc) const {
+        if (_least >= 0) return argc >= _least;
+        if (_most >= 0) return argc <= _most;
+        return argc >= 0 && argc < 32 && ((_listed >> argc) & 1u) != 0;
+    }
+
+private:
+    unsigned _listed = 0;  // bit n: n arguments
+    int _least = -1;       // not negative: this many or more
+    int _most = -1;        // not negative: this many or fewer
+};
+
 // One call of a binding. Generated bindings use the frame's rules (Call);
-// the former label classes keep theirs (QuietCall). The rules are template
-// arguments, so a call pays for none it does not use.
-template <Unreadable OnUnreadable = Unreadable::Raises, VoidResult OnVoid = VoidResult::Self>
+// hand-written ones may follow others (QuietCall, NoResultCall, or their
+// own). The rules are a template argument, so a call pays for none it does
+// not use.
+template <class CallRules = FrameRules>
 class BasicCall {
 public:
+    using Rules = CallRules;
+
     // `above`: values the self test left above the arguments (0 or 1).
     BasicCall(lua_State* L, const Binding& b, int above = 0)
-        : L(L), argc(lua_gettop(L) - 1 - above), _b(b), _above(above != 0) {}
+        : L(L), argc(lua_gettop(L) - (Rules::firstArgument - 1) - above), _b(b), _above(above != 0) {}
 
     lua_State* const L;
     const int argc;
 
+    // One argument list: taken when the count fits it (its parameters
+    // each take one value, except those that may be left out or take the
+    // rest); then its readers run, and when they read, the engine call is
+    // made and its result pushed.
     template <class... P, class F>
     bool list(F&& engineCall) {
-        if (argc != static_cast<int>(sizeof...(P))) return false;
+        constexpr int least = (0 + ... + ArgumentSpan<ParamValue<P>>::least);
+        constexpr int most = (0 + ... + ArgumentSpan<ParamValue<P>>::most);
+        if constexpr (least == most) {
+            if (argc != least) return false;
+        } else {
+            if (argc < least || argc > most) return false;
+            // Readers of values that may be missing look at the stack's top.
+            if (_above) {
+                lua_settop(L, Rules::firstArgument - 1 + argc);
+                _above = false;
+            }
+        }
         return run<P...>(engineCall, std::index_sequence_for<P...>{});
     }
 
+    // For an engine call that refuses values that read: the call raises
+    // `raise(L, values...)`, a particular text of the message table, in
+    // place of its results once the body has returned. The values are
+    // integers or pointers that outlive the call (texts of the program).
+    template <auto raise, class... V>
+    void refuse(V... values) {
+        static_assert(sizeof...(V) <= sizeof _refusalValues / sizeof _refusalValues[0], "at most two values");
+        std::size_t i = 0;
+        ((_refusalValues[i++] = as_word(values)), ...);
+        _refusal = &raise_refused<raise, V...>;
+        _outcome = Outcome::Refused;
+    }
+
+    // For an engine call that refuses values that read as a call of another
+    // count: the call ends as one that no list fits (the wrong-count message
+    // of the binding's form, under the frame's rules).
+    void refuse_count() { _outcome = Outcome::NoList; }
+
+    // For an engine call that refuses values that read: the call ends as one
+    // whose values did not read (invalid arguments, under the frame's rules).
+    void refuse_values() { _outcome = Outcome::Invalid; }
+
+    // The binding's description.
+    const Binding& description() const { return _b; }
+
+    // Whether one of the body's lists took the call.
+    bool taken() const { return _outcome != Outcome::NoList; }
+
     // Called by the entry templates once the body has returned.
     int finish() {
-        if constexpr (OnVoid == VoidResult::Nothing)
-            if (_outcome == Outcome::CalledVoid) return 0;
         switch (_outcome) {
             case Outcome::Called:
-            case Outcome::CalledVoid:
                 return 1;
+            case Outcome::CalledVoid:
+                return Rules::voidResult == VoidResult::Nothing ? 0 : 1;
+            case Outcome::Pushed:
+                return _results;
+            case Outcome::Refused:
+                _refusal(L, _refusalValues);
+                __builtin_unreachable();
             case Outcome::Invalid:
-                if constexpr (OnUnreadable == Unreadable::Ignored) return 0;
-                raise_invalid_arguments(L, _b);
+                if constexpr (Rules::unreadable == Unreadable::Ignored) {
+                    return 0;
+                } else if constexpr (Rules::unreadable == Unreadable::AnswersSelf) {
+                    return self_result(L);
+                } else {
+                    raise_invalid_arguments(L, _b);
+                }
             case Outcome::NoList:
                 break;
         }
+        if constexpr (Rules::wrongCount == Misuse::Ignored) return 0;
         raise_wrong_count(L, _b, argc);
     }
 
 private:
-    enum class Outcome : unsigned char { NoList, Called, CalledVoid, Invalid };
+    enum class Outcome : unsigned char { NoList, Called, CalledVoid, Pushed, Refused, Invalid };
 
     template <class... P, class F, std::size_t... I>
     bool run(F& engineCall, std::index_sequence<I...>) {
+        constexpr int first = Rules::firstArgument;
         std::tuple<Arg<P>...> args;
         bool ok = true;
-        // A call whose unreadable values do nothing stops at the first.
-        if (OnUnreadable == Unreadable::Raises && _b.oneFunction)
-            ((ok &= std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName)), ...);
+        // A binding of several engine functions tries its next list at once.
+        if (Rules::reading == Reading::Every && _b.oneFunction)
+            ((ok &= std::get<I>(args).read(L, static_cast<int>(I) + first, _b)), ...);
         else
-            ok = (std::get<I>(args).read(L, static_cast<int>(I) + 2, _b.luaName) && ...);
+            ok = (std::get<I>(args).read(L, static_cast<int>(I) + first, _b) && ...);
         if (!ok) {
             if (!_b.oneFunction) return false;
             _outcome = Outcome::Invalid;
             return true;
         }
+        // The outcome is set before the engine call, which may refuse.
         using Result = decltype(engineCall(std::get<I>(args).get()...));
         if constexpr (std::is_void<Result>::value) {
+            _outcome = Outcome::CalledVoid;
             engineCall(std::get<I>(args).get()...);
-            if constexpr (OnVoid == VoidResult::Nothing) {
-                _outcome = Outcome::CalledVoid;
-                return true;
-            }
-            self_result(L);
+            // The object (or class table) is the result, so calls chain.
+            if constexpr (Rules::voidResult == VoidResult::Self) self_result(L);
+        } else if constexpr (std::is_same<Result, Pushed>::value) {
+            _outcome = Outcome::Pushed;
+            _results = engineCall(std::get<I>(args).get()...).count;
         } else {
+            _outcome = Outcome::Called;
             // A result that may push nothing (and so answer with the last
             // argument) or more is pushed onto the arguments alone.
             if constexpr (!pushes_one_value<Result>)
-                if (_above) lua_settop(L, argc + 1);
+                if (_above) lua_settop(L, Rules::firstArgument - 1 + argc);
             push_result(L, engineCall(std::get<I>(args).get()...));
         }
-        _outcome = Outcome::Called;
         return true;
     }
 
+    template <class V>
+    static std::uintptr_t as_word(V value) {
+        if constexpr (std::is_pointer<V>::value)
+            return reinterpret_cast<std::uintptr_t>(value);
+        else
+            return static_cast<std::uintptr_t>(value);
+    }
+    template <class V>
+    static V from_word(std::uintptr_t word) {
+        if constexpr (std::is_pointer<V>::value)
+            return reinterpret_cast<V>(word);
+        else
+            return static_cast<V>(word);
+    }
+    template <auto raise, class... V, std::size_t... I>
+    static void raise_with(lua_State* L, const std::uintptr_t* values, std::index_sequence<I...>) {
+        raise(L, from_word<V>(values[I])...);
+    }
+    template <auto raise, class... V>
+    [[noreturn]] static void raise_refused(lua_State* L, const std::uintptr_t* values) {
+        raise_with<raise, V...>(L, values, std::index_sequence_for<V...>{});
+        __builtin_unreachable();
+    }
+
     const Binding& _b;
-    const bool _above;
+    bool _above;
     Outcome _outcome = Outcome::NoList;
+    int _results;  // for Pushed
+    void (*_refusal)(lua_State*, const std::uintptr_t*);
+    std::uintptr_t _refusalValues[2];
 };
 
 // The frame's call.
@@ -208,7 +343,36 @@ using Call = BasicCall<>;
 
 // The former label classes' call: a value that does not read makes the call
 // do nothing, and setters return nothing.
-using QuietCall = BasicCall<Unreadable::Ignored, VoidResult::Nothing>;
+struct QuietRules : FrameRules {
+    static constexpr Unreadable unreadable = Unreadable::Ignored;
+    static constexpr Reading reading = Reading::UntilUnreadable;
+    static constexpr VoidResult voidResult = VoidResult::Nothing;
+};
+using QuietCall = BasicCall<QuietRules>;
+
+// The accessors of a C variable that never raise: called with anything but
+// a live object (a setter: with anything but the object and one value), or
+// given a value that does not read, they do nothing and answer nothing.
+struct AccessorRules : QuietRules {
+    static constexpr Misuse wrongCount = Misuse::Ignored;
+    static constexpr Misuse invalidSelf = Misuse::Ignored;
+};
+using AccessorCall = BasicCall<AccessorRules>;
+
+// A call in which a value that does not read makes the call do nothing (no
+// result), while a void engine call returns self, as the frame's does.
+struct ChainedQuietRules : FrameRules {
+    static constexpr Unreadable unreadable = Unreadable::Ignored;
+    static constexpr Reading reading = Reading::UntilUnreadable;
+};
+using ChainedQuietCall = BasicCall<ChainedQuietRules>;
+
+// A call whose void engine functions return nothing instead of self; an
+// unreadable value still raises invalid arguments.
+struct NoResultRules : FrameRules {
+    static constexpr VoidResult voidResult = VoidResult::Nothing;
+};
+using NoResultCall = BasicCall<NoResultRules>;
 
 // A binding called on an object: self is tested before anything is read.
 // The self test leaves a value above the arguments instead of popping it:
@@ -217,18 +381,78 @@ using QuietCall = BasicCall<Unreadable::Ignored, VoidResult::Nothing>;
 template <class T, class CallRules = Call, class Body>
 inline int method(lua_State* L, const Binding& b, Body&& body) {
     T* self = self_of<T, SelfLeaves::OneValue>(L);
-    if (!self) raise_invalid_self(L, b);
+    if (!self) {
+        if constexpr (CallRules::Rules::invalidSelf == Misuse::Ignored) return 0;
+        raise_invalid_self(L, b);
+    }
     CallRules c(L, b, 1);
     body(c, self);
     return c.finish();
 }
 
 // A static or constructor binding: argument 1 is the class table, not read.
+// Under rules whose first argument is slot 1, a function of a plain table.
 template <class CallRules = Call, class Body>
 inline int call(lua_State* L, const Binding& b, Body&& body) {
     CallRules c(L, b);
     body(c);
     return c.finish();
+}
+
+// Whether the count after argument 1 is one of `counts`; otherwise the
+// wrong-count message of the binding's form is raised, or (under rules that
+// ignore a call they do not take) false.
+template <class CallRules>
+inline bool counted(lua_State* L, const Binding& b, ArgumentCounts counts) {
+    const int argc = lua_gettop(L) - 1;
+    if (counts.allow(argc)) return true;
+    if constexpr (CallRules::Rules::wrongCount == Misuse::Ignored) return false;
+    raise_wrong_count(L, b, argc);
+}
+
+// A method that tests its count before its self: `counts` first, then self,
+// then the body's lists.
+template <class T, class CallRules = Call, class Body>
+inline int method(lua_State* L, const Binding& b, ArgumentCounts counts, Body&& body) {
+    if (!counted<CallRules>(L, b, counts)) return 0;
+    return method<T, CallRules>(L, b, body);
+}
+
+// A static binding that tests its count first, then runs the body's lists.
+template <class CallRules = Call, class Body>
+inline int call(lua_State* L, const Binding& b, ArgumentCounts counts, Body&& body) {
+    if (!counted<CallRules>(L, b, counts)) return 0;
+    return call<CallRules>(L, b, body);
+}
+
+// Whether argument 1 is an object of `luaClass` or of a class derived from
+// it, or nil (tolua++'s object test).
+bool object_or_nil(lua_State* L, const char* luaClass);
+
+// Whether argument 1 is the class table of `luaClass` (tolua++'s test).
+bool class_table(lua_State* L, const char* luaClass);
+
+// A static binding standing in front of another, `otherwise`: it takes the
+// calls on the class table of T that one of its lists fits (its description
+// names several engine functions, so a list whose values do not read is
+// passed over); every other call goes to `otherwise` as it stands.
+template <class T, class CallRules = Call, class Body>
+inline int call_or(lua_State* L, const Binding& b, lua_CFunction otherwise, Body&& body) {
+    if (!class_table(L, LuaClass<T>::name)) return otherwise(L);
+    CallRules c(L, b);
+    body(c);
+    if (!c.taken()) return otherwise(L);
+    return c.finish();
+}
+
+// A method standing in front of another binding, `otherwise`: it takes the
+// calls of `counts` on an object of its class (nil is one, and raises the
+// self message); every other call goes to `otherwise` as it stands.
+template <class T, class CallRules = Call, class Body>
+inline int method_or(lua_State* L, const Binding& b, ArgumentCounts counts, lua_CFunction otherwise,
+                     Body&& body) {
+    if (!counts.allow(lua_gettop(L) - 1) || !object_or_nil(L, LuaClass<T>::name)) return otherwise(L);
+    return method<T, CallRules>(L, b, body);
 }
 
 // Runs the destructor of a Lua-owned object that is not reference counted;

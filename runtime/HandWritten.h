@@ -8,9 +8,17 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "runtime/BindingFrame.h"
 #include "runtime/LuaHandler.h"
+#include "runtime/LuaValueRef.h"
+#include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/conversions/ObjectConversions.h"
+#include "runtime/conversions/ValueConversions.h"
 
 namespace binding {
 
@@ -72,29 +80,6 @@ inline int read_then_call(lua_State* L, const Binding& b, int results, Body&& bo
     if (!body()) raise_invalid_arguments(L, b);
     return results;
 }
-
-// The counts of arguments after argument 1 that a method takes where they
-// are no one range: some counts ({1, 3}, each below 32), or a least count
-// and any more.
-class ArgumentCounts {
-public:
-    constexpr ArgumentCounts(std::initializer_list<int> counts) {
-        for (int count : counts) _listed |= 1u << count;
-    }
-    static constexpr ArgumentCounts at_least(int least) {
-        ArgumentCounts counts{};
-        counts._least = least;
-        return counts;
-    }
-    constexpr bool allow(int argc) const {
-        if (_least >= 0) return argc >= _least;
-        return argc >= 0 && argc < 32 && ((_listed >> argc) & 1u) != 0;
-    }
-
-private:
-    unsigned _listed = 0;  // bit n: n arguments
-    int _least = -1;       // not negative: this many or more
-};
 
 // The count after argument 1, once `counts` allow it; `raise(argc)`, which
 // does not return, otherwise.
@@ -194,17 +179,14 @@ struct DataMember<V C::*> {
     using Value = V;
 };
 
-// A call whose void engine functions return nothing instead of self; an
-// unreadable value still raises invalid arguments.
-using NoResultCall = BasicCall<Unreadable::Raises, VoidResult::Nothing>;
-
 // obj:m(...) of a hand-written addition that calls the one engine member
 // `member`: the arguments are read by the member's own parameter types,
 // under the call rules given (the frame's by default).
 template <class T, auto member, class CallRules = Call>
 int engine_method(lua_State* L, const Binding& b) {
     return method<T, CallRules>(L, b, [](CallRules& c, T* self) {
-        return EngineParameters<decltype(member)>::list(c, [&](auto&&... a) { return (self->*member)(a...); });
+        return EngineParameters<decltype(member)>::list(c,
+                                                        [&](auto&&... a) { return (self->*member)(a...); });
     });
 }
 
@@ -222,11 +204,250 @@ int engine_function(lua_State* L, const Binding& b) {
 template <>
 struct ArgOf<LuaHandler> {
     LuaHandler value;
-    bool read(lua_State* L, int index, const char*) {
+    bool read(lua_State* L, int index, const Binding&) {
         value = LuaHandler::store(L, index);
         return true;
     }
     LuaHandler& get() { return value; }
+};
+
+// Any Lua value the binding keeps for the engine's later use (every value
+// reads).
+template <>
+struct ArgOf<LuaValueRef> {
+    LuaValueRef value;
+    bool read(lua_State* L, int index, const Binding&) {
+        value = LuaValueRef::store(L, index);
+        return true;
+    }
+    LuaValueRef& get() { return value; }
+};
+
+// ---- readers of the values hand-written bindings take where the typed
+// readers above would refuse them ----
+
+// A value read as Lua's own conversions read it, which never fails: a number
+// narrowed by its type's rule from Lua's conversion (anything that is neither
+// a number nor a numeric text gives 0), a flag by its truth (nil and false
+// are false), a text from a string or a number (every byte; anything else
+// gives ""), a C text from a string or a number (null for anything else), an
+// object of T's Lua class or of a class derived from it (null for anything
+// else).
+template <class V>
+struct Loose {};
+
+template <class V>
+struct ArgOf<Loose<V>, std::enable_if_t<std::is_arithmetic<V>::value || std::is_enum<V>::value>> {
+    V value{};
+    bool read(lua_State* L, int index, const Binding&) {
+        if constexpr (std::is_same<V, bool>::value)
+            value = lua_toboolean(L, index) != 0;
+        else
+            value = luaconv::narrow<V>(lua_tonumber(L, index));
+        return true;
+    }
+    V get() const { return value; }
+};
+
+template <>
+struct ArgOf<Loose<std::string>> {
+    std::string value;
+    bool read(lua_State* L, int index, const Binding&) {
+        const int type = lua_type(L, index);
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            std::size_t length = 0;
+            const char* text = lua_tolstring(L, index, &length);
+            value.assign(text, length);
+        }
+        return true;
+    }
+    std::string& get() { return value; }
+};
+
+template <>
+struct ArgOf<Loose<const char*>> {
+    const char* value = nullptr;
+    bool read(lua_State* L, int index, const Binding&) {
+        value = lua_tostring(L, index);
+        return true;
+    }
+    const char* get() const { return value; }
+};
+
+template <class T>
+struct ArgOf<Loose<T*>> {
+    T* value = nullptr;
+    bool read(lua_State* L, int index, const Binding&) {
+        if (check_lua_usertype(L, index, LuaClass<std::remove_cv_t<T>>::name, 0))
+            value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
+        return true;
+    }
+    T* get() const { return value; }
+};
+
+// A string, or a number as its text (every byte of either); nothing else
+// reads, nil included.
+struct Text {};
+
+template <>
+struct ArgOf<Text> {
+    std::string value;
+    bool read(lua_State* L, int index, const Binding&) {
+        const int type = lua_type(L, index);
+        if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        value.assign(text, length);
+        return true;
+    }
+    std::string& get() { return value; }
+};
+
+// A string, every byte of it; nothing else reads (numbers neither).
+struct String {};
+
+template <>
+struct ArgOf<String> {
+    std::string value;
+    bool read(lua_State* L, int index, const Binding&) {
+        if (lua_type(L, index) != LUA_TSTRING) return false;
+        std::size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        value.assign(text, length);
+        return true;
+    }
+    std::string& get() { return value; }
+};
+
+// An engine object whose own class is T or derives from it, as an item of
+// an object list is tested; null for any other value (this never fails).
+template <class T>
+struct Element {};
+
+template <class T>
+struct ArgOf<Element<T>> {
+    T* value = nullptr;
+    bool read(lua_State* L, int index, const Binding&) {
+        value = luaconv::ref_element_at<T>(L, luaconv::absolute_slot(L, index));
+        return true;
+    }
+    T* get() const { return value; }
+};
+
+// Nil, and only nil (a form of a method that takes an explicit nil).
+struct Nil {};
+
+template <>
+struct ArgOf<Nil> {
+    bool read(lua_State* L, int index, const Binding&) { return lua_isnil(L, index); }
+    Nil get() const { return {}; }
+};
+
+// A value that may be left out: a list takes the call with it or without it
+// (as its last values), and the engine call gets an empty optional when it
+// was left out. A value given is read by P's reader (an explicit nil is a
+// value).
+template <class P>
+struct ArgumentSpan<std::optional<P>> {
+    static constexpr int least = 0;
+    static constexpr int most = ArgumentSpan<P>::most;
+};
+
+template <class P>
+struct ArgOf<std::optional<P>> {
+    Arg<P> arg;
+    bool present = false;
+    bool read(lua_State* L, int index, const Binding& b) {
+        present = index <= lua_gettop(L);
+        return !present || arg.read(L, index, b);
+    }
+    auto get() -> std::optional<std::decay_t<decltype(arg.get())>> {
+        if (!present) return std::nullopt;
+        return std::move(arg.get());
+    }
+};
+
+// A value whose reading does not decide whether the list is taken: P's
+// reader runs, and the engine call gets an empty optional when it did not
+// read (for a binding that goes on, or gives no result, where the frame
+// would raise).
+template <class P>
+struct Maybe {};
+
+template <class P>
+struct ArgOf<Maybe<P>> {
+    Arg<P> arg;
+    bool read_ = false;
+    bool read(lua_State* L, int index, const Binding& b) {
+        read_ = arg.read(L, index, b);
+        return true;
+    }
+    auto get() -> std::optional<std::decay_t<decltype(arg.get())>> {
+        if (!read_) return std::nullopt;
+        return std::move(arg.get());
+    }
+};
+
+// The arguments from the list's first on, at least `least` of them, read into
+// one value V (a list holding it holds nothing else):
+//   veng::ValueVector          each argument as a value;
+//   veng::Vector<T*>           the engine objects of class T, other values
+//                              passed over, but a userdata that holds no
+//                              engine object does not read;
+//   Element<T>                 the engine objects of class T, anything else
+//                              passed over (a veng::Vector<T*>).
+template <class V, int least = 0>
+struct Rest {};
+
+template <class V, int least_>
+struct ArgumentSpan<Rest<V, least_>> {
+    static constexpr int least = least_;
+    static constexpr int most = kAnyCount;
+};
+
+template <int least>
+struct ArgOf<Rest<veng::ValueVector, least>> {
+    veng::ValueVector value;
+    bool read(lua_State* L, int index, const Binding&) {
+        return index == 2 && read_args_as_value_vector(L, lua_gettop(L) - 1, &value);
+    }
+    veng::ValueVector& get() { return value; }
+};
+
+template <class T, int least>
+struct ArgOf<Rest<veng::Vector<T*>, least>> {
+    veng::Vector<T*> value;
+    bool read(lua_State* L, int index, const Binding&) {
+        return index == 2 && read_args_as_ref_vector(L, lua_gettop(L) - 1, &value);
+    }
+    veng::Vector<T*>& get() { return value; }
+};
+
+template <class T, int least>
+struct ArgOf<Rest<Element<T>, least>> {
+    veng::Vector<T*> value;
+    bool read(lua_State* L, int index, const Binding&) {
+        for (int i = index; i <= lua_gettop(L); ++i)
+            if (T* item = luaconv::ref_element_at<T>(L, i)) value.pushBack(item);
+        return true;
+    }
+    veng::Vector<T*>& get() { return value; }
+};
+
+// Any further values, none of them read (a method that takes more than it
+// uses).
+struct AnyArguments {};
+
+template <>
+struct ArgumentSpan<AnyArguments> {
+    static constexpr int least = 0;
+    static constexpr int most = kAnyCount;
+};
+
+template <>
+struct ArgOf<AnyArguments> {
+    bool read(lua_State*, int, const Binding&) { return true; }
+    AnyArguments get() const { return {}; }
 };
 
 }  // namespace binding

@@ -78,6 +78,8 @@ void raise_invalid_arguments_of(lua_State* L, const char* nativeName) {
     raise(L, Message::InvalidArguments, nativeName);
 }
 
+void raise_naming(lua_State* L, Message entry, const char* function) { raise(L, entry, function); }
+
 void raise_invalid_self_of(lua_State* L, const char* nativeName) {
     raise(L, Message::InvalidSelf, nativeName);
 }

@@ -59,6 +59,9 @@ void format_message(char* text, std::size_t size, Message message, ...);
 [[noreturn]] void raise_count_message(lua_State* L, Message entry, const char* luaName, int argc,
                                       int expected);
 [[noreturn]] void raise_invalid_arguments_of(lua_State* L, const char* nativeName);
+// An entry whose one value names a function: InvalidArguments,
+// UnparsedParameters or ErrorIn.
+[[noreturn]] void raise_naming(lua_State* L, Message entry, const char* function);
 [[noreturn]] void raise_invalid_self_of(lua_State* L, const char* nativeName);
 
 // "'open' function of XMLHttpRequest wrong number of arguments: 1, was expecting 2\n".

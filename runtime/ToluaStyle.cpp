@@ -103,18 +103,6 @@ void* ToluaArgs::self() {
     raise_invalid_self_of(_L, _function);
 }
 
-std::int32_t tolua_int32(lua_State* L, int index) {
-    const lua_Number value = lua_tonumber(L, index);
-    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-    return static_cast<std::int32_t>(value);
-}
-
-std::uint32_t tolua_uint32(lua_State* L, int index) {
-    const lua_Number value = lua_tonumber(L, index);
-    if (!(value > -9223372036854775809.0 && value < 9223372036854775808.0)) return 0;
-    return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
-}
-
 int push_number(lua_State* L, lua_Number value) {
     lua_pushnumber(L, value);
     return 1;

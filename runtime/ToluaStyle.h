@@ -12,8 +12,7 @@
 //
 //     int lua_CFileTools_writeInt(lua_State* L) {
 //         auto* self = binding::ToluaArgs::method<CFileTools>(L, "writeInt").number().self<CFileTools>();
-//         lua_pushnumber(L, self->writeInt(binding::tolua_int32(L, 2)));
-//         return 1;
+//         return binding::push_number(L, self->writeInt(binding::tolua_number<std::int32_t>(L, 2)));
 //     }
 //
 // Both raising calls leave through lua_error; ToluaArgs holds nothing that
@@ -29,6 +28,7 @@
 #include "runtime/LuaClass.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/OwnedObjects.h"
+#include "runtime/conversions/NumberNarrowing.h"
 
 namespace binding {
 
@@ -91,6 +91,13 @@ public:
     T* self() {
         return static_cast<T*>(self());
     }
+    // check(), then the object in argument 1, or null for nil (or an object
+    // already gone), for the functions that then do nothing.
+    template <class T>
+    T* self_or_null() {
+        check();
+        return static_cast<T*>(_self ? _self : tolua_tousertype(_L, 1, nullptr));
+    }
 
 private:
     ToluaArgs(lua_State* L, const char* function) : _L(L), _function(function) {}
@@ -125,14 +132,18 @@ T* tolua_self_text(lua_State* L, const char* function) {
 // `expectedType`: "#ferror in function '<function>'." expanded by tolua.
 [[noreturn]] void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType);
 
-// A Lua number as a 32-bit signed integer: truncated toward zero, and
-// -2147483648 outside the signed 32-bit range (NaN included).
-std::int32_t tolua_int32(lua_State* L, int index);
-// A Lua number as an unsigned 32-bit word: truncated toward zero to a 64-bit
-// integer whose low 32 bits are kept.
-std::uint32_t tolua_uint32(lua_State* L, int index);
-// A Lua number in single precision.
-inline float tolua_float(lua_State* L, int index) { return static_cast<float>(lua_tonumber(L, index)); }
+// A Lua number (after a number() test) narrowed by its type's rule
+// (luaconv::narrow): tolua_number<std::uint16_t>(L, 3).
+template <class V>
+inline V tolua_number(lua_State* L, int index) {
+    return luaconv::narrow<V>(lua_tonumber(L, index));
+}
+// The numbers of most parameters: a 32-bit signed integer (truncated toward
+// zero, -2147483648 outside its range, NaN included), an unsigned 32-bit
+// word (truncated to a 64-bit integer whose low 32 bits are kept), a float.
+inline std::int32_t tolua_int32(lua_State* L, int index) { return tolua_number<std::int32_t>(L, index); }
+inline std::uint32_t tolua_uint32(lua_State* L, int index) { return tolua_number<std::uint32_t>(L, index); }
+inline float tolua_float(lua_State* L, int index) { return tolua_number<float>(L, index); }
 // A Lua value's truth (after a boolean() test).
 inline bool tolua_bool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
 // The string at `index` (after a text() test: nil gives null).
@@ -140,6 +151,12 @@ inline const char* tolua_text(lua_State* L, int index) { return tolua_tostring(L
 // Every byte of the string at `index`, zero bytes included (after a text()
 // test: nil gives an empty string).
 std::string tolua_bytes(lua_State* L, int index);
+// The object at `index` (after an object() test): null for nil and for an
+// object already gone.
+template <class T>
+inline T* tolua_object(lua_State* L, int index) {
+    return static_cast<T*>(tolua_tousertype(L, index, nullptr));
+}
 // The function at `index` as an owned handler (after a function() test).
 inline LuaHandler tolua_handler(lua_State* L, int index) { return LuaHandler::store(L, index); }
 
@@ -183,6 +200,14 @@ struct FreedByLastRelease {
 namespace detail {
 void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected);
 }  // namespace detail
+
+// Pushes an object that Lua owns from now on (its class's collector destroys
+// it) under its class's Lua class, and returns 1.
+template <class T>
+int push_collected_tolua_object(lua_State* L, T* object) {
+    detail::push_new_object(L, object, LuaClass<T>::name, true);
+    return 1;
+}
 
 // new and new_local of a class whose constructor takes nothing.
 template <class T>

@@ -1,42 +1,40 @@
 #include "bindings/app/lua_Tools.h"
 
+#include <string>
+
 #include "app/CTools.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/ToluaStyle.h"
 
-// Generated-binding style: functions count their arguments after the class
-// table and test them with Lua's own number and string tests.
+// Generated-binding style: functions on the class table, written on the
+// frame with its count and invalid-arguments messages.
 namespace {
 
 using binding::Binding;
+using binding::Call;
 using binding::Form;
 
 int lua_Tools_CTools_getMacAddress(lua_State* L) {
     static constexpr Binding b{"CTools:getMacAddress", "lua_Tools_CTools_getMacAddress", Form::Static, true,
                                0};
-    binding::check_count(L, b);
-    return binding::push_bytes(L, CTools::getMacAddress());
+    return binding::call(L, b, [](Call& c) { return c.list<>([] { return CTools::getMacAddress(); }); });
 }
 
 int lua_Tools_CTools_setSystemCursor(lua_State* L) {
     static constexpr Binding b{"CTools:setSystemCursor", "lua_Tools_CTools_setSystemCursor", Form::Static,
                                true, 1};
-    binding::check_count(L, b);
-    if (!lua_isnumber(L, 2))  // a number, or a string that converts to one
-        binding::raise_invalid_arguments(L, b);
-    CTools::setSystemCursor(binding::tolua_int32(L, 2));
-    return binding::self_result(L);
+    return binding::call(
+        L, b, [](Call& c) { return c.list<int>([](int kind) { CTools::setSystemCursor(kind); }); });
 }
 
+// Takes a string or a number, which it does not use.
 int lua_Tools_CTools_openAndroidWebView(lua_State* L) {
     static constexpr Binding b{"CTools:openAndroidWebView", "lua_Tools_CTools_openAndroidWebView",
                                Form::Static, true, 1};
-    binding::check_count(L, b);
-    if (!lua_isstring(L, 2))  // a string, or a number as its text
-        binding::raise_invalid_arguments(L, b);
-    CTools::openAndroidWebView();
-    return binding::self_result(L);
+    return binding::call(L, b, [](Call& c) {
+        return c.list<binding::Text>([](const std::string&) { CTools::openAndroidWebView(); });
+    });
 }
 
 }  // namespace

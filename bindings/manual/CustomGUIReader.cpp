@@ -9,7 +9,7 @@
 #include "bindings/auto/customguireader/reader.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
-#include "runtime/BindingFrame.h"
+#include "runtime/HandWritten.h"
 #include "runtime/tolua_fix.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
@@ -73,24 +73,19 @@ void CustomGUIReader::applyCustomProperties(const std::string& className, veng::
 
 }  // namespace studio
 
-// ccs.CustomGUIReader:create(className, createFunction, propertiesFunction).
+// ccs.CustomGUIReader:create(className, createFunction, propertiesFunction):
+// a class name that does not read is the wrong count.
 int lua_veng_studio_CustomGUIReader_create(lua_State* L) {
     static constexpr binding::Binding b{"ccs.CustomGUIReader:create",
                                         "lua_veng_studio_CustomGUIReader_create",
                                         binding::Form::StaticOverloaded, false, 3};
-    const int argc = lua_gettop(L) - 1;
-    bool made = false;
-    {
-        std::string className;
-        if (argc == 3 && read_string_from_lua(L, 2, &className, b.luaName)) {
-            LuaHandler createFunction = LuaHandler::store(L, 3);
-            LuaHandler propertiesFunction = LuaHandler::store(L, 4);
-            auto* reader = studio::CustomGUIReader::create(className, std::move(createFunction),
-                                                           std::move(propertiesFunction));
-            push_object_to_lua(L, "ccs.CustomGUIReader", reader);
-            made = true;
-        }
-    }
-    if (!made) binding::raise_wrong_count(L, b, argc);
-    return 1;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<std::string, LuaHandler, LuaHandler>(
+            [&](const std::string& className, LuaHandler& createFunction, LuaHandler& propertiesFunction) {
+                auto* reader = studio::CustomGUIReader::create(className, std::move(createFunction),
+                                                               std::move(propertiesFunction));
+                push_object_to_lua(c.L, "ccs.CustomGUIReader", reader);
+                return binding::Pushed{1};
+            });
+    });
 }

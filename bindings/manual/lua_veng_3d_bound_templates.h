@@ -15,10 +15,11 @@ namespace bounds {
 // for anything but a live object of the class.
 template <auto member>
 int vec3_getter(lua_State* L) {
-    auto* self = binding::self_of<typename binding::DataMember<decltype(member)>::Class>(L);
-    if (!self) return 0;
-    push_vec3_to_lua(L, self->*member);
-    return 1;
+    using Volume = typename binding::DataMember<decltype(member)>::Class;
+    static constexpr binding::Binding b{"", "", binding::Form::HandWritten, true, 0};
+    return binding::method<Volume, binding::AccessorCall>(L, b, [](binding::AccessorCall& c, Volume* self) {
+        return c.list<binding::AnyArguments>([self](binding::AnyArguments) { return self->*member; });
+    });
 }
 
 // volume._min = v: acts on exactly (object, value) and leaves the member as
@@ -26,9 +27,11 @@ int vec3_getter(lua_State* L) {
 // of the class.
 template <auto member>
 int vec3_setter(lua_State* L) {
-    auto* self = binding::self_of<typename binding::DataMember<decltype(member)>::Class>(L);
-    if (self && lua_gettop(L) == 2) read_vec3_from_lua(L, 2, &(self->*member));
-    return 0;
+    using Volume = typename binding::DataMember<decltype(member)>::Class;
+    static constexpr binding::Binding b{"", "", binding::Form::HandWritten, true, 1};
+    return binding::method<Volume, binding::AccessorCall>(L, b, [](binding::AccessorCall& c, Volume* self) {
+        return c.list<veng::Vec3>([self](const veng::Vec3& value) { self->*member = value; });
+    });
 }
 
 // A method whose first argument is an array of "cc.Vec3", a class no module

@@ -2,6 +2,9 @@
 
 #include <tolua++.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -14,7 +17,6 @@
 #include "engine/3d/Sprite3D.h"
 #include "engine/3d/Terrain.h"
 #include "runtime/HandWritten.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "runtime/conversions/StructConversions.h"
 #include "runtime/conversions/ValueConversions.h"
 #include "script/LuaEngine.h"
@@ -25,7 +27,29 @@ namespace {
 using binding::Binding;
 using binding::Form;
 
+// A terrain's parameter table, with the text its alpha map's name points
+// into (Terrain::TerrainData keeps a C text).
+struct TerrainParameters {
+    veng::Terrain::TerrainData data;
+    std::string alphaMapText;
+};
+
 }  // namespace
+
+namespace binding {
+
+// The terrain's parameters stay where they were read: the data points into
+// its own text.
+template <>
+struct ArgOf<TerrainParameters> {
+    TerrainParameters value;
+    bool read(lua_State* L, int index, const Binding& b) {
+        return read_terrain_data_from_lua(L, index, &value.data, b.luaName, &value.alphaMapText);
+    }
+    TerrainParameters& get() { return value; }
+};
+
+}  // namespace binding
 
 // ---- cc.Sprite3D
 
@@ -35,25 +59,22 @@ using binding::Form;
 int lua_veng_3d_Sprite3D_setBlendFunc_manual(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:setBlendFunc", "lua_veng_3d_Sprite3D_setBlendFunc_manual",
                                Form::Method, true, 2};
-    tolua_Error error;
-    if (binding::argument_count(L) != 2 || !tolua_isusertype(L, 1, "cc.Sprite3D", 0, &error))
-        return lua_veng_3d_Sprite3D_setBlendFunc(L);
-    auto* self = binding::checked_self<veng::Sprite3D>(L, b);
-    std::int32_t src = 0, dst = 0;
-    const bool srcRead = read_int32_from_lua(L, 2, &src);
-    const bool dstRead = read_int32_from_lua(L, 3, &dst);
-    if (!srcRead || !dstRead) return 0;
-    self->setBlendFunc(veng::BlendFunc{static_cast<unsigned int>(src), static_cast<unsigned int>(dst)});
-    return binding::self_result(L);
+    return binding::method_or<veng::Sprite3D, binding::ChainedQuietCall>(
+        L, b, {2}, lua_veng_3d_Sprite3D_setBlendFunc, [](binding::ChainedQuietCall& c, veng::Sprite3D* self) {
+            return c.list<std::int32_t, std::int32_t>([self](std::int32_t src, std::int32_t dst) {
+                self->setBlendFunc(
+                    veng::BlendFunc{static_cast<unsigned int>(src), static_cast<unsigned int>(dst)});
+            });
+        });
 }
 
 // The sprite's own box, which stays the sprite's: Lua never collects it,
 // and it is cut loose when the sprite goes.
 int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:getAABB", "lua_veng_3d_Sprite3D_getAABB", Form::Method, true, 0};
-    auto* self = binding::checked_self_and_count<veng::Sprite3D>(L, b);
-    binding::push_result(L, &self->getAABB());
-    return 1;
+    return binding::method<veng::Sprite3D>(L, b, [](binding::Call& c, veng::Sprite3D* self) {
+        return c.list<>([self] { return &self->getAABB(); });
+    });
 }
 
 // (model, texture, handler) or (model, handler); returns the class table at
@@ -61,24 +82,18 @@ int lua_veng_3d_Sprite3D_getAABB(lua_State* L) {
 int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
     static constexpr Binding b{"cc.Sprite3D:createAsync", "lua_veng_3d_Sprite3D_createAsync",
                                Form::StaticOverloaded, false, 3};
-    const int argc = binding::argument_count(L);
-    bool started = false;
-    {
-        std::string model, texture;
-        if (argc == 3 && read_string_from_lua(L, 2, &model) && read_string_from_lua(L, 3, &texture)) {
-            lua_veng_3d_Sprite3D_createAsync_callback callback{
-                std::make_shared<LuaHandler>(LuaHandler::store(L, 4))};
-            veng::Sprite3D::createAsync(model, texture, callback, nullptr);
-            started = true;
-        } else if (argc == 2 && read_string_from_lua(L, 2, &model)) {
-            lua_veng_3d_Sprite3D_createAsync_callback callback{
-                std::make_shared<LuaHandler>(LuaHandler::store(L, 3))};
-            veng::Sprite3D::createAsync(model, callback, nullptr);
-            started = true;
-        }
-    }
-    if (!started) binding::raise_wrong_count(L, b, argc);
-    return binding::self_result(L);
+    using Callback = lua_veng_3d_Sprite3D_createAsync_callback;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<std::string, std::string, LuaHandler>([](const std::string& model,
+                                                               const std::string& texture,
+                                                               LuaHandler& handler) {
+            veng::Sprite3D::createAsync(model, texture,
+                                        Callback{std::make_shared<LuaHandler>(std::move(handler))}, nullptr);
+        }) || c.list<std::string, LuaHandler>([](const std::string& model, LuaHandler& handler) {
+            veng::Sprite3D::createAsync(model, Callback{std::make_shared<LuaHandler>(std::move(handler))},
+                                        nullptr);
+        });
+    });
 }
 
 // ---- cc.Terrain
@@ -86,21 +101,13 @@ int lua_veng_3d_Sprite3D_createAsync(lua_State* L) {
 // (parameter table[, crack-fix type = 1]).
 int lua_veng_3d_Terrain_create(lua_State* L) {
     static constexpr Binding b{"cc.Terrain:create", "lua_veng_3d_Terrain_create", Form::Static, true, 1};
-    binding::check_count(L, b, 2);
-    const int argc = binding::argument_count(L);
-    veng::Terrain* terrain = nullptr;
-    bool read = false;
-    {
-        veng::Terrain::TerrainData data;
-        std::string alphaMapText;
-        std::int32_t crackFix = 1;
-        read = read_terrain_data_from_lua(L, 2, &data, b.luaName, &alphaMapText);
-        if (argc == 2) read = read_int32_from_lua(L, 3, &crackFix) && read;
-        if (read) terrain = veng::Terrain::create(data, static_cast<veng::Terrain::CrackFixedType>(crackFix));
-    }
-    if (!read) binding::raise_invalid_arguments(L, b);
-    binding::push_result(L, terrain);
-    return 1;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<TerrainParameters, std::optional<std::int32_t>>(
+            [](TerrainParameters& parameters, std::optional<std::int32_t> crackFix) {
+                return veng::Terrain::create(
+                    parameters.data, static_cast<veng::Terrain::CrackFixedType>(crackFix.value_or(1)));
+            });
+    });
 }
 
 // (position), (position, nil), (x, z) or (x, z, normal): the height, and
@@ -110,40 +117,19 @@ int lua_veng_3d_Terrain_create(lua_State* L) {
 int lua_veng_3d_Terrain_getHeight(lua_State* L) {
     static constexpr Binding b{"cc.Terrain:getHeight", "lua_veng_3d_Terrain_getHeight", Form::Method, false,
                                2};
-    auto* self = binding::checked_self<veng::Terrain>(L, b);
-    const int argc = binding::argument_count(L);
-    veng::Vec2 position;
-    double x = 0, z = 0;
-    veng::Vec3 normal;
-    switch (argc) {
-        case 1:
-            if (read_vec2_from_lua(L, 2, &position)) {
-                lua_pushnumber(L, self->getHeight(position));
-                return 1;
-            }
-            break;
-        case 2:
-            if (read_vec2_from_lua(L, 2, &position) && lua_isnil(L, 3)) {
-                lua_pushnumber(L, self->getHeight(position));
-                return 1;
-            }
-            if (read_number_from_lua(L, 2, &x) && read_number_from_lua(L, 3, &z)) {
-                lua_pushnumber(L, self->getHeight(static_cast<float>(x), static_cast<float>(z)));
-                return 1;
-            }
-            break;
-        case 3:
-            if (read_number_from_lua(L, 2, &x) && read_number_from_lua(L, 3, &z) &&
-                read_vec3_from_lua(L, 4, &normal)) {
-                lua_pushnumber(L, self->getHeight(static_cast<float>(x), static_cast<float>(z), &normal));
-                push_vec3_to_lua(L, normal);
-                return 2;
-            }
-            break;
-        default:
-            break;
-    }
-    binding::raise_wrong_count(L, b, argc);
+    return binding::method<veng::Terrain>(L, b, [](binding::Call& c, veng::Terrain* self) {
+        return c.list<veng::Vec2>([self](const veng::Vec2& position) {
+            return self->getHeight(position);
+        }) || c.list<veng::Vec2, binding::Nil>([self](const veng::Vec2& position, binding::Nil) {
+            return self->getHeight(position);
+        }) || c.list<double, double>([self](double x, double z) {
+            return self->getHeight(static_cast<float>(x), static_cast<float>(z));
+        }) || c.list<double, double, veng::Vec3>([&](double x, double z, veng::Vec3& normal) {
+            lua_pushnumber(c.L, self->getHeight(static_cast<float>(x), static_cast<float>(z), &normal));
+            push_vec3_to_lua(c.L, normal);
+            return binding::Pushed{2};
+        });
+    });
 }
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {

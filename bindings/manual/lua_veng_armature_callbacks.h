@@ -7,20 +7,22 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "bindings/manual/LuaArmatureWrapper.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/Bone.h"
 #include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
 
 namespace armature_callbacks {
 
 using Wrappers = veng::Vector<LuaArmatureWrapper*>;
 
-// Files the function of `index` under a new wrapper with the armature kind
-// and answers the wrapper (autoreleased). No function files nothing.
-LuaArmatureWrapper* wrapper_for(lua_State* L, int index);
+// Files `function` under a new wrapper with the armature kind and answers
+// the wrapper (autoreleased). No function files nothing.
+LuaArmatureWrapper* wrapper_for(lua_State* L, LuaHandler function);
 
 // The events handed to the script host with the wrapper as their owner.
 void deliver_movement(const Wrappers& wrappers, veng::Armature* armature, veng::MovementEventType type,
@@ -29,17 +31,19 @@ void deliver_frame(const Wrappers& wrappers, veng::Bone* bone, const std::string
                    int originFrameIndex, int currentFrameIndex);
 
 // animation:setXCallFunc(function): the callback that `setter` sets hands
-// its arguments, after the wrapper of the function, to `deliver`.
+// its arguments, after the wrapper of the function, to `deliver`. The count
+// message is the older classes' "'setX' function of <class> has wrong ...".
 template <class Animation, auto setter, auto deliver>
 int set_callback(lua_State* L, const binding::Binding& b) {
-    auto* self = binding::checked_self<Animation>(L, b);
-    binding::check_method_of_class_has_count(L, b);
-    {
-        Wrappers wrappers;
-        wrappers.pushBack(wrapper_for(L, 2));
-        (self->*setter)([wrappers](const auto&... arguments) { deliver(wrappers, arguments...); });
-    }
-    return 0;
+    const binding::Binding counted = binding::with_form(b, binding::Form::MethodOfClassHas);
+    return binding::method<Animation, binding::NoResultCall>(
+        L, counted, [](binding::NoResultCall& c, Animation* self) {
+            return c.list<LuaHandler>([&](LuaHandler& function) {
+                Wrappers wrappers;
+                wrappers.pushBack(wrapper_for(c.L, std::move(function)));
+                (self->*setter)([wrappers](const auto&... arguments) { deliver(wrappers, arguments...); });
+            });
+        });
 }
 
 }  // namespace armature_callbacks

@@ -8,24 +8,24 @@
 #include <cstdint>
 
 #include "runtime/HandWritten.h"
-#include "runtime/conversions/ScalarConversions.h"
 
 namespace blend_setters {
 
-// With exactly two values after self: src, then dst (a src that does not
-// read leaves dst unread), set with no result. Any other count is the
-// generated binding's, which takes the table and returns self.
+// With exactly two values after an object of the class (or nil): src, then
+// dst (a src that does not read leaves dst unread), set with no result; a
+// value that does not read does nothing. Any other call is the generated
+// binding's, which takes the table and returns self.
 template <class T, lua_CFunction generated>
 int set_factors(lua_State* L, const binding::Binding& b) {
-    if (lua_gettop(L) != 3) return generated(L);
-    T* self = binding::checked_self<T>(L, b);
-    std::int32_t src = 0, dst = 0;
-    if (!read_int32_from_lua(L, 2, &src, b.luaName) || !read_int32_from_lua(L, 3, &dst, b.luaName)) return 0;
-    veng::BlendFunc blend;
-    blend.src = static_cast<unsigned int>(src);
-    blend.dst = static_cast<unsigned int>(dst);
-    self->setBlendFunc(blend);
-    return 0;
+    return binding::method_or<T, binding::QuietCall>(
+        L, b, {2}, generated, [](binding::QuietCall& c, T* self) {
+            return c.list<std::int32_t, std::int32_t>([self](std::int32_t src, std::int32_t dst) {
+                veng::BlendFunc blend;
+                blend.src = static_cast<unsigned int>(src);
+                blend.dst = static_cast<unsigned int>(dst);
+                self->setBlendFunc(blend);
+            });
+        });
 }
 
 }  // namespace blend_setters

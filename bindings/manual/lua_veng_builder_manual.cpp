@@ -1,6 +1,10 @@
 // cc.CCBProxy and the builder classes' hand-written methods. Object arguments
 // are tested against their class: an object of another class counts as nil,
-// so the engine never receives an object of the wrong type.
+// so the engine never receives an object of the wrong type. The proxy's
+// count messages name the class after "function of"; those of the reader
+// helpers have a second blank before "has".
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include <tolua++.h>
@@ -16,122 +20,106 @@
 #include "engine/builder/CCBAnimationManager.h"
 #include "engine/builder/CCBReader.h"
 #include "runtime/HandWritten.h"
-#include "runtime/Messages.h"
-#include "runtime/conversions/NumberNarrowing.h"
-#include "runtime/conversions/ObjectConversions.h"
-#include "runtime/conversions/ScalarConversions.h"
-#include "runtime/conversions/StructConversions.h"
-#include "runtime/tolua_fix.h"
+#include "script/ScriptHandlerMgr.h"
 
 namespace {
 
-// The proxy's count messages name the class after "function of"; those of
-// the reader helpers have a second blank before "has".
-constexpr const char* kProxyText = "CCBProxy";
-constexpr const char* kProxyReaderText = "CCBProxy ";
-
-constexpr binding::Binding kReadCCBFromFile{"cc.CCBReader:readCCBFromFile",
-                                            "lua_veng_builder_CCBProxy_readCCBFromFile",
-                                            binding::Form::HandWritten, false, 2};
-constexpr binding::Binding kGetNodeTypeName{"cc.CCBProxy:getNodeTypeName",
-                                            "lua_veng_builder_CCBProxy_getNodeTypeName",
-                                            binding::Form::HandWrittenIndented, false, 1};
-constexpr binding::Binding kSetCallback{"cc.CCBProxy:setCallback", "lua_veng_builder_CCBProxy_setCallback",
-                                        binding::Form::HandWrittenIndented, false, 2};
-constexpr binding::Binding kLoad{"cc.CCBReader:load", "lua_veng_builder_CCBReader_load",
-                                 binding::Form::HandWritten, false, 1};
-constexpr binding::Binding kSetCallFunc{"cc.CCBAnimationManager:setCallFuncForLuaCallbackNamed",
-                                        "lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed",
-                                        binding::Form::HandWritten, false, 2};
-
-// The object at `index` when it is one of `luaClass` (or a derived class);
-// null for nil, for any other value and for an object of another class.
-template <class T>
-T* objectOrNull(lua_State* L, int index, const char* luaClass) {
-    T* object = nullptr;
-    if (index <= lua_gettop(L) && !read_usertype_from_lua(L, index, luaClass, &object)) object = nullptr;
-    return object;
-}
+using binding::Binding;
+using binding::Form;
+using binding::Loose;
 
 }  // namespace
 
 int lua_veng_builder_CCBProxy_create(lua_State* L) {
-    binding::check_function_of_class_count(L, "cc.CCBProxy:create", kProxyText, 0);
-    binding::push_result(L, CCBProxy::create());
-    return 1;
+    static constexpr Binding b{"cc.CCBProxy:create", "lua_veng_builder_CCBProxy_create",
+                               Form::FunctionOfClass, true, 0};
+    return binding::call(L, b, [](binding::Call& c) { return c.list<>([] { return CCBProxy::create(); }); });
 }
 
 // The proxy is not used to make the reader, so any first argument does.
 int lua_veng_builder_CCBProxy_createCCBReader(lua_State* L) {
-    binding::check_function_of_class_count(L, "cc.CCBProxy:createCCBReader", kProxyReaderText, 0);
-    binding::push_result(L, CCBProxy::createCCBReader());
-    return 1;
+    static constexpr Binding b{"cc.CCBProxy:createCCBReader",
+                               "lua_veng_builder_CCBProxy_createCCBReader",
+                               Form::FunctionOfClass,
+                               true,
+                               0,
+                               "CCBProxy "};
+    return binding::call(
+        L, b, [](binding::Call& c) { return c.list<>([] { return CCBProxy::createCCBReader(); }); });
 }
 
+// The count first; the proxy becomes the graph's owner, so it must be a live
+// one. An absent flag is true; nil and false are false.
 int lua_veng_builder_CCBProxy_readCCBFromFile(lua_State* L) {
-    binding::check_function_of_class_count(L, kReadCCBFromFile.luaName, kProxyReaderText, {2, 3}, 2);
-    // The proxy becomes the graph's owner, so it must be a live one.
-    CCBProxy* self = binding::checked_self<CCBProxy>(L, kReadCCBFromFile);
-    const char* fileName = tolua_tostring(L, 2, nullptr);
-    auto* reader = objectOrNull<veng::CCBReader>(L, 3, "cc.CCBReader");
-    // Absent means true; nil and false mean false.
-    const bool setOwner = tolua_toboolean(L, 4, 1) != 0;
-    binding::push_result(L, self->readCCBFromFile(fileName, reader, setOwner));
-    return 1;
+    static constexpr Binding b{"cc.CCBReader:readCCBFromFile",
+                               "lua_veng_builder_CCBProxy_readCCBFromFile",
+                               Form::FunctionOfClass,
+                               true,
+                               2,
+                               "CCBProxy "};
+    return binding::method<CCBProxy>(L, b, {2, 3}, [](binding::Call& c, CCBProxy* self) {
+        return c.list<Loose<const char*>, Loose<veng::CCBReader*>, std::optional<Loose<bool>>>(
+            [self](const char* fileName, veng::CCBReader* reader, std::optional<bool> setOwner) {
+                return self->readCCBFromFile(fileName, reader, setOwner.value_or(true));
+            });
+    });
 }
 
 int lua_veng_builder_CCBProxy_getNodeTypeName(lua_State* L) {
-    binding::check_count(L, kGetNodeTypeName);
-    const char* name = CCBProxy::getNodeTypeName(objectOrNull<veng::Node>(L, 2, "cc.Node"));
-    if (name)
-        lua_pushstring(L, name);
-    else
-        lua_pushnil(L);
-    return 1;
+    static constexpr Binding b{"cc.CCBProxy:getNodeTypeName", "lua_veng_builder_CCBProxy_getNodeTypeName",
+                               Form::HandWrittenIndented, true, 1};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<Loose<veng::Node*>>([](veng::Node* node) { return CCBProxy::getNodeTypeName(node); });
+    });
 }
 
+// The count first, then the proxy. Each handler the engine files is a new
+// id of the function; an absent mask is 1, any other non-number 0.
 int lua_veng_builder_CCBProxy_setCallback(lua_State* L) {
-    binding::check_count(L, kSetCallback, 3);
-    CCBProxy* self = binding::checked_self<CCBProxy>(L, kSetCallback);
-    auto* node = objectOrNull<veng::Node>(L, 2, "cc.Node");
-    // Absent gives 1, any other non-number 0.
-    const int mask = luaconv::to_int32(tolua_tonumber(L, 4, 1));
-    self->setCallback(
-        ScriptHandlerMgr::of(L), node, [L] { return LuaHandler::store(L, 3); }, mask);
-    return 0;
+    static constexpr Binding b{"cc.CCBProxy:setCallback", "lua_veng_builder_CCBProxy_setCallback",
+                               Form::HandWrittenIndented, true, 2};
+    return binding::method<CCBProxy, binding::NoResultCall>(
+        L, b, {2, 3}, [](binding::NoResultCall& c, CCBProxy* self) {
+            return c.list<Loose<veng::Node*>, LuaHandler, std::optional<Loose<std::int32_t>>>(
+                [&](veng::Node* node, const LuaHandler& function, std::optional<std::int32_t> mask) {
+                    self->setCallback(
+                        ScriptHandlerMgr::of(c.L), node, [&function] { return function.duplicate(); },
+                        mask.value_or(1));
+                });
+        });
 }
 
+// The count first, then the reader. An unreadable name or parent size gives
+// no value and no error.
 int lua_veng_builder_CCBReader_load(lua_State* L) {
-    binding::check_count(L, kLoad, 3);
-    const int argc = binding::argument_count(L);
-    veng::CCBReader* self = binding::checked_self<veng::CCBReader>(L, kLoad);
-    veng::Node* node = nullptr;
-    {
-        std::string fileName;
-        // An unreadable name or parent size gives no value and no error.
-        if (!read_string_from_lua(L, 2, &fileName, kLoad.luaName)) return 0;
-        if (argc == 1) {
-            node = self->readNodeGraphFromFile(fileName.c_str());
-        } else {
-            auto* owner = objectOrNull<veng::Ref>(L, 3, "cc.Ref");
-            if (argc == 2) {
-                node = self->readNodeGraphFromFile(fileName.c_str(), owner);
-            } else {
-                veng::Size parentSize;
-                if (!read_size_from_lua(L, 4, &parentSize, kLoad.luaName)) return 0;
-                node = self->readNodeGraphFromFile(fileName.c_str(), owner, parentSize);
-            }
-        }
-    }
-    binding::push_result(L, node);
-    return 1;
+    static constexpr Binding b{"cc.CCBReader:load", "lua_veng_builder_CCBReader_load", Form::HandWritten,
+                               true, 1};
+    return binding::method<veng::CCBReader, binding::ChainedQuietCall>(
+        L, b, {1, 2, 3}, [](binding::ChainedQuietCall& c, veng::CCBReader* self) {
+            return c.list<std::string>([self](const std::string& fileName) {
+                return self->readNodeGraphFromFile(fileName.c_str());
+            }) ||
+                   c.list<std::string, Loose<veng::Ref*>>(
+                       [self](const std::string& fileName, veng::Ref* owner) {
+                           return self->readNodeGraphFromFile(fileName.c_str(), owner);
+                       }) ||
+                   c.list<std::string, Loose<veng::Ref*>, veng::Size>(
+                       [self](const std::string& fileName, veng::Ref* owner, const veng::Size& parentSize) {
+                           return self->readNodeGraphFromFile(fileName.c_str(), owner, parentSize);
+                       });
+        });
 }
 
+// The count first, then the manager.
 int lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed(lua_State* L) {
-    binding::check_count(L, kSetCallFunc);
-    auto* self = binding::checked_self<veng::CCBAnimationManager>(L, kSetCallFunc);
-    auto* action = objectOrNull<veng::CallFunc>(L, 2, "cc.CallFunc");
-    const char* name = tolua_tostring(L, 3, nullptr);
-    self->setCallFunc(action, name ? name : "");
-    return 0;
+    static constexpr Binding b{"cc.CCBAnimationManager:setCallFuncForLuaCallbackNamed",
+                               "lua_veng_builder_CCBAnimationManager_setCallFuncForLuaCallbackNamed",
+                               Form::HandWritten, true, 2};
+    return binding::method<veng::CCBAnimationManager, binding::NoResultCall>(
+        L, b, {2}, [](binding::NoResultCall& c, veng::CCBAnimationManager* self) {
+            return c.list<Loose<veng::CallFunc*>, Loose<const char*>>(
+                [self](veng::CallFunc* action, const char* name) {
+                    self->setCallFunc(action, name ? name : "");
+                });
+        });
 }

@@ -14,7 +14,6 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/NumberNarrowing.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 
@@ -26,9 +25,11 @@ namespace core_methods {
 // 0: the earlier handler goes, none comes. No result.
 template <class T, int kind>
 int register_handler(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self_and_count<T>(L, b);
-    ScriptHandlerMgr::of(L).setHandler(static_cast<veng::Ref*>(self), LuaHandler::store(L, 2), kind);
-    return 0;
+    return binding::method<T, binding::NoResultCall>(L, b, [](binding::NoResultCall& c, T* self) {
+        return c.list<LuaHandler>([&](LuaHandler& function) {
+            ScriptHandlerMgr::of(c.L).setHandler(static_cast<veng::Ref*>(self), std::move(function), kind);
+        });
+    });
 }
 
 // What an object without anything made for its handler releases.
@@ -41,32 +42,35 @@ void nothing_to_release(T*) {}
 // a function's address in a constant expression.)
 template <class T, int kind, void (*release)(T*) = nothing_to_release<T>>
 int unregister_handler(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self_and_count<T>(L, b);
-    release(self);
-    ScriptHandlerMgr::of(L).dropHandler(static_cast<veng::Ref*>(self), kind);
-    return 0;
+    return binding::method<T, binding::NoResultCall>(L, b, [](binding::NoResultCall& c, T* self) {
+        return c.list<>([&] {
+            release(self);
+            ScriptHandlerMgr::of(c.L).dropHandler(static_cast<veng::Ref*>(self), kind);
+        });
+    });
 }
 
 // obj:m() answering the object `getter` gives pushed plain under its class
 // (the engine keeps it; its module may not register the class), or nil.
 template <class T, auto getter>
 int plain_object_getter(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self_and_count<T>(L, b);
-    auto* object = (self->*getter)();
-    using Object = std::remove_cv_t<std::remove_pointer_t<decltype(object)>>;
-    if (object)
-        tolua_pushusertype(L, const_cast<Object*>(object), binding::LuaClass<Object>::name);
-    else
-        lua_pushnil(L);
-    return 1;
+    return binding::method<T>(L, b, [](binding::Call& c, T* self) {
+        return c.list<>([&] {
+            auto* object = (self->*getter)();
+            using Object = std::remove_cv_t<std::remove_pointer_t<decltype(object)>>;
+            if (object)
+                tolua_pushusertype(c.L, const_cast<Object*>(object), binding::LuaClass<Object>::name);
+            else
+                lua_pushnil(c.L);
+            return binding::Pushed{1};
+        });
+    });
 }
 
 // obj:m() of a device this platform never is: false.
 template <class T>
 int answers_false(lua_State* L, const binding::Binding& b) {
-    binding::checked_self_and_count<T>(L, b);
-    lua_pushboolean(L, 0);
-    return 1;
+    return binding::method<T>(L, b, [](binding::Call& c, T*) { return c.list<>([] { return false; }); });
 }
 
 // obj:m(value) of a setter whose value (a size or a point) is a table or
@@ -75,20 +79,12 @@ int answers_false(lua_State* L, const binding::Binding& b) {
 template <class T, auto setter>
 int set_pair_or_table(lua_State* L, const binding::Binding& b) {
     using Value = std::decay_t<typename binding::EngineParameters<decltype(setter)>::template Parameter<0>>;
-    T* self = binding::checked_self_and_count<T>(L, b, 2);
-    Value value;
-    if (binding::argument_count(L) == 1) {
-        binding::Arg<Value> table;
-        if (!table.read(L, 2, b.luaName)) return 0;
-        value = table.get();
-    } else {
-        double first = 0, second = 0;
-        if (!read_number_from_lua(L, 2, &first, b.luaName) || !read_number_from_lua(L, 3, &second, b.luaName))
-            return 0;
-        value = Value(luaconv::to_float(first), luaconv::to_float(second));
-    }
-    (self->*setter)(value);
-    return binding::self_result(L);
+    return binding::method<T, binding::ChainedQuietCall>(L, b, [](binding::ChainedQuietCall& c, T* self) {
+        return c.list<Value>([self](const Value& value) { (self->*setter)(value); }) ||
+               c.list<double, double>([self](double first, double second) {
+                   (self->*setter)(Value(luaconv::to_float(first), luaconv::to_float(second)));
+               });
+    });
 }
 
 }  // namespace core_methods

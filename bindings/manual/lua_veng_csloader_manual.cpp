@@ -13,19 +13,6 @@
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
-namespace {
-
-// Both count errors name 1; createNode's has the several-signature ending
-// (it also stands for an unreadable file name), createTimeline's the
-// one-signature one.
-constexpr binding::Binding kCreateNode{"cc.CSLoader:createNode", "lua_veng_csloader_CSLoader_createNode",
-                                       binding::Form::StaticOverloaded, false, 1};
-constexpr binding::Binding kCreateTimeline{"cc.CSLoader:createTimeline",
-                                           "lua_veng_csloader_CSLoader_createTimeline", binding::Form::Static,
-                                           true, 1};
-
-}  // namespace
-
 // Each object the loader makes, alone, to the createNode handler.
 static void lua_veng_csloader_CSLoader_createNode_callback(const LuaHandler& handler, veng::Ref* object) {
     LuaStack* stack = LuaEngine::existingStack();
@@ -34,43 +21,37 @@ static void lua_veng_csloader_CSLoader_createNode_callback(const LuaHandler& han
     handler.call(1);
 }
 
+// (file[, handler]): a file name that does not read is the wrong count of
+// the several-signature form.
 int lua_veng_csloader_CSLoader_createNode(lua_State* L) {
-    const int argc = lua_gettop(L) - 1;
-    bool loaded = false;
-    {
-        std::string file;
-        if ((argc == 1 || argc == 2) && read_string_from_lua(L, 2, &file, kCreateNode.luaName)) {
-            loaded = true;
-            veng::Node* node = nullptr;
-            if (argc == 2) {
-                LuaHandler handler = LuaHandler::store(L, 3);
-                node = veng::CSLoader::createNode(file, [&handler](veng::Ref* object) {
-                    lua_veng_csloader_CSLoader_createNode_callback(handler, object);
-                });
-                // Filed under the node, whose end releases it; a file that
-                // does not load keeps nothing, and the handler releases it now.
-                if (node && handler)
-                    ScriptHandlerMgr::of(L).allocateCustomKind(node, std::move(handler));
-            } else {
-                node = veng::CSLoader::createNode(file);
-            }
-            push_object_to_lua(L, "cc.Node", node);
-        }
-    }
-    if (!loaded) binding::raise_wrong_count(L, kCreateNode, argc);
-    return 1;
+    static constexpr binding::Binding b{"cc.CSLoader:createNode", "lua_veng_csloader_CSLoader_createNode",
+                                        binding::Form::StaticOverloaded, false, 1};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<std::string>([&](const std::string& file) {
+            push_object_to_lua(c.L, "cc.Node", veng::CSLoader::createNode(file));
+            return binding::Pushed{1};
+        }) || c.list<std::string, LuaHandler>([&](const std::string& file, LuaHandler& handler) {
+            veng::Node* node = veng::CSLoader::createNode(file, [&handler](veng::Ref* object) {
+                lua_veng_csloader_CSLoader_createNode_callback(handler, object);
+            });
+            // Filed under the node, whose end releases it; a file that
+            // does not load keeps nothing, and the handler releases it now.
+            if (node && handler) ScriptHandlerMgr::of(c.L).allocateCustomKind(node, std::move(handler));
+            push_object_to_lua(c.L, "cc.Node", node);
+            return binding::Pushed{1};
+        });
+    });
 }
 
+// (file): an unreadable name gives no value and no error.
 int lua_veng_csloader_CSLoader_createTimeline(lua_State* L) {
-    binding::check_count(L, kCreateTimeline);
-    int results = 0;
-    {
-        std::string file;
-        // An unreadable name gives no value and no error.
-        if (read_string_from_lua(L, 2, &file, kCreateTimeline.luaName)) {
-            push_object_to_lua(L, "ccs.ActionTimeline", veng::CSLoader::createTimeline(file));
-            results = 1;
-        }
-    }
-    return results;
+    static constexpr binding::Binding b{"cc.CSLoader:createTimeline",
+                                        "lua_veng_csloader_CSLoader_createTimeline", binding::Form::Static,
+                                        true, 1};
+    return binding::call<binding::QuietCall>(L, b, [](binding::QuietCall& c) {
+        return c.list<std::string>([&](const std::string& file) {
+            push_object_to_lua(c.L, "ccs.ActionTimeline", veng::CSLoader::createTimeline(file));
+            return binding::Pushed{1};
+        });
+    });
 }

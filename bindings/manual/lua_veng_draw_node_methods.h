@@ -42,23 +42,17 @@ struct TrailingArg<bool> : binding::ArgOf<bool> {
     static constexpr bool endsReading = false;
 };
 template <>
-struct TrailingArg<float> {
+struct TrailingArg<float> : binding::ArgOf<binding::Loose<float>> {
     static constexpr bool endsReading = false;
-    float value = 0;
-    bool read(lua_State* L, int index, const char*) {
-        value = luaconv::to_float(tolua_tonumber(L, index, 0));
-        return true;
-    }
-    float get() const { return value; }
 };
 
-// Entries t[1] to t[n] of the value at index 2, fetched with Lua's own
+// Entries t[1] to t[n] of the value at `table`, fetched with Lua's own
 // indexing (a value that cannot be indexed raises Lua's error); false at
 // the first entry that is not a table. The table's length plays no part.
-inline bool read_counted_points(lua_State* L, std::uint32_t n, std::vector<veng::Vec2>* points) {
+inline bool read_counted_points(lua_State* L, int table, std::uint32_t n, std::vector<veng::Vec2>* points) {
     for (std::uint32_t i = 1; i <= n; ++i) {
         lua_pushnumber(L, i);
-        lua_gettable(L, 2);
+        lua_gettable(L, table);
         if (!lua_istable(L, -1)) {
             lua_pop(L, 1);
             return false;
@@ -71,52 +65,90 @@ inline bool read_counted_points(lua_State* L, std::uint32_t n, std::vector<veng:
     return true;
 }
 
-// The count at index 3, 0 when it does not read. A signed engine count
-// takes only a Lua number; an unsigned one reads as any unsigned argument
-// (a numeric string counts too). Either way the number is truncated and
-// keeps its low 32 bits.
+// The count after the point list, 0 when it does not read. A signed engine
+// count takes only a Lua number; an unsigned one reads as any unsigned
+// argument (a numeric string counts too). Either way the number is
+// truncated and keeps its low 32 bits.
 template <class Count>
-std::uint32_t read_count(lua_State* L) {
+std::uint32_t read_count(lua_State* L, int index) {
     std::uint32_t n = 0;
     if constexpr (std::is_signed<Count>::value) {
-        if (lua_type(L, 3) == LUA_TNUMBER) n = luaconv::to_uint32(lua_tonumber(L, 3));
+        if (lua_type(L, index) == LUA_TNUMBER) n = luaconv::to_uint32(lua_tonumber(L, index));
     } else {
-        read_uint_from_lua(L, 3, &n);
+        read_uint_from_lua(L, index, &n);
     }
     return n;
 }
 
-// An engine member taking the points, their count, then the values that
-// follow the point list in Lua (from index 4).
-template <class Member>
-struct CountedMember;
-template <class T, class Count, class... Rest>
-struct CountedMember<void (T::*)(const veng::Vec2*, Count, Rest...)> {
-    using CountType = Count;
+// The arguments of a drawing by the engine member `member`, which takes the
+// points, their count, then the values that follow the point list in Lua:
+// the count first (0 when it does not read, which the binding refuses as a
+// wrong count), then t[1] to t[n] of the list (a point that is no table
+// ends the reading), then the values in order. Whatever does not read
+// leaves the drawing undrawn.
+template <auto member>
+struct CountedDrawing;
+template <class T, class Count, class... Rest, void (T::*member)(const veng::Vec2*, Count, Rest...)>
+struct CountedDrawing<member> {
     static constexpr int arguments = 2 + static_cast<int>(sizeof...(Rest));
 
-    // Reads the values after the list in order and draws when all read.
-    template <auto member>
-    static void draw(lua_State* L, T* self, const std::vector<veng::Vec2>& points) {
-        draw_with<member>(L, self, points, std::index_sequence_for<Rest...>{});
+    std::uint32_t count = 0;
+    std::vector<veng::Vec2> points;
+    std::tuple<TrailingArg<binding::ParamValue<Rest>>...> values;
+    bool drawable = false;
+
+    void read(lua_State* L, int index, const binding::Binding& b) {
+        count = read_count<Count>(L, index + 1);
+        if (count == 0 || !read_counted_points(L, index, count, &points)) return;
+        drawable = read_values(L, index + 2, b, std::index_sequence_for<Rest...>{});
+    }
+
+    void draw(T* self) {
+        std::apply(
+            [&](auto&... value) {
+                (self->*member)(points.data(), static_cast<Count>(points.size()), value.get()...);
+            },
+            values);
     }
 
 private:
-    template <auto member, std::size_t... I>
-    static void draw_with(lua_State* L, T* self, const std::vector<veng::Vec2>& points,
-                          std::index_sequence<I...>) {
-        std::tuple<TrailingArg<binding::ParamValue<Rest>>...> args;
+    template <std::size_t... I>
+    bool read_values(lua_State* L, int first, const binding::Binding& b, std::index_sequence<I...>) {
         bool ok = true;
         bool reading = true;
-        auto read = [&](auto& arg, int index) {
-            if (!reading || arg.read(L, index, nullptr)) return;
+        auto read = [&](auto& value, int index) {
+            if (!reading || value.read(L, index, b)) return;
             ok = false;
-            reading = !std::decay_t<decltype(arg)>::endsReading;
+            reading = !std::decay_t<decltype(value)>::endsReading;
         };
-        (read(std::get<I>(args), static_cast<int>(I) + 4), ...);
-        if (ok) (self->*member)(points.data(), static_cast<Count>(points.size()), std::get<I>(args).get()...);
+        (read(std::get<I>(values), first + static_cast<int>(I)), ...);
+        return ok;
     }
 };
+
+}  // namespace draw_node_methods
+
+namespace binding {
+
+template <auto member>
+struct ArgumentSpan<draw_node_methods::CountedDrawing<member>> {
+    static constexpr int least = draw_node_methods::CountedDrawing<member>::arguments;
+    static constexpr int most = least;
+};
+
+template <auto member>
+struct ArgOf<draw_node_methods::CountedDrawing<member>> {
+    draw_node_methods::CountedDrawing<member> value;
+    bool read(lua_State* L, int index, const Binding& b) {
+        value.read(L, index, b);
+        return true;
+    }
+    draw_node_methods::CountedDrawing<member>& get() { return value; }
+};
+
+}  // namespace binding
+
+namespace draw_node_methods {
 
 // obj:m(points, n, ...) calling one of `members` (the one taking as many
 // arguments as the call gives): self and the count are tested, n = 0 (or a
@@ -126,19 +158,12 @@ private:
 template <class T, auto... members>
 int draw_counted(lua_State* L, const binding::Binding& b) {
     static_assert(sizeof...(members) > 0, "a counted list calls at least one engine member");
-    using First = CountedMember<std::tuple_element_t<0, std::tuple<decltype(members)...>>>;
-    T* self = binding::checked_self<T>(L, b);
-    binding::check_count_between(L, b, std::min({CountedMember<decltype(members)>::arguments...}),
-                                 std::max({CountedMember<decltype(members)>::arguments...}));
-    const std::uint32_t n = read_count<typename First::CountType>(L);
-    if (n == 0) binding::raise_wrong_count(L, b, binding::argument_count(L));
-    std::vector<veng::Vec2> points;
-    if (!read_counted_points(L, n, &points)) return 0;
-    const int argc = binding::argument_count(L);
-    (void)((CountedMember<decltype(members)>::arguments == argc &&
-            (CountedMember<decltype(members)>::template draw<members>(L, self, points), true)) ||
-           ...);
-    return 0;
+    return binding::method<T, binding::NoResultCall>(L, b, [](binding::NoResultCall& c, T* self) {
+        return (c.template list<CountedDrawing<members>>([&](CountedDrawing<members>& drawing) {
+            if (drawing.count == 0) return c.refuse_count();
+            if (drawing.drawable) drawing.draw(self);
+        }) || ...);
+    });
 }
 
 }  // namespace draw_node_methods

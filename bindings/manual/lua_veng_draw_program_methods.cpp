@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,157 +23,199 @@
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/RecordConversions.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "runtime/conversions/StructConversions.h"
 #include "runtime/conversions/ValueConversions.h"
 #include "runtime/tolua_fix.h"
 
 using binding::Binding;
 using binding::Form;
+using binding::Loose;
+using binding::Maybe;
+using binding::Pushed;
 using veng::Color4F;
 
 namespace {
 
-// ---- DrawNode: splines ----
+// The point list of a spline: the table's points in a new autoreleased
+// engine point array (Data model); it does not read when an item is no
+// table or the array cannot be made.
+struct SplinePoints {
+    veng::PointArray* array = nullptr;
+};
 
-// The spline methods: the point list at index 2 into an engine point
-// array; nothing more when it does not read.
-template <class Draw>
-int draw_spline(lua_State* L, const Binding& b, Draw draw) {
-    veng::DrawNode* self = binding::checked_self_and_count<veng::DrawNode>(L, b);
-    if (veng::PointArray* array = point_array_from_lua(L, 2)) draw(self, array);
-    return 0;
-}
+// The floats of an attribute array: entries 1 to #t of a table, each read
+// raw, anything but a number giving 0; only a table reads.
+struct AttributeFloats {
+    std::vector<float> values;
+};
 
 }  // namespace
 
+namespace binding {
+
+template <>
+struct ArgOf<SplinePoints> {
+    SplinePoints value;
+    bool read(lua_State* L, int index, const Binding&) {
+        value.array = point_array_from_lua(L, index);
+        return value.array != nullptr;
+    }
+    SplinePoints& get() { return value; }
+};
+
+template <>
+struct ArgOf<AttributeFloats> {
+    AttributeFloats value;
+    bool read(lua_State* L, int index, const Binding&) {
+        if (!lua_istable(L, index)) return false;
+        value.values.resize(lua_objlen(L, index));
+        gl_module::fill_from_table(L, index, value.values.data(), value.values.size(), luaconv::to_float);
+        return true;
+    }
+    AttributeFloats& get() { return value; }
+};
+
+}  // namespace binding
+
+// ---- DrawNode: splines ----
+
+// The point list first (nothing more is read when it does not), then every
+// other value before deciding: one that does not read draws nothing. No
+// result.
+
 int lua_veng_DrawNode_drawCardinalSpline(lua_State* L) {
-    static constexpr Binding b = binding::hand_written(
-        "cc.DrawNode:drawCardinalSpline", "lua_veng_DrawNode_drawCardinalSpline", 4, Form::Method);
-    return draw_spline(L, b, [L](veng::DrawNode* self, veng::PointArray* array) {
-        double tension = 0;
-        std::uint32_t segments = 0;
-        Color4F color;
-        const bool ok = read_number_from_lua(L, 3, &tension) & read_uint_from_lua(L, 4, &segments) &
-                        read_color4f_from_lua(L, 5, &color);
-        if (ok) self->drawCardinalSpline(array, luaconv::to_float(tension), segments, color);
-    });
+    static constexpr Binding b{"cc.DrawNode:drawCardinalSpline", "lua_veng_DrawNode_drawCardinalSpline",
+                               Form::Method, true, 4};
+    return binding::method<veng::DrawNode, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, veng::DrawNode* self) {
+            return c.list<SplinePoints, Maybe<double>, Maybe<std::uint32_t>, Maybe<Color4F>>(
+                [self](SplinePoints& points, std::optional<double> tension,
+                       std::optional<std::uint32_t> segments, std::optional<Color4F> color) {
+                    if (tension && segments && color)
+                        self->drawCardinalSpline(points.array, luaconv::to_float(*tension), *segments,
+                                                 *color);
+                });
+        });
 }
 
 int lua_veng_DrawNode_drawCatmullRom(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.DrawNode:drawCatmullRom",
-                                                       "lua_veng_DrawNode_drawCatmullRom", 3, Form::Method);
-    return draw_spline(L, b, [L](veng::DrawNode* self, veng::PointArray* array) {
-        std::uint32_t segments = 0;
-        Color4F color;
-        const bool ok = read_uint_from_lua(L, 3, &segments) & read_color4f_from_lua(L, 4, &color);
-        if (ok) self->drawCatmullRom(array, segments, color);
-    });
+    static constexpr Binding b{"cc.DrawNode:drawCatmullRom", "lua_veng_DrawNode_drawCatmullRom", Form::Method,
+                               true, 3};
+    return binding::method<veng::DrawNode, binding::QuietCall>(
+        L, b, [](binding::QuietCall& c, veng::DrawNode* self) {
+            return c.list<SplinePoints, Maybe<std::uint32_t>, Maybe<Color4F>>(
+                [self](SplinePoints& points, std::optional<std::uint32_t> segments,
+                       std::optional<Color4F> color) {
+                    if (segments && color) self->drawCatmullRom(points.array, *segments, *color);
+                });
+        });
 }
 
 // ---- GLProgram ----
 
+// File names that do not read stay empty.
 int lua_veng_GLProgram_create(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.GLProgram:create", "lua_veng_GLProgram_create", 2, Form::HandWrittenTerse);
-    binding::check_count(L, b);
-    std::string vertexFile, fragmentFile;
-    read_string_from_lua(L, 2, &vertexFile);
-    read_string_from_lua(L, 3, &fragmentFile);
-    auto* program = new (std::nothrow) veng::GLProgram();
-    if (!program) return 0;
-    program->autorelease();
-    program->initWithFilenames(vertexFile, fragmentFile);
-    push_object_to_lua(L, "cc.GLProgram", program);
-    return 1;
+    static constexpr Binding b{"cc.GLProgram:create", "lua_veng_GLProgram_create", Form::HandWrittenTerse,
+                               true, 2};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<Maybe<std::string>, Maybe<std::string>>(
+            [&](std::optional<std::string> vertexFile, std::optional<std::string> fragmentFile) {
+                auto* program = new (std::nothrow) veng::GLProgram();
+                if (!program) return Pushed{0};
+                program->autorelease();
+                program->initWithFilenames(vertexFile.value_or(std::string()),
+                                           fragmentFile.value_or(std::string()));
+                push_object_to_lua(c.L, "cc.GLProgram", program);
+                return Pushed{1};
+            });
+    });
 }
 
 int lua_veng_GLProgram_getProgram(lua_State* L) {
-    static constexpr Binding b = binding::hand_written("cc.GLProgram:getProgram",
-                                                       "lua_veng_GLProgram_getProgram", 0, Form::HandWritten);
-    veng::GLProgram* self = binding::checked_self_and_count<veng::GLProgram>(L, b);
-    lua_pushnumber(L, self->getProgram());
-    return 1;
+    static constexpr Binding b{"cc.GLProgram:getProgram", "lua_veng_GLProgram_getProgram", Form::HandWritten,
+                               true, 0};
+    return binding::method<veng::GLProgram>(L, b, [](binding::Call& c, veng::GLProgram* self) {
+        return c.list<>([self] { return self->getProgram(); });
+    });
 }
 
+// The location, then one to four floats, each a number (anything else 0).
 int lua_veng_GLProgram_setUniformLocationF32(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.GLProgram:setUniformLocationF32",
-                              "lua_veng_GLProgram_setUniformLocationF32", 2, Form::HandWrittenIndented);
-    veng::GLProgram* self = binding::checked_self_and_count<veng::GLProgram>(L, b, 5);
-    const std::int32_t location = luaconv::to_int32(tolua_tonumber(L, 2, 0));
-    auto f = [L](int index) { return luaconv::to_float(tolua_tonumber(L, index, 0)); };
-    switch (binding::argument_count(L)) {
-        case 2:
-            self->setUniformLocationWith1f(location, f(3));
-            break;
-        case 3:
-            self->setUniformLocationWith2f(location, f(3), f(4));
-            break;
-        case 4:
-            self->setUniformLocationWith3f(location, f(3), f(4), f(5));
-            break;
-        default:
-            self->setUniformLocationWith4f(location, f(3), f(4), f(5), f(6));
-            break;
-    }
-    return 0;
+    static constexpr Binding b{"cc.GLProgram:setUniformLocationF32",
+                               "lua_veng_GLProgram_setUniformLocationF32", Form::HandWrittenIndented, true,
+                               2};
+    using F = Loose<float>;
+    return binding::method<veng::GLProgram, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, veng::GLProgram* self) {
+            return c.list<Loose<std::int32_t>, F>([self](std::int32_t location, float x) {
+                self->setUniformLocationWith1f(location, x);
+            }) || c.list<Loose<std::int32_t>, F, F>([self](std::int32_t location, float x, float y) {
+                self->setUniformLocationWith2f(location, x, y);
+            }) ||
+                   c.list<Loose<std::int32_t>, F, F, F>(
+                       [self](std::int32_t location, float x, float y, float z) {
+                           self->setUniformLocationWith3f(location, x, y, z);
+                       }) ||
+                   c.list<Loose<std::int32_t>, F, F, F, F>(
+                       [self](std::int32_t location, float x, float y, float z, float w) {
+                           self->setUniformLocationWith4f(location, x, y, z, w);
+                       });
+        });
 }
-
-namespace {
-
-float to_float(double d) { return luaconv::to_float(d); }
-
-}  // namespace
 
 // ---- GLProgramState ----
 
+// (name, size, type, normalized, stride, offset) or (..., floats, count):
+// the values read before deciding, and one that does not read gives no
+// result; a float array of another length than its count raises.
+struct AttribPointerRules : binding::QuietRules {
+    static constexpr binding::Reading reading = binding::Reading::Every;
+    static constexpr binding::VoidResult voidResult = binding::VoidResult::Self;
+};
+using AttribPointerCall = binding::BasicCall<AttribPointerRules>;
+
 int lua_veng_GLProgramState_setVertexAttribPointer(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.GLProgramState:setVertexAttribPointer",
-                              "lua_veng_GLProgramState_setVertexAttribPointer", 6, Form::Method);
-    veng::GLProgramState* self = binding::checked_self_and_count<veng::GLProgramState>(L, b, 7);
-    std::string name;
-    std::int32_t size = 0, stride = 0;
-    std::uint32_t type = 0;
-    bool normalized = false;
-    const bool ok = read_string_from_lua(L, 2, &name) & read_int32_from_lua(L, 3, &size) &
-                    read_uint_from_lua(L, 4, &type) & read_bool_from_lua(L, 5, &normalized) &
-                    read_int32_from_lua(L, 6, &stride);
-    if (binding::argument_count(L) == 6) {
-        long offset = 0;  // a 32-bit integer, as read_long_from_lua reads it
-        if (!(read_long_from_lua(L, 7, &offset) && ok)) return 0;
-        self->setVertexAttribPointer(name, size, type, normalized, stride,
-                                     reinterpret_cast<void*>(static_cast<std::intptr_t>(offset)));
-        return binding::self_result(L);
-    }
-    std::int32_t count = 0;
-    if (!ok || !lua_istable(L, 7) || !read_int32_from_lua(L, 8, &count)) return 0;
-    const std::size_t length = lua_objlen(L, 7);
-    if (count < 0 || length != static_cast<std::size_t>(count))
-        binding::raise_table_size_differs(L, length, count);
-    {
-        // The state keeps the floats for as long as it may draw with them.
-        std::vector<float> data(length);
-        gl_module::fill_from_table(L, 7, data.data(), length, to_float);
-        self->setVertexAttribPointer(name, size, type, normalized, stride, std::move(data));
-    }
-    return binding::self_result(L);
+    static constexpr Binding b{"cc.GLProgramState:setVertexAttribPointer",
+                               "lua_veng_GLProgramState_setVertexAttribPointer", Form::Method, true, 6};
+    return binding::method<veng::GLProgramState, AttribPointerCall>(
+        L, b, [](AttribPointerCall& c, veng::GLProgramState* self) {
+            return c.list<std::string, std::int32_t, std::uint32_t, bool, std::int32_t, long>(
+                       [self](const std::string& name, std::int32_t size, std::uint32_t type, bool normalized,
+                              std::int32_t stride, long offset) {
+                           self->setVertexAttribPointer(
+                               name, size, type, normalized, stride,
+                               reinterpret_cast<void*>(static_cast<std::intptr_t>(offset)));
+                       }) ||
+                   c.list<std::string, std::int32_t, std::uint32_t, bool, std::int32_t, AttributeFloats,
+                          std::int32_t>([&](const std::string& name, std::int32_t size, std::uint32_t type,
+                                            bool normalized, std::int32_t stride, AttributeFloats& floats,
+                                            std::int32_t count) {
+                       const std::size_t length = floats.values.size();
+                       if (count < 0 || length != static_cast<std::size_t>(count))
+                           return c.refuse<binding::raise_table_size_differs>(length, count);
+                       // The state keeps the floats for as long as it may draw with them.
+                       self->setVertexAttribPointer(name, size, type, normalized, stride,
+                                                    std::move(floats.values));
+                   });
+        });
 }
 
 // ---- GLView ----
 
 int lua_veng_GLView_getAllTouches(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.GLView:getAllTouches", "lua_veng_GLView_getAllTouches", 0, Form::Method);
-    veng::GLView* self = binding::checked_self_and_count<veng::GLView>(L, b);
-    const std::vector<veng::Touch*> touches = self->getAllTouches();
-    lua_newtable(L);
-    int index = 0;
-    for (veng::Touch* touch : touches) {
-        if (!touch) continue;
-        push_object_to_lua(L, "cc.Touch", touch);
-        lua_rawseti(L, -2, ++index);
-    }
-    return 1;
+    static constexpr Binding b{"cc.GLView:getAllTouches", "lua_veng_GLView_getAllTouches", Form::Method, true,
+                               0};
+    return binding::method<veng::GLView>(L, b, [](binding::Call& c, veng::GLView* self) {
+        return c.list<>([&] {
+            const std::vector<veng::Touch*> touches = self->getAllTouches();
+            lua_newtable(c.L);
+            int index = 0;
+            for (veng::Touch* touch : touches) {
+                if (!touch) continue;
+                push_object_to_lua(c.L, "cc.Touch", touch);
+                lua_rawseti(c.L, -2, ++index);
+            }
+            return Pushed{1};
+        });
+    });
 }

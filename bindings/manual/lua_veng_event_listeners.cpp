@@ -1,5 +1,6 @@
 #include "bindings/manual/lua_veng_event_listeners.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "engine/base/ScriptSupport.h"
 #include "runtime/HandWritten.h"
 #include "runtime/conversions/NumberNarrowing.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
@@ -31,19 +31,17 @@ using event_listeners::owner;
 
 namespace {
 
-// Pushes the listener that its init `made`, with `function` filed as its
-// handler of `kind`; one that did not init is released, and nil is pushed.
+// The listener that its init `made`, with `function` filed as its handler of
+// `kind`; one that did not init is released, and null is answered.
 template <class Listener>
-int hand_over(lua_State* L, Listener* listener, bool made, LuaHandler function, int kind) {
-    if (made) {
-        listener->autorelease();
-        ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function), kind);
-    } else {
+Listener* hand_over(lua_State* L, Listener* listener, bool made, LuaHandler function, int kind) {
+    if (!made) {
         listener->release();
-        listener = nullptr;
+        return nullptr;
     }
-    binding::push_result(L, listener);
-    return 1;
+    listener->autorelease();
+    ScriptHandlerMgr::of(L).setHandler(owner(listener), std::move(function), kind);
+    return listener;
 }
 
 }  // namespace
@@ -51,28 +49,35 @@ int hand_over(lua_State* L, Listener* listener, bool made, LuaHandler function, 
 // cc.EventListenerCustom:create(name, function): a name that is not a string
 // or number is the empty name.
 int lua_veng_EventListenerCustom_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.EventListenerCustom:create", "lua_veng_EventListenerCustom_create", 2);
-    binding::check_count(L, b);
-    std::string name;
-    read_string_from_lua(L, 2, &name, b.luaName);
-    LuaHandler function = LuaHandler::store(L, 3);
-    auto* listener = new veng::EventListenerCustom();
-    const bool made = listener->init(name, [listener](veng::EventCustom* event) {
-        forward(listener, veng::HANDLER_LISTENER_CUSTOM, event);
+    static constexpr binding::Binding b{"cc.EventListenerCustom:create",
+                                        "lua_veng_EventListenerCustom_create", binding::Form::HandWritten,
+                                        true, 2};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<binding::Maybe<std::string>, LuaHandler>(
+            [&](std::optional<std::string> name, LuaHandler& function) {
+                auto* listener = new veng::EventListenerCustom();
+                const bool made =
+                    listener->init(name.value_or(std::string()), [listener](veng::EventCustom* event) {
+                        forward(listener, veng::HANDLER_LISTENER_CUSTOM, event);
+                    });
+                return hand_over(c.L, listener, made, std::move(function), veng::HANDLER_LISTENER_CUSTOM);
+            });
     });
-    return hand_over(L, listener, made, std::move(function), veng::HANDLER_LISTENER_CUSTOM);
 }
 
 int lua_veng_EventListenerAcceleration_create(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.EventListenerAcceleration:create", "lua_veng_EventListenerAcceleration_create", 1);
-    binding::check_count(L, b);
-    LuaHandler function = LuaHandler::store(L, 2);
-    auto* listener = new veng::EventListenerAcceleration();
-    const bool made = listener->init([listener](veng::Acceleration* acceleration, veng::Event* event) {
-        veng::AccelerationEventArgs args{acceleration, event};
-        forward(listener, veng::HANDLER_LISTENER_ACCELERATION, &args);
+    static constexpr binding::Binding b{"cc.EventListenerAcceleration:create",
+                                        "lua_veng_EventListenerAcceleration_create",
+                                        binding::Form::HandWritten, true, 1};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<LuaHandler>([&](LuaHandler& function) {
+            auto* listener = new veng::EventListenerAcceleration();
+            const bool made =
+                listener->init([listener](veng::Acceleration* acceleration, veng::Event* event) {
+                    veng::AccelerationEventArgs args{acceleration, event};
+                    forward(listener, veng::HANDLER_LISTENER_ACCELERATION, &args);
+                });
+            return hand_over(c.L, listener, made, std::move(function), veng::HANDLER_LISTENER_ACCELERATION);
+        });
     });
-    return hand_over(L, listener, made, std::move(function), veng::HANDLER_LISTENER_ACCELERATION);
 }

@@ -8,6 +8,7 @@
 // classes.
 #pragma once
 
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -101,7 +102,7 @@ struct Keyboard : CallbackTable<Keyboard> {
     static constexpr int firstKind = veng::HANDLER_KEY_PRESSED;
     static constexpr int lastKind = veng::HANDLER_KEY_RELEASED;
     static constexpr decltype(&Listener::onKeyPressed) callbacks[] = {&Listener::onKeyPressed,
-                                                                       &Listener::onKeyReleased};
+                                                                      &Listener::onKeyReleased};
 
     static auto callable(Listener* l, int kind) {
         return [l, kind](veng::EventKeyboard::KeyCode keyCode, veng::Event* event) {
@@ -126,57 +127,60 @@ struct Mouse : CallbackTable<Mouse> {
     }
 };
 
-// cls:create(): a listener without callbacks.
+// cls:create(): a listener without callbacks; nothing when none was made.
 template <class Listener, class Traits>
 int create(lua_State* L, const binding::Binding& b) {
     static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
-    binding::check_count(L, b);
-    auto* listener = Listener::create();
-    if (!listener) return 0;
-    binding::push_result(L, listener);
-    return 1;
-}
-
-// The listener a method with traits `Traits` is called on, once self and the
-// count are tested.
-template <class Listener, class Traits>
-Listener* listener_self(lua_State* L, const binding::Binding& b) {
-    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
-    return binding::checked_self_and_count<Listener>(L, b);
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([&] {
+            auto* listener = Listener::create();
+            if (!listener) return binding::Pushed{0};
+            binding::push_result(c.L, listener);
+            return binding::Pushed{1};
+        });
+    });
 }
 
 // listener:registerScriptHandler(function, kind). A kind the class does not
 // have files nothing, and the function stored for it is released again.
 template <class Listener, class Traits>
 int register_script_handler(lua_State* L, const binding::Binding& b) {
-    auto* self = listener_self<Listener, Traits>(L, b);
-    LuaHandler function = LuaHandler::store(L, 2);
-    const int kind = luaconv::to_int32(lua_tonumber(L, 3));
-    if (kind < Traits::firstKind || kind > Traits::lastKind) return 0;
-    ScriptHandlerMgr::of(L).setHandler(owner(self), std::move(function), kind);
-    Traits::setCallback(self, kind);
-    return 0;
+    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
+    return binding::method<Listener, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, Listener* self) {
+            return c.list<LuaHandler, binding::Loose<std::int32_t>>(
+                [&](LuaHandler& function, std::int32_t kind) {
+                    if (kind < Traits::firstKind || kind > Traits::lastKind) return;
+                    ScriptHandlerMgr::of(c.L).setHandler(owner(self), std::move(function), kind);
+                    Traits::setCallback(self, kind);
+                });
+        });
 }
 
 // listener:clone(): a new listener with its own ids for the source's
-// functions, and callbacks only where the source has a handler.
+// functions, and callbacks only where the source has a handler; nothing
+// when none was made.
 template <class Listener, class Traits>
 int clone(lua_State* L, const binding::Binding& b) {
-    auto* self = listener_self<Listener, Traits>(L, b);
-    auto* copy = Listener::create();
-    if (!copy) return 0;
-    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
-    for (int kind = Traits::firstKind; kind <= Traits::lastKind; ++kind) {
-        const LuaHandler* source = handlers.handler(owner(self), kind);
-        if (!source) continue;
-        LuaHandler copied = source->duplicate();
-        if (!copied) continue;  // the source's id holds no function
-        handlers.setHandler(owner(copy), std::move(copied), kind);
-        Traits::setCallback(copy, kind);
-    }
-    Traits::copyState(self, copy);
-    binding::push_result(L, copy);
-    return 1;
+    static_assert(std::is_same_v<Listener, typename Traits::Listener>, "the traits of another listener");
+    return binding::method<Listener>(L, b, [](binding::Call& c, Listener* self) {
+        return c.list<>([&] {
+            auto* copy = Listener::create();
+            if (!copy) return binding::Pushed{0};
+            ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(c.L);
+            for (int kind = Traits::firstKind; kind <= Traits::lastKind; ++kind) {
+                const LuaHandler* source = handlers.handler(owner(self), kind);
+                if (!source) continue;
+                LuaHandler copied = source->duplicate();
+                if (!copied) continue;  // the source's id holds no function
+                handlers.setHandler(owner(copy), std::move(copied), kind);
+                Traits::setCallback(copy, kind);
+            }
+            Traits::copyState(self, copy);
+            binding::push_result(c.L, copy);
+            return binding::Pushed{1};
+        });
+    });
 }
 
 }  // namespace event_listeners

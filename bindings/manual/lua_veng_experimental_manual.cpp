@@ -12,8 +12,6 @@
 #include "bindings/auto/experimental/tile_maps.h"
 #include "engine/tilemap/experimental/TMXLayer.h"
 #include "runtime/HandWritten.h"
-#include "runtime/conversions/ScalarConversions.h"
-#include "runtime/conversions/StructConversions.h"
 
 using veng::experimental::TMXLayer;
 
@@ -21,22 +19,18 @@ int lua_veng_experimental_TMXLayer_getTileGIDAt(lua_State* L) {
     static constexpr binding::Binding b{"ccexp.TMXLayer:getTileGIDAt",
                                         "lua_veng_experimental_TMXLayer_getTileGIDAt", binding::Form::Method,
                                         true, 1};
-    TMXLayer* self = binding::checked_self_and_count<TMXLayer>(L, b, 2);
-    const int argc = binding::argument_count(L);
-
-    veng::Vec2 position;
-    if (!read_vec2_from_lua(L, 2, &position, b.luaName)) return 0;
-    if (argc == 1) {
-        const auto gid = static_cast<std::int32_t>(self->getTileGIDAt(position));
-        lua_pushnumber(L, gid);
-        lua_pushnumber(L, 0);
-        return 2;
-    }
-    std::int32_t start = 0;
-    if (!read_int32_from_lua(L, 3, &start, b.luaName)) return 0;
-    auto flags = static_cast<veng::TMXTileFlags_>(static_cast<std::uint32_t>(start));
-    const std::uint32_t gid = self->getTileGIDAt(position, &flags);
-    lua_pushnumber(L, gid);
-    lua_pushnumber(L, static_cast<std::int32_t>(static_cast<std::uint32_t>(flags)));
-    return 2;
+    return binding::method<TMXLayer, binding::QuietCall>(L, b, [](binding::QuietCall& c, TMXLayer* self) {
+        return c.list<veng::Vec2>([&](const veng::Vec2& position) {
+            const auto gid = static_cast<std::int32_t>(self->getTileGIDAt(position));
+            lua_pushnumber(c.L, gid);
+            lua_pushnumber(c.L, 0);
+            return binding::Pushed{2};
+        }) || c.list<veng::Vec2, std::int32_t>([&](const veng::Vec2& position, std::int32_t start) {
+            auto flags = static_cast<veng::TMXTileFlags_>(static_cast<std::uint32_t>(start));
+            const std::uint32_t gid = self->getTileGIDAt(position, &flags);
+            lua_pushnumber(c.L, gid);
+            lua_pushnumber(c.L, static_cast<std::int32_t>(static_cast<std::uint32_t>(flags)));
+            return binding::Pushed{2};
+        });
+    });
 }

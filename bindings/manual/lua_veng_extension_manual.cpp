@@ -6,6 +6,7 @@
 #include "bindings/auto/extension/additions.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "bindings/auto/extension/assets_managers.h"
 #include "bindings/auto/extension/controls.h"
@@ -40,12 +41,13 @@ using veng::extension::TableView;
 
 namespace {
 
+using binding::Binding;
+using binding::Form;
+using binding::Loose;
+
 constexpr int kControlEventBits = 9;
 constexpr int kViewTypes = 9;     // scroll, zoom, four cell events, three data-source questions
 constexpr int kManagerTypes = 3;  // progress, success, error
-
-// A mask or type argument, truncated toward zero.
-std::int32_t integerAt(lua_State* L, int index) { return luaconv::to_int32(lua_tonumber(L, index)); }
 
 // The kind of script-handler type `type` counted from `first`; false for a
 // type outside the `types` the object has, so no other kind of the object
@@ -74,25 +76,36 @@ void forEachControlKind(std::int32_t mask, Handle&& handle) {
 // Each set bit files its own id for the function, so dropping or replacing
 // one event's function leaves the others working.
 int lua_veng_extension_Control_registerControlEventHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Control:registerControlEventHandler",
-                              "lua_veng_extension_Control_registerControlEventHandler", 2);
-    auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control");
-    forEachControlKind(integerAt(L, 3), [&](int kind) {
-        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
+    static constexpr Binding b{"cc.Control:registerControlEventHandler",
+                               "lua_veng_extension_Control_registerControlEventHandler",
+                               Form::FunctionOfClass, true, 2};
+    return binding::method<Control>(L, b, [](binding::Call& c, Control* self) {
+        return c.list<LuaHandler, Loose<std::int32_t>>([&](LuaHandler& function, std::int32_t mask) {
+            int kinds[kControlEventBits];
+            int count = 0;
+            forEachControlKind(mask, [&](int kind) { kinds[count++] = kind; });
+            for (int i = 0; i < count; ++i) {
+                LuaHandler filed = i + 1 < count ? function.duplicate() : std::move(function);
+                ScriptHandlerMgr::of(c.L).setHandler(owner(self), std::move(filed), kinds[i]);
+            }
+        });
     });
-    return binding::self_result(L);
 }
 
 // Drops the function of every event set in the mask.
 int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Control:unregisterControlEventHandler",
-                              "lua_veng_extension_Control_unregisterControlEventHandler", 1);
-    auto* self = binding::checked_self_of_class_count<Control>(L, b, "Control ");
-    forEachControlKind(integerAt(L, 2),
-                       [&](int kind) { ScriptHandlerMgr::of(L).dropHandler(owner(self), kind); });
-    return binding::self_result(L);
+    static constexpr Binding b{"cc.Control:unregisterControlEventHandler",
+                               "lua_veng_extension_Control_unregisterControlEventHandler",
+                               Form::FunctionOfClass,
+                               true,
+                               1,
+                               "Control "};
+    return binding::method<Control>(L, b, [](binding::Call& c, Control* self) {
+        return c.list<Loose<std::int32_t>>([&](std::int32_t mask) {
+            forEachControlKind(mask,
+                               [&](int kind) { ScriptHandlerMgr::of(c.L).dropHandler(owner(self), kind); });
+        });
+    });
 }
 
 // ---- cc.AssetsManager ----
@@ -100,21 +113,22 @@ int lua_veng_extension_Control_unregisterControlEventHandler(lua_State* L) {
 // One Lua delegate per manager, kept as its user object; the functions are
 // filed under the delegate.
 int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate", 2);
-    auto* self = binding::checked_self_and_count<AssetsManager>(L, b);
-    int kind = 0;
-    if (!kindOfType(integerAt(L, 3), veng::HANDLER_ASSETS_PROGRESS, kManagerTypes, &kind))
-        return binding::self_result(L);
-    auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(self->getDelegate());
-    if (!delegate) {
-        delegate = new LuaAssetsManagerDelegateProtocol();
-        self->setUserObject(delegate);
-        self->setDelegate(delegate);
-        delegate->release();
-    }
-    ScriptHandlerMgr::of(L).setHandler(owner(delegate), LuaHandler::store(L, 2), kind);
-    return binding::self_result(L);
+    static constexpr Binding b{"cc.AssetsManager:setDelegate", "lua_veng_extension_AssetsManager_setDelegate",
+                               Form::HandWritten, true, 2};
+    return binding::method<AssetsManager>(L, b, [](binding::Call& c, AssetsManager* self) {
+        return c.list<LuaHandler, Loose<std::int32_t>>([&](LuaHandler& function, std::int32_t type) {
+            int kind = 0;
+            if (!kindOfType(type, veng::HANDLER_ASSETS_PROGRESS, kManagerTypes, &kind)) return;
+            auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(self->getDelegate());
+            if (!delegate) {
+                delegate = new LuaAssetsManagerDelegateProtocol();
+                self->setUserObject(delegate);
+                self->setDelegate(delegate);
+                delegate->release();
+            }
+            ScriptHandlerMgr::of(c.L).setHandler(owner(delegate), std::move(function), kind);
+        });
+    });
 }
 
 // ---- cc.ScrollView and cc.TableView: script handlers ----
@@ -122,47 +136,60 @@ int lua_veng_extension_AssetsManager_setDelegate(lua_State* L) {
 namespace {
 
 // view:registerScriptHandler(function, type) files the function under kind
-// 21 + type on the view.
-int registerViewHandler(lua_State* L, ScrollView* self) {
-    int kind = 0;
-    if (kindOfType(integerAt(L, 3), veng::HANDLER_SCROLL, kViewTypes, &kind))
-        ScriptHandlerMgr::of(L).setHandler(owner(self), LuaHandler::store(L, 2), kind);
-    return binding::self_result(L);
+// 21 + type on the view; view:unregisterScriptHandler(type) drops it. Both
+// return the view.
+template <class View>
+int registerViewHandler(lua_State* L, const Binding& b) {
+    return binding::method<View>(L, b, [](binding::Call& c, View* self) {
+        return c.list<LuaHandler, Loose<std::int32_t>>([&](LuaHandler& function, std::int32_t type) {
+            int kind = 0;
+            if (kindOfType(type, veng::HANDLER_SCROLL, kViewTypes, &kind))
+                ScriptHandlerMgr::of(c.L).setHandler(owner(self), std::move(function), kind);
+        });
+    });
 }
 
-int unregisterViewHandler(lua_State* L, ScrollView* self) {
-    int kind = 0;
-    if (kindOfType(integerAt(L, 2), veng::HANDLER_SCROLL, kViewTypes, &kind))
-        ScriptHandlerMgr::of(L).dropHandler(owner(self), kind);
-    return binding::self_result(L);
+template <class View>
+int unregisterViewHandler(lua_State* L, const Binding& b) {
+    return binding::method<View>(L, b, [](binding::Call& c, View* self) {
+        return c.list<Loose<std::int32_t>>([&](std::int32_t type) {
+            int kind = 0;
+            if (kindOfType(type, veng::HANDLER_SCROLL, kViewTypes, &kind))
+                ScriptHandlerMgr::of(c.L).dropHandler(owner(self), kind);
+        });
+    });
 }
 
 }  // namespace
 
 int lua_veng_extension_ScrollView_setDelegate(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.ScrollView:setDelegate", "lua_veng_extension_ScrollView_setDelegate", 0);
-    auto* self = binding::checked_self<ScrollView>(L, b);
-    binding::check_method_of_class_count(L, "setDelegate", "ScrollView", 0);
-    auto* delegate = new LuaScrollViewDelegate();
-    self->setUserObject(delegate);
-    self->setDelegate(delegate);
-    delegate->release();
-    return binding::self_result(L);
+    static constexpr Binding b{"cc.ScrollView:setDelegate", "lua_veng_extension_ScrollView_setDelegate",
+                               Form::MethodOfClass, true, 0};
+    return binding::method<ScrollView>(L, b, [](binding::Call& c, ScrollView* self) {
+        return c.list<>([self] {
+            auto* delegate = new LuaScrollViewDelegate();
+            self->setUserObject(delegate);
+            self->setDelegate(delegate);
+            delegate->release();
+        });
+    });
 }
 
 int lua_veng_extension_ScrollView_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.ScrollView:registerScriptHandler", "lua_veng_extension_ScrollView_registerScriptHandler", 2);
-    auto* self = binding::checked_self_of_class_count<ScrollView>(L, b, "ScrollView");
-    return registerViewHandler(L, self);
+    static constexpr Binding b{"cc.ScrollView:registerScriptHandler",
+                               "lua_veng_extension_ScrollView_registerScriptHandler", Form::FunctionOfClass,
+                               true, 2};
+    return registerViewHandler<ScrollView>(L, b);
 }
 
 int lua_veng_extension_ScrollView_unregisterScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.ScrollView:unregisterScriptHandler", "lua_veng_extension_ScrollView_unregisterScriptHandler", 1);
-    auto* self = binding::checked_self_of_class_count<ScrollView>(L, b, "ScrollView ");
-    return unregisterViewHandler(L, self);
+    static constexpr Binding b{"cc.ScrollView:unregisterScriptHandler",
+                               "lua_veng_extension_ScrollView_unregisterScriptHandler",
+                               Form::FunctionOfClass,
+                               true,
+                               1,
+                               "ScrollView "};
+    return unregisterViewHandler<ScrollView>(L, b);
 }
 
 // ---- cc.TableView ----
@@ -176,22 +203,18 @@ veng::__Dictionary* extension_views::keeper_of(TableView* view) {
     return dictionary;
 }
 
-// cc.TableView:create(size[, container]): a view whose cells come from the
-// Lua functions of kinds 27 to 29 filed on it. An unreadable size is (0, 0);
-// a container that is not a node gives the view its own.
-int lua_veng_extension_TableView_create(lua_State* L) {
-    const int argc = binding::check_method_of_class_count(L, "create", "TableView", {1, 2}, 1);
-    veng::Size size;
-    read_size_from_lua(L, 2, &size);
-    veng::Node* container = nullptr;
-    if (argc == 2 && !read_usertype_from_lua(L, 3, binding::LuaClass<veng::Node>::name, &container))
-        container = nullptr;
+namespace {
+
+// A view whose cells come from the Lua functions of kinds 27 to 29 filed
+// on it; nothing when none could be made.
+binding::Pushed pushTableView(lua_State* L, const veng::Size& size, veng::Node* container,
+                              bool ownContainer) {
     auto* source = new LUA_TableViewDataSource();
     TableView* view =
-        argc == 1 ? TableView::create(source, size) : TableView::create(source, size, container);
+        ownContainer ? TableView::create(source, size) : TableView::create(source, size, container);
     if (!view) {
         source->release();
-        return 0;
+        return {0};
     }
     view->reloadData();
     auto* dictionary = veng::__Dictionary::create();
@@ -199,21 +222,38 @@ int lua_veng_extension_TableView_create(lua_State* L) {
     view->setUserObject(dictionary);
     source->release();
     binding::push_result(L, view);
-    return 1;
+    return {1};
+}
+
+}  // namespace
+
+// cc.TableView:create(size[, container]). An unreadable size is (0, 0); a
+// container that is not a node gives the view its own.
+int lua_veng_extension_TableView_create(lua_State* L) {
+    static constexpr Binding b{"cc.TableView:create", "lua_veng_extension_TableView_create",
+                               Form::MethodOfClass, true, 1};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<binding::Maybe<veng::Size>>([&](std::optional<veng::Size> size) {
+            return pushTableView(c.L, size.value_or(veng::Size()), nullptr, true);
+        }) || c.list<binding::Maybe<veng::Size>, Loose<veng::Node*>>([&](std::optional<veng::Size> size,
+                                                                         veng::Node* container) {
+            return pushTableView(c.L, size.value_or(veng::Size()), container, false);
+        });
+    });
 }
 
 int lua_veng_extension_TableView_registerScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.TableView:registerScriptHandler", "lua_veng_extension_TableView_registerScriptHandler", 2);
-    auto* self = binding::checked_self_and_count<TableView>(L, b);
-    return registerViewHandler(L, self);
+    static constexpr Binding b{"cc.TableView:registerScriptHandler",
+                               "lua_veng_extension_TableView_registerScriptHandler", Form::HandWritten, true,
+                               2};
+    return registerViewHandler<TableView>(L, b);
 }
 
 int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.TableView:unregisterScriptHandler", "lua_veng_extension_TableView_unregisterScriptHandler", 1);
-    auto* self = binding::checked_self_and_count<TableView>(L, b);
-    return unregisterViewHandler(L, self);
+    static constexpr Binding b{"cc.TableView:unregisterScriptHandler",
+                               "lua_veng_extension_TableView_unregisterScriptHandler", Form::HandWritten,
+                               true, 1};
+    return unregisterViewHandler<TableView>(L, b);
 }
 
 // ---- cc.EventListenerAssetsManagerEx ----
@@ -241,29 +281,32 @@ void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
 // released when the listener goes. A manager argument that is not an
 // AssetsManagerEx makes no listener.
 int lua_veng_extension_EventListenerAssetsManagerEx_create(lua_State* L) {
-    static constexpr binding::Binding b{"create", "lua_veng_extension_EventListenerAssetsManagerEx_create",
-                                        binding::Form::Method, true, 2};
-    binding::check_count(L, b);
-    AssetsManagerEx* manager = nullptr;
-    if (!read_usertype_from_lua(L, 2, binding::LuaClass<AssetsManagerEx>::name, &manager)) manager = nullptr;
-    LuaHandler function = LuaHandler::store(L, 3);
-    const int functionId = function.id();
-    auto* listener = EventListenerAssetsManagerEx::create(
-        manager, [functionId](EventAssetsManagerEx* event) { deliverUpdateEvent(functionId, event); });
-    if (listener && function)
-        ScriptHandlerMgr::of(L).allocateCustomKind(owner(listener), std::move(function));
-    binding::push_result(L, listener);
-    return 1;
+    static constexpr Binding b{"create", "lua_veng_extension_EventListenerAssetsManagerEx_create",
+                               Form::Method, true, 2};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<Loose<AssetsManagerEx*>, LuaHandler>(
+            [&](AssetsManagerEx* manager, LuaHandler& function) {
+                const int functionId = function.id();
+                auto* listener = EventListenerAssetsManagerEx::create(
+                    manager,
+                    [functionId](EventAssetsManagerEx* event) { deliverUpdateEvent(functionId, event); });
+                if (listener && function)
+                    ScriptHandlerMgr::of(c.L).allocateCustomKind(owner(listener), std::move(function));
+                return listener;
+            });
+    });
 }
 
 // ---- cc.ParticleSystem3D ----
 
 // No Lua class stands for the particle pool, so there is nothing to hand out.
 int lua_veng_extension_ParticleSystem3D_getParticlePool(lua_State* L) {
-    static constexpr binding::Binding b{"cc.ParticleSystem3D:getParticlePool",
-                                        "lua_veng_extension_ParticleSystem3D_getParticlePool",
-                                        binding::Form::Method, true, 0};
-    binding::checked_self_and_count<veng::ParticleSystem3D>(L, b);
-    lua_pushnil(L);
-    return 1;
+    static constexpr Binding b{"cc.ParticleSystem3D:getParticlePool",
+                               "lua_veng_extension_ParticleSystem3D_getParticlePool", Form::Method, true, 0};
+    return binding::method<veng::ParticleSystem3D>(L, b, [](binding::Call& c, veng::ParticleSystem3D*) {
+        return c.list<>([&] {
+            lua_pushnil(c.L);
+            return binding::Pushed{1};
+        });
+    });
 }

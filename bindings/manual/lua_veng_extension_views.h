@@ -20,16 +20,19 @@ veng::__Dictionary* keeper_of(veng::extension::TableView* view);
 
 // view:setX(): a fresh Lua `Handler` kept in the view's keeper under `key`
 // (the keeper holds it from here on) and handed to the view with `set`.
-// Self comes back.
+// Self comes back; the count message is the older classes' "'setX'
+// function of <class> wrong number ...".
 template <class View, class Handler, const char* key, auto set>
 int keep_lua_handler(lua_State* L, const binding::Binding& b) {
-    View* self = binding::checked_self<View>(L, b);
-    binding::check_method_of_class_count(L, b);
-    auto* handler = new Handler();
-    keeper_of(self)->setObject(handler, key);
-    (self->*set)(handler);
-    handler->release();
-    return binding::self_result(L);
+    const binding::Binding counted = binding::with_form(b, binding::Form::MethodOfClass);
+    return binding::method<View>(L, counted, [](binding::Call& c, View* self) {
+        return c.list<>([self] {
+            auto* handler = new Handler();
+            keeper_of(self)->setObject(handler, key);
+            (self->*set)(handler);
+            handler->release();
+        });
+    });
 }
 
 }  // namespace extension_views

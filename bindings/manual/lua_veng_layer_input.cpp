@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bindings/auto/core/additions.h"
@@ -195,12 +197,6 @@ int pushSetting(lua_State* L, Layer* layer, const char* key, Push&& push) {
     return 1;
 }
 
-// The methods' self and count test, then the layer.
-Layer* layerOf(lua_State* L, const binding::Binding& b, int most = -1) {
-    Layer* self = binding::checked_self_and_count<Layer>(L, b, most);
-    return self;
-}
-
 // Switches the layer's keyboard or accelerometer input: the flag under
 // `flagKey` is set and the old listener detached (its entry stays until a
 // new listener replaces it); `switchDevice` (where given) hears the switch;
@@ -246,91 +242,124 @@ int push_flag(lua_State* L, veng::Layer* layer, const char* key) {
 
 }  // namespace layer_input
 
+namespace {
+
+using binding::Binding;
+using binding::Form;
+using binding::Loose;
+using binding::NoResultCall;
+using binding::Pushed;
+
+// A layer's input method: no result.
+template <class... P, class Act>
+int layerInput(lua_State* L, const Binding& b, Act act) {
+    return binding::method<Layer, NoResultCall>(L, b, [&act](NoResultCall& c, Layer* self) {
+        return c.list<P...>([&](auto&&... values) { act(c.L, self, values...); });
+    });
+}
+
+// A layer's input setting, pushed as `push` does, or nothing for a layer
+// without a state.
+template <class Push>
+int layerSetting(lua_State* L, const Binding& b, const char* key, Push push) {
+    return binding::method<Layer>(L, b, [&](binding::Call& c, Layer* self) {
+        return c.list<>([&] { return Pushed{pushSetting(c.L, self, key, push)}; });
+    });
+}
+
+}  // namespace
+
 int lua_veng_Layer_registerScriptTouchHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", registerScriptTouchHandler, binding::Form::HandWritten,
-                        1);
-    Layer* self = layerOf(L, b, 4);
-    const int argc = lua_gettop(L) - 1;
-    LuaHandler function = LuaHandler::store(L, 2);
-    const bool multiTouches = argc >= 2 && lua_toboolean(L, 3);
-    const int priority = argc >= 3 ? luaconv::to_int32(lua_tonumber(L, 4)) : 0;
-    const bool swallow = argc >= 4 ? lua_toboolean(L, 5) != 0 : true;
-    const int mode = multiTouches ? 0 : 1;
-    // Each changed setting refreshes an enabled listener on its own.
-    changeSetting(self, kTouchMode, mode);
-    changeSetting(self, kPriority, priority);
-    changeSetting(self, kSwallowTouches, swallow ? 1 : 0);
-    ScriptHandlerMgr::of(L).setHandler(self, std::move(function), veng::HANDLER_LAYER_TOUCHES);
-    return 0;
+    static constexpr Binding b{"cc.Layer:registerScriptTouchHandler",
+                               "lua_veng_Layer_registerScriptTouchHandler", Form::HandWritten, true, 1};
+    return layerInput<LuaHandler, std::optional<Loose<bool>>, std::optional<Loose<std::int32_t>>,
+                      std::optional<Loose<bool>>>(
+        L, b,
+        [](lua_State* L, Layer* self, LuaHandler& function, std::optional<bool> multiTouches,
+           std::optional<std::int32_t> priority, std::optional<bool> swallow) {
+            const int mode = multiTouches.value_or(false) ? 0 : 1;
+            // Each changed setting refreshes an enabled listener on its own.
+            changeSetting(self, kTouchMode, mode);
+            changeSetting(self, kPriority, priority.value_or(0));
+            changeSetting(self, kSwallowTouches, swallow.value_or(true) ? 1 : 0);
+            ScriptHandlerMgr::of(L).setHandler(self, std::move(function), veng::HANDLER_LAYER_TOUCHES);
+        });
 }
 
 int lua_veng_Layer_setTouchEnabled(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setTouchEnabled, binding::Form::HandWritten, 1);
-    Layer* self = layerOf(L, b);
-    rebuildTouch(self, lua_toboolean(L, 2) != 0);
-    return 0;
+    static constexpr Binding b{"cc.Layer:setTouchEnabled", "lua_veng_Layer_setTouchEnabled",
+                               Form::HandWritten, true, 1};
+    return layerInput<Loose<bool>>(
+        L, b, [](lua_State*, Layer* self, bool enabled) { rebuildTouch(self, enabled); });
 }
 
 int lua_veng_Layer_setTouchMode(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setTouchMode, binding::Form::HandWritten, 1);
-    changeSetting(layerOf(L, b), kTouchMode, luaconv::to_int32(lua_tonumber(L, 2)));
-    return 0;
+    static constexpr Binding b{"cc.Layer:setTouchMode", "lua_veng_Layer_setTouchMode", Form::HandWritten,
+                               true, 1};
+    return layerInput<Loose<std::int32_t>>(
+        L, b, [](lua_State*, Layer* self, std::int32_t mode) { changeSetting(self, kTouchMode, mode); });
 }
 
 int lua_veng_Layer_getTouchMode(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", getTouchMode, binding::Form::HandWritten, 0);
-    return pushSetting(L, layerOf(L, b), kTouchMode, lua_pushinteger);
+    static constexpr Binding b{"cc.Layer:getTouchMode", "lua_veng_Layer_getTouchMode", Form::HandWritten,
+                               true, 0};
+    return layerSetting(L, b, kTouchMode, lua_pushinteger);
 }
 
 int lua_veng_Layer_setSwallowsTouches(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setSwallowsTouches, binding::Form::HandWritten, 1);
-    changeSetting(layerOf(L, b), kSwallowTouches, lua_toboolean(L, 2) ? 1 : 0);
-    return 0;
+    static constexpr Binding b{"cc.Layer:setSwallowsTouches", "lua_veng_Layer_setSwallowsTouches",
+                               Form::HandWritten, true, 1};
+    return layerInput<Loose<bool>>(L, b, [](lua_State*, Layer* self, bool swallow) {
+        changeSetting(self, kSwallowTouches, swallow ? 1 : 0);
+    });
 }
 
 int lua_veng_Layer_isSwallowsTouches(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", isSwallowsTouches, binding::Form::HandWritten, 0);
-    return pushSetting(L, layerOf(L, b), kSwallowTouches,
-                       [](lua_State* L, int value) { lua_pushboolean(L, value != 0); });
+    static constexpr Binding b{"cc.Layer:isSwallowsTouches", "lua_veng_Layer_isSwallowsTouches",
+                               Form::HandWritten, true, 0};
+    return layerSetting(L, b, kSwallowTouches,
+                        [](lua_State* L, int value) { lua_pushboolean(L, value != 0); });
 }
 
 int lua_veng_Layer_setKeyboardEnabled(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setKeyboardEnabled, binding::Form::HandWritten, 1);
-    switchListener(layerOf(L, b), lua_toboolean(L, 2) != 0, kKeyboardEnabled, kKeyboardListener, nullptr,
-                   [](const LayerLink& link) {
-                       auto* listener = veng::EventListenerKeyboard::create();
-                       listener->onKeyPressed = [](veng::EventKeyboard::KeyCode, veng::Event*) {};
-                       listener->onKeyReleased = [link](veng::EventKeyboard::KeyCode keyCode, veng::Event*) {
-                           Layer* layer = link.get();
-                           if (!layer) return;
-                           veng::KeyEventData data{static_cast<int>(keyCode), layer};
-                           send(veng::SCRIPT_EVENT_KEYPAD, &data);
-                       };
-                       return listener;
-                   });
-    return 0;
+    static constexpr Binding b{"cc.Layer:setKeyboardEnabled", "lua_veng_Layer_setKeyboardEnabled",
+                               Form::HandWritten, true, 1};
+    return layerInput<Loose<bool>>(L, b, [](lua_State*, Layer* self, bool enabled) {
+        switchListener(
+            self, enabled, kKeyboardEnabled, kKeyboardListener, nullptr, [](const LayerLink& link) {
+                auto* listener = veng::EventListenerKeyboard::create();
+                listener->onKeyPressed = [](veng::EventKeyboard::KeyCode, veng::Event*) {};
+                listener->onKeyReleased = [link](veng::EventKeyboard::KeyCode keyCode, veng::Event*) {
+                    Layer* layer = link.get();
+                    if (!layer) return;
+                    veng::KeyEventData data{static_cast<int>(keyCode), layer};
+                    send(veng::SCRIPT_EVENT_KEYPAD, &data);
+                };
+                return listener;
+            });
+    });
 }
 
 int lua_veng_Layer_setAccelerometerEnabled(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setAccelerometerEnabled, binding::Form::HandWritten,
-                        1);
-    switchListener(
-        layerOf(L, b), lua_toboolean(L, 2) != 0, kAccelerometerEnabled, kAccelerometerListener,
-        veng::Device::setAccelerometerEnabled, [](const LayerLink& link) {
-            return veng::EventListenerAcceleration::create([link](veng::Acceleration* acc, veng::Event*) {
-                Layer* layer = link.get();
-                if (!layer) return;
-                veng::ObjectEventData data{layer, acc};
-                send(veng::SCRIPT_EVENT_ACCELEROMETER, &data);
+    static constexpr Binding b{"cc.Layer:setAccelerometerEnabled", "lua_veng_Layer_setAccelerometerEnabled",
+                               Form::HandWritten, true, 1};
+    return layerInput<Loose<bool>>(L, b, [](lua_State*, Layer* self, bool enabled) {
+        switchListener(
+            self, enabled, kAccelerometerEnabled, kAccelerometerListener,
+            veng::Device::setAccelerometerEnabled, [](const LayerLink& link) {
+                return veng::EventListenerAcceleration::create([link](veng::Acceleration* acc, veng::Event*) {
+                    Layer* layer = link.get();
+                    if (!layer) return;
+                    veng::ObjectEventData data{layer, acc};
+                    send(veng::SCRIPT_EVENT_ACCELEROMETER, &data);
+                });
             });
-        });
-    return 0;
+    });
 }
 
 int lua_veng_Layer_setAccelerometerInterval(lua_State* L) {
-    BINDING_DESCRIPTION("cc.Layer", "lua_veng_Layer_", setAccelerometerInterval, binding::Form::HandWritten,
-                        1);
-    layerOf(L, b);
-    veng::Device::setAccelerometerInterval(luaconv::to_float(lua_tonumber(L, 2)));
-    return 0;
+    static constexpr Binding b{"cc.Layer:setAccelerometerInterval", "lua_veng_Layer_setAccelerometerInterval",
+                               Form::HandWritten, true, 1};
+    return layerInput<Loose<float>>(
+        L, b, [](lua_State*, Layer*, float interval) { veng::Device::setAccelerometerInterval(interval); });
 }

@@ -21,8 +21,9 @@ int push_flag(lua_State* L, veng::Layer* layer, const char* key);
 // layer:isXEnabled().
 template <class Layer, const char* key>
 int flag_getter(lua_State* L, const binding::Binding& b) {
-    Layer* self = binding::checked_self_and_count<Layer>(L, b);
-    return push_flag(L, self, key);
+    return binding::method<Layer>(L, b, [](binding::Call& c, Layer* self) {
+        return c.list<>([&] { return binding::Pushed{push_flag(c.L, self, key)}; });
+    });
 }
 
 void detach_touch_listeners(veng::Layer* layer);

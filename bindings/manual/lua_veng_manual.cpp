@@ -2,6 +2,7 @@
 
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "bindings/auto/core/additions.h"
 #include "bindings/auto/core/application.h"
@@ -11,8 +12,6 @@
 #include "engine/2d/PolygonInfo.h"
 #include "engine/platform/Properties.h"
 #include "runtime/HandWritten.h"
-#include "runtime/conversions/ScalarConversions.h"
-#include "runtime/conversions/StructConversions.h"
 
 namespace {
 
@@ -90,30 +89,37 @@ void add_fields(lua_State* L, const char* luaClass, const Field* fields) {
 namespace {
 
 // A variable of cc.PolygonInfo: its getter pushes the member (a text whole,
-// zero bytes included); its setter acts only with exactly the object and the
-// new value on the stack, and a value that does not read leaves the member
-// as it is (anything but a table for the rectangle; a number gives its text
-// and nil the empty name). The native name is what the self error names.
+// zero bytes included), whatever follows the object; its setter acts only
+// with exactly the object and the new value on the stack, and a value that
+// does not read leaves the member as it is (anything but a table for the
+// rectangle; a number gives its text and nil the empty name). Both raise
+// the self error, named after the accessor.
+struct SetterRules : binding::QuietRules {
+    static constexpr binding::Misuse wrongCount = binding::Misuse::Ignored;
+};
+using SetterCall = binding::BasicCall<SetterRules>;
+
 template <auto member>
 struct PolygonInfoVariable {
-    static int get(lua_State* L, const char* nativeName) {
-        const auto& value = binding::checked_self<veng::PolygonInfo>(L, describe(nativeName))->*member;
-        if constexpr (std::is_same<std::decay_t<decltype(value)>, std::string>::value)
-            lua_pushlstring(L, value.data(), value.size());
-        else
-            binding::push_result(L, value);
-        return 1;
+    using Value = std::decay_t<decltype(std::declval<veng::PolygonInfo&>().*member)>;
+
+    static int get(lua_State* L, const binding::Binding& b) {
+        return binding::method<veng::PolygonInfo>(L, b, [](binding::Call& c, veng::PolygonInfo* self) {
+            return c.list<binding::AnyArguments>([&](binding::AnyArguments) {
+                const Value& value = self->*member;
+                if constexpr (std::is_same<Value, std::string>::value)
+                    lua_pushlstring(c.L, value.data(), value.size());
+                else
+                    binding::push_result(c.L, value);
+                return binding::Pushed{1};
+            });
+        });
     }
-    static int set(lua_State* L, const char* nativeName) {
-        if (lua_gettop(L) != 2) return 0;
-        const binding::Binding b = describe(nativeName);
-        veng::PolygonInfo* self = binding::checked_self<veng::PolygonInfo>(L, b);
-        binding::Arg<std::decay_t<decltype(self->*member)>> value;
-        if (value.read(L, 2, b.luaName)) self->*member = value.get();
-        return 0;
-    }
-    static binding::Binding describe(const char* nativeName) {
-        return binding::hand_written("cc.PolygonInfo", nativeName, 1);
+    static int set(lua_State* L, const binding::Binding& b) {
+        return binding::method<veng::PolygonInfo, SetterCall>(
+            L, b, {1}, [](SetterCall& c, veng::PolygonInfo* self) {
+                return c.list<Value>([self](const Value& value) { self->*member = value; });
+            });
     }
 };
 
@@ -122,13 +128,25 @@ using Filename = PolygonInfoVariable<&veng::PolygonInfo::filename>;
 
 }  // namespace
 
-int lua_veng_PolygonInfo_getRect(lua_State* L) { return Rect::get(L, "lua_veng_PolygonInfo_getRect"); }
-int lua_veng_PolygonInfo_setRect(lua_State* L) { return Rect::set(L, "lua_veng_PolygonInfo_setRect"); }
+int lua_veng_PolygonInfo_getRect(lua_State* L) {
+    static constexpr binding::Binding b{"cc.PolygonInfo", "lua_veng_PolygonInfo_getRect",
+                                        binding::Form::HandWritten, true, 0};
+    return Rect::get(L, b);
+}
+int lua_veng_PolygonInfo_setRect(lua_State* L) {
+    static constexpr binding::Binding b{"cc.PolygonInfo", "lua_veng_PolygonInfo_setRect",
+                                        binding::Form::HandWritten, true, 1};
+    return Rect::set(L, b);
+}
 int lua_veng_PolygonInfo_getFilename(lua_State* L) {
-    return Filename::get(L, "lua_veng_PolygonInfo_getFilename");
+    static constexpr binding::Binding b{"cc.PolygonInfo", "lua_veng_PolygonInfo_getFilename",
+                                        binding::Form::HandWritten, true, 0};
+    return Filename::get(L, b);
 }
 int lua_veng_PolygonInfo_setFilename(lua_State* L) {
-    return Filename::set(L, "lua_veng_PolygonInfo_setFilename");
+    static constexpr binding::Binding b{"cc.PolygonInfo", "lua_veng_PolygonInfo_setFilename",
+                                        binding::Form::HandWritten, true, 1};
+    return Filename::set(L, b);
 }
 
 // ---- collectors of Lua-owned objects ----

@@ -48,15 +48,10 @@ void lua_veng_navmesh_NavMeshAgent_move_callback(int functionId, NavMeshAgent* a
 int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
     static constexpr binding::Binding b{"cc.NavMeshAgent:move", "lua_veng_navmesh_NavMeshAgent_move",
                                         binding::Form::Method, true, 1};
-    NavMeshAgent* self = binding::checked_self_and_count<NavMeshAgent>(L, b, 2);
-    const int argc = binding::argument_count(L);
-    bool readable = false;
-    {
-        veng::Vec3 destination;
-        readable = read_vec3_from_lua(L, 2, &destination, b.luaName);
-        if (readable && argc == 1) self->move(destination, nullptr);
-        if (readable && argc == 2) {
-            LuaHandler handler = LuaHandler::store(L, 3);
+    return binding::method<NavMeshAgent>(L, b, [](binding::Call& c, NavMeshAgent* self) {
+        return c.list<veng::Vec3>([self](const veng::Vec3& destination) {
+            self->move(destination, nullptr);
+        }) || c.list<veng::Vec3, LuaHandler>([&](const veng::Vec3& destination, LuaHandler& handler) {
             const int functionId = handler.id();
             self->move(destination, [functionId](NavMeshAgent* agent, float distance) {
                 lua_veng_navmesh_NavMeshAgent_move_callback(functionId, agent, distance);
@@ -65,10 +60,8 @@ int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
             // function goes too.
             auto& kinds = moveKinds();
             auto previous = kinds.find(self->_ID);
-            if (previous != kinds.end()) ScriptHandlerMgr::of(L).dropHandler(self, previous->second);
-            kinds[self->_ID] = ScriptHandlerMgr::of(L).allocateCustomKind(self, std::move(handler));
-        }
-    }
-    if (!readable) binding::raise_invalid_arguments(L, b);
-    return binding::self_result(L);
+            if (previous != kinds.end()) ScriptHandlerMgr::of(c.L).dropHandler(self, previous->second);
+            kinds[self->_ID] = ScriptHandlerMgr::of(c.L).allocateCustomKind(self, std::move(handler));
+        });
+    });
 }

@@ -2,7 +2,6 @@
 // and send on a socket, and the handler methods. Every function tests all its
 // arguments with tolua++ first (a nil self passes and then does nothing) and
 // raises the runtime's ToluaArgumentError message when one fails.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,12 @@
 #include "bindings/manual/LuaWebSocket.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
-#include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/ToluaStyle.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
+
+using binding::ToluaArgs;
 
 namespace {
 
@@ -33,22 +33,18 @@ int pushNewSocket(lua_State* L, const char* url, const std::vector<std::string>*
                   bool usable = true) {
     auto* socket = new LuaWebSocket();
     socket->init(*socket, usable && url ? url : "", usable ? protocols : nullptr);
-    binding::detail::push_new_object(L, socket, kLuaClass, true);
-    return 1;
+    return binding::push_collected_tolua_object(L, socket);
 }
-
-// The socket in argument 1, null for nil (after the argument tests).
-LuaWebSocket* socketAt(lua_State* L) { return static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr)); }
 
 }  // namespace
 
 int lua_veng_network_WebSocket_create(lua_State* L) {
-    binding::ToluaArgs::static_call(L, kLuaClass, "create").text().check();
+    ToluaArgs::static_call(L, kLuaClass, "create").text().check();
     return pushNewSocket(L, binding::tolua_text(L, 2), nullptr);
 }
 
 int lua_veng_network_WebSocket_createByAProtocol(lua_State* L) {
-    binding::ToluaArgs::static_call(L, kLuaClass, "createByAProtocol").text().text().check();
+    ToluaArgs::static_call(L, kLuaClass, "createByAProtocol").text().text().check();
     const char* protocol = binding::tolua_text(L, 3);
     const std::vector<std::string> protocols{protocol ? protocol : ""};
     return pushNewSocket(L, binding::tolua_text(L, 2), &protocols, protocol != nullptr);
@@ -57,9 +53,9 @@ int lua_veng_network_WebSocket_createByAProtocol(lua_State* L) {
 // The array's texts from its first element up to the first empty slot;
 // elements that are not string objects are skipped.
 int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
-    binding::ToluaArgs::static_call(L, kLuaClass, "createByProtocolArray").text().object("CCArray").check();
+    ToluaArgs::static_call(L, kLuaClass, "createByProtocolArray").text().object("CCArray").check();
     std::vector<std::string> protocols;
-    if (auto* array = static_cast<veng::__Array*>(tolua_tousertype(L, 3, nullptr))) {
+    if (auto* array = binding::tolua_object<veng::__Array>(L, 3)) {
         for (ssize_t i = 0; i < array->count(); ++i) {
             veng::Ref* element = array->getObjectAtIndex(i);
             if (!element) break;
@@ -70,29 +66,27 @@ int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
 }
 
 int lua_veng_network_WebSocket_getReadyState(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "getReadyState").check();
-    const LuaWebSocket* socket = socketAt(L);
+    const auto* socket = ToluaArgs::method<LuaWebSocket>(L, "getReadyState").self_or_null<LuaWebSocket>();
     return binding::push_number(L, socket ? static_cast<int>(socket->getReadyState()) : -1);
 }
 
 int lua_veng_network_WebSocket_close(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "close").check();
-    if (LuaWebSocket* socket = socketAt(L)) socket->close();
+    if (auto* socket = ToluaArgs::method<LuaWebSocket>(L, "close").self_or_null<LuaWebSocket>())
+        socket->close();
     return 0;
 }
 
 // A string without a zero byte goes as text ("" too); any other goes whole
 // as one binary message.
 int lua_veng_network_WebSocket_sendString(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "sendString").text().check();
-    LuaWebSocket* socket = socketAt(L);
+    auto* socket = ToluaArgs::method<LuaWebSocket>(L, "sendString").text().self_or_null<LuaWebSocket>();
     if (!socket || lua_isnil(L, 2)) return 0;
-    size_t length = 0;
-    const char* data = lua_tolstring(L, 2, &length);
-    if (std::strlen(data) == length)
-        socket->send(std::string(data, length));
+    const std::string data = binding::tolua_bytes(L, 2);
+    if (data.find('\0') == std::string::npos)
+        socket->send(data);
     else
-        socket->send(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(length));
+        socket->send(reinterpret_cast<const unsigned char*>(data.data()),
+                     static_cast<unsigned int>(data.size()));
     return 0;
 }
 
@@ -100,8 +94,7 @@ namespace {
 
 // The type, truncated toward zero, names the kind (type + 16); a type no
 // socket reports files nothing, so no function id is kept for it.
-int handlerKind(lua_State* L, int index) {
-    const std::int32_t type = binding::tolua_int32(L, index);
+int handlerKind(std::int32_t type) {
     if (type < 0 || type > kLastHandlerType) return -1;
     return veng::HANDLER_WEBSOCKET_OPEN + type;
 }
@@ -109,18 +102,20 @@ int handlerKind(lua_State* L, int index) {
 }  // namespace
 
 int lua_veng_network_WebSocket_registerScriptHandler(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler").function().number().check();
-    LuaWebSocket* socket = socketAt(L);
-    const int kind = handlerKind(L, 3);
+    auto* socket = ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler")
+                       .function()
+                       .number()
+                       .self_or_null<LuaWebSocket>();
+    const int kind = handlerKind(binding::tolua_number<std::int32_t>(L, 3));
     if (!socket || kind < 0) return 0;
     ScriptHandlerMgr::of(L).setHandler(socket, binding::tolua_handler(L, 2), kind);
     return 0;
 }
 
 int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler").number().check();
-    LuaWebSocket* socket = socketAt(L);
-    const int kind = handlerKind(L, 2);
+    auto* socket =
+        ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler").number().self_or_null<LuaWebSocket>();
+    const int kind = handlerKind(binding::tolua_number<std::int32_t>(L, 2));
     if (socket && kind >= 0) ScriptHandlerMgr::of(L).dropHandler(socket, kind);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <tolua++.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/ObjectConversions.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "runtime/conversions/StructConversions.h"
 #include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
@@ -27,6 +27,12 @@ namespace {
 
 using binding::Binding;
 using binding::Form;
+
+// The children of a compound shape (the table's items that are tables), each
+// with the last shape and matrix read so far.
+struct CompoundChildren {
+    std::vector<std::pair<veng::Physics3DShape*, veng::Mat4>> items;
+};
 
 // A zero rotation, which the engine takes as none.
 const veng::Quaternion kNoRotation(0, 0, 0, 0);
@@ -51,6 +57,42 @@ int newOverBullet(lua_State* L, const Binding& b, Native* (T::*native)() const) 
 
 }  // namespace
 
+namespace binding {
+
+// The rigid-body description and the ray cast's hit record, as their
+// conversions read them (the hit record reads from any value).
+BINDING_TABLE_ARG(veng::Physics3DRigidBodyDes, read_physics3d_rigid_body_des_from_lua);
+BINDING_TABLE_ARG(veng::Physics3DWorld::HitResult, read_physics3d_hit_result_from_lua);
+
+template <>
+struct ArgOf<CompoundChildren> {
+    CompoundChildren value;
+    bool read(lua_State* L, int index, const Binding& b) {
+        if (!lua_istable(L, index)) return true;
+        veng::Physics3DShape* shape = nullptr;
+        veng::Mat4 matrix;
+        const int count = static_cast<int>(lua_objlen(L, index));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(L, index, i);
+            if (lua_istable(L, -1)) {
+                lua_rawgeti(L, -1, 1);
+                if (check_lua_usertype(L, lua_gettop(L), "cc.Physics3DShape", 0))
+                    shape = static_cast<veng::Physics3DShape*>(tolua_tousertype(L, -1, nullptr));
+                lua_pop(L, 1);
+                lua_rawgeti(L, -1, 2);
+                read_mat4_from_lua(L, lua_gettop(L), &matrix, b.luaName);
+                lua_pop(L, 1);
+                value.items.emplace_back(shape, matrix);
+            }
+            lua_pop(L, 1);
+        }
+        return true;
+    }
+    CompoundChildren& get() { return value; }
+};
+
+}  // namespace binding
+
 // ---- cc.Physics3DComponent
 
 // (), (object), (object, translation) or (object, translation, rotation);
@@ -58,26 +100,15 @@ int newOverBullet(lua_State* L, const Binding& b, Native* (T::*native)() const) 
 int lua_veng_physics3d_Physics3DComponent_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DComponent:create", "lua_veng_physics3d_Physics3DComponent_create",
                                Form::StaticOverloaded, false, 0};
-    const int argc = binding::argument_count(L);
-    veng::Physics3DComponent* component = nullptr;
-    bool made = false;
-    {
-        veng::Physics3DObject* object = nullptr;
-        veng::Vec3 translation;
-        veng::Quaternion rotation = kNoRotation;
-        if (argc == 0) {
-            component = veng::Physics3DComponent::create();
-            made = true;
-        } else if (argc <= 3 && read_usertype_from_lua(L, 2, "cc.Physics3DObject", &object) &&
-                   (argc < 2 || read_vec3_from_lua(L, 3, &translation)) &&
-                   (argc < 3 || read_quaternion_from_lua(L, 4, &rotation))) {
-            component = veng::Physics3DComponent::create(object, translation, rotation);
-            made = true;
-        }
-    }
-    if (!made) binding::raise_wrong_count(L, b, argc);
-    binding::push_result(L, component);
-    return 1;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([] { return veng::Physics3DComponent::create(); }) ||
+               c.list<veng::Physics3DObject*, std::optional<veng::Vec3>, std::optional<veng::Quaternion>>(
+                   [](veng::Physics3DObject* object, std::optional<veng::Vec3> translation,
+                      std::optional<veng::Quaternion> rotation) {
+                       return veng::Physics3DComponent::create(object, translation.value_or(veng::Vec3()),
+                                                               rotation.value_or(kNoRotation));
+                   });
+    });
 }
 
 // ---- cc.Physics3DRigidBody
@@ -91,12 +122,10 @@ int lua_veng_physics3d_Physics3DRigidBody_constructor(lua_State* L) {
 int lua_veng_physics3d_Physics3DRigidBody_create(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DRigidBody:create", "lua_veng_physics3d_Physics3DRigidBody_create",
                                Form::Static, true, 1};
-    binding::check_count(L, b);
-    return binding::read_then_call(L, b, 1, [&] {
-        veng::Physics3DRigidBodyDes description;
-        if (!read_physics3d_rigid_body_des_from_lua(L, 2, &description, b.luaName)) return false;
-        binding::push_result(L, veng::Physics3DRigidBody::create(&description));
-        return true;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<veng::Physics3DRigidBodyDes>([](veng::Physics3DRigidBodyDes& description) {
+            return veng::Physics3DRigidBody::create(&description);
+        });
     });
 }
 
@@ -114,22 +143,14 @@ int lua_veng_physics3d_Physics3DWorld_constructor(lua_State* L) {
 int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
     static constexpr Binding b{"cc.PhysicsSprite3D:create", "lua_veng_physics3d_PhysicsSprite3D_create",
                                Form::Static, true, 2};
-    binding::check_count(L, b, 4);
-    const int argc = binding::argument_count(L);
-    return binding::read_then_call(L, b, 1, [&] {
-        bool read = true;
-        std::string model;
-        veng::Physics3DRigidBodyDes description;
-        veng::Vec3 translation;
-        veng::Quaternion rotation = kNoRotation;
-        read = read_string_from_lua(L, 2, &model, b.luaName) && read;
-        read = read_physics3d_rigid_body_des_from_lua(L, 3, &description, b.luaName) && read;
-        if (argc >= 3) read = read_vec3_from_lua(L, 4, &translation, b.luaName) && read;
-        if (argc >= 4) read = read_quaternion_from_lua(L, 5, &rotation, b.luaName) && read;
-        if (read)
-            binding::push_result(L,
-                                 veng::PhysicsSprite3D::create(model, &description, translation, rotation));
-        return read;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<std::string, veng::Physics3DRigidBodyDes, std::optional<veng::Vec3>,
+                      std::optional<veng::Quaternion>>(
+            [](const std::string& model, veng::Physics3DRigidBodyDes& description,
+               std::optional<veng::Vec3> translation, std::optional<veng::Quaternion> rotation) {
+                return veng::PhysicsSprite3D::create(model, &description, translation.value_or(veng::Vec3()),
+                                                     rotation.value_or(kNoRotation));
+            });
     });
 }
 
@@ -140,18 +161,15 @@ int lua_veng_physics3d_PhysicsSprite3D_create(lua_State* L) {
 int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createMesh", "lua_veng_physics3d_Physics3DShape_createMesh",
                                Form::Static, true, 2};
-    binding::check_count(L, b);
-    return binding::read_then_call(L, b, 1, [&] {
-        bool read = true;
-        std::vector<veng::Vec3> points;
-        std::int32_t count = 0;
-        read = read_vec3_vector_from_lua(L, 2, &points, b.luaName) && read;
-        read = read_int32_from_lua(L, 3, &count, b.luaName) && read;
-        read = read && (count <= 0 || static_cast<std::size_t>(count) <= points.size());
-        if (read)
-            binding::push_result(
-                L, veng::Physics3DShape::createMesh(points.empty() ? nullptr : points.data(), count));
-        return read;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<std::vector<veng::Vec3>, std::int32_t>(
+            [&](std::vector<veng::Vec3>& points, std::int32_t count) -> veng::Physics3DShape* {
+                if (count > 0 && static_cast<std::size_t>(count) > points.size()) {
+                    c.refuse_values();
+                    return nullptr;
+                }
+                return veng::Physics3DShape::createMesh(points.empty() ? nullptr : points.data(), count);
+            });
     });
 }
 
@@ -160,31 +178,22 @@ int lua_veng_physics3d_Physics3DShape_createMesh(lua_State* L) {
 int lua_veng_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createHeightfield",
                                "lua_veng_physics3d_Physics3DShape_createHeightfield", Form::Static, true, 8};
-    binding::check_count(L, b, 9);
-    const int argc = binding::argument_count(L);
-    return binding::read_then_call(L, b, 1, [&] {
-        bool read = true;
-        std::int32_t width = 0, length = 0;
-        std::vector<float> heights;
-        double scale = 0, minHeight = 0, maxHeight = 0;
-        bool useFloats = false, flip = false, diamond = false;
-        read = read_int32_from_lua(L, 2, &width, b.luaName) && read;
-        read = read_int32_from_lua(L, 3, &length, b.luaName) && read;
-        read = read_float_vector_from_lua(L, 4, &heights, b.luaName) && read;
-        read = read_number_from_lua(L, 5, &scale, b.luaName) && read;
-        read = read_number_from_lua(L, 6, &minHeight, b.luaName) && read;
-        read = read_number_from_lua(L, 7, &maxHeight, b.luaName) && read;
-        read = read_bool_from_lua(L, 8, &useFloats, b.luaName) && read;
-        read = read_bool_from_lua(L, 9, &flip, b.luaName) && read;
-        if (argc == 9) read = read_bool_from_lua(L, 10, &diamond, b.luaName) && read;
-        if (read && width > 0 && length > 0)
-            read = static_cast<std::int64_t>(width) * length <= static_cast<std::int64_t>(heights.size());
-        if (read)
-            binding::push_result(L, veng::Physics3DShape::createHeightfield(
-                                        width, length, heights.empty() ? nullptr : heights.data(),
-                                        static_cast<float>(scale), static_cast<float>(minHeight),
-                                        static_cast<float>(maxHeight), useFloats, flip, diamond));
-        return read;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<std::int32_t, std::int32_t, std::vector<float>, double, double, double, bool, bool,
+                      std::optional<bool>>([&](std::int32_t width, std::int32_t length,
+                                               std::vector<float>& heights, double scale, double minHeight,
+                                               double maxHeight, bool useFloats, bool flip,
+                                               std::optional<bool> diamond) -> veng::Physics3DShape* {
+            if (width > 0 && length > 0 &&
+                static_cast<std::int64_t>(width) * length > static_cast<std::int64_t>(heights.size())) {
+                c.refuse_values();
+                return nullptr;
+            }
+            return veng::Physics3DShape::createHeightfield(
+                width, length, heights.empty() ? nullptr : heights.data(), static_cast<float>(scale),
+                static_cast<float>(minHeight), static_cast<float>(maxHeight), useFloats, flip,
+                diamond.value_or(false));
+        });
     });
 }
 
@@ -195,29 +204,11 @@ int lua_veng_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createCompoundShape",
                                "lua_veng_physics3d_Physics3DShape_createCompoundShape", Form::Static, true,
                                1};
-    binding::check_count(L, b);
-    std::vector<std::pair<veng::Physics3DShape*, veng::Mat4>> children;
-    if (lua_istable(L, 2)) {
-        veng::Physics3DShape* shape = nullptr;
-        veng::Mat4 matrix;
-        const int count = static_cast<int>(lua_objlen(L, 2));
-        for (int i = 1; i <= count; ++i) {
-            lua_rawgeti(L, 2, i);
-            if (lua_istable(L, -1)) {
-                lua_rawgeti(L, -1, 1);
-                if (check_lua_usertype(L, lua_gettop(L), "cc.Physics3DShape", 0))
-                    shape = static_cast<veng::Physics3DShape*>(tolua_tousertype(L, -1, nullptr));
-                lua_pop(L, 1);
-                lua_rawgeti(L, -1, 2);
-                read_mat4_from_lua(L, lua_gettop(L), &matrix, b.luaName);
-                lua_pop(L, 1);
-                children.emplace_back(shape, matrix);
-            }
-            lua_pop(L, 1);
-        }
-    }
-    binding::push_result(L, veng::Physics3DShape::createCompoundShape(children));
-    return 1;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<CompoundChildren>([](const CompoundChildren& children) {
+            return veng::Physics3DShape::createCompoundShape(children.items);
+        });
+    });
 }
 
 // ---- cc.Physics3DWorld
@@ -225,20 +216,14 @@ int lua_veng_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
 int lua_veng_physics3d_Physics3DWorld_rayCast(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DWorld:rayCast", "lua_veng_physics3d_Physics3DWorld_rayCast",
                                Form::Method, true, 3};
-    auto* self = binding::checked_self_and_count<veng::Physics3DWorld>(L, b);
-    return binding::read_then_call(L, b, 2, [&] {
-        bool read = true;
-        veng::Vec3 start, end;
-        veng::Physics3DWorld::HitResult hit;
-        read = read_vec3_from_lua(L, 2, &start, b.luaName) && read;
-        read = read_vec3_from_lua(L, 3, &end, b.luaName) && read;
-        read = read_physics3d_hit_result_from_lua(L, 4, &hit, b.luaName) && read;
-        if (read) {
-            const bool found = self->rayCast(start, end, &hit);
-            lua_pushboolean(L, found ? 1 : 0);
-            push_physics3d_hit_result_to_lua(L, hit);
-        }
-        return read;
+    return binding::method<veng::Physics3DWorld>(L, b, [](binding::Call& c, veng::Physics3DWorld* self) {
+        return c.list<veng::Vec3, veng::Vec3, veng::Physics3DWorld::HitResult>(
+            [&](const veng::Vec3& start, const veng::Vec3& end, veng::Physics3DWorld::HitResult& hit) {
+                const bool found = self->rayCast(start, end, &hit);
+                lua_pushboolean(c.L, found ? 1 : 0);
+                push_physics3d_hit_result_to_lua(c.L, hit);
+                return binding::Pushed{2};
+            });
     });
 }
 
@@ -249,15 +234,18 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DObject:setCollisionCallback",
                                "lua_veng_physics3d_Physics3DObject_setCollisionCallback", Form::Method, true,
                                1};
-    auto* self = binding::checked_self_and_count<veng::Physics3DObject>(L, b);
-    using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
-    ScriptHandlerMgr* registry = &ScriptHandlerMgr::of(L);
-    // The callback replaced lets go of its function.
-    if (const Callback* previous = self->getCollisionCallback().target<Callback>())
-        registry->dropHandler(self, previous->kind);
-    const int kind = registry->allocateCustomKind(self, LuaHandler::store(L, 2));
-    self->setCollisionCallback(Callback{self, kind});
-    return 0;
+    return binding::method<veng::Physics3DObject, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, veng::Physics3DObject* self) {
+            return c.list<LuaHandler>([&](LuaHandler& function) {
+                using Callback = lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback;
+                ScriptHandlerMgr* registry = &ScriptHandlerMgr::of(c.L);
+                // The callback replaced lets go of its function.
+                if (const Callback* previous = self->getCollisionCallback().target<Callback>())
+                    registry->dropHandler(self, previous->kind);
+                const int kind = registry->allocateCustomKind(self, std::move(function));
+                self->setCollisionCallback(Callback{self, kind});
+            });
+        });
 }
 
 void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator()(
@@ -276,14 +264,14 @@ void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator(
 int lua_veng_physics3d_Physics3DShape_createConvexHull(lua_State* L) {
     static constexpr Binding b{"cc.Physics3DShape:createConvexHull",
                                "lua_veng_physics3d_Physics3DShape_createConvexHull", Form::Static, true, 2};
-    binding::check_count(L, b);
-    return binding::read_then_call(L, b, 1, [&] {
-        bool read = true;
-        std::int32_t count = 0;
-        read = check_lua_usertype(L, 2, "cc.Vec3", 0) && read;
-        read = read_int32_from_lua(L, 3, &count, b.luaName) && read;
-        read = read && count <= 0;
-        if (read) binding::push_result(L, veng::Physics3DShape::createConvexHull(nullptr, count));
-        return read;
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<binding::Nil, std::int32_t>(
+            [&](binding::Nil, std::int32_t count) -> veng::Physics3DShape* {
+                if (count > 0) {
+                    c.refuse_values();
+                    return nullptr;
+                }
+                return veng::Physics3DShape::createConvexHull(nullptr, count);
+            });
     });
 }

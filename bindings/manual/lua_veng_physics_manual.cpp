@@ -89,8 +89,8 @@ int query(lua_State* L, const Binding& p, Run run) {
     {
         QueryRun handler(LuaHandler::store(L, 2));
         binding::Arg<Geometry> first, second;
-        bool ok = first.read(L, 3, p.luaName);
-        if (p.expected == 4) ok &= second.read(L, 4, p.luaName);
+        bool ok = first.read(L, 3, p);
+        if (p.expected == 4) ok &= second.read(L, 4, p);
         if (!ok) return 0;
         run(*self, handler, first.value, second.value);
         ran = handler.ran();
@@ -206,7 +206,7 @@ int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
     binding::check_count_between(L, p, 2, 2);
     binding::Arg<float> mass;
     PointList points;
-    bool ok = mass.read(L, 2, p.luaName);
+    bool ok = mass.read(L, 2, p);
     ok &= points.read(L, 3, p);
     if (!ok) return 0;
     lua_pushnumber(L, PhysicsShapePolygon::calculateMoment(mass.get(), points.data(), points.count()));

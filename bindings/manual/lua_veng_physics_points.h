@@ -49,7 +49,7 @@ struct Optional {
     binding::Arg<T> arg;
     explicit Optional(const T& fallback) { arg.value = fallback; }
     bool read(lua_State* L, int slot, const binding::Binding& p) {
-        return lua_gettop(L) < slot || arg.read(L, slot, p.luaName);
+        return lua_gettop(L) < slot || arg.read(L, slot, p);
     }
     const T& get() const { return arg.value; }
 };

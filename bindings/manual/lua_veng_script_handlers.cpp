@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <tolua++.h>
 
@@ -14,7 +16,6 @@
 #include "runtime/LuaValueRef.h"
 #include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
 #include "script/LuaEngine.h"
@@ -66,60 +67,67 @@ void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
 }  // namespace
 
 // The function id goes to the node's scheduler, which owns it from then on.
-// An unreadable priority schedules nothing and stores nothing.
+// An unreadable priority schedules nothing and keeps nothing.
 int lua_veng_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.Node:scheduleUpdateWithPriorityLua", "lua_veng_Node_scheduleUpdateWithPriorityLua", 2);
-    veng::Node* self = binding::checked_self_and_count<veng::Node>(L, b);
-    std::int32_t priority = 0;
-    if (read_int32_from_lua(L, 3, &priority, b.luaName))
-        self->scheduleUpdateWithPriorityLua(LuaHandler::storeForEngine(L, 2), priority);
-    return 0;
+    static constexpr binding::Binding b{"cc.Node:scheduleUpdateWithPriorityLua",
+                                        "lua_veng_Node_scheduleUpdateWithPriorityLua",
+                                        binding::Form::HandWritten, true, 2};
+    return binding::method<veng::Node, binding::QuietCall>(L, b, [](binding::QuietCall& c, veng::Node* self) {
+        return c.list<LuaHandler, std::int32_t>([self](LuaHandler& function, std::int32_t priority) {
+            self->scheduleUpdateWithPriorityLua(function.release(), priority);
+        });
+    });
 }
 
 // scheduler:scheduleScriptFunc(function, interval, paused) -> entry id.
 // The function id is handed to the scheduler, which owns it from then on; a
-// value that is not a function gives id 0, which schedules nothing.
+// value that is not a function gives id 0, which schedules nothing. Self is
+// tested as in the generated methods, so a foreign or released object never
+// reaches the engine.
 int lua_veng_Scheduler_scheduleScriptFunc(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Scheduler:scheduleScriptFunc", "lua_veng_Scheduler_scheduleScriptFunc", 3);
-    // Self is tested as in the generated methods, so a foreign or released
-    // object never reaches the engine.
-    veng::Scheduler* self = binding::checked_self_and_count<veng::Scheduler>(L, b);
-    const int handler = LuaHandler::storeForEngine(L, 2);
-    const float interval = luaconv::to_float(lua_tonumber(L, 3));
-    const bool paused = lua_toboolean(L, 4) != 0;
-    const unsigned int entry = self->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
-    lua_pushnumber(L, static_cast<lua_Number>(entry));
-    return 1;
+    static constexpr binding::Binding b{"cc.Scheduler:scheduleScriptFunc",
+                                        "lua_veng_Scheduler_scheduleScriptFunc", binding::Form::HandWritten,
+                                        true, 3};
+    return binding::method<veng::Scheduler>(L, b, [](binding::Call& c, veng::Scheduler* self) {
+        return c.list<LuaHandler, binding::Loose<float>, binding::Loose<bool>>(
+            [self](LuaHandler& function, float interval, bool paused) {
+                return self->scheduleScriptFunc(static_cast<unsigned int>(function.release()), interval,
+                                                paused);
+            });
+    });
 }
 
 // scheduler:unscheduleScriptEntry(entryId): the id's low 32 bits after
 // truncation, as the entry ids are unsigned 32-bit numbers.
 int lua_veng_Scheduler_unscheduleScriptEntry(lua_State* L) {
-    static constexpr binding::Binding b = binding::hand_written(
-        "cc.Scheduler:unscheduleScriptEntry", "lua_veng_Scheduler_unscheduleScriptEntry", 1);
-    veng::Scheduler* self = binding::checked_self_and_count<veng::Scheduler>(L, b);
-    self->unscheduleScriptEntry(luaconv::to_uint32(lua_tonumber(L, 2)));
-    return 0;
+    static constexpr binding::Binding b{"cc.Scheduler:unscheduleScriptEntry",
+                                        "lua_veng_Scheduler_unscheduleScriptEntry",
+                                        binding::Form::HandWritten, true, 1};
+    return binding::method<veng::Scheduler, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, veng::Scheduler* self) {
+            return c.list<binding::Loose<std::uint32_t>>(
+                [self](std::uint32_t entry) { self->unscheduleScriptEntry(entry); });
+        });
 }
 
 // cc.CallFunc:create(function [, extra]): any extra value is referenced here;
 // only a table is ever passed on.
 int lua_veng_CallFunc_create(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.CallFunc:create", "lua_veng_CallFunc_create", 1);
-    binding::check_count(L, b, 2);
-    LuaHandler function = LuaHandler::store(L, 2);
-    CallFuncExtra extra;
-    if (lua_gettop(L) == 3) extra = std::make_shared<LuaValueRef>(LuaValueRef::store(L, 3));
-    auto* action = new LuaCallFunc();
-    // The callable keeps its own copy of the shared value: a run may end the
-    // action that holds it.
-    action->assignFunction(
-        [extra](LuaCallFunc* running, veng::Node* target) { runCallFunc(extra, running, target); });
-    action->autorelease();
-    ScriptHandlerMgr::of(L).setHandler(owner(action), std::move(function), veng::HANDLER_CALL_FUNC);
-    binding::push_result(L, static_cast<veng::CallFunc*>(action));
-    return 1;
+    static constexpr binding::Binding b{"cc.CallFunc:create", "lua_veng_CallFunc_create",
+                                        binding::Form::HandWritten, true, 1};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<LuaHandler, std::optional<LuaValueRef>>([&](LuaHandler& function,
+                                                                  std::optional<LuaValueRef> given) {
+            CallFuncExtra extra;
+            if (given) extra = std::make_shared<LuaValueRef>(std::move(*given));
+            auto* action = new LuaCallFunc();
+            // The callable keeps its own copy of the shared value: a run may
+            // end the action that holds it.
+            action->assignFunction(
+                [extra](LuaCallFunc* running, veng::Node* target) { runCallFunc(extra, running, target); });
+            action->autorelease();
+            ScriptHandlerMgr::of(c.L).setHandler(owner(action), std::move(function), veng::HANDLER_CALL_FUNC);
+            return static_cast<veng::CallFunc*>(action);
+        });
+    });
 }

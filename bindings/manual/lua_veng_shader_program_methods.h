@@ -8,7 +8,6 @@
 #include "bindings/manual/lua_veng_uniform_arrays.h"
 #include "runtime/HandWritten.h"
 #include "runtime/conversions/RecordConversions.h"
-#include "runtime/conversions/ScalarConversions.h"
 
 namespace shader_program_methods {
 
@@ -16,14 +15,15 @@ namespace shader_program_methods {
 // engine finds, or nil; nothing when the name does not read.
 template <class T, auto find, auto push>
 int found_record(lua_State* L, const binding::Binding& b) {
-    T* self = binding::checked_self_and_count<T>(L, b);
-    std::string name;
-    if (!read_string_from_lua(L, 2, &name)) return 0;
-    if (const auto* record = (self->*find)(name))
-        push(L, *record);
-    else
-        lua_pushnil(L);
-    return 1;
+    return binding::method<T, binding::QuietCall>(L, b, [](binding::QuietCall& c, T* self) {
+        return c.list<std::string>([&](const std::string& name) {
+            if (const auto* record = (self->*find)(name))
+                push(c.L, *record);
+            else
+                lua_pushnil(c.L);
+            return binding::Pushed{1};
+        });
+    });
 }
 
 }  // namespace shader_program_methods

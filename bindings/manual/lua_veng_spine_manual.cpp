@@ -8,6 +8,7 @@
 #include <tolua++.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -18,9 +19,7 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaTypeNames.h"
-#include "runtime/Messages.h"
 #include "runtime/ToluaStyle.h"
-#include "runtime/conversions/ScalarConversions.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
@@ -48,13 +47,6 @@ const char* typeText(int type) {
         default:
             return "";
     }
-}
-
-// A file name of create: a text (a number reads as its text); any other
-// value is an empty name, so no null text reaches the skeleton.
-const char* fileName(lua_State* L, int index) {
-    const char* text = tolua_tostring(L, index, "");
-    return text ? text : "";
 }
 
 void installListener(spine::SkeletonAnimation* skeleton, int functionId, int type) {
@@ -90,24 +82,34 @@ void installListener(spine::SkeletonAnimation* skeleton, int functionId, int typ
 
 }  // namespace
 
+using binding::Binding;
+using binding::Form;
+using binding::Loose;
+
+// (data file, atlas file[, scale = 1]): a file name is a text (a number
+// reads as its text); any other value is an empty name, so no null text
+// reaches the skeleton.
 int lua_veng_spine_SkeletonAnimation_create(lua_State* L) {
-    binding::check_method_of_class_has_count(L, "createWithFile", "SkeletonAnimation", {2, 3}, 2);
-    const char* dataFile = fileName(L, 2);
-    const char* atlasFile = fileName(L, 3);
-    const auto scale = static_cast<float>(tolua_tonumber(L, 4, 1));
-    LuaSkeletonAnimation* skeleton = LuaSkeletonAnimation::createWithFile(dataFile, atlasFile, scale);
-    push_object_to_lua(L, kLuaClass, skeleton);
-    return 1;
+    static constexpr Binding b{"sp.SkeletonAnimation:createWithFile",
+                               "lua_veng_spine_SkeletonAnimation_create", Form::MethodOfClassHas, true, 2};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<Loose<const char*>, Loose<const char*>, std::optional<Loose<float>>>(
+            [&](const char* dataFile, const char* atlasFile, std::optional<float> scale) {
+                LuaSkeletonAnimation* skeleton = LuaSkeletonAnimation::createWithFile(
+                    dataFile ? dataFile : "", atlasFile ? atlasFile : "", scale.value_or(1));
+                push_object_to_lua(c.L, kLuaClass, skeleton);
+                return binding::Pushed{1};
+            });
+    });
 }
 
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler(lua_State* L) {
-    binding::ToluaArgs::method<spine::SkeletonAnimation>(L, "registerSpineEventHandler")
-        .function()
-        .number()
-        .check();
-    auto* skeleton = static_cast<spine::SkeletonAnimation*>(tolua_tousertype(L, 1, nullptr));
+    auto* skeleton = binding::ToluaArgs::method<spine::SkeletonAnimation>(L, "registerSpineEventHandler")
+                         .function()
+                         .number()
+                         .self_or_null<spine::SkeletonAnimation>();
     if (!skeleton) return 0;
-    LuaHandler handler = LuaHandler::store(L, 2);
+    LuaHandler handler = binding::tolua_handler(L, 2);
     const std::int32_t type = binding::tolua_int32(L, 3);
     // Another type installs nothing, and its function is released with the
     // handler here rather than kept for the rest of the run.
@@ -119,8 +121,9 @@ int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler(lua_State* L) {
 }
 
 int lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler(lua_State* L) {
-    binding::ToluaArgs::method<spine::SkeletonAnimation>(L, "unregisterScriptHandler").number().check();
-    auto* skeleton = static_cast<spine::SkeletonAnimation*>(tolua_tousertype(L, 1, nullptr));
+    auto* skeleton = binding::ToluaArgs::method<spine::SkeletonAnimation>(L, "unregisterScriptHandler")
+                         .number()
+                         .self_or_null<spine::SkeletonAnimation>();
     if (!skeleton) return 0;
     const std::int32_t type = binding::tolua_int32(L, 2);
     const int kind = type >= kEnd && type <= kEvent ? veng::HANDLER_SKELETON_START + type
@@ -130,44 +133,30 @@ int lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler(lua_State* L) {
     return 0;
 }
 
-// The arguments of addAnimation and setAnimation; false when one does not
-// read.
-struct AnimationArguments {
-    std::int32_t trackIndex = 0;
-    std::string name;
-    bool loop = false;
-    double delay = 0;
-
-    bool read(lua_State* L, const char* function, bool withDelay) {
-        return read_int32_from_lua(L, 2, &trackIndex, function) &&
-               read_string_from_lua(L, 3, &name, function) && read_bool_from_lua(L, 4, &loop, function) &&
-               (!withDelay || read_number_from_lua(L, 5, &delay, function));
-    }
-};
-
+// (track, name, loop[, delay]): a value that does not read gives no result.
 int lua_veng_spine_SkeletonAnimation_addAnimation(lua_State* L) {
-    static constexpr binding::Binding b{"addAnimation", "lua_veng_spine_SkeletonAnimation_addAnimation",
-                                        binding::Form::Method, true, 3};
-    auto* skeleton = binding::checked_self_and_count<spine::SkeletonAnimation>(L, b, 4);
-    const int argc = binding::argument_count(L);
-    {
-        AnimationArguments args;
-        if (!args.read(L, "sp.SkeletonAnimation:addAnimation", argc == 4)) return 0;
-        skeleton->addAnimation(args.trackIndex, args.name, args.loop, static_cast<float>(args.delay));
-    }
-    return binding::self_result(L);
+    static constexpr Binding b{"addAnimation", "lua_veng_spine_SkeletonAnimation_addAnimation", Form::Method,
+                               true, 3};
+    return binding::method<spine::SkeletonAnimation, binding::ChainedQuietCall>(
+        L, b, [](binding::ChainedQuietCall& c, spine::SkeletonAnimation* self) {
+            return c.list<std::int32_t, std::string, bool, std::optional<double>>(
+                [self](std::int32_t track, const std::string& name, bool loop, std::optional<double> delay) {
+                    self->addAnimation(track, name, loop, static_cast<float>(delay.value_or(0)));
+                });
+        });
 }
 
+// (track, name, loop): a value that does not read gives no result.
 int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
-    static constexpr binding::Binding b{"setAnimation", "lua_veng_spine_SkeletonAnimation_setAnimation",
-                                        binding::Form::Method, true, 3};
-    auto* skeleton = binding::checked_self_and_count<spine::SkeletonAnimation>(L, b);
-    {
-        AnimationArguments args;
-        if (!args.read(L, "sp.SkeletonAnimation:setAnimation", false)) return 0;
-        skeleton->setAnimation(args.trackIndex, args.name, args.loop);
-    }
-    return binding::self_result(L);
+    static constexpr Binding b{"setAnimation", "lua_veng_spine_SkeletonAnimation_setAnimation", Form::Method,
+                               true, 3};
+    return binding::method<spine::SkeletonAnimation, binding::ChainedQuietCall>(
+        L, b, [](binding::ChainedQuietCall& c, spine::SkeletonAnimation* self) {
+            return c.list<std::int32_t, std::string, bool>(
+                [self](std::int32_t track, const std::string& name, bool loop) {
+                    self->setAnimation(track, name, loop);
+                });
+        });
 }
 
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,

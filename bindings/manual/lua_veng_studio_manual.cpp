@@ -44,10 +44,9 @@ void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int subKind, void* paylo
 
 namespace armature_callbacks {
 
-LuaArmatureWrapper* wrapper_for(lua_State* L, int index) {
+LuaArmatureWrapper* wrapper_for(lua_State* L, LuaHandler function) {
     LuaArmatureWrapper* wrapper = LuaArmatureWrapper::create();
-    LuaHandler handler = LuaHandler::store(L, index);
-    if (handler) ScriptHandlerMgr::of(L).setHandler(wrapper, std::move(handler), veng::HANDLER_ARMATURE);
+    if (function) ScriptHandlerMgr::of(L).setHandler(wrapper, std::move(function), veng::HANDLER_ARMATURE);
     return wrapper;
 }
 
@@ -79,68 +78,83 @@ static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const 
     handler.call(1);
 }
 
+using binding::Binding;
+using binding::Form;
+
+// (config file, handler) or (image, plist, config file, handler): the paths
+// are texts (a number reads as its text); nothing else reaches the engine.
 int lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.ArmatureDataManager", "lua_veng_studio_ArmatureDataManager_",
-                               addArmatureFileInfoAsync, 0);
-    auto* self = binding::checked_self<veng::ArmatureDataManager>(L, b);
-    const int argc = binding::check_method_of_class_has_count(L, "addArmatureFileInfoAsync",
-                                                              "ArmatureDataManager", {2, 4}, 2);
-    return binding::read_then_call(L, b, 0, [&] {
-        bool read = true;
-        // The paths are texts (a number reads as its text); nothing else
-        // reaches the engine.
-        std::string paths[3];
-        const int pathCount = argc - 1;
-        for (int i = 0; i < pathCount; ++i)
-            read = read_string_from_lua(L, i + 2, &paths[i], b.luaName) && read;
-        if (read) {
-            LuaArmatureWrapper* wrapper = armature_callbacks::wrapper_for(L, argc + 1);
-            const auto progress = static_cast<veng::ProgressMethod>(&LuaArmatureWrapper::reportLoadProgress);
-            if (argc == 2)
-                self->addArmatureFileInfoAsync(paths[0], wrapper, progress);
-            else
-                self->addArmatureFileInfoAsync(paths[0], paths[1], paths[2], wrapper, progress);
-        }
-        return read;
-    });
+    static constexpr Binding b{"ccs.ArmatureDataManager:addArmatureFileInfoAsync",
+                               "lua_veng_studio_ArmatureDataManager_addArmatureFileInfoAsync",
+                               Form::MethodOfClassHas, true, 2};
+    const auto progress = static_cast<veng::ProgressMethod>(&LuaArmatureWrapper::reportLoadProgress);
+    return binding::method<veng::ArmatureDataManager, binding::NoResultCall>(
+        L, b, [&](binding::NoResultCall& c, veng::ArmatureDataManager* self) {
+            return c.list<std::string, LuaHandler>([&](const std::string& config, LuaHandler& function) {
+                self->addArmatureFileInfoAsync(
+                    config, armature_callbacks::wrapper_for(c.L, std::move(function)), progress);
+            }) || c.list<std::string, std::string, std::string, LuaHandler>([&](const std::string& image,
+                                                                                const std::string& plist,
+                                                                                const std::string& config,
+                                                                                LuaHandler& function) {
+                self->addArmatureFileInfoAsync(image, plist, config,
+                                               armature_callbacks::wrapper_for(c.L, std::move(function)),
+                                               progress);
+            });
+        });
 }
 
+// Anything but nil and false is true.
 int lua_veng_studio_Bone_setIgnoreMovementBoneData(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", setIgnoreMovementBoneData, 0);
-    auto* self = binding::checked_self<veng::Bone>(L, b);
-    binding::check_method_of_class_has_count(L, "setIgnoreMovementBoneData", "Bone ", 1);
-    // Anything but nil and false is true.
-    self->setIgnoreMovementBoneData(lua_toboolean(L, 2) != 0);
-    return 0;
+    static constexpr Binding b{"ccs.Bone:setIgnoreMovementBoneData",
+                               "lua_veng_studio_Bone_setIgnoreMovementBoneData",
+                               Form::MethodOfClassHas,
+                               true,
+                               1,
+                               "Bone "};
+    return binding::method<veng::Bone, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, veng::Bone* self) {
+            return c.list<binding::Loose<bool>>(
+                [self](bool ignore) { self->setIgnoreMovementBoneData(ignore); });
+        });
 }
 
 int lua_veng_studio_Bone_getIgnoreMovementBoneData(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.Bone", "lua_veng_studio_Bone_", getIgnoreMovementBoneData, 0);
-    auto* self = binding::checked_self<veng::Bone>(L, b);
-    binding::check_method_of_class_has_count(L, "getIgnoreMovementBoneData", "Bone ", 0);
-    lua_pushboolean(L, self->getIgnoreMovementBoneData() ? 1 : 0);
-    return 1;
+    static constexpr Binding b{"ccs.Bone:getIgnoreMovementBoneData",
+                               "lua_veng_studio_Bone_getIgnoreMovementBoneData",
+                               Form::MethodOfClassHas,
+                               true,
+                               0,
+                               "Bone "};
+    return binding::method<veng::Bone>(L, b, [](binding::Call& c, veng::Bone* self) {
+        return c.list<>([self] { return self->getIgnoreMovementBoneData(); });
+    });
 }
 
 int lua_veng_studio_ActionTimelineCache_getInstance(lua_State* L) {
-    static constexpr binding::Binding b{"ccs.ActionTimelineCache:getInstance",
-                                        "lua_veng_studio_ActionTimelineCache_getInstance",
-                                        binding::Form::Static, true, 0};
-    binding::check_count(L, b);
-    tolua_pushusertype(L, veng::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
-    return 1;
+    static constexpr Binding b{"ccs.ActionTimelineCache:getInstance",
+                               "lua_veng_studio_ActionTimelineCache_getInstance", Form::Static, true, 0};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([&] {
+            tolua_pushusertype(c.L, veng::ActionTimelineCache::getInstance(), "ccs.ActionTimelineCache");
+            return binding::Pushed{1};
+        });
+    });
 }
 
+// Shared by the callback's copies; the last copy to go (the callback
+// replaced, or the timeline gone) releases the function.
 int lua_veng_studio_ActionTimeline_setFrameEventCallFunc(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccs.ActionTimeline", "lua_veng_studio_ActionTimeline_", setFrameEventCallFunc,
-                               0);
-    auto* self = binding::checked_self<veng::ActionTimeline>(L, b);
-    binding::check_method_of_class_has_count(L, "setFrameEventCallFunc", "ActionTimeline", 1);
-    // Shared by the callback's copies; the last copy to go (the callback
-    // replaced, or the timeline gone) releases the function.
-    auto handler = std::make_shared<LuaHandler>(LuaHandler::store(L, 2));
-    self->setFrameEventCallFunc([handler](veng::Frame* frame) {
-        lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(*handler, frame);
-    });
-    return 0;
+    static constexpr Binding b{"ccs.ActionTimeline:setFrameEventCallFunc",
+                               "lua_veng_studio_ActionTimeline_setFrameEventCallFunc", Form::MethodOfClassHas,
+                               true, 1};
+    return binding::method<veng::ActionTimeline, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, veng::ActionTimeline* self) {
+            return c.list<LuaHandler>([self](LuaHandler& function) {
+                auto handler = std::make_shared<LuaHandler>(std::move(function));
+                self->setFrameEventCallFunc([handler](veng::Frame* frame) {
+                    lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(*handler, frame);
+                });
+            });
+        });
 }

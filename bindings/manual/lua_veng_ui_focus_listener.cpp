@@ -44,44 +44,58 @@ void fileFocusHandler(ScriptHandlerMgr& handlers, veng::EventListenerFocus* list
 
 }  // namespace
 
+using binding::Binding;
+using binding::Form;
+
 int lua_veng_ui_EventListenerFocus_create(lua_State* L) {
-    BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", create,
-                        binding::Form::HandWritten, 0);
-    binding::check_count(L, b);
-    veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
-    if (!listener) return 0;
-    push_object_to_lua(L, "cc.EventListenerFocus", listener);
-    return 1;
+    static constexpr Binding b{"cc.EventListenerFocus:create", "lua_veng_ui_EventListenerFocus_create",
+                               Form::HandWritten, true, 0};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([&] {
+            veng::EventListenerFocus* listener = veng::EventListenerFocus::create();
+            if (!listener) return binding::Pushed{0};
+            push_object_to_lua(c.L, "cc.EventListenerFocus", listener);
+            return binding::Pushed{1};
+        });
+    });
 }
 
+// A value that is no function drops the listener's function.
 int lua_veng_ui_EventListenerFocus_registerScriptHandler(lua_State* L) {
-    BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", registerScriptHandler,
-                        binding::Form::HandWritten, 1);
-    auto* self = binding::checked_self_and_count<veng::EventListenerFocus>(L, b);
-    LuaHandler function = LuaHandler::store(L, 2);
-    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
-    if (!function) {
-        handlers.dropHandler(self, veng::HANDLER_FOCUS);
-        self->onFocusChanged = nullptr;
-        return 0;
-    }
-    fileFocusHandler(handlers, self, std::move(function));
-    return 0;
+    static constexpr Binding b{"cc.EventListenerFocus:registerScriptHandler",
+                               "lua_veng_ui_EventListenerFocus_registerScriptHandler", Form::HandWritten,
+                               true, 1};
+    return binding::method<veng::EventListenerFocus, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, veng::EventListenerFocus* self) {
+            return c.list<LuaHandler>([&](LuaHandler& function) {
+                ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(c.L);
+                if (!function) {
+                    handlers.dropHandler(self, veng::HANDLER_FOCUS);
+                    self->onFocusChanged = nullptr;
+                    return;
+                }
+                fileFocusHandler(handlers, self, std::move(function));
+            });
+        });
 }
 
 // The clone's function is a second id of the source's, filed under the
 // clone: it lives on when the source goes or registers another.
 int lua_veng_ui_EventListenerFocus_clone(lua_State* L) {
-    BINDING_DESCRIPTION("cc.EventListenerFocus", "lua_veng_ui_EventListenerFocus_", clone,
-                        binding::Form::HandWritten, 0);
-    auto* self = binding::checked_self_and_count<veng::EventListenerFocus>(L, b);
-    veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
-    if (!copy) return 0;
-    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
-    if (const LuaHandler* source = handlers.handler(self, veng::HANDLER_FOCUS)) {
-        LuaHandler function = source->duplicate();
-        if (function) fileFocusHandler(handlers, copy, std::move(function));
-    }
-    push_object_to_lua(L, "cc.EventListenerFocus", copy);
-    return 1;
+    static constexpr Binding b{"cc.EventListenerFocus:clone", "lua_veng_ui_EventListenerFocus_clone",
+                               Form::HandWritten, true, 0};
+    return binding::method<veng::EventListenerFocus>(
+        L, b, [](binding::Call& c, veng::EventListenerFocus* self) {
+            return c.list<>([&] {
+                veng::EventListenerFocus* copy = veng::EventListenerFocus::create();
+                if (!copy) return binding::Pushed{0};
+                ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(c.L);
+                if (const LuaHandler* source = handlers.handler(self, veng::HANDLER_FOCUS)) {
+                    LuaHandler function = source->duplicate();
+                    if (function) fileFocusHandler(handlers, copy, std::move(function));
+                }
+                push_object_to_lua(c.L, "cc.EventListenerFocus", copy);
+                return binding::Pushed{1};
+            });
+        });
 }

@@ -84,19 +84,21 @@ struct CallbackParameter<void (Class::*)(const Callback&)> {
 inline constexpr void (veng::ui::ListView::*list_view_listener)(
     const veng::ui::ListView::ccListViewCallback&) = &veng::ui::ListView::addEventListener;
 
-// widget:m(function): self, the count, then a listener holding the function
-// of argument 2, installed with the engine member `install`.
+// widget:m(function): self, the count (the older classes' "'m' function of
+// <class> has wrong ..."), then a listener holding the function of argument
+// 2, installed with the engine member `install`. No result.
 template <class Widget, auto install>
 int add_listener(lua_State* L, const binding::Binding& b) {
-    Widget* self = binding::checked_self<Widget>(L, b);
-    binding::check_method_of_class_has_count(L, b);
     using Callback = typename CallbackParameter<decltype(install)>::type;
-    {
-        auto held = std::make_shared<const FiledListenerId>(L, static_cast<veng::Ref*>(self),
-                                                            LuaHandler::store(L, 2));
-        (self->*install)(CallbackOf<Callback>::make(std::move(held)));
-    }
-    return 0;
+    const binding::Binding counted = binding::with_form(b, binding::Form::MethodOfClassHas);
+    return binding::method<Widget, binding::NoResultCall>(
+        L, counted, [](binding::NoResultCall& c, Widget* self) {
+            return c.list<LuaHandler>([&](LuaHandler& function) {
+                auto held = std::make_shared<const FiledListenerId>(c.L, static_cast<veng::Ref*>(self),
+                                                                    std::move(function));
+                (self->*install)(CallbackOf<Callback>::make(std::move(held)));
+            });
+        });
 }
 
 }  // namespace ui_listeners

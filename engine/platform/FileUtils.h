@@ -53,11 +53,10 @@ public:
     // Whether `path` exists and resolves, symbolic links included, to a
     // place below `directory` (not the directory itself).
     static bool resolvesInside(const std::string& path, const std::string& directory);
-    // The one way the file utilities open a file to read it: a descriptor
-    // (close-on-exec, the caller closes it) when `fullPath` is a regular
-    // file, else -1. A FIFO, a socket or a device reads as missing. The type
-    // is that of the opened descriptor, so nothing can be swapped in between,
-    // and the open never waits for a FIFO's writer.
+    // The one way the file utilities open a file to read it
+    // (engine/base/RegularFile.h): a descriptor (close-on-exec, the caller
+    // closes it) when `fullPath` is a regular file, else -1. A FIFO, a
+    // socket or a device reads as missing, and the open never waits.
     static int openRegularFile(const std::string& fullPath);
 
     virtual ~FileUtils();

@@ -6,6 +6,7 @@
 // results.
 
 #include <cstdint>
+#include <type_traits>
 
 namespace luaconv {
 
@@ -52,5 +53,34 @@ constexpr std::uint8_t to_uint8(double d) {
 // Narrowing to the nearest 32-bit float. IEEE rounding applies: doubles
 // beyond the float range become infinities, NaN stays NaN.
 constexpr float to_float(double d) { return static_cast<float>(d); }
+
+// The rule of each engine number type, by type: a double as it is, a float
+// rounded, long and the 32-bit and narrower signed integers and the
+// enumerations by the signed 32-bit rule (then their low bits), the
+// unsigned 32-bit and wider words by the unsigned one, and the unsigned
+// 16-bit and 8-bit integers by theirs.
+template <class V>
+constexpr V narrow(double d) {
+    if constexpr (std::is_same<V, double>::value) {
+        return d;
+    } else if constexpr (std::is_same<V, float>::value) {
+        return to_float(d);
+    } else if constexpr (std::is_same<V, std::uint8_t>::value) {
+        return to_uint8(d);
+    } else if constexpr (std::is_same<V, std::uint16_t>::value) {
+        return to_uint16(d);
+    } else if constexpr (std::is_same<V, std::uint32_t>::value || std::is_same<V, unsigned long>::value) {
+        return static_cast<V>(to_uint32(d));
+    } else if constexpr (std::is_same<V, long>::value) {
+        return to_int32(d);
+    } else if constexpr (std::is_enum<V>::value) {
+        return static_cast<V>(to_int32(d));
+    } else {
+        static_assert(
+            std::is_integral<V>::value && std::is_signed<V>::value && sizeof(V) <= sizeof(std::int32_t),
+            "a number type without a narrowing rule");
+        return static_cast<V>(static_cast<std::make_unsigned_t<V>>(static_cast<std::uint32_t>(to_int32(d))));
+    }
+}
 
 }  // namespace luaconv
