@@ -37,9 +37,6 @@ int pushNewSocket(lua_State* L, const char* url, const std::vector<std::string>*
     return 1;
 }
 
-// The socket in argument 1, null for nil (after the argument tests).
-LuaWebSocket* socketAt(lua_State* L) { return static_cast<LuaWebSocket*>(tolua_tousertype(L, 1, nullptr)); }
-
 }  // namespace
 
 int lua_veng_network_WebSocket_create(lua_State* L) {
@@ -59,7 +56,7 @@ int lua_veng_network_WebSocket_createByAProtocol(lua_State* L) {
 int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
     binding::ToluaArgs::static_call(L, kLuaClass, "createByProtocolArray").text().object("CCArray").check();
     std::vector<std::string> protocols;
-    if (auto* array = static_cast<veng::__Array*>(tolua_tousertype(L, 3, nullptr))) {
+    if (auto* array = binding::tolua_object<veng::__Array>(L, 3)) {
         for (ssize_t i = 0; i < array->count(); ++i) {
             veng::Ref* element = array->getObjectAtIndex(i);
             if (!element) break;
@@ -70,29 +67,30 @@ int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
 }
 
 int lua_veng_network_WebSocket_getReadyState(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "getReadyState").check();
-    const LuaWebSocket* socket = socketAt(L);
+    const LuaWebSocket* socket =
+        binding::ToluaArgs::method<LuaWebSocket>(L, "getReadyState").self_or_null<LuaWebSocket>();
     return binding::push_number(L, socket ? static_cast<int>(socket->getReadyState()) : -1);
 }
 
 int lua_veng_network_WebSocket_close(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "close").check();
-    if (LuaWebSocket* socket = socketAt(L)) socket->close();
+    if (auto* socket = binding::ToluaArgs::method<LuaWebSocket>(L, "close").self_or_null<LuaWebSocket>())
+        socket->close();
     return 0;
 }
 
 // A string without a zero byte goes as text ("" too); any other goes whole
 // as one binary message.
 int lua_veng_network_WebSocket_sendString(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "sendString").text().check();
-    LuaWebSocket* socket = socketAt(L);
-    if (!socket || lua_isnil(L, 2)) return 0;
-    size_t length = 0;
-    const char* data = lua_tolstring(L, 2, &length);
-    if (std::strlen(data) == length)
-        socket->send(std::string(data, length));
+    auto* socket =
+        binding::ToluaArgs::method<LuaWebSocket>(L, "sendString").text().self_or_null<LuaWebSocket>();
+    // nil (which passes the text test) sends nothing.
+    if (!socket || !binding::tolua_text(L, 2)) return 0;
+    const std::string data = binding::tolua_bytes(L, 2);
+    if (std::strlen(data.c_str()) == data.size())
+        socket->send(data);
     else
-        socket->send(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(length));
+        socket->send(reinterpret_cast<const unsigned char*>(data.data()),
+                     static_cast<unsigned int>(data.size()));
     return 0;
 }
 
@@ -100,8 +98,7 @@ namespace {
 
 // The type, truncated toward zero, names the kind (type + 16); a type no
 // socket reports files nothing, so no function id is kept for it.
-int handlerKind(lua_State* L, int index) {
-    const std::int32_t type = binding::tolua_int32(L, index);
+int handlerKind(std::int32_t type) {
     if (type < 0 || type > kLastHandlerType) return -1;
     return veng::HANDLER_WEBSOCKET_OPEN + type;
 }
@@ -109,18 +106,21 @@ int handlerKind(lua_State* L, int index) {
 }  // namespace
 
 int lua_veng_network_WebSocket_registerScriptHandler(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler").function().number().check();
-    LuaWebSocket* socket = socketAt(L);
-    const int kind = handlerKind(L, 3);
+    auto* socket = binding::ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler")
+                       .function()
+                       .number()
+                       .self_or_null<LuaWebSocket>();
+    const int kind = handlerKind(binding::tolua_int32(L, 3));
     if (!socket || kind < 0) return 0;
     ScriptHandlerMgr::of(L).setHandler(socket, binding::tolua_handler(L, 2), kind);
     return 0;
 }
 
 int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
-    binding::ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler").number().check();
-    LuaWebSocket* socket = socketAt(L);
-    const int kind = handlerKind(L, 2);
+    auto* socket = binding::ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler")
+                       .number()
+                       .self_or_null<LuaWebSocket>();
+    const int kind = handlerKind(binding::tolua_int32(L, 2));
     if (socket && kind >= 0) ScriptHandlerMgr::of(L).dropHandler(socket, kind);
     return 0;
 }

@@ -5,10 +5,11 @@
 //
 // Every function and accessor tests self first (the frame's self error,
 // named after the bare function), then its argument count (the values after
-// self) with the method's own message. Arguments are read loosely: texts from strings or
-// numbers (anything else reads as ""), flags by truth, numbers by Lua's
-// conversion.
+// self) with the method's own message. Arguments are read loosely: texts
+// from strings or numbers (anything else reads as ""), flags by truth,
+// numbers by Lua's conversion.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <tolua++.h>
@@ -16,9 +17,6 @@
 #include "bindings/auto/network/xmlhttprequest.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
-#include "runtime/Messages.h"
-#include "runtime/ToluaStyle.h"
-#include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
@@ -27,69 +25,61 @@
 
 namespace {
 
+using binding::AnyArguments;
+using binding::Binding;
+using binding::Form;
+using binding::Loose;
+using binding::NoResultCall;
+using binding::Pushed;
 using Request = LuaMinXmlHttpRequest;
 
 constexpr const char* kClassName = "XMLHttpRequest";
 
-Request* selfOf(lua_State* L, const char* function) {
-    Request* self = binding::self_of<Request>(L);
-    if (!self) binding::raise_invalid_self_of(L, function);
-    return self;
+// The description of a function or accessor: named after the bare function,
+// its count message the method-of-class one.
+constexpr Binding described(const char* function, int expected) {
+    return Binding{function, function, Form::MethodOfClass, true, expected, kClassName};
 }
 
-// A string's bytes or a number's text; "" for anything else.
-std::string textAt(lua_State* L, int index) {
-    const int type = lua_type(L, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    return std::string(text, length);
+Pushed pushResponseData(lua_State* L, const Request* self) {
+    lua_pushlstring(L, self->responseData().data(), self->dataSize());
+    return {1};
 }
 
 // ---- properties ----
 
-// A property's value as its getter gives it.
+// A property's value as its getter gives it (a text up to a zero byte),
+// whatever follows the request.
 template <auto getter>
-int get(lua_State* L, const char* getterName) {
-    binding::push_result(L, (selfOf(L, getterName)->*getter)());  // a text up to a zero byte
-    return 1;
+int get(lua_State* L, const Binding& b) {
+    return binding::method<Request>(L, b, [](binding::Call& c, Request* self) {
+        return c.list<AnyArguments>([self](AnyArguments) { return (self->*getter)(); });
+    });
 }
 
 // The value a property setter takes: numbers truncated to 32 bits, any
 // value as its truth.
-template <class V>
-V propertyValueAt(lua_State* L, int index);
-
 template <class Setter>
 struct SetterValue;
 template <class V>
 struct SetterValue<void (Request::*)(V)> {
     using type = V;
 };
-template <>
-int propertyValueAt<int>(lua_State* L, int index) {
-    return luaconv::to_int32(lua_tonumber(L, index));
-}
-template <>
-std::uint32_t propertyValueAt<std::uint32_t>(lua_State* L, int index) {
-    return luaconv::to_uint32(lua_tonumber(L, index));
-}
-template <>
-bool propertyValueAt<bool>(lua_State* L, int index) {
-    return lua_toboolean(L, index) != 0;
-}
 
 template <auto setter>
-int set(lua_State* L, const char* setterName) {
-    Request* self = selfOf(L, setterName);
-    binding::check_method_of_class_count(L, setterName, kClassName, 1);
-    (self->*setter)(propertyValueAt<typename SetterValue<decltype(setter)>::type>(L, 2));
-    return 0;
+int set(lua_State* L, const Binding& b) {
+    using V = typename SetterValue<decltype(setter)>::type;
+    return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
+        return c.list<Loose<V>>([self](V value) { (self->*setter)(value); });
+    });
 }
 
-int pushResponseData(lua_State* L, const Request* self) {
-    lua_pushlstring(L, self->responseData().data(), self->dataSize());
-    return 1;
+// A function that reads nothing of what follows the request.
+template <class Answer>
+int any_count(lua_State* L, const Binding& b, Answer answer) {
+    return binding::method<Request>(L, b, [&answer](binding::Call& c, Request* self) {
+        return c.list<AnyArguments>([&](AnyArguments) { return answer(c.L, self); });
+    });
 }
 
 }  // namespace
@@ -97,37 +87,69 @@ int pushResponseData(lua_State* L, const Request* self) {
 // The properties' accessors, which the description's variables table names.
 namespace xhr_properties {
 
-int getResponseType(lua_State* L) { return get<&Request::responseType>(L, "getResponseType"); }
-int setResponseType(lua_State* L) { return set<&Request::setResponseType>(L, "setResponseType"); }
-int getWithCredentials(lua_State* L) { return get<&Request::withCredentials>(L, "getWithCredentials"); }
-int setWithCredentials(lua_State* L) { return set<&Request::setWithCredentials>(L, "setWithCredentials"); }
-int getTimeout(lua_State* L) { return get<&Request::timeout>(L, "getTimeout"); }
-int setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout"); }
-int getReadyState(lua_State* L) { return get<&Request::readyState>(L, "getReadyState"); }
-int getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
-int getStatusText(lua_State* L) { return get<&Request::statusText>(L, "getStatusText"); }
+int getResponseType(lua_State* L) {
+    static constexpr Binding b = described("getResponseType", 0);
+    return get<&Request::responseType>(L, b);
+}
+int setResponseType(lua_State* L) {
+    static constexpr Binding b = described("setResponseType", 1);
+    return set<&Request::setResponseType>(L, b);
+}
+int getWithCredentials(lua_State* L) {
+    static constexpr Binding b = described("getWithCredentials", 0);
+    return get<&Request::withCredentials>(L, b);
+}
+int setWithCredentials(lua_State* L) {
+    static constexpr Binding b = described("setWithCredentials", 1);
+    return set<&Request::setWithCredentials>(L, b);
+}
+int getTimeout(lua_State* L) {
+    static constexpr Binding b = described("getTimeout", 0);
+    return get<&Request::timeout>(L, b);
+}
+int setTimeout(lua_State* L) {
+    static constexpr Binding b = described("setTimeout", 1);
+    return set<&Request::setTimeout>(L, b);
+}
+int getReadyState(lua_State* L) {
+    static constexpr Binding b = described("getReadyState", 0);
+    return get<&Request::readyState>(L, b);
+}
+int getStatus(lua_State* L) {
+    static constexpr Binding b = described("getStatus", 0);
+    return get<&Request::status>(L, b);
+}
+int getStatusText(lua_State* L) {
+    static constexpr Binding b = described("getStatusText", 0);
+    return get<&Request::statusText>(L, b);
+}
 
-int getResponseText(lua_State* L) { return pushResponseData(L, selfOf(L, "getResponseText")); }
+int getResponseText(lua_State* L) {
+    static constexpr Binding b = described("getResponseText", 0);
+    return any_count(L, b, pushResponseData);
+}
 
 // By response type: JSON (4) the data as text and a table of bytes (1), each
 // only once a reply is stored without error; any other type the data as text.
 int getResponse(lua_State* L) {
-    Request* self = selfOf(L, "getResponse");
-    const int type = self->responseType();
-    if (type != Request::kResponseTypeJson && type != Request::kResponseTypeArrayBuffer)
-        return pushResponseData(L, self);
-    if (self->readyState() != Request::kDone || self->errorFlag()) return 0;
-    if (type == Request::kResponseTypeJson) return pushResponseData(L, self);
-    // The table goes through the engine's stack, which must be this state's.
-    LuaEngine* engine = LuaEngine::existingInstance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
-    if (!stack || stack->luaState() != L) return 0;
-    ScriptValueArray bytes;
-    bytes.reserve(self->dataSize());
-    for (size_t i = 0; i < self->dataSize(); ++i)
-        bytes.push_back(ScriptValue::makeInt(static_cast<unsigned char>(self->responseData()[i])));
-    stack->putValueArray(bytes);
-    return 1;
+    static constexpr Binding b = described("getResponse", 0);
+    return any_count(L, b, [](lua_State* L, Request* self) {
+        const int type = self->responseType();
+        if (type != Request::kResponseTypeJson && type != Request::kResponseTypeArrayBuffer)
+            return pushResponseData(L, self);
+        if (self->readyState() != Request::kDone || self->errorFlag()) return Pushed{0};
+        if (type == Request::kResponseTypeJson) return pushResponseData(L, self);
+        // The table goes through the engine's stack, which must be this state's.
+        LuaEngine* engine = LuaEngine::existingInstance();
+        LuaStack* stack = engine ? engine->luaStack() : nullptr;
+        if (!stack || stack->luaState() != L) return Pushed{0};
+        ScriptValueArray bytes;
+        bytes.reserve(self->dataSize());
+        for (size_t i = 0; i < self->dataSize(); ++i)
+            bytes.push_back(ScriptValue::makeInt(static_cast<unsigned char>(self->responseData()[i])));
+        stack->putValueArray(bytes);
+        return Pushed{1};
+    });
 }
 
 }  // namespace xhr_properties
@@ -135,84 +157,103 @@ int getResponse(lua_State* L) {
 // ---- functions ----
 
 int lua_veng_network_XMLHttpRequest_constructor(lua_State* L) {
-    static constexpr binding::Binding b{kClassName, "lua_veng_network_XMLHttpRequest_constructor",
-                                        binding::Form::New, true, 0};
-    binding::check_count(L, b);
-    auto* request = new Request();
-    request->autorelease();
-    push_object_to_lua(L, "cc.XMLHttpRequest", request);
-    return 1;
+    static constexpr Binding b{kClassName, "lua_veng_network_XMLHttpRequest_constructor", Form::New, true, 0};
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([&] {
+            auto* request = new Request();
+            request->autorelease();
+            push_object_to_lua(c.L, "cc.XMLHttpRequest", request);
+            return Pushed{1};
+        });
+    });
 }
 
+// (method, url[, async = true, ...]).
 int lua_veng_network_XMLHttpRequest_open(lua_State* L) {
-    Request* self = selfOf(L, "open");
-    const int argc =
-        binding::check_method_of_class_count(L, "open", kClassName, binding::ArgumentCounts::at_least(2), 2);
-    const bool async = argc == 2 || lua_toboolean(L, 4) != 0;
-    self->open(textAt(L, 2), textAt(L, 3), async);
-    return 0;
+    static constexpr Binding b = described("open", 2);
+    return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
+        return c.list<Loose<std::string>, Loose<std::string>, std::optional<Loose<bool>>, AnyArguments>(
+            [self](const std::string& method, const std::string& url, std::optional<bool> async,
+                   AnyArguments) { self->open(method, url, async.value_or(true)); });
+    });
 }
 
+// One string or number sends its bytes; anything else sends no body.
 int lua_veng_network_XMLHttpRequest_send(lua_State* L) {
-    Request* self = selfOf(L, "send");
-    const int type = lua_type(L, 2);
-    if (binding::argument_count(L) == 1 && (type == LUA_TSTRING || type == LUA_TNUMBER)) {
-        size_t length = 0;
-        const char* body = lua_tolstring(L, 2, &length);
-        self->send(body, length);
-    } else {
-        self->send(nullptr, 0);
-    }
-    return 0;
+    static constexpr Binding b{"send", "send", Form::MethodOfClass, false, 0, kClassName};
+    return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
+        return c.list<binding::Text>([self](const std::string& body) {
+            self->send(body.data(), body.size());
+        }) || c.list<AnyArguments>([self](AnyArguments) { self->send(nullptr, 0); });
+    });
 }
+
+// With any argument nothing happens at all, before self is looked at.
+struct AbortRules : binding::NoResultRules {
+    static constexpr binding::Misuse wrongCount = binding::Misuse::Ignored;
+};
 
 int lua_veng_network_XMLHttpRequest_abort(lua_State* L) {
-    if (binding::argument_count(L) > 0) return 0;  // with any argument nothing happens at all
-    selfOf(L, "abort")->abort();
-    return 0;
+    static constexpr Binding b = described("abort", 0);
+    using AbortCall = binding::BasicCall<AbortRules>;
+    return binding::method<Request, AbortCall>(
+        L, b, binding::ArgumentCounts::at_most(0), [](AbortCall& c, Request* self) {
+            return c.list<AnyArguments>([self](AnyArguments) { self->abort(); });
+        });
 }
 
 int lua_veng_network_XMLHttpRequest_setRequestHeader(lua_State* L) {
-    Request* self = selfOf(L, "setRequestHeader");
-    binding::check_method_of_class_count(L, "setRequestHeader", kClassName, 2);
-    self->storeRequestHeader(textAt(L, 2), textAt(L, 3));
-    return 0;
+    static constexpr Binding b = described("setRequestHeader", 2);
+    return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
+        return c.list<Loose<std::string>, Loose<std::string>>(
+            [self](const std::string& name, const std::string& value) {
+                self->storeRequestHeader(name, value);
+            });
+    });
 }
 
 int lua_veng_network_XMLHttpRequest_getAllResponseHeaders(lua_State* L) {
-    Request* self = selfOf(L, "getAllResponseHeaders");
-    binding::check_method_of_class_count(L, "getAllResponseHeaders", kClassName, 0);
-    std::string all;
-    for (const auto& header : self->responseHeaders()) all += header.first + ": " + header.second + "\n";
-    lua_pushlstring(L, all.data(), all.size());
-    return 1;
+    static constexpr Binding b = described("getAllResponseHeaders", 0);
+    return binding::method<Request>(L, b, [](binding::Call& c, Request* self) {
+        return c.list<>([&] {
+            std::string all;
+            for (const auto& header : self->responseHeaders())
+                all += header.first + ": " + header.second + "\n";
+            lua_pushlstring(c.L, all.data(), all.size());
+            return Pushed{1};
+        });
+    });
 }
 
 int lua_veng_network_XMLHttpRequest_getResponseHeader(lua_State* L) {
-    Request* self = selfOf(L, "getResponseHeader");
-    binding::check_method_of_class_count(L, "getResponseHeader", kClassName, 1);
-    const auto& headers = self->responseHeaders();
-    const auto header = headers.find(textAt(L, 2));
-    if (header == headers.end())
-        lua_pushnil(L);
-    else
-        lua_pushlstring(L, header->second.data(), header->second.size());
-    return 1;
+    static constexpr Binding b = described("getResponseHeader", 1);
+    return binding::method<Request>(L, b, [](binding::Call& c, Request* self) {
+        return c.list<Loose<std::string>>([&](const std::string& name) {
+            const auto& headers = self->responseHeaders();
+            const auto header = headers.find(name);
+            if (header == headers.end())
+                lua_pushnil(c.L);
+            else
+                lua_pushlstring(c.L, header->second.data(), header->second.size());
+            return Pushed{1};
+        });
+    });
 }
 
+// A value that is not a function files id 0: the earlier handler is
+// released and none is called afterwards.
 int lua_veng_network_XMLHttpRequest_registerScriptHandler(lua_State* L) {
-    Request* self = selfOf(L, "registerScriptHandler");
-    binding::check_method_of_class_count(L, "registerScriptHandler", kClassName, 1);
-    // A value that is not a function files id 0: the earlier handler is
-    // released and none is called afterwards.
-    ScriptHandlerMgr::of(L).setHandler(self, LuaHandler::store(L, 2),
-                                             veng::HANDLER_XHR_READY_STATE);
-    return 0;
+    static constexpr Binding b = described("registerScriptHandler", 1);
+    return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
+        return c.list<LuaHandler>([&](LuaHandler& function) {
+            ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), veng::HANDLER_XHR_READY_STATE);
+        });
+    });
 }
 
 int lua_veng_network_XMLHttpRequest_unregisterScriptHandler(lua_State* L) {
-    Request* self = selfOf(L, "unregisterScriptHandler");
-    binding::check_method_of_class_count(L, "unregisterScriptHandler", kClassName, 0);
-    ScriptHandlerMgr::of(L).dropHandler(self, veng::HANDLER_XHR_READY_STATE);
-    return 0;
+    static constexpr Binding b = described("unregisterScriptHandler", 0);
+    return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
+        return c.list<>([&] { ScriptHandlerMgr::of(c.L).dropHandler(self, veng::HANDLER_XHR_READY_STATE); });
+    });
 }
