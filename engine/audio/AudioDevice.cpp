@@ -3,10 +3,11 @@
 #include <AL/alext.h>
 
 #include <algorithm>
-#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/audio/AudioLibraries.h"
+#include "engine/audio/SoundFile.h"
 #include "engine/platform/FileUtils.h"
 
 namespace veng::audio {
@@ -17,6 +18,7 @@ ALCdevice* s_device = nullptr;
 ALCcontext* s_context = nullptr;
 LPALCRENDERSAMPLESSOFT s_render = nullptr;  // set while the device is a loopback device
 int s_uses = 0;
+size_t s_effectByteBound = size_t{32} << 20;
 
 void closeDevice() {
     openAl().alcMakeContextCurrent(nullptr);
@@ -89,30 +91,34 @@ std::string soundFilePath(const std::string& name) {
 DecodedBuffer decodeToBuffer(const std::string& path) {
     DecodedBuffer decoded;
     if (!s_context) return decoded;
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    SNDFILE* file = sndfile().sf_open(path.c_str(), SFM_READ, &info);
-    if (!file) return decoded;
-    if ((info.channels == 1 || info.channels == 2) && info.samplerate > 0 && info.frames > 0) {
-        std::vector<short> samples(static_cast<size_t>(info.frames) * info.channels);
-        const sf_count_t frames = sndfile().sf_readf_short(file, samples.data(), info.frames);
-        if (frames > 0) {
-            ALuint buffer = 0;
-            openAl().alGetError();
-            openAl().alGenBuffers(1, &buffer);
-            openAl().alBufferData(
-                buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
-                static_cast<ALsizei>(frames * info.channels * sizeof(short)), info.samplerate);
-            if (openAl().alGetError() == AL_NO_ERROR) {
-                decoded.buffer = buffer;
-                decoded.duration = static_cast<float>(frames) / static_cast<float>(info.samplerate);
-            } else if (buffer) {
-                openAl().alDeleteBuffers(1, &buffer);
-            }
-        }
+    std::vector<short> samples;
+    int channels = 0;
+    int rate = 0;
+    {  // the file closes before its samples go to OpenAL
+        SoundFile file(path);
+        if (!file.readAll(s_effectByteBound, samples)) return decoded;
+        channels = file.channels();
+        rate = file.sampleRate();
     }
-    sndfile().sf_close(file);
+    ALuint buffer = 0;
+    openAl().alGetError();
+    openAl().alGenBuffers(1, &buffer);
+    openAl().alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples.data(),
+                          static_cast<ALsizei>(samples.size() * sizeof(short)), rate);
+    if (openAl().alGetError() != AL_NO_ERROR) {
+        if (buffer) openAl().alDeleteBuffers(1, &buffer);
+        return decoded;
+    }
+    decoded.buffer = buffer;
+    decoded.duration =
+        static_cast<float>(samples.size() / static_cast<size_t>(channels)) / static_cast<float>(rate);
     return decoded;
+}
+
+size_t effectByteBound() { return s_effectByteBound; }
+
+void setEffectByteBound(size_t bytes) {
+    s_effectByteBound = std::min(bytes, static_cast<size_t>(std::numeric_limits<ALsizei>::max()));
 }
 
 }  // namespace veng::audio

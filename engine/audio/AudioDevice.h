@@ -8,6 +8,7 @@
 // them no device opens. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace veng::audio {
@@ -37,9 +38,15 @@ struct DecodedBuffer {
 // the name itself when nothing is found there.
 std::string soundFilePath(const std::string& name);
 
-// Decodes the whole file (WAV, Ogg Vorbis, FLAC, MP3 as libsndfile reads
-// them) to 16-bit samples in a new buffer. Needs an open device; `path` is
-// a full path (soundFilePath).
+// Decodes the whole file (SoundFile) to 16-bit samples in a new buffer.
+// Needs an open device; `path` is a full path (soundFilePath). A file whose
+// samples would take more than effectByteBound() is refused as one that does
+// not decode.
 DecodedBuffer decodeToBuffer(const std::string& path);
+
+// The most bytes of samples one effect of either audio engine decodes to
+// (32 MiB unless set; at most 2 GiB - 1, what OpenAL takes in one buffer).
+size_t effectByteBound();
+void setEffectByteBound(size_t bytes);
 
 }  // namespace veng::audio

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioLibraries.h"
 #include "engine/director/Director.h"
+#include "engine/base/PlainObjects.h"
 #include "engine/base/Scheduler.h"
 
 namespace veng::experimental {
@@ -106,6 +107,8 @@ void AudioEngine::end() {
     }
     stopAll();
     uncacheAll();
+    // Scripts may hold these profiles: their handles are cut loose first.
+    for (const auto& named : s_profiles) reportPlainObjectGone(&named.second->profile);
     s_profiles.clear();
     if (s_initialised) audio::releaseDevice();
     s_initialised = false;

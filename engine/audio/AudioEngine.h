@@ -28,7 +28,9 @@ public:
 
     // Opens the device; false when none opens.
     static bool lazyInit();
-    // Stops everything, drops the buffers and ends its use of the device.
+    // Stops everything, drops the buffers and the profiles, and ends its use
+    // of the device. A profile's userdata that a script still holds becomes
+    // an invalid self.
     static void end();
 
     // The id of the new sound (0 or more), or INVALID_AUDIO_ID when the file

@@ -24,7 +24,7 @@ namespace veng::audio {
 
 // clang-format off
 #define VENG_SNDFILE_FUNCTIONS(X)                        \
-    X(sf_open) X(sf_close) X(sf_readf_short) X(sf_seek)
+    X(sf_open_virtual) X(sf_close) X(sf_readf_short) X(sf_seek)
 // clang-format on
 
 struct OpenAlFunctions {

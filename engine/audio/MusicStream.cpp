@@ -1,6 +1,9 @@
 #include "engine/audio/MusicStream.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioLibraries.h"
+#include "engine/audio/SoundFile.h"
 
 namespace veng {
 
@@ -11,15 +14,16 @@ MusicStream::~MusicStream() {
         audio::openAl().alDeleteSources(1, &_source);
     }
     if (_buffers[0]) audio::openAl().alDeleteBuffers(kBuffers, _buffers);
-    if (_file) audio::sndfile().sf_close(_file);
 }
 
 bool MusicStream::open(const std::string& fullPath) {
-    _info = SF_INFO{};
-    _file = audio::sndfile().sf_open(fullPath.c_str(), SFM_READ, &_info);
-    if (!_file) return false;
-    if ((_info.channels != 1 && _info.channels != 2) || _info.samplerate <= 0 || !_info.seekable)
-        return false;
+    _file = std::make_unique<audio::SoundFile>(fullPath);
+    if (!_file->isOpen() || !_file->isSeekable()) return false;
+    const long frameBytes = _file->channels() * static_cast<long>(sizeof(short));
+    _bufferFrames = std::max(1L, std::min(_file->sampleRate() / 4L, kMaxBufferBytes / frameBytes));
+    // A file in which nothing decodes is no music, whatever its header says.
+    _samples.resize(static_cast<size_t>(_file->channels()));
+    if (_file->read(_samples.data(), 1) != 1 || !_file->rewind()) return false;
     audio::openAl().alGetError();
     audio::openAl().alGenSources(1, &_source);
     if (audio::openAl().alGetError() != AL_NO_ERROR) {
@@ -40,32 +44,28 @@ bool MusicStream::open(const std::string& fullPath) {
 
 bool MusicStream::fill(unsigned int buffer) {
     if (_exhausted) return false;
-    // A quarter of a second per buffer.
-    const sf_count_t wanted = _info.samplerate / 4 > 0 ? _info.samplerate / 4 : 1;
-    _samples.resize(static_cast<size_t>(wanted) * _info.channels);
+    const int channels = _file->channels();
+    _samples.resize(static_cast<size_t>(_bufferFrames) * static_cast<size_t>(channels));
     short* samples = _samples.data();
-    sf_count_t got = audio::sndfile().sf_readf_short(_file, samples, wanted);
-    if (got < wanted && _loop) {
+    long got = _file->read(samples, _bufferFrames);
+    if (got < _bufferFrames && _loop) {
         // Wrap to the start; a file with no frames at all ends the music.
-        if (audio::sndfile().sf_seek(_file, 0, SEEK_SET) == 0) {
-            got += audio::sndfile().sf_readf_short(_file, samples + got * _info.channels, wanted - got);
-        }
+        if (_file->rewind()) got += _file->read(samples + got * channels, _bufferFrames - got);
     }
     if (got <= 0) {
         _exhausted = true;
         return false;
     }
-    audio::openAl().alBufferData(
-        buffer, _info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
-        static_cast<ALsizei>(got * _info.channels * static_cast<sf_count_t>(sizeof(short))),
-        _info.samplerate);
+    audio::openAl().alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, samples,
+                                 static_cast<ALsizei>(got * channels * static_cast<long>(sizeof(short))),
+                                 _file->sampleRate());
     return true;
 }
 
 void MusicStream::start(bool playNow) {
     audio::openAl().alSourceStop(_source);
     audio::openAl().alSourcei(_source, AL_BUFFER, 0);  // unqueues every buffer of a stopped source
-    audio::sndfile().sf_seek(_file, 0, SEEK_SET);
+    _file->rewind();
     _exhausted = false;
     int queued = 0;
     for (ALuint buffer : _buffers) {

@@ -1,15 +1,19 @@
 // One music file played through a few queued OpenAL buffers that are decoded
-// a quarter of a second at a time and refilled as the source plays them, so
-// starting a long file decodes only its first second and no frame ever waits
-// for the whole file. Needs the audio device held. Main thread only.
+// a quarter of a second at a time (less at rates where that would pass a
+// bound in bytes) and refilled as the source plays them, so starting a long
+// file decodes only its first second and no frame ever waits for the whole
+// file. Needs the audio device held. Main thread only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <sndfile.h>
-
 namespace veng {
+
+namespace audio {
+class SoundFile;
+}
 
 class MusicStream {
 public:
@@ -18,8 +22,10 @@ public:
     MusicStream& operator=(const MusicStream&) = delete;
     ~MusicStream();
 
-    // Opens the file (mono or stereo) and makes the source and its buffers;
-    // false when the file does not read as sound or the device refuses.
+    // Opens the file (audio::SoundFile: a regular file, mono or stereo at a
+    // rate OpenAL plays) and makes the source and its buffers; false when the
+    // file does not read as sound (or not one frame of it decodes), cannot
+    // seek, or the device refuses.
     bool open(const std::string& fullPath);
     const std::string& path() const { return _path; }
 
@@ -45,14 +51,15 @@ public:
 
 private:
     static constexpr int kBuffers = 4;
+    static constexpr long kMaxBufferBytes = 128 * 1024;  // one buffer's samples, whatever the rate
 
     void start(bool playNow);
     // Decodes the next part into `buffer`; false when the file is used up.
     bool fill(unsigned int buffer);
 
     std::string _path;
-    SNDFILE* _file = nullptr;
-    SF_INFO _info{};
+    std::unique_ptr<audio::SoundFile> _file;
+    long _bufferFrames = 0;  // frames decoded into one buffer
     unsigned int _source = 0;
     unsigned int _buffers[kBuffers] = {};
     bool _loop = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,9 +46,31 @@ std::string normaliseRelative(const std::string& name) {
     return out;
 }
 
+// Whether a name is there to be found; reading it goes through
+// FileUtils::openRegularFile.
 bool isRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The file's bytes as its size gives them when opened; a short read keeps
+// what was read.
+Data readOpenFile(int fd) {
+    Data data;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size <= 0) return data;
+    const size_t size = static_cast<size_t>(st.st_size);
+    auto* buffer = static_cast<unsigned char*>(std::malloc(size));
+    if (!buffer) return data;
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    data.fastSet(buffer, static_cast<ssize_t>(got));
+    return data;
 }
 
 }  // namespace
@@ -64,6 +87,24 @@ bool FileUtils::staysInside(const std::string& name) {
         start = end + 1;
     }
     return true;
+}
+
+int FileUtils::openRegularFile(const std::string& fullPath) {
+    if (fullPath.empty()) return -1;
+    int fd = -1;
+    do {
+        fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // A regular file's reads never wait; the flag goes so that whoever reads
+    // the descriptor gets an ordinary one.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 void FileUtils::destroyInstance() { PlainSingleton<FileUtils>::retire(); }
@@ -253,19 +294,10 @@ Data FileUtils::readLocked(const std::string& filename) const {
     Data data;
     std::string path = resolveLocked(filename);
     if (path.empty()) return data;
-    if (isRegularFile(path)) {
-        FILE* fp = std::fopen(path.c_str(), "rb");
-        if (!fp) return data;
-        struct stat st;
-        if (::fstat(fileno(fp), &st) == 0 && st.st_size > 0) {
-            size_t size = static_cast<size_t>(st.st_size);
-            auto* buffer = static_cast<unsigned char*>(std::malloc(size));
-            if (buffer) {
-                size_t got = std::fread(buffer, 1, size, fp);
-                data.fastSet(buffer, static_cast<ssize_t>(got));  // a short read keeps what was read
-            }
-        }
-        std::fclose(fp);
+    const int fd = openRegularFile(path);
+    if (fd >= 0) {
+        data = readOpenFile(fd);
+        ::close(fd);
         return data;
     }
     std::string entry;

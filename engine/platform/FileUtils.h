@@ -35,6 +35,12 @@ public:
     // Whether `name`, resolved against a folder, stays inside it: not
     // empty, not absolute, and no ".." among its components.
     static bool staysInside(const std::string& name);
+    // The one way the file utilities open a file to read it: a descriptor
+    // (close-on-exec, the caller closes it) when `fullPath` is a regular
+    // file, else -1. A FIFO, a socket or a device reads as missing. The type
+    // is that of the opened descriptor, so nothing can be swapped in between,
+    // and the open never waits for a FIFO's writer.
+    static int openRegularFile(const std::string& fullPath);
 
     virtual ~FileUtils();
 
@@ -85,7 +91,8 @@ public:
     bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
     long getFileSize(const std::string& filename) const;
 
-    // Whole-file reads. A missing or empty file gives a null Data / "".
+    // Whole-file reads. A missing or empty file, or one that is not a
+    // regular file, gives a null Data / "".
     Data getDataFromFile(const std::string& filename) const;
     std::string getStringFromFile(const std::string& filename) const;
 

@@ -1,8 +1,6 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <new>
 
 #include "engine/platform/FileUtils.h"
@@ -15,10 +13,11 @@ namespace veng {
 namespace {
 constexpr const char* kAsyncKey = "TextureCache.addImageAsync";
 
-std::vector<unsigned char> readWholeFile(const std::string& fullPath) {
-    std::ifstream in(fullPath, std::ios::binary);
-    if (!in) return {};
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Read as every file of the engine is: a regular file only, never blocking.
+std::vector<unsigned char> readWholeFile(const FileUtils* files, const std::string& fullPath) {
+    const Data data = files->getDataFromFile(fullPath);
+    if (data.isNull()) return {};
+    return std::vector<unsigned char>(data.getBytes(), data.getBytes() + data.getSize());
 }
 }  // namespace
 
@@ -33,12 +32,15 @@ TextureCache::~TextureCache() {
 }
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
-    const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
+    // The worker reads through the instance of this call: a retired one stays
+    // valid, and the worker never makes one.
+    const FileUtils* files = FileUtils::getInstance();
+    const std::string fullPath = files->fullPathForFilename(path);
     AsyncLoad load;
     load.fullPath = fullPath;
     load.callback = callback;
-    load.bytes = std::async(std::launch::async, [fullPath] {
-        return fullPath.empty() ? std::vector<unsigned char>() : readWholeFile(fullPath);
+    load.bytes = std::async(std::launch::async, [files, fullPath] {
+        return fullPath.empty() ? std::vector<unsigned char>() : readWholeFile(files, fullPath);
     });
     _asyncLoads.push_back(std::move(load));
     if (!_asyncScheduler) {

@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -22,6 +19,7 @@
 #include "engine/LibrarySonames.h"
 #include "engine/navmesh/RecastModuleNames.h"
 #include "engine/physics3d/BulletModuleNames.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace {
 
@@ -135,30 +133,6 @@ const LazySubsystem kLazySubsystems[] = {
     {{VENG_BULLET_MODULE, VENG_BULLET_SONAMES}, kDropABox, "-0.163"},
 };
 
-// A loopback TCP port that takes connections into its backlog and never
-// answers them.
-class SilentListener {
-public:
-    SilentListener() : _socket(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-            ::listen(_socket, 4) == 0 &&
-            ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-            _port = ntohs(address.sin_port);
-    }
-    ~SilentListener() { ::close(_socket); }
-    SilentListener(const SilentListener&) = delete;
-    SilentListener& operator=(const SilentListener&) = delete;
-    int port() const { return _port; }
-
-private:
-    int _socket;
-    int _port = 0;
-};
-
 // Copies the client to `program` as it is delivered: with a run path of only
 // its own modules/ directory, so the build tree's modules are out of its
 // reach. False when the built client has no such run path.
@@ -201,7 +175,8 @@ TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
     TempDir work, lock;
     writeFile(work.file("tone.wav"), squareWave());
     writeFile(work.file("floor.geom"), kFloorGeometry);
-    SilentListener silent;
+    // It takes connections into its backlog and never answers them.
+    test_support::LoopbackListener silent(4);
     ASSERT_NE(silent.port(), 0);
     // Each use notes how many of the subsystem's libraries were mapped
     // before, what the subsystem answered, and how many are mapped after.

@@ -30,11 +30,6 @@ const char* kAnimationPrelude =
 class AnimationBindingsTest : public bindings_test::LuaCallTest {
 protected:
     AnimationBindingsTest() : LuaCallTest(kAnimationPrelude, bindings_test::kFixtures) {}
-
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::AnimationCache::destroyInstance();
-    }
 };
 
 TEST_F(AnimationBindingsTest, AnimationsFramesAndTheCache) {

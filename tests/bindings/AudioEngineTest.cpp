@@ -140,4 +140,31 @@ TEST_F(AudioEngineTest, MessagesDefaultsAndProfileFields) {
     });
 }
 
+// end() frees the engine's profiles: a handle a script still holds becomes
+// an invalid self, which reads nothing and takes no writes; the engine's next
+// profiles are new ones.
+TEST_F(AudioEngineTest, ProfilesHeldAcrossEndBecomeInvalid) {
+    run("d = ccexp.AudioEngine:getDefaultProfile() d.maxInstances = 3\n"
+        "local p = ccexp.AudioProfile:new() p.name = 'named'\n"
+        "ccexp.AudioEngine:play2d(" +
+        quoted(_wav) +
+        ", false, 1, p)\n"
+        "named = ccexp.AudioEngine:getProfile('named')\n"
+        "mine = p");
+    EXPECT_EQ("3, named", run("return d.maxInstances, named.name"));
+    EXPECT_EQ("", run("ccexp.AudioEngine['end'](ccexp.AudioEngine)"));
+    expectTable({
+        {"return d.name, d.maxInstances, d.minDelay, named.name", "nil, nil, nil, nil"},
+        {"d.name = 'written' d.maxInstances = 9 named.name = 'x' return d.name, named.maxInstances",
+         "nil, nil"},
+        {"return mine.name, ccexp.AudioEngine:getProfile('named')", "named, nil"},
+        {"local fresh = ccexp.AudioEngine:getDefaultProfile()\n"
+         "return fresh ~= d, fresh.maxInstances, fresh.name",
+         "true, 0, "},
+        // A profile argument that is an invalid self plays as none.
+        {("return ccexp.AudioEngine:play2d(" + quoted(_wav) + ", false, 1, d) >= 0").c_str(), "true"},
+    });
+    run("d, named, mine = nil");
+}
+
 }  // namespace

@@ -26,7 +26,8 @@
 #include "runtime/LuaTypeNames.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -50,8 +51,7 @@ protected:
 
     void SetUp() override {
         work.write("scene.ccbi", "graph");
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
         lua_pushcfunction(L, [](lua_State* state) -> int {
             std::string joined;
@@ -69,14 +69,7 @@ protected:
         lua_veng_extension_open(L);
     }
 
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::NodeLoaderLibrary::destroyInstance();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
-
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(BuilderBindingsTest, ClassesAreRegisteredAndTheProxyOnlyByItsRunTimeType) {

@@ -10,7 +10,8 @@
 #include "engine/studio/CSLoader.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -25,21 +26,12 @@ protected:
                                         {"class": "Layer", "name": "ground"}]})");
         work.write("odd.json", R"({"class": "Widget"})");
         work.write("walk.json", R"({"duration": 4})");
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
         lua_veng_studio_open(L);
     }
 
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::CSLoader::destroyInstance();
-        veng::ActionTimelineCache::destroyInstance();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
-
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(CSLoaderBindingsTest, LoaderCallTable) {

@@ -8,10 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "bindings/auto/core/draw_nodes.h"
 #include "bindings/auto/core/glview.h"
@@ -22,6 +20,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -240,37 +239,29 @@ protected:
         view = veng::GLViewImpl::createWithRect("programs", veng::Rect(0, 0, 64, 64), 1.0f);
         view->retain();
         if (!veng::GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
-        char folder[] = "/tmp/veltrine-shaders-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(folder));
-        dir = folder;
-        std::ofstream(dir + "/p.vsh")
-            << "attribute vec4 a_position; uniform ivec2 u_iv[2]; uniform mat4 u_m; "
-               "uniform vec4 u_f;\n"
-               "void main() { gl_Position = u_m * a_position + "
-               "vec4(vec2(u_iv[0]), vec2(u_iv[1])) + u_f; }\n";
-        std::ofstream(dir + "/p.fsh") << "void main() { gl_FragColor = vec4(1.0); }\n";
+        dir.write("p.vsh",
+                  "attribute vec4 a_position; uniform ivec2 u_iv[2]; uniform mat4 u_m; "
+                  "uniform vec4 u_f;\n"
+                  "void main() { gl_Position = u_m * a_position + "
+                  "vec4(vec2(u_iv[0]), vec2(u_iv[1])) + u_f; }\n");
+        dir.write("p.fsh", "void main() { gl_FragColor = vec4(1.0); }\n");
         DrawProgramMethodsTest::SetUp();
     }
 
     void TearDown() override {
         if (L) DrawProgramMethodsTest::TearDown();
         if (view) view->release();
-        if (!dir.empty()) {
-            std::remove((dir + "/p.vsh").c_str());
-            std::remove((dir + "/p.fsh").c_str());
-            rmdir(dir.c_str());
-        }
     }
 
     veng::GLViewImpl* view = nullptr;
-    std::string dir;
+    test_support::TempDir dir;
 };
 
 TEST_F(DrawProgramMethodsGLTest, ProgramsFromFilesSetTheirUniforms) {
     // Created from the files, compiled; linked when the script links it.
     ASSERT_EQ("cc.GLProgram, true, true",
-              run("p = cc.GLProgram:create('" + dir + "/p.vsh', '" + dir +
-                  "/p.fsh') p:retain() return tolua.type(p), p:getProgram() > 0, p:link()"));
+              run("p = cc.GLProgram:create('" + dir.file("p.vsh") + "', '" + dir.file("p.fsh") +
+                  "') p:retain() return tolua.type(p), p:getProgram() > 0, p:link()"));
     auto* program = global<veng::GLProgram>("p");
     ASSERT_TRUE(program->isLinked());
     const GLuint name = program->getProgram();

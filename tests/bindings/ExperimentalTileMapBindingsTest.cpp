@@ -20,7 +20,8 @@
 #include "engine/tilemap/experimental/TMXTiledMap.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ protected:
               "local ground = map:getLayer('ground')\n") {}
 
     void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         work.write("tiles.png", readFixtureFile(std::string(bindings_test::kFixtures) + "a.png"));
         work.write("map.tmx", kMap);
         LuaCallTest::SetUp();
@@ -74,14 +74,7 @@ protected:
         lua_setglobal(L, "workDir");
     }
 
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::Director::getInstance()->getTextureCache()->removeAllTextures();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
-
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(ExperimentalTileMapBindingsTest, TakesOverTheShortNamesWhileEachObjectKeepsItsClass) {

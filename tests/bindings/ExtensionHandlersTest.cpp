@@ -22,6 +22,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/HeadlessStage.h"
 
 namespace {
 
@@ -357,24 +358,13 @@ TEST_F(ExtensionHandlersTest, TableViewDelegatesLiveInItsDictionary) {
 class TableViewTouchTest : public ExtensionHandlersTest {
 protected:
     void SetUp() override {
-        setenv("VELTRINE_HEADLESS", "1", 1);
         ExtensionHandlersTest::SetUp();
         director = veng::Director::getInstance();
-        view = veng::GLViewImpl::createWithRect("tables", veng::Rect(0, 0, 960, 540));
+        const test_support::HeadlessStage stage = test_support::openHeadlessStage("tables");
+        view = stage.view;
+        scene = stage.scene;
         ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::SHOW_ALL);
-        scene = veng::Scene::create();
-        scene->retain();
-        director->runWithScene(scene);
-        director->mainLoop();
         ASSERT_TRUE(scene->isRunning());
-    }
-
-    void TearDown() override {
-        ExtensionHandlersTest::TearDown();
-        veng::safeRelease(scene);
-        veng::Director::destroyInstance();
     }
 
     // One touch step at world point `at`; the Lua stack is left as found.

@@ -29,7 +29,8 @@ extern "C" {
 #include "engine/testing/CallRecorder.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -46,20 +47,11 @@ protected:
     FilePropertiesBindingsTest() : LuaCallTest("local fu = cc.FileUtils:getInstance()\n") {}
 
     void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
-        veng::UserDefault::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
     }
 
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::UserDefault::destroyInstance();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
-
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(FilePropertiesBindingsTest, FileUtilsCallTable) {

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/TempDir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,15 +36,10 @@ struct GeneratorRun {
 class GeneratorChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/bindgen-checks-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
         fs::create_directories(dir / "in" / "check");
         write("module.bind", kModule);
         // cc.Ref comes from a small reference tree, read for reference.
     }
-    void TearDown() override { fs::remove_all(dir); }
-
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir / "in" / "check" / name) << text;
     }
@@ -50,11 +47,11 @@ protected:
     // -S: the generator needs the standard library only, and an interpreter's
     // site start-up can cost more than the checks themselves.
     GeneratorRun generate() {
-        const std::string command = std::string(VELTRINE_PYTHON) + " -S " + VELTRINE_SOURCE_DIR +
-                                    "/tools/bindgen/bindgen.py --descriptions " + (dir / "in").string() +
-                                    " --out-root " + (dir / "out").string() + " --prefix gen --reference " +
-                                    VELTRINE_SOURCE_DIR +
-                                    "/tests/bindings/fixtures/bindgen_reference --reference-prefix bindings/auto 2>&1";
+        const std::string command =
+            std::string(VELTRINE_PYTHON) + " -S " + VELTRINE_SOURCE_DIR +
+            "/tools/bindgen/bindgen.py --descriptions " + (dir / "in").string() + " --out-root " +
+            (dir / "out").string() + " --prefix gen --reference " + VELTRINE_SOURCE_DIR +
+            "/tests/bindings/fixtures/bindgen_reference --reference-prefix bindings/auto 2>&1";
         GeneratorRun run{-1, ""};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return run;
@@ -65,7 +62,8 @@ protected:
         return run;
     }
 
-    fs::path dir;
+    test_support::TempDir temp;
+    const fs::path dir{temp.path()};
 };
 
 TEST_F(GeneratorChecksTest, ConsistentDescriptionsGenerate) {

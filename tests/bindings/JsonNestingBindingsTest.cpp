@@ -20,7 +20,8 @@ extern "C" {
 #include "engine/studio/reader/EditorReaders.h"
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ protected:
 
     void SetUp() override {
         work.write("hero.atlas", "hero.png\nsize: 64,64\n");
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
         lua_veng_studio_open(L);
         lua_veng_ui_open(L);
@@ -76,14 +76,9 @@ protected:
     void TearDown() override {
         veng::setLogHook({});
         LuaCallTest::TearDown();
-        veng::CSLoader::destroyInstance();
-        veng::ActionTimelineCache::destroyInstance();
-        veng::GUIReader::destroyInstance();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
     }
 
-    veng_test::TempDir work;
+    test_support::TempDir work;
     std::vector<std::string> _log;
 };
 

@@ -19,6 +19,7 @@ extern "C" {
 #include "engine/platform/GLViewImpl.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/HeadlessStage.h"
 
 using bindings_test::LuaCase;
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         director = veng::Director::getInstance();
-        view = bindings_test::openHeadlessStage("layers");
+        view = test_support::openHeadlessStage("layers").view;
         ASSERT_NE(nullptr, view);
     }
 

@@ -16,10 +16,7 @@ extern "C" {
 
 #include "engine/base/Ref.h"
 #include "runtime/ResultPushers.h"
-
-namespace veng {
-class GLViewImpl;
-}
+#include "tests/support/FreshEngine.h"
 
 // A prelude for action tables: play(a[, n]) runs the action on a fresh node
 // (or n) to its end, stepped as the action manager steps it, and returns the
@@ -57,20 +54,14 @@ inline const char* const kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtur
 // probe classes and turns the call recorder on, emptied.
 lua_State* openState();
 
-// Puts a headless 960x540 view (design size exact) on the director and runs
-// one frame of a fresh scene, for tests that dispatch touches and keys.
-// Returns the view, or null when none could be made.
-veng::GLViewImpl* openHeadlessStage(const char* title);
-
 // Runs `code` as a chunk after a prelude defining err(f, ...): the text of
 // the error f raises (without a position, as it is raised in a C function),
-// or "no error". Returns tostring of every result joined with ", ", or
-// "error: <message>" when the chunk itself fails. Checks the stack is left
-// as found.
+// or "no error". Returns tostring of every result, each up to its first
+// zero byte, joined with ", ", or "error: <message>" when the chunk itself
+// fails. Leaves the stack as found.
 std::string run(lua_State* L, const std::string& code);
 
-// Releases the objects autoreleased so far, as the end of a frame does.
-void drainPool();
+using test_support::drainPool;
 
 // A registered engine class: its type, its name without "cc." and the name
 // of its direct Lua base.

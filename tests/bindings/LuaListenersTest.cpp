@@ -17,6 +17,7 @@ extern "C" {
 #include "engine/platform/GLViewImpl.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/HeadlessStage.h"
 
 using bindings_test::LuaCase;
 
@@ -47,7 +48,7 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         director = veng::Director::getInstance();
-        view = bindings_test::openHeadlessStage("listeners");
+        view = test_support::openHeadlessStage("listeners").view;
         ASSERT_NE(nullptr, view);
     }
 

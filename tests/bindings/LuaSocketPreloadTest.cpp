@@ -3,8 +3,6 @@
 // no global table.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
@@ -17,6 +15,7 @@ extern "C" {
 
 #include "bindings/lua_module_entries.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/LoopbackListener.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -25,29 +24,6 @@ const char* const kModuleNames =
     "local names = {'socket.core', 'mime.core', 'ltn12', 'mime', 'socket.ftp', 'socket.headers', "
     "'socket.http',\n"
     "               'socket.mbox', 'socket.smtp', 'socket.tp', 'socket.url', 'socket'}\n";
-
-// A loopback TCP port that accepts connections (the kernel completes them
-// from the backlog).
-class ListeningPort {
-public:
-    ListeningPort() {
-        _fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(_fd, reinterpret_cast<sockaddr*>(&address), length);
-        listen(_fd, 4);
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        _port = ntohs(address.sin_port);
-    }
-    ~ListeningPort() { close(_fd); }
-    int port() const { return _port; }
-
-private:
-    int _fd = -1;
-    int _port = 0;
-};
 
 class LuaSocketPreloadTest : public bindings_test::LuaCallTest {
 protected:
@@ -72,7 +48,8 @@ TEST_F(LuaSocketPreloadTest, PreloadHoldsTwoNativeOpenersAndTenUnrunChunksBefore
 
 TEST_F(LuaSocketPreloadTest, RequireFindsEveryModuleWithNoFileAlongThePaths) {
     test_support::TempDir empty;
-    ListeningPort server;
+    // The kernel completes connections to it from the backlog.
+    test_support::LoopbackListener server(4);
     EXPECT_EQ(
         "function, 1, YWJj, http, true",
         run("package.path = '" + empty.path() + "?.lua' package.cpath = '" + empty.path() + "?.so'\n" +

@@ -13,7 +13,7 @@
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ TEST_F(NavMeshBindingsTest, MoveWithAndWithoutHandlers) {
 // refused as a mesh that does not build: create gives nil. Each file is
 // small; the same floor written beside them builds.
 TEST_F(NavMeshBindingsTest, HostileGeometryIsRefusedLikeAMeshThatDoesNotBuild) {
-    const veng_test::TempDir dir;
+    const test_support::TempDir dir;
     const auto repeated = [](const std::string& part, int times) {
         std::string out;
         for (int i = 0; i < times; ++i) out += part;

@@ -18,6 +18,8 @@
 #include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -29,19 +31,15 @@ const char* kOneShotCallbacksPrelude =
     "local function named(n, name, count) for i = 1, count do local c = cc.Node:create() c:setName(name) "
     "c:setTag(i) n:addChild(c) end return n end\n" BINDINGS_TEST_STORED_FUNCTIONS;
 
-// The work directory the captures are written to, made once per run.
-const char* captureDirectory() {
-    static std::string directory = [] {
-        char pattern[] = "/tmp/veltrine-capture-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp") + "/";
-    }();
-    return directory.c_str();
-}
-
 class OneShotCallbacksTest : public bindings_test::LuaCallTest {
 protected:
-    OneShotCallbacksTest() : LuaCallTest(kOneShotCallbacksPrelude, captureDirectory()) {}
+    OneShotCallbacksTest() : LuaCallTest(kOneShotCallbacksPrelude) {}
+
+    // The captures are written to the case's own work directory.
+    void SetUp() override {
+        test_support::useWorkDirectory(work.path());
+        LuaCallTest::SetUp();
+    }
 
     // A real window where a display is present, else headless.
     void openView(bool headless) {
@@ -76,6 +74,7 @@ protected:
         return run("table.sort(got) local s = table.concat(got, '; ') got = {} return s");
     }
 
+    test_support::TempDir work;
     veng::Director* director = nullptr;
     veng::GLViewImpl* view = nullptr;
 };
@@ -103,7 +102,7 @@ TEST_F(OneShotCallbacksTest, ACaptureWritesTheWindowAsAPngFile) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
     openView(false);
     ASSERT_EQ("", run("before = ids() cc.utils:captureScreen(function(...) note(...) end, 'shot.png')"));
-    const std::string path = std::string(captureDirectory()) + "shot.png";
+    const std::string path = work.file("shot.png");
     EXPECT_EQ("true " + path, framesUntil(1));
     EXPECT_EQ("0", run("return ids() - before"));
     // Width and height are the big-endian words at bytes 16 and 20.
@@ -113,7 +112,6 @@ TEST_F(OneShotCallbacksTest, ACaptureWritesTheWindowAsAPngFile) {
     EXPECT_EQ(0, std::string(reinterpret_cast<char*>(header) + 1, 3).compare("PNG"));
     EXPECT_EQ(960, (header[16] << 24) | (header[17] << 16) | (header[18] << 8) | header[19]);
     EXPECT_EQ(540, (header[20] << 24) | (header[21] << 16) | (header[22] << 8) | header[23]);
-    std::remove(path.c_str());
 }
 
 TEST_F(OneShotCallbacksTest, ACaptureWithoutWindowOrOutsideTheWorkDirectoryFails) {
@@ -121,7 +119,7 @@ TEST_F(OneShotCallbacksTest, ACaptureWithoutWindowOrOutsideTheWorkDirectoryFails
     ASSERT_EQ("", run("cc.utils:captureScreen(function(...) note(...) end, 'headless.png')\n"
                       "cc.utils:captureScreen(function(...) note('refused', ...) end, '../up.png')\n"
                       "cc.utils:captureScreen(function(...) note('refused', ...) end, '/tmp/abs.png')"));
-    EXPECT_EQ("false " + std::string(captureDirectory()) +
+    EXPECT_EQ("false " + work.path() +
                   "headless.png; refused false ../up.png; "
                   "refused false /tmp/abs.png",
               framesUntil(3));

@@ -24,7 +24,7 @@ extern "C" {
 
 namespace {
 
-const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
+using bindings_test::kFixtures;
 
 const char* kParticlePrelude =
     "local ps = cc.ParticleSystemQuad:create()\n"
@@ -43,20 +43,7 @@ const char* kParticlePrelude =
 // Each case runs with the fixture folder as the work directory.
 class ParticleBindingsTest : public bindings_test::LuaCallTest {
 protected:
-    ParticleBindingsTest() : LuaCallTest(kParticlePrelude) {}
-
-    void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", kFixtures, 1);
-        veng::FileUtils::destroyInstance();
-        LuaCallTest::SetUp();
-    }
-
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::Director::getInstance()->getTextureCache()->removeAllTextures();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
+    ParticleBindingsTest() : LuaCallTest(kParticlePrelude, kFixtures) {}
 
     // Each snippet's results, and the engine call it was the last to note.
     void expectCalls(const std::vector<std::pair<bindings_test::LuaCase, const char*>>& cases) {

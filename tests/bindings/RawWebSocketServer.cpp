@@ -2,7 +2,6 @@
 
 #include <libwebsockets.h>
 
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <stdexcept>
 
 namespace bindings_test {
 
@@ -48,28 +46,18 @@ std::string frameHeader(unsigned char firstByte, uint64_t length) {
 }  // namespace
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap)
-    : _message(message), _payload(payload), _deadline(std::chrono::steady_clock::now() + timeCap) {
-    _listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        listen(_listener, 1) != 0 ||
-        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (_listener >= 0) close(_listener);
-        throw std::runtime_error("cannot listen on 127.0.0.1");
-    }
-    _port = ntohs(address.sin_port);
+    : _message(message),
+      _payload(payload),
+      _deadline(std::chrono::steady_clock::now() + timeCap),
+      _listener(1) {
     _thread = std::thread(&RawWebSocketServer::serve, this);
 }
 
-RawWebSocketServer::~RawWebSocketServer() {
-    finish();
-    close(_listener);
-}
+RawWebSocketServer::~RawWebSocketServer() { finish(); }
 
-std::string RawWebSocketServer::url() const { return "ws://127.0.0.1:" + std::to_string(_port) + "/"; }
+std::string RawWebSocketServer::url() const {
+    return "ws://127.0.0.1:" + std::to_string(_listener.port()) + "/";
+}
 
 void RawWebSocketServer::finish() {
     if (_thread.joinable()) _thread.join();
@@ -92,9 +80,7 @@ int RawWebSocketServer::millisecondsLeft() const {
 }
 
 void RawWebSocketServer::serve() {
-    pollfd waiting{_listener, POLLIN, 0};
-    if (poll(&waiting, 1, millisecondsLeft()) != 1) return;
-    const int peer = accept(_listener, nullptr, nullptr);
+    const int peer = _listener.accept(millisecondsLeft());
     if (peer < 0) return;
     if (handshake(peer)) {
         std::string received;

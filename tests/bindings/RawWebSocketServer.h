@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/LoopbackListener.h"
+
 namespace bindings_test {
 
 class RawWebSocketServer {
@@ -48,8 +50,7 @@ private:
     Message _message;
     size_t _payload;
     std::chrono::steady_clock::time_point _deadline;
-    int _listener = -1;
-    int _port = 0;
+    test_support::LoopbackListener _listener;
     std::thread _thread;
     // The serving thread's until it has been joined.
     size_t _payloadSent = 0;

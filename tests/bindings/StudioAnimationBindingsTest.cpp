@@ -46,12 +46,6 @@ protected:
         });
         lua_setglobal(L, "clearRecorded");
     }
-
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::ArmatureDataManager::destroyInstance();
-        veng::ActionManagerEx::destroyInstance();
-    }
 };
 
 TEST_F(StudioAnimationBindingsTest, AnimationAndTweenCallTable) {

@@ -22,7 +22,8 @@
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -31,23 +32,12 @@ protected:
     StudioCallbacksTest() : LuaCallTest(BINDINGS_TEST_STORED_FUNCTIONS) {}
 
     void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
         const int top = lua_gettop(L);
         lua_veng_studio_open(L);
         EXPECT_EQ(top, lua_gettop(L));
         lua_veng_ui_open(L);
-    }
-
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::Director::destroyInstance();
-        veng::ArmatureDataManager::destroyInstance();
-        veng::ActionTimelineCache::destroyInstance();
-        veng::GUIReader::destroyInstance();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
     }
 
     // Runs the director's frames, a little apart.
@@ -71,7 +61,7 @@ protected:
         lua_setglobal(L, "scene");
     }
 
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(StudioCallbacksTest, MessagesAndResultsCallTable) {

@@ -10,7 +10,8 @@
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LoopbackAudio.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ protected:
         for (const char* effect : {"hit.wav", "boom.wav"})
             loopback_audio::writeSine(work.path() + effect, 0.1, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         loopback_audio::writeSine(work.path() + "theme.ogg", 0.5, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
         lua_veng_studio_open(L);
         lua_pushcfunction(L, [](lua_State* state) -> int {
@@ -36,16 +36,7 @@ protected:
         lua_setglobal(L, "recorded");
     }
 
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::GUIReader::destroyInstance();
-        veng::SceneReader::destroyInstance();
-        veng::SimpleAudioEngine::end();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
-
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(StudioComponentsBindingsTest, ComponentsCallTable) {

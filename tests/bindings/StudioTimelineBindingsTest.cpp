@@ -18,7 +18,8 @@
 #include "engine/studio/timeline/ActionTimelineCache.h"
 #include "engine/studio/timeline/Frame.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ protected:
     void SetUp() override {
         work.write("walk.json", kWalkFile);
         work.write("broken.json", R"({"timelines": [{"frames": [{"frame": "NoSuchFrame"}]}]})");
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         LuaCallTest::SetUp();
         lua_veng_studio_open(L);
         // The cache's getInstance comes with the module's hand-written half.
@@ -50,9 +50,6 @@ protected:
     void TearDown() override {
         EXPECT_EQ("", run("timelineCache = nil"));
         LuaCallTest::TearDown();
-        veng::ActionTimelineCache::destroyInstance();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
     }
 
     // Cases whose code is put together from parts.
@@ -60,7 +57,7 @@ protected:
         for (const auto& [code, expected] : cases) EXPECT_EQ(expected, run(code)) << "for: " << code;
     }
 
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(StudioTimelineBindingsTest, ActionTimelineCallTable) {

@@ -23,11 +23,12 @@
 #include "engine/tilemap/TileMapAtlas.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
-#include "tests/engine/EngineTestSupport.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
-const char* kFixtures = VELTRINE_SOURCE_DIR "/tests/bindings/fixtures/";
+using bindings_test::kFixtures;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -135,8 +136,7 @@ protected:
     explicit TileMapBindingsTest(const char* prelude = "") : LuaCallTest(prelude) {}
 
     void SetUp() override {
-        ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(work.path());
         work.write("tiles.png", readFile(std::string(kFixtures) + "a.png"));
         const std::string text = mapText();
         work.write("map.tmx", text);
@@ -151,13 +151,7 @@ protected:
         LuaCallTest::SetUp();
     }
 
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        ::unsetenv("VELTRINE_WORKDIR");
-        veng::FileUtils::destroyInstance();
-    }
-
-    veng_test::TempDir work;
+    test_support::TempDir work;
 };
 
 TEST_F(TileMapBindingsTest, SevenClassesRegisterAfterTheirBasesInBothMaps) {

@@ -42,10 +42,6 @@ protected:
         lua_pop(L, 1);
         return object;
     }
-    void TearDown() override {
-        LuaCallTest::TearDown();
-        veng::Director::destroyInstance();
-    }
 };
 
 TEST_F(TransitionBindingsTest, CreatorsChooseTheirListByCount) {

@@ -27,6 +27,7 @@ extern "C" {
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/generated/uiprobe/probe_widget.h"
+#include "tests/support/HeadlessStage.h"
 
 int lua_veng_ui_probe_define_classes(lua_State* L);
 
@@ -240,24 +241,13 @@ TEST(WidgetModuleEntryTest, NothingIsRegisteredWhileGlobalsAreNoTable) {
 class WidgetTouchTest : public WidgetBindingsTest {
 protected:
     void SetUp() override {
-        setenv("VELTRINE_HEADLESS", "1", 1);
         WidgetBindingsTest::SetUp();
         director = veng::Director::getInstance();
-        view = veng::GLViewImpl::createWithRect("widgets", veng::Rect(0, 0, 960, 540));
+        const test_support::HeadlessStage stage = test_support::openHeadlessStage("widgets");
+        view = stage.view;
+        scene = stage.scene;
         ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::SHOW_ALL);
-        scene = veng::Scene::create();
-        scene->retain();
-        director->runWithScene(scene);
-        director->mainLoop();
         ASSERT_TRUE(scene->isRunning());
-    }
-
-    void TearDown() override {
-        WidgetBindingsTest::TearDown();
-        veng::safeRelease(scene);
-        veng::Director::destroyInstance();
     }
 
     // One touch step at world point `at`.

@@ -13,6 +13,7 @@
 #include "engine/base/IMEDispatcher.h"
 #include "engine/platform/GLViewImpl.h"
 #include "tests/bindings/UiModuleTest.h"
+#include "tests/support/HeadlessStage.h"
 
 namespace {
 
@@ -50,14 +51,13 @@ protected:
     void SetUp() override {
         UiModuleTest::SetUp();
         director = veng::Director::getInstance();
-        view = bindings_test::openHeadlessStage("widgets");
+        view = test_support::openHeadlessStage("widgets").view;
         ASSERT_NE(nullptr, view);
     }
 
     void TearDown() override {
         run("seen = {} cc.Director:getInstance():getRunningScene():removeAllChildren()");
         UiModuleTest::TearDown();
-        veng::Director::destroyInstance();
     }
 
     // What the listeners heard since the last call, joined with "; ".

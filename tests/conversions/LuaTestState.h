@@ -14,6 +14,8 @@ extern "C" {
 #include "lualib.h"
 }
 
+#include "tests/support/LuaSnippet.h"
+
 namespace convtest {
 
 constexpr const char* kDumpSource = R"lua(
@@ -54,10 +56,8 @@ protected:
 
     // Runs a chunk; fails the test on a Lua error.
     void run(const char* chunk) {
-        if (luaL_loadstring(L, chunk) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            ADD_FAILURE() << lua_tostring(L, -1) << "\nin: " << chunk;
-            lua_pop(L, 1);
-        }
+        const test_support::SnippetResult result = test_support::runSnippet(L, chunk);
+        if (!result.ok) ADD_FAILURE() << result.error << "\nin: " << chunk;
     }
 
     // Pushes the value of a Lua expression (exactly one value).

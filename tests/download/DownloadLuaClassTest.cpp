@@ -4,6 +4,7 @@
 #include "DownloadTestSupport.h"
 #include "download/CDownLoad.h"
 #include "runtime/tolua_fix.h"
+#include "tests/support/LuaSnippet.h"
 
 namespace {
 
@@ -11,17 +12,9 @@ class DownloadLuaClass : public dltest::DownloadFixture {
 protected:
     // Runs `return <expression>`: the first result as text, or the error message.
     std::string eval(const std::string& expression, bool* failed) {
-        lua_State* state = L();
-        const std::string code = "return " + expression;
-        int status = luaL_loadstring(state, code.c_str());
-        if (status == 0) status = lua_pcall(state, 0, 1, 0);
-        *failed = status != 0;
-        lua_getglobal(state, "tostring");
-        lua_insert(state, -2);
-        lua_call(state, 1, 1);
-        std::string text = lua_tostring(state, -1);
-        lua_settop(state, 0);
-        return text;
+        const test_support::SnippetResult result = test_support::runSnippet(L(), "return " + expression);
+        *failed = !result.ok;
+        return result.first();
     }
 };
 

@@ -14,6 +14,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "script/LuaEngine.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/LuaSnippet.h"
 
 namespace fs = std::filesystem;
 
@@ -49,8 +51,7 @@ end
 }  // namespace
 
 void DownloadFixture::SetUp() {
-    setenv("VELTRINE_WORKDIR", _work.path().c_str(), 1);
-    veng::FileUtils::destroyInstance();
+    test_support::useWorkDirectory(_work.path());
     ASSERT_EQ(veng::FileUtils::getInstance()->getWorkDirectory(), _work.path());
     _server = new test_support::HttpTestServer(_served.path());
     lua_CDownLoad_define_classes(L());
@@ -62,19 +63,14 @@ void DownloadFixture::TearDown() {
     veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
     delete _server;
     _server = nullptr;
-    LuaEngine::destroyInstance();
-    veng::FileUtils::destroyInstance();
 }
 
 lua_State* DownloadFixture::L() const { return LuaEngine::instance()->luaStack()->luaState(); }
 
 void DownloadFixture::lua(const std::string& code) {
-    lua_State* state = L();
-    if (luaL_loadstring(state, code.c_str()) != 0 || lua_pcall(state, 0, 0, 0) != 0) {
-        ADD_FAILURE() << "Lua error: " << lua_tostring(state, -1);
-        lua_pop(state, 1);
-    }
-    EXPECT_EQ(lua_gettop(state), 0);
+    const test_support::SnippetResult result = test_support::runSnippet(L(), code);
+    if (!result.ok) ADD_FAILURE() << "Lua error: " << result.error;
+    EXPECT_EQ(lua_gettop(L()), 0);
 }
 
 int DownloadFixture::submit(const std::string& url, const std::string& file, const std::string& dir, int type,

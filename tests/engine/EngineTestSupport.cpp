@@ -1,59 +1,10 @@
 #include "EngineTestSupport.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
-#include <minizip/zip.h>
+#include "tests/support/FreshEngine.h"
 
 namespace veng_test {
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/veng-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    _path = std::filesystem::canonical(buffer.data()).string() + "/";
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(_path, ec);
-}
-
-std::string TempDir::write(const std::string& relative, const std::string& content) const {
-    std::filesystem::path full = std::filesystem::path(_path) / relative;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream out(full, std::ios::binary);
-    out << content;
-    return full.string();
-}
-
-std::string TempDir::mkdir(const std::string& relative) const {
-    std::filesystem::path full = std::filesystem::path(_path) / relative;
-    std::filesystem::create_directories(full);
-    return full.string();
-}
-
-bool writeZip(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& entries) {
-    zipFile zip = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return false;
-    bool ok = true;
-    for (const auto& [name, content] : entries) {
-        zip_fileinfo info{};
-        if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK) {
-            ok = false;
-            break;
-        }
-        if (!content.empty() &&
-            zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) != ZIP_OK)
-            ok = false;
-        zipCloseFileInZip(zip);
-    }
-    return zipClose(zip, nullptr) == ZIP_OK && ok;
-}
 
 void RecordingScriptEngine::forgetObject(veng::Ref* object) { ++forgotten[object->_ID]; }
 
@@ -81,23 +32,17 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+    // The case's objects end while the engine that records them is installed;
+    // the other singletons end after the case.
     veng::Director::destroyInstance();
-    veng::PoolManager::getInstance()->getCurrentPool()->clear();
-    veng::CPackgeMgr::DestroyInstance();
-    veng::FileUtils::destroyInstance();
+    test_support::drainPool();
     veng::ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 void WorkDirTest::SetUp() {
     EngineTest::SetUp();
-    veng::FileUtils::destroyInstance();
-    ::setenv("VELTRINE_WORKDIR", work.path().c_str(), 1);
+    test_support::useWorkDirectory(work.path());
     files = veng::FileUtils::getInstance();
-}
-
-void WorkDirTest::TearDown() {
-    ::unsetenv("VELTRINE_WORKDIR");
-    EngineTest::TearDown();
 }
 
 }  // namespace veng_test

@@ -1,6 +1,6 @@
-// Helpers shared by the engine tests: a unique temporary directory, a script
-// engine that records what the engine reports, and a fixture that gives each
-// test fresh engine singletons.
+// Helpers shared by the engine tests: a script engine that records what the
+// engine reports, and fixtures that install it, one with a work directory of
+// the case's own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,30 +11,9 @@
 #include <vector>
 
 #include "engine/veng.h"
+#include "tests/support/TempDir.h"
 
 namespace veng_test {
-
-// A fresh directory under $TMPDIR (or /tmp), removed with its contents.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // Absolute, ending in "/".
-    const std::string& path() const { return _path; }
-    // Writes a file (parents created); answers its full path.
-    std::string write(const std::string& relative, const std::string& content) const;
-    std::string mkdir(const std::string& relative) const;
-
-private:
-    std::string _path;
-};
-
-// Writes a zip archive with minizip. A name ending in "/" is a directory
-// entry. Answers false when the archive could not be written.
-bool writeZip(const std::string& zipPath, const std::vector<std::pair<std::string, std::string>>& entries);
 
 // Records forgetObject (by object id), deliverTick and releaseHandler calls.
 class RecordingScriptEngine : public veng::ScriptEngineProtocol {
@@ -54,7 +33,7 @@ public:
     std::vector<unsigned int> menuTaps;
 };
 
-// Fresh Director, FileUtils, pool and script engine for every test.
+// The recording script engine installed for the case.
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -68,9 +47,8 @@ protected:
 class WorkDirTest : public EngineTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
-    TempDir work;
+    test_support::TempDir work;
     veng::FileUtils* files = nullptr;
 };
 

@@ -1,22 +1,21 @@
 #include "EngineTestSupport.h"
+#include "tests/support/HeadlessStage.h"
 
 using namespace veng;
 using veng_test::EngineTest;
 
 namespace {
 
-// A running scene with a headless view whose frame equals its design size.
+// A running scene on the headless stage, whose frame equals its design size.
 class EventDispatcherTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
         director = Director::getInstance();
-        view = GLViewImpl::createWithRect("events", Rect(0, 0, 960, 540), 1.0f);
-        view->setDesignResolutionSize(960, 540, ResolutionPolicy::EXACT_FIT);
-        director->setOpenGLView(view);
-        scene = Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        const test_support::HeadlessStage stage = test_support::openHeadlessStage("events");
+        view = stage.view;
+        scene = stage.scene;
+        ASSERT_NE(view, nullptr);
         dispatcher = director->getEventDispatcher();
     }
 

@@ -1,6 +1,12 @@
 #include "EngineTestSupport.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace veng;
 using veng_test::WorkDirTest;
@@ -83,6 +89,48 @@ TEST_F(FileUtilsTest, WritesCreatesAndRemoves) {
     EXPECT_TRUE(files->removeFile(target));
     EXPECT_FALSE(files->isFileExist(target));
     EXPECT_FALSE(files->writeStringToFile("x", work.path() + "no/such/dir/file"));
+}
+
+// A FIFO (read with no writer, and with one holding it open), a socket and
+// devices are no files to read: they read as missing, and no open waits.
+TEST_F(FileUtilsTest, OnlyRegularFilesAreRead) {
+    const std::string regular = work.write("sound.wav", "RIFF");
+    const std::string lonelyFifo = work.path() + "lonely.fifo";
+    const std::string heldFifo = work.path() + "held.fifo";
+    const std::string socketPath = work.path() + "s.sock";
+    ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
+    const int writer = ::open(heldFifo.c_str(), O_RDWR | O_CLOEXEC);  // never blocks on Linux
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "RIFF", 4), 4);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+
+    for (const std::string& path : {lonelyFifo, heldFifo, socketPath, std::string("/dev/zero"),
+                                    std::string("/dev/null"), work.path()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(FileUtils::openRegularFile(path), -1);
+        EXPECT_FALSE(files->isFileExist(path));
+        EXPECT_TRUE(files->getDataFromFile(path).isNull());
+        EXPECT_EQ(files->getStringFromFile(path), "");
+    }
+    EXPECT_EQ(files->getStringFromFile("lonely.fifo"), "");
+    EXPECT_EQ(files->getStringFromFile("held.fifo"), "");
+
+    const int fd = FileUtils::openRegularFile(regular);
+    ASSERT_GE(fd, 0);
+    char bytes[8] = {};
+    EXPECT_EQ(::read(fd, bytes, sizeof bytes), 4);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    ::close(fd);
+    EXPECT_EQ(files->getStringFromFile("sound.wav"), "RIFF");
+    ::close(writer);
+    ::close(listener);
 }
 
 }  // namespace

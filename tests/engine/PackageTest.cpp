@@ -1,10 +1,11 @@
 #include "EngineTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <fstream>
 
 using namespace veng;
+using test_support::writeZip;
 using veng_test::WorkDirTest;
-using veng_test::writeZip;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+#include "tests/support/LuaSnippet.h"
 
 extern "C" {
-#include <lauxlib.h>
 #include <lua.h>
 }
 
@@ -33,13 +33,6 @@ private:
     veng::ScriptEngineProtocol* _real;
 };
 
-std::string run(lua_State* L, const char* code) {
-    if (luaL_dostring(L, code) == 0) return "";
-    std::string error = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-    lua_pop(L, 1);
-    return error;
-}
-
 }  // namespace
 
 TEST(PoolWithLuaTest, DrainedObjectBecomesNullInLuaAndIsReportedOnce) {
@@ -57,11 +50,11 @@ TEST(PoolWithLuaTest, DrainedObjectBecomesNullInLuaAndIsReportedOnce) {
     EXPECT_EQ(unseen->_luaID, 0);
     seen->autorelease();
     unseen->autorelease();
-    EXPECT_EQ(run(L, "assert(tolua.isnull(obj) == false)"), "");
+    EXPECT_EQ(test_support::runSnippet(L, "assert(tolua.isnull(obj) == false)").error, "");
 
     veng::Director::getInstance()->mainLoop();
 
-    EXPECT_EQ(run(L, "assert(tolua.isnull(obj) == true)"), "");
+    EXPECT_EQ(test_support::runSnippet(L, "assert(tolua.isnull(obj) == true)").error, "");
     EXPECT_EQ(host.reports[seenId], 1);
     EXPECT_EQ(host.reports[unseenId], 1);
     EXPECT_EQ(lua_gettop(L), 0);

@@ -1,14 +1,15 @@
 #include "EngineTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <fstream>
 
 using namespace veng;
-using veng_test::TempDir;
-using veng_test::writeZip;
+using test_support::TempDir;
+using test_support::writeZip;
 
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> kEntries = {
+const std::vector<test_support::ZipEntry> kEntries = {
     {"scripts/", ""},     {"scripts/main.lua", "return 42"},
     {"scripts/sub/", ""}, {"scripts/sub/data.bin", std::string("\x00\x01\x02\xff", 4)},
     {"empty.txt", ""},
@@ -36,7 +37,7 @@ TEST(ZipTest, UnzInterfaceWalksFileAndDirectoryEntries) {
         names.push_back(name);
     }
     std::vector<std::string> expected;
-    for (const auto& e : kEntries) expected.push_back(e.first);
+    for (const auto& e : kEntries) expected.push_back(e.name);
     EXPECT_EQ(names, expected);
 
     ASSERT_EQ(veng::unzLocateFile(zip, "scripts/main.lua", 0), UNZ_OK);
@@ -87,7 +88,7 @@ TEST(ZipTest, MissingOrGarbageArchiveIsNotOpen) {
 TEST(ZipTest, LongEntryNamesAreReadWhole) {
     TempDir dir;
     const std::string zipPath = dir.path() + "long.zip";
-    std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<test_support::ZipEntry> entries;
     for (size_t length : {1023u, 1024u, 1025u, 5000u})
         entries.push_back({"d/" + std::string(length - 2, 'n'), "len" + std::to_string(length)});
     ASSERT_TRUE(writeZip(zipPath, entries));
@@ -96,12 +97,12 @@ TEST(ZipTest, LongEntryNamesAreReadWhole) {
     ASSERT_TRUE(zip.isOpen());
     ASSERT_EQ(zip.entries().size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        SCOPED_TRACE(entries[i].first.size());
-        EXPECT_EQ(zip.entries()[i].name, entries[i].first);
-        ASSERT_TRUE(zip.hasFile(entries[i].first));
-        Data data = zip.readFile(entries[i].first);
+        SCOPED_TRACE(entries[i].name.size());
+        EXPECT_EQ(zip.entries()[i].name, entries[i].name);
+        ASSERT_TRUE(zip.hasFile(entries[i].name));
+        Data data = zip.readFile(entries[i].name);
         EXPECT_EQ(
             std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
-            entries[i].second);
+            entries[i].content);
     }
 }

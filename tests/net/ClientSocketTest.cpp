@@ -119,7 +119,7 @@ TEST_F(ClientSocketTest, NameIsLookedUp) {
 
 TEST_F(ClientSocketTest, RefusedPortIsReportedAsClosedAtTheNextStep) {
     CClientSocket client;
-    EXPECT_EQ(connect(client, "127.0.0.1", net_test::closedPort()), 1);
+    EXPECT_EQ(connect(client, "127.0.0.1", test_support::closedLoopbackPort()), 1);
     EXPECT_EQ(events(), "");
     step(client);
     EXPECT_EQ(events(), "closed");
@@ -281,8 +281,8 @@ TEST_F(ClientSocketTest, LargeFramesGrowTheBlocks) {
     run("events = {}");
     ASSERT_EQ(
         client.connect("127.0.0.1", server.port(), 5,
-                       lua_IClientSocket_callbacks({}, {}, handler("function() events[#events+1] = 'closed' end"),
-                                                   handler("check"))),
+                       lua_IClientSocket_callbacks(
+                           {}, {}, handler("function() events[#events+1] = 'closed' end"), handler("check"))),
         1);
     ASSERT_TRUE(server.accept());
     // 300 KB plain (larger than the receive block), then 1 MB inflated

@@ -10,6 +10,7 @@
 #include "bindings/app/lua_CLong.h"
 #include "bindings/app/lua_CNetStream.h"
 #include "bindings/app/lua_IClientSocket.h"
+#include "tests/support/LuaSnippet.h"
 
 namespace net_test {
 
@@ -62,27 +63,11 @@ void NetLuaTest::SetUp() {
 }
 
 std::string NetLuaTest::eval(const std::string& code) {
-    const int top = lua_gettop(L);
-    std::string out;
-    if (luaL_loadbuffer(L, code.data(), code.size(), "=snippet") != 0 ||
-        lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
-        const char* message = lua_tostring(L, -1);
-        std::string text = message ? message : "?";
-        // Errors raised from native code carry the caller's position.
-        if (text.rfind("snippet:", 0) == 0) text = text.substr(text.find(": ") + 2);
-        out = "error: " + text;
-    } else {
-        for (int i = top + 1; i <= lua_gettop(L); ++i) {
-            if (i > top + 1) out += ",";
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, i);
-            lua_call(L, 1, 1);
-            out += lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-    }
-    lua_settop(L, top);
-    return out;
+    test_support::SnippetResult result = test_support::runSnippet(L, code, "=snippet");
+    // Errors raised from native code carry the caller's position.
+    if (!result.ok && result.error.rfind("snippet:", 0) == 0)
+        result.error = result.error.substr(result.error.find(": ") + 2);
+    return result.joined(",");
 }
 
 LuaHandler NetLuaTest::handler(const std::string& code) {
@@ -97,29 +82,11 @@ LuaHandler NetLuaTest::handler(const std::string& code) {
     return function;
 }
 
-LoopbackServer::LoopbackServer() {
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listener_, 8) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        ADD_FAILURE() << "no loopback listener";
-    port_ = ntohs(address.sin_port);
-}
-
-LoopbackServer::~LoopbackServer() {
-    closePeer();
-    closeListener();
-}
+LoopbackServer::~LoopbackServer() { closePeer(); }
 
 bool LoopbackServer::accept() {
     closePeer();
-    pollfd watch{listener_, POLLIN, 0};
-    if (poll(&watch, 1, 5000) != 1) return false;
-    peer_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    peer_ = listener_.accept(5000);
     return peer_ >= 0;
 }
 
@@ -160,17 +127,6 @@ std::string LoopbackServer::receiveWaiting() {
 void LoopbackServer::closePeer() {
     if (peer_ >= 0) ::close(peer_);
     peer_ = -1;
-}
-
-void LoopbackServer::closeListener() {
-    if (listener_ >= 0) ::close(listener_);
-    listener_ = -1;
-}
-
-unsigned short closedPort() {
-    LoopbackServer server;
-    const unsigned short port = server.port();
-    return port;  // the listener closes with the server
 }
 
 }  // namespace net_test

@@ -10,6 +10,7 @@
 
 #include "runtime/LuaHandler.h"
 #include "script/ScriptTestSupport.h"
+#include "tests/support/LoopbackListener.h"
 
 namespace net_test {
 
@@ -40,9 +41,8 @@ protected:
 // calls block with generous time limits, so tests need no thread.
 class LoopbackServer {
 public:
-    LoopbackServer();
     ~LoopbackServer();
-    unsigned short port() const { return port_; }
+    unsigned short port() const { return listener_.port(); }
     // Accepts the next connection (the client's connect has completed).
     bool accept();
     void sendAll(const std::string& bytes);
@@ -51,15 +51,11 @@ public:
     // Bytes already waiting, without blocking.
     std::string receiveWaiting();
     void closePeer();
-    void closeListener();
+    void closeListener() { listener_.close(); }
 
 private:
-    int listener_ = -1;
+    test_support::LoopbackListener listener_;
     int peer_ = -1;
-    unsigned short port_ = 0;
 };
-
-// A port on 127.0.0.1 that nothing listens on.
-unsigned short closedPort();
 
 }  // namespace net_test

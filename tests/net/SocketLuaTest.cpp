@@ -120,7 +120,7 @@ TEST_F(SocketLua, ArgumentErrorsAndTheEnvironment) {
 TEST_F(SocketLua, ReconnectFromTheClosedHandlerStaysConnected) {
     LoopbackServer server;
     setPort("port", server.port());
-    setPort("refused", net_test::closedPort());
+    setPort("refused", test_support::closedLoopbackPort());
     ASSERT_EQ(eval(R"lua(
         sock = IClientSocket:new()
         return connectTo(sock, refused, nil, function()

@@ -91,7 +91,7 @@ TEST_F(DeliveryCachesTest, TwoStatesKeepTheirFunctionsAndHandlersApart) {
     other->retain();
     lua_State* L2 = other->luaState();
     ASSERT_EQ(run("function which(x) return x + 1 end __G__TRACKBACK__ = function(m) mine = m end"), "");
-    ASSERT_EQ(luaL_dostring(L2, "function which(x) return x + 100 end"), 0);
+    ASSERT_TRUE(test_support::runSnippet(L2, "function which(x) return x + 100 end").ok);
     int here = storeGlobalFunction("which");
     lua_getglobal(L2, "which");
     int there = toluafix_store_function(L2, -1, 0);
@@ -112,7 +112,7 @@ TEST_F(DeliveryCachesTest, TwoStatesKeepTheirFunctionsAndHandlersApart) {
         EXPECT_EQ(lua_gettop(L2), 0);
     }
     // The other state's failure never reaches this state's message handler.
-    ASSERT_EQ(luaL_dostring(L2, "function bad() error('there', 0) end"), 0);
+    ASSERT_TRUE(test_support::runSnippet(L2, "function bad() error('there', 0) end").ok);
     lua_getglobal(L2, "bad");
     int bad = toluafix_store_function(L2, -1, 0);
     lua_pop(L2, 1);
@@ -153,16 +153,19 @@ TEST_F(DeliveryCachesTest, AnErrorReachesTheScriptsHandlerAsItStandsWhenTheError
     const Case cases[] = {
         {"the handler in place", "__G__TRACKBACK__ = record", nullptr, false},
         {"set by the failing function itself",
-         "__G__TRACKBACK__ = nil function fail() __G__TRACKBACK__ = record error('bad', 0) end", nullptr, false},
+         "__G__TRACKBACK__ = nil function fail() __G__TRACKBACK__ = record error('bad', 0) end", nullptr,
+         false},
         {"gone", "__G__TRACKBACK__ = nil", "nil", true},
         {"not a function", "__G__TRACKBACK__ = 12", "nil", true},
         {"gone, under globals that raise on a missing name",
-         "__G__TRACKBACK__ = nil setmetatable(_G, {__index = function(_, k) error('undefined ' .. k, 2) end})",
+         "__G__TRACKBACK__ = nil setmetatable(_G, {__index = function(_, k) error('undefined ' .. k, 2) "
+         "end})",
          "nil", true},
         {"failing itself", "__G__TRACKBACK__ = function(m) seen = 'ran' error('again', 0) end", "ran", false},
         {"in the globals of the thread that calls",
          "__G__TRACKBACK__ = nil "
-         "setfenv(0, setmetatable({__G__TRACKBACK__ = function(m) seen = 'thread:' .. m end}, {__index = _G}))",
+         "setfenv(0, setmetatable({__G__TRACKBACK__ = function(m) seen = 'thread:' .. m end}, {__index = "
+         "_G}))",
          "thread:bad", false},
     };
     for (const Case& c : cases) {

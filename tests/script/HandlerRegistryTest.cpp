@@ -220,7 +220,7 @@ TEST_F(HandlerRegistryTest, EachStateKeepsItsOwnRegistry) {
     EXPECT_EQ(&ScriptHandlerMgr::of(L), registry);
 
     auto* object = new TestObject();
-    ASSERT_EQ(luaL_dostring(L2, "function f() return 7 end"), 0);
+    ASSERT_TRUE(test_support::runSnippet(L2, "function f() return 7 end").ok);
     lua_getglobal(L2, "f");
     there.setHandler(object, LuaHandler::store(L2, -1), 4);
     there.allocateCustomKind(object, LuaHandler::store(L2, -1));

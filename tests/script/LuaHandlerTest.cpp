@@ -215,7 +215,7 @@ TEST_F(LuaHandlerTest, AHandlerKeepsToTheStateItCameFrom) {
     LuaStack* other = LuaStack::newStack();
     other->retain();
     lua_State* L2 = other->luaState();
-    ASSERT_EQ(luaL_dostring(L2, "function which(x) return x + 100 end"), 0);
+    ASSERT_TRUE(test_support::runSnippet(L2, "function which(x) return x + 100 end").ok);
     lua_getglobal(L2, "which");
     LuaHandler there = LuaHandler::store(L2, -1);
     lua_pop(L2, 1);
@@ -369,7 +369,6 @@ TEST_F(LuaHandlerTest, AKeptValueBelongsToItsStateAndIsReleasedOnce) {
     outlives.reset();  // nothing left to release, and nothing touched
 }
 
-
 // The delivery frame on a state with no host: its slots are made once per
 // state, and its message handler hands an error to the scripts' handler as
 // it stands when the error arrives, or to the report function without one.
@@ -403,7 +402,7 @@ TEST_F(LuaHandlerTest, ADeliveryFrameReadsTheScriptsHandlerWhenAnErrorArrives) {
     EXPECT_EQ(deliver(), "boom");
     EXPECT_EQ(reported, std::vector<std::string>{"boom"});
 
-    ASSERT_EQ(luaL_dostring(bare, "__G__TRACKBACK__ = function(m) return 'seen: ' .. m end"), 0);
+    ASSERT_TRUE(test_support::runSnippet(bare, "__G__TRACKBACK__ = function(m) return 'seen: ' .. m end").ok);
     EXPECT_TRUE(push_script_traceback(bare, slots.tracebackName));
     lua_pop(bare, 1);
     EXPECT_EQ(deliver(), "seen: boom");

@@ -259,7 +259,7 @@ TEST_F(StackTest, RunFileChoosesTheFileByTheNameRules) {
         TempDir dir;
         for (const char* file : c.files) dir.write(file, std::string("ran = '") + file + "' return 3");
         ASSERT_EQ(run("ran = nil"), "");
-        int result = engine->runFile((dir.path() + "/" + c.name).c_str());
+        int result = engine->runFile(dir.file(c.name).c_str());
         lua_getglobal(L, "ran");
         const char* ran = lua_tostring(L, -1);
         EXPECT_STREQ(ran, c.expectedFile) << c.name;
@@ -274,7 +274,7 @@ TEST_F(StackTest, RunFileReportsFailuresAsZeroAndNamesTheFullPath) {
     std::string raising = dir.write("raising.lua", "\n\nerror('raised here')");
     dir.write("empty.lua", "");
     EXPECT_EQ(engine->runFile(broken.c_str()), 0);
-    EXPECT_EQ(engine->runFile((dir.path() + "/empty.lua").c_str()), 0);
+    EXPECT_EQ(engine->runFile(dir.file("empty.lua").c_str()), 0);
     EXPECT_EQ(engine->runFile(nullptr), 0);
     ASSERT_EQ(run("__G__TRACKBACK__ = function(msg) seen = msg end"), "");
     EXPECT_EQ(engine->runFile(raising.c_str()), 0);

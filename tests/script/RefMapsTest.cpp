@@ -318,10 +318,8 @@ TEST(RefMapsAcrossStates, AnObjectThatOutlivesItsStateIsStillForgottenInTheNext)
     stack->putObject(object, "cc.Ref");
     lua_setglobal(L, "survivor");
     object->release();
-    luaL_dostring(L, "return tolua.isnull(survivor)");
-    EXPECT_TRUE(lua_toboolean(L, -1));
-    lua_settop(L, 0);
-    luaL_dostring(L, "survivor = nil");
+    EXPECT_EQ(test_support::runSnippet(L, "return tolua.isnull(survivor)").first(), "true");
+    EXPECT_TRUE(test_support::runSnippet(L, "survivor = nil").ok);
     EXPECT_EQ(lua_gettop(L), 0);
 }
 

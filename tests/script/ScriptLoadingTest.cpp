@@ -20,7 +20,7 @@ const std::string kSign = "XXTEA";
 // LuaJIT bytecode of `source`, made by the luajit tool.
 std::string compileBytecode(const TempDir& dir, const std::string& source) {
     std::string in = dir.write("bytecode-source.lua", source);
-    std::string out = dir.path() + "/bytecode-out.luac";
+    std::string out = dir.file("bytecode-out.luac");
     std::string command = "luajit -b '" + in + "' '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
     FILE* f = std::fopen(out.c_str(), "rb");
@@ -181,7 +181,7 @@ TEST_F(ScriptLoadingTest, RequireSearchesThePathBytecodeFirst) {
                             std::string(file).compare(std::string(file).size() - 5, 5, ".luac") == 0;
             dir.write(file, bytecode ? encipher(compileBytecode(dir, body), kKey, kSign) : body);
         }
-        veng::FileUtils::getInstance()->setSearchPaths({dir.path() + "/"});
+        veng::FileUtils::getInstance()->setSearchPaths({dir.path()});
         lua_pushstring(L, c.path);
         lua_setglobal(L, "search_path");
         lua_pushstring(L, c.module);
@@ -205,7 +205,7 @@ TEST_F(ScriptLoadingTest, ModulesAreNamedByTheirRelativeCandidate) {
     TempDir dir;
     dir.write("src/bad/mod.lua", encipher("\nerror('from module')", kKey, kSign));
     dir.write("src/broken.lua", "local = ");
-    veng::FileUtils::getInstance()->setSearchPaths({dir.path() + "/"});
+    veng::FileUtils::getInstance()->setSearchPaths({dir.path()});
     std::string error = run("package.path = 'src/?.lua' require 'bad.mod'");
     EXPECT_NE(error.find("src/bad/mod.lua\"]:2: from module"), std::string::npos) << error;
     error = run("package.path = 'src/?.lua' require 'broken'");

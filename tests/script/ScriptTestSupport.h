@@ -1,14 +1,10 @@
 // Shared helpers of the script host's tests: a fixture over the real engine
 // state that checks the Lua stack is balanced, Lua snippets run with their
-// error text, registry table counts, test objects and a unique temporary
-// directory.
+// error text, registry table counts and test objects.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "lua.hpp"
@@ -18,6 +14,8 @@
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 #include "tests/support/FreshEngine.h"
+#include "tests/support/LuaSnippet.h"
+#include "tests/support/TempDir.h"
 
 namespace script_test {
 
@@ -38,32 +36,7 @@ inline std::string chunkIdOf(const std::string& name) {
     return message.substr(0, message.rfind(":1:"));
 }
 
-// Creates a fresh directory under the system's temporary directory and
-// removes it after.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "veltrine-script-XXXXXX").string();
-        char* made = mkdtemp(pattern.data());
-        _path = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        if (!_path.empty()) std::filesystem::remove_all(_path, ignored);
-    }
-    const std::string& path() const { return _path; }
-    // Writes `bytes` to path()/relative, creating parent directories.
-    std::string write(const std::string& relative, const std::string& bytes) const {
-        std::filesystem::path full = std::filesystem::path(_path) / relative;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return full.string();
-    }
-
-private:
-    std::string _path;
-};
+using test_support::TempDir;
 
 // Entries of a registry table (tolua_ubox holds values weakly, so collect
 // first to count only what is still referenced).
@@ -99,16 +72,7 @@ protected:
 
     // Runs a Lua chunk in the engine's state; "" on success, else the error.
     // The stack is left as found.
-    std::string run(const std::string& code) {
-        int top = lua_gettop(L);
-        std::string error;
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=snippet") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            const char* message = lua_tostring(L, -1);
-            error = message ? message : "(error without message)";
-        }
-        lua_settop(L, top);
-        return error;
-    }
+    std::string run(const std::string& code) { return test_support::runSnippet(L, code, "=snippet").error; }
 
     // Pushes the global `name` and returns its function id.
     int storeGlobalFunction(const char* name) {

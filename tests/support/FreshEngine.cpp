@@ -26,11 +26,7 @@
 
 namespace test_support {
 
-namespace {
-
 void drainPool() { veng::PoolManager::getInstance()->getCurrentPool()->clear(); }
-
-}  // namespace
 
 void endScriptHost() { LuaEngine::destroyInstance(); }
 

@@ -7,6 +7,9 @@
 
 namespace test_support {
 
+// Releases the objects autoreleased so far, as the end of a frame does.
+void drainPool();
+
 // Ends the script host: the script engine with its Lua state (and so that
 // state's runtime record and handler registry).
 void endScriptHost();

@@ -12,6 +12,8 @@
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/TempDir.h"
 #include "veltrine/AppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +23,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
@@ -204,24 +204,15 @@ private:
 class BindingSweep : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/veltrine-sweep-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        _workDir = std::string(pattern) + "/";
-        std::filesystem::create_directories(_workDir + "platform");
-        std::ofstream(_workDir + "platform/main.lua") << "return 0\n";
+        _work.write("platform/main.lua", "return 0\n");
         // Relative paths the sweep makes up land in the work directory too.
-        ASSERT_EQ(::chdir(_workDir.c_str()), 0);
-        ::setenv("VELTRINE_WORKDIR", _workDir.c_str(), 1);
+        ASSERT_EQ(::chdir(_work.path().c_str()), 0);
         ::setenv("VELTRINE_HEADLESS", "1", 1);
-        veng::FileUtils::destroyInstance();
+        test_support::useWorkDirectory(_work.path());
         CFileTools::clearWorkDirCache();
     }
-    void TearDown() override {
-        std::error_code ec;
-        ::chdir("/");
-        std::filesystem::remove_all(_workDir, ec);
-    }
-    std::string _workDir;
+    void TearDown() override { ::chdir("/"); }
+    test_support::TempDir _work;
 };
 
 TEST_P(BindingSweep, EveryRegisteredFunctionSurvivesHostileArguments) {

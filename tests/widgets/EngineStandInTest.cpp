@@ -13,10 +13,7 @@
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <unistd.h>
+#include "tests/support/TempDir.h"
 
 using veng::Label;
 namespace ui = veng::ui;
@@ -25,26 +22,6 @@ namespace {
 
 class EngineStandIn : public WidgetTest {
 protected:
-    void SetUp() override {
-        WidgetTest::SetUp();
-        char pattern[] = "/tmp/widgets-standin-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-
-    void TearDown() override {
-        for (const auto& file : files) std::remove(file.c_str());
-        rmdir(dir.c_str());
-        WidgetTest::TearDown();
-    }
-
-    std::string writeFile(const std::string& name, const std::string& bytes) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        files.push_back(path);
-        return path;
-    }
-
     // A PNG signature and IHDR chunk of the given size (no pixel data needed).
     std::string pngHeader(uint32_t width, uint32_t height) {
         std::string bytes("\x89PNG\r\n\x1a\n", 8);
@@ -55,8 +32,7 @@ protected:
         return bytes;
     }
 
-    std::string dir;
-    std::vector<std::string> files;
+    test_support::TempDir dir;
 };
 
 TEST_F(EngineStandIn, LabelMetricsAreFixedPerFontSize) {
@@ -81,9 +57,9 @@ TEST_F(EngineStandIn, LabelMetricsAreFixedPerFontSize) {
 }
 
 TEST_F(EngineStandIn, LinkLabelsTakeAFontFileAsTtfAndAnyOtherNameAsSystemFont) {
-    const std::string ttf = writeFile("font.ttf", std::string("\0\1\0\0rest", 8));
-    const std::string otf = writeFile("font.otf", "OTTOrest");
-    const std::string junk = writeFile("junk.ttf", "not a font");
+    const std::string ttf = dir.write("font.ttf", std::string("\0\1\0\0rest", 8));
+    const std::string otf = dir.write("font.otf", "OTTOrest");
+    const std::string junk = dir.write("junk.ttf", "not a font");
 
     struct Case {
         std::string font;
@@ -95,8 +71,8 @@ TEST_F(EngineStandIn, LinkLabelsTakeAFontFileAsTtfAndAnyOtherNameAsSystemFont) {
         {ttf, true, true, 17},  // 17.9 truncated
         {otf, true, true, 17},
         {"Arial", true, false, 17.9f},
-        {dir + "/missing.ttf", true, false, 17.9f},  // not a file: a system font name
-        {junk, false, false, 0},                     // a file the engine refuses
+        {dir.file("missing.ttf"), true, false, 17.9f},  // not a file: a system font name
+        {junk, false, false, 0},                        // a file the engine refuses
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.font);
@@ -133,13 +109,13 @@ TEST_F(EngineStandIn, ColourLayersKeepColourOpacityAndSize) {
 }
 
 TEST_F(EngineStandIn, SpritesTakeTheirSizeFromTheImageHeader) {
-    const std::string png = writeFile("face.png", pngHeader(24, 18));
-    const std::string bad = writeFile("face.bin", "GIF89a...");
+    const std::string png = dir.write("face.png", pngHeader(24, 18));
+    const std::string bad = dir.write("face.bin", "GIF89a...");
     veng::Sprite* sprite = veng::Sprite::create(png);
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getContentSize(), Size(24, 18));
     EXPECT_EQ(veng::Sprite::create(bad), nullptr);
-    EXPECT_EQ(veng::Sprite::create(dir + "/none.png"), nullptr);
+    EXPECT_EQ(veng::Sprite::create(dir.file("none.png")), nullptr);
     EXPECT_EQ(veng::Sprite::create(""), nullptr);
 
     // Image items become sprites in the view; one that cannot load is skipped.

@@ -1,7 +1,7 @@
 #pragma once
-// A running scene in a headless 960x540 view, the Lua engine installed with
-// the widget classes registered, and pointer input injected through the
-// director's event dispatcher.
+// A running scene on the headless stage, the Lua engine installed, and
+// pointer input injected through the director's event dispatcher; each case
+// registers the widget classes it uses in its own state.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 #include "engine/platform/GLViewImpl.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+#include "tests/support/HeadlessStage.h"
+#include "tests/support/LuaSnippet.h"
 
 // The names and the colours (text, link, hover, press) the widget tests share.
 using veng::Color4B;
@@ -40,27 +42,21 @@ inline std::string repeat(const std::string& s, int n) {
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("VELTRINE_HEADLESS", "1", 1);
         engine = LuaEngine::instance();
         veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->luaStack()->luaState();
 
         director = veng::Director::getInstance();
-        view = veng::GLViewImpl::createWithRect("widgets", veng::Rect(0, 0, 960, 540));
+        const test_support::HeadlessStage stage = test_support::openHeadlessStage("widgets");
+        view = stage.view;
+        scene = stage.scene;
         ASSERT_NE(view, nullptr);
-        director->setOpenGLView(view);
-        view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::SHOW_ALL);
-        scene = veng::Scene::create();
-        scene->retain();
-        director->runWithScene(scene);
-        director->mainLoop();  // the scene enters and runs
         ASSERT_TRUE(scene->isRunning());
     }
 
-    void TearDown() override {
-        veng::safeRelease(scene);
-        veng::Director::destroyInstance();
-    }
+    // The state, the director with its scene and view, and the Lua classes
+    // registered in the state end with the case.
+    void TearDown() override { EXPECT_EQ(lua_gettop(L), 0) << "the Lua stack is not balanced"; }
 
     float winHeight() const { return director->getWinSize().height; }
 
@@ -101,21 +97,12 @@ protected:
 
     // Runs Lua source; fails the test with the error text when it fails.
     void runLua(const std::string& code) {
-        const int top = lua_gettop(L);
-        if (luaL_dostring(L, code.c_str()) != 0) {
-            ADD_FAILURE() << lua_tostring(L, -1);
-        }
-        lua_settop(L, top);
+        const test_support::SnippetResult result = test_support::runSnippet(L, code);
+        if (!result.ok) ADD_FAILURE() << result.error;
     }
 
     // The error message of a Lua snippet that must fail ("" when it passed).
-    std::string luaError(const std::string& code) {
-        const int top = lua_gettop(L);
-        std::string message;
-        if (luaL_dostring(L, code.c_str()) != 0) message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_settop(L, top);
-        return message;
-    }
+    std::string luaError(const std::string& code) { return test_support::runSnippet(L, code).error; }
 
     std::string luaGlobalString(const char* name) {
         lua_getglobal(L, name);
