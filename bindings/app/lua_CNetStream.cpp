@@ -62,9 +62,6 @@ int write_text(lua_State* L, const char* function) {
     return push_number(L, (self->*write)(text));
 }
 
-double as_read(double value) { return value; }
-uint16_t low_16_bits(double value) { return static_cast<uint16_t>(luaconv::to_int32(value)); }
-
 }  // namespace
 
 int lua_CNetStream_writeLongT(lua_State* L) {
@@ -72,26 +69,28 @@ int lua_CNetStream_writeLongT(lua_State* L) {
 }
 
 int lua_CNetStream_writeInt(lua_State* L) {
-    return write_number<&CNetStream::writeInt, luaconv::to_int32>(L, "writeInt");
+    return write_number<&CNetStream::writeInt, luaconv::narrow<std::int32_t>>(L, "writeInt");
 }
 
 int lua_CNetStream_writeShort(lua_State* L) {
-    return write_number<&CNetStream::writeShort, low_16_bits>(L, "writeShort");
+    return write_number<&CNetStream::writeShort, luaconv::narrow<std::uint16_t>>(L, "writeShort");
 }
 
 int lua_CNetStream_writeFloat(lua_State* L) {
-    return write_number<&CNetStream::writeFloat, luaconv::to_float>(L, "writeFloat");
+    return write_number<&CNetStream::writeFloat, luaconv::narrow<float>>(L, "writeFloat");
 }
 
 int lua_CNetStream_writeDouble(lua_State* L) {
-    return write_number<&CNetStream::writeDouble, as_read>(L, "writeDouble");
+    return write_number<&CNetStream::writeDouble, luaconv::narrow<double>>(L, "writeDouble");
 }
 
 int lua_CNetStream_writeByte(lua_State* L) {
-    return write_number<&CNetStream::writeByte, luaconv::to_int32>(L, "writeByte");
+    return write_number<&CNetStream::writeByte, luaconv::narrow<std::int32_t>>(L, "writeByte");
 }
 
-int lua_CNetStream_writeString(lua_State* L) { return write_text<&CNetStream::writeString>(L, "writeString"); }
+int lua_CNetStream_writeString(lua_State* L) {
+    return write_text<&CNetStream::writeString>(L, "writeString");
+}
 
 int lua_CNetStream_writeLong(lua_State* L) { return write_text<&CNetStream::writeLong>(L, "writeLong"); }
 

@@ -7,7 +7,6 @@
 #include "bindings/app/lua_CNetStream.h"
 #include "bindings/app/lua_service_callback.h"
 #include "net/CClientSocket.h"
-#include "runtime/conversions/NumberNarrowing.h"
 
 #include <utility>
 
@@ -53,15 +52,14 @@ int lua_IClientSocket_Connect(lua_State* L) {
     // Stored in argument order (a braced list is evaluated left to right).
     LuaHandler handlers[] = {binding::tolua_handler(L, 5), binding::tolua_handler(L, 6),
                              binding::tolua_handler(L, 7), binding::tolua_handler(L, 8)};
-    const int result =
-        self->Connect(binding::tolua_text(L, 2), luaconv::to_uint16(lua_tonumber(L, 3)),
-                      luaconv::to_int32(lua_tonumber(L, 4)),
-                      lua_IClientSocket_callbacks(std::move(handlers[0]), std::move(handlers[1]),
-                                                  std::move(handlers[2]), std::move(handlers[3])));
+    const int result = self->Connect(
+        binding::tolua_text(L, 2), binding::tolua_number<std::uint16_t>(L, 3), binding::tolua_int32(L, 4),
+        lua_IClientSocket_callbacks(std::move(handlers[0]), std::move(handlers[1]), std::move(handlers[2]),
+                                    std::move(handlers[3])));
     return push_number(L, result);
 }
 
 int lua_IClientSocket_SendStream(lua_State* L) {
     auto* self = ToluaArgs::method<IClientSocket>(L, "SendStream").object("CNetStream").self<IClientSocket>();
-    return push_number(L, self->SendStream(static_cast<CNetStream*>(tolua_tousertype(L, 2, nullptr))));
+    return push_number(L, self->SendStream(binding::tolua_object<CNetStream>(L, 2)));
 }

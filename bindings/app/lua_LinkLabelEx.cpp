@@ -8,7 +8,9 @@
 // Names itself after the Lua method, and answers the container's own size
 // rather than the node's.
 int lua_LinkLabelEx_LabelContain_getContentSize(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("LabelContain", "lua_LinkLabelEx_LabelContain_", getContentSize, 0);
+    static constexpr binding::Binding b{"LabelContain:getContentSize",
+                                        "lua_LinkLabelEx_LabelContain_getContentSize", binding::Form::Method,
+                                        true, 0};
     return binding::method<LabelContain>(L, b, [](binding::Call& c, LabelContain* self) {
         return c.list<>([&] { return self->getOwnSize(); });
     });

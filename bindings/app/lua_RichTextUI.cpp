@@ -8,7 +8,9 @@
 #include "widgets/LinkHandler.h"
 
 int lua_RichTextUI_RichItemText_callItemClick(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("ccui.RichItemText", "lua_RichTextUI_RichItemText_", callItemClick, 0);
+    static constexpr binding::Binding b{"ccui.RichItemText:callItemClick",
+                                        "lua_RichTextUI_RichItemText_callItemClick", binding::Form::Method,
+                                        true, 0};
     return binding::method<RichItemText>(L, b, [](binding::Call& c, RichItemText* self) {
         return c.list<>([&] {
             // The handler may drop the last other reference to the item.

@@ -20,7 +20,8 @@ using veng::Vec2;
 // ---- cc.LabelBMFont ----
 
 int lua_veng_LabelBMFont_getLetter(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getLetter, 1);
+    static constexpr Binding b{"cc.LabelBMFont:getLetter", "lua_veng_LabelBMFont_getLetter", Form::Method,
+                               true, 1};
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [L](binding::QuietCall& c, LabelBMFont* self) {
             c.list<int>([L, self](int index) {
@@ -31,7 +32,8 @@ int lua_veng_LabelBMFont_getLetter(lua_State* L) {
 }
 
 int lua_veng_LabelBMFont_initWithString(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", initWithString, 2);
+    static constexpr Binding b{"cc.LabelBMFont:initWithString", "lua_veng_LabelBMFont_initWithString",
+                               Form::Method, true, 2};
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, LabelBMFont* self) {
             c.list<std::string, std::string>(
@@ -51,7 +53,8 @@ int lua_veng_LabelBMFont_initWithString(lua_State* L) {
 }
 
 int lua_veng_LabelBMFont_setFntFile(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setFntFile, 1);
+    static constexpr Binding b{"cc.LabelBMFont:setFntFile", "lua_veng_LabelBMFont_setFntFile", Form::Method,
+                               true, 1};
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, LabelBMFont* self) {
             c.list<std::string>([self](const std::string& file) { self->setFntFile(file); }) ||
@@ -85,7 +88,8 @@ int lua_veng_LabelBMFont_create(lua_State* L) {
 // ---- cc.LabelTTF ----
 
 int lua_veng_LabelTTF_enableShadow(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableShadow, 3);
+    static constexpr Binding b{"cc.LabelTTF:enableShadow", "lua_veng_LabelTTF_enableShadow", Form::Method,
+                               true, 3};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<Size, float, float>([self](const Size& offset, float opacity, float blur) {
             self->enableShadow(offset, opacity, blur);
@@ -98,7 +102,8 @@ int lua_veng_LabelTTF_enableShadow(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_initWithStringAndTextDefinition(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithStringAndTextDefinition, 2);
+    static constexpr Binding b{"cc.LabelTTF:initWithStringAndTextDefinition",
+                               "lua_veng_LabelTTF_initWithStringAndTextDefinition", Form::Method, true, 2};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, veng::FontDefinition>(
             [self](const std::string& s, const veng::FontDefinition& d) {
@@ -108,7 +113,8 @@ int lua_veng_LabelTTF_initWithStringAndTextDefinition(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_initWithString(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithString, 3);
+    static constexpr Binding b{"cc.LabelTTF:initWithString", "lua_veng_LabelTTF_initWithString", Form::Method,
+                               true, 3};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, std::string, float>(
             [self](const std::string& s, const std::string& f, float size) {
@@ -129,7 +135,8 @@ int lua_veng_LabelTTF_initWithString(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_setFontFillColor(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setFontFillColor, 1);
+    static constexpr Binding b{"cc.LabelTTF:setFontFillColor", "lua_veng_LabelTTF_setFontFillColor",
+                               Form::Method, true, 1};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<veng::Color3B>([self](const veng::Color3B& color) { self->setFontFillColor(color); }) ||
             c.list<veng::Color3B, bool>(
@@ -138,7 +145,8 @@ int lua_veng_LabelTTF_setFontFillColor(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_enableStroke(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableStroke, 2);
+    static constexpr Binding b{"cc.LabelTTF:enableStroke", "lua_veng_LabelTTF_enableStroke", Form::Method,
+                               true, 2};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<veng::Color3B, float>(
             [self](const veng::Color3B& color, float size) { self->enableStroke(color, size); }) ||
@@ -149,7 +157,8 @@ int lua_veng_LabelTTF_enableStroke(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_disableShadow(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableShadow, 0);
+    static constexpr Binding b{"cc.LabelTTF:disableShadow", "lua_veng_LabelTTF_disableShadow", Form::Method,
+                               true, 0};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<>([self] { self->disableShadow(); }) ||
             c.list<bool>([self](bool update) { self->disableShadow(update); });
@@ -157,7 +166,8 @@ int lua_veng_LabelTTF_disableShadow(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_disableStroke(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableStroke, 0);
+    static constexpr Binding b{"cc.LabelTTF:disableStroke", "lua_veng_LabelTTF_disableStroke", Form::Method,
+                               true, 0};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<>([self] { self->disableStroke(); }) ||
             c.list<bool>([self](bool update) { self->disableStroke(update); });
