@@ -67,22 +67,23 @@ int lua_veng_LabelBMFont_create(lua_State* L) {
     // Several engine functions: a list that does not read is the wrong count.
     static constexpr Binding b{"cc.LabelBMFont:create", "lua_veng_LabelBMFont_create", Form::StaticOverloaded,
                                false, 2};
-    binding::Call c(L, b);
-    c.list<>([] { return LabelBMFont::create(); }) ||
-        c.list<std::string, std::string>(
-            [](const std::string& s, const std::string& f) { return LabelBMFont::create(s, f); }) ||
-        c.list<std::string, std::string, float>([](const std::string& s, const std::string& f, float w) {
-            return LabelBMFont::create(s, f, w);
-        }) ||
-        c.list<std::string, std::string, float, TextHAlignment>(
-            [](const std::string& s, const std::string& f, float w, TextHAlignment a) {
-                return LabelBMFont::create(s, f, w, a);
-            }) ||
-        c.list<std::string, std::string, float, TextHAlignment, Vec2>(
-            [](const std::string& s, const std::string& f, float w, TextHAlignment a, const Vec2& o) {
-                return LabelBMFont::create(s, f, w, a, o);
-            });
-    return c.finish();
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([] { return LabelBMFont::create(); }) ||
+               c.list<std::string, std::string>(
+                   [](const std::string& s, const std::string& f) { return LabelBMFont::create(s, f); }) ||
+               c.list<std::string, std::string, float>(
+                   [](const std::string& s, const std::string& f, float w) {
+                       return LabelBMFont::create(s, f, w);
+                   }) ||
+               c.list<std::string, std::string, float, TextHAlignment>(
+                   [](const std::string& s, const std::string& f, float w, TextHAlignment a) {
+                       return LabelBMFont::create(s, f, w, a);
+                   }) ||
+               c.list<std::string, std::string, float, TextHAlignment, Vec2>(
+                   [](const std::string& s, const std::string& f, float w, TextHAlignment a, const Vec2& o) {
+                       return LabelBMFont::create(s, f, w, a, o);
+                   });
+    });
 }
 
 // ---- cc.LabelTTF ----
@@ -178,33 +179,36 @@ int lua_veng_LabelTTF_create(lua_State* L) {
     // Several engine functions: a list that does not read is the wrong count.
     static constexpr Binding b{"cc.LabelTTF:create", "lua_veng_LabelTTF_create", Form::StaticOverloaded,
                                false, 3};
-    binding::Call c(L, b);
-    // Left out, the alignments are centred horizontally and at the top.
-    c.list<>([] { return LabelTTF::create(); }) ||
-        c.list<std::string, std::string, float>([](const std::string& s, const std::string& f, float size) {
-            return LabelTTF::create(s, f, size, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::TOP);
-        }) ||
-        c.list<std::string, std::string, float, Size>(
-            [](const std::string& s, const std::string& f, float size, const Size& d) {
-                return LabelTTF::create(s, f, size, d, TextHAlignment::CENTER, TextVAlignment::TOP);
-            }) ||
-        c.list<std::string, std::string, float, Size, TextHAlignment>(
-            [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h) {
-                return LabelTTF::create(s, f, size, d, h, TextVAlignment::TOP);
-            }) ||
-        c.list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
-            [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h,
-               TextVAlignment v) { return LabelTTF::create(s, f, size, d, h, v); });
-    return c.finish();
+    return binding::call(L, b, [](binding::Call& c) {
+        // Left out, the alignments are centred horizontally and at the top.
+        return c.list<>([] { return LabelTTF::create(); }) ||
+               c.list<std::string, std::string, float>(
+                   [](const std::string& s, const std::string& f, float size) {
+                       return LabelTTF::create(s, f, size, Size::ZERO, TextHAlignment::CENTER,
+                                               TextVAlignment::TOP);
+                   }) ||
+               c.list<std::string, std::string, float, Size>(
+                   [](const std::string& s, const std::string& f, float size, const Size& d) {
+                       return LabelTTF::create(s, f, size, d, TextHAlignment::CENTER, TextVAlignment::TOP);
+                   }) ||
+               c.list<std::string, std::string, float, Size, TextHAlignment>(
+                   [](const std::string& s, const std::string& f, float size, const Size& d,
+                      TextHAlignment h) {
+                       return LabelTTF::create(s, f, size, d, h, TextVAlignment::TOP);
+                   }) ||
+               c.list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
+                   [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h,
+                      TextVAlignment v) { return LabelTTF::create(s, f, size, d, h, v); });
+    });
 }
 
 int lua_veng_LabelTTF_createWithFontDefinition(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.LabelTTF:createWithFontDefinition",
-                              "lua_veng_LabelTTF_createWithFontDefinition", 2, Form::Static);
-    binding::QuietCall c(L, b);
-    c.list<std::string, veng::FontDefinition>([](const std::string& s, const veng::FontDefinition& d) {
-        return LabelTTF::createWithFontDefinition(s, d);
+    static constexpr Binding b{"cc.LabelTTF:createWithFontDefinition",
+                               "lua_veng_LabelTTF_createWithFontDefinition", Form::Static, true, 2};
+    return binding::call<binding::QuietCall>(L, b, [](binding::QuietCall& c) {
+        return c.list<std::string, veng::FontDefinition>(
+            [](const std::string& s, const veng::FontDefinition& d) {
+                return LabelTTF::createWithFontDefinition(s, d);
+            });
     });
-    return c.finish();
 }
