@@ -1,4 +1,5 @@
-// The frame every generated binding shares.
+// The frame every generated binding shares, and the hand-written bindings
+// whose messages are the generated ones' (docs/bindings.md, "The two forms").
 //
 // A binding is a lua_CFunction of a few lines:
 //
