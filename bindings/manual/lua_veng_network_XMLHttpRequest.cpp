@@ -51,7 +51,8 @@ Pushed pushResponseData(lua_State* L, const Request* self) {
 // A property's value as its getter gives it (a text up to a zero byte),
 // whatever follows the request.
 template <auto getter>
-int get(lua_State* L, const Binding& b) {
+int get(lua_State* L, const char* getterName) {
+    const Binding b = described(getterName, 0);
     return binding::method<Request>(L, b, [](binding::Call& c, Request* self) {
         return c.list<AnyArguments>([self](AnyArguments) { return (self->*getter)(); });
     });
@@ -67,8 +68,9 @@ struct SetterValue<void (Request::*)(V)> {
 };
 
 template <auto setter>
-int set(lua_State* L, const Binding& b) {
+int set(lua_State* L, const char* setterName) {
     using V = typename SetterValue<decltype(setter)>::type;
+    const Binding b = described(setterName, 1);
     return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
         return c.list<Loose<V>>([self](V value) { (self->*setter)(value); });
     });
@@ -87,42 +89,15 @@ int any_count(lua_State* L, const Binding& b, Answer answer) {
 // The properties' accessors, which the description's variables table names.
 namespace xhr_properties {
 
-int getResponseType(lua_State* L) {
-    static constexpr Binding b = described("getResponseType", 0);
-    return get<&Request::responseType>(L, b);
-}
-int setResponseType(lua_State* L) {
-    static constexpr Binding b = described("setResponseType", 1);
-    return set<&Request::setResponseType>(L, b);
-}
-int getWithCredentials(lua_State* L) {
-    static constexpr Binding b = described("getWithCredentials", 0);
-    return get<&Request::withCredentials>(L, b);
-}
-int setWithCredentials(lua_State* L) {
-    static constexpr Binding b = described("setWithCredentials", 1);
-    return set<&Request::setWithCredentials>(L, b);
-}
-int getTimeout(lua_State* L) {
-    static constexpr Binding b = described("getTimeout", 0);
-    return get<&Request::timeout>(L, b);
-}
-int setTimeout(lua_State* L) {
-    static constexpr Binding b = described("setTimeout", 1);
-    return set<&Request::setTimeout>(L, b);
-}
-int getReadyState(lua_State* L) {
-    static constexpr Binding b = described("getReadyState", 0);
-    return get<&Request::readyState>(L, b);
-}
-int getStatus(lua_State* L) {
-    static constexpr Binding b = described("getStatus", 0);
-    return get<&Request::status>(L, b);
-}
-int getStatusText(lua_State* L) {
-    static constexpr Binding b = described("getStatusText", 0);
-    return get<&Request::statusText>(L, b);
-}
+int getResponseType(lua_State* L) { return get<&Request::responseType>(L, "getResponseType"); }
+int setResponseType(lua_State* L) { return set<&Request::setResponseType>(L, "setResponseType"); }
+int getWithCredentials(lua_State* L) { return get<&Request::withCredentials>(L, "getWithCredentials"); }
+int setWithCredentials(lua_State* L) { return set<&Request::setWithCredentials>(L, "setWithCredentials"); }
+int getTimeout(lua_State* L) { return get<&Request::timeout>(L, "getTimeout"); }
+int setTimeout(lua_State* L) { return set<&Request::setTimeout>(L, "setTimeout"); }
+int getReadyState(lua_State* L) { return get<&Request::readyState>(L, "getReadyState"); }
+int getStatus(lua_State* L) { return get<&Request::status>(L, "getStatus"); }
+int getStatusText(lua_State* L) { return get<&Request::statusText>(L, "getStatusText"); }
 
 int getResponseText(lua_State* L) {
     static constexpr Binding b = described("getResponseText", 0);
