@@ -11,6 +11,7 @@
 #include "engine/director/Director.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/base/RegularFile.h"
 #include "engine/base/ZipUtils.h"
 #include "platform/Process.h"
 
@@ -53,7 +54,7 @@ bool allEntriesLandInside(veng::unzFile archive, unsigned long entryCount, const
 // True for a zip archive with no entries: only its end record (and comment).
 // The zip reader refuses to open one, yet it is a valid, empty update.
 bool isEmptyZipArchive(const std::string& path) {
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = veng::openRegularStreamForReading(path);
     if (!file) return false;
     unsigned char record[22];
     const bool whole = fread(record, 1, sizeof record, file) == sizeof record;
@@ -94,7 +95,7 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
         return false;
     }
 
-    veng::unzFile archive = veng::unzOpen(archivePath.c_str());
+    veng::unzFile archive = veng::openZipArchive(archivePath);
     if (!archive) {
         if (isEmptyZipArchive(archivePath)) return !_service.cancelled();
         _service.fail(DownloadErrorArchive);

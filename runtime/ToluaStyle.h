@@ -12,8 +12,7 @@
 //
 //     int lua_CFileTools_writeInt(lua_State* L) {
 //         auto* self = binding::ToluaArgs::method<CFileTools>(L, "writeInt").number().self<CFileTools>();
-//         lua_pushnumber(L, self->writeInt(binding::tolua_int32(L, 2)));
-//         return 1;
+//         return binding::push_number(L, self->writeInt(binding::tolua_number<std::int32_t>(L, 2)));
 //     }
 //
 // Both raising calls leave through lua_error; ToluaArgs holds nothing that
@@ -217,6 +216,14 @@ struct FreedByLastRelease {
 namespace detail {
 void push_new_object(lua_State* L, void* object, const char* luaClass, bool collected);
 }  // namespace detail
+
+// Pushes an object that Lua owns from now on (its class's collector destroys
+// it) under its class's Lua class, and returns 1.
+template <class T>
+int push_collected_tolua_object(lua_State* L, T* object) {
+    detail::push_new_object(L, object, LuaClass<T>::name, true);
+    return 1;
+}
 
 // new and new_local of a class whose constructor takes nothing.
 template <class T>

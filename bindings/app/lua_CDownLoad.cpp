@@ -45,7 +45,7 @@ int lua_CDownLoad_registerCallFunc(lua_State* L) {
     using binding::ToluaArgs;
     auto* service =
         ToluaArgs::method<CDownLoad>(L, "registerCallFunc").number().value_function().self<CDownLoad>();
-    const int32_t kind = binding::tolua_int32(L, 2);
+    const int32_t kind = binding::tolua_number<int32_t>(L, 2);
     // A refused kind keeps no callback, so its function is released at once.
     CDownLoad::Callback callback = client_binding::lua_callback<int32_t, const DownloadTask&>(
         binding::tolua_handler(L, 3), [kind](LuaStack* stack, int32_t code, const DownloadTask& record) {

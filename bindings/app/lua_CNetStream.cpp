@@ -37,10 +37,19 @@ inline bool one_number(lua_State* L, lua_Number& value) {
     return value != 0 || lua_isnumber(L, 2);
 }
 
-// A number write: the number narrowed to the write's type, answered with
-// the bytes written. The write and the narrowing are template arguments, so
-// each binding calls them directly, as a written-out one would.
-template <auto write, auto narrow>
+// The parameter type of a number write.
+template <class Write>
+struct WrittenNumber;
+template <class V>
+struct WrittenNumber<int (CNetStream::*)(V)> {
+    using type = V;
+};
+
+// A number write: the number narrowed to the write's type (by that type's
+// rule unless the write names its own), answered with the bytes written.
+// The write and the narrowing are template arguments, so each binding calls
+// them directly, as a written-out one would.
+template <auto write, auto narrow = luaconv::narrow<typename WrittenNumber<decltype(write)>::type>>
 int write_number(lua_State* L, const char* function) {
     lua_Number value;
     CNetStream* self = one_number(L, value) ? self_of<CNetStream>(L) : nullptr;
@@ -64,33 +73,25 @@ int write_text(lua_State* L, const char* function) {
 
 }  // namespace
 
+// The 64-bit field's number is truncated to 64 bits; the number types' rule
+// keeps 32 for an int64_t, which is a long here.
 int lua_CNetStream_writeLongT(lua_State* L) {
     return write_number<&CNetStream::writeLongT, CLong::truncateToInt64>(L, "writeLongT");
 }
 
-int lua_CNetStream_writeInt(lua_State* L) {
-    return write_number<&CNetStream::writeInt, luaconv::narrow<std::int32_t>>(L, "writeInt");
-}
+int lua_CNetStream_writeInt(lua_State* L) { return write_number<&CNetStream::writeInt>(L, "writeInt"); }
 
-int lua_CNetStream_writeShort(lua_State* L) {
-    return write_number<&CNetStream::writeShort, luaconv::narrow<std::uint16_t>>(L, "writeShort");
-}
+int lua_CNetStream_writeShort(lua_State* L) { return write_number<&CNetStream::writeShort>(L, "writeShort"); }
 
-int lua_CNetStream_writeFloat(lua_State* L) {
-    return write_number<&CNetStream::writeFloat, luaconv::narrow<float>>(L, "writeFloat");
-}
+int lua_CNetStream_writeFloat(lua_State* L) { return write_number<&CNetStream::writeFloat>(L, "writeFloat"); }
 
 int lua_CNetStream_writeDouble(lua_State* L) {
-    return write_number<&CNetStream::writeDouble, luaconv::narrow<double>>(L, "writeDouble");
+    return write_number<&CNetStream::writeDouble>(L, "writeDouble");
 }
 
-int lua_CNetStream_writeByte(lua_State* L) {
-    return write_number<&CNetStream::writeByte, luaconv::narrow<std::int32_t>>(L, "writeByte");
-}
+int lua_CNetStream_writeByte(lua_State* L) { return write_number<&CNetStream::writeByte>(L, "writeByte"); }
 
-int lua_CNetStream_writeString(lua_State* L) {
-    return write_text<&CNetStream::writeString>(L, "writeString");
-}
+int lua_CNetStream_writeString(lua_State* L) { return write_text<&CNetStream::writeString>(L, "writeString"); }
 
 int lua_CNetStream_writeLong(lua_State* L) { return write_text<&CNetStream::writeLong>(L, "writeLong"); }
 

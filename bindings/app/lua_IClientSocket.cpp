@@ -52,10 +52,11 @@ int lua_IClientSocket_Connect(lua_State* L) {
     // Stored in argument order (a braced list is evaluated left to right).
     LuaHandler handlers[] = {binding::tolua_handler(L, 5), binding::tolua_handler(L, 6),
                              binding::tolua_handler(L, 7), binding::tolua_handler(L, 8)};
-    const int result = self->Connect(
-        binding::tolua_text(L, 2), binding::tolua_number<std::uint16_t>(L, 3), binding::tolua_int32(L, 4),
-        lua_IClientSocket_callbacks(std::move(handlers[0]), std::move(handlers[1]), std::move(handlers[2]),
-                                    std::move(handlers[3])));
+    const int result =
+        self->Connect(binding::tolua_text(L, 2), binding::tolua_number<std::uint16_t>(L, 3),
+                      binding::tolua_number<std::int32_t>(L, 4),
+                      lua_IClientSocket_callbacks(std::move(handlers[0]), std::move(handlers[1]),
+                                                  std::move(handlers[2]), std::move(handlers[3])));
     return push_number(L, result);
 }
 

@@ -1,6 +1,5 @@
 #include "bindings/app/lua_Tools.h"
 
-#include <cstdint>
 #include <string>
 
 #include "app/CTools.h"
@@ -8,36 +7,32 @@
 #include "runtime/LuaTypeNames.h"
 #include "runtime/ToluaStyle.h"
 
-// Generated-binding style: functions count their arguments after the class
-// table and test them with Lua's own number and string tests; the setters
-// return the class table.
+// Generated-binding style: functions on the class table, written on the
+// frame with its count and invalid-arguments messages.
 namespace {
 
 using binding::Binding;
+using binding::Call;
 using binding::Form;
 
 int lua_Tools_CTools_getMacAddress(lua_State* L) {
     static constexpr Binding b{"CTools:getMacAddress", "lua_Tools_CTools_getMacAddress", Form::Static, true,
                                0};
-    return binding::call(L, b, [](binding::Call& c) {
-        return c.list<>([&] { return binding::Pushed{binding::push_bytes(c.L, CTools::getMacAddress())}; });
-    });
+    return binding::call(L, b, [](Call& c) { return c.list<>([] { return CTools::getMacAddress(); }); });
 }
 
-// A number, or a string that converts to one.
 int lua_Tools_CTools_setSystemCursor(lua_State* L) {
     static constexpr Binding b{"CTools:setSystemCursor", "lua_Tools_CTools_setSystemCursor", Form::Static,
                                true, 1};
-    return binding::call(L, b, [](binding::Call& c) {
-        return c.list<std::int32_t>([](std::int32_t cursor) { CTools::setSystemCursor(cursor); });
-    });
+    return binding::call(
+        L, b, [](Call& c) { return c.list<int>([](int kind) { CTools::setSystemCursor(kind); }); });
 }
 
-// A string, or a number as its text.
+// Takes a string or a number, which it does not use.
 int lua_Tools_CTools_openAndroidWebView(lua_State* L) {
     static constexpr Binding b{"CTools:openAndroidWebView", "lua_Tools_CTools_openAndroidWebView",
                                Form::Static, true, 1};
-    return binding::call(L, b, [](binding::Call& c) {
+    return binding::call(L, b, [](Call& c) {
         return c.list<binding::Text>([](const std::string&) { CTools::openAndroidWebView(); });
     });
 }

@@ -7,8 +7,7 @@
 #include "bindings/app/WindModule/WindModule.h"
 
 using binding::push_number;
-using binding::tolua_int32;
-using binding::tolua_uint32;
+using binding::tolua_number;
 using binding::ToluaArgs;
 
 namespace {
@@ -41,8 +40,8 @@ int lua_WindModule_regWndPro(lua_State* L) {
 
 int lua_WindModule_size(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "size").numbers(2).optional_number().self<WindModule>();
-    const int flag = lua_isnoneornil(L, 4) ? 1 : tolua_int32(L, 4);
-    return push_number(L, self->size(tolua_int32(L, 2), tolua_int32(L, 3), flag));
+    const int flag = lua_isnoneornil(L, 4) ? 1 : tolua_number<int>(L, 4);
+    return push_number(L, self->size(tolua_number<int>(L, 2), tolua_number<int>(L, 3), flag));
 }
 
 namespace {
@@ -52,7 +51,7 @@ namespace {
 template <class Signed, std::uint32_t (*Part)(std::uint32_t)>
 int signedPart(lua_State* L, const char* name) {
     ToluaArgs::method<WindModule>(L, name).number().self<WindModule>();
-    return push_number(L, static_cast<Signed>(Part(tolua_uint32(L, 2))));
+    return push_number(L, static_cast<Signed>(Part(tolua_number<std::uint32_t>(L, 2))));
 }
 
 // Screen sizes reach Lua as unsigned 32-bit words.

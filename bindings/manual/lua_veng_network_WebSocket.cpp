@@ -2,7 +2,6 @@
 // and send on a socket, and the handler methods. Every function tests all its
 // arguments with tolua++ first (a nil self passes and then does nothing) and
 // raises the runtime's ToluaArgumentError message when one fails.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,11 +12,12 @@
 #include "bindings/manual/LuaWebSocket.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/String.h"
-#include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/ToluaStyle.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
+
+using binding::ToluaArgs;
 
 namespace {
 
@@ -33,19 +33,18 @@ int pushNewSocket(lua_State* L, const char* url, const std::vector<std::string>*
                   bool usable = true) {
     auto* socket = new LuaWebSocket();
     socket->init(*socket, usable && url ? url : "", usable ? protocols : nullptr);
-    binding::detail::push_new_object(L, socket, kLuaClass, true);
-    return 1;
+    return binding::push_collected_tolua_object(L, socket);
 }
 
 }  // namespace
 
 int lua_veng_network_WebSocket_create(lua_State* L) {
-    binding::ToluaArgs::static_call(L, kLuaClass, "create").text().check();
+    ToluaArgs::static_call(L, kLuaClass, "create").text().check();
     return pushNewSocket(L, binding::tolua_text(L, 2), nullptr);
 }
 
 int lua_veng_network_WebSocket_createByAProtocol(lua_State* L) {
-    binding::ToluaArgs::static_call(L, kLuaClass, "createByAProtocol").text().text().check();
+    ToluaArgs::static_call(L, kLuaClass, "createByAProtocol").text().text().check();
     const char* protocol = binding::tolua_text(L, 3);
     const std::vector<std::string> protocols{protocol ? protocol : ""};
     return pushNewSocket(L, binding::tolua_text(L, 2), &protocols, protocol != nullptr);
@@ -54,7 +53,7 @@ int lua_veng_network_WebSocket_createByAProtocol(lua_State* L) {
 // The array's texts from its first element up to the first empty slot;
 // elements that are not string objects are skipped.
 int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
-    binding::ToluaArgs::static_call(L, kLuaClass, "createByProtocolArray").text().object("CCArray").check();
+    ToluaArgs::static_call(L, kLuaClass, "createByProtocolArray").text().object("CCArray").check();
     std::vector<std::string> protocols;
     if (auto* array = binding::tolua_object<veng::__Array>(L, 3)) {
         for (ssize_t i = 0; i < array->count(); ++i) {
@@ -67,13 +66,12 @@ int lua_veng_network_WebSocket_createByProtocolArray(lua_State* L) {
 }
 
 int lua_veng_network_WebSocket_getReadyState(lua_State* L) {
-    const LuaWebSocket* socket =
-        binding::ToluaArgs::method<LuaWebSocket>(L, "getReadyState").self_or_null<LuaWebSocket>();
+    const auto* socket = ToluaArgs::method<LuaWebSocket>(L, "getReadyState").self_or_null<LuaWebSocket>();
     return binding::push_number(L, socket ? static_cast<int>(socket->getReadyState()) : -1);
 }
 
 int lua_veng_network_WebSocket_close(lua_State* L) {
-    if (auto* socket = binding::ToluaArgs::method<LuaWebSocket>(L, "close").self_or_null<LuaWebSocket>())
+    if (auto* socket = ToluaArgs::method<LuaWebSocket>(L, "close").self_or_null<LuaWebSocket>())
         socket->close();
     return 0;
 }
@@ -81,12 +79,10 @@ int lua_veng_network_WebSocket_close(lua_State* L) {
 // A string without a zero byte goes as text ("" too); any other goes whole
 // as one binary message.
 int lua_veng_network_WebSocket_sendString(lua_State* L) {
-    auto* socket =
-        binding::ToluaArgs::method<LuaWebSocket>(L, "sendString").text().self_or_null<LuaWebSocket>();
-    // nil (which passes the text test) sends nothing.
-    if (!socket || !binding::tolua_text(L, 2)) return 0;
+    auto* socket = ToluaArgs::method<LuaWebSocket>(L, "sendString").text().self_or_null<LuaWebSocket>();
+    if (!socket || lua_isnil(L, 2)) return 0;
     const std::string data = binding::tolua_bytes(L, 2);
-    if (std::strlen(data.c_str()) == data.size())
+    if (data.find('\0') == std::string::npos)
         socket->send(data);
     else
         socket->send(reinterpret_cast<const unsigned char*>(data.data()),
@@ -106,21 +102,20 @@ int handlerKind(std::int32_t type) {
 }  // namespace
 
 int lua_veng_network_WebSocket_registerScriptHandler(lua_State* L) {
-    auto* socket = binding::ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler")
+    auto* socket = ToluaArgs::method<LuaWebSocket>(L, "registerScriptHandler")
                        .function()
                        .number()
                        .self_or_null<LuaWebSocket>();
-    const int kind = handlerKind(binding::tolua_int32(L, 3));
+    const int kind = handlerKind(binding::tolua_number<std::int32_t>(L, 3));
     if (!socket || kind < 0) return 0;
     ScriptHandlerMgr::of(L).setHandler(socket, binding::tolua_handler(L, 2), kind);
     return 0;
 }
 
 int lua_veng_network_WebSocket_unregisterScriptHandler(lua_State* L) {
-    auto* socket = binding::ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler")
-                       .number()
-                       .self_or_null<LuaWebSocket>();
-    const int kind = handlerKind(binding::tolua_int32(L, 2));
+    auto* socket =
+        ToluaArgs::method<LuaWebSocket>(L, "unregisterScriptHandler").number().self_or_null<LuaWebSocket>();
+    const int kind = handlerKind(binding::tolua_number<std::int32_t>(L, 2));
     if (socket && kind >= 0) ScriptHandlerMgr::of(L).dropHandler(socket, kind);
     return 0;
 }

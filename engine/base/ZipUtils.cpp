@@ -3,11 +3,35 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/base/RegularFile.h"
+
 namespace veng {
 
+namespace {
+
+// minizip's stdio functions, with the open replaced by the one rule.
+voidpf ZCALLBACK openRegularForZip(voidpf, const void* path, int mode) {
+    if (!path || (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
+    return openRegularStreamForReading(static_cast<const char*>(path));
+}
+
+zlib_filefunc64_def regularFileFunctions() {
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = &openRegularForZip;
+    return functions;
+}
+
+}  // namespace
+
+unzFile openZipArchive(const std::string& zipPath) {
+    if (zipPath.empty()) return nullptr;
+    static zlib_filefunc64_def functions = regularFileFunctions();
+    return unzOpen2_64(zipPath.c_str(), &functions);
+}
+
 ZipFile::ZipFile(const std::string& zipPath) {
-    if (zipPath.empty()) return;
-    _zip = unzOpen64(zipPath.c_str());
+    _zip = openZipArchive(zipPath);
     if (!_zip) return;
     std::vector<char> name;
     unz_file_info64 info;

@@ -30,6 +30,11 @@ using ::unzOpenCurrentFilePassword;
 using ::unzReadCurrentFile;
 using ::unztell;
 
+// minizip's unzOpen64 through the engine's one rule for opening files
+// (engine/base/RegularFile.h): null unless `zipPath` is a readable regular
+// file holding an archive. Closed with unzClose.
+unzFile openZipArchive(const std::string& zipPath);
+
 // A zip archive opened once; its entry list is read at open. Not
 // thread-safe: one reader at a time (FileUtils serialises its reads).
 class ZipFile {

@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include "engine/2d/Node.h"
+#include "engine/base/RegularFile.h"
 #include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
@@ -26,7 +27,7 @@ namespace {
 
 // RGBA rows bottom-up as GL reads them, written top-down.
 bool writePng(const std::string& path, const std::vector<unsigned char>& pixels, int width, int height) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(openRegularStreamForWriting(path), &std::fclose);
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;

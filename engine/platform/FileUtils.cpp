@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "engine/base/RegularFile.h"
 #include "engine/platform/PropertyList.h"
 
 namespace veng {
@@ -89,23 +90,7 @@ bool FileUtils::staysInside(const std::string& name) {
     return true;
 }
 
-int FileUtils::openRegularFile(const std::string& fullPath) {
-    if (fullPath.empty()) return -1;
-    int fd = -1;
-    do {
-        fd = ::open(fullPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    // A regular file's reads never wait; the flag goes so that whoever reads
-    // the descriptor gets an ordinary one.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
+int FileUtils::openRegularFile(const std::string& fullPath) { return openRegularFileForReading(fullPath); }
 
 void FileUtils::destroyInstance() { PlainSingleton<FileUtils>::retire(); }
 
@@ -361,7 +346,7 @@ bool FileUtils::writeStringToFileReplacing(const std::string& text, const std::s
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
     if (fullPath.empty()) return false;
-    FILE* fp = std::fopen(fullPath.c_str(), "wb");
+    FILE* fp = openRegularStreamForWriting(fullPath);
     if (!fp) return false;
     size_t size = static_cast<size_t>(data.isNull() ? 0 : data.getSize());
     bool ok = size == 0 || std::fwrite(data.getBytes(), 1, size, fp) == size;

@@ -35,11 +35,10 @@ public:
     // Whether `name`, resolved against a folder, stays inside it: not
     // empty, not absolute, and no ".." among its components.
     static bool staysInside(const std::string& name);
-    // The one way the file utilities open a file to read it: a descriptor
-    // (close-on-exec, the caller closes it) when `fullPath` is a regular
-    // file, else -1. A FIFO, a socket or a device reads as missing. The type
-    // is that of the opened descriptor, so nothing can be swapped in between,
-    // and the open never waits for a FIFO's writer.
+    // The one way the file utilities open a file to read it
+    // (engine/base/RegularFile.h): a descriptor (close-on-exec, the caller
+    // closes it) when `fullPath` is a regular file, else -1. A FIFO, a
+    // socket or a device reads as missing, and the open never waits.
     static int openRegularFile(const std::string& fullPath);
 
     virtual ~FileUtils();

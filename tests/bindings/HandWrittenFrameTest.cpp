@@ -167,6 +167,18 @@ int countedFirst(lua_State* L) {
     });
 }
 
+// Any value after self makes the call do nothing, before self is tested.
+struct IgnoresValuesRules : binding::NoResultRules {
+    static constexpr binding::Misuse wrongCount = binding::Misuse::Ignored;
+};
+
+int takesNoValue(lua_State* L) {
+    static constexpr Binding b{"cc.Probe:noValue", "probe_noValue", Form::Method, true, 0};
+    return binding::method<Probe, binding::BasicCall<IgnoresValuesRules>>(
+        L, b, binding::ArgumentCounts::at_most(0),
+        [](auto& c, Probe* self) { return c.template list<>([self] { self->setInt(7); }); });
+}
+
 int generated(lua_State* L) {
     lua_pushstring(L, "generated");
     return 1;
@@ -258,6 +270,7 @@ protected:
                                              {"setAnsweringSelf", setAnsweringSelf},
                                              {"setAccessor", setAccessor},
                                              {"countedFirst", countedFirst},
+                                             {"noValue", takesNoValue},
                                              {"inFront", inFront},
                                              {"ofClass", ofClass},
                                              {"ofClassHas", ofClassHas},
@@ -344,6 +357,10 @@ TEST_F(HandWrittenFrameTest, CountsTestedBeforeSelfAndBindingsInFrontOfOthers) {
         {"return err(countedFirst, nil), err(countedFirst, nil, 1)",
          "cc.Probe:countedFirst has wrong number of arguments: 0, was expecting 1\n, "
          "invalid 'self' in function 'probe_countedFirst'"},
+        {"p:setInt(1) return select('#', noValue(p, 2)), select('#', noValue(nil, 2)), p:getInt()",
+         "0, 0, 1"},
+        {"return select('#', noValue(p)), p:getInt(), err(noValue), err(noValue, nil)",
+         "0, 7, invalid 'self' in function 'probe_noValue', invalid 'self' in function 'probe_noValue'"},
         {"return inFront(p, 1, 2), inFront(p, 1), inFront(node, 1, 2)", "3, generated, generated"},
         {"return err(inFront, nil, 1, 2), inFront(nil, 1)",
          "invalid 'self' in function 'probe_inFront', generated"},

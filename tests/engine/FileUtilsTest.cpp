@@ -133,4 +133,30 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreRead) {
     ::close(listener);
 }
 
+// Writing goes only to regular files, too: a FIFO with no reader is refused
+// rather than waited on, one with a reader gets nothing, and a device is
+// left alone. A regular file is created or emptied and written.
+TEST_F(FileUtilsTest, OnlyRegularFilesAreWritten) {
+    const std::string lonelyFifo = work.path() + "lonely.fifo";
+    const std::string heldFifo = work.path() + "held.fifo";
+    ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
+    const int reader = ::open(heldFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    for (const std::string& path : {lonelyFifo, heldFifo, std::string("/dev/null"), work.path()}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(files->writeStringToFile("text", path));
+    }
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);  // nothing arrived
+    ::close(reader);
+
+    const std::string regular = work.write("notes.txt", "a longer text than the next");
+    EXPECT_TRUE(files->writeStringToFile("short", regular));
+    EXPECT_EQ(files->getStringFromFile(regular), "short");
+    EXPECT_TRUE(files->writeStringToFile("new", work.path() + "fresh.txt"));
+    EXPECT_EQ(files->getStringFromFile("fresh.txt"), "new");
+}
+
 }  // namespace

@@ -1,7 +1,12 @@
 #include "EngineTestSupport.h"
 #include "tests/support/Files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <iterator>
 
 using namespace veng;
 using test_support::TempDir;
@@ -105,4 +110,34 @@ TEST(ZipTest, LongEntryNamesAreReadWhole) {
             std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize())),
             entries[i].content);
     }
+}
+
+// An archive is opened only from a regular file: a FIFO, whether or not a
+// writer holds it open with an archive's bytes, opens nothing and does not
+// wait.
+TEST(ZipTest, OnlyRegularFilesOpenAsArchives) {
+    TempDir dir;
+    const std::string zipPath = dir.path() + "a.zip";
+    ASSERT_TRUE(writeZip(zipPath, kEntries));
+    const std::string lonelyFifo = dir.path() + "lonely.zip";
+    const std::string heldFifo = dir.path() + "held.zip";
+    ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
+    const int writer = ::open(heldFifo.c_str(), O_RDWR | O_CLOEXEC);  // never blocks on Linux
+    ASSERT_GE(writer, 0);
+    std::ifstream archive(zipPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(archive)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+
+    for (const std::string& path : {lonelyFifo, heldFifo, std::string("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(ZipFile(path).isOpen());
+        EXPECT_EQ(openZipArchive(path), nullptr);
+    }
+    ::close(writer);
+
+    unzFile zip = openZipArchive(zipPath);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(veng::unzLocateFile(zip, "scripts/main.lua", 0), UNZ_OK);
+    EXPECT_EQ(veng::unzClose(zip), UNZ_OK);
 }

@@ -109,17 +109,18 @@ def lua_class_of(name, module_name):
 
 
 # The client's tolua++-style classes test each argument with one of
-# binding::ToluaArgs's tests and read it with the runtime's reader; a result
-# is pushed by the runtime's pusher. Types as the tables write them.
+# binding::ToluaArgs's tests and read it with the runtime's reader (a number
+# narrowed by its parameter type's rule); a result is pushed by the runtime's
+# pusher. Types as the tables write them.
 TOLUA_ARGUMENTS = {
-    "int": ("number", "binding::tolua_int32"),
-    "int32_t": ("number", "binding::tolua_int32"),
-    "std::int32_t": ("number", "binding::tolua_int32"),
-    "unsigned int": ("number", "binding::tolua_uint32"),
-    "uint32_t": ("number", "binding::tolua_uint32"),
-    "std::uint32_t": ("number", "binding::tolua_uint32"),
-    "float": ("number", "binding::tolua_float"),
-    "double": ("number", "lua_tonumber"),
+    "int": ("number", "binding::tolua_number<int>"),
+    "int32_t": ("number", "binding::tolua_number<std::int32_t>"),
+    "std::int32_t": ("number", "binding::tolua_number<std::int32_t>"),
+    "unsigned int": ("number", "binding::tolua_number<unsigned int>"),
+    "uint32_t": ("number", "binding::tolua_number<std::uint32_t>"),
+    "std::uint32_t": ("number", "binding::tolua_number<std::uint32_t>"),
+    "float": ("number", "binding::tolua_number<float>"),
+    "double": ("number", "binding::tolua_number<double>"),
     "bool": ("boolean", "binding::tolua_bool"),
     "const char*": ("text", "binding::tolua_text"),
     "const std::string&": ("text", "binding::tolua_bytes"),

@@ -101,7 +101,7 @@ class ClientModulesTest(TreeTest):
         self.assertIn('#include "runtime/ToluaStyle.h"', header)
         for expected in [
             'auto* self = binding::ToluaArgs::method<CTally>(L, "add").number().text().self<CTally>();\n'
-            '    return binding::push_number(L, self->add(binding::tolua_int32(L, 2), binding::tolua_text(L, 3)));',
+            '    return binding::push_number(L, self->add(binding::tolua_number<int>(L, 2), binding::tolua_text(L, 3)));',
             'binding::ToluaArgs::method<CTally>(L, "name").self<CTally>();\n'
             '    return binding::push_bytes(L, self->name());',
             'binding::ToluaArgs::method<CTally>(L, "reset").boolean().self<CTally>();\n'
@@ -109,7 +109,7 @@ class ClientModulesTest(TreeTest):
             '"watch").function().self<CTally>();\n'
             '    return binding::push_number(L, self->watch(binding::tolua_handler(L, 2)));',
             'binding::ToluaArgs::static_call(L, "CTally", "sum").number().number().check();\n'
-            '    return binding::push_number(L, CTally::total(binding::tolua_uint32(L, 2), lua_tonumber(L, 3)));',
+            '    return binding::push_number(L, CTally::total(binding::tolua_number<unsigned int>(L, 2), binding::tolua_number<double>(L, 3)));',
             'return binding::push_tolua_object(L, CTally::instance());',
             'binding::declare_owned_tolua_class<CTally>(L, "", methods);',
         ]:
