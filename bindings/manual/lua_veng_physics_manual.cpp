@@ -15,7 +15,6 @@
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/PreconditionLog.h"
