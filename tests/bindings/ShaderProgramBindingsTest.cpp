@@ -214,6 +214,10 @@ TEST_F(ProgramStateBindingsTest, UniformsByLocationOrByName) {
          "cc.GLProgramState, true"},
         {"return rawequal(s:setUniformFloat(3, 1), s)", "true"},
         {"s:setUniformFloat('4', 1.5) s:setUniformFloat('u', 2) s:setUniformFloat(nil, 3) return 'ok'", "ok"},
+        // Floats no int holds are kept all the same.
+        {"local t = cc.GLProgramState:create(p) t:setUniformFloat('u', 3e38) t:setUniformFloat(6, -1/0) "
+         "t:setUniformFloat(7, 0/0) return 'ok'",
+         "ok"},
         {"return err(s.setUniformFloat, s, {}, 1)",
          "cc.GLProgramState:setUniformFloat has wrong number of arguments: 2, was expecting 2 \n"},
         {"return err(s.setUniformFloat, s, 1, {})",
