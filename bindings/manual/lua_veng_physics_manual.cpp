@@ -16,7 +16,6 @@
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/PreconditionLog.h"
@@ -232,37 +231,37 @@ int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
 }
 
 // (function, kind): the kind's integer part, which must be one of the
-// contact kinds; the listener is argument 1 as it stands, and none files
-// nothing.
+// contact kinds.
 int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State* L) {
     if (!L) return 0;
     static constexpr Binding b{"'registerScriptHandler'",
                                "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
                                Form::HandWritten, true, 2};
-    return binding::call<binding::NoResultCall>(L, b, [](binding::NoResultCall& c) {
-        return c.list<LuaHandler, binding::Loose<double>>([&](LuaHandler& function, double number) {
-            auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(c.L, 1, nullptr));
-            const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
-            if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return;
-            // The callback borrows the function; the registry owns it.
-            const ContactHandler handler(function.borrow());
-            ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), kind);
-            switch (kind) {
-                case veng::HANDLER_CONTACT_BEGIN:
-                    self->onContactBegin = handler;
-                    break;
-                case veng::HANDLER_CONTACT_PRESOLVE:
-                    self->onContactPreSolve = handler;
-                    break;
-                case veng::HANDLER_CONTACT_POSTSOLVE:
-                    self->onContactPostSolve = handler;
-                    break;
-                default:
-                    self->onContactSeparate = handler;
-                    break;
-            }
+    // The callback is stored into the listener: any other object is refused.
+    return binding::method<EventListenerPhysicsContact, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, EventListenerPhysicsContact* self) {
+            return c.list<LuaHandler, binding::Loose<double>>([&](LuaHandler& function, double number) {
+                const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
+                if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE) return;
+                // The callback borrows the function; the registry owns it.
+                const ContactHandler handler(function.borrow());
+                ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), kind);
+                switch (kind) {
+                    case veng::HANDLER_CONTACT_BEGIN:
+                        self->onContactBegin = handler;
+                        break;
+                    case veng::HANDLER_CONTACT_PRESOLVE:
+                        self->onContactPreSolve = handler;
+                        break;
+                    case veng::HANDLER_CONTACT_POSTSOLVE:
+                        self->onContactPostSolve = handler;
+                        break;
+                    default:
+                        self->onContactSeparate = handler;
+                        break;
+                }
+            });
         });
-    });
 }
 
 int lua_veng_physics_add_manual(lua_State* L) {
