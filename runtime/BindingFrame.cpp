@@ -6,7 +6,6 @@
 #include <string>
 
 #include "runtime/ClassMetatables.h"
-#include "runtime/HandWritten.h"
 #include "runtime/tolua_fix.h"
 
 namespace binding {
@@ -32,11 +31,8 @@ Message wrong_count_entry(Form form) {
 }
 
 // "ccui.CheckBox:addEventListener" names the method "addEventListener" of
-// the class "CheckBox" (or of the description's count class): `raise` gets
-// both. Plain buffers, as the raise does not return.
-using NamedCountRaise = void (*)(lua_State*, const char* method, const char* className, int argc,
-                                 int expected);
-
+// the class "CheckBox" (or of the description's count class). Plain
+// buffers, as the raise does not return.
 struct NamedMethod {
     const char* method;
     char classText[128];
@@ -84,25 +80,6 @@ void raise_wrong_count(lua_State* L, const Binding& b, int argc) {
     }
 }
 
-namespace {
-
-[[noreturn]] void raise_named_by_lua_name(lua_State* L, const Binding& b, int argc, NamedCountRaise raise) {
-    const NamedMethod named = named_method(b);
-    raise(L, named.method, named.classText, argc, b.expected);
-    // Not reached: each raise is a Lua error.
-    std::abort();
-}
-
-}  // namespace
-
-void raise_method_of_class_count(lua_State* L, const Binding& b, int argc) {
-    raise_named_by_lua_name(L, b, argc, raise_method_of_class_count);
-}
-
-void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
-    raise_named_by_lua_name(L, b, argc, raise_method_of_class_has_count);
-}
-
 void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_naming(L, b.unreadable, b.nativeName); }
 
 bool class_table(lua_State* L, const char* luaClass) {
@@ -116,56 +93,6 @@ bool object_or_nil(lua_State* L, const char* luaClass) {
 }
 
 void raise_invalid_self(lua_State* L, const Binding& b) { raise_invalid_self_of(L, b.nativeName); }
-
-void* self_pointer(lua_State* L, const char* luaClass) {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
-    // The common case first: self is exactly of the binding's class.
-    lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
-    bool fits = lua_rawequal(L, -1, -2) != 0;
-    if (!fits) {
-        // A derived class lists its bases in tolua++'s super table, keyed by
-        // the class's metatable.
-        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_super");
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, -3);
-            lua_rawget(L, -2);
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, luaClass);
-                fits = lua_toboolean(L, -1) != 0;
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 2);
-    if (!fits) return nullptr;
-    // A userdata of a registered class holds the object's pointer, which the
-    // script host nulls when the engine destroys the object.
-    return *static_cast<void**>(lua_touserdata(L, 1));
-}
-
-void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation,
-                          SelfLeaves leaves) {
-    void* self = self_pointer(L, luaClass);
-    if (!self) return nullptr;
-    if (cache.generation != generation) {
-        cache = LuaSelfCache{};
-        cache.generation = generation;
-        lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
-        cache.exact = lua_topointer(L, -1);
-        lua_pop(L, 1);
-        toluafix_push_direct_metatable(L, luaClass);
-        cache.direct = lua_topointer(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_getmetatable(L, 1);
-    const void* mt = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    if (mt != cache.exact && mt != cache.direct) cache.derived = mt;
-    if (leaves == SelfLeaves::OneValue) lua_pushnil(L);
-    return self;
-}
 
 namespace {
 
