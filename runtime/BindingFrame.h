@@ -1,4 +1,5 @@
-// The frame every generated binding shares.
+// The frame every generated binding shares, and the hand-written bindings
+// whose messages are the generated ones' (docs/bindings.md, "The two forms").
 //
 // A binding is a lua_CFunction of a few lines:
 //
@@ -147,7 +148,8 @@ struct FrameRules {
 // The counts of arguments after argument 1 that a binding takes where it
 // tests its count before anything else, and where no one list gives them:
 // some counts ({1, 3}, each below 32), a least count and any more, or a
-// most count and any fewer (a call without even argument 1 among them).
+// greatest count and any fewer (-1 included: a function called with a dot
+// and nothing at all).
 class ArgumentCounts {
 public:
     constexpr ArgumentCounts(std::initializer_list<int> counts) {
@@ -250,25 +252,38 @@ public:
             case Outcome::Pushed:
                 return _results;
             case Outcome::Refused:
-                _refusal(L, _refusalValues);
-                __builtin_unreachable();
-            case Outcome::Invalid:
-                if constexpr (Rules::unreadable == Unreadable::Ignored) {
-                    return 0;
-                } else if constexpr (Rules::unreadable == Unreadable::AnswersSelf) {
-                    return self_result(L);
-                } else {
-                    raise_invalid_arguments(L, _b);
-                }
-            case Outcome::NoList:
-                break;
+                raise_refusal(L, _refusal, _refusalValues[0], _refusalValues[1]);
+            default:
+                return unreadOrUntaken(L, _b, argc, _outcome == Outcome::Invalid);
         }
-        if constexpr (Rules::wrongCount == Misuse::Ignored) return 0;
-        raise_wrong_count(L, _b, argc);
     }
 
 private:
     enum class Outcome : unsigned char { NoList, Called, CalledVoid, Pushed, Refused, Invalid };
+
+    // The outcomes off the frame's path take values, not the call: the call
+    // object never escapes, so on that path its outcome is known and the
+    // switch above folds away.
+    [[noreturn]] static void raise_refusal(lua_State* L, void (*refusal)(lua_State*, const std::uintptr_t*),
+                                           std::uintptr_t first, std::uintptr_t second) {
+        const std::uintptr_t values[] = {first, second};
+        refusal(L, values);
+        __builtin_unreachable();
+    }
+
+    static int unreadOrUntaken(lua_State* L, const Binding& b, int argc, bool unread) {
+        if (unread) {
+            if constexpr (Rules::unreadable == Unreadable::Ignored) {
+                return 0;
+            } else if constexpr (Rules::unreadable == Unreadable::AnswersSelf) {
+                return self_result(L);
+            } else {
+                raise_invalid_arguments(L, b);
+            }
+        }
+        if constexpr (Rules::wrongCount == Misuse::Ignored) return 0;
+        raise_wrong_count(L, b, argc);
+    }
 
     template <class... P, class F, std::size_t... I>
     bool run(F& engineCall, std::index_sequence<I...>) {
@@ -333,9 +348,9 @@ private:
     const Binding& _b;
     bool _above;
     Outcome _outcome = Outcome::NoList;
-    int _results;  // for Pushed
-    void (*_refusal)(lua_State*, const std::uintptr_t*);
-    std::uintptr_t _refusalValues[2];
+    int _results = 0;
+    void (*_refusal)(lua_State*, const std::uintptr_t*) = nullptr;
+    std::uintptr_t _refusalValues[2] = {};
 };
 
 // The frame's call.

@@ -34,8 +34,8 @@ std::unique_ptr<WindModule::MessageReceiver> lua_WindModule_messageReceiver(LuaH
 
 int lua_WindModule_regWndPro(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "regWndPro").function().self<WindModule>();
-    return push_number(L,
-                       self->setMessageReceiver(lua_WindModule_messageReceiver(binding::tolua_handler(L, 2))));
+    return push_number(
+        L, self->setMessageReceiver(lua_WindModule_messageReceiver(binding::tolua_handler(L, 2))));
 }
 
 int lua_WindModule_size(lua_State* L) {
@@ -87,5 +87,5 @@ int lua_WindModule_getScreenWNotitle(lua_State* L) {
 
 int lua_WindModule_setTextFromClipboard(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "setTextFromClipboard").text().self<WindModule>();
-    return push_number(L, self->setTextFromClipboard(tolua_tostring(L, 2, "")));
+    return push_number(L, self->setTextFromClipboard(binding::tolua_text(L, 2)));
 }
