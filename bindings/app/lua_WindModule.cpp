@@ -87,5 +87,7 @@ int lua_WindModule_getScreenWNotitle(lua_State* L) {
 
 int lua_WindModule_setTextFromClipboard(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "setTextFromClipboard").text().self<WindModule>();
-    return push_number(L, self->setTextFromClipboard(binding::tolua_text(L, 2)));
+    // nil (which passes the text test) offers an empty text.
+    const char* text = binding::tolua_text(L, 2);
+    return push_number(L, self->setTextFromClipboard(text ? text : ""));
 }
