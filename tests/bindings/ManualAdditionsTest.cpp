@@ -1,10 +1,11 @@
-// lua_veng_add_manual: its rows against the table of what each core class
-// receives, the fields they leave in the class tables of a real state, a
+// lua_veng_add_manual: its rows against what the descriptions say each core
+// class receives, the fields they leave in the class tables of a real state, a
 // state missing a class, and the accessors and collectors the additions
 // install themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -23,191 +24,120 @@ extern "C" {
 #include "engine/platform/Properties.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-// Every class in the order lua_veng_add_manual adds to it, with every field
-// it receives in order once all hand-written bindings exist (variables by
-// name, the collector as ".collector").
-struct TableRow {
-    const char* luaClass;
-    const char* fields;
-};
-const TableRow kTable[] = {
-    {"cc.Node",
-     "registerScriptHandler unregisterScriptHandler scheduleUpdateWithPriorityLua unscheduleUpdate "
-     "getPosition setContentSize setAnchorPoint enumerateChildren setAdditionalTransform setRotationQuat "
-     "setPhysicsBody removeFromPhysicsWorld getPhysicsBody"},
-    {"cc.Scene",
-     "getPhysicsWorld createWithPhysics getPhysics3DWorld setPhysics3DDebugCamera setNavMeshDebugCamera "
-     "setNavMesh getNavMesh"},
-    {"cc.Layer",
-     "registerScriptTouchHandler unregisterScriptTouchHandler registerScriptKeypadHandler "
-     "unregisterScriptKeypadHandler registerScriptAccelerateHandler unregisterScriptAccelerateHandler "
-     "setTouchEnabled isTouchEnabled setTouchMode getTouchMode setSwallowsTouches isSwallowsTouches "
-     "setKeyboardEnabled isKeyboardEnabled setAccelerometerEnabled isAccelerometerEnabled "
-     "setAccelerometerInterval"},
-    {"cc.MenuItem", "registerScriptTapHandler unregisterScriptTapHandler"},
-    {"cc.MenuItemImage", "create"},
-    {"cc.MenuItemLabel", "create"},
-    {"cc.MenuItemFont", "create"},
-    {"cc.MenuItemSprite", "create"},
-    {"cc.MenuItemToggle", "create"},
-    {"cc.Menu", "create alignItemsInRows alignItemsInColumns"},
-    {"cc.Scheduler", "scheduleScriptFunc unscheduleScriptEntry"},
-    {"cc.Sequence", "create"},
-    {"cc.CallFunc", "create"},
-    {"cc.Spawn", "create"},
-    {"cc.CardinalSplineBy", "create"},
-    {"cc.CatmullRomBy", "create"},
-    {"cc.CatmullRomTo", "create"},
-    {"cc.BezierBy", "create"},
-    {"cc.BezierTo", "create"},
-    {"cc.DrawNode",
-     "drawPolygon drawSolidPoly drawPoly drawCardinalSpline drawCatmullRom drawPoints setBlendFunc"},
-    {"cc.Sprite", "setBlendFunc initWithPolygon setPolygonInfo create"},
-    {"cc.LayerColor", "setBlendFunc"},
-    {"cc.LayerMultiplex", "create"},
-    {"cc.ParticleSystem", "setBlendFunc"},
-    {"cc.FileUtils", "getStringFromFile"},
-    {"cc.UserDefault", "getInstance"},
-    {"cc.GLProgram",
-     "create getProgram setUniformLocationF32 getUniform setUniformLocationWithMatrix2fv "
-     "setUniformLocationWithMatrix3fv setUniformLocationWithMatrix4fv setUniformLocationWith2iv "
-     "setUniformLocationWith3iv setUniformLocationWith4iv getVertexAttrib"},
-    {"cc.Texture2D", "setTexParameters"},
-    {"cc.SpriteBatchNode", "getDescendants setBlendFunc"},
-    {"cc.EventListenerKeyboard", "create registerScriptHandler clone"},
-    {"cc.EventListenerTouchOneByOne", "create registerScriptHandler clone"},
-    {"cc.EventListenerTouchAllAtOnce", "create registerScriptHandler clone"},
-    {"cc.EventListenerMouse", "create registerScriptHandler clone"},
-    {"cc.EventListenerCustom", "create"},
-    {"cc.EventListenerAcceleration", "create"},
-    {"cc.ActionCamera", "reverse"},
-    {"cc.GridAction", "reverse"},
-    {"cc.MotionStreak", "setBlendFunc"},
-    {"cc.AtlasNode", "setBlendFunc"},
-    {"cc.ParticleBatchNode", "setBlendFunc"},
-    {"cc.Label", "createWithTTF createWithTTF"},
-    {"cc.TMXTiledMap", "getPropertiesForGID"},
-    {"cc.Console", "wait send addCommand"},
-    {"cc.GLProgramState", "setVertexAttribPointer"},
-    {"cc.OrbitCamera", "sphericalRadius"},
-    {"cc.TMXLayer", "getTileGIDAt setTiles"},
-    {"cc.Application", "isIOS64bit is64BitIOSDevice"},
-    {"cc.TextureCache", "addImageAsync"},
-    {"cc.GLView", "getAllTouches"},
-    {"cc.Camera", "unproject"},
-    {"cc.Properties", "createNonRefCounted .collector"},
-    {"cc.AutoPolygon", "generatePolygon .collector"},
-    {"cc.PolygonInfo", "rect filename .collector"},
-    {"cc.PolygonInfo", "rect filename .collector"},
+// What the descriptions say of the rows lua_veng_add_manual runs: the module
+// whose rows manual::rows lists gives their classes in order
+// ("additions-order"), and each class's "fields" table (or "fields for" one)
+// the names and kinds of the fields it receives, in order.
+struct DescribedAdditions {
+    std::vector<std::string> order;
+    std::map<std::string, std::vector<std::string>> fields;  // "name kind", in order
 };
 
-// The fields that have landed so far and must be in their rows.
-const std::map<std::string, std::vector<std::string>> kLanded = {
-    {"cc.Node",
-     {"registerScriptHandler", "unregisterScriptHandler", "scheduleUpdateWithPriorityLua", "unscheduleUpdate",
-      "getPosition", "setContentSize", "setAnchorPoint", "enumerateChildren", "setAdditionalTransform",
-      "setRotationQuat", "setPhysicsBody", "removeFromPhysicsWorld", "getPhysicsBody"}},
-    {"cc.Scene",
-     {"getPhysicsWorld", "createWithPhysics", "getPhysics3DWorld", "setPhysics3DDebugCamera",
-      "setNavMeshDebugCamera", "setNavMesh", "getNavMesh"}},
-    {"cc.Layer",
-     {"registerScriptTouchHandler", "unregisterScriptTouchHandler", "registerScriptKeypadHandler",
-      "unregisterScriptKeypadHandler", "registerScriptAccelerateHandler", "unregisterScriptAccelerateHandler",
-      "setTouchEnabled", "isTouchEnabled", "setTouchMode", "getTouchMode", "setSwallowsTouches",
-      "isSwallowsTouches", "setKeyboardEnabled", "isKeyboardEnabled", "setAccelerometerEnabled",
-      "isAccelerometerEnabled", "setAccelerometerInterval"}},
-    {"cc.MenuItem", {"registerScriptTapHandler", "unregisterScriptTapHandler"}},
-    {"cc.MenuItemImage", {"create"}},
-    {"cc.MenuItemLabel", {"create"}},
-    {"cc.MenuItemFont", {"create"}},
-    {"cc.MenuItemSprite", {"create"}},
-    {"cc.MenuItemToggle", {"create"}},
-    {"cc.Menu", {"create", "alignItemsInRows", "alignItemsInColumns"}},
-    {"cc.Scheduler", {"scheduleScriptFunc", "unscheduleScriptEntry"}},
-    {"cc.Sequence", {"create"}},
-    {"cc.CallFunc", {"create"}},
-    {"cc.Spawn", {"create"}},
-    {"cc.CardinalSplineBy", {"create"}},
-    {"cc.CatmullRomBy", {"create"}},
-    {"cc.CatmullRomTo", {"create"}},
-    {"cc.BezierBy", {"create"}},
-    {"cc.BezierTo", {"create"}},
-    {"cc.Sprite", {"setBlendFunc", "initWithPolygon", "setPolygonInfo", "create"}},
-    {"cc.LayerColor", {"setBlendFunc"}},
-    {"cc.LayerMultiplex", {"create"}},
-    {"cc.ParticleSystem", {"setBlendFunc"}},
-    {"cc.FileUtils", {"getStringFromFile"}},
-    {"cc.UserDefault", {"getInstance"}},
-    {"cc.Texture2D", {"setTexParameters"}},
-    {"cc.SpriteBatchNode", {"getDescendants", "setBlendFunc"}},
-    {"cc.ActionCamera", {"reverse"}},
-    {"cc.GridAction", {"reverse"}},
-    {"cc.TMXTiledMap", {"getPropertiesForGID"}},
-    {"cc.OrbitCamera", {"sphericalRadius"}},
-    {"cc.TMXLayer", {"getTileGIDAt", "setTiles"}},
-    {"cc.Application", {"isIOS64bit", "is64BitIOSDevice"}},
-    {"cc.Camera", {"unproject"}},
-    {"cc.MotionStreak", {"setBlendFunc"}},
-    {"cc.AtlasNode", {"setBlendFunc"}},
-    {"cc.ParticleBatchNode", {"setBlendFunc"}},
-    {"cc.Console", {"wait", "send", "addCommand"}},
-    {"cc.TextureCache", {"addImageAsync"}},
-    {"cc.Label", {"createWithTTF", "createWithTTF"}},
-    {"cc.EventListenerKeyboard", {"create", "registerScriptHandler", "clone"}},
-    {"cc.EventListenerTouchOneByOne", {"create", "registerScriptHandler", "clone"}},
-    {"cc.EventListenerTouchAllAtOnce", {"create", "registerScriptHandler", "clone"}},
-    {"cc.EventListenerMouse", {"create", "registerScriptHandler", "clone"}},
-    {"cc.EventListenerCustom", {"create"}},
-    {"cc.EventListenerAcceleration", {"create"}},
-    {"cc.DrawNode",
-     {"drawPolygon", "drawSolidPoly", "drawPoly", "drawCardinalSpline", "drawCatmullRom", "drawPoints",
-      "setBlendFunc"}},
-    {"cc.GLProgram",
-     {"create", "getProgram", "setUniformLocationF32", "getUniform", "setUniformLocationWithMatrix2fv",
-      "setUniformLocationWithMatrix3fv", "setUniformLocationWithMatrix4fv", "setUniformLocationWith2iv",
-      "setUniformLocationWith3iv", "setUniformLocationWith4iv", "getVertexAttrib"}},
-    {"cc.GLProgramState", {"setVertexAttribPointer"}},
-    {"cc.GLView", {"getAllTouches"}},
-    {"cc.Properties", {"createNonRefCounted", ".collector"}},
-    {"cc.AutoPolygon", {"generatePolygon", ".collector"}},
-    {"cc.PolygonInfo", {"rect", "filename", ".collector"}},
-};
-
-std::vector<std::string> words(const char* text) {
-    std::istringstream in(text);
-    std::vector<std::string> out;
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::vector<std::string> fieldNames(const manual::Row& row) {
+std::vector<std::string> tableCells(const std::string& row) {
+    std::vector<std::string> cells;
+    std::istringstream in(row.substr(1));
+    for (std::string cell; std::getline(in, cell, '|');) cells.push_back(trimmed(cell));
+    return cells;
+}
+
+// The description files' lines without their comments.
+std::vector<std::string> descriptionLines(const std::filesystem::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(test_support::readFile(file.string()));
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.find('#')));
+    return lines;
+}
+
+DescribedAdditions readDescribedAdditions() {
+    namespace fs = std::filesystem;
+    DescribedAdditions described;
+    fs::path module;
+    for (const auto& entry : fs::directory_iterator(VELTRINE_SOURCE_DIR "/bindings/auto")) {
+        const fs::path file = entry.path() / "module.bind";
+        if (fs::exists(file) &&
+            test_support::readFile(file.string()).find("additions-rows manual::rows") != std::string::npos)
+            module = entry.path();
+    }
+    if (module.empty()) return described;
+    // additions-order <count>: <class>, <class>, ... on the lines that follow
+    // up to a blank one.
+    std::string order;
+    bool inOrder = false;
+    for (const std::string& line : descriptionLines(module / "module.bind")) {
+        if (line.rfind("additions-order", 0) == 0) {
+            inOrder = true;
+            order = line.substr(line.find(':') + 1);
+        } else if (inOrder && !trimmed(line).empty() && (line[0] == ' ' || line[0] == '\t')) {
+            order += "," + line;
+        } else {
+            inOrder = false;
+        }
+    }
+    std::istringstream classes(order);
+    for (std::string name; std::getline(classes, name, ',');)
+        if (!trimmed(name).empty()) described.order.push_back(trimmed(name));
+    // A "fields" line opens the table of the class above it, "fields for X"
+    // one of class X; the table's rows follow.
+    for (const auto& entry : fs::directory_iterator(module)) {
+        if (entry.path().extension() != ".bind") continue;
+        std::string current;
+        bool inFields = false;
+        for (const std::string& raw : descriptionLines(entry.path())) {
+            const std::string line = trimmed(raw);
+            if (line.empty()) continue;
+            if (line[0] == '|') {
+                const std::vector<std::string> cells = tableCells(line);
+                if (!inFields || cells.size() < 3 || cells[0] == "Lua name" ||
+                    cells[0].find_first_not_of("-: ") == std::string::npos)
+                    continue;
+                described.fields[current].push_back(cells[0] + " " + cells[1]);
+                continue;
+            }
+            std::istringstream words(line);
+            std::string first, second, third;
+            words >> first >> second >> third;
+            inFields = first == "fields";
+            if (first == "class") current = second;
+            if (inFields && second == "for") current = third;
+        }
+    }
+    return described;
+}
+
+std::vector<std::string> fieldsOf(const manual::Row& row) {
     std::vector<std::string> out;
-    for (const manual::Field* f = row.fields; f->name; ++f) out.push_back(f->name);
+    for (const manual::Field* f = row.fields; f->name; ++f) {
+        const char* kind = f->kind == manual::Field::Kind::Method     ? "method"
+                           : f->kind == manual::Field::Kind::Variable ? "variable"
+                                                                      : "collector";
+        out.push_back(std::string(f->name) + " " + kind);
+    }
     return out;
 }
 
 TEST(ManualAdditionsTest, RowsFollowTheTableAsTheirBindingsLand) {
+    const DescribedAdditions described = readDescribedAdditions();
     std::size_t count = 0;
     const manual::Row* rows = manual::rows(&count);
-    ASSERT_EQ(sizeof kTable / sizeof kTable[0], count);
+    ASSERT_EQ(described.order.size(), count);
     std::vector<void (*)(lua_State*)> functions;
     for (std::size_t i = 0; i < count; ++i) {
-        SCOPED_TRACE("row " + std::to_string(i + 1) + " " + kTable[i].luaClass);
-        EXPECT_STREQ(kTable[i].luaClass, rows[i].luaClass);
-        // What has landed is the table's row with gaps, never reordered.
-        const std::vector<std::string> expected = words(kTable[i].fields);
-        const std::vector<std::string> landed = fieldNames(rows[i]);
-        auto next = expected.begin();
-        for (const std::string& name : landed) {
-            next = std::find(next, expected.end(), name);
-            ASSERT_NE(expected.end(), next) << name << " is not in the row or out of order";
-            ++next;
-        }
-        auto must = kLanded.find(rows[i].luaClass);
-        EXPECT_EQ(must == kLanded.end() ? std::vector<std::string>{} : must->second, landed);
+        SCOPED_TRACE("row " + std::to_string(i + 1) + " " + described.order[i]);
+        EXPECT_EQ(described.order[i], rows[i].luaClass);
+        // Every field the class's table describes, in its order.
+        const auto table = described.fields.find(rows[i].luaClass);
+        ASSERT_NE(described.fields.end(), table) << "no fields table describes " << rows[i].luaClass;
+        EXPECT_EQ(table->second, fieldsOf(rows[i]));
         if (std::find(functions.begin(), functions.end(), rows[i].add) == functions.end())
             functions.push_back(rows[i].add);
     }

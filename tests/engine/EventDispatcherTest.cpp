@@ -165,16 +165,27 @@ TEST_F(EventDispatcherTest, BadInputIsIgnored) {
 
 TEST_F(EventDispatcherTest, RemovingTheNodeDuringItsTouchIsSafe) {
     Node* node = addNode();
+    std::vector<std::string> seen;
     auto* l = EventListenerTouchOneByOne::create();
-    l->onTouchBegan = [node](Touch*, Event*) {
+    l->onTouchBegan = [node, &seen](Touch*, Event*) {
+        seen.push_back("began");
         node->removeFromParent();
         return true;
     };
+    l->onTouchMoved = [&seen](Touch*, Event*) { seen.push_back("moved"); };
+    l->onTouchEnded = [&seen](Touch*, Event*) { seen.push_back("ended"); };
     dispatcher->addEventListenerWithSceneGraphPriority(l, node);
+    const size_t listeners = dispatcher->listenerCount();
     view->handleMouseButton(0, true, 5, 5);
     view->handleMouseMove(6, 6);
     view->handleMouseButton(0, false, 6, 6);
+    // The rest of the touch never reaches the node that left the scene.
+    EXPECT_EQ(std::vector<std::string>{"began"}, seen);
+    EXPECT_EQ(0u, scene->getChildrenCount());
+    // The frame's drain ends the node, and its listener goes with it.
     director->mainLoop();
+    EXPECT_EQ(listeners - 1, dispatcher->listenerCount());
+    EXPECT_EQ(std::vector<std::string>{"began"}, seen);
 }
 
 TEST_F(EventDispatcherTest, FocusAndAccelerationEventsReachTheirListeners) {

@@ -70,8 +70,15 @@ TEST_F(PackageTest, BadOrMissingPackagesGiveNegativeResults) {
 }
 
 TEST_F(PackageTest, DestroyWithoutAnyLoadIsSafe) {
+    work.write("plain.txt", "on disk");
     CPackgeMgr::DestroyInstance();
     CPackgeMgr::DestroyInstance();
+    // The next manager starts afresh, and files read from disk as before.
+    CPackgeMgr* again = CPackgeMgr::GetInstance();
+    EXPECT_EQ(again->GetDecodeBaseDir(), "");
+    EXPECT_EQ(again->LoadedCount(), 0u);
+    EXPECT_EQ(again->LoadPackge("extern.pkg", ""), CPackgeMgr::PACKAGE_NO_BASE_DIR);
+    EXPECT_EQ(files->getStringFromFile("plain.txt"), "on disk");
 }
 
 }  // namespace
