@@ -148,8 +148,7 @@ struct FrameRules {
 // The counts of arguments after argument 1 that a binding takes where it
 // tests its count before anything else, and where no one list gives them:
 // some counts ({1, 3}, each below 32), a least count and any more, or a
-// greatest count and any fewer (-1 included: a function called with a dot
-// and nothing at all).
+// most count and any fewer (a call without even argument 1 among them).
 class ArgumentCounts {
 public:
     constexpr ArgumentCounts(std::initializer_list<int> counts) {

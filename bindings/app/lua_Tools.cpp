@@ -21,7 +21,6 @@ int lua_Tools_CTools_getMacAddress(lua_State* L) {
     return binding::call(L, b, [](Call& c) { return c.list<>([] { return CTools::getMacAddress(); }); });
 }
 
-// A number, or a string that converts to one.
 int lua_Tools_CTools_setSystemCursor(lua_State* L) {
     static constexpr Binding b{"CTools:setSystemCursor", "lua_Tools_CTools_setSystemCursor", Form::Static,
                                true, 1};
