@@ -21,7 +21,7 @@ const char kDeliveryMessageHandler[] =
 }  // namespace
 
 DeliverySlots open_delivery_slots(lua_State* L, lua_CFunction reportUnhandled) {
-    DeliverySlots& slots = LuaRuntime::of(L).deliverySlots;
+    DeliverySlots& slots = LuaRuntime::of(L).link()->slots;
     if (slots.messageHandler != LUA_NOREF) return slots;
     lua_pushstring(L, "__G__TRACKBACK__");
     slots.tracebackName = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -4,13 +4,64 @@
 
 #include <lua.hpp>
 
+#include "runtime/DeliveryFrame.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/tolua_fix.h"
 
-// An empty handler keeps its state too: calling it takes its arguments
-// from the stack they were pushed on.
-LuaHandler::LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept
+// An empty handle keeps its state too: calling it takes its arguments from
+// the stack they were pushed on.
+LuaHandlerRef::LuaHandlerRef(std::shared_ptr<LuaStateLink> link, int id) noexcept
     : _link(std::move(link)), _id(id > 0 && _link ? id : 0) {}
+
+LuaHandlerRef LuaHandlerRef::stored(lua_State* L, int functionId) {
+    if (!L) return LuaHandlerRef();
+    return LuaHandlerRef(LuaRuntime::of(L).link(), functionId);
+}
+
+lua_State* LuaHandlerRef::state() const noexcept { return _id > 0 && _link ? _link->state : nullptr; }
+
+int LuaHandlerRef::call(int argCount) const {
+    // With nothing to call, the arguments still go from the state they lie
+    // on.
+    lua_State* L = _link ? _link->state : nullptr;
+    if (!L) return 0;
+    const int height = lua_gettop(L);
+    if (argCount > height) argCount = height;
+    if (argCount < 0) argCount = 0;
+    LuaDelivery delivery(*this, argCount);
+    return delivery.call(argCount);
+}
+
+int LuaHandlerRef::callWithIntegers(std::initializer_list<int> integers) const {
+    LuaDelivery delivery(*this);
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    for (int value : integers) lua_pushinteger(L, value);
+    return delivery.runPushed(static_cast<int>(integers.size()), 1) ? delivery_result(L, -1) : 0;
+}
+
+void LuaHandlerRef::deliverIntegers(std::initializer_list<int> integers) const {
+    // The window message's path, taken for every mouse move: every place is
+    // counted from the top, so the level below the frame need not be asked
+    // for, and the frame's values are popped by count.
+    const LuaStateLink* link = _link.get();
+    lua_State* L = link ? link->state : nullptr;
+    if (!L || !link->caller || _id <= 0) return;
+    push_delivery_frame(L, link->slots.messageHandler, _id);
+    if (!delivery_function_found(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    const int count = static_cast<int>(integers.size());
+    for (int value : integers) lua_pushinteger(L, value);
+    // Without results the call leaves the message handler, and the error
+    // when one came.
+    const bool ran = link->caller->runDelivery(L, -(count + 2), count, 0);
+    lua_pop(L, ran ? 1 : 2);
+}
+
+LuaHandler::LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept
+    : LuaHandlerRef(std::move(link), id) {}
 
 LuaHandler LuaHandler::adopt(lua_State* L, int functionId) {
     if (!L) return LuaHandler();
@@ -23,7 +74,7 @@ LuaHandler LuaHandler::store(lua_State* L, int index) {
 
 int LuaHandler::storeForEngine(lua_State* L, int index) { return store(L, index).release(); }
 
-LuaHandler::LuaHandler(LuaHandler&& other) noexcept : _link(std::move(other._link)), _id(other._id) {
+LuaHandler::LuaHandler(LuaHandler&& other) noexcept : LuaHandlerRef(std::move(other._link), other._id) {
     other._id = 0;
 }
 
@@ -39,11 +90,9 @@ LuaHandler& LuaHandler::operator=(LuaHandler&& other) noexcept {
 
 LuaHandler::~LuaHandler() { reset(); }
 
-lua_State* LuaHandler::state() const noexcept { return _id > 0 && _link ? _link->state : nullptr; }
-
 LuaHandler LuaHandler::duplicate() const {
     lua_State* L = state();
-    if (!L || _id <= 0) return LuaHandler();
+    if (!L) return LuaHandler();
     toluafix_push_function(L, _id);
     LuaHandler copy = store(L, -1);
     lua_pop(L, 1);
@@ -62,36 +111,4 @@ int LuaHandler::release() noexcept {
     _id = 0;
     _link.reset();
     return id;
-}
-
-int LuaHandler::call(int argCount) const {
-    // Called through its own state's caller; with nothing to call, the
-    // arguments still go from the state they lie on.
-    LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
-    if (caller && _id > 0) return caller->callHandler(_id, argCount);
-    lua_State* L = _link ? _link->state : nullptr;
-    if (!L) return 0;
-    const int top = lua_gettop(L);
-    lua_settop(L, top - (argCount < 0 ? 0 : argCount > top ? top : argCount));
-    return 0;
-}
-
-int LuaHandler::callWithIntegers(std::initializer_list<int> integers) const {
-    LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
-    return caller && _id > 0 ? caller->callWithIntegers(_link->state, _id, integers) : 0;
-}
-
-void LuaHandler::deliverIntegers(std::initializer_list<int> integers) const {
-    LuaHandlerCaller* caller = _link ? _link->caller : nullptr;
-    if (caller && _id > 0) caller->deliverIntegers(_link->state, _id, integers);
-}
-
-void LuaHandlerCaller::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
-    callWithIntegers(L, functionId, integers);
-}
-
-int LuaHandlerCaller::callWithIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
-    const int level = openDelivery(functionId);
-    for (int value : integers) lua_pushinteger(L, value);
-    return closeDelivery(level, static_cast<int>(integers.size()));
 }

@@ -1,5 +1,6 @@
 // A Lua function kept by native code: the owner of one function id in the
-// state the function came from.
+// state the function came from, and the handles that reach it without
+// owning it.
 //
 // Whatever calls back into Lua later (a handler filed for an object in the
 // handler registry, the socket's status and message handlers, the download
@@ -10,10 +11,16 @@
 // and none releases it twice. An empty handler (id 0) is the one meaning of
 // "no handler"; calling it does nothing.
 //
-// The handler carries its state: it is called and released there. Once
-// that state has closed there is nothing left to release or call, and the
-// handler does neither. How it is called (the protected call with the
-// scripts' message handler) is the host's: the state's caller.
+// A callback that another owner's function serves (the registry's handler
+// of an object, an owned handler kept elsewhere) keeps a LuaHandlerRef: the
+// same function and state, not owned. Ids are never reused, so a handle
+// whose function its owner has released reaches nothing and calls nothing.
+//
+// Either carries its state: it is called there, with its arguments pushed
+// on that state's stack (`state()`), and released there. Once that state has
+// closed there is nothing left to release or call, and it does neither. How
+// it is called (the protected call with the scripts' message handler) is
+// the host's: the state's caller (runtime/DeliveryFrame.h).
 #pragma once
 
 #include <initializer_list>
@@ -22,34 +29,56 @@
 struct lua_State;
 struct LuaStateLink;
 
-// What calls a state's stored functions: the host's stack over the state.
-// Each call leaves the stack where it stood below the function's arguments.
-class LuaHandlerCaller {
+// A stored function, reached without owning it. Copies are cheap and
+// independent of the function's owner.
+class LuaHandlerRef {
 public:
-    // Calls the function stored under `functionId` with the `argCount`
-    // values on top of the stack; returns its first result as an integer
-    // (0 on an error or without a function).
-    virtual int callHandler(int functionId, int argCount) = 0;
-    // The two halves of a call whose function goes on the stack before its
-    // arguments: openDelivery returns the level found, closeDelivery calls
-    // with the `argCount` values pushed since and returns to that level.
-    virtual int openDelivery(int functionId) = 0;
-    virtual int closeDelivery(int level, int argCount) = 0;
-    // Calls the function stored under `functionId` in L, the caller's
-    // state, with the integers as its arguments, and reads no result. This
-    // one calls through the two halves; the host's stack does it in one
-    // step, for the window message's path, taken for every mouse move.
-    virtual void deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers);
-    // Calls the function stored under `functionId` in L with the integers as
-    // its arguments, through the two halves; returns its first result as an
-    // integer, as closeDelivery does.
-    int callWithIntegers(lua_State* L, int functionId, std::initializer_list<int> integers);
+    LuaHandlerRef() noexcept = default;
+
+    // The function stored under `functionId` in L's state by another owner
+    // (the engine, which holds the ids its scheduler and events carry).
+    static LuaHandlerRef stored(lua_State* L, int functionId);
+
+    explicit operator bool() const noexcept { return _id > 0; }
+    // The function id, 0 when empty.
+    int id() const noexcept { return _id; }
+    // The state the function lives in, where its arguments go; null when
+    // empty or once it closed.
+    lua_State* state() const noexcept;
+    // Compares the id held (0 when empty) with a function id.
+    friend bool operator==(const LuaHandlerRef& handler, int functionId) noexcept {
+        return handler._id == functionId;
+    }
+    friend bool operator!=(const LuaHandlerRef& handler, int functionId) noexcept {
+        return handler._id != functionId;
+    }
+
+    // Calls the function with the `argCount` values on top of its state's
+    // stack as its arguments. The arguments are consumed in every case, and
+    // the stack is left exactly where it stood below them, whatever the
+    // function did. Returns the function's first result as an integer (0
+    // when empty or on error). The call may destroy the handler's owner:
+    // nothing of `this` is used once the function runs.
+    int call(int argCount) const;
+    // As call, with the integers as the arguments, pushed after the
+    // function so that nothing is moved beneath them (the window message's
+    // path, taken for every mouse move).
+    int callWithIntegers(std::initializer_list<int> integers) const;
+    // As callWithIntegers, for a caller that does not read the result:
+    // nothing converts it.
+    void deliverIntegers(std::initializer_list<int> integers) const;
 
 protected:
-    ~LuaHandlerCaller() = default;
+    LuaHandlerRef(std::shared_ptr<LuaStateLink> link, int id) noexcept;
+
+    std::shared_ptr<LuaStateLink> _link;
+    int _id = 0;
+
+    friend class LuaDelivery;
 };
 
-class LuaHandler {
+// The owner of a stored function.
+class LuaHandler : private LuaHandlerRef {
 public:
     LuaHandler() noexcept = default;
 
@@ -72,17 +101,21 @@ public:
     LuaHandler& operator=(const LuaHandler&) = delete;
     ~LuaHandler();
 
-    explicit operator bool() const noexcept { return _id > 0; }
-    // The function id, 0 when empty.
-    int id() const noexcept { return _id; }
-    // The state the function lives in; null when empty or once it closed.
-    lua_State* state() const noexcept;
-    // Compares the id held (0 when empty) with a function id.
+    // The function as a handle that does not own it: a callback that this
+    // owner's function serves keeps a copy.
+    const LuaHandlerRef& borrow() const noexcept { return *this; }
+
+    using LuaHandlerRef::operator bool;
+    using LuaHandlerRef::call;
+    using LuaHandlerRef::callWithIntegers;
+    using LuaHandlerRef::deliverIntegers;
+    using LuaHandlerRef::id;
+    using LuaHandlerRef::state;
     friend bool operator==(const LuaHandler& handler, int functionId) noexcept {
-        return handler._id == functionId;
+        return handler.id() == functionId;
     }
     friend bool operator!=(const LuaHandler& handler, int functionId) noexcept {
-        return handler._id != functionId;
+        return handler.id() != functionId;
     }
 
     // A second handler for the same function, with an id of its own (a
@@ -95,25 +128,6 @@ public:
     // itself, such as the engine's scheduler); the handler is left empty.
     int release() noexcept;
 
-    // Calls the function with the `argCount` values on top of its state's
-    // stack as its arguments, through the state's caller. The
-    // arguments are consumed in every case, and the stack is left exactly
-    // where it stood below them, whatever the function did. Returns the
-    // function's first result as an integer (0 when empty or on error).
-    // The call may destroy the handler's owner: nothing of `this` is used
-    // once the function runs.
-    int call(int argCount) const;
-    // As call, with the integers as the arguments, pushed after the
-    // function so that nothing is moved beneath them (the window message's
-    // path, taken for every mouse move).
-    int callWithIntegers(std::initializer_list<int> integers) const;
-    // As callWithIntegers, for a caller that does not read the result:
-    // nothing converts it.
-    void deliverIntegers(std::initializer_list<int> integers) const;
-
 private:
     LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept;
-
-    std::shared_ptr<LuaStateLink> _link;
-    int _id = 0;
 };

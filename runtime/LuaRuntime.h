@@ -33,23 +33,25 @@ public:
     virtual void objectDying(const void* object) = 0;
 };
 
-// How an owned handler reaches the state its function lives in. The record
-// and every handler made in its state share one link; the record empties it
-// as the state closes, so a handler that outlives its state finds nothing to
-// release or call instead of a freed state.
-struct LuaStateLink {
-    lua_State* state = nullptr;
-    // The host's stack over the state, when a host made it: handlers are
-    // called through its protected call.
-    LuaHandlerCaller* caller = nullptr;
-};
-
 // The registry slots every delivery of an event to a script reads
 // (runtime/DeliveryFrame.h): the deliveries' message handler, and the name of
 // the scripts' own handler kept as a Lua string.
 struct DeliverySlots {
     int tracebackName = LUA_NOREF;
     int messageHandler = LUA_NOREF;
+};
+
+// How a handler reaches the state its function lives in. The record and
+// every handler made in its state share one link; the record empties it as
+// the state closes, so a handler that outlives its state finds nothing to
+// release or call instead of a freed state.
+struct LuaStateLink {
+    lua_State* state = nullptr;
+    // The host's stack over the state, when a host made it: handlers are
+    // called through its protected call.
+    LuaHandlerCaller* caller = nullptr;
+    // The state's delivery slots, once the host has opened them.
+    DeliverySlots slots;
 };
 
 // The metatables a self test of one class has accepted: the class's own, its
@@ -117,9 +119,6 @@ public:
         if (!_extension) _extension = make();
         return *_extension;
     }
-    // The registry slots the state's deliveries read (open_delivery_slots).
-    DeliverySlots deliverySlots;
-
     // Integer registry references to what the host reads on every object
     // push (its tables, the keys it reads them with), in the host's own
     // numbering: Lua finds an integer key in the registry's array part

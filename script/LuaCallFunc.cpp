@@ -16,9 +16,10 @@ void LuaCallFunc::execute() {
 }
 
 LuaCallFunc* LuaCallFunc::clone() const {
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
-    const LuaHandler* function = handlers ? handlers->handler(this, veng::HANDLER_CALL_FUNC) : nullptr;
-    if (!function || !*function) return nullptr;
+    // The copy's handler is filed beside the source's, in the same state.
+    ScriptHandlerMgr* handlers = ScriptHandlerMgr::holding(this, veng::HANDLER_CALL_FUNC);
+    if (!handlers) return nullptr;
+    const LuaHandler* function = handlers->handler(this, veng::HANDLER_CALL_FUNC);
     auto* copy = new LuaCallFunc();
     if (_callback) copy->_callback = _callback;
     copy->autorelease();

@@ -3,7 +3,8 @@
 // launch. Most operations forward to the engine's LuaStack and then put the
 // Lua stack back at the level they found; the event deliveries find the Lua
 // function for an object and kind in ScriptHandlerMgr, push the event's
-// arguments and call it, consuming what they pushed and nothing below.
+// arguments on that function's state and call it there, consuming what they
+// pushed and nothing below.
 #pragma once
 
 #include "engine/base/ScriptSupport.h"
@@ -65,11 +66,15 @@ private:
     int deliverAccelerometer(const veng::ScriptEventRecord& record);
     int deliverControl(const veng::ScriptEventRecord& record);
     int deliverNamed(const veng::ScriptEventRecord& record);
-    int deliverArmature(int functionId, const veng::ArmatureEventData& data);
+    int deliverArmature(const LuaHandler& handler, const veng::ArmatureEventData& data);
 
     // Calls the function with text as the one argument; nothing is pushed or
     // called without a function or a text.
-    int callWithText(int functionId, const char* text);
+    int callWithText(const LuaHandlerRef& function, const char* text);
+    // The function the engine holds under `functionId` (its scheduler's
+    // entries, named events, notification observers): one of this engine's
+    // state.
+    LuaHandlerRef engineFunction(int functionId) const;
 
     LuaStack* _stack = nullptr;
 };

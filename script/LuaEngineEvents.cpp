@@ -1,6 +1,8 @@
 // LuaEngine's event deliveries: script event records, ticks, named events,
 // notifications and handler events. Each finds the Lua function of the
-// object and kind, pushes exactly the kind's arguments and calls it; the Lua
+// object and kind in the registry of the state that filed it (an id the
+// engine holds names a function of the engine's own state), pushes exactly
+// the kind's arguments on that function's state and calls it there; the Lua
 // stack is left at the level the delivery found, so an event delivered while
 // a binding runs keeps that binding's slots.
 #include <cstring>
@@ -15,7 +17,9 @@
 #include "engine/director/Director.h"
 #include "engine/extension/TableView.h"
 #include "engine/studio/armature/Armature.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/conversions/NumberNarrowing.h"
+#include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
@@ -70,9 +74,18 @@ veng::Vec2 touchPosition(const veng::Touch* touch) {
     return veng::Director::getInstance()->convertToGL(touch->getLocationInView());
 }
 
-int findHandler(const void* object, int kind) {
-    return ScriptHandlerMgr::findEngineHandler(object, kind);
+// The object's handler of `kind`, wherever it was filed; null when none.
+const LuaHandler* findHandler(const void* object, int kind) { return ScriptHandlerMgr::filed(object, kind); }
+
+// The values a delivery pushes, on the state it runs in.
+void putObject(lua_State* L, veng::Ref* object, const char* luaClass) {
+    if (object)
+        toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaClass);
+    else
+        lua_pushnil(L);
 }
+
+void putFloat(lua_State* L, float value) { lua_pushnumber(L, static_cast<double>(value)); }
 
 // A fixed-size text field read no further than its size.
 std::string boundedText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -174,11 +187,16 @@ bool argsComplete(HandlerArgs shape, void* args) {
 
 }  // namespace
 
-int LuaEngine::callWithText(int functionId, const char* text) {
-    if (!text || functionId == 0) return 0;
-    const int level = _stack->openDelivery(functionId);
-    _stack->putText(text);
-    return _stack->closeDelivery(level, 1);
+LuaHandlerRef LuaEngine::engineFunction(int functionId) const {
+    return LuaHandlerRef::stored(_stack ? _stack->luaState() : nullptr, functionId);
+}
+
+int LuaEngine::callWithText(const LuaHandlerRef& function, const char* text) {
+    if (!text) return 0;
+    LuaDelivery delivery(function);
+    if (!delivery) return 0;
+    lua_pushstring(delivery.state(), text);
+    return delivery.call(1);
 }
 
 int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
@@ -212,34 +230,38 @@ int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
 int LuaEngine::deliverNodeEvent(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     if (!data->object || !data->value) return 0;
-    return callWithText(findHandler(data->object, veng::HANDLER_NODE),
-                        nodeActionText(*static_cast<int*>(data->value)));
+    const LuaHandler* handler = findHandler(data->object, veng::HANDLER_NODE);
+    if (!handler) return 0;
+    return callWithText(handler->borrow(), nodeActionText(*static_cast<int*>(data->value)));
 }
 
 int LuaEngine::deliverMenuTap(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     auto* item = dynamic_cast<veng::Node*>(data->object);
     if (!item) return 0;
-    int functionId = findHandler(item, veng::HANDLER_MENU_TAP);
-    if (functionId == 0) return 0;
-    const int level = _stack->openDelivery(functionId);
-    _stack->putInt(item->getTag());
-    _stack->putObject(item, "cc.MenuItem");
-    return _stack->closeDelivery(level, 2);
+    const LuaHandler* handler = findHandler(item, veng::HANDLER_MENU_TAP);
+    if (!handler) return 0;
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    lua_pushinteger(L, item->getTag());
+    putObject(L, item, "cc.MenuItem");
+    return delivery.call(2);
 }
 
 int LuaEngine::deliverCallFunc(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     if (!data->object) return 0;
-    int functionId = findHandler(data->object, veng::HANDLER_CALL_FUNC);
-    if (functionId == 0) return 0;
-    const int level = _stack->openDelivery(functionId);
+    const LuaHandler* handler = findHandler(data->object, veng::HANDLER_CALL_FUNC);
+    if (!handler) return 0;
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
     int argCount = 0;
     if (auto* target = static_cast<veng::Node*>(data->value)) {
-        _stack->putObject(target, "cc.Node");
+        putObject(delivery.state(), target, "cc.Node");
         argCount = 1;
     }
-    return _stack->closeDelivery(level, argCount);
+    return delivery.call(argCount);
 }
 
 int LuaEngine::deliverSchedule(const veng::ScriptEventRecord& record) {
@@ -251,58 +273,65 @@ int LuaEngine::deliverTouch(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::TouchEventData*>(record.data);
     if (!data->node || !data->touch) return 0;
     const char* text = touchActionText(data->action);
-    int functionId = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
-    if (!text || functionId == 0) return 0;
+    const LuaHandler* handler = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
+    if (!text || !handler) return 0;
     veng::Vec2 position = touchPosition(data->touch);
-    const int level = _stack->openDelivery(functionId);
-    _stack->putText(text);
-    _stack->putFloat(position.x);
-    _stack->putFloat(position.y);
-    return _stack->closeDelivery(level, 3);
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    lua_pushstring(L, text);
+    putFloat(L, position.x);
+    putFloat(L, position.y);
+    return delivery.call(3);
 }
 
 int LuaEngine::deliverTouches(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::MultiTouchEventData*>(record.data);
     if (!data->node || !data->touches || data->touches->empty()) return 0;
     const char* text = touchActionText(data->action);
-    int functionId = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
-    if (!text || functionId == 0) return 0;
-    lua_State* L = _stack->luaState();
-    const int level = _stack->openDelivery(functionId);
-    _stack->putText(text);
+    const LuaHandler* handler = findHandler(data->node, veng::HANDLER_LAYER_TOUCHES);
+    if (!text || !handler) return 0;
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    lua_pushstring(L, text);
     lua_createtable(L, static_cast<int>(data->touches->size() * 3), 0);
     int index = 1;
     for (const veng::Touch* touch : *data->touches) {
         if (!touch) continue;
         veng::Vec2 position = touchPosition(touch);
-        _stack->putFloat(position.x);
+        putFloat(L, position.x);
         lua_rawseti(L, -2, index++);
-        _stack->putFloat(position.y);
+        putFloat(L, position.y);
         lua_rawseti(L, -2, index++);
-        _stack->putInt(touch->getID());
+        lua_pushinteger(L, touch->getID());
         lua_rawseti(L, -2, index++);
     }
-    return _stack->closeDelivery(level, 2);
+    return delivery.call(2);
 }
 
 int LuaEngine::deliverKeypad(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::KeyEventData*>(record.data);
     if (!data->node) return 0;
-    return callWithText(findHandler(data->node, veng::HANDLER_LAYER_KEYPAD), keypadText(data->keyCode));
+    const LuaHandler* handler = findHandler(data->node, veng::HANDLER_LAYER_KEYPAD);
+    if (!handler) return 0;
+    return callWithText(handler->borrow(), keypadText(data->keyCode));
 }
 
 int LuaEngine::deliverAccelerometer(const veng::ScriptEventRecord& record) {
     auto* data = static_cast<veng::ObjectEventData*>(record.data);
     auto* acceleration = static_cast<veng::Acceleration*>(data->value);
     if (!data->object || !acceleration) return 0;
-    int functionId = findHandler(data->object, veng::HANDLER_LAYER_ACCELEROMETER);
-    if (functionId == 0) return 0;
-    const int level = _stack->openDelivery(functionId);
-    _stack->putFloat(luaconv::to_float(acceleration->x));
-    _stack->putFloat(luaconv::to_float(acceleration->y));
-    _stack->putFloat(luaconv::to_float(acceleration->z));
-    _stack->putFloat(luaconv::to_float(acceleration->timestamp));
-    return _stack->closeDelivery(level, 4);
+    const LuaHandler* handler = findHandler(data->object, veng::HANDLER_LAYER_ACCELEROMETER);
+    if (!handler) return 0;
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    putFloat(L, luaconv::to_float(acceleration->x));
+    putFloat(L, luaconv::to_float(acceleration->y));
+    putFloat(L, luaconv::to_float(acceleration->z));
+    putFloat(L, luaconv::to_float(acceleration->timestamp));
+    return delivery.call(4);
 }
 
 int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
@@ -312,12 +341,14 @@ int LuaEngine::deliverControl(const veng::ScriptEventRecord& record) {
     int result = 0;
     for (int bit = 0; bit < 9; ++bit) {
         if (!(mask & (1 << bit))) continue;
-        int functionId = findHandler(data->object, veng::HANDLER_CONTROL_FIRST + bit);
-        if (functionId == 0) continue;
-        const int level = _stack->openDelivery(functionId);
-        _stack->putObject(data->object, "cc.Ref");
-        _stack->putInt(mask);
-        result = _stack->closeDelivery(level, 2);
+        const LuaHandler* handler = findHandler(data->object, veng::HANDLER_CONTROL_FIRST + bit);
+        if (!handler) continue;
+        LuaDelivery delivery(handler->borrow());
+        if (!delivery) continue;
+        lua_State* L = delivery.state();
+        putObject(L, data->object, "cc.Ref");
+        lua_pushinteger(L, mask);
+        result = delivery.call(2);
     }
     return result;
 }
@@ -333,50 +364,59 @@ int LuaEngine::deliverNamed(const veng::ScriptEventRecord& record) {
 
 int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const char* name) {
     if (!centre || !name) return 0;
-    return callWithText(centre->getObserverHandlerByName(name), name);
+    return callWithText(engineFunction(centre->getObserverHandlerByName(name)), name);
 }
 
 int LuaEngine::deliverTick(int functionId, float elapsed, veng::Ref* /*unused*/) {
     if (functionId == 0) return 0;
-    const int level = _stack->openDelivery(functionId);
-    _stack->putFloat(elapsed);
-    return _stack->closeDelivery(level, 1);
+    LuaDelivery delivery(engineFunction(functionId));
+    if (!delivery) return 0;
+    putFloat(delivery.state(), elapsed);
+    return delivery.call(1);
 }
 
 int LuaEngine::deliverNamedEvent(int functionId, const char* name, veng::Ref* object,
                                  const char* luaClassName) {
-    const int level = _stack->openDelivery(functionId);
-    _stack->putText(name);
+    LuaDelivery delivery(engineFunction(functionId));
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    if (name)
+        lua_pushstring(L, name);
+    else
+        lua_pushnil(L);
     int argCount = 1;
     if (object) {
-        _stack->putObject(object, luaClassName ? luaClassName : "cc.Ref");
+        putObject(L, object, luaClassName ? luaClassName : "cc.Ref");
         argCount = 2;
     }
-    return _stack->closeDelivery(level, argCount);
+    return delivery.call(argCount);
 }
 
-int LuaEngine::deliverArmature(int functionId, const veng::ArmatureEventData& data) {
+int LuaEngine::deliverArmature(const LuaHandler& handler, const veng::ArmatureEventData& data) {
+    LuaDelivery delivery(handler.borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
     switch (data.subKind) {
         case veng::ARMATURE_EVENT_MOVEMENT: {
             auto* movement = static_cast<veng::ArmatureMovementData*>(data.payload);
-            _stack->putObject(movement->armature, "ccs.Armature");
-            _stack->putInt(movement->movementType);
-            _stack->putText(movement->movementId.c_str());
-            _stack->callHandler(functionId, 3);
+            putObject(L, movement->armature, "ccs.Armature");
+            lua_pushinteger(L, movement->movementType);
+            lua_pushstring(L, movement->movementId.c_str());
+            delivery.call(3);
             break;
         }
         case veng::ARMATURE_EVENT_FRAME: {
             auto* frame = static_cast<veng::ArmatureFrameData*>(data.payload);
-            _stack->putObject(frame->bone, "ccs.Bone");
-            _stack->putText(frame->frameEventName.c_str());
-            _stack->putInt(frame->originFrameIndex);
-            _stack->putInt(frame->currentFrameIndex);
-            _stack->callHandler(functionId, 4);
+            putObject(L, frame->bone, "ccs.Bone");
+            lua_pushstring(L, frame->frameEventName.c_str());
+            lua_pushinteger(L, frame->originFrameIndex);
+            lua_pushinteger(L, frame->currentFrameIndex);
+            delivery.call(4);
             break;
         }
         case veng::ARMATURE_EVENT_LOAD_PROGRESS:
-            _stack->putFloat(*static_cast<float*>(data.payload));
-            _stack->callHandler(functionId, 1);
+            putFloat(L, *static_cast<float*>(data.payload));
+            delivery.call(1);
             break;
         default:
             break;
@@ -391,26 +431,27 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
     void* args = data->args;
     const HandlerArgs shape = handlerArgs(kind);
     if (!argsComplete(shape, args)) return 0;
-    int functionId = findHandler(owner, kind);
-    if (functionId == 0) return 0;
+    const LuaHandler* handler = findHandler(owner, kind);
+    if (!handler) return 0;
     if (shape == HandlerArgs::Armature)
-        return deliverArmature(functionId, *static_cast<veng::ArmatureEventData*>(args));
+        return deliverArmature(*handler, *static_cast<veng::ArmatureEventData*>(args));
 
-    lua_State* L = _stack->luaState();
-    const int level = _stack->openDelivery(functionId);
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
     int argCount = 0;
     switch (shape) {
         case HandlerArgs::TableView:
-            _stack->putObject(asRef(owner), "cc.TableView");
+            putObject(L, asRef(owner), "cc.TableView");
             argCount = 1;
             break;
         case HandlerArgs::TableCell:
-            _stack->putObject(asRef(owner), "cc.TableView");
-            _stack->putObject(static_cast<veng::TableCellEventArgs*>(args)->cell, "cc.TableViewCell");
+            putObject(L, asRef(owner), "cc.TableView");
+            putObject(L, static_cast<veng::TableCellEventArgs*>(args)->cell, "cc.TableViewCell");
             argCount = 2;
             break;
         case HandlerArgs::Int:
-            _stack->putInt(*static_cast<int*>(args));
+            lua_pushinteger(L, *static_cast<int*>(args));
             argCount = 1;
             break;
         case HandlerArgs::Nothing:
@@ -420,7 +461,7 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             break;
         case HandlerArgs::Acceleration: {
             auto* a = static_cast<veng::AccelerationEventArgs*>(args);
-            _stack->putObject(a->event, "cc.Event");
+            putObject(L, a->event, "cc.Event");
             lua_pushnumber(L, a->acceleration->x);
             lua_pushnumber(L, a->acceleration->y);
             lua_pushnumber(L, a->acceleration->z);
@@ -429,20 +470,20 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             break;
         }
         case HandlerArgs::Custom:
-            _stack->putObject(static_cast<veng::EventCustom*>(args), "cc.EventCustom");
+            putObject(L, static_cast<veng::EventCustom*>(args), "cc.EventCustom");
             argCount = 1;
             break;
         case HandlerArgs::Key: {
             auto* a = static_cast<veng::KeyboardEventArgs*>(args);
-            _stack->putInt(a->keyCode);
-            _stack->putObject(a->event, "cc.Event");
+            lua_pushinteger(L, a->keyCode);
+            putObject(L, a->event, "cc.Event");
             argCount = 2;
             break;
         }
         case HandlerArgs::Touch: {
             auto* a = static_cast<veng::TouchEventArgs*>(args);
-            _stack->putObject(a->touch, "cc.Touch");
-            _stack->putObject(a->event, "cc.Event");
+            putObject(L, a->touch, "cc.Touch");
+            putObject(L, a->event, "cc.Event");
             argCount = 2;
             break;
         }
@@ -452,19 +493,19 @@ int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventDa
             int index = 1;
             for (veng::Touch* touch : a->touches) {
                 if (!touch) continue;
-                _stack->putObject(touch, "cc.Touch");
+                putObject(L, touch, "cc.Touch");
                 lua_rawseti(L, -2, index++);
             }
-            _stack->putObject(a->event, "cc.Event");
+            putObject(L, a->event, "cc.Event");
             argCount = 2;
             break;
         }
         case HandlerArgs::Mouse:
-            _stack->putObject(static_cast<veng::MouseEventArgs*>(args)->event, "cc.Event");
+            putObject(L, static_cast<veng::MouseEventArgs*>(args)->event, "cc.Event");
             argCount = 1;
             break;
     }
-    return _stack->closeDelivery(level, argCount);
+    return delivery.call(argCount);
 }
 
 int LuaEngine::dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data,
@@ -487,13 +528,19 @@ int LuaEngine::dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::Han
         index = static_cast<veng::CellIndexEventArgs*>(data->args)->index;
         if (!index) return 0;
     }
-    int functionId = findHandler(data->owner, kind);
-    if (functionId == 0) return 0;
-    _stack->putObject(asRef(data->owner), "cc.TableView");
+    const LuaHandler* handler = findHandler(data->owner, kind);
+    if (!handler) return 0;
+    LuaDelivery delivery(handler->borrow());
+    if (!delivery) return 0;
+    lua_State* L = delivery.state();
+    putObject(L, asRef(data->owner), "cc.TableView");
     int argCount = 1;
     if (index) {
-        _stack->putLong(*index);
+        lua_pushnumber(L, static_cast<double>(*index));
         argCount = 2;
     }
-    return _stack->callWithResults(functionId, argCount, fixedResults, callback);
+    // The callback reads the results where they lie and pops them itself.
+    if (!delivery.callForResults(argCount, fixedResults)) return 0;
+    if (callback) callback(L, fixedResults);
+    return 1;
 }

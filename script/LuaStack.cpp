@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,21 +76,6 @@ int script_release_print(lua_State* L) {
     return 0;
 }
 
-// The integer a protected call answers for its single result.
-inline int resultAsInteger(lua_State* L, int index) {
-    // Most handlers return a number or nothing: one type test settles them.
-    switch (lua_type(L, index)) {
-        case LUA_TNUMBER:
-            return luaconv::to_int32(lua_tonumber(L, index));
-        case LUA_TBOOLEAN:
-            return lua_toboolean(L, index) ? 1 : 0;
-        case LUA_TSTRING:
-            return lua_isnumber(L, index) ? luaconv::to_int32(lua_tonumber(L, index)) : 0;
-        default:
-            return 0;
-    }
-}
-
 // Logs the error at `index` that no script handler received: without it
 // nothing would ever show the error, and a start script failing on its first
 // line would end silently.
@@ -126,10 +110,10 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
 // with the `argCount` values above it (exactly those), answers its first
 // result as an integer (0 on an error or without a function) and leaves the
 // stack at `level`.
-inline int runDelivery(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
+inline int callFrame(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
     const StackGuard restore(L, level);
     if (delivery_function_found(L, frame + 2) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
-        return resultAsInteger(L, -1);
+        return delivery_result(L, -1);
     return 0;
 }
 
@@ -411,57 +395,11 @@ int LuaStack::putObject(veng::Ref* object, const char* luaTypeName) {
                                     luaTypeName);
 }
 
-void LuaStack::putValue(const ScriptValue& value) {
-    switch (value.type()) {
-        case SCRIPT_VALUE_INT:
-            putInt(value.intValue());
-            break;
-        case SCRIPT_VALUE_FLOAT:
-            putFloat(value.floatValue());
-            break;
-        case SCRIPT_VALUE_BOOL:
-            putBool(value.boolValue());
-            break;
-        case SCRIPT_VALUE_STRING:
-            putText(value.stringValue()->c_str());
-            break;
-        case SCRIPT_VALUE_DICT:
-            putValueDict(*value.dictValue());
-            break;
-        case SCRIPT_VALUE_ARRAY:
-            putValueArray(*value.arrayValue());
-            break;
-        case SCRIPT_VALUE_OBJECT:
-            putObject(value.objectValue(), value.luaType() ? value.luaType()->c_str() : nullptr);
-            break;
-        default:
-            break;
-    }
-}
+void LuaStack::putValue(const ScriptValue& value) { push_script_value(_state, value); }
 
-void LuaStack::putValueDict(const ScriptValueDict& dict) {
-    lua_createtable(_state, 0, static_cast<int>(dict.size()));
-    for (const auto& entry : dict) {
-        lua_pushlstring(_state, entry.first.data(), entry.first.size());
-        int before = lua_gettop(_state);
-        putValue(entry.second);
-        if (lua_gettop(_state) == before)  // a value that pushes nothing leaves no entry
-            lua_pop(_state, 1);
-        else
-            lua_rawset(_state, -3);
-    }
-}
+void LuaStack::putValueDict(const ScriptValueDict& dict) { push_script_value_dict(_state, dict); }
 
-void LuaStack::putValueArray(const ScriptValueArray& array) {
-    lua_createtable(_state, static_cast<int>(array.size()), 0);
-    int index = 1;
-    for (const ScriptValue& element : array) {
-        int before = lua_gettop(_state);
-        putValue(element);
-        if (lua_gettop(_state) != before) lua_rawseti(_state, -2, index);
-        ++index;
-    }
-}
+void LuaStack::putValueArray(const ScriptValueArray& array) { push_script_value_array(_state, array); }
 
 bool LuaStack::putHandler(int functionId) {
     toluafix_push_stored_function(_state, functionId);
@@ -504,43 +442,14 @@ int LuaStack::callFunction(int argCount) {
         if (handler) lua_remove(_state, handler);
         return 0;
     }
-    int result = resultAsInteger(_state, -1);
+    int result = delivery_result(_state, -1);
     lua_pop(_state, 1);
     if (handler) lua_remove(_state, handler);
     return result;
 }
 
-int LuaStack::openDelivery(int functionId) {
-    const int level = lua_gettop(_state);
-    push_delivery_frame(_state, _deliveryHandler, functionId);
-    return level;
-}
-
-int LuaStack::closeDelivery(int level, int argCount) {
-    // Only the arguments may lie above the frame: with any other count the
-    // call would take the wrong values, and nothing is called.
-    if (argCount < 0) argCount = 0;
-    if (lua_gettop(_state) - argCount != level + 2) {
-        const StackGuard restore(_state, level);
-        return 0;
-    }
-    return runDelivery(_state, _callDepth, level, argCount, level);
-}
-
-void LuaStack::deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) {
-    // Every place is counted from the top, so the level below the frame
-    // need not be asked for.
-    push_delivery_frame(L, _deliveryHandler, functionId);
-    if (!delivery_function_found(L, -1)) {
-        lua_pop(L, 2);
-        return;
-    }
-    const int count = static_cast<int>(integers.size());
-    for (int value : integers) lua_pushinteger(L, value);
-    // Without results the call leaves the handler, and the error when one
-    // came.
-    const int status = runProtected(L, _callDepth, count, 0, -(count + 2));
-    lua_pop(L, status == 0 ? 1 : 2);
+bool LuaStack::runDelivery(lua_State* L, int frame, int argCount, int resultCount) {
+    return runProtected(L, _callDepth, argCount, resultCount, frame) == 0;
 }
 
 int LuaStack::callHandler(int functionId, int argCount) {
@@ -558,7 +467,7 @@ int LuaStack::callHandler(int functionId, int argCount) {
     const int base = top - argCount;
     push_delivery_frame(_state, _deliveryHandler, functionId);
     for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
-    return runDelivery(_state, _callDepth, top, argCount, base);
+    return callFrame(_state, _callDepth, top, argCount, base);
 }
 
 int LuaStack::callWithResults(int functionId, int argCount, int resultCount,

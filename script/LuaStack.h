@@ -3,28 +3,26 @@
 // "__G__TRACKBACK__" message handler and a call-depth count, running strings,
 // files and globals, and the chunk cipher (script key and sign).
 //
-// Calling a Lua handler from native code, the function pushed before its
-// arguments so that nothing is moved beneath them:
-//     auto* stack = LuaEngine::instance()->luaStack();
-//     const int level = stack->openDelivery(functionId);
-//     stack->putInt(1); stack->putText("x");
-//     stack->closeDelivery(level, 2);         // the stack is back at `level`
-// or, with the arguments already pushed:
+// Every call into Lua leaves the stack at the level it stood at before the
+// function and its arguments were pushed: with the arguments pushed first,
 //     stack->putInt(1); stack->putText("x");
 //     stack->callHandler(functionId, 2);      // the two values are consumed
+// The Part's callWithResults alone hands its results to a callback, which
+// pops them. A handler kept by native code is called through its own state
+// (runtime/LuaHandler.h, runtime/DeliveryFrame.h), whose deliveries this
+// stack runs (runDelivery).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <vector>
 
 #include <lua.hpp>
 
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
-#include "runtime/LuaHandler.h"
+#include "runtime/DeliveryFrame.h"
 #include "script/ScriptValue.h"
 
 namespace veng {
@@ -95,7 +93,7 @@ public:
     virtual int callWithResults(int functionId, int argCount, int resultCount,
                                 const LuaResultCallback& callback);
     virtual int callFunction(int argCount);
-    int callHandler(int functionId, int argCount) override;
+    virtual int callHandler(int functionId, int argCount);
     virtual int callHandlerCollect(int functionId, int argCount, int resultCount, veng::__Array* results);
     virtual bool raiseScriptAssert(const char* text);
     virtual void setChunkCipher(const unsigned char* key, int keyLength, const unsigned char* sign,
@@ -108,19 +106,10 @@ public:
     // makes a new userdata. 0 done; -1 nothing to do; -2 never pushed.
     int forgetPlainObject(void* object, const char* rttiName);
 
-    // The two halves of a delivery whose function goes on the stack before
-    // its arguments. openDelivery pushes what the call needs (the message
-    // handler, which hands an error to "__G__TRACKBACK__" as it stands when
-    // the error arrives, and the function stored under `functionId`, nil
-    // when none) and returns the level found. Once the `argCount` arguments
-    // are pushed, closeDelivery calls the function protected, returns its
-    // first result as callHandler does (0 on an error or without a
-    // function) and leaves the stack at that level.
-    int openDelivery(int functionId) override;
-    int closeDelivery(int level, int argCount) override;
-    // The two halves in one step, without reading a result; `L` is this
-    // stack's state.
-    void deliverIntegers(lua_State* L, int functionId, std::initializer_list<int> integers) override;
+    // The protected call of a delivery made on this stack's state (its
+    // frame's message handler hands an error to "__G__TRACKBACK__" as it
+    // stands when the error arrives), counted in the call depth.
+    bool runDelivery(lua_State* L, int frame, int argCount, int resultCount) override;
 
     // Pushes the global `globalName` when it is a function and returns true;
     // otherwise pushes nothing. An error raised by the read is reported as a

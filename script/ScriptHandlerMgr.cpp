@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
-#include "engine/base/ScriptEvents.h"
-#include "engine/base/ScriptSupport.h"
+#include "runtime/DeliveryFrame.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
 
@@ -12,7 +12,21 @@ namespace {
 
 std::unique_ptr<LuaStateExtension> makeRegistry() { return std::make_unique<ScriptHandlerMgr>(); }
 
+// The registries of the open states, in the order they were made. Never
+// destroyed: a state may close during the process's own teardown.
+std::vector<ScriptHandlerMgr*>& registries() {
+    static auto* all = new std::vector<ScriptHandlerMgr*>();
+    return *all;
+}
+
 }  // namespace
+
+ScriptHandlerMgr::ScriptHandlerMgr() { registries().push_back(this); }
+
+ScriptHandlerMgr::~ScriptHandlerMgr() {
+    auto& all = registries();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
 
 ScriptHandlerMgr& ScriptHandlerMgr::of(lua_State* L) {
     // The host's only extension of a state's record.
@@ -24,19 +38,27 @@ ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() {
     return stack ? &of(stack->luaState()) : nullptr;
 }
 
-int ScriptHandlerMgr::findEngineHandler(const void* object, int kind) {
-    const ScriptHandlerMgr* handlers = ofEngine();
-    return handlers ? handlers->findHandler(object, kind) : 0;
+ScriptHandlerMgr* ScriptHandlerMgr::holding(const void* object, int kind) {
+    if (!object) return nullptr;
+    for (ScriptHandlerMgr* registry : registries()) {
+        const LuaHandler* function = registry->handler(object, kind);
+        if (function && *function) return registry;
+    }
+    return nullptr;
+}
+
+const LuaHandler* ScriptHandlerMgr::filed(const void* object, int kind) {
+    ScriptHandlerMgr* registry = holding(object, kind);
+    return registry ? registry->handler(object, kind) : nullptr;
 }
 
 void ScriptHandlerMgr::notifyEngineHandler(const void* object, int kind) {
-    const int functionId = findEngineHandler(object, kind);
-    if (functionId == 0) return;
-    veng::NamedEventData data{};
-    data.functionId = functionId;
-    data.source = nullptr;
-    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
-    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+    const LuaHandler* function = filed(object, kind);
+    if (!function) return;
+    LuaDelivery delivery(function->borrow());
+    if (!delivery) return;
+    lua_pushstring(delivery.state(), "");
+    delivery.call(1);
 }
 
 void ScriptHandlerMgr::setHandler(const void* object, LuaHandler function, int kind) {

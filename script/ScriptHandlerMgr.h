@@ -1,7 +1,8 @@
 // The registry of Lua handlers of one Lua state: for each native object, a
 // list of (HandlerKind, owned handler) entries. Each state has its own
-// registry, kept with the state's runtime record (ScriptHandlerMgr::of); the
-// engine's events are delivered from the engine state's registry. The
+// registry, kept with the state's runtime record (ScriptHandlerMgr::of). An
+// event for an object is delivered to the handler of its kind wherever it
+// was filed (ScriptHandlerMgr::filed), through that handler's own state. The
 // registry owns the handlers it holds: an entry removed or replaced releases
 // its function. Objects are keyed by address only; nothing keeps them alive
 // (an object that dies drops its handlers from every state's registry).
@@ -31,21 +32,23 @@ public:
     // Custom kinds start here; fixed kinds lie below.
     static constexpr int kCustomKindFirst = 10000;
 
-    ScriptHandlerMgr() = default;
+    ScriptHandlerMgr();
     ScriptHandlerMgr(const ScriptHandlerMgr&) = delete;
     ScriptHandlerMgr& operator=(const ScriptHandlerMgr&) = delete;
+    ~ScriptHandlerMgr() override;
 
     // The registry of L's state (L may be any of its threads).
     static ScriptHandlerMgr& of(lua_State* L);
-    // The registry of the engine's state, from which the engine's events are
-    // delivered; null when no engine exists.
+    // The registry of the engine's state; null when no engine exists.
     static ScriptHandlerMgr* ofEngine();
-    // The function id of the object's handler of `kind` in the engine
-    // state's registry; 0 when there is none or no engine.
-    static int findEngineHandler(const void* object, int kind);
-    // Delivers the object's handler of `kind` in the engine state, when it
-    // has one, as a named event with an empty name: the handler is called
-    // with the one argument "".
+    // The registry that holds a handler of `kind` for the object, searched
+    // among the open states' registries in the order they were made; null
+    // when none does.
+    static ScriptHandlerMgr* holding(const void* object, int kind);
+    // The object's handler of `kind` in that registry; null when none.
+    static const LuaHandler* filed(const void* object, int kind);
+    // Calls the object's handler of `kind`, wherever it was filed, as a
+    // named event with an empty name: with the one argument "".
     static void notifyEngineHandler(const void* object, int kind);
 
     // Replaces the object's handler of `kind` (the old one is released) and

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/base/Ref.h"
+#include "runtime/tolua_fix.h"
 
 ScriptValue::ScriptValue(ScriptValue&& other) noexcept
     : _value(other._value), _type(other._type), _luaType(other._luaType) {
@@ -133,4 +134,69 @@ void ScriptValue::clear() {
     _luaType = nullptr;
     _value = Word{};
     _type = SCRIPT_VALUE_INT;
+}
+
+namespace {
+
+// An object value as the host pushes every engine object (nil for none).
+void pushObject(lua_State* L, veng::Ref* object, const char* luaType) {
+    if (!object) {
+        toluafix_push_ref_object(L, 0, nullptr, nullptr, luaType);
+        return;
+    }
+    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaType);
+}
+
+}  // namespace
+
+void push_script_value(lua_State* L, const ScriptValue& value) {
+    switch (value.type()) {
+        case SCRIPT_VALUE_INT:
+            lua_pushinteger(L, value.intValue());
+            break;
+        case SCRIPT_VALUE_FLOAT:
+            lua_pushnumber(L, static_cast<double>(value.floatValue()));
+            break;
+        case SCRIPT_VALUE_BOOL:
+            lua_pushboolean(L, value.boolValue());
+            break;
+        case SCRIPT_VALUE_STRING:
+            lua_pushstring(L, value.stringValue()->c_str());
+            break;
+        case SCRIPT_VALUE_DICT:
+            push_script_value_dict(L, *value.dictValue());
+            break;
+        case SCRIPT_VALUE_ARRAY:
+            push_script_value_array(L, *value.arrayValue());
+            break;
+        case SCRIPT_VALUE_OBJECT:
+            pushObject(L, value.objectValue(), value.luaType() ? value.luaType()->c_str() : nullptr);
+            break;
+        default:
+            break;
+    }
+}
+
+void push_script_value_dict(lua_State* L, const ScriptValueDict& dict) {
+    lua_createtable(L, 0, static_cast<int>(dict.size()));
+    for (const auto& entry : dict) {
+        lua_pushlstring(L, entry.first.data(), entry.first.size());
+        int before = lua_gettop(L);
+        push_script_value(L, entry.second);
+        if (lua_gettop(L) == before)  // a value that pushes nothing leaves no entry
+            lua_pop(L, 1);
+        else
+            lua_rawset(L, -3);
+    }
+}
+
+void push_script_value_array(lua_State* L, const ScriptValueArray& array) {
+    lua_createtable(L, static_cast<int>(array.size()), 0);
+    int index = 1;
+    for (const ScriptValue& element : array) {
+        int before = lua_gettop(L);
+        push_script_value(L, element);
+        if (lua_gettop(L) != before) lua_rawseti(L, -2, index);
+        ++index;
+    }
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct lua_State;
+
 namespace veng {
 class Ref;
 }
@@ -79,3 +81,10 @@ private:
     ScriptValueType _type = SCRIPT_VALUE_INT;
     std::string* _luaType = nullptr;
 };
+
+// Push `value` on L as one Lua value (nothing for a value that has none),
+// building tables for dictionaries and lists: what LuaStack::putValue and
+// its kin do on their stack, for a value that goes on another state.
+void push_script_value(lua_State* L, const ScriptValue& value);
+void push_script_value_dict(lua_State* L, const ScriptValueDict& dict);
+void push_script_value_array(lua_State* L, const ScriptValueArray& array);

@@ -76,11 +76,12 @@ void FunctionFirstDelivery(benchmark::State& state) {
     lua_State* L = preparedState();
     LuaStack* stack = LuaEngine::instance()->luaStack();
     int id = storedHandler(L);
+    const LuaHandlerRef handler = LuaHandlerRef::stored(L, id);
     for (auto _ : state) {
-        const int level = stack->openDelivery(id);
-        stack->putInt(1);
-        stack->putFloat(0.5f);
-        benchmark::DoNotOptimize(stack->closeDelivery(level, 2));
+        LuaDelivery delivery(handler);
+        lua_pushinteger(L, 1);
+        lua_pushnumber(L, 0.5);
+        benchmark::DoNotOptimize(delivery.call(2));
     }
     stack->releaseHandler(id);
 }

@@ -25,11 +25,11 @@ using client_binding::lua_callback;
 
 ConnectionCallbacks lua_IClientSocket_callbacks(LuaHandler connected, LuaHandler timedOut, LuaHandler closed,
                                                 LuaHandler message) {
-    const auto nothing = [](LuaStack*) { return 0; };
+    const auto nothing = [](lua_State*) { return 0; };
     return {lua_callback<>(std::move(connected), nothing), lua_callback<>(std::move(timedOut), nothing),
             lua_callback<>(std::move(closed), nothing),
-            lua_callback<CNetStream*>(std::move(message), [](LuaStack* stack, CNetStream* stream) {
-                lua_pushlightuserdata(stack->luaState(), stream);
+            lua_callback<CNetStream*>(std::move(message), [](lua_State* L, CNetStream* stream) {
+                lua_pushlightuserdata(L, stream);
                 return 1;
             })};
 }

@@ -6,8 +6,8 @@ namespace widget_binding {
 
 LinkClickCallback click_callback(LuaHandler handler) {
     return client_binding::lua_callback<const std::string&>(
-        std::move(handler), [](LuaStack* stack, const std::string& bindingData) {
-            stack->putBytes(bindingData.data(), bindingData.size());
+        std::move(handler), [](lua_State* L, const std::string& bindingData) {
+            lua_pushlstring(L, bindingData.data(), bindingData.size());
             return 1;
         });
 }

@@ -9,10 +9,9 @@
 #include "bindings/auto/customguireader/reader.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/tolua_fix.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 
 namespace studio {
 
@@ -46,28 +45,24 @@ void CustomGUIReader::setup(const std::string& className, LuaHandler createFunct
 }
 
 veng::Ref* CustomGUIReader::newInstance() {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!stack || !_createFunction) return nullptr;
-    veng::Ref* result = nullptr;
-    stack->callWithResults(_createFunction.id(), 0, 1, [&result](lua_State* L, int) {
-        const int top = lua_gettop(L);
-        if (!lua_isnil(L, top) && check_lua_usertype(L, top, "cc.Ref", 0))
-            result = static_cast<veng::Ref*>(tolua_tousertype(L, top, nullptr));
-        lua_pop(L, 1);
-    });
-    return result;
+    LuaDelivery delivery(_createFunction.borrow());
+    if (!delivery.callForResults(0, 1)) return nullptr;
+    lua_State* L = delivery.state();
+    const int top = lua_gettop(L);
+    if (lua_isnil(L, top) || !check_lua_usertype(L, top, "cc.Ref", 0)) return nullptr;
+    return static_cast<veng::Ref*>(tolua_tousertype(L, top, nullptr));
 }
 
 void CustomGUIReader::applyCustomProperties(const std::string& className, veng::Ref* widget,
                                             const rapidjson::Value& options) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!stack || !_propertiesFunction) return;
+    lua_State* L = _propertiesFunction.state();
+    if (!L) return;
     rapidjson::StringBuffer text;
     rapidjson::Writer<rapidjson::StringBuffer> writer(text);
     options.Accept(writer);
-    stack->putBytes(className.data(), className.size());
-    stack->putObject(widget, "cc.Ref");
-    stack->putBytes(text.GetString(), text.GetSize());
+    lua_pushlstring(L, className.data(), className.size());
+    push_object_to_lua(L, "cc.Ref", widget);
+    lua_pushlstring(L, text.GetString(), text.GetSize());
     _propertiesFunction.call(3);
 }
 

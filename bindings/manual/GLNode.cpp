@@ -1,8 +1,8 @@
 #include "bindings/manual/GLNode.h"
 
-#include "script/HandlerKinds.h"
 #include "engine/renderer/Renderer.h"
-#include "script/LuaEngine.h"
+#include "runtime/DeliveryFrame.h"
+#include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 
 void GLNode::draw(veng::Renderer* renderer, const veng::Mat4& transform, uint32_t flags) {
@@ -16,19 +16,22 @@ void GLNode::draw(veng::Renderer* renderer, const veng::Mat4& transform, uint32_
 }
 
 void GLNode::callDrawHandler(const veng::Mat4& transform, uint32_t flags) {
-    const int handler = ScriptHandlerMgr::findEngineHandler(this, veng::HANDLER_GL_DRAW);
-    if (handler == 0) return;
+    const LuaHandler* handler = ScriptHandlerMgr::filed(this, veng::HANDLER_GL_DRAW);
+    if (!handler) return;
     // The handler may remove the node from the scene: it stays alive, and
     // with it the command running this function, until the call is over.
     retain();
-    LuaStack* stack = LuaEngine::instance()->luaStack();
-    lua_State* L = stack->luaState();
-    lua_createtable(L, 16, 0);
-    for (int i = 0; i < 16; ++i) {
-        stack->putFloat(transform.m[i]);
-        lua_rawseti(L, -2, i + 1);
+    {
+        LuaDelivery delivery(handler->borrow());
+        if (lua_State* L = delivery ? delivery.state() : nullptr) {
+            lua_createtable(L, 16, 0);
+            for (int i = 0; i < 16; ++i) {
+                lua_pushnumber(L, static_cast<double>(transform.m[i]));
+                lua_rawseti(L, -2, i + 1);
+            }
+            lua_pushinteger(L, static_cast<int32_t>(flags));
+            delivery.call(2);
+        }
     }
-    stack->putInt(static_cast<int32_t>(flags));
-    stack->callHandler(handler, 2);
     release();
 }

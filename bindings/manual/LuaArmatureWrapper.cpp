@@ -1,10 +1,10 @@
 #include "bindings/manual/LuaArmatureWrapper.h"
 
 #include "engine/base/ScriptEvents.h"
-#include "script/LuaEngine.h"
-#include "script/ScriptHandlerMgr.h"
-#include "script/HandlerKinds.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/studio/armature/Armature.h"
+#include "script/HandlerKinds.h"
+#include "script/ScriptHandlerMgr.h"
 
 LuaArmatureWrapper* LuaArmatureWrapper::create() {
     auto* wrapper = new LuaArmatureWrapper();
@@ -12,9 +12,12 @@ LuaArmatureWrapper* LuaArmatureWrapper::create() {
     return wrapper;
 }
 
+// Handed to the installed script engine, which calls the handler filed for
+// the wrapper through that handler's own state.
 void LuaArmatureWrapper::reportLoadProgress(float progress) {
-    if (ScriptHandlerMgr::findEngineHandler(this, veng::HANDLER_ARMATURE) == 0) return;
+    if (!ScriptHandlerMgr::filed(this, veng::HANDLER_ARMATURE)) return;
     veng::ArmatureEventData event{veng::ARMATURE_EVENT_LOAD_PROGRESS, &progress};
     veng::HandlerEventData data{this, &event};
-    LuaEngine::instance()->dispatchHandlerEvent(veng::HANDLER_ARMATURE, &data);
+    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchHandlerEvent(veng::HANDLER_ARMATURE,
+                                                                                      &data);
 }

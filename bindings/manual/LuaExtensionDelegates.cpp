@@ -7,10 +7,10 @@
 
 #include "bindings/auto/extension/scroll_table_views.h"
 #include "engine/base/ScriptEvents.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/extension/TableView.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
 
 using veng::extension::ScrollView;
@@ -23,11 +23,12 @@ namespace {
 // reported with.
 veng::Ref* owner(ScrollView* view) { return view; }
 
-// The engine that delivers, when the view (or delegate) has a function of
-// the kind; null otherwise, so nothing is pushed or called.
-LuaEngine* engineFor(const veng::Ref* object, int kind) {
-    if (!object || ScriptHandlerMgr::findEngineHandler(object, kind) == 0) return nullptr;
-    return LuaEngine::existingInstance();
+// The installed script engine, which delivers to the function filed for the
+// view (or delegate) through that function's own state, when there is one
+// of the kind; null otherwise, so nothing is pushed or called.
+veng::ScriptEngineProtocol* engineFor(const veng::Ref* object, int kind) {
+    if (!object || !ScriptHandlerMgr::filed(object, kind)) return nullptr;
+    return veng::ScriptEngineManager::getInstance()->getScriptEngine();
 }
 
 // The cell index as the handler record carries it; indexes past 32 bits are
@@ -42,7 +43,7 @@ int recordIndex(ssize_t idx) {
 // handing its results to `read`.
 void askAboutCell(TableView* table, int kind, ssize_t idx, int results,
                   const veng::ScriptResultCallback& read) {
-    LuaEngine* engine = engineFor(owner(table), kind);
+    veng::ScriptEngineProtocol* engine = engineFor(owner(table), kind);
     if (!engine) return;
     int index = recordIndex(idx);
     veng::CellIndexEventArgs args{&index};
@@ -61,7 +62,7 @@ TableViewCell* cellOnTop(lua_State* L) {
 }
 
 void notifyView(ScrollView* view, int kind) {
-    LuaEngine* engine = engineFor(owner(view), kind);
+    veng::ScriptEngineProtocol* engine = engineFor(owner(view), kind);
     if (!engine) return;
     int nothing = 0;
     veng::HandlerEventData data{owner(view), &nothing};
@@ -70,7 +71,7 @@ void notifyView(ScrollView* view, int kind) {
 
 void notifyCell(TableView* table, TableViewCell* cell, int kind) {
     if (!cell) return;
-    LuaEngine* engine = engineFor(owner(table), kind);
+    veng::ScriptEngineProtocol* engine = engineFor(owner(table), kind);
     if (!engine) return;
     veng::TableCellEventArgs args{cell};
     veng::HandlerEventData data{owner(table), &args};
@@ -80,16 +81,11 @@ void notifyCell(TableView* table, TableViewCell* cell, int kind) {
 // A plain scroll view's function hears of the event by name, with the empty
 // string as its one argument.
 void notifyByName(ScrollView* view, int kind) {
-    veng::NamedEventData data{};
-    data.functionId = view ? ScriptHandlerMgr::findEngineHandler(owner(view), kind) : 0;
-    LuaEngine* engine = LuaEngine::existingInstance();
-    if (data.functionId == 0 || !engine) return;
-    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NAMED, &data};
-    engine->dispatchScriptEvent(&record);
+    if (view) ScriptHandlerMgr::notifyEngineHandler(owner(view), kind);
 }
 
 void notifyManager(LuaAssetsManagerDelegateProtocol* delegate, int kind, int value) {
-    LuaEngine* engine = engineFor(delegate, kind);
+    veng::ScriptEngineProtocol* engine = engineFor(delegate, kind);
     if (!engine) return;
     veng::HandlerEventData data{static_cast<veng::Ref*>(delegate), &value};
     engine->dispatchHandlerEvent(kind, &data);
@@ -119,7 +115,7 @@ TableViewCell* LUA_TableViewDataSource::cellAt(TableView* table, ssize_t idx) {
 }
 
 ssize_t LUA_TableViewDataSource::cellCount(TableView* table) {
-    LuaEngine* engine = engineFor(owner(table), veng::HANDLER_CELL_COUNT);
+    veng::ScriptEngineProtocol* engine = engineFor(owner(table), veng::HANDLER_CELL_COUNT);
     if (!engine) return 0;
     int nothing = 0;
     veng::HandlerEventData data{owner(table), &nothing};

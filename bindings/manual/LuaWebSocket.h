@@ -10,6 +10,8 @@
 #include "engine/network/WebSocket.h"
 #include "script/HandlerKinds.h"
 
+class LuaHandlerRef;
+
 class LuaWebSocket : public veng::network::WebSocket, public veng::network::WebSocket::Delegate {
 public:
     ~LuaWebSocket() override;
@@ -22,8 +24,8 @@ public:
     void notifyError(veng::network::WebSocket* socket, veng::network::WebSocket::ErrorCode error) override;
 };
 
-// Calls the handler `functionId` with a binary message as a table of its
-// bytes (integers 0 to 255 at 1 to n). Does nothing and answers 0 for null
-// bytes, an id that is not positive, or no script engine with a Lua state;
+// Calls the handler `function` through its own state with a binary message
+// as a table of its bytes (integers 0 to 255 at 1 to n). Does nothing and
+// answers 0 for null bytes, an empty handle, or one whose state has closed;
 // otherwise answers the handler's result.
-int push_binary_message_to_lua(int functionId, const unsigned char* bytes, size_t length);
+int push_binary_message_to_lua(const LuaHandlerRef& function, const unsigned char* bytes, size_t length);

@@ -19,8 +19,6 @@
 #include "runtime/HandWritten.h"
 #include "runtime/conversions/StructConversions.h"
 #include "runtime/conversions/ValueConversions.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 
 namespace {
 
@@ -134,10 +132,10 @@ int lua_veng_3d_Terrain_getHeight(lua_State* L) {
 
 void lua_veng_3d_Sprite3D_createAsync_callback::operator()(veng::Sprite3D* sprite, void*) const {
     if (!handler || !*handler) return;
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!stack) return;
-    binding::push_result(stack->luaState(), sprite);
     // The load reports once: its handler goes with it.
-    LuaHandler done = std::move(*handler);
+    const LuaHandler done = std::move(*handler);
+    lua_State* L = done.state();
+    if (!L) return;
+    binding::push_result(L, sprite);
     done.call(1);
 }

@@ -13,8 +13,6 @@
 #include "engine/audio/AudioEngine.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 
 namespace audio_profile {
 
@@ -47,12 +45,12 @@ using veng::experimental::AudioEngine;
 // Calls the handler with (id, path) once and releases its id. A callable
 // that the engine drops uncalled releases the id as it is destroyed.
 void callFinishHandler(LuaHandler& handler, int audioID, const std::string& path) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!handler || !stack) return;  // an empty handler calls nothing
+    if (!handler.state()) return;  // an empty handler calls nothing
     // Taken out first: released as this call ends, whatever the function does.
     const LuaHandler once = std::move(handler);
-    stack->putInt(audioID);
-    stack->putText(path.c_str());
+    lua_State* L = once.state();
+    lua_pushinteger(L, audioID);
+    lua_pushstring(L, path.c_str());
     once.call(2);
 }
 

@@ -9,15 +9,13 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/tolua_fix.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 // Each object the loader makes, alone, to the createNode handler.
 static void lua_veng_csloader_CSLoader_createNode_callback(const LuaHandler& handler, veng::Ref* object) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!object || !stack) return;
-    stack->putObject(object, "cc.Ref");
+    lua_State* L = handler.state();
+    if (!object || !L) return;
+    push_object_to_lua(L, "cc.Ref", object);
     handler.call(1);
 }
 

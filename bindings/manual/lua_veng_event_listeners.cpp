@@ -12,16 +12,13 @@
 #include "runtime/HandWritten.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace event_listeners {
 
 int forward(veng::Ref* listener, int kind, void* args) {
-    LuaEngine* engine = LuaEngine::existingInstance();
-    if (!engine) return 0;
     veng::HandlerEventData data{owner(listener), args};
-    return engine->dispatchHandlerEvent(kind, &data);
+    return veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchHandlerEvent(kind, &data);
 }
 
 }  // namespace event_listeners

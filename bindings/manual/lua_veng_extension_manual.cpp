@@ -19,16 +19,15 @@
 #include "engine/extension/Control.h"
 #include "engine/extension/ParticleSystem3D.h"
 #include "engine/extension/TableView.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"
-#include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
 #include "script/ScriptHandlerMgr.h"
 
 using veng::extension::AssetsManager;
@@ -260,19 +259,13 @@ int lua_veng_extension_TableView_unregisterScriptHandler(lua_State* L) {
 
 namespace {
 
-// Calls the listener's function with the event; the stack is left as found.
-void deliverUpdateEvent(int functionId, EventAssetsManagerEx* event) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!stack) return;
-    lua_State* L = stack->luaState();
-    const StackGuard restore(L);
-    if (stack->putHandler(functionId)) {
-        if (event)
-            stack->putObject(event, binding::LuaClass<EventAssetsManagerEx>::name);
-        else
-            lua_pushnil(L);
-        stack->callFunction(1);
-    }
+// Calls the listener's function with the event through its own state; the
+// stack is left as found.
+void deliverUpdateEvent(const LuaHandlerRef& function, EventAssetsManagerEx* event) {
+    LuaDelivery delivery(function);
+    if (!delivery) return;
+    push_object_to_lua(delivery.state(), binding::LuaClass<EventAssetsManagerEx>::name, event);
+    delivery.call(1);
 }
 
 }  // namespace
@@ -286,10 +279,10 @@ int lua_veng_extension_EventListenerAssetsManagerEx_create(lua_State* L) {
     return binding::call(L, b, [](binding::Call& c) {
         return c.list<Loose<AssetsManagerEx*>, LuaHandler>(
             [&](AssetsManagerEx* manager, LuaHandler& function) {
-                const int functionId = function.id();
                 auto* listener = EventListenerAssetsManagerEx::create(
-                    manager,
-                    [functionId](EventAssetsManagerEx* event) { deliverUpdateEvent(functionId, event); });
+                    manager, [handler = function.borrow()](EventAssetsManagerEx* event) {
+                        deliverUpdateEvent(handler, event);
+                    });
                 if (listener && function)
                     ScriptHandlerMgr::of(c.L).allocateCustomKind(owner(listener), std::move(function));
                 return listener;

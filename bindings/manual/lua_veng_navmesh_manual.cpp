@@ -8,12 +8,11 @@
 #include "bindings/auto/navmesh/additions.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "runtime/BindingFrame.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 using veng::NavMeshAgent;
@@ -31,16 +30,16 @@ std::unordered_map<unsigned int, int>& moveKinds() {
 }  // namespace
 
 // Called by the engine with (agent, distance left) while the move goes on.
-void lua_veng_navmesh_NavMeshAgent_move_callback(int functionId, NavMeshAgent* agent, float distance) {
-    LuaEngine* engine = LuaEngine::instance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
-    if (!stack) return;
-    lua_State* L = stack->luaState();
+// The delivery consumes the two values only: a binding that updates the
+// mesh keeps its own slots.
+void lua_veng_navmesh_NavMeshAgent_move_callback(const LuaHandlerRef& function, NavMeshAgent* agent,
+                                                 float distance) {
+    LuaDelivery delivery(function);
+    if (!delivery) return;
+    lua_State* L = delivery.state();
     push_object_to_lua(L, "cc.NavMeshAgent", agent);
     lua_pushnumber(L, distance);
-    // Consumes the two values only: a binding that updates the mesh keeps
-    // its own slots.
-    stack->callHandler(functionId, 2);
+    delivery.call(2);
 }
 
 // agent:move(destination [, handler]): the agent, after the engine took the
@@ -52,9 +51,8 @@ int lua_veng_navmesh_NavMeshAgent_move(lua_State* L) {
         return c.list<veng::Vec3>([self](const veng::Vec3& destination) {
             self->move(destination, nullptr);
         }) || c.list<veng::Vec3, LuaHandler>([&](const veng::Vec3& destination, LuaHandler& handler) {
-            const int functionId = handler.id();
-            self->move(destination, [functionId](NavMeshAgent* agent, float distance) {
-                lua_veng_navmesh_NavMeshAgent_move_callback(functionId, agent, distance);
+            self->move(destination, [function = handler.borrow()](NavMeshAgent* agent, float distance) {
+                lua_veng_navmesh_NavMeshAgent_move_callback(function, agent, distance);
             });
             // The engine has let go of the previous move's callback: its
             // function goes too.

@@ -21,14 +21,12 @@
 #include "engine/base/Value.h"
 #include "engine/director/Utils.h"
 #include "engine/renderer/TextureCache.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"
-#include "runtime/StackGuard.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/ValueConversions.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace {
@@ -41,18 +39,11 @@ using OneShot = std::shared_ptr<LuaHandler>;
 
 OneShot oneShot(LuaHandler function) { return std::make_shared<LuaHandler>(std::move(function)); }
 
-// Takes the function out of the shared slot; empty when it has run (or no
-// script engine remains to run it).
+// Takes the function out of the shared slot; empty when it has run (or its
+// state has closed).
 LuaHandler takeOnce(const OneShot& slot) {
     LuaHandler once = std::move(*slot);
-    return LuaEngine::existingStack() ? std::move(once) : LuaHandler();
-}
-
-void pushObjectOrNil(LuaStack* stack, veng::Ref* object, const char* luaClass) {
-    if (object)
-        stack->putObject(object, luaClass);
-    else
-        stack->putNil();
+    return once.state() ? std::move(once) : LuaHandler();
 }
 
 }  // namespace
@@ -66,9 +57,9 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
             return c.list<Loose<std::string>, LuaHandler>([self](const std::string& path, LuaHandler& given) {
                 OneShot function = oneShot(std::move(given));
                 self->addImageAsync(path, [function](veng::Texture2D* texture) {
-                    LuaHandler once = takeOnce(function);
+                    const LuaHandler once = takeOnce(function);
                     if (!once) return;
-                    pushObjectOrNil(LuaEngine::existingStack(), texture, "cc.Texture2D");
+                    push_object_to_lua(once.state(), "cc.Texture2D", texture);
                     once.call(1);
                 });
             });
@@ -84,9 +75,9 @@ int lua_veng_Node_enumerateChildren(lua_State* L) {
         return c.list<Loose<std::string>, LuaHandler>(
             [self](const std::string& name, const LuaHandler& function) {
                 self->enumerateChildren(name, [&function](veng::Node* child) {
-                    LuaStack* stack = LuaEngine::existingStack();
-                    if (!function || !stack) return false;
-                    stack->putObject(child, "cc.Node");
+                    lua_State* state = function.state();
+                    if (!state) return false;
+                    push_object_to_lua(state, "cc.Node", child);
                     return function.call(1) != 0;
                 });
             });
@@ -95,19 +86,16 @@ int lua_veng_Node_enumerateChildren(lua_State* L) {
 
 namespace {
 
-// Calls the console command's function by its id (filed on the console,
-// which owns it) with the descriptor and the argument text; the Lua stack
-// is left as found.
-void runConsoleCommand(int functionId, int fd, const std::string& args) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!stack) return;
-    lua_State* L = stack->luaState();
-    const StackGuard restore(L);
-    if (stack->putHandler(functionId)) {
-        lua_pushinteger(L, fd);
-        lua_pushlstring(L, args.data(), args.size());
-        stack->callFunction(2);
-    }
+// Calls the console command's function (filed on the console, which owns
+// it) with the descriptor and the argument text; the Lua stack is left as
+// found.
+void runConsoleCommand(const LuaHandlerRef& function, int fd, const std::string& args) {
+    LuaDelivery delivery(function);
+    if (!delivery) return;
+    lua_State* L = delivery.state();
+    lua_pushinteger(L, fd);
+    lua_pushlstring(L, args.data(), args.size());
+    delivery.call(2);
 }
 
 }  // namespace
@@ -129,14 +117,13 @@ int lua_veng_Console_addCommand(lua_State* L) {
                 auto found = map.find(key);
                 return found == map.end() ? veng::Value().asString() : found->second.asString();
             };
-            const int functionId = function.id();
-            ScriptHandlerMgr::of(c.L).allocateCustomKind(self, std::move(function));
             veng::Console::Command command;
             command.name = text("name");
             command.help = text("help");
-            command.callback = [functionId](int fd, const std::string& args) {
-                runConsoleCommand(functionId, fd, args);
+            command.callback = [handler = function.borrow()](int fd, const std::string& args) {
+                runConsoleCommand(handler, fd, args);
             };
+            ScriptHandlerMgr::of(c.L).allocateCustomKind(self, std::move(function));
             self->addCommand(command);
         });
     });
@@ -186,11 +173,11 @@ int captureScreen(lua_State* L) {
             OneShot function = oneShot(given ? std::move(*given) : LuaHandler());
             veng::utils::captureScreen(
                 [function](bool succeeded, const std::string& path) {
-                    LuaHandler once = takeOnce(function);
+                    const LuaHandler once = takeOnce(function);
                     if (!once) return;
-                    LuaStack* stack = LuaEngine::existingStack();
-                    stack->putBool(succeeded);
-                    stack->putBytes(path.data(), path.size());
+                    lua_State* state = once.state();
+                    lua_pushboolean(state, succeeded);
+                    lua_pushlstring(state, path.data(), path.size());
                     once.call(2);
                 },
                 fileName && *fileName ? **fileName : std::string());

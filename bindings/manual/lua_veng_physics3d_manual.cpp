@@ -20,7 +20,6 @@
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace {
@@ -251,9 +250,8 @@ int lua_veng_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
 void lua_veng_physics3d_Physics3DObject_setCollisionCallback_callback::operator()(
     const veng::Physics3DCollisionInfo& info) const {
     // The registry owns the handler; the call uses nothing of it afterwards.
-    const ScriptHandlerMgr* handlers = ScriptHandlerMgr::ofEngine();
-    const LuaHandler* handler = handlers ? handlers->handler(object, kind) : nullptr;
-    if (!handler || !*handler) return;
+    const LuaHandler* handler = ScriptHandlerMgr::filed(object, kind);
+    if (!handler) return;
     push_physics3d_collision_info_to_lua(handler->state(), info);
     handler->call(1);
 }

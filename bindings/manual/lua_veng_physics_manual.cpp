@@ -16,13 +16,12 @@
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/PreconditionLog.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 using binding::Binding;
@@ -54,7 +53,6 @@ public:
     // Calls the function with the world and what `pushSecond` pushes; true
     // when it answered true or a number whose integer part is not 0.
     bool call(PhysicsWorld& world, void (*pushSecond)(lua_State*, const void*), const void* second) const {
-        if (!LuaEngine::existingStack()) return false;
         _ran = true;
         lua_State* L = _function.state();
         if (!L) return false;
@@ -106,13 +104,14 @@ int shape_query(lua_State* L, const Binding& p) {
     });
 }
 
-// A contact handler: the listener's callback for one kind, holding the
-// function id that ScriptHandlerMgr keeps for the listener. It calls the
-// function with the contact and, for pre-solve and post-solve, the step's
-// record, which is cut loose from Lua as soon as the function returns.
+// A contact handler: the listener's callback for one kind, borrowing the
+// function that ScriptHandlerMgr keeps for the listener. It calls the
+// function through its own state with the contact and, for pre-solve and
+// post-solve, the step's record, which is cut loose from Lua as soon as the
+// function returns.
 class ContactHandler {
 public:
-    explicit ContactHandler(int id) : _id(id) {}
+    explicit ContactHandler(const LuaHandlerRef& function) : _function(function) {}
 
     bool operator()(PhysicsContact& contact) const {
         return call<const veng::PhysicsContactPostSolve>(contact, nullptr, nullptr) != 0;
@@ -127,18 +126,17 @@ public:
 private:
     template <class Record>
     int call(PhysicsContact& contact, Record* record, const char* recordClass) const {
-        LuaStack* stack = LuaEngine::existingStack();
-        if (!stack) return 0;
-        stack->putObject(&contact, "cc.PhysicsContact");
-        if (record)
-            tolua_pushusertype(stack->luaState(), const_cast<void*>(static_cast<const void*>(record)),
-                               recordClass);
-        const int result = stack->callHandler(_id, record ? 2 : 1);
+        LuaDelivery delivery(_function);
+        if (!delivery) return 0;
+        lua_State* L = delivery.state();
+        push_object_to_lua(L, "cc.PhysicsContact", &contact);
+        if (record) tolua_pushusertype(L, const_cast<void*>(static_cast<const void*>(record)), recordClass);
+        const int result = delivery.call(record ? 2 : 1);
         if (record) veng::reportPlainObjectGone(record);
         return result;
     }
 
-    int _id;
+    LuaHandlerRef _function;
 };
 
 }  // namespace
@@ -246,8 +244,8 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
             auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(c.L, 1, nullptr));
             const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
             if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return;
-            // The callback calls the function by its id; the registry owns it.
-            const ContactHandler handler(function.id());
+            // The callback borrows the function; the registry owns it.
+            const ContactHandler handler(function.borrow());
             ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), kind);
             switch (kind) {
                 case veng::HANDLER_CONTACT_BEGIN:

@@ -12,14 +12,12 @@
 #include "engine/2d/MenuItem.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Scheduler.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaValueRef.h"
-#include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace {
@@ -37,18 +35,14 @@ using CallFuncExtra = std::shared_ptr<LuaValueRef>;
 // One run of a call-function action: its handler gets the target (nil
 // without one) and, on the first run only, a table extra value.
 void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
-    const int functionId = ScriptHandlerMgr::findEngineHandler(owner(action), veng::HANDLER_CALL_FUNC);
-    if (functionId == 0) return;
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!stack) return;
-    lua_State* L = stack->luaState();
+    const LuaHandler* function = ScriptHandlerMgr::filed(owner(action), veng::HANDLER_CALL_FUNC);
+    if (!function) return;
     // The action may run from inside a binding (a script calling execute):
     // that call's own slots stay where they are.
-    const StackGuard restore(L);
-    if (target)
-        stack->putObject(target, "cc.Node");
-    else
-        stack->putNil();
+    LuaDelivery delivery(function->borrow());
+    lua_State* L = delivery.state();
+    if (!L) return;
+    push_object_to_lua(L, "cc.Node", target);
     int argCount = 1;
     const bool pushedExtra = extra && extra->push(L);
     if (pushedExtra) {
@@ -57,10 +51,7 @@ void runCallFunc(CallFuncExtra extra, LuaCallFunc* action, veng::Node* target) {
         else
             lua_pop(L, 1);
     }
-    if (stack->putHandler(functionId)) {
-        lua_insert(L, restore.level() + 1);
-        stack->callFunction(argCount);
-    }
+    delivery.call(argCount);
     if (pushedExtra) extra->reset();
 }
 

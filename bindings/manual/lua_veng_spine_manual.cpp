@@ -1,8 +1,8 @@
 // The hand-written half of the skeleton module "sp". A handler registered
 // for a skeleton notification is filed under the skeleton with the kind of
 // that notification, which releases the function when it is replaced,
-// unregistered or the skeleton goes; the listener installed with it holds
-// the function id and calls it with one event table.
+// unregistered or the skeleton goes; the listener installed with it borrows
+// the function and calls it with one event table.
 #include "bindings/manual/lua_veng_spine_manual.h"
 
 #include <tolua++.h>
@@ -16,14 +16,13 @@
 #include "bindings/auto/spine/skeletons.h"
 #include "bindings/manual/LuaSkeletonAnimation.h"
 #include "engine/spine/SkeletonAnimation.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/ToluaStyle.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 #include "script/ScriptValue.h"
 
@@ -49,30 +48,30 @@ const char* typeText(int type) {
     }
 }
 
-void installListener(spine::SkeletonAnimation* skeleton, int functionId, int type) {
+void installListener(spine::SkeletonAnimation* skeleton, const LuaHandlerRef& function, int type) {
     switch (type) {
         case kStart:
-            skeleton->setStartListener([skeleton, functionId](int trackIndex) {
+            skeleton->setStartListener([skeleton, function](int trackIndex) {
                 lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(
-                    skeleton, functionId, kStart, trackIndex, 0, nullptr);
+                    skeleton, function, kStart, trackIndex, 0, nullptr);
             });
             break;
         case kEnd:
-            skeleton->setEndListener([skeleton, functionId](int trackIndex) {
+            skeleton->setEndListener([skeleton, function](int trackIndex) {
                 lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(
-                    skeleton, functionId, kEnd, trackIndex, 0, nullptr);
+                    skeleton, function, kEnd, trackIndex, 0, nullptr);
             });
             break;
         case kComplete:
-            skeleton->setCompleteListener([skeleton, functionId](int trackIndex, int loopCount) {
+            skeleton->setCompleteListener([skeleton, function](int trackIndex, int loopCount) {
                 lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(
-                    skeleton, functionId, kComplete, trackIndex, loopCount, nullptr);
+                    skeleton, function, kComplete, trackIndex, loopCount, nullptr);
             });
             break;
         case kEvent:
-            skeleton->setEventListener([skeleton, functionId](int trackIndex, spine::Event* event) {
+            skeleton->setEventListener([skeleton, function](int trackIndex, spine::Event* event) {
                 lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(
-                    skeleton, functionId, kEvent, trackIndex, 0, event);
+                    skeleton, function, kEvent, trackIndex, 0, event);
             });
             break;
         default:
@@ -114,8 +113,8 @@ int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler(lua_State* L) {
     // Another type installs nothing, and its function is released with the
     // handler here rather than kept for the rest of the run.
     if (type < kStart || type > kEvent) return 0;
-    // The listener calls the function by its id; the registry owns it.
-    installListener(skeleton, handler.id(), type);
+    // The listener borrows the function; the registry owns it.
+    installListener(skeleton, handler.borrow(), type);
     ScriptHandlerMgr::of(L).setHandler(skeleton, std::move(handler), veng::HANDLER_SKELETON_START + type);
     return 0;
 }
@@ -160,14 +159,12 @@ int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
 }
 
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,
-                                                                        int functionId, int type,
+                                                                        const LuaHandlerRef& function, int type,
                                                                         int trackIndex, int loopCount,
                                                                         const spine::Event* event) {
-    if (!skeleton || !functionId) return 0;
-    LuaEngine* engine = LuaEngine::instance();
-    LuaStack* stack = engine ? engine->luaStack() : nullptr;
-    if (!stack || !stack->luaState()) return 0;
-
+    if (!skeleton) return 0;
+    LuaDelivery delivery(function);
+    if (!delivery) return 0;
     const spine::TrackEntry* entry = skeleton->getState()->getCurrent(trackIndex);
     ScriptValueDict table;
     table["type"] = ScriptValue::makeString(typeText(type));
@@ -182,8 +179,8 @@ int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::S
         eventData["stringValue"] = ScriptValue::makeString(event->stringValue);
         table["eventData"] = ScriptValue::makeDict(eventData);
     }
-    stack->putValueDict(table);
-    return stack->callHandler(functionId, 1);
+    push_script_value_dict(delivery.state(), table);
+    return delivery.call(1);
 }
 
 int lua_veng_spine_record_types(lua_State* L) {

@@ -9,6 +9,7 @@ struct Event;
 }  // namespace spine
 
 struct lua_State;
+class LuaHandlerRef;
 
 // Maps LuaSkeletonAnimation to sp.SkeletonAnimation, whose methods the
 // module's generated additions entry (lua_veng_spine_add_manual) has set; 0
@@ -16,9 +17,9 @@ struct lua_State;
 int lua_veng_spine_record_types(lua_State* L);
 
 // Delivers one notification of `type` (0 start, 1 end, 2 complete, 3 event)
-// to the function `functionId` as one event table; answers what the call
-// answers, 0 when nothing was called.
+// to `function`, through its own state, as one event table; answers what the
+// call answers, 0 when nothing was called.
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,
-                                                                        int functionId, int type,
+                                                                        const LuaHandlerRef& function, int type,
                                                                         int trackIndex, int loopCount,
                                                                         const spine::Event* event);

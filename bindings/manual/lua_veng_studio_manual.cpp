@@ -9,6 +9,7 @@
 #include "bindings/manual/LuaArmatureWrapper.h"
 #include "bindings/manual/lua_veng_armature_callbacks.h"
 #include "engine/base/ScriptEvents.h"
+#include "engine/base/ScriptSupport.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/ArmatureDataManager.h"
@@ -22,8 +23,6 @@
 #include "runtime/Messages.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 BINDING_LUA_CLASS(veng::ArmatureAnimation, "ccs.ArmatureAnimation", true);
@@ -33,11 +32,14 @@ BINDING_LUA_CLASS(veng::ActionTimeline, "ccs.ActionTimeline", true);
 
 namespace {
 
-// Hands an armature event to the script host with the wrapper as its owner.
+// Hands an armature event to the installed script engine with the wrapper
+// as its owner; the engine calls the handler filed for the wrapper through
+// that handler's own state.
 void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int subKind, void* payload) {
     veng::ArmatureEventData event{subKind, payload};
     veng::HandlerEventData data{wrapper, &event};
-    LuaEngine::instance()->dispatchHandlerEvent(veng::HANDLER_ARMATURE, &data);
+    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchHandlerEvent(veng::HANDLER_ARMATURE,
+                                                                                      &data);
 }
 
 }  // namespace
@@ -71,9 +73,8 @@ void deliver_frame(const Wrappers& wrappers, veng::Bone* bone, const std::string
 // The frame under its own class to the timeline's function.
 static void lua_veng_studio_ActionTimeline_setFrameEventCallFunc_callback(const LuaHandler& handler,
                                                                           veng::Frame* frame) {
-    LuaStack* stack = LuaEngine::existingStack();
-    if (!frame || !stack) return;
-    lua_State* L = stack->luaState();
+    lua_State* L = handler.state();
+    if (!frame || !L) return;
     push_object_to_lua(L, "ccs.Frame", frame);
     handler.call(1);
 }

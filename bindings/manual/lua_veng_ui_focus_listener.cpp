@@ -1,44 +1,39 @@
 // The focus listener's Lua methods, which the ui module's generated entry
 // sets into the core class "cc.EventListenerFocus": its function is filed
 // under the listener with the focus kind (replacing and forgetting release
-// it), and the listener's callback calls that id with the two widgets.
+// it), and the listener's callback borrows it to call with the two widgets.
 #include <lua.hpp>
 
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/auto/ui/additions.h"
 #include "engine/base/EventListener.h"
 #include "engine/ui/Widget.h"
+#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
-#include "runtime/StackGuard.h"
 #include "runtime/tolua_fix.h"
 #include "script/HandlerKinds.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace {
 
-// The callback calling `functionId` with (widget losing the focus, widget
-// getting it); the Lua stack is left as found.
-std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(int functionId) {
-    return [functionId](veng::ui::Widget* lose, veng::ui::Widget* get) {
-        LuaStack* stack = LuaEngine::existingStack();
-        if (!stack) return;
-        lua_State* L = stack->luaState();
-        const StackGuard restore(L);
-        if (stack->putHandler(functionId)) {
-            push_object_to_lua(L, "ccui.Widget", lose);
-            push_object_to_lua(L, "ccui.Widget", get);
-            stack->callFunction(2);
-        }
+// The callback calling `function` through its own state with (widget
+// losing the focus, widget getting it); the Lua stack is left as found.
+std::function<void(veng::ui::Widget*, veng::ui::Widget*)> focusCallable(const LuaHandlerRef& function) {
+    return [function](veng::ui::Widget* lose, veng::ui::Widget* get) {
+        LuaDelivery delivery(function);
+        if (!delivery) return;
+        lua_State* L = delivery.state();
+        push_object_to_lua(L, "ccui.Widget", lose);
+        push_object_to_lua(L, "ccui.Widget", get);
+        delivery.call(2);
     };
 }
 
 // Files `function` as the listener's focus handler and sets the callback
-// that calls it by its id (the registry owns the function).
+// that borrows it (the registry owns the function).
 void fileFocusHandler(ScriptHandlerMgr& handlers, veng::EventListenerFocus* listener, LuaHandler function) {
-    listener->onFocusChanged = focusCallable(function.id());
+    listener->onFocusChanged = focusCallable(function.borrow());
     handlers.setHandler(listener, std::move(function), veng::HANDLER_FOCUS);
 }
 

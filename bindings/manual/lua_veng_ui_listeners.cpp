@@ -2,35 +2,30 @@
 
 #include <lua.hpp>
 
-#include "runtime/StackGuard.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
+#include "runtime/DeliveryFrame.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace ui_listeners {
 
-FiledListenerId::FiledListenerId(lua_State* L, const veng::Ref* widget, LuaHandler function)
-    : _link(LuaRuntime::of(L).link()), _widget(widget), _functionId(function.id()) {
-    if (_functionId != 0) _kind = ScriptHandlerMgr::of(L).allocateCustomKind(widget, std::move(function));
+FiledListener::FiledListener(lua_State* L, const veng::Ref* widget, LuaHandler function)
+    : _function(function.borrow()), _widget(widget) {
+    if (_function) _kind = ScriptHandlerMgr::of(L).allocateCustomKind(widget, std::move(function));
 }
 
-FiledListenerId::~FiledListenerId() {
-    if (_kind == 0 || !_link->state) return;
-    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(_link->state);
-    if (handlers.findHandler(_widget, _kind) == _functionId) handlers.dropHandler(_widget, _kind);
+FiledListener::~FiledListener() {
+    lua_State* L = _function.state();
+    if (_kind == 0 || !L) return;
+    ScriptHandlerMgr& handlers = ScriptHandlerMgr::of(L);
+    if (handlers.findHandler(_widget, _kind) == _function.id()) handlers.dropHandler(_widget, _kind);
 }
 
-void FiledListenerId::call(veng::Ref* sender, const int* eventType) const {
-    const int functionId = _functionId;
-    LuaStack* stack = LuaEngine::existingStack();
-    if (functionId == 0 || !stack) return;
-    lua_State* L = stack->luaState();
-    const StackGuard restore(L);
-    if (stack->putHandler(functionId)) {
-        stack->putObject(sender, "cc.Ref");
-        if (eventType) stack->putInt(*eventType);
-        stack->callFunction(eventType ? 2 : 1);
-    }
+void FiledListener::call(veng::Ref* sender, const int* eventType) const {
+    LuaDelivery delivery(_function);
+    if (!delivery) return;
+    lua_State* L = delivery.state();
+    push_object_to_lua(L, "cc.Ref", sender);
+    if (eventType) lua_pushinteger(L, *eventType);
+    delivery.call(eventType ? 2 : 1);
 }
 
 }  // namespace ui_listeners

@@ -2,12 +2,12 @@
 // its kin), one template that the additions rows of the ui descriptions name
 // with the engine member that installs the callback.
 //
-// A widget listener holds the function id it calls. The id is also filed
+// A widget listener borrows the function it calls. The function is filed
 // under a new custom kind of the widget, so that forgetting the widget
 // releases it; and when the widget lets the listener go (a later listener
 // of the same method replaces it, or the widget goes), the filing goes with
-// it and the id is released at once instead of lingering until the widget
-// is forgotten.
+// it and the function is released at once instead of lingering until the
+// widget is forgotten.
 #pragma once
 
 #include <functional>
@@ -26,27 +26,27 @@ namespace ui_listeners {
 // a custom kind of the widget (keyed by its Ref address, as forgetting it
 // drops them) for as long as the engine keeps the listener (every copy of
 // it shares one filing).
-class FiledListenerId {
+class FiledListener {
 public:
-    FiledListenerId(lua_State* L, const veng::Ref* widget, LuaHandler function);
-    FiledListenerId(const FiledListenerId&) = delete;
-    FiledListenerId& operator=(const FiledListenerId&) = delete;
+    FiledListener(lua_State* L, const veng::Ref* widget, LuaHandler function);
+    FiledListener(const FiledListener&) = delete;
+    FiledListener& operator=(const FiledListener&) = delete;
     // Drops the filing unless forgetting the widget (or closing the state)
     // dropped it already.
-    ~FiledListenerId();
+    ~FiledListener();
 
-    // Calls the function with the sender under its most derived class and,
-    // for event listeners, the event type; the Lua stack is left as found.
+    // Calls the function through its own state with the sender under its
+    // most derived class and, for event listeners, the event type; the Lua
+    // stack is left as found.
     void call(veng::Ref* sender, const int* eventType) const;
 
 private:
-    std::shared_ptr<LuaStateLink> _link;
+    LuaHandlerRef _function;
     const veng::Ref* _widget;
-    int _functionId;
     int _kind = 0;
 };
 
-using HeldListener = std::shared_ptr<const FiledListenerId>;
+using HeldListener = std::shared_ptr<const FiledListener>;
 
 // The engine callback that calls a held listener: of the sender alone (a
 // click), or of the sender and an event type.
@@ -94,8 +94,8 @@ int add_listener(lua_State* L, const binding::Binding& b) {
     return binding::method<Widget, binding::NoResultCall>(
         L, counted, [](binding::NoResultCall& c, Widget* self) {
             return c.list<LuaHandler>([&](LuaHandler& function) {
-                auto held = std::make_shared<const FiledListenerId>(c.L, static_cast<veng::Ref*>(self),
-                                                                    std::move(function));
+                auto held = std::make_shared<const FiledListener>(c.L, static_cast<veng::Ref*>(self),
+                                                                  std::move(function));
                 (self->*install)(CallbackOf<Callback>::make(std::move(held)));
             });
         });

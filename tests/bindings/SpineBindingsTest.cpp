@@ -315,13 +315,13 @@ TEST_F(SpineBindingsTest, ATrackWithoutAnEntryGivesAnEmptyAnimationName) {
                       "t.animation .. ']' end"));
     lua_getglobal(L, "f");
     LuaHandler function = LuaHandler::store(L, -1);
-    const int id = function.id();
     lua_pop(L, 1);
     auto* skeleton = global<spine::SkeletonAnimation>("s");
-    lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(skeleton, id, 1, 5, 0, nullptr);
+    lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(skeleton, function.borrow(), 1, 5, 0,
+                                                                        nullptr);
     EXPECT_EQ("end 5 []", run("return seen"));
-    EXPECT_EQ(0, lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(nullptr, id, 1, 5, 0,
-                                                                                     nullptr));
+    EXPECT_EQ(0, lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(nullptr, function.borrow(),
+                                                                                     1, 5, 0, nullptr));
     // Released with s.
     ScriptHandlerMgr::ofEngine()->setHandler(skeleton, std::move(function), veng::HANDLER_SKELETON_END);
     ASSERT_EQ("", run("s = nil"));

@@ -4,6 +4,7 @@
 // of the type-name map.
 #include <string>
 
+#include "runtime/DeliveryFrame.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/script/ScriptTestSupport.h"
 
@@ -47,9 +48,11 @@ TEST_F(DeliveryCachesTest, AFunctionPushedBeforeItsArgumentsLeavesTheCallersSlot
     const Case cases[] = {{add, 2, 5}, {fail, 1, 0}, {released, 2, 0}};
     auto deliver = [&](const Case& c) {
         lua_pushstring(L, "caller's slot");
-        const int level = stack->openDelivery(c.id);
-        for (int i = 0; i < c.argCount; ++i) stack->putInt(2 + i);
-        EXPECT_EQ(stack->closeDelivery(level, c.argCount), c.result) << "function " << c.id;
+        {
+            LuaDelivery delivery(LuaHandlerRef::stored(L, c.id));
+            for (int i = 0; i < c.argCount; ++i) stack->putInt(2 + i);
+            EXPECT_EQ(delivery.call(c.argCount), c.result) << "function " << c.id;
+        }
         ASSERT_EQ(lua_gettop(L), 1) << "function " << c.id;
         EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
         EXPECT_EQ(stack->callDepth(), 0);
@@ -201,8 +204,10 @@ TEST_F(DeliveryCachesTest, OnlyAStoredIdReachesAFunction) {
     for (int id : ids) {
         EXPECT_FALSE(stack->putHandler(id)) << id;
         EXPECT_EQ(stack->callHandler(id, 0), 0) << id;
-        const int level = stack->openDelivery(id);
-        EXPECT_EQ(stack->closeDelivery(level, 0), 0) << id;
+        {
+            LuaDelivery delivery(LuaHandlerRef::stored(L, id));
+            EXPECT_EQ(delivery.call(0), 0) << id;
+        }
         EXPECT_EQ(lua_gettop(L), 0) << id;
     }
     EXPECT_EQ(run("assert(calls == 0, calls)"), "");

@@ -1,7 +1,11 @@
 // The handler registry: replacing, finding, dropping, custom kinds, the
-// call-function action's clone and the Lua class "ScriptHandlerMgr".
+// call-function action's clone, the Lua class "ScriptHandlerMgr", and events
+// reaching a handler in the state that filed it.
 #include <string>
 
+#include "engine/2d/Node.h"
+#include "engine/base/ScriptEvents.h"
+#include "script/HandlerKinds.h"
 #include "script/LuaCallFunc.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/script/ScriptTestSupport.h"
@@ -249,6 +253,57 @@ TEST_F(HandlerRegistryTest, EachStateKeepsItsOwnRegistry) {
     other->release();
     veng::PoolManager::getInstance()->getCurrentPool()->clear();  // the state closes
     kept->release();
+}
+
+
+// An event for an object reaches its handler in the state that filed it,
+// with its arguments pushed there: the engine's own stack keeps its slots,
+// and a handle borrowed from the handler calls nothing once the registry has
+// let the function go.
+TEST_F(HandlerRegistryTest, AnEventReachesItsHandlerInTheStateThatFiledIt) {
+    LuaStack* other = LuaStack::newStack();
+    other->retain();
+    lua_State* L2 = other->luaState();
+    ASSERT_EQ(luaL_dostring(L2, "seen = {} function f(...) seen[#seen + 1] = table.concat({...}, ' ') "
+                                "return 3 end"),
+              0);
+    auto* object = new TestObject();
+    lua_getglobal(L2, "f");
+    ScriptHandlerMgr::of(L2).setHandler(object, LuaHandler::store(L2, -1), veng::HANDLER_NODE);
+    lua_pop(L2, 1);
+    EXPECT_EQ(registry->findHandler(object, veng::HANDLER_NODE), 0) << "not filed in the engine's state";
+    const LuaHandler* filed = ScriptHandlerMgr::filed(object, veng::HANDLER_NODE);
+    ASSERT_NE(filed, nullptr);
+    EXPECT_EQ(filed->state(), L2);
+    const LuaHandlerRef borrowed = filed->borrow();
+
+    lua_pushstring(L, "engine's slot");
+    int action = veng::NODE_ON_ENTER;
+    veng::ObjectEventData data{object, &action};
+    veng::ScriptEventRecord record{veng::SCRIPT_EVENT_NODE, &data};
+    EXPECT_EQ(engine->dispatchScriptEvent(&record), 3);
+    ScriptHandlerMgr::notifyEngineHandler(object, veng::HANDLER_NODE);
+    lua_pushstring(L2, "x");
+    lua_pushstring(L2, "y");
+    EXPECT_EQ(borrowed.call(2), 3);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_STREQ(lua_tostring(L, 1), "engine's slot");
+    lua_pop(L, 1);
+    EXPECT_EQ(lua_gettop(L2), 0);
+    ASSERT_EQ(luaL_dostring(L2, "assert(table.concat(seen, '|') == 'enter||x y', table.concat(seen, '|'))"), 0);
+
+    ScriptHandlerMgr::of(L2).dropHandler(object, veng::HANDLER_NODE);
+    EXPECT_EQ(ScriptHandlerMgr::filed(object, veng::HANDLER_NODE), nullptr);
+    lua_pushstring(L2, "z");
+    EXPECT_EQ(borrowed.call(1), 0) << "released by its owner";
+    EXPECT_EQ(lua_gettop(L2), 0);
+    EXPECT_EQ(engine->dispatchScriptEvent(&record), 0);
+    ASSERT_EQ(luaL_dostring(L2, "assert(#seen == 3, #seen)"), 0);
+
+    object->release();
+    other->release();
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();  // the state closes
+    EXPECT_EQ(borrowed.state(), nullptr);
 }
 
 }  // namespace

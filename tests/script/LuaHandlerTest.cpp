@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -14,24 +15,16 @@
 
 namespace {
 
-// A caller of a state no host made: it records what it is asked and calls
-// nothing.
+// A caller of a state no host made: it records what it is asked, calls
+// nothing and answers `answer` for every result asked for.
 struct RecordingCaller final : LuaHandlerCaller {
-    lua_State* state = nullptr;
-    std::vector<std::pair<int, int>> calls;  // (id or level, argument count)
-    int callHandler(int functionId, int argCount) override {
-        calls.emplace_back(functionId, argCount);
-        lua_pop(state, argCount);
-        return 7;
-    }
-    int openDelivery(int functionId) override {
-        calls.emplace_back(functionId, -1);
-        return lua_gettop(state);
-    }
-    int closeDelivery(int level, int argCount) override {
-        calls.emplace_back(level, argCount);
-        lua_settop(state, level);
-        return 8;
+    std::vector<std::tuple<int, int, int>> calls;  // (frame, argument count, result count)
+    int answer = 7;
+    bool runDelivery(lua_State* L, int frame, int argCount, int resultCount) override {
+        calls.emplace_back(frame, argCount, resultCount);
+        lua_settop(L, frame);  // the function and its arguments are consumed
+        for (int i = 0; i < resultCount; ++i) lua_pushinteger(L, answer);
+        return true;
     }
 };
 
@@ -266,7 +259,6 @@ TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven)
     lua_State* bare = luaL_newstate();
     toluafix_open_maps(bare);
     RecordingCaller caller;
-    caller.state = bare;
     LuaRuntime::of(bare).link()->caller = &caller;
     LuaRuntime::of(bare).extension([] { return std::unique_ptr<LuaStateExtension>(new Notes()); });
 
@@ -276,8 +268,11 @@ TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven)
     lua_pushnumber(bare, 1);
     lua_pushnumber(bare, 2);
     EXPECT_EQ(handler.call(2), 7);
+    caller.answer = 8;
     EXPECT_EQ(handler.callWithIntegers({4, 5, 6}), 8);
-    const std::vector<std::pair<int, int>> expected = {{handler.id(), 2}, {handler.id(), -1}, {0, 3}};
+    // The arguments pushed first are copied above the frame; the integers go
+    // above it straight away.
+    const std::vector<std::tuple<int, int, int>> expected = {{3, 2, 1}, {1, 3, 1}};
     EXPECT_EQ(caller.calls, expected);
     EXPECT_EQ(lua_gettop(bare), 0);
 
@@ -304,19 +299,18 @@ TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven)
     EXPECT_EQ(handler.call(0), 0);
 }
 
-// A caller that has no integer delivery of its own is asked for the two
-// halves, with the integers pushed between them.
-TEST_F(LuaHandlerTest, IntegersReachACallerWithoutItsOwnDeliveryThroughTheTwoHalves) {
+// Integers delivered without a result reach the caller through its one
+// delivery, asking for no result; their frame is counted from the top.
+TEST_F(LuaHandlerTest, IntegersReachTheCallerThroughItsOneDelivery) {
     lua_State* bare = luaL_newstate();
     toluafix_open_maps(bare);
     RecordingCaller caller;
-    caller.state = bare;
     LuaRuntime::of(bare).link()->caller = &caller;
     ASSERT_EQ(luaL_loadstring(bare, "return 1"), 0);
     LuaHandler handler = LuaHandler::store(bare, -1);
     lua_pop(bare, 1);
     handler.deliverIntegers({4, 5});
-    const std::vector<std::pair<int, int>> expected = {{handler.id(), -1}, {0, 2}};
+    const std::vector<std::tuple<int, int, int>> expected = {{-4, 2, 0}};
     EXPECT_EQ(caller.calls, expected);
     EXPECT_EQ(lua_gettop(bare), 0);
     lua_close(bare);
