@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/CallObserver.h"
+#include "engine/base/CheckedNarrowing.h"
 
 namespace veng {
 
@@ -11,7 +12,7 @@ namespace {
 
 // The definition's whole-number size; a size out of int's range (or NaN) is 0.
 int wholeSize(float fontSize) {
-    return fontSize > -2147483648.0f && fontSize < 2147483648.0f ? static_cast<int>(fontSize) : 0;
+    return fitsIn<int>(fontSize) ? static_cast<int>(fontSize) : 0;
 }
 
 }  // namespace

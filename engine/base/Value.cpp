@@ -1,8 +1,9 @@
 #include "engine/base/Value.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include "engine/base/CheckedNarrowing.h"
 
 namespace veng {
 
@@ -12,14 +13,6 @@ namespace {
 const ValueVector s_emptyVector;
 const ValueMap s_emptyMap;
 const ValueMapIntKey s_emptyIntKeyMap;
-
-// A double cast to int is undefined outside the int range: clamp it first.
-int doubleToInt(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return 2147483647;
-    if (d <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(d);
-}
 }  // namespace
 
 Value::Value(unsigned char v) : _type(Type::BYTE) { _field.byteVal = v; }
@@ -169,13 +162,13 @@ int Value::asInt() const {
         case Type::INTEGER:
             return _field.intVal;
         case Type::FLOAT:
-            return doubleToInt(_field.floatVal);
+            return saturated<int>(_field.floatVal);
         case Type::DOUBLE:
-            return doubleToInt(_field.doubleVal);
+            return saturated<int>(_field.doubleVal);
         case Type::BOOLEAN:
             return _field.boolVal ? 1 : 0;
         case Type::STRING:
-            return static_cast<int>(std::strtol(_field.strVal->c_str(), nullptr, 10));
+            return saturated<int>(std::strtol(_field.strVal->c_str(), nullptr, 10));
         default:
             return 0;
     }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/platform/FileUtils.h"
 
 namespace veng {
@@ -44,7 +45,7 @@ __String* __String::createWithContentsOfFile(const std::string& filename) {
     return create(FileUtils::getInstance()->getStringFromFile(filename));
 }
 
-int __String::intValue() const { return static_cast<int>(std::strtol(_string.c_str(), nullptr, 10)); }
+int __String::intValue() const { return saturated<int>(std::strtol(_string.c_str(), nullptr, 10)); }
 
 unsigned int __String::uintValue() const {
     return static_cast<unsigned int>(std::strtoul(_string.c_str(), nullptr, 10));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/renderer/GLStateCache.h"
@@ -98,8 +99,8 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     glfwWindowHint(GLFW_DEPTH_BITS, attrs.depthBits);
     glfwWindowHint(GLFW_STENCIL_BITS, attrs.stencilBits);
 
-    int width = static_cast<int>(_screenSize.width * _frameZoomFactor);
-    int height = static_cast<int>(_screenSize.height * _frameZoomFactor);
+    int width = saturated<int>(_screenSize.width * _frameZoomFactor);
+    int height = saturated<int>(_screenSize.height * _frameZoomFactor);
     GLFWmonitor* monitor = nullptr;
     if (fullScreen) {
         monitor = glfwGetPrimaryMonitor();
@@ -120,7 +121,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect, flo
     }
     ++s_liveWindows;
     if (!fullScreen)
-        glfwSetWindowPos(_window, static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y));
+        glfwSetWindowPos(_window, saturated<int>(rect.origin.x), saturated<int>(rect.origin.y));
     glfwMakeContextCurrent(_window);
     glewExperimental = GL_TRUE;
     GLenum glewStatus = glewInit();
@@ -199,8 +200,8 @@ void GLViewImpl::setCursorVisible(bool visible) {
 void GLViewImpl::setFrameSize(float width, float height) {
     GLView::setFrameSize(width, height);
     if (_window) {
-        int w = static_cast<int>(_screenSize.width * _frameZoomFactor);
-        int h = static_cast<int>(_screenSize.height * _frameZoomFactor);
+        int w = saturated<int>(_screenSize.width * _frameZoomFactor);
+        int h = saturated<int>(_screenSize.height * _frameZoomFactor);
         if (w > 0 && h > 0) glfwSetWindowSize(_window, w, h);
     }
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/platform/FileUtils.h"
 
 namespace veng {
@@ -144,7 +145,7 @@ bool Properties::getBool(const char* name, bool defaultValue) const {
 
 int Properties::getInt(const char* name) const {
     const std::string* value = find(name);
-    return value ? static_cast<int>(std::strtol(value->c_str(), nullptr, 10)) : 0;
+    return value ? saturated<int>(std::strtol(value->c_str(), nullptr, 10)) : 0;
 }
 
 float Properties::getFloat(const char* name) const {

@@ -6,6 +6,8 @@
 
 #include <tinyxml2.h>
 
+#include "engine/base/CheckedNarrowing.h"
+
 namespace veng {
 namespace plist {
 
@@ -61,7 +63,7 @@ bool readValue(const XMLElement* element, Value* out) {
     else if (std::strcmp(name, "string") == 0)
         *out = Value(std::string(text ? text : ""));
     else if (std::strcmp(name, "integer") == 0)
-        *out = Value(static_cast<int>(text ? std::strtol(text, nullptr, 10) : 0));
+        *out = Value(text ? saturated<int>(std::strtol(text, nullptr, 10)) : 0);
     else if (std::strcmp(name, "real") == 0)
         *out = Value(text ? std::strtod(text, nullptr) : 0.0);
     else if (std::strcmp(name, "true") == 0)

@@ -6,6 +6,7 @@
 
 #include <tinyxml2.h>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
 
@@ -70,7 +71,7 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     const std::string* value = find(key);
-    return value ? static_cast<int>(std::strtol(value->c_str(), nullptr, 10)) : defaultValue;
+    return value ? saturated<int>(std::strtol(value->c_str(), nullptr, 10)) : defaultValue;
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {

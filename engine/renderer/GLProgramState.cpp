@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/base/CallObserver.h"
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/renderer/GLProgramCache.h"
 
 namespace veng {
@@ -33,7 +34,7 @@ UniformValue valueOf(Type type) {
 UniformValue scalar(Type type, float number) {
     UniformValue v = valueOf(type);
     v.floatValue = number;
-    v.intValue = static_cast<int>(number);
+    v.intValue = saturated<int>(number);
     return v;
 }
 

@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/CheckedNarrowing.h"
+
 namespace spine {
 
 namespace {
 
-// Loops reported by one step at most: a tiny duration and a long frame must
-// not stall the frame.
-constexpr double kMostLoopsPerStep = 1000;
+// Loops one step goes through at most: a tiny duration and a long frame must
+// not stall the frame, and only the last loops a step reaches are reported.
+constexpr int kMostLoopsPerStep = 1000;
 
 }  // namespace
 
@@ -97,7 +99,7 @@ void AnimationState::stepTrack(int trackIndex, float delta) {
     std::shared_ptr<TrackEntry> entry = found->second.current;
     const double from = entry->time;
     const double to = from + delta;
-    entry->time = static_cast<float>(to);
+    entry->time = to;
     const double duration = entry->animation->duration;
     auto stillCurrent = [&] {
         auto track = _tracks.find(trackIndex);
@@ -116,17 +118,23 @@ void AnimationState::stepTrack(int trackIndex, float delta) {
         }
         return true;
     };
-    if (entry->loop && duration > 0) {
-        double first = std::floor(from / duration);
-        const double last = std::floor(to / duration);
-        first = std::max(first, last - kMostLoopsPerStep);
-        for (double loop = first; loop <= last; ++loop) {
+    if (entry->loop && duration > 0 && std::isfinite(duration)) {
+        // Loop n runs from n * duration to (n + 1) * duration. The step
+        // completes the loops from the one under way at `from` to the one
+        // before that under way at `to`, and goes through the last few of
+        // them only. They are counted in an int: with a tiny duration the
+        // loop numbers are too large for a double to tell apart, and too
+        // large for the script's integer, where they saturate.
+        const double underWayAtFrom = std::floor(from / duration);
+        const double underWayAtTo = std::floor(to / duration);
+        const int completed =
+            std::clamp(veng::saturated<int>(underWayAtTo - underWayAtFrom), 0, kMostLoopsPerStep);
+        for (int passed = 0; passed <= completed; ++passed) {
+            const double loop = underWayAtTo - (completed - passed);
             if (!fireEvents(loop * duration)) return;
-            const double completeAt = (loop + 1) * duration;
-            if (completeAt > from && completeAt <= to) {
-                notify(trackIndex, Notification::Complete, static_cast<int>(loop + 1));
-                if (!stillCurrent()) return;
-            }
+            if (passed == completed) break;
+            notify(trackIndex, Notification::Complete, veng::saturated<int>(loop + 1));
+            if (!stillCurrent()) return;
         }
     } else {
         if (!fireEvents(0)) return;

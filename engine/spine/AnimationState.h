@@ -24,7 +24,7 @@ struct TrackEntry {
     const Animation* animation = nullptr;
     bool loop = false;
     float delay = 0;  // of a queued entry: how long after the entry before it starts
-    float time = 0;   // since the entry started
+    double time = 0;  // since the entry started
 };
 
 class AnimationState {

@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/JsonDocument.h"
 #include "engine/platform/FileUtils.h"
 
@@ -28,18 +29,18 @@ bool readText(const rapidjson::Value& object, const char* key, std::string* out)
     return true;
 }
 
-// An integer value that a 32-bit int holds.
+// A number that a 32-bit int holds (its fraction dropped).
 bool readInt(const rapidjson::Value& object, const char* key, int* out) {
     double value = *out;
-    if (!readNumber(object, key, &value)) return false;
-    if (value < -2147483648.0 || value > 2147483647.0) return false;
+    if (!readNumber(object, key, &value) || !veng::fitsIn<int>(value)) return false;
     *out = static_cast<int>(value);
     return true;
 }
 
+// A number within a float's range.
 bool readFloat(const rapidjson::Value& object, const char* key, float* out) {
     double value = *out;
-    if (!readNumber(object, key, &value)) return false;
+    if (!readNumber(object, key, &value) || !veng::fitsIn<float>(value)) return false;
     *out = static_cast<float>(value);
     return true;
 }

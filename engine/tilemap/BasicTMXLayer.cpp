@@ -5,6 +5,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/CallObserver.h"
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/tilemap/TMXLayerInfo.h"
@@ -22,9 +23,8 @@ bool BasicTMXLayer<NodeBase, Gid>::initWithTilesetInfo(TMXTilesetInfo* tilesetIn
                                                        TMXMapInfo* mapInfo) {
     if (!layerInfo || !mapInfo) return false;
     const Size& size = layerInfo->_layerSize;
-    // The record's grid must be whole: width × height ids. 2147483648.0f is
-    // the first float past INT32_MAX.
-    if (!(size.width >= 0 && size.height >= 0 && size.width < 2147483648.0f && size.height < 2147483648.0f))
+    // The record's grid must be whole: width × height ids.
+    if (!(size.width >= 0 && size.height >= 0 && fitsIn<int>(size.width) && fitsIn<int>(size.height)))
         return false;
     const int width = static_cast<int>(size.width);
     const int height = static_cast<int>(size.height);

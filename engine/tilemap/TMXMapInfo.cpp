@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/tilemap/TileDataDecoding.h"
@@ -70,7 +71,7 @@ bool gridAttributes(const XMLElement* e, const char* widthName, const char* heig
 // A number attribute; missing or unreadable gives `fallback`.
 float realAttribute(const XMLElement* e, const char* name, float fallback) {
     double v = 0;
-    return parseReal(e->Attribute(name), &v) ? static_cast<float>(v) : fallback;
+    return parseReal(e->Attribute(name), &v) ? saturated<float>(v) : fallback;
 }
 
 // A property's value by its declared type; a value that does not read as
@@ -81,7 +82,7 @@ Value propertyValue(const char* type, const char* text) {
         errno = 0;
         char* end = nullptr;
         const long v = std::strtol(textValue.c_str(), &end, 10);
-        if (!textValue.empty() && errno == 0 && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX)
+        if (!textValue.empty() && errno == 0 && *end == '\0' && fitsIn<int>(v))
             return Value(static_cast<int>(v));
     } else if (type && std::strcmp(type, "float") == 0) {
         double v = 0;

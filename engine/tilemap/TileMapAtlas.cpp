@@ -1,7 +1,8 @@
 #include "engine/tilemap/TileMapAtlas.h"
 
-#include <climits>
 #include <new>
+
+#include "engine/base/CheckedNarrowing.h"
 
 namespace veng {
 
@@ -21,8 +22,7 @@ bool TileMapAtlas::initWithTileFile(const std::string& tile, const std::string& 
 }
 
 bool TileMapAtlas::keyOf(const Vec2& position, TileKey* key) {
-    // 2147483648.0f is the first float past INT_MAX.
-    if (!(position.x >= 0 && position.y >= 0 && position.x < 2147483648.0f && position.y < 2147483648.0f))
+    if (!(position.x >= 0 && position.y >= 0 && fitsIn<int>(position.x) && fitsIn<int>(position.y)))
         return false;
     *key = TileKey(static_cast<int>(position.x), static_cast<int>(position.y));
     return true;

@@ -26,6 +26,7 @@ extern "C" {
 #include "engine/testing/CallRecorder.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/WindowedView.h"
 
 namespace {
 
@@ -55,20 +56,15 @@ protected:
     ShaderProgramGLTest() : LuaCallTest(kShaderProgramPrelude) {}
 
     void SetUp() override {
-        unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
-        view = veng::GLViewImpl::createWithRect("shaders", veng::Rect(0, 0, 64, 64), 1.0f);
-        view->retain();
-        if (!GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
+        if (!window.open("shaders", 64, 64)) GTEST_SKIP() << window.missing();
         LuaCallTest::SetUp();
     }
 
     void TearDown() override {
         if (L) LuaCallTest::TearDown();  // programs go while their context is still current
-        if (view) view->release();
     }
 
-    veng::GLViewImpl* view = nullptr;
+    test_support::WindowedView window;
 };
 
 TEST_F(ShaderProgramGLTest, ProgramsCompileLinkAndReportTheirErrors) {
@@ -214,6 +210,10 @@ TEST_F(ProgramStateBindingsTest, UniformsByLocationOrByName) {
          "cc.GLProgramState, true"},
         {"return rawequal(s:setUniformFloat(3, 1), s)", "true"},
         {"s:setUniformFloat('4', 1.5) s:setUniformFloat('u', 2) s:setUniformFloat(nil, 3) return 'ok'", "ok"},
+        // Floats no int holds are kept all the same.
+        {"local t = cc.GLProgramState:create(p) t:setUniformFloat('u', 3e38) t:setUniformFloat(6, -1/0) "
+         "t:setUniformFloat(7, 0/0) return 'ok'",
+         "ok"},
         {"return err(s.setUniformFloat, s, {}, 1)",
          "cc.GLProgramState:setUniformFloat has wrong number of arguments: 2, was expecting 2 \n"},
         {"return err(s.setUniformFloat, s, 1, {})",

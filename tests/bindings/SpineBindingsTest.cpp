@@ -20,6 +20,7 @@
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -49,6 +50,18 @@ protected:
     void TearDown() override {
         veng::setLogHook({});
         LuaCallTest::TearDown();
+    }
+
+    // Runs one frame of a fresh scene, the Lua global "scene", whose
+    // children the director's scheduler steps.
+    veng::Director* runScene() {
+        veng::Director* director = veng::Director::getInstance();
+        veng::Scene* scene = veng::Scene::create();
+        director->runWithScene(scene);
+        director->setNextDeltaTimeZero(true);
+        director->mainLoop();
+        pushGlobal(static_cast<veng::Node*>(scene), "scene");
+        return director;
     }
 
     std::vector<std::string> _log;
@@ -191,12 +204,7 @@ TEST_F(SpineBindingsTest, BlendFunctionsAndAnimationCalls) {
 // One skeleton in the running scene, stepped by the director's scheduler:
 // each notification reaches its handler as one table.
 TEST_F(SpineBindingsTest, NotificationsArriveAsEventTables) {
-    veng::Director* director = veng::Director::getInstance();
-    veng::Scene* scene = veng::Scene::create();
-    director->runWithScene(scene);
-    director->setNextDeltaTimeZero(true);
-    director->mainLoop();
-    pushGlobal(static_cast<veng::Node*>(scene), "scene");
+    veng::Director* director = runScene();
     auto step = [&](float seconds) { director->getScheduler()->update(seconds); };
     auto heard = [&] { return run("local t = heard heard = {} return table.concat(t, ' | ')"); };
 
@@ -307,6 +315,59 @@ TEST_F(SpineBindingsTest, HandlerIdsLiveUntilReplacedUnregisteredOrDestroyed) {
     bindings_test::drainPool();
     EXPECT_EQ(nullptr, handlers->handlersOf(skeleton));
     EXPECT_EQ("4", run("return before - ids()"));
+}
+
+// A looping animation of any duration its file may give: every frame ends,
+// having reported a bounded number of loops with integer counts. A duration
+// the file cannot give leaves the skeleton without data, so it has no such
+// animation.
+TEST_F(SpineBindingsTest, EveryFrameOfALoopingAnimationEnds) {
+    veng::Director* director = runScene();
+    test_support::TempDir work;
+    const std::string atlas = std::string(bindings_test::kFixtures) + "spine/hero.atlas";
+    struct Case {
+        const char* duration;
+        // Frames that completed loops, most and fewest loops in one, largest count.
+        const char* heard;
+    } cases[] = {
+        {"1e-20", "9, 1000, 1000, 2147483647"},
+        {"1e-11", "9, 1000, 1000, 2147483647"},
+        {"0.05", "9, 1, 1, 9"},
+        {"0", "1, 1, 1, 1"},
+        {"-1", "no animation"},
+        {"1e39", "no animation"},
+        {"NaN", "no animation"},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        const std::string path = work.write("skeleton" + std::to_string(++file) + ".json",
+                                            std::string(R"({"animations": {"a": {"duration": )") +
+                                                c.duration + "}}}");
+        _log.clear();
+        ASSERT_EQ("", run("s = sp.SkeletonAnimation:create('" + path + "', '" + atlas +
+                          "') scene:addChild(s) frames = {}\n"
+                          "s:registerSpineEventHandler(function(t)\n"
+                          "  local n = t.loopCount\n"
+                          "  assert(n >= 1 and n <= 2147483647 and n == math.floor(n), n)\n"
+                          "  frames[#frames] = frames[#frames] + 1 largest = math.max(largest or 0, n)\n"
+                          "end, 2)\n"
+                          "s:setAnimation(0, 'a', true)"));
+        director->getScheduler()->update(0);  // a newly scheduled update only starts its clock
+        for (int frame = 0; frame < 9; ++frame) {
+            ASSERT_EQ("", run("frames[#frames + 1] = 0"));
+            director->getScheduler()->update(0.05f);
+        }
+        const bool found = _log.empty() || _log.back() != "Spine: Animation not found: a";
+        EXPECT_EQ(c.heard, found ? run("local completing, most, fewest = 0, 0, math.huge\n"
+                                       "for _, n in ipairs(frames) do if n > 0 then\n"
+                                       "  completing = completing + 1\n"
+                                       "  most, fewest = math.max(most, n), math.min(fewest, n)\n"
+                                       "end end\n"
+                                       "return completing, most, fewest, largest")
+                                 : "no animation")
+            << "duration " << c.duration;
+        ASSERT_EQ("", run("s:removeFromParent() s = nil largest = nil frames = nil"));
+    }
 }
 
 // A notification for a track without an entry names no animation.

@@ -72,14 +72,14 @@ void ArmatureAnimation::playWithNames(const std::vector<std::string>& movementNa
 void ArmatureAnimation::gotoAndPlay(int frameIndex) {
     if (!_movementData) return;
     _currentFrame = static_cast<float>(frameIndex < 0 ? 0 : frameIndex);
-    _lastEventFrame = static_cast<int>(_currentFrame) - 1;
+    _lastEventFrame = getCurrentFrameIndex() - 1;
     _playing = true;
 }
 
 void ArmatureAnimation::gotoAndPause(int frameIndex) {
     if (!_movementData) return;
     _currentFrame = static_cast<float>(frameIndex < 0 ? 0 : frameIndex);
-    _lastEventFrame = static_cast<int>(_currentFrame) - 1;
+    _lastEventFrame = getCurrentFrameIndex() - 1;
     _playing = false;
 }
 
@@ -126,9 +126,14 @@ void ArmatureAnimation::update(float dt) {
         movementEvent(START);
     }
     if (_playing && _movementData) {
-        _currentFrame += dt / kFrameInterval * _speedScale * _movementData->scale;
+        // A speed from a script may be huge or not a number: the frame
+        // stays within a float's range, and an advance that is not a number
+        // leaves it where it was.
+        const float advanced =
+            saturated<float>(_currentFrame + dt / kFrameInterval * _speedScale * _movementData->scale);
+        if (!std::isnan(advanced)) _currentFrame = advanced;
         const int duration = _movementData->duration;
-        const int now = static_cast<int>(std::floor(_currentFrame));
+        const int now = saturated<int>(std::floor(_currentFrame));
         const int reached = now < duration ? now : duration;
         const int from = _lastEventFrame;
         _lastEventFrame = reached;

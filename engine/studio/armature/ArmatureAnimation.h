@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/WeakPointer.h"
 #include "engine/studio/armature/ProcessBase.h"
 
@@ -59,7 +60,7 @@ public:
     virtual void gotoAndPause(int frameIndex);
     bool isPlaying() const { return _playing; }
     std::string getCurrentMovementID() const { return _movementID; }
-    int getCurrentFrameIndex() const { return static_cast<int>(_currentFrame); }
+    int getCurrentFrameIndex() const { return saturated<int>(_currentFrame); }
 
     void setMovementEventCallFunc(MovementEventCallback callback);
     void setFrameEventCallFunc(FrameEventCallback callback);

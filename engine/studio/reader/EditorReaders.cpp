@@ -1,9 +1,10 @@
 #include "engine/studio/reader/EditorReaders.h"
 
-#include <cstdio>
+#include <cstdlib>
 
 #include "engine/2d/Node.h"
 #include "engine/base/CallObserver.h"
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/JsonDocument.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/base/PlainSingleton.h"
@@ -87,12 +88,22 @@ ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
     return nullptr;
 }
 
+// Four whole numbers joined by dots, nothing after them; anything else is 0.
+// A part or a sum too large for an int gives its nearest end.
 int GUIReader::getVersionInteger(const char* str) {
-    int parts[4] = {0, 0, 0, 0};
-    char tail = 0;
-    if (!str || std::sscanf(str, "%d.%d.%d.%d%c", &parts[0], &parts[1], &parts[2], &parts[3], &tail) != 4)
-        return 0;
-    return parts[0] * 1000 + parts[1] * 100 + parts[2] * 10 + parts[3];
+    if (!str) return 0;
+    static const double kWeights[4] = {1000, 100, 10, 1};
+    double version = 0;
+    const char* at = str;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *at++ != '.') return 0;
+        char* end = nullptr;
+        const long value = std::strtol(at, &end, 10);
+        if (end == at) return 0;
+        version += static_cast<double>(value) * kWeights[part];
+        at = end;
+    }
+    return *at == '\0' ? saturated<int>(version) : 0;
 }
 
 SceneReader* SceneReader::getInstance() { return PlainSingleton<SceneReader>::get(); }

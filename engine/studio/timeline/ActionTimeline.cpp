@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/2d/Node.h"
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/studio/timeline/Frame.h"
 
 namespace veng {
@@ -152,9 +153,14 @@ void ActionTimeline::step(float delta) {
     if (!_playing) return;
     // Held for the step: the callbacks run scripts, which may drop the action.
     retain();
-    _time += delta * _timeSpeed;
-    // A small allowance, so that sums of frame times land on their frame.
-    const int frame = static_cast<int>(std::floor(_time / kFrameInterval + 1e-3f));
+    // A speed or step from a script may be huge or not a number: the time
+    // stays within a float's range, and an advance that is not a number
+    // (an infinite speed times a zero step) leaves it where it was.
+    const float advanced = saturated<float>(_time + delta * _timeSpeed);
+    if (!std::isnan(advanced)) _time = advanced;
+    // A small allowance, so that sums of frame times land on their frame. A
+    // time beyond the last frame an int counts plays that frame.
+    const int frame = saturated<int>(std::floor(_time / kFrameInterval + 1e-3f));
     if (frame < _endFrame) {
         if (frame != _currentFrame) stepTimelinesTo(frame);
     } else {

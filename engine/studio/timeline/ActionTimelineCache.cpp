@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/base/JsonDocument.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
@@ -16,15 +17,22 @@ namespace {
 
 using Json = rapidjson::Value;
 
-int intField(const Json& object, const char* name, int fallback = 0) {
+// A number field as the value type that keeps it: a number beyond that
+// type's range gives its nearest end, a missing field or one that is not a
+// number gives `fallback`.
+template <class Number>
+Number numberField(const Json& object, const char* name, Number fallback) {
     auto found = object.FindMember(name);
-    return found != object.MemberEnd() && found->value.IsNumber() ? static_cast<int>(found->value.GetDouble())
+    return found != object.MemberEnd() && found->value.IsNumber() ? saturated<Number>(found->value.GetDouble())
                                                                   : fallback;
 }
 
+int intField(const Json& object, const char* name, int fallback = 0) {
+    return numberField(object, name, fallback);
+}
+
 float floatField(const Json& object, const char* name, float fallback = 0) {
-    auto found = object.FindMember(name);
-    return found != object.MemberEnd() && found->value.IsNumber() ? found->value.GetFloat() : fallback;
+    return numberField(object, name, fallback);
 }
 
 // A keyframe of the class the entry names, with the values it reads; null
@@ -69,7 +77,7 @@ Frame* readFrame(const Json& entry) {
         {"AlphaFrame",
          [](const Json& e) {
              AlphaFrame* frame = AlphaFrame::create();
-             frame->setAlpha(static_cast<unsigned char>(intField(e, "alpha", 255)));
+             frame->setAlpha(numberField<unsigned char>(e, "alpha", 255));
              return frame;
          }},
         {"ZOrderFrame",
@@ -92,8 +100,7 @@ Frame* readFrame(const Json& entry) {
     auto reader = kinds.find(kind->value.GetString());
     if (reader == kinds.end()) return nullptr;
     Frame* frame = reader->second(entry);
-    const int index = intField(entry, "frameIndex");
-    frame->setFrameIndex(index < 0 ? 0u : static_cast<unsigned int>(index));
+    frame->setFrameIndex(numberField(entry, "frameIndex", 0u));
     return frame;
 }
 

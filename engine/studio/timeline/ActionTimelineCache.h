@@ -10,8 +10,10 @@
 //          {"frame": "EventFrame", "frameIndex": 5, "event": "hit"}]}]}
 // "frame" names a keyframe class; EventFrame, PositionFrame, VisibleFrame,
 // RotationFrame, ScaleFrame, AlphaFrame and ZOrderFrame read their values,
-// the other kinds are made with their defaults. The binary editor format is
-// not read: its loaders give null.
+// the other kinds are made with their defaults. A value that is not a number
+// leaves its field's default; a number beyond the range of the field it sets
+// (an int, a frame index, an alpha byte, a float) gives the field's nearest
+// value. The binary editor format is not read: its loaders give null.
 #pragma once
 
 #include <string>
