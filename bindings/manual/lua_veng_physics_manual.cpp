@@ -239,30 +239,31 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
     static constexpr Binding b{"'registerScriptHandler'",
                                "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
                                Form::HandWritten, true, 2};
-    return binding::call<binding::NoResultCall>(L, b, [](binding::NoResultCall& c) {
-        return c.list<LuaHandler, binding::Loose<double>>([&](LuaHandler& function, double number) {
-            auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(c.L, 1, nullptr));
-            const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
-            if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return;
-            // The callback borrows the function; the registry owns it.
-            const ContactHandler handler(function.borrow());
-            ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), kind);
-            switch (kind) {
-                case veng::HANDLER_CONTACT_BEGIN:
-                    self->onContactBegin = handler;
-                    break;
-                case veng::HANDLER_CONTACT_PRESOLVE:
-                    self->onContactPreSolve = handler;
-                    break;
-                case veng::HANDLER_CONTACT_POSTSOLVE:
-                    self->onContactPostSolve = handler;
-                    break;
-                default:
-                    self->onContactSeparate = handler;
-                    break;
-            }
+    // The callback is stored into the listener: any other object is refused.
+    return binding::method<EventListenerPhysicsContact, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, EventListenerPhysicsContact* self) {
+            return c.list<LuaHandler, binding::Loose<double>>([&](LuaHandler& function, double number) {
+                const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
+                if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE) return;
+                // The callback borrows the function; the registry owns it.
+                const ContactHandler handler(function.borrow());
+                ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), kind);
+                switch (kind) {
+                    case veng::HANDLER_CONTACT_BEGIN:
+                        self->onContactBegin = handler;
+                        break;
+                    case veng::HANDLER_CONTACT_PRESOLVE:
+                        self->onContactPreSolve = handler;
+                        break;
+                    case veng::HANDLER_CONTACT_POSTSOLVE:
+                        self->onContactPostSolve = handler;
+                        break;
+                    default:
+                        self->onContactSeparate = handler;
+                        break;
+                }
+            });
         });
-    });
 }
 
 int lua_veng_physics_add_manual(lua_State* L) {
