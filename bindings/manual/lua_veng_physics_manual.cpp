@@ -16,7 +16,6 @@
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/PreconditionLog.h"
@@ -232,8 +231,7 @@ int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
 }
 
 // (function, kind): the kind's integer part, which must be one of the
-// contact kinds; the listener is argument 1 as it stands, and none files
-// nothing.
+// contact kinds.
 int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State* L) {
     if (!L) return 0;
     static constexpr Binding b{"'registerScriptHandler'",
