@@ -1,16 +1,22 @@
 // The real `veltrine` executable, started as a user would start it:
 // VELTRINE_HEADLESS=1 VELTRINE_WORKDIR=<dir> veltrine, each run with its own
 // work directory and lock directory.
-#include "ClientProcess.h"
+#include "AppTestSupport.h"
+#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
 using namespace apptest;
+using namespace std::chrono_literals;
+using test_support::ClientProcess;
+using test_support::kClientBinary;
+using test_support::waitForFile;
 
 void writeMain(const apptest::TempDir& dir, const std::string& code) {
     apptest::writeFile(dir.file("platform/main.lua"), code);
@@ -29,7 +35,7 @@ bool waitForOutput(ClientProcess& client, const std::string& text) {
 }  // namespace
 
 TEST(ClientProcessTest, StartScriptSeesTheClientAndEndsTheProcessWithItsStatus) {
-    ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary;
+    ASSERT_TRUE(std::filesystem::exists(kClientBinary)) << kClientBinary;
     apptest::TempDir work, lock;
     apptest::writeFile(work.file("records/.keep"), "");
     ASSERT_TRUE(
@@ -75,11 +81,11 @@ os.exit(37)
 TEST(ClientProcessTest, SecondInstanceIsRefusedAndSigtermShutsDownCleanly) {
     apptest::TempDir work, lock;
     writeMain(work, "local f = io.open(CFileTools:getWorkDir() .. 'ready', 'w') f:write('1') f:close()");
-    ClientProcess first(work.path(), lock.path(), "first");
+    ClientProcess first(work.path(), lock.path(), {"first"});
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(waitForFile(first, work.file("ready"), 60s)) << first.output();
 
-    ClientProcess second(work.path(), lock.path(), "second");
+    ClientProcess second(work.path(), lock.path(), {"second"});
     ASSERT_TRUE(second.waitExit(60s));
     EXPECT_TRUE(second.exitedNormally());
     EXPECT_EQ(second.exitCode(), 0);
@@ -95,7 +101,7 @@ TEST(ClientProcessTest, SecondInstanceIsRefusedAndSigtermShutsDownCleanly) {
 
     // With the first gone, the lock is free again.
     std::filesystem::remove(work.file("ready"));
-    ClientProcess third(work.path(), lock.path(), "third");
+    ClientProcess third(work.path(), lock.path(), {"third"});
     ASSERT_TRUE(waitForFile(third, work.file("ready"), 60s)) << third.output();
     third.signal(SIGINT);
     ASSERT_TRUE(third.waitExit(60s));

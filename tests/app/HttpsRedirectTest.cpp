@@ -8,7 +8,8 @@
 // namespace of its own, which needs no privilege) where the test authority's
 // certificate is bound over the system's CA file: nothing outside the
 // client's process sees the change, and the client itself is run unchanged.
-#include "ClientProcess.h"
+#include "AppTestSupport.h"
+#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,22 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "tests/support/HttpTestServer.h"
+
+extern char** environ;
 
 namespace {
 
 using namespace apptest;
+using namespace std::chrono_literals;
+using test_support::ClientProcess;
+using test_support::kClientBinary;
+using test_support::waitForFile;
 
 const char* const kSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
 
@@ -143,10 +153,10 @@ TEST(HttpsRedirectTest, ARedirectFromHttpsToHttpFailsAsARefusedRedirectDoes) {
     writeFile(trusting,
               "#!/bin/sh\n"
               "exec unshare --map-root-user --mount sh -c 'mount --bind \"$0\" " +
-                  std::string(kSystemCaFile) + " && exec \"$1\"' '" + authority.caFile + "' '" + kBinary +
-                  "'\n");
+                  std::string(kSystemCaFile) + " && exec \"$1\"' '" + authority.caFile + "' '" +
+                  kClientBinary + "'\n");
     chmod(trusting.c_str(), 0755);
-    ClientProcess client(work.path(), lock.path(), "run", trusting);
+    ClientProcess client(work.path(), lock.path(), {"run", trusting});
     ASSERT_TRUE(client.started());
     ASSERT_TRUE(client.waitExit(120s)) << client.output();
     EXPECT_EQ(client.exitCode(), 0) << client.output();

@@ -1,7 +1,8 @@
 // The libraries only some scripts use are not linked into the client: a
 // launch does not map them, and the first script that uses the subsystem
 // loads its library in the running client, where it works as before.
-#include "ClientProcess.h"
+#include "AppTestSupport.h"
+#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@
 namespace {
 
 using namespace apptest;
+using namespace std::chrono_literals;
+using test_support::ClientProcess;
+using test_support::kClientBinary;
+using test_support::waitForFile;
 
 // The lines of a program's dynamic section with the tag, e.g. "(NEEDED)".
 std::string dynamicEntries(const std::string& program, const std::string& tag) {
@@ -137,7 +142,7 @@ const LazySubsystem kLazySubsystems[] = {
 // its own modules/ directory, so the build tree's modules are out of its
 // reach. False when the built client has no such run path.
 bool copyDeliveredClient(const std::string& program) {
-    const std::string entry = runPath(kBinary);
+    const std::string entry = runPath(kClientBinary);
     const size_t open = entry.find('['), close = entry.rfind(']');
     const std::string delivered = "$ORIGIN/modules";
     if (open == std::string::npos || close == std::string::npos ||
@@ -146,11 +151,11 @@ bool copyDeliveredClient(const std::string& program) {
     const std::string runpath = entry.substr(open + 1, close - open - 1);
     // The run path is a string of the dynamic string table, which keeps its
     // size: the shorter path ends at its NUL.
-    std::istringstream section(sectionHeader(kBinary, ".dynstr"));
+    std::istringstream section(sectionHeader(kClientBinary, ".dynstr"));
     std::string type, address;
     size_t offset = 0, size = 0;
     if (!(section >> type >> address >> std::hex >> offset >> size)) return false;
-    std::filesystem::copy_file(kBinary, program, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(kClientBinary, program, std::filesystem::copy_options::overwrite_existing);
     std::fstream file(program, std::ios::in | std::ios::out | std::ios::binary);
     std::string strings(size, '\0');
     file.seekg(static_cast<std::streamoff>(offset));
@@ -165,8 +170,8 @@ bool copyDeliveredClient(const std::string& program) {
 }  // namespace
 
 TEST(LazyLibrariesTest, LoadedInTheRunningClientWhenAScriptFirstUsesThem) {
-    ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary;
-    const std::string needed = neededLibraries(kBinary);
+    ASSERT_TRUE(std::filesystem::exists(kClientBinary)) << kClientBinary;
+    const std::string needed = neededLibraries(kClientBinary);
     ASSERT_NE(needed.find("libc.so"), std::string::npos) << needed;
     for (const LazySubsystem& subsystem : kLazySubsystems)
         for (const std::string& soname : subsystem.sonames)
@@ -233,7 +238,7 @@ TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingW
         SCOPED_TRACE(modulesBeside ? "modules beside the client" : "no modules");
         TempDir delivered, work, lock;
         const std::string program = delivered.file("veltrine");
-        ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kBinary);
+        ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kClientBinary);
         writeFile(work.file("floor.geom"), kFloorGeometry);
         // The script uses each subsystem twice and notes the second answer.
         std::string main = "local out = io.open(CFileTools:getWorkDir() .. 'answers.txt', 'w')\n";
@@ -251,7 +256,7 @@ TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingW
         main += "out:close() os.exit(0)\n";
         writeFile(work.file("platform/main.lua"), main);
 
-        ClientProcess client(work.path(), lock.path(), "run", program);
+        ClientProcess client(work.path(), lock.path(), {"run", program});
         ASSERT_TRUE(client.started());
         ASSERT_TRUE(client.waitExit(60s)) << client.output();
         EXPECT_EQ(client.exitCode(), 0) << client.output();

@@ -2,15 +2,22 @@
 // run by the real executable: it must end in a Lua error or a refusal, the
 // process must shut down normally, and a sanitizer build must report
 // nothing. Each case runs in a client of its own, all at once.
-#include "ClientProcess.h"
+#include "AppTestSupport.h"
+#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 using namespace apptest;
+using namespace std::chrono_literals;
+using test_support::ClientProcess;
+using test_support::kClientBinary;
+using test_support::waitForFile;
 
 namespace {
 
@@ -160,12 +167,13 @@ struct CaseRun {
 }  // namespace
 
 TEST(ScriptFaultsTest, EachLineEndsInAnErrorOrARefusalAndTheClientShutsDownNormally) {
-    ASSERT_TRUE(std::filesystem::exists(kBinary)) << kBinary;
+    ASSERT_TRUE(std::filesystem::exists(kClientBinary)) << kClientBinary;
     std::vector<CaseRun> runs;
     for (const Case& c : kCases) {
         CaseRun run{&c, std::make_unique<TempDir>(), std::make_unique<TempDir>(), nullptr};
         // A case that expects no result is a whole start script of its own.
-        writeFile(run.work->file("platform/main.lua"), *c.expected ? std::string(kScriptFaultsPrelude) + c.code : c.code);
+        writeFile(run.work->file("platform/main.lua"),
+                  *c.expected ? std::string(kScriptFaultsPrelude) + c.code : c.code);
         run.client = std::make_unique<ClientProcess>(run.work->path(), run.lock->path());
         ASSERT_TRUE(run.client->started());
         runs.push_back(std::move(run));

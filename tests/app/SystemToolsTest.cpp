@@ -11,7 +11,7 @@
 
 using apptest::runLua;
 using CBitopTest = apptest::ClientLuaTest;
-using CToolsTest = apptest::ClientLuaTest;
+class CToolsTest : public apptest::ClientLuaTest, protected test_support::HeadlessStage {};
 
 TEST_F(CBitopTest, ThirtyTwoBitOperationsWithTruncatedOperands) {
     apptest::expectLuaCases(L, {
@@ -60,8 +60,7 @@ TEST_F(CToolsTest, LuaFunctionsCountTheirArguments) {
 }
 
 TEST_F(CToolsTest, SetSystemCursorReachesTheDirectorsView) {
-    veng::GLViewImpl* view = test_support::openHeadlessStage("test").view;
-    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(openStage("test"));
     EXPECT_EQ(runLua(L, "return CTools:setSystemCursor(2) == CTools").text, "true");
     EXPECT_EQ(view->getStanderCursor(), 2);
     EXPECT_EQ(runLua(L, "return CTools:setSystemCursor(0.9) == CTools").text, "true");

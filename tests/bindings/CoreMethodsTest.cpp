@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "engine/2d/Node.h"
@@ -16,6 +15,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -222,12 +222,11 @@ TEST_F(CoreMethodsTest, PhysicsAndNavigationTakeNil) {
 
 // A file with a zero byte comes back whole.
 TEST(CoreMethodsFileTest, GetStringFromFileKeepsZeroBytes) {
-    const std::string path = std::string(::testing::TempDir()) + "zeros.bin";
-    std::ofstream(path, std::ios::binary).write("ab\0cd", 5);
+    const test_support::TempDir dir;
+    const std::string path = dir.write("zeros.bin", std::string("ab\0cd", 5));
     lua_State* L = bindings_test::openState();
     EXPECT_EQ("5, 99", bindings_test::run(L, "local s = cc.FileUtils:getInstance():getStringFromFile('" +
                                                  path + "') return #s, s:byte(4)"));
-    std::remove(path.c_str());
 }
 
 }  // namespace

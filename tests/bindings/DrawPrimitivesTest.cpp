@@ -12,6 +12,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/WindowedView.h"
 
 namespace {
 
@@ -150,13 +151,9 @@ TEST_F(DrawPrimitivesTest, CountedListsAndSplines) {
 class DrawPrimitivesGLTest : public DrawPrimitivesTest {
 protected:
     void SetUp() override {
-        unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
-        view = veng::GLViewImpl::createWithRect("primitives", veng::Rect(0, 0, 960, 540), 1.0f);
-        view->retain();
-        if (!veng::GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
+        if (!window.open("primitives", 960, 540)) GTEST_SKIP() << window.missing();
         DrawPrimitivesTest::SetUp();
-        Director::getInstance()->setOpenGLView(view);
+        Director::getInstance()->setOpenGLView(window.view());
         Director::getInstance()->setClearColor(veng::Color4F(0, 0, 1, 1));
         ASSERT_EQ(
             "", run("local scene = cc.Scene:create()\n"
@@ -182,7 +179,6 @@ protected:
             Director::getInstance()->setOpenGLView(nullptr);
             DrawPrimitivesTest::TearDown();
         }
-        if (view) view->release();
     }
 
     // One frame drawing `code`; the pixels at `probes` ("x, y, x, y ...") and
@@ -193,7 +189,7 @@ protected:
         return run("return pixels .. '; ' .. tostring(errors)");
     }
 
-    veng::GLViewImpl* view = nullptr;
+    test_support::WindowedView window;
 };
 
 const char* const kClear = "0 0 255 255";

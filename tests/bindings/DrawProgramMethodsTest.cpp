@@ -20,6 +20,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/testing/CallRecorder.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/WindowedView.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -234,11 +235,7 @@ TEST_F(DrawProgramMethodsTest, GLViewTouches) {
 class DrawProgramMethodsGLTest : public DrawProgramMethodsTest {
 protected:
     void SetUp() override {
-        unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
-        view = veng::GLViewImpl::createWithRect("programs", veng::Rect(0, 0, 64, 64), 1.0f);
-        view->retain();
-        if (!veng::GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
+        if (!window.open("programs", 64, 64)) GTEST_SKIP() << window.missing();
         dir.write("p.vsh",
                   "attribute vec4 a_position; uniform ivec2 u_iv[2]; uniform mat4 u_m; "
                   "uniform vec4 u_f;\n"
@@ -250,10 +247,9 @@ protected:
 
     void TearDown() override {
         if (L) DrawProgramMethodsTest::TearDown();
-        if (view) view->release();
     }
 
-    veng::GLViewImpl* view = nullptr;
+    test_support::WindowedView window;
     test_support::TempDir dir;
 };
 

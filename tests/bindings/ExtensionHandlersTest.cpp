@@ -355,16 +355,11 @@ TEST_F(ExtensionHandlersTest, TableViewDelegatesLiveInItsDictionary) {
 
 // A touch dispatched on a running scene: a tap on a cell highlights,
 // unhighlights and touches it; a drag only unhighlights it.
-class TableViewTouchTest : public ExtensionHandlersTest {
+class TableViewTouchTest : public ExtensionHandlersTest, protected test_support::HeadlessStage {
 protected:
     void SetUp() override {
         ExtensionHandlersTest::SetUp();
-        director = veng::Director::getInstance();
-        const test_support::HeadlessStage stage = test_support::openHeadlessStage("tables");
-        view = stage.view;
-        scene = stage.scene;
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(scene->isRunning());
+        ASSERT_TRUE(openStage("tables"));
     }
 
     // One touch step at world point `at`; the Lua stack is left as found.
@@ -385,10 +380,6 @@ protected:
         touch(veng::EventTouch::EventCode::ENDED, finger, to);
         finger->release();
     }
-
-    veng::Director* director = nullptr;
-    veng::GLViewImpl* view = nullptr;
-    veng::Scene* scene = nullptr;
 };
 
 TEST_F(TableViewTouchTest, ATapOnACellTouchesItAndADragDoesNot) {

@@ -18,6 +18,7 @@ extern "C" {
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/WindowedView.h"
 
 namespace {
 
@@ -52,20 +53,15 @@ protected:
     GLModuleTest() : LuaCallTest(kGLModulePrelude) {}
 
     void SetUp() override {
-        unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
-        view = veng::GLViewImpl::createWithRect("gl", veng::Rect(0, 0, 64, 64), 1.0f);
-        view->retain();
-        if (!veng::GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
+        if (!window.open("gl", 64, 64)) GTEST_SKIP() << window.missing();
         LuaCallTest::SetUp();
     }
 
     void TearDown() override {
         if (L) LuaCallTest::TearDown();
-        if (view) view->release();
     }
 
-    veng::GLViewImpl* view = nullptr;
+    test_support::WindowedView window;
 };
 
 TEST_F(GLModuleTest, ArgumentTestsNameTheOpenGLFunction) {

@@ -24,6 +24,7 @@ extern "C" {
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/WindowedView.h"
 
 namespace {
 
@@ -200,13 +201,9 @@ TEST_F(GLNodeTest, ANodeDestroyedBeforeItsCommandRunsIsSkipped) {
 class GLNodeDrawingTest : public GLNodeTest {
 protected:
     void SetUp() override {
-        unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
-        view = veng::GLViewImpl::createWithRect("glnode", veng::Rect(0, 0, 960, 540), 1.0f);
-        view->retain();
-        if (!veng::GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
+        if (!window.open("glnode", 960, 540)) GTEST_SKIP() << window.missing();
         GLNodeTest::SetUp();
-        Director::getInstance()->setOpenGLView(view);
+        Director::getInstance()->setOpenGLView(window.view());
         Director::getInstance()->setClearColor(veng::Color4F(0, 0, 1, 1));
     }
 
@@ -215,10 +212,9 @@ protected:
             Director::getInstance()->setOpenGLView(nullptr);
             GLNodeTest::TearDown();
         }
-        if (view) view->release();
     }
 
-    veng::GLViewImpl* view = nullptr;
+    test_support::WindowedView window;
 };
 
 TEST_F(GLNodeDrawingTest, AHandlerDrawsAQuadAtTheNodesTranslation) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "tests/support/TempDir.h"
@@ -36,13 +35,10 @@ struct GeneratorRun {
 class GeneratorChecksTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::create_directories(dir / "in" / "check");
         write("module.bind", kModule);
         // cc.Ref comes from a small reference tree, read for reference.
     }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(dir / "in" / "check" / name) << text;
-    }
+    void write(const std::string& name, const std::string& text) { temp.write("in/check/" + name, text); }
 
     // -S: the generator needs the standard library only, and an interpreter's
     // site start-up can cost more than the checks themselves.
@@ -104,9 +100,8 @@ TEST_F(GeneratorChecksTest, BaseMarksAndEntriesAreChecked) {
 // the folders' names.
 TEST_F(GeneratorChecksTest, ModulesFollowTheStartUpOrder) {
     write("classes.bind", kGoodClasses);
-    fs::create_directories(dir / "in" / "addon");
-    std::ofstream(dir / "in" / "addon" / "module.bind") << "module cc\nword addon\norder 1: cc.Later\n";
-    std::ofstream(dir / "in" / "addon" / "later.bind") << "class cc.Later : cc.Derived\n";
+    temp.write("in/addon/module.bind", "module cc\nword addon\norder 1: cc.Later\n");
+    temp.write("in/addon/later.bind", "class cc.Later : cc.Derived\n");
 
     GeneratorRun run = generate();
     EXPECT_EQ(1, run.status);
@@ -114,14 +109,14 @@ TEST_F(GeneratorChecksTest, ModulesFollowTheStartUpOrder) {
               run.output.find("later.bind:1: the Lua base cc.Derived of cc.Later is described nowhere"))
         << run.output;
 
-    std::ofstream(dir / "in" / "modules.bind") << "startup-order check\n";
+    temp.write("in/modules.bind", "startup-order check\n");
     run = generate();
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos,
               run.output.find("modules.bind:1: module folder addon is not in the start-up order"))
         << run.output;
 
-    std::ofstream(dir / "in" / "modules.bind") << "startup-order check,\n    addon\n";
+    temp.write("in/modules.bind", "startup-order check,\n    addon\n");
     run = generate();
     EXPECT_EQ(0, run.status) << run.output;
     EXPECT_TRUE(fs::exists(dir / "out" / "gen" / "addon" / "later.cpp"));

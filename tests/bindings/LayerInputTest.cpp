@@ -34,15 +34,13 @@ const char* kLayerInputPrelude =
     "  local l = cc.Layer:create() cc.Director:getInstance():getRunningScene():addChild(l) return l\n"
     "end\n" BINDINGS_TEST_STORED_FUNCTIONS;
 
-class LayerInputTest : public bindings_test::LuaCallTest {
+class LayerInputTest : public bindings_test::LuaCallTest, protected test_support::HeadlessStage {
 protected:
     LayerInputTest() : LuaCallTest(kLayerInputPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();
-        director = veng::Director::getInstance();
-        view = test_support::openHeadlessStage("layers").view;
-        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(openStage("layers"));
     }
 
     void TearDown() override {
@@ -87,9 +85,6 @@ protected:
         ASSERT_EQ(top, lua_gettop(L));
     }
     std::string events() { return run("local s = table.concat(got, '; ') got = {} return s"); }
-
-    veng::Director* director = nullptr;
-    veng::GLViewImpl* view = nullptr;
 };
 
 TEST_F(LayerInputTest, TheRegisteredOptionsDecideTheTouchListener) {

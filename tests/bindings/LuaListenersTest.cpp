@@ -41,15 +41,13 @@ const char* kLuaListenersPrelude =
     "  return table.concat(out, ' ')\n"
     "end\n";
 
-class LuaListenersTest : public bindings_test::LuaCallTest {
+class LuaListenersTest : public bindings_test::LuaCallTest, protected test_support::HeadlessStage {
 protected:
     LuaListenersTest() : LuaCallTest(kLuaListenersPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();
-        director = veng::Director::getInstance();
-        view = test_support::openHeadlessStage("listeners").view;
-        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(openStage("listeners"));
     }
 
     void TearDown() override {
@@ -86,9 +84,6 @@ protected:
     void dispatch(veng::Event* event) {
         input([&] { director->getEventDispatcher()->dispatchEvent(event); });
     }
-
-    veng::Director* director = nullptr;
-    veng::GLViewImpl* view = nullptr;
 };
 
 TEST_F(LuaListenersTest, CountsSelfAndResultsOfTheMethods) {

@@ -26,6 +26,7 @@ extern "C" {
 #include "engine/testing/CallRecorder.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/WindowedView.h"
 
 namespace {
 
@@ -55,20 +56,15 @@ protected:
     ShaderProgramGLTest() : LuaCallTest(kShaderProgramPrelude) {}
 
     void SetUp() override {
-        unsetenv("VELTRINE_HEADLESS");
-        if (!std::getenv("DISPLAY") || !veng::GLViewImpl::windowingAvailable()) GTEST_SKIP() << "no display";
-        view = veng::GLViewImpl::createWithRect("shaders", veng::Rect(0, 0, 64, 64), 1.0f);
-        view->retain();
-        if (!GLProgram::contextCurrent()) GTEST_SKIP() << "no GL context";
+        if (!window.open("shaders", 64, 64)) GTEST_SKIP() << window.missing();
         LuaCallTest::SetUp();
     }
 
     void TearDown() override {
         if (L) LuaCallTest::TearDown();  // programs go while their context is still current
-        if (view) view->release();
     }
 
-    veng::GLViewImpl* view = nullptr;
+    test_support::WindowedView window;
 };
 
 TEST_F(ShaderProgramGLTest, ProgramsCompileLinkAndReportTheirErrors) {

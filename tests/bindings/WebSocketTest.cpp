@@ -25,6 +25,7 @@ extern "C" {
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
+#include "tests/support/Frames.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/WebSocketEchoServer.h"
 
@@ -73,25 +74,13 @@ protected:
     // Drives frames until `done` holds (false after 20 s); the Lua stack is
     // checked to be empty after every frame.
     bool pumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            veng::Director::getInstance()->mainLoop();
-            EXPECT_EQ(lua_gettop(L), 0) << "after a frame";
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test_support::runFramesUntil(L, done, std::chrono::seconds(20));
     }
     int eventCount() { return std::stoi(run("return #(events or {})")); }
     bool pumpUntilEvents(int count) {
         return pumpUntil([&] { return eventCount() >= count; });
     }
-    void pumpFrames(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            veng::Director::getInstance()->mainLoop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    void pumpFrames(int frames) { test_support::runFrames(frames); }
     std::string events() { return run("return table.concat(events or {}, ' | ')"); }
 
     // Makes the global `name` a "CCArray" of the given objects; the array

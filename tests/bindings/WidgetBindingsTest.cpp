@@ -238,16 +238,11 @@ TEST(WidgetModuleEntryTest, NothingIsRegisteredWhileGlobalsAreNoTable) {
 }
 
 // A touch dispatched on a running scene reaches a touch-enabled widget.
-class WidgetTouchTest : public WidgetBindingsTest {
+class WidgetTouchTest : public WidgetBindingsTest, protected test_support::HeadlessStage {
 protected:
     void SetUp() override {
         WidgetBindingsTest::SetUp();
-        director = veng::Director::getInstance();
-        const test_support::HeadlessStage stage = test_support::openHeadlessStage("widgets");
-        view = stage.view;
-        scene = stage.scene;
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(scene->isRunning());
+        ASSERT_TRUE(openStage("widgets"));
     }
 
     // One touch step at world point `at`.
@@ -258,10 +253,6 @@ protected:
         event.setTouches({touch});
         director->getEventDispatcher()->dispatchEvent(&event);
     }
-
-    veng::Director* director = nullptr;
-    veng::GLViewImpl* view = nullptr;
-    veng::Scene* scene = nullptr;
 };
 
 TEST_F(WidgetTouchTest, ARealTouchSetsTheBeganAndEndPositions) {

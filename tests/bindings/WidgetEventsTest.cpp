@@ -44,15 +44,13 @@ const char* kWidgetEventsPrelude =
     "  return m.left .. ' ' .. m.top .. ' ' .. m.right .. ' ' .. m.bottom\n"
     "end\n";
 
-class WidgetEventsTest : public bindings_test::UiModuleTest {
+class WidgetEventsTest : public bindings_test::UiModuleTest, protected test_support::HeadlessStage {
 protected:
     WidgetEventsTest() : UiModuleTest(kWidgetEventsPrelude) {}
 
     void SetUp() override {
         UiModuleTest::SetUp();
-        director = veng::Director::getInstance();
-        view = test_support::openHeadlessStage("widgets").view;
-        ASSERT_NE(nullptr, view);
+        ASSERT_TRUE(openStage("widgets"));
     }
 
     void TearDown() override {
@@ -94,9 +92,6 @@ protected:
 
     static constexpr int kEnter = 257;
     static constexpr int kBackspace = 259;
-
-    veng::Director* director = nullptr;
-    veng::GLViewImpl* view = nullptr;
 };
 
 TEST_F(WidgetEventsTest, MethodsCountTheirArgumentsWithTheirOwnMessagesAndTestSelf) {

@@ -28,6 +28,7 @@ extern "C" {
 #include "script/LuaEngine.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/support/Files.h"
+#include "tests/support/Frames.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/LoopbackListener.h"
 #include "tests/support/TempDir.h"
@@ -79,25 +80,13 @@ protected:
     // Drives frames until `done` holds (false after 20 s); the Lua stack is
     // checked to be empty after every frame.
     bool pumpUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (;;) {
-            veng::Director::getInstance()->mainLoop();
-            EXPECT_EQ(lua_gettop(L), 0) << "after a frame";
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return test_support::runFramesUntil(L, done, std::chrono::seconds(20));
     }
     bool pumpUntilCalls(int count) {
         return pumpUntil([&] { return run("return #(calls or {})") == std::to_string(count); });
     }
     // A few more frames, for what should not happen.
-    void pumpFrames(int frames) {
-        for (int i = 0; i < frames; ++i) {
-            veng::Director::getInstance()->mainLoop();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
+    void pumpFrames(int frames) { test_support::runFrames(frames); }
 
     // Gets `path` with response type 4 and tells what the handler saw: the
     // number of calls, status, whether the status text and the body were

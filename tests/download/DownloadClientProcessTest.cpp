@@ -2,60 +2,27 @@
 // with the marks "exe|shd"; the updater starts, the window closes on the main
 // thread and the client shuts down cleanly (download service stopped).
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ClientProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 
-extern char** environ;
 using namespace std::chrono;
 
 namespace {
 
 // Starts `veltrine` headless on `workDir`; returns its exit status, or -1 when
-// it did not end within `limit` (it is then killed).
+// it did not end within `limit` (it is then killed). Its end is checked for
+// leaks in the sanitizer build: the shutdown gives everything back.
 int runClient(const std::string& workDir, milliseconds limit) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("VELTRINE_", 0) != 0) env.emplace_back(*e);
-    env.push_back("VELTRINE_HEADLESS=1");
-    env.push_back("VELTRINE_WORKDIR=" + workDir);
-    env.push_back("VELTRINE_LOCK_DIR=" + workDir);
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    const std::string out = workDir + "client.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::string binary = VELTRINE_BINARY_DIR "/veltrine";
-    char* argv[] = {binary.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -2;
-
-    const auto end = steady_clock::now() + limit;
-    for (;;) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -3;
-        if (steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(milliseconds(20));
-    }
+    test_support::ClientProcess client(workDir, workDir, {"client", test_support::kClientBinary, "", true});
+    if (!client.started()) return -2;
+    if (!client.waitExit(limit)) return -1;
+    return client.exitedNormally() ? client.exitCode() : -3;
 }
 
 TEST(DownloadClientProcess, UpdaterStartsThenShdClosesTheClientCleanly) {

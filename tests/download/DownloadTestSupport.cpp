@@ -14,6 +14,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "script/LuaEngine.h"
+#include "tests/support/Frames.h"
 #include "tests/support/FreshEngine.h"
 #include "tests/support/LuaSnippet.h"
 
@@ -125,17 +126,7 @@ size_t DownloadFixture::finishedCount() const {
 }
 
 bool DownloadFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        veng::Director::getInstance()->mainLoop();
-        if (lua_gettop(L()) != 0) {
-            ADD_FAILURE() << "Lua stack holds " << lua_gettop(L()) << " values after a frame";
-            lua_settop(L(), 0);
-        }
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return test_support::runFramesUntil(L(), done, limit);
 }
 
 bool DownloadFixture::pumpUntilFinished(size_t count, std::chrono::milliseconds limit) {

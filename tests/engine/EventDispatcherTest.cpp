@@ -7,15 +7,11 @@ using veng_test::EngineTest;
 namespace {
 
 // A running scene on the headless stage, whose frame equals its design size.
-class EventDispatcherTest : public EngineTest {
+class EventDispatcherTest : public EngineTest, protected test_support::HeadlessStage {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        director = Director::getInstance();
-        const test_support::HeadlessStage stage = test_support::openHeadlessStage("events");
-        view = stage.view;
-        scene = stage.scene;
-        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(openStage("events"));
         dispatcher = director->getEventDispatcher();
     }
 
@@ -25,9 +21,6 @@ protected:
         return node;
     }
 
-    Director* director = nullptr;
-    GLViewImpl* view = nullptr;
-    Scene* scene = nullptr;
     EventDispatcher* dispatcher = nullptr;
 };
 

@@ -1,8 +1,6 @@
 #include "EngineTestSupport.h"
 #include "tests/support/Files.h"
 
-#include <fstream>
-
 using namespace veng;
 using test_support::writeZip;
 using veng_test::WorkDirTest;
@@ -47,7 +45,7 @@ TEST_F(PackageTest, LoadedPackageFilesReadThroughFileUtils) {
 }
 
 TEST_F(PackageTest, BadOrMissingPackagesGiveNegativeResults) {
-    std::ofstream(work.path() + "broken.pkg") << "not a zip at all";
+    work.write("broken.pkg", "not a zip at all");
     work.mkdir("folder.pkg");
     struct Case {
         std::string name;

@@ -5,9 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
-
 using namespace veng;
 using test_support::TempDir;
 using test_support::writeZip;
@@ -78,7 +75,7 @@ TEST(ZipTest, ZipFileListsAndReadsWholeEntries) {
 
 TEST(ZipTest, MissingOrGarbageArchiveIsNotOpen) {
     TempDir dir;
-    std::ofstream(dir.path() + "junk.zip") << "this is not a zip archive";
+    dir.write("junk.zip", "this is not a zip archive");
     for (const std::string& path : {dir.path() + "missing.zip", dir.path() + "junk.zip", std::string()}) {
         SCOPED_TRACE(path);
         ZipFile zip(path);
@@ -125,8 +122,7 @@ TEST(ZipTest, OnlyRegularFilesOpenAsArchives) {
     ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
     const int writer = ::open(heldFifo.c_str(), O_RDWR | O_CLOEXEC);  // never blocks on Linux
     ASSERT_GE(writer, 0);
-    std::ifstream archive(zipPath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(archive)), std::istreambuf_iterator<char>());
+    const std::string bytes = test_support::readFile(zipPath);
     ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 
     for (const std::string& path : {lonelyFifo, heldFifo, std::string("/dev/zero"), dir.path()}) {

@@ -255,7 +255,6 @@ TEST_F(HandlerRegistryTest, EachStateKeepsItsOwnRegistry) {
     kept->release();
 }
 
-
 // An event for an object reaches its handler in the state that filed it,
 // with its arguments pushed there: the engine's own stack keeps its slots,
 // and a handle borrowed from the handler calls nothing once the registry has
@@ -264,9 +263,11 @@ TEST_F(HandlerRegistryTest, AnEventReachesItsHandlerInTheStateThatFiledIt) {
     LuaStack* other = LuaStack::newStack();
     other->retain();
     lua_State* L2 = other->luaState();
-    ASSERT_EQ(luaL_dostring(L2, "seen = {} function f(...) seen[#seen + 1] = table.concat({...}, ' ') "
-                                "return 3 end"),
-              0);
+    ASSERT_EQ(test_support::runSnippet(L2,
+                                       "seen = {} function f(...) seen[#seen + 1] = table.concat({...}, ' ') "
+                                       "return 3 end")
+                  .error,
+              "");
     auto* object = new TestObject();
     lua_getglobal(L2, "f");
     ScriptHandlerMgr::of(L2).setHandler(object, LuaHandler::store(L2, -1), veng::HANDLER_NODE);
@@ -290,7 +291,10 @@ TEST_F(HandlerRegistryTest, AnEventReachesItsHandlerInTheStateThatFiledIt) {
     EXPECT_STREQ(lua_tostring(L, 1), "engine's slot");
     lua_pop(L, 1);
     EXPECT_EQ(lua_gettop(L2), 0);
-    ASSERT_EQ(luaL_dostring(L2, "assert(table.concat(seen, '|') == 'enter||x y', table.concat(seen, '|'))"), 0);
+    ASSERT_EQ(test_support::runSnippet(
+                  L2, "assert(table.concat(seen, '|') == 'enter||x y', table.concat(seen, '|'))")
+                  .error,
+              "");
 
     ScriptHandlerMgr::of(L2).dropHandler(object, veng::HANDLER_NODE);
     EXPECT_EQ(ScriptHandlerMgr::filed(object, veng::HANDLER_NODE), nullptr);
@@ -298,7 +302,7 @@ TEST_F(HandlerRegistryTest, AnEventReachesItsHandlerInTheStateThatFiledIt) {
     EXPECT_EQ(borrowed.call(1), 0) << "released by its owner";
     EXPECT_EQ(lua_gettop(L2), 0);
     EXPECT_EQ(engine->dispatchScriptEvent(&record), 0);
-    ASSERT_EQ(luaL_dostring(L2, "assert(#seen == 3, #seen)"), 0);
+    ASSERT_EQ(test_support::runSnippet(L2, "assert(#seen == 3, #seen)").error, "");
 
     object->release();
     other->release();

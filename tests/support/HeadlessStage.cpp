@@ -8,17 +8,17 @@
 
 namespace test_support {
 
-HeadlessStage openHeadlessStage(const char* title) {
+bool HeadlessStage::openStage(const char* title) {
     ::setenv("VELTRINE_HEADLESS", "1", 1);
-    veng::GLViewImpl* view = veng::GLViewImpl::createWithRect(title, veng::Rect(0, 0, 960, 540), 1.0f);
-    if (!view) return {};
+    director = veng::Director::getInstance();
+    view = veng::GLViewImpl::createWithRect(title, veng::Rect(0, 0, 960, 540), 1.0f);
+    if (!view) return false;
     view->setDesignResolutionSize(960, 540, veng::ResolutionPolicy::EXACT_FIT);
-    veng::Director* director = veng::Director::getInstance();
     director->setOpenGLView(view);
-    veng::Scene* scene = veng::Scene::create();
+    scene = veng::Scene::create();
     director->runWithScene(scene);
     director->mainLoop();
-    return {view, scene};
+    return scene->isRunning();
 }
 
 }  // namespace test_support

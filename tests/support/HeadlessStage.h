@@ -1,21 +1,27 @@
-// A stage for tests that dispatch touches, mouse events and keys: a headless
-// 960x540 view on the director and a scene running on it.
+// The stage of tests that dispatch touches, mouse events and keys: a
+// headless 960x540 view on the director and a scene running on it.
 #pragma once
 
 namespace veng {
+class Director;
 class GLViewImpl;
 class Scene;
 }  // namespace veng
 
 namespace test_support {
 
-struct HeadlessStage {
-    veng::GLViewImpl* view = nullptr;  // null when none could be made
-    veng::Scene* scene = nullptr;      // the director's running scene
-};
+// A fixture that takes input derives from it and opens the stage in SetUp.
+// The stage ends with the case's director.
+class HeadlessStage {
+protected:
+    // Puts a headless 960x540 view (its design size the same) on the
+    // director and runs one frame of a fresh scene, which has entered by
+    // then; false when no view could be made.
+    bool openStage(const char* title);
 
-// Puts a headless 960x540 view (its design size the same) on the director
-// and runs one frame of a fresh scene, which has entered by then.
-HeadlessStage openHeadlessStage(const char* title);
+    veng::Director* director = nullptr;
+    veng::GLViewImpl* view = nullptr;
+    veng::Scene* scene = nullptr;  // the director's running scene
+};
 
 }  // namespace test_support

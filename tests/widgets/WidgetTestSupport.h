@@ -39,19 +39,14 @@ inline std::string repeat(const std::string& s, int n) {
     return out;
 }
 
-class WidgetTest : public ::testing::Test {
+class WidgetTest : public ::testing::Test, protected test_support::HeadlessStage {
 protected:
     void SetUp() override {
         engine = LuaEngine::instance();
         veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->luaStack()->luaState();
 
-        director = veng::Director::getInstance();
-        const test_support::HeadlessStage stage = test_support::openHeadlessStage("widgets");
-        view = stage.view;
-        scene = stage.scene;
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(scene->isRunning());
+        ASSERT_TRUE(openStage("widgets"));
     }
 
     // The state, the director with its scene and view, and the Lua classes
@@ -120,9 +115,6 @@ protected:
 
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
-    veng::Director* director = nullptr;
-    veng::GLViewImpl* view = nullptr;
-    veng::Scene* scene = nullptr;
     veng::Touch* activeTouch = nullptr;
 
 private:

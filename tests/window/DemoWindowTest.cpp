@@ -2,7 +2,9 @@
 // an X server of the test's own: screenshots of the window, read by their
 // pixels, show the hall it draws and its shapes moving; the window is dragged
 // by its header and closed by its close control or Escape.
-#include "ClientWindowProcess.h"
+#include "PrivateDisplay.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +74,16 @@ protected:
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick missing (scripts/setup.sh installs them)";
         ASSERT_FALSE(x.name().empty());
         apptest::copySample(work.path());
-        client.pid = spawnClient(work, lock, x.name());
-        ASSERT_GT(client.pid, 0);
+        client = std::make_unique<test_support::ClientProcess>(
+            work.path(), lock.path(),
+            test_support::ClientLaunch{"run", test_support::kClientBinary, x.name()});
+        ASSERT_TRUE(client->started());
         // Polls for the window; the client must not end meanwhile.
         const auto end = std::chrono::steady_clock::now() + 60s;
         while (window.empty() && std::chrono::steady_clock::now() < end) {
-            ASSERT_FALSE(client.waitExit(0ms)) << "the demo ended, status " << client.status;
-            const std::string found =
-                x.run("xdotool search --pid " + std::to_string(client.pid) + " --name Veltrine 2>/dev/null");
+            ASSERT_FALSE(client->waitExit(0ms)) << "the demo ended: " << client->output();
+            const std::string found = x.run("xdotool search --pid " + std::to_string(client->pid()) +
+                                            " --name Veltrine 2>/dev/null");
             window = found.substr(0, found.find('\n'));
             if (window.empty()) std::this_thread::sleep_for(50ms);
         }
@@ -88,7 +92,7 @@ protected:
         // shows once the script has drawn, and has its window handler set.
         const auto drawn = std::chrono::steady_clock::now() + 60s;
         while (!hallShown() && std::chrono::steady_clock::now() < drawn) {
-            ASSERT_FALSE(client.waitExit(0ms)) << "the demo ended, status " << client.status;
+            ASSERT_FALSE(client->waitExit(0ms)) << "the demo ended: " << client->output();
             std::this_thread::sleep_for(100ms);
         }
         ASSERT_TRUE(hallShown()) << "no hall drawn within a minute";
@@ -116,7 +120,7 @@ protected:
 
     PrivateDisplay x;
     apptest::TempDir work, lock;
-    RunningClient client{-1};
+    std::unique_ptr<test_support::ClientProcess> client;
     std::string window;
 };
 
@@ -187,7 +191,7 @@ TEST_F(DemoWindowTest, TheHallIsDrawnAndItsShapesMove) {
     EXPECT_GT(movedInside, 500);
     EXPECT_GT(dice, 100) << "the die turns all the time";
     EXPECT_EQ(changedOutside, 0);
-    EXPECT_FALSE(client.waitExit(0ms)) << "the demo runs until its window is closed";
+    EXPECT_FALSE(client->waitExit(0ms)) << "the demo runs until its window is closed";
 }
 
 TEST_F(DemoWindowTest, TheHeaderDragsTheWindowAndEscapeClosesIt) {
@@ -214,18 +218,18 @@ TEST_F(DemoWindowTest, TheHeaderDragsTheWindowAndEscapeClosesIt) {
     EXPECT_EQ(t, top + 20);
 
     x.run("xdotool windowfocus " + window + " key Escape");
-    ASSERT_TRUE(client.waitExit(60s)) << "Escape closes the demo";
-    EXPECT_TRUE(WIFEXITED(client.status));
-    EXPECT_EQ(WEXITSTATUS(client.status), 0);
+    ASSERT_TRUE(client->waitExit(60s)) << "Escape closes the demo";
+    EXPECT_TRUE(client->exitedNormally());
+    EXPECT_EQ(client->exitCode(), 0);
 }
 
 TEST_F(DemoWindowTest, TheCloseControlClosesTheWindow) {
     int left = 0, top = 0;
     windowPosition(left, top);
     x.run("xdotool mousemove " + std::to_string(left + 936) + " " + std::to_string(top + 20) + " click 1");
-    ASSERT_TRUE(client.waitExit(60s)) << "a click on the close control closes the demo";
-    EXPECT_TRUE(WIFEXITED(client.status));
-    EXPECT_EQ(WEXITSTATUS(client.status), 0);
+    ASSERT_TRUE(client->waitExit(60s)) << "a click on the close control closes the demo";
+    EXPECT_TRUE(client->exitedNormally());
+    EXPECT_EQ(client->exitCode(), 0);
 }
 
 }  // namespace

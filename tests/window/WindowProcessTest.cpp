@@ -1,12 +1,18 @@
 // The real executable with a display: its window as the X server sees it,
 // and a screenshot of it.
-#include "ClientWindowProcess.h"
+#include "PrivateDisplay.h"
+#include "tests/app/AppTestSupport.h"
+#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using namespace windowtest;
+using test_support::ClientLaunch;
+using test_support::ClientProcess;
+using test_support::kClientBinary;
+using test_support::waitForFile;
 
 TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
     const char* display = std::getenv("DISPLAY");
@@ -17,17 +23,10 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
                        "local f = io.open(CFileTools:getWorkDir() .. 'ready', 'w')\n"
                        "f:write(w:getScreenW(), ' ', w:getScreenH()) f:close()\n");
 
-    const pid_t pid = spawnClient(work, lock, display);
-    ASSERT_GT(pid, 0);
-
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    int status = 0;
-    while (!std::filesystem::exists(work.file("ready")) && std::chrono::steady_clock::now() < end) {
-        ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the client ended early, status " << status;
-        std::this_thread::sleep_for(20ms);
-    }
-    if (!std::filesystem::exists(work.file("ready"))) ::kill(pid, SIGKILL);
-    ASSERT_TRUE(std::filesystem::exists(work.file("ready")));
+    ClientProcess client(work.path(), lock.path(), ClientLaunch{"run", kClientBinary, display});
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(waitForFile(client, work.file("ready"), 60s))
+        << "the client ended early: " << client.output();
     std::this_thread::sleep_for(300ms);  // a few frames drawn
 
     int screenW = 0, screenH = 0;
@@ -41,7 +40,8 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
         line.erase(0, line.find_first_not_of(' '));
         if (line.rfind("0x", 0) != 0 || line.find("\"Veltrine游戏中心\"") == std::string::npos) continue;
         const std::string id = line.substr(0, line.find(' '));
-        if (fieldAfter(commandOutput("xprop -id " + id + " _NET_WM_PID 2>&1"), "= ") == pid) windowId = id;
+        if (fieldAfter(commandOutput("xprop -id " + id + " _NET_WM_PID 2>&1"), "= ") == client.pid())
+            windowId = id;
     }
     ASSERT_FALSE(windowId.empty()) << tree;
     const std::string info = commandOutput("xwininfo -id " + windowId + " 2>&1");
@@ -61,10 +61,10 @@ TEST(WindowProcessTest, ClientWindowAsSeenByTheXServerAndAScreenshotOfIt) {
                                               " 2>&1 && identify -format '%wx%h' " + shot);
     EXPECT_NE(grabbed.find("960x540"), std::string::npos) << grabbed;
 
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    client.signal(SIGTERM);
+    ASSERT_TRUE(client.waitExit(60s));
+    EXPECT_TRUE(client.exitedNormally());
+    EXPECT_EQ(client.exitCode(), 0);
 }
 
 TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
@@ -82,13 +82,12 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
                        "WindModule:getInstance():regWndPro(function(m) "
                        "if m == 0x201 then note('pressed') elseif m == 0x202 then note('released') end end)\n"
                        "note('ready')\n");
-    const pid_t pid = spawnClient(work, lock, x.name());
-    ASSERT_GT(pid, 0);
-    RunningClient client{pid};
-    ASSERT_TRUE(waitForFile(pid, work.file("ready")));
+    ClientProcess client(work.path(), lock.path(), ClientLaunch{"run", kClientBinary, x.name()});
+    ASSERT_TRUE(client.started());
+    ASSERT_TRUE(waitForFile(client, work.file("ready"), 60s));
 
     const std::string window =
-        x.run("xdotool search --sync --pid " + std::to_string(pid) + " --name Veltrine");
+        x.run("xdotool search --sync --pid " + std::to_string(client.pid()) + " --name Veltrine");
     ASSERT_FALSE(window.empty());
     const std::string id = window.substr(0, window.find('\n'));
     auto position = [&](int& left, int& top) {
@@ -112,13 +111,13 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     // Press in the strip, two moves of the same step, release.
     x.run("xdotool mousemove " + std::to_string(left + 100) + " " + std::to_string(top + 10));
     x.run("xdotool mousedown 1");
-    ASSERT_TRUE(waitForFile(pid, work.file("pressed")));
+    ASSERT_TRUE(waitForFile(client, work.file("pressed"), 60s));
     x.run("xdotool mousemove_relative 25 15");
     EXPECT_TRUE(reaches(left + 25, top + 15));
     x.run("xdotool mousemove_relative 25 15");
     EXPECT_TRUE(reaches(left + 50, top + 30)) << "the second move must move the window too";
     x.run("xdotool mouseup 1");
-    ASSERT_TRUE(waitForFile(pid, work.file("released")));
+    ASSERT_TRUE(waitForFile(client, work.file("released"), 60s));
     x.run("xdotool mousemove_relative 40 40");
     std::this_thread::sleep_for(200ms);
     int endLeft = 0, endTop = 0;
@@ -126,7 +125,8 @@ TEST(WindowProcessTest, ADragFollowsThePointerMoveForMove) {
     EXPECT_EQ(endLeft, left + 50) << "after the release the window stays";
     EXPECT_EQ(endTop, top + 30);
 
-    const int status = client.end();
-    EXPECT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    client.signal(SIGTERM);
+    ASSERT_TRUE(client.waitExit(60s));
+    EXPECT_TRUE(client.exitedNormally()) << client.output();
+    EXPECT_EQ(client.exitCode(), 0);
 }

@@ -1,8 +1,6 @@
-// The real executable run with a window: started on a display, and an X
-// server of a test's own to run it on.
+// An X server of a test's own to run the client's window on, and what the X
+// tools say about it.
 #pragma once
-
-#include "../app/AppTestSupport.h"
 
 #include <chrono>
 #include <csignal>
@@ -39,69 +37,6 @@ inline int fieldAfter(const std::string& text, const std::string& label) {
     const size_t at = text.find(label);
     return at == std::string::npos ? -99999 : std::atoi(text.c_str() + at + label.size());
 }
-
-// Starts the client on `work` with a window on `display`; -1 when it cannot.
-inline pid_t spawnClient(const apptest::TempDir& work, const apptest::TempDir& lock,
-                         const std::string& display) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("VELTRINE_", 0) != 0 && entry.rfind("ASAN_OPTIONS=", 0) != 0 &&
-            entry.rfind("DISPLAY=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("ASAN_OPTIONS=detect_leaks=0");  // Mesa's, and the never-freed script engine's
-    env.push_back("DISPLAY=" + display);
-    env.push_back("VELTRINE_WORKDIR=" + work.path());
-    env.push_back("VELTRINE_LOCK_DIR=" + lock.path());
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string binary = std::string(VELTRINE_BINARY_DIR) + "/veltrine";
-    char* argv[] = {binary.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Waits for `path` while `pid` runs; false when it ends first or a minute passes.
-inline bool waitForFile(pid_t pid, const std::string& path) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    int status = 0;
-    while (!std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > end || ::waitpid(pid, &status, WNOHANG) != 0) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
-// Ends the client on every way out of a test; end() gives its wait status.
-struct RunningClient {
-    pid_t pid;
-    int status = -1;
-    // Waits up to `limit` for the client to end by itself; false while it runs.
-    bool waitExit(std::chrono::milliseconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (pid > 0) {
-            if (::waitpid(pid, &status, WNOHANG) == pid)
-                pid = -1;
-            else if (std::chrono::steady_clock::now() > end)
-                return false;
-            else
-                std::this_thread::sleep_for(20ms);
-        }
-        return true;
-    }
-    int end() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, &status, 0);
-            pid = -1;
-        }
-        return status;
-    }
-    ~RunningClient() { end(); }
-};
 
 // An X server of the test's own: the pointer moves it makes reach no other
 // test's windows, and no other test's window lies over the client's.
