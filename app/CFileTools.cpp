@@ -71,17 +71,17 @@ int CFileTools::open(const std::string& name, bool truncate) {
     _buffer.reset(0);
 
     // Scripts may use either separator; a name must stay below the work
-    // directory and name a file.
+    // directory, as written and through every link on disk, and name a file.
     const std::string relative = download::withForwardSlashes(name);
-    if (relative.empty() || relative.back() == '/' || !download::staysInside(relative) ||
-        relative.find('\0') != std::string::npos)
-        return -1;
-    const std::string path = veng::FileUtils::getInstance()->getWorkDirectory() + relative;
+    if (relative.empty() || relative.back() == '/' || relative.find('\0') != std::string::npos) return -1;
+    const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
+    if (!veng::FileUtils::landsInside(workDirectory, relative)) return -1;
+    const std::string path = workDirectory + relative;
 
     struct stat st;
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) return -1;
-    if (!exists && download::makeDirectories(path) != 1) return -1;
+    if (!exists && veng::FileUtils::makeDirectoriesInside(workDirectory, relative) != 1) return -1;
 
     const bool forWriting = !exists || truncate;
     FILE* f = openWithoutBlocking(path, forWriting);

@@ -191,8 +191,8 @@ bool CDownLoad::runTask(DownloadTask& task) {
     // A target that would leave the work directory, as written or through a
     // link on disk, is refused before anything is made.
     const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
-    if (!download::landsInside(workDirectory, relative) ||
-        download::makeDirectoriesInside(workDirectory, relative) == -1) {
+    if (!veng::FileUtils::landsInside(workDirectory, relative) ||
+        veng::FileUtils::makeDirectoriesInside(workDirectory, relative) == -1) {
         post(DownloadNotifyError, DownloadErrorLocalFile);
         return false;
     }

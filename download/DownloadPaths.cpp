@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <dirent.h>
-#include <functional>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,82 +24,15 @@ bool staysInside(const std::string& relative) {
     return relative.empty() || veng::FileUtils::staysInside(relative);
 }
 
-namespace {
-// The path with every symbolic link, "." and ".." resolved; empty when it
-// cannot be resolved (a part is missing, a link leads nowhere or loops).
-std::string resolved(const std::string& path) {
-    char buffer[PATH_MAX];
-    return realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-// True when the resolved `path` is the resolved `directory` or below it.
-bool isWithin(const std::string& path, const std::string& directory) {
-    if (path.empty() || directory.empty()) return false;
-    if (path == directory) return true;
-    const size_t length = directory.back() == '/' ? directory.size() : directory.size() + 1;
-    return path.size() > length && path.compare(0, directory.size(), directory) == 0 &&
-           path[length - 1] == '/';
-}
-
-// Whether `level`, a path below `directory` that lstat found (`info`) and
-// whose parent has been found inside, is inside too. Only a link can lead elsewhere, so only a
-// link is resolved; `root` holds the resolved directory once it was needed.
-bool levelStaysInside(const std::string& level, const struct stat& info, const std::string& directory,
-                      std::string& root) {
-    if (!S_ISLNK(info.st_mode)) return true;
-    if (root.empty()) root = resolved(directory);
-    return isWithin(resolved(level), root);
-}
-
-// Makes every missing directory of `path` (forward slashes) at the
-// separators from `from` on. Each level, once it exists, must pass `accept`
-// (when there is one) before the next is made.
-int makeLevels(std::string path, size_t from, const std::function<bool(const std::string&)>& accept) {
-    for (size_t pos = path.find('/', from); pos != std::string::npos; pos = path.find('/', pos + 1)) {
-        const std::string level = path.substr(0, pos);
-        if (access(level.c_str(), F_OK) != 0 && mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return -1;
-        if (accept && !accept(level)) return -1;
-    }
-    return 1;
-}
-}  // namespace
-
 int makeDirectories(const std::string& path) {
     if (path.empty()) return -1;
     // A separator in the first position is skipped: "/" alone is never made.
-    return makeLevels(withForwardSlashes(path), 1, nullptr);
-}
-
-bool landsInside(const std::string& directory, const std::string& relative) {
-    if (!staysInside(relative)) return false;
-    // Level by level from the directory down: below the first level that is
-    // not there, all is yet to be made as plain directories and files. Empty
-    // parts are skipped, so a link as the last part is looked at itself, not
-    // what a trailing separator would lead to.
-    std::string root;
-    std::string level = directory;
-    for (size_t start = 0; start < relative.size();) {
-        size_t end = relative.find('/', start);
-        if (end == std::string::npos) end = relative.size();
-        if (end > start) {
-            level.append(relative, start, end - start);
-            struct stat info;
-            if (lstat(level.c_str(), &info) != 0) return true;
-            if (!levelStaysInside(level, info, directory, root)) return false;
-            level += '/';
-        }
-        start = end + 1;
+    const std::string forward = withForwardSlashes(path);
+    for (size_t pos = forward.find('/', 1); pos != std::string::npos; pos = forward.find('/', pos + 1)) {
+        const std::string level = forward.substr(0, pos);
+        if (access(level.c_str(), F_OK) != 0 && mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return -1;
     }
-    return true;
-}
-
-int makeDirectoriesInside(const std::string& directory, const std::string& relative) {
-    if (!staysInside(relative) || makeDirectories(directory) == -1) return -1;
-    std::string root;
-    return makeLevels(directory + relative, directory.size(), [&](const std::string& level) {
-        struct stat info;
-        return lstat(level.c_str(), &info) == 0 && levelStaysInside(level, info, directory, root);
-    });
+    return 1;
 }
 
 void splitString(const std::string& text, char delimiter, std::vector<std::string>& parts) {
@@ -148,9 +79,8 @@ FILE* openReplacement(const std::string& target, std::string& tempPath) {
 }
 
 namespace {
-// For "<target>.part-<pid>-<n>": sets `target` (the target's own name) and
-// returns the pid; 0 when `name` is not of that form.
-pid_t temporaryOwner(const std::string& name, std::string& target) {
+// For "<target>.part-<pid>-<n>": the pid; 0 when `name` is not of that form.
+pid_t temporaryOwner(const std::string& name) {
     auto allDigits = [&](size_t from, size_t to) {
         return from < to && std::all_of(name.begin() + long(from), name.begin() + long(to),
                                         [](char c) { return c >= '0' && c <= '9'; });
@@ -162,42 +92,26 @@ pid_t temporaryOwner(const std::string& name, std::string& target) {
     if (at == std::string::npos || at == 0) return 0;
     const size_t pidStart = at + marker.size();
     if (!allDigits(pidStart, dash) || dash - pidStart > 9) return 0;
-    target = name.substr(0, at);
     return pid_t(std::stol(name.substr(pidStart, dash - pidStart)));
 }
 }  // namespace
 
-void StaleTemporaries::removeFor(const std::string& target) {
+void StaleTemporaries::removeBeside(const std::string& target) {
     const size_t slash = target.rfind('/');
-    const std::string dirPath = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    const std::string base = target.substr(dirPath.size());
-    if (base.empty()) return;
-    auto found = _byDirectory.find(dirPath);
-    if (found == _byDirectory.end()) found = _byDirectory.emplace(dirPath, findIn(dirPath)).first;
-    auto range = found->second.equal_range(base);
-    for (auto it = range.first; it != range.second; ++it) unlink((dirPath + it->second).c_str());
-    found->second.erase(range.first, range.second);
-}
-
-std::unordered_multimap<std::string, std::string> StaleTemporaries::findIn(const std::string& dirPath) {
-    std::unordered_multimap<std::string, std::string> stale;
-    DIR* dir = opendir(dirPath.empty() ? "." : dirPath.c_str());
-    if (!dir) return stale;
-    std::string target;
+    const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    if (!_sweptFolders.insert(folder).second) return;
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
     while (dirent* entry = readdir(dir)) {
-        const pid_t owner = temporaryOwner(entry->d_name, target);
+        const pid_t owner = temporaryOwner(entry->d_name);
         // Only a process that no longer exists cannot be writing it.
-        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) stale.emplace(target, entry->d_name);
+        if (owner > 0 && kill(owner, 0) != 0 && errno == ESRCH) stale.emplace_back(entry->d_name);
     }
     closedir(dir);
-    return stale;
+    for (const std::string& name : stale) unlink((folder + name).c_str());
 }
 
-void removeStaleTemporaries(const std::string& target) { StaleTemporaries().removeFor(target); }
-
-bool resolvesInside(const std::string& path, const std::string& directory) {
-    const std::string place = resolved(path), root = resolved(directory);
-    return place != root && isWithin(place, root);
-}
+void removeStaleTemporaries(const std::string& target) { StaleTemporaries().removeBeside(target); }
 
 }  // namespace download

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Path and text helpers of the download service. Everything here runs on the
@@ -21,20 +21,6 @@ bool staysInside(const std::string& relative);
 // or a failure.
 int makeDirectories(const std::string& path);
 
-// True when directory + `relative` stays inside `directory` (which ends in
-// "/") both as text (staysInside) and on disk: the deepest part of it that
-// exists resolves, symbolic links included, to `directory` or a place inside
-// it. A link that leads nowhere cannot be shown to stay inside, so it counts
-// as leaving. Links that stay inside are followed as the system follows them.
-bool landsInside(const std::string& directory, const std::string& relative);
-
-// makeDirectories for directory + `relative` (`directory`, ending in "/",
-// is made as well), one level of `relative` at a time: every level, found or
-// made, must resolve inside `directory`, so a link that turns up meanwhile
-// stops it before anything is made through it. 1 on success, -1 on a failure,
-// a level that leaves or a `relative` that leaves as text.
-int makeDirectoriesInside(const std::string& directory, const std::string& relative);
-
 // Appends the parts of `text` split at `delimiter`: empty parts between two
 // delimiters (or before the first) count, a trailing delimiter adds none.
 void splitString(const std::string& text, char delimiter, std::vector<std::string>& parts);
@@ -50,26 +36,21 @@ FILE* openTemporaryBeside(const std::string& target, std::string& tempPath);
 // neither followed nor replaced) or no temporary can be made.
 FILE* openReplacement(const std::string& target, std::string& tempPath);
 
-// Removes the temporaries of targets ("<target>.part-<pid>-<n>") whose
-// process is gone: what a killed client left behind. Those of live
-// processes stay. Each directory is read once, when a target in it is first
-// asked about, so the targets of a whole update cost one read per directory.
+// Removes the temporaries ("<name>.part-<pid>-<n>") whose process is gone:
+// what a killed client left behind, whichever file they were for. Those of
+// live processes stay. A folder is swept when the first file written into it
+// is asked about, and once only, so a whole update costs one read per folder.
 class StaleTemporaries {
 public:
-    void removeFor(const std::string& target);
+    // Sweeps the folder that holds `target` (the current directory for a
+    // bare name), unless this object has swept it already.
+    void removeBeside(const std::string& target);
 
 private:
-    // The stale temporaries in `dirPath` ("" or ending in "/"), by their target's name.
-    static std::unordered_multimap<std::string, std::string> findIn(const std::string& dirPath);
-
-    std::unordered_map<std::string, std::unordered_multimap<std::string, std::string>> _byDirectory;
+    std::unordered_set<std::string> _sweptFolders;  // "" or ending in "/"
 };
 
-// The same for one target.
+// The same for the folder of one target.
 void removeStaleTemporaries(const std::string& target);
-
-// True when `path` resolves (symbolic links included) to a place inside
-// `directory`.
-bool resolvesInside(const std::string& path, const std::string& directory);
 
 }  // namespace download

@@ -33,7 +33,7 @@ void HttpTransfer::wake() {
 }
 
 HttpTransfer::Outcome HttpTransfer::fetchToFile(const std::string& target) {
-    // Temporaries of this target that a killed client left go first.
+    // Temporaries that a killed client left in the target's folder go first.
     removeStaleTemporaries(target);
     std::string partial;
     FILE* output = openTemporaryBeside(target, partial);

@@ -45,7 +45,7 @@ bool allEntriesLandInside(veng::unzFile archive, unsigned long entryCount, const
     for (unsigned long i = 0; i < entryCount; ++i) {
         if (!readEntryName(archive, name)) return false;
         const std::string relative = withForwardSlashes(name);
-        if (!staysInside(relative) || !landsInside(workDirectory, dir + relative))
+        if (!staysInside(relative) || !veng::FileUtils::landsInside(workDirectory, dir + relative))
             return false;
         if (i + 1 < entryCount && veng::unzGoToNextFile(archive) != UNZ_OK) return false;
     }
@@ -90,7 +90,7 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
     if (_service.cancelled()) return false;
     const std::string dir = withForwardSlashes(task.dir);
     const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
-    if (!landsInside(workDirectory, dir)) {
+    if (!veng::FileUtils::landsInside(workDirectory, dir)) {
         _service.fail(DownloadErrorLocalFile);
         return false;
     }
@@ -127,7 +127,7 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
         if (!readEntryName(archive, name)) return fail(DownloadErrorArchive);
         if (_service.cancelled()) return fail(0);
         const std::string relative = dir + withForwardSlashes(name);
-        if (makeDirectoriesInside(workDirectory, relative) == -1)
+        if (veng::FileUtils::makeDirectoriesInside(workDirectory, relative) == -1)
             return fail(DownloadErrorLocalFile);
         const std::string entryPath = workDirectory + relative;
         if (_service.cancelled()) return fail(0);
@@ -142,10 +142,11 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
             // The entry goes to a temporary file beside its path and replaces
             // it only once it is whole: a corrupt entry, a cancellation or a
             // kill never costs the file that stood there (and the temporaries
-            // a killed client left beside it go). A symbolic-link entry is
+            // a killed client left in its folder go, whichever entry they
+            // were for). A symbolic-link entry is
             // written as the plain file it stores, and whatever is not a
             // regular file at the path (a link, above all) is refused.
-            staleTemporaries.removeFor(entryPath);
+            staleTemporaries.removeBeside(entryPath);
             std::string partial;
             FILE* out = openReplacement(entryPath, partial);
             if (!out) {
@@ -207,7 +208,7 @@ bool TaskCompletion::runMarkActions(const std::string& target, const DownloadTas
 int TaskCompletion::startProcess(const std::string& path) {
     // Only a program fetched into the work directory is ever started.
     int error = EACCES;
-    if (resolvesInside(path, veng::FileUtils::getInstance()->getWorkDirectory())) {
+    if (veng::FileUtils::resolvesInside(path, veng::FileUtils::getInstance()->getWorkDirectory())) {
         // The fetched file arrives without execute permission; grant it where it may be read.
         struct stat info;
         if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))

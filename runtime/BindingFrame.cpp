@@ -6,7 +6,6 @@
 #include <string>
 
 #include "runtime/ClassMetatables.h"
-#include "runtime/HandWritten.h"
 #include "runtime/tolua_fix.h"
 
 namespace binding {
@@ -116,56 +115,6 @@ bool object_or_nil(lua_State* L, const char* luaClass) {
 }
 
 void raise_invalid_self(lua_State* L, const Binding& b) { raise_invalid_self_of(L, b.nativeName); }
-
-void* self_pointer(lua_State* L, const char* luaClass) {
-    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
-    // The common case first: self is exactly of the binding's class.
-    lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
-    bool fits = lua_rawequal(L, -1, -2) != 0;
-    if (!fits) {
-        // A derived class lists its bases in tolua++'s super table, keyed by
-        // the class's metatable.
-        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_super");
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, -3);
-            lua_rawget(L, -2);
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, luaClass);
-                fits = lua_toboolean(L, -1) != 0;
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 2);
-    if (!fits) return nullptr;
-    // A userdata of a registered class holds the object's pointer, which the
-    // script host nulls when the engine destroys the object.
-    return *static_cast<void**>(lua_touserdata(L, 1));
-}
-
-void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation,
-                          SelfLeaves leaves) {
-    void* self = self_pointer(L, luaClass);
-    if (!self) return nullptr;
-    if (cache.generation != generation) {
-        cache = LuaSelfCache{};
-        cache.generation = generation;
-        lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
-        cache.exact = lua_topointer(L, -1);
-        lua_pop(L, 1);
-        toluafix_push_direct_metatable(L, luaClass);
-        cache.direct = lua_topointer(L, -1);
-        lua_pop(L, 1);
-    }
-    lua_getmetatable(L, 1);
-    const void* mt = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    if (mt != cache.exact && mt != cache.direct) cache.derived = mt;
-    if (leaves == SelfLeaves::OneValue) lua_pushnil(L);
-    return self;
-}
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "runtime/ModuleRecords.h"
 #include "runtime/OwnedObjects.h"
 #include "runtime/ResultPushers.h"
+#include "runtime/SelfTest.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -50,45 +51,11 @@ namespace binding {
 [[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
 [[noreturn]] void raise_invalid_arguments(lua_State* L, const Binding& b);
 [[noreturn]] void raise_invalid_self(lua_State* L, const Binding& b);
-
-// The native pointer of argument 1 when it is a live object of `luaClass` or
-// of a class derived from it; null otherwise. The stack is left as found.
-void* self_pointer(lua_State* L, const char* luaClass);
-
-// What the self test leaves on the stack when it passes.
-enum class SelfLeaves : unsigned char {
-    Nothing,   // the stack as found
-    OneValue,  // one value above the arguments (the frame's methods, see method)
-};
-
-// The self test as self_pointer, keeping in `cache` the metatables it
-// accepted; `generation` is the state's count of declarations.
-void* self_pointer_cached(lua_State* L, const char* luaClass, LuaSelfCache& cache, unsigned generation,
-                          SelfLeaves leaves = SelfLeaves::Nothing);
-
-// Where each state keeps the self cache of T's class.
-template <class T>
-inline const unsigned self_cache_index = LuaRuntime::newClassIndex();
-
-// Tells L's state that a class was declared: the metatables its self tests
-// cached are looked up again.
-inline void class_declared(lua_State* L) { LuaRuntime::of(L).classDeclared(); }
-
-// Fast path of the self test: one metatable comparison in the common case,
-// against what this state's bindings of the class have accepted before.
-template <class T, SelfLeaves Leaves = SelfLeaves::Nothing>
-inline T* self_of(lua_State* L) {
-    LuaRuntime& runtime = LuaRuntime::of(L);
-    LuaSelfCache& cache = runtime.selfCache(self_cache_index<T>);
-    const unsigned generation = runtime.declarations();
-    if (cache.generation == generation && lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        const void* mt = lua_topointer(L, -1);
-        const bool accepted = mt == cache.direct || mt == cache.exact || mt == cache.derived;
-        if (Leaves == SelfLeaves::Nothing || !accepted) lua_pop(L, 1);
-        if (accepted) return *static_cast<T**>(lua_touserdata(L, 1));
-    }
-    return static_cast<T*>(self_pointer_cached(L, LuaClass<T>::name, cache, generation, Leaves));
-}
+// The older classes' count messages, with the method and its class (without
+// its module) taken from the description's Lua name:
+// "ccui.CheckBox:addEventListener".
+[[noreturn]] void raise_method_of_class_count(lua_State* L, const Binding& b, int argc);
+[[noreturn]] void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc);
 
 // Results whose pusher pushes exactly one value, whatever the value: pushed
 // above a value the self test left, they are still the call's one result.

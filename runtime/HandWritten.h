@@ -121,10 +121,6 @@ inline void check_method_of_class_has_count(lua_State* L, const char* method, co
                                             int expected) {
     check_method_of_class_has_count(L, method, classText, {expected}, expected);
 }
-// The same, with the method and its class (without its module) taken from
-// the description's Lua name: "ccui.CheckBox:addEventListener".
-[[noreturn]] void raise_method_of_class_count(lua_State* L, const Binding& b, int argc);
-[[noreturn]] void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc);
 inline void check_method_of_class_count(lua_State* L, const Binding& b) {
     const int argc = argument_count(L);
     if (argc != b.expected) raise_method_of_class_count(L, b, argc);

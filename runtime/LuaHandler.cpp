@@ -4,7 +4,6 @@
 
 #include <lua.hpp>
 
-#include "runtime/DeliveryFrame.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/tolua_fix.h"
 

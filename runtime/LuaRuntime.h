@@ -20,7 +20,7 @@
 
 #include <lua.hpp>
 
-#include "runtime/LuaTypeNames.h"
+#include "runtime/LuaTypeNameMap.h"
 
 class LuaHandlerCaller;
 

@@ -3,10 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-extern "C" {
-#include "lauxlib.h"
-#include "lua.h"
-}
+#include <tolua++.h>
 
 namespace binding {
 
@@ -39,9 +36,19 @@ constexpr const char* kFormats[] = {
     "Allocate %s in the %s failed!",
     "table size is  %zu,but input size is %d \n",
     "OpenGL function '%s' is not available: no GL context has been made current",
+
+    "Invalid argument #%d to %s: %s expected.",
+    "Invalid call of %s: %s expected.",
+    "freed by its last release",
+    "[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n",
+
+    "ASSERT FAILED ON LUA EXECUTE: %s",
+    "[LUA-print] %s",
+    "[LUA ERROR] %s",
+    "[LUA ERROR] (error object is a %s value)",
 };
 static_assert(sizeof kFormats / sizeof kFormats[0] ==
-                  static_cast<std::size_t>(Message::GLFunctionUnavailable) + 1,
+                  static_cast<std::size_t>(Message::UnhandledErrorValue) + 1,
               "one format per message");
 
 // Lua's own formatting knows too few conversions (no %zu), so the text is
@@ -133,6 +140,31 @@ void raise_table_size_differs(lua_State* L, std::size_t length, int count) {
 
 void raise_gl_function_unavailable(lua_State* L, const char* glFunction) {
     raise(L, Message::GLFunctionUnavailable, glFunction);
+}
+
+void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType) {
+    tolua_Error err{};
+    err.index = index;
+    err.array = 0;
+    err.type = expectedType;
+    char text[160];
+    format_message(text, sizeof text, Message::ToluaArgumentError, function);
+    tolua_error(L, text, &err);
+    __builtin_unreachable();
+}
+
+void raise_invalid_argument_to(lua_State* L, int index, const char* function, const char* expected) {
+    raise(L, Message::InvalidArgumentTo, index, function, expected);
+}
+
+void raise_invalid_call_of(lua_State* L, const char* event, const char* expected) {
+    raise(L, Message::InvalidCallOf, event, expected);
+}
+
+void raise_script_assert(lua_State* L, const char* text) {
+    // Lua formats it: the assertion's text may be longer than any buffer here.
+    luaL_error(L, message_format(Message::ScriptAssert), text);
+    __builtin_unreachable();
 }
 
 }  // namespace binding

@@ -43,6 +43,18 @@ enum class Message : unsigned char {
     ArrayNotAllocated,      // a uniform-array setter whose values found no memory
     TableSizeDiffers,       // a vertex-attribute table whose length is not the count given
     GLFunctionUnavailable,  // a gl function called before any context was made current
+
+    // The host's checked tolua++ entries, its additions and its objects.
+    InvalidArgumentTo,   // "Invalid argument #2 to getcfunction: string expected."
+    InvalidCallOf,       // "Invalid call of __index: object and key expected."
+    FreedByLastRelease,  // why Lua may not delete a reference-counted object
+    ObjectWithoutClass,  // a log line: an object forgotten with no class recorded
+
+    // The script host.
+    ScriptAssert,         // "ASSERT FAILED ON LUA EXECUTE: <text>"
+    ScriptPrint,          // a log line: what release_print prints
+    UnhandledError,       // a log line: an error no script handler received
+    UnhandledErrorValue,  // the same for an error value that is no text
 };
 
 // The entry's printf format.
@@ -98,5 +110,19 @@ void format_message(char* text, std::size_t size, Message message, ...);
 [[noreturn]] void raise_table_size_differs(lua_State* L, std::size_t length, int count);
 // "OpenGL function '<name>' is not available: no GL context has been made current".
 [[noreturn]] void raise_gl_function_unavailable(lua_State* L, const char* glFunction);
+
+// The argument error of the tolua++ packages' `function` for the value at
+// `index` (which may be negative: an entry fetched from a table argument)
+// that is not of `expectedType`: "#ferror in function '<function>'."
+// expanded by tolua's error function.
+[[noreturn]] void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType);
+
+// "Invalid argument #<index> to <function>: <expected> expected.".
+[[noreturn]] void raise_invalid_argument_to(lua_State* L, int index, const char* function,
+                                            const char* expected);
+// "Invalid call of <event>: <expected> expected.".
+[[noreturn]] void raise_invalid_call_of(lua_State* L, const char* event, const char* expected);
+// "ASSERT FAILED ON LUA EXECUTE: <text>", the text whole.
+[[noreturn]] void raise_script_assert(lua_State* L, const char* text);
 
 }  // namespace binding

@@ -4,9 +4,10 @@
 
 #include "engine/base/PlainObjects.h"
 #include "engine/platform/Application.h"
-#include "runtime/BindingFrame.h"
-#include "runtime/ToluaStyle.h"
-#include "runtime/tolua_fix.h"
+#include "runtime/Messages.h"
+#include "runtime/SelfTest.h"
+#include "runtime/ToluaAdditions.h"
+#include "runtime/TwinMetatables.h"
 
 namespace binding {
 

@@ -84,17 +84,6 @@ void ToluaArgs::check() {
 
 bool ToluaArgs::fits() { return _ok && (lua_gettop(_L) < _next || tolua_isnoobj(_L, _next, &_err)); }
 
-void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType) {
-    tolua_Error err{};
-    err.index = index;
-    err.array = 0;
-    err.type = expectedType;
-    char text[160];
-    format_message(text, sizeof text, Message::ToluaArgumentError, function);
-    tolua_error(L, text, &err);
-    __builtin_unreachable();
-}
-
 void* ToluaArgs::self() {
     check();
     if (!_self) _self = tolua_tousertype(_L, 1, nullptr);

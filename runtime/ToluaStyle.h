@@ -127,11 +127,6 @@ T* tolua_self_text(lua_State* L, const char* function) {
     return ToluaArgs::method<T>(L, function).text().template self<T>();
 }
 
-// Raises the argument error of `function` for the value at `index` (which
-// may be negative: an entry fetched from a table argument) that is not of
-// `expectedType`: "#ferror in function '<function>'." expanded by tolua.
-[[noreturn]] void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType);
-
 // A Lua number (after a number() test) narrowed by its type's rule
 // (luaconv::narrow): tolua_number<std::uint16_t>(L, 3).
 template <class V>
@@ -191,7 +186,7 @@ struct LuaOwnership {
 struct FreedByLastRelease {
     template <class T>
     static const char* refusal(T*) {
-        return "freed by its last release";
+        return message_format(Message::FreedByLastRelease);
     }
     template <class T>
     static void destroy(lua_State*, T*) {}

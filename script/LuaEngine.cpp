@@ -2,6 +2,9 @@
 
 #include "runtime/LuaRuntime.h"
 #include "runtime/StackGuard.h"
+#include "script/HandlerEventDispatch.h"
+#include "script/ScriptEventDispatch.h"
+#include "script/ScriptHandlerMgr.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ LuaEngine* LuaEngine::instance() {
         g_engine = new LuaEngine();
         g_engine->_stack = LuaStack::newStack();
         g_engine->_stack->retain();
+        ScriptHandlerMgr::setEngineState(g_engine->_stack->luaState());
         // Dying engine objects must reach forgetObject from the start, so that
         // no userdata ever points at freed memory: install the engine unless
         // another one already is (the launch installs it again, harmlessly).
@@ -45,7 +49,10 @@ void LuaEngine::destroyInstance() { delete g_engine; }
 LuaEngine::~LuaEngine() {
     auto* manager = veng::ScriptEngineManager::getInstance();
     if (manager->hasScriptEngine() && manager->getScriptEngine() == this) manager->removeScriptEngine();
-    if (g_engine == this) g_engine = nullptr;
+    if (g_engine == this) {
+        g_engine = nullptr;
+        ScriptHandlerMgr::setEngineState(nullptr);
+    }
     LuaStack* stack = _stack;
     _stack = nullptr;
     if (stack) stack->release();
@@ -99,3 +106,29 @@ void LuaEngine::appendModulePath(const char* directory) { _stack->appendModulePa
 void LuaEngine::insertModuleLoader(veng::ScriptModuleLoader loader) { _stack->insertModuleLoader(loader); }
 
 int LuaEngine::reloadModule(const char* moduleName) { return _stack->reloadModule(moduleName); }
+
+int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
+    return record ? deliver_script_event(engineState(), *record) : 0;
+}
+
+int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const char* name) {
+    return deliver_notification(engineState(), centre, name);
+}
+
+int LuaEngine::deliverTick(int functionId, float elapsed, veng::Ref* /*unused*/) {
+    return deliver_tick(engineState(), functionId, elapsed);
+}
+
+int LuaEngine::deliverNamedEvent(int functionId, const char* name, veng::Ref* object,
+                                 const char* luaClassName) {
+    return deliver_named_event(engineState(), functionId, name, object, luaClassName);
+}
+
+int LuaEngine::dispatchHandlerEventWithResults(veng::HandlerKind kind, veng::HandlerEventData* data,
+                                               int resultCount, const veng::ScriptResultCallback& callback) {
+    return deliver_handler_event_with_results(kind, data, resultCount, callback);
+}
+
+int LuaEngine::dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventData* data) {
+    return deliver_handler_event(kind, data);
+}

@@ -10,10 +10,6 @@
 #include "engine/base/ScriptSupport.h"
 #include "script/LuaStack.h"
 
-namespace veng {
-struct ArmatureEventData;
-}
-
 class LuaEngine : public veng::ScriptEngineProtocol {
 public:
     // The single engine; the first call builds it with its stack and state.
@@ -56,25 +52,8 @@ public:
 private:
     LuaEngine() = default;
 
-    int deliverNodeEvent(const veng::ScriptEventRecord& record);
-    int deliverMenuTap(const veng::ScriptEventRecord& record);
-    int deliverCallFunc(const veng::ScriptEventRecord& record);
-    int deliverSchedule(const veng::ScriptEventRecord& record);
-    int deliverTouch(const veng::ScriptEventRecord& record);
-    int deliverTouches(const veng::ScriptEventRecord& record);
-    int deliverKeypad(const veng::ScriptEventRecord& record);
-    int deliverAccelerometer(const veng::ScriptEventRecord& record);
-    int deliverControl(const veng::ScriptEventRecord& record);
-    int deliverNamed(const veng::ScriptEventRecord& record);
-    int deliverArmature(const LuaHandler& handler, const veng::ArmatureEventData& data);
-
-    // Calls the function with text as the one argument; nothing is pushed or
-    // called without a function or a text.
-    int callWithText(const LuaHandlerRef& function, const char* text);
-    // The function the engine holds under `functionId` (its scheduler's
-    // entries, named events, notification observers): one of this engine's
-    // state.
-    LuaHandlerRef engineFunction(int functionId) const;
+    // The engine's state, whose functions the ids the engine holds name.
+    lua_State* engineState() const { return _stack ? _stack->luaState() : nullptr; }
 
     LuaStack* _stack = nullptr;
 };

@@ -5,10 +5,24 @@
 #include <lua.hpp>
 
 #include "engine/platform/FileUtils.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
+#include "script/ScriptErrorLog.h"
+
+const char* const luaSourceExtension = ".lua";
+const char* const luaBytecodeExtension = ".luac";
 
 namespace {
+
+// The registry key of the state's compiler (a light userdata).
+char compilerKey;
+
+int compile(lua_State* L, const char* bytes, size_t length, const char* chunkName) {
+    lua_pushlightuserdata(L, &compilerKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* compiler = static_cast<ChunkCompiler*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (compiler) return compiler->loadChunk(L, bytes, length, chunkName);
+    return luaL_loadbuffer(L, bytes, length, chunkName);
+}
 
 // The module name without a script extension, with '.' turned into '/'.
 std::string modulePathOf(const char* moduleName) {
@@ -39,6 +53,12 @@ std::string packagePath(lua_State* L) {
 }
 
 }  // namespace
+
+void set_module_compiler(lua_State* L, ChunkCompiler* compiler) {
+    lua_pushlightuserdata(L, &compilerKey);
+    lua_pushlightuserdata(L, compiler);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
 
 int lua_module_loader(lua_State* L) {
     const std::string name = modulePathOf(luaL_checkstring(L, 1));
@@ -72,9 +92,8 @@ int lua_module_loader(lua_State* L) {
     // A compile error is require's reason to go on with the next loader; it
     // is logged too, as the message would otherwise end up among the
     // reasons a module was not found, or nowhere.
-    if (LuaEngine::instance()->luaStack()->loadChunk(L, reinterpret_cast<const char*>(data.getBytes()),
-                                                     static_cast<size_t>(data.getSize()),
-                                                     chosen.c_str()) != 0)
+    if (compile(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()),
+                chosen.c_str()) != 0)
         logScriptError(L, -1);
     return 1;
 }

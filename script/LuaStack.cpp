@@ -16,15 +16,14 @@
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/LuaTypeNames.h"
+#include "runtime/Messages.h"
 #include "runtime/OwnedObjects.h"
 #include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
 #include "script/LuaModuleLoader.h"
+#include "script/ScriptErrorLog.h"
 #include "script/Xxtea.h"
-
-const char* const luaSourceExtension = ".lua";
-const char* const luaBytecodeExtension = ".luac";
 
 namespace {
 
@@ -72,23 +71,12 @@ std::string printText(lua_State* L) {
 int script_print(lua_State* /*L*/) { return 0; }
 
 int script_release_print(lua_State* L) {
-    veng::log("[LUA-print] %s", printText(L).c_str());
+    veng::log(binding::message_format(binding::Message::ScriptPrint), printText(L).c_str());
     return 0;
 }
 
-// Logs the error at `index` that no script handler received: without it
-// nothing would ever show the error, and a start script failing on its first
-// line would end silently.
-void logUnhandledError(lua_State* L, int index) {
-    const char* text = lua_tostring(L, index);
-    if (text)
-        veng::log("[LUA ERROR] %s", text);
-    else
-        veng::log("[LUA ERROR] (error object is a %s value)", luaL_typename(L, index));
-}
-
 int reportUnhandledError(lua_State* L) {
-    logUnhandledError(L, 1);
+    logScriptError(L, 1);
     return 0;
 }
 
@@ -102,7 +90,7 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
     ++callDepth;
     int status = lua_pcall(L, argCount, resultCount, handlerIndex);
     --callDepth;
-    if (status != 0 && handlerIndex == 0) logUnhandledError(L, -1);
+    if (status != 0 && handlerIndex == 0) logScriptError(L, -1);
     return status;
 }
 
@@ -166,6 +154,7 @@ bool LuaStack::openState() {
     // The state's type-name maps start empty: its registrations fill them.
     for (lua_CFunction open : stateOpeners()) open(_state);
     toluafix_guard_classes(_state);
+    set_module_compiler(_state, this);
     insertModuleLoader(lua_module_loader);
     return true;
 }
@@ -338,8 +327,6 @@ int LuaStack::runFile(const char* fileName) {
     return callFunction(0);
 }
 
-void logScriptError(lua_State* L, int index) { logUnhandledError(L, index); }
-
 namespace {
 
 int readGlobal(lua_State* L) {
@@ -506,7 +493,7 @@ int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount, 
 
 bool LuaStack::raiseScriptAssert(const char* text) {
     if (_callDepth == 0) return false;
-    luaL_error(_state, "ASSERT FAILED ON LUA EXECUTE: %s", text ? text : "unknown");
+    binding::raise_script_assert(_state, text ? text : "unknown");
     return true;
 }
 

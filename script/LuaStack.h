@@ -22,7 +22,8 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
-#include "runtime/DeliveryFrame.h"
+#include "runtime/LuaHandler.h"
+#include "script/LuaModuleLoader.h"
 #include "script/ScriptValue.h"
 
 namespace veng {
@@ -33,17 +34,8 @@ class __Array;
 // the stack; it pops them itself.
 using LuaResultCallback = veng::ScriptResultCallback;
 
-// The script file extensions (runFile and the module loader).
-extern const char* const luaSourceExtension;    // ".lua"
-extern const char* const luaBytecodeExtension;  // ".luac"
-
-// Writes the Lua error at `index` to the log as an error that no script
-// handler received. A script that does not compile is reported this way too:
-// nothing else would ever show the compiler's message.
-void logScriptError(lua_State* L, int index);
-
 // It is its state's LuaHandlerCaller: owned handlers are called through it.
-class LuaStack : public veng::Ref, public LuaHandlerCaller {
+class LuaStack : public veng::Ref, public LuaHandlerCaller, public ChunkCompiler {
 public:
     // A new stack with its state opened and filled, autoreleased.
     static LuaStack* newStack();
@@ -61,7 +53,7 @@ public:
 
     // Compiles one chunk into `L` (0 and the function pushed, or the status
     // and the message pushed), deciphering it first when it carries the sign.
-    int loadChunk(lua_State* L, const char* bytes, size_t length, const char* chunkName);
+    int loadChunk(lua_State* L, const char* bytes, size_t length, const char* chunkName) override;
 
     int callDepth() const { return _callDepth; }
     bool cipherEnabled() const { return _cipherEnabled; }

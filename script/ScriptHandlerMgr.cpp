@@ -4,9 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/DeliveryFrame.h"
-#include "script/LuaEngine.h"
-#include "script/LuaStack.h"
+#include "runtime/LuaHandler.h"
 
 namespace {
 
@@ -17,6 +15,11 @@ std::unique_ptr<LuaStateExtension> makeRegistry() { return std::make_unique<Scri
 std::vector<ScriptHandlerMgr*>& registries() {
     static auto* all = new std::vector<ScriptHandlerMgr*>();
     return *all;
+}
+
+lua_State*& engineState() {
+    static lua_State* state = nullptr;
+    return state;
 }
 
 }  // namespace
@@ -33,10 +36,9 @@ ScriptHandlerMgr& ScriptHandlerMgr::of(lua_State* L) {
     return static_cast<ScriptHandlerMgr&>(LuaRuntime::of(L).extension(makeRegistry));
 }
 
-ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() {
-    LuaStack* stack = LuaEngine::existingStack();
-    return stack ? &of(stack->luaState()) : nullptr;
-}
+ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() { return engineState() ? &of(engineState()) : nullptr; }
+
+void ScriptHandlerMgr::setEngineState(lua_State* L) { engineState() = L; }
 
 ScriptHandlerMgr* ScriptHandlerMgr::holding(const void* object, int kind) {
     if (!object) return nullptr;

@@ -41,6 +41,9 @@ public:
     static ScriptHandlerMgr& of(lua_State* L);
     // The registry of the engine's state; null when no engine exists.
     static ScriptHandlerMgr* ofEngine();
+    // Names the engine's state (the script engine does as it makes its
+    // state, and names none as it ends).
+    static void setEngineState(lua_State* L);
     // The registry that holds a handler of `kind` for the object, searched
     // among the open states' registries in the order they were made; null
     // when none does.

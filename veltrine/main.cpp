@@ -1,6 +1,8 @@
 // The client's process entry: one running instance at a time, the shell, and
 // the shutdown in its order. SIGINT and SIGTERM end the main loop like a
-// closed window; a script's os.exit still runs the shutdown on the way out.
+// closed window (a second one, or a main loop that does not end soon after
+// the first, ends the process at once); a script's os.exit still runs the
+// shutdown on the way out.
 //
 // This is also where the program is composed: the script host gets the
 // engine modules every state opens, the launch the modules and client
@@ -43,6 +45,7 @@ int main() {
         platform::watchTerminationSignals([](int) { AppShell::requestStop(); });
         // The engine's application, kept until the process ends.
         AppShell::getInstance()->run(*new AppDelegate());
+        platform::terminationAnswered();
     }
     lock.close();
     return AppShell::getInstance()->shutdown();

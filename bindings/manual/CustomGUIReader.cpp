@@ -9,8 +9,8 @@
 #include "bindings/auto/customguireader/reader.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/studio/reader/EditorReaders.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
+#include "runtime/LuaHandler.h"
 #include "runtime/tolua_fix.h"
 
 namespace studio {

@@ -1,7 +1,7 @@
 #include "bindings/manual/GLNode.h"
 
 #include "engine/renderer/Renderer.h"
-#include "runtime/DeliveryFrame.h"
+#include "runtime/LuaHandler.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 

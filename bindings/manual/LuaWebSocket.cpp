@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/DeliveryFrame.h"
+#include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"

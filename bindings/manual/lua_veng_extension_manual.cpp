@@ -19,7 +19,6 @@
 #include "engine/extension/Control.h"
 #include "engine/extension/ParticleSystem3D.h"
 #include "engine/extension/TableView.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"

@@ -8,7 +8,6 @@
 #include "bindings/auto/navmesh/additions.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "runtime/BindingFrame.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/conversions/ObjectConversions.h"

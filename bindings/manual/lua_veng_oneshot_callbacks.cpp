@@ -21,7 +21,6 @@
 #include "engine/base/Value.h"
 #include "engine/director/Utils.h"
 #include "engine/renderer/TextureCache.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/Messages.h"

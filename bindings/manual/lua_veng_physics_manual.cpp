@@ -15,7 +15,6 @@
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsShape.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/PreconditionLog.h"
@@ -247,11 +246,12 @@ int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State
     static constexpr Binding b{"'registerScriptHandler'",
                                "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
                                Form::HandWritten, true, 2};
-    auto* self = static_cast<EventListenerPhysicsContact*>(tolua_tousertype(L, 1, nullptr));
+    // The callback is stored into the listener: any other object is refused.
+    auto* self = binding::checked_self<EventListenerPhysicsContact>(L, b);
     binding::check_count(L, b);
     const double number = tolua_tonumber(L, 3, 0);
     const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
-    if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE || !self) return 0;
+    if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE) return 0;
     LuaHandler function = LuaHandler::store(L, 2);
     // The callback borrows the function; the registry owns it.
     const ContactHandler handler(function.borrow());

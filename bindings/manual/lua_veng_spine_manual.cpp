@@ -16,7 +16,6 @@
 #include "bindings/auto/spine/skeletons.h"
 #include "bindings/manual/LuaSkeletonAnimation.h"
 #include "engine/spine/SkeletonAnimation.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaTypeNames.h"

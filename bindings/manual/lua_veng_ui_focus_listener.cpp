@@ -8,7 +8,6 @@
 #include "bindings/auto/ui/additions.h"
 #include "engine/base/EventListener.h"
 #include "engine/ui/Widget.h"
-#include "runtime/DeliveryFrame.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/tolua_fix.h"

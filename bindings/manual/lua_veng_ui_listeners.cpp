@@ -2,7 +2,7 @@
 
 #include <lua.hpp>
 
-#include "runtime/DeliveryFrame.h"
+#include "runtime/LuaHandler.h"
 #include "script/ScriptHandlerMgr.h"
 
 namespace ui_listeners {

@@ -14,6 +14,9 @@
 // owner that could close it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace veng {
 
 // One member of a library's table, typed as the header declares the function.
@@ -27,6 +30,12 @@ public:
     // nothing.
     explicit SharedLibrary(const char* soname);
 
+    // A module of our own, by its file name: the first file of that name in
+    // the program's library search path (its run path first) is opened, and
+    // only when it holds every byte its ELF headers name, since the loader
+    // faults on a file cut short instead of refusing it.
+    static SharedLibrary module(const char* fileName);
+
     // Sets `slot` to the named function; a missing function leaves it null
     // and marks the library incomplete.
     template <class Function>
@@ -34,16 +43,21 @@ public:
         slot = reinterpret_cast<Function*>(address(name));
     }
 
-    // Whether the library opened and every function resolved; when not, logs
-    // one line naming the library and what is missing.
+    // The named data object, when the library exports one of exactly `size`
+    // bytes; null otherwise, which marks the library incomplete.
+    const void* object(const char* name, std::size_t size);
+
+    // Whether the library opened and everything asked for resolved; when
+    // not, logs one line naming the library and what is missing.
     bool complete() const;
 
 private:
+    SharedLibrary(const char* name, void* handle) : _soname(name), _handle(handle) {}
     void* address(const char* name);
 
     const char* _soname;
     void* _handle = nullptr;
-    const char* _missing = nullptr;  // the first function not found
+    const char* _missing = nullptr;  // the first name not found
 };
 
 // Opens `soname` and fills `table` with `resolveAll(library, table)`; false
@@ -57,17 +71,40 @@ bool loadLibraryFunctions(const char* soname, Table& table, ResolveAll resolveAl
     return library.complete();
 }
 
-// Opens `fileName`, a module of our own that links a C++ library, and has its
-// one export `entry` (a C function taking the table) fill `table`; false
-// (logged) when the module or its entry is missing. As above, the caller
-// keeps the answer.
+// What a module of our own exports under its entry's name: the version of
+// the table it fills and the table's size, which must both be the engine's
+// own, and the function that fills it.
 template <class Table>
-bool loadModuleFunctions(const char* fileName, const char* entry, Table& table) {
-    SharedLibrary module(fileName);
-    void (*fill)(Table*) = nullptr;
-    module.resolve(entry, fill);
-    if (!module.complete()) return false;
-    fill(&table);
+struct ModuleEntry {
+    std::uint32_t version;
+    std::uint32_t tableSize;
+    void (*fill)(Table* table);
+};
+
+// Whether a module's entry is of the engine's version and size (logged when
+// not), and whether the table it filled has every entry set (logged when not).
+bool moduleEntryFits(const char* module, std::uint32_t version, std::uint32_t tableSize,
+                     std::uint32_t expectedVersion, std::size_t expectedSize);
+bool moduleTableFilled(const char* module, const void* table, std::size_t size);
+
+// Opens `fileName`, a module of our own that links a C++ library, and has
+// its entry (`entry`, a ModuleEntry<Table>) fill `table`, a struct of
+// function pointers only. False (logged once) when the module or its entry
+// is missing, is of another version or table size than `version` and
+// Table, or leaves any entry empty; `table` is then left empty. As above,
+// the caller keeps the answer.
+template <class Table>
+bool loadModuleFunctions(const char* fileName, const char* entry, std::uint32_t version, Table& table) {
+    static_assert(sizeof(Table) % sizeof(void (*)()) == 0, "a module's table holds function pointers only");
+    SharedLibrary module = SharedLibrary::module(fileName);
+    const auto* found = static_cast<const ModuleEntry<Table>*>(module.object(entry, sizeof(ModuleEntry<Table>)));
+    if (!module.complete() ||
+        !moduleEntryFits(fileName, found->version, found->tableSize, version, sizeof(Table)))
+        return false;
+    Table filled{};
+    if (found->fill) found->fill(&filled);
+    if (!moduleTableFilled(fileName, &filled, sizeof filled)) return false;
+    table = filled;
     return true;
 }
 

@@ -12,7 +12,8 @@ RecastFunctions s_functions;
 }  // namespace
 
 bool loadRecastModule() {
-    static const bool loaded = loadModuleFunctions(VENG_RECAST_MODULE, "veng_recast_functions", s_functions);
+    static const bool loaded =
+        loadModuleFunctions(VENG_RECAST_MODULE, "veng_recast_module", kRecastFunctionsVersion, s_functions);
     return loaded;
 }
 

@@ -14,7 +14,10 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <cstdint>
 #include <vector>
+
+#include "engine/base/SharedLibrary.h"
 
 namespace veng::navmesh {
 
@@ -42,6 +45,10 @@ struct MeshObjects {
     dtCrowd* crowd = nullptr;
 };
 
+// The version of the table below, raised whenever its entries change: a
+// module built against another layout is refused rather than called.
+constexpr std::uint32_t kRecastFunctionsVersion = 1;
+
 // What the module does for the mesh and its agents.
 struct RecastFunctions {
     // Builds the mesh; false (and `objects` left empty) when the geometry is
@@ -67,8 +74,9 @@ struct RecastFunctions {
 };
 
 // Opens the module on the first call; false (with a log line) when it or its
-// entry point is missing, on this call and every later one. The mesh then
-// builds nothing, as for a geometry file that does not load.
+// entry is missing, is of another version, or leaves an entry of the table
+// empty, on this call and every later one. The mesh then builds nothing, as
+// for a geometry file that does not load.
 bool loadRecastModule();
 
 // The table loadRecastModule filled.
@@ -76,5 +84,5 @@ const RecastFunctions& recast();
 
 }  // namespace veng::navmesh
 
-// The module's one entry point: fills the table with its functions.
-extern "C" void veng_recast_functions(veng::navmesh::RecastFunctions* table);
+// The module's one export: its table's version and size, and what fills it.
+extern "C" const veng::ModuleEntry<veng::navmesh::RecastFunctions> veng_recast_module;

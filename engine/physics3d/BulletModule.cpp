@@ -15,7 +15,7 @@ bool load() {
     // A bare file name: the dynamic linker finds the module through the
     // program's run path.
     static const bool loaded =
-        loadModuleFunctions(VENG_BULLET_MODULE, "veng_bullet_fill_functions", s_functions);
+        loadModuleFunctions(VENG_BULLET_MODULE, "veng_bullet_module", kFunctionsVersion, s_functions);
     return loaded;
 }
 

@@ -23,6 +23,9 @@
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <cstdint>
+
+#include "engine/base/SharedLibrary.h"
 #include "engine/physics3d/Physics3DConstraint.h"
 
 // A constraint's values read with one member of its Bullet class:
@@ -100,6 +103,10 @@ namespace veng::bullet {
 #define VENG_BULLET_GETTER_ENTRY(entry, Class, Type, member) Type (*entry)(btTypedConstraint*);
 #define VENG_BULLET_SETTER_ENTRY(entry, Class, Type, member) void (*entry)(btTypedConstraint*, const Type&);
 #define VENG_BULLET_SIX_DOF_LIMIT_ENTRY(Name) btVector3 (*sixDof##Name)(btTypedConstraint*);
+
+// The version of the table below, raised whenever its entries change: a
+// module built against another layout is refused rather than called.
+constexpr std::uint32_t kFunctionsVersion = 1;
 
 struct Functions {
     // ---- shapes: made here, deleted with deleteShape
@@ -187,8 +194,9 @@ struct Functions {
 };
 
 // Opens the module on the first call; false (with a log line) when it or its
-// entry is missing, on this call and every later one. The 3-D physics then
-// makes no world, body, shape or constraint.
+// entry is missing, is of another version, or leaves an entry of the table
+// empty, on this call and every later one. The 3-D physics then makes no
+// world, body, shape or constraint.
 bool load();
 
 // The table load filled.
@@ -196,5 +204,5 @@ const Functions& lib();
 
 }  // namespace veng::bullet
 
-// The module's one export: fills the table with its operations.
-extern "C" void veng_bullet_fill_functions(veng::bullet::Functions* table);
+// The module's one export: its table's version and size, and what fills it.
+extern "C" const veng::ModuleEntry<veng::bullet::Functions> veng_bullet_module;

@@ -90,6 +90,87 @@ bool FileUtils::staysInside(const std::string& name) {
     return true;
 }
 
+namespace {
+
+// The path with every symbolic link, "." and ".." resolved; empty when it
+// cannot be resolved (a part is missing, a link leads nowhere or loops).
+std::string resolvedOnDisk(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+// True when the resolved `path` is the resolved `directory` or below it.
+bool isWithin(const std::string& path, const std::string& directory) {
+    if (path.empty() || directory.empty()) return false;
+    if (path == directory) return true;
+    const size_t length = directory.back() == '/' ? directory.size() : directory.size() + 1;
+    return path.size() > length && path.compare(0, directory.size(), directory) == 0 &&
+           path[length - 1] == '/';
+}
+
+// Whether `level`, a path below `directory` that lstat found (`info`) and
+// whose parent has been found inside, is inside too. Only a link can lead
+// elsewhere, so only a link is resolved; `root` holds the resolved
+// directory once it was needed.
+bool levelStaysInside(const std::string& level, const struct stat& info, const std::string& directory,
+                      std::string& root) {
+    if (!S_ISLNK(info.st_mode)) return true;
+    if (root.empty()) root = resolvedOnDisk(directory);
+    return isWithin(resolvedOnDisk(level), root);
+}
+
+bool staysInsideOrIsTheDirectory(const std::string& relative) {
+    return relative.empty() || FileUtils::staysInside(relative);
+}
+
+}  // namespace
+
+bool FileUtils::landsInside(const std::string& directory, const std::string& relative) {
+    if (!staysInsideOrIsTheDirectory(relative)) return false;
+    // Empty parts are skipped, so a link as the last part is looked at
+    // itself, not what a trailing separator would lead to.
+    std::string root;
+    std::string level = directory;
+    for (size_t start = 0; start < relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        if (end > start) {
+            level.append(relative, start, end - start);
+            struct stat info;
+            if (::lstat(level.c_str(), &info) != 0) return true;
+            if (!levelStaysInside(level, info, directory, root)) return false;
+            level += '/';
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+int FileUtils::makeDirectoriesInside(const std::string& directory, const std::string& relative) {
+    if (!staysInsideOrIsTheDirectory(relative) || directory.empty()) return -1;
+    const std::string path = directory + relative;
+    std::string root;
+    // The directory's own levels are made as they are named; those of
+    // `relative` must each resolve inside it.
+    for (size_t pos = path.find('/', 1); pos != std::string::npos; pos = path.find('/', pos + 1)) {
+        const std::string level = path.substr(0, pos);
+        if (::access(level.c_str(), F_OK) != 0 && ::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST)
+            return -1;
+        if (pos < directory.size()) continue;
+        struct stat info;
+        if (::lstat(level.c_str(), &info) != 0 || !levelStaysInside(level, info, directory, root)) return -1;
+    }
+    return 1;
+}
+
+bool FileUtils::resolvesInside(const std::string& path, const std::string& directory) {
+    const std::string place = resolvedOnDisk(path), root = resolvedOnDisk(directory);
+    return place != root && isWithin(place, root);
+}
+
 int FileUtils::openRegularFile(const std::string& fullPath) { return openRegularFileForReading(fullPath); }
 
 void FileUtils::destroyInstance() { PlainSingleton<FileUtils>::retire(); }

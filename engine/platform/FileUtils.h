@@ -35,6 +35,24 @@ public:
     // Whether `name`, resolved against a folder, stays inside it: not
     // empty, not absolute, and no ".." among its components.
     static bool staysInside(const std::string& name);
+    // Whether directory + `relative` stays inside `directory` (absolute,
+    // ending in "/") both as text (staysInside; "" is the directory itself)
+    // and on disk, resolved one level at a time from the directory down:
+    // every level that exists must resolve, symbolic links included, to the
+    // directory or a place inside it. A link that leads nowhere or loops
+    // cannot be shown to stay inside, so it counts as leaving; below the
+    // first level that is not there, all is yet to be made.
+    static bool landsInside(const std::string& directory, const std::string& relative);
+    // Makes every missing directory of directory + `relative` up to its last
+    // "/" (the part after it names a file), `directory` included, one level
+    // at a time: each level, found or made, must resolve inside `directory`
+    // before the next is made, so nothing is made through a link that
+    // leaves. 1 on success; -1 on a failure, a level that leaves, or a
+    // `relative` that leaves as text.
+    static int makeDirectoriesInside(const std::string& directory, const std::string& relative);
+    // Whether `path` exists and resolves, symbolic links included, to a
+    // place below `directory` (not the directory itself).
+    static bool resolvesInside(const std::string& path, const std::string& directory);
     // The one way the file utilities open a file to read it
     // (engine/base/RegularFile.h): a descriptor (close-on-exec, the caller
     // closes it) when `fullPath` is a regular file, else -1. A FIFO, a

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,6 +124,73 @@ TEST_F(CFileToolsTest, NamesThatLeaveTheWorkDirectoryAreRefused) {
     EXPECT_EQ(file.open("adir", false), -1);  // a directory is not a data file
 }
 
+// Links that stand in the work directory: a name whose resolution leaves it
+// through one, at any level, is refused like "..": nothing is created,
+// emptied, written or read outside. Links that stay inside are followed.
+TEST_F(CFileToolsTest, NamesThroughLinksThatLeaveTheWorkDirectoryAreRefused) {
+    apptest::TempDir outside;
+    apptest::writeFile(outside.file("victim"), "untouched");
+    apptest::writeFile(dir.file("sub/f.dat"), std::string("\x05\0\0\0", 4));
+    const std::string away = "../" + std::filesystem::path(outside.path()).parent_path().filename().string();
+    const struct {
+        std::string destination, link;
+    } links[] = {
+        {outside.path(), "dirout"},              // a directory outside
+        {outside.file("victim"), "fileout"},     // a file outside
+        {"chain2", "chain1"},                    // a chain ...
+        {away, "chain2"},                        // ... that ends outside
+        {"c2", "c1"},                            // a chain ...
+        {"sub", "c2"},                           // ... that ends inside
+        {"sub", "in"},                           // a directory inside
+        {dir.file("sub"), "abs"},                // the same, written absolute
+        {"sub/f.dat", "infile"},                 // a file inside
+        {outside.file("missing"), "dangling"},   // leads nowhere (yet)
+        {"..", "sub/up"},                        // ".." back to the work directory
+        {"../" + away, "sub/upup"},              // ".." one level further: outside
+    };
+    for (const auto& l : links)
+        ASSERT_EQ(::symlink(l.destination.c_str(), dir.file(l.link).c_str()), 0) << l.link;
+
+    const struct {
+        const char* name;
+        bool truncate;
+        int result;
+    } cases[] = {
+        {"dirout/a.dat", true, -1},       {"dirout/a.dat", false, -1},   {"dirout/new/a.dat", false, -1},
+        {"fileout", true, -1},            {"fileout", false, -1},        {"chain1/a.dat", false, -1},
+        {"chain1/new/a.dat", true, -1},   {"dangling", true, -1},        {"dangling", false, -1},
+        {"dangling/a.dat", false, -1},    {"sub/upup/a.dat", true, -1},  {"sub/upup/victim", false, -1},
+        {"in/../../victim", false, -1},   {"c1/a.dat", true, 1},         {"in/new/b.dat", false, 1},
+        {"abs/c.dat", true, 1},           {"sub/up/d.dat", true, 1},     {"infile", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.truncate ? " true" : " false"));
+        CFileTools file;
+        EXPECT_EQ(file.open(c.name, c.truncate), c.result);
+        if (c.result == -1) {
+            EXPECT_FALSE(file.isOpenForWriting());
+        }
+        file.writeInt(7);
+        file.close();
+    }
+    EXPECT_EQ(apptest::readFile(outside.file("victim")), "untouched");
+    std::vector<std::string> outsideNames;
+    for (const auto& entry : std::filesystem::directory_iterator(outside.path()))
+        outsideNames.push_back(entry.path().filename().string());
+    EXPECT_EQ(outsideNames, std::vector<std::string>{"victim"});
+    // What the links inside led to was written where they lead.
+    for (const char* written : {"sub/a.dat", "sub/new/b.dat", "sub/c.dat", "d.dat"})
+        EXPECT_EQ(readBytes(dir.file(written)), (Bytes{7, 0, 0, 0})) << written;
+    EXPECT_EQ(readBytes(dir.file("sub/f.dat")), (Bytes{5, 0, 0, 0}));  // read, not written
+
+    // Through the Lua class alike.
+    EXPECT_EQ(runLua(L,
+                     "local f = CFileTools:new_local() return f:open('fileout', false) .. "
+                     "f:readString() .. f:open('infile', false) .. f:readInt()")
+                  .text,
+              "-115");
+}
+
 // A FIFO under the work directory is not a data file: opening it must fail at
 // once instead of blocking the main thread until some peer opens the other end.
 TEST_F(CFileToolsTest, AFifoIsRefusedWithoutBlocking) {
@@ -146,16 +215,28 @@ TEST_F(CFileToolsTest, AFifoIsRefusedWithoutBlocking) {
 }
 
 TEST_F(CFileToolsTest, WriteErrorsAreReported) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    std::filesystem::create_symlink("/dev/full", dir.file("full.dat"));
+    // Files may not grow past 64 bytes for this test, so a longer one fails
+    // the way a full disk fails it.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     CFileTools file;
-    ASSERT_EQ(file.open("full.dat", true), 1);
+    const int opened = file.open("full.dat", true);
     file.writeString(std::string(100, 'x'));
-    EXPECT_EQ(file.close(), -1);
-    EXPECT_EQ(
-        runLua(L, "local f = CFileTools:new_local() f:open('full.dat', true) f:writeInt(1) return f:close()")
-            .text,
-        "-1");
+    const int closed = file.close();
+    const std::string luaClosed =
+        runLua(L,
+               "local f = CFileTools:new_local() f:open('full.dat', true) f:writeString(string.rep('x', 100)) "
+               "return f:close()")
+            .text;
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(closed, -1);
+    EXPECT_EQ(luaClosed, "-1");
 }
 
 TEST_F(CFileToolsTest, LuaClass) {

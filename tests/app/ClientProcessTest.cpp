@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <sstream>
+#include <vector>
 #include <string>
 #include <thread>
 
@@ -106,6 +109,51 @@ TEST(ClientProcessTest, SecondInstanceIsRefusedAndSigtermShutsDownCleanly) {
     third.signal(SIGINT);
     ASSERT_TRUE(third.waitExit(60s));
     EXPECT_EQ(third.exitCode(), 0);
+}
+
+// A script that never returns keeps the main loop from answering SIGINT or
+// SIGTERM: a second signal ends the client at once, and so does the first
+// once the main loop has left it unanswered for a few seconds. Either way
+// the client ends as that signal ends a process.
+TEST(ClientProcessTest, AClientThatDoesNotAnswerATerminationSignalIsEndedByIt) {
+    const struct {
+        const char* what;
+        int first, second;  // second 0: the first alone
+    } cases[] = {
+        {"SIGTERM alone", SIGTERM, 0},
+        {"SIGINT alone", SIGINT, 0},
+        {"SIGTERM, then SIGINT", SIGTERM, SIGINT},
+        {"SIGINT, then SIGTERM", SIGINT, SIGTERM},
+    };
+    // The clients spin side by side.
+    std::vector<std::unique_ptr<apptest::TempDir>> dirs;
+    std::vector<std::unique_ptr<ClientProcess>> clients;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        dirs.push_back(std::make_unique<apptest::TempDir>());
+        writeMain(*dirs.back(),
+                  "local f = io.open(CFileTools:getWorkDir() .. 'spinning', 'w') f:close() "
+                  "while true do end");
+        dirs.push_back(std::make_unique<apptest::TempDir>());
+        clients.push_back(std::make_unique<ClientProcess>(dirs[2 * i]->path(), dirs[2 * i + 1]->path()));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ClientProcess& client = *clients[i];
+        ASSERT_TRUE(waitForFile(client, dirs[2 * i]->file("spinning"), 60s)) << client.output();
+        client.signal(cases[i].first);
+        if (cases[i].second) {
+            // Once the first is taken, the second ends the client whatever
+            // the first's time.
+            ASSERT_TRUE(client.waitSignalTaken(cases[i].first, 60s)) << client.output();
+            client.signal(cases[i].second);
+        }
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ClientProcess& client = *clients[i];
+        ASSERT_TRUE(client.waitExit(60s)) << "the client spins on: " << client.output();
+        EXPECT_EQ(client.endingSignal(), cases[i].second ? cases[i].second : cases[i].first) << client.output();
+    }
 }
 
 TEST(ClientProcessTest, OnlyAStartScriptReturningNonZeroOrTrueFailsTheLaunch) {

@@ -233,9 +233,50 @@ const ModuleUse kModuleUses[] = {
     {VENG_BULLET_MODULE, kDropABox, "-0.163", "nothing made"},
 };
 
+// What lies in the delivered client's modules/ directory under each
+// module's name.
+enum class Beside { Built, Nothing, CutShort, ForeignVersion, UnfilledTable };
+
+struct ModulesBeside {
+    const char* what;
+    Beside beside;
+    const char* logged;  // what the line saying a module is not loaded holds
+};
+
+const ModulesBeside kModulesBeside[] = {
+    {"the modules built", Beside::Built, nullptr},
+    {"no modules", Beside::Nothing, "cannot open shared object file"},
+    {"the modules cut short", Beside::CutShort, "is shorter than its ELF headers say"},
+    {"modules of another version", Beside::ForeignVersion, "fills a table of version"},
+    {"modules that leave an entry of their table empty", Beside::UnfilledTable, "of its table empty"},
+};
+
+std::string moduleFile(Beside beside, const std::string& module) {
+    const std::string built = readFile(std::string(VELTRINE_BINARY_DIR) + "/modules/" + module);
+    switch (beside) {
+        case Beside::Built:
+            return built;
+        case Beside::CutShort:
+            return built.substr(0, built.size() / 2);
+        case Beside::ForeignVersion:
+            return readFile(FOREIGN_VERSION_MODULE);
+        case Beside::UnfilledTable:
+            return readFile(UNFILLED_TABLE_MODULE);
+        case Beside::Nothing:
+            break;
+    }
+    return "";
+}
+
+TEST(LazyLibrariesTest, TheClientsRunPathNamesOnlyTheModulesBesideIt) {
+    const std::string entry = runPath(kClientBinary);
+    EXPECT_NE(entry.find("[$ORIGIN/modules]"), std::string::npos) << entry;
+}
+
 TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingWithout) {
-    for (const bool modulesBeside : {true, false}) {
-        SCOPED_TRACE(modulesBeside ? "modules beside the client" : "no modules");
+    for (const ModulesBeside& modules : kModulesBeside) {
+        SCOPED_TRACE(modules.what);
+        const bool usable = modules.beside == Beside::Built;
         TempDir delivered, work, lock;
         const std::string program = delivered.file("veltrine");
         ASSERT_TRUE(copyDeliveredClient(program)) << runPath(kClientBinary);
@@ -244,14 +285,12 @@ TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingW
         std::string main = "local out = io.open(CFileTools:getWorkDir() .. 'answers.txt', 'w')\n";
         std::string expected;
         for (const ModuleUse& use : kModuleUses) {
-            if (modulesBeside) {
-                const std::string module = std::string(VELTRINE_BINARY_DIR) + "/modules/" + use.module;
-                writeFile(delivered.file("modules/") + use.module, readFile(module));
-            }
+            if (modules.beside != Beside::Nothing)
+                writeFile(delivered.file("modules/") + use.module, moduleFile(modules.beside, use.module));
             main += "do local use = loadstring([[" + std::string(use.use) + "]])\n" +
                     "local answer for _ = 1, 2 do answer = select(2, pcall(use)) end\n" +
                     "out:write(tostring(answer), '\\n') end\n";
-            expected += std::string(modulesBeside ? use.withModule : use.without) + "\n";
+            expected += std::string(usable ? use.withModule : use.without) + "\n";
         }
         main += "out:close() os.exit(0)\n";
         writeFile(work.file("platform/main.lua"), main);
@@ -261,14 +300,16 @@ TEST(LazyLibrariesTest, TheDeliveredClientOpensTheModulesBesideItOrMakesNothingW
         ASSERT_TRUE(client.waitExit(60s)) << client.output();
         EXPECT_EQ(client.exitCode(), 0) << client.output();
         EXPECT_EQ(readFile(work.file("answers.txt")), expected) << client.output();
-        // A module that does not load says so once.
+        // A module that is not used says so once, and why.
         const std::string output = client.output();
         for (const ModuleUse& use : kModuleUses) {
             const std::string notLoaded = "library not loaded: " + std::string(use.module);
             const size_t first = output.find(notLoaded);
-            EXPECT_EQ(first != std::string::npos, !modulesBeside) << use.module << "\n" << output;
+            EXPECT_EQ(first != std::string::npos, !usable) << use.module << "\n" << output;
             if (first != std::string::npos) {
                 EXPECT_EQ(output.find(notLoaded, first + 1), std::string::npos) << output;
+                const std::string line = output.substr(first, output.find('\n', first) - first);
+                EXPECT_NE(line.find(modules.logged), std::string::npos) << line;
             }
         }
     }

@@ -724,6 +724,39 @@ TEST_F(PhysicsBindingsTest, ContactHandlersInASteppedScene) {
     run("world = nil");
 }
 
+// Registering a contact handler stores a callback into the listener: an
+// object of another class, an ended listener or no object at all is refused
+// as self, whatever the kind, and nothing is stored.
+TEST_F(PhysicsBindingsTest, ContactHandlersRefuseAForeignSelf) {
+    // Those the pool would end are kept until the test releases them.
+    EXPECT_EQ(run("director = cc.Director:getInstance() "
+                  "foreign = {cc.Sprite:create(), cc.Node:create(), director:getScheduler(), director, "
+                  "  director:getEventDispatcher(), cc.EventListenerCustom:create('x', print)} "
+                  "kept = {foreign[1], foreign[2], foreign[6]} "
+                  "for _, o in ipairs(kept) do o:retain() end "
+                  "local classes = {} for i, o in ipairs(foreign) do classes[i] = tolua.type(o) end "
+                  "return table.concat(classes, ' ')"),
+              "cc.Sprite cc.Node cc.Scheduler cc.Director cc.EventDispatcher cc.EventListenerCustom");
+    EXPECT_EQ(run("local ended = cc.EventListenerPhysicsContact:create() ended:retain() ended:release() "
+                  "foreign[#foreign + 1] = ended foreign[#foreign + 1] = 0 foreign[#foreign + 1] = 'x'"),
+              "");
+    bindings_test::drainPool();
+    EXPECT_EQ(run("local register = cc.EventListenerPhysicsContact.registerScriptHandler "
+                  "local before, refused, selves = ids(), 0, #foreign + 1 "
+                  "for i = 1, selves do for kind = 53, 57 do "
+                  "  if err(register, foreign[i], function() end, kind) == \"invalid 'self' in function "
+                  "'lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler'\" then "
+                  "refused = refused + 1 end "
+                  "end end "
+                  "return refused == selves * 5, ids() - before"),
+              "true, 0");
+    // The objects are as they were: the director still runs its loop.
+    veng::Director::getInstance()->mainLoop();
+    EXPECT_EQ(run("director:mainLoop() for _, o in ipairs(kept) do o:release() end "
+                  "foreign, kept, director = nil, nil, nil"),
+              "");
+}
+
 // The contact listener forms and their filters, and their messages.
 TEST_F(PhysicsBindingsTest, ContactListenerFormsFilter) {
     run("s1 = cc.PhysicsShapeCircle:create(1) s1:setGroup(2) s2 = cc.PhysicsShapeCircle:create(1) "

@@ -172,15 +172,18 @@ TEST_F(DownloadCompletion, EntriesThroughLinksThatStayInsideAreWritten) {
     EXPECT_EQ(readFile(workDir() + "real/d.txt"), "d");
 }
 
-TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateOfTheirEntry) {
+TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateIntoTheirFolder) {
     const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getppid());
     const std::vector<std::string> kept = {
-        "a.txt.part-" + live + "-0",      // its process may still be writing it
-        "other.txt.part-" + dead + "-1",  // an entry this update does not hold
+        "a.txt.part-" + live + "-0",        // its process may still be writing it
+        "idle/c.txt.part-" + dead + "-3",  // in a folder this update writes nothing into
     };
     for (const std::string& name : kept) test_support::writeFile(workDir() + "game/" + name, "kept");
     test_support::writeFile(workDir() + "game/a.txt.part-" + dead + "-0", "stale");
     test_support::writeFile(workDir() + "game/sub/b.txt.part-" + dead + "-7", "stale");
+    // Entries this update does not hold, in folders it writes into.
+    test_support::writeFile(workDir() + "game/other.txt.part-" + dead + "-1", "stale");
+    test_support::writeFile(workDir() + "game/sub/gone.bin.part-" + dead + "-2", "stale");
 
     runUpdate({{"a.txt", "a"}, {"sub/b.txt", "b"}});
     EXPECT_EQ(events(), succeeded);

@@ -6,6 +6,7 @@
 
 #include "DownloadTestSupport.h"
 #include "download/DownloadPaths.h"
+#include "engine/platform/FileUtils.h"
 
 using download::makeDirectories;
 using download::splitString;
@@ -119,46 +120,54 @@ TEST_F(DownloadPathLinks, LandsInsideResolvesEveryLinkOnTheWay) {
         {"loop/f", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(download::landsInside(work.path(), c.relative), c.inside) << c.relative;
+        EXPECT_EQ(veng::FileUtils::landsInside(work.path(), c.relative), c.inside) << c.relative;
     // Below a work directory that is not there yet, nothing can lead away.
-    EXPECT_TRUE(download::landsInside(work.path() + "missing/", "a/f"));
+    EXPECT_TRUE(veng::FileUtils::landsInside(work.path() + "missing/", "a/f"));
 }
 
 TEST_F(DownloadPathLinks, MakeDirectoriesInsideStopsAtALevelThatLeads) {
-    EXPECT_EQ(download::makeDirectoriesInside(work.path(), "in/a/b/f"), 1);
+    EXPECT_EQ(veng::FileUtils::makeDirectoriesInside(work.path(), "in/a/b/f"), 1);
     EXPECT_TRUE(test_support::fileExists(work.path() + "sub/a/b"));
-    EXPECT_EQ(download::makeDirectoriesInside(work.path() + "fresh/", "x/f"), 1);
+    EXPECT_EQ(veng::FileUtils::makeDirectoriesInside(work.path() + "fresh/", "x/f"), 1);
     EXPECT_TRUE(test_support::fileExists(work.path() + "fresh/x"));
 
     for (const char* relative : {"rel/a/f", "out/a/", "sub/upup/a/f"})
-        EXPECT_EQ(download::makeDirectoriesInside(work.path(), relative), -1) << relative;
+        EXPECT_EQ(veng::FileUtils::makeDirectoriesInside(work.path(), relative), -1) << relative;
     EXPECT_EQ(test_support::listFiles(outside.path()), std::vector<std::string>{"victim"});
     EXPECT_FALSE(test_support::fileExists(outside.path() + "a"));
 }
 
-TEST(DownloadPaths, StaleTemporariesGoTargetByTargetOnlyWhenTheirProcessIsGone) {
+TEST(DownloadPaths, StaleTemporariesOfAFolderGoWhicheverFileTheyWereForOnlyWhenTheirProcessIsGone) {
     test_support::TempDir dir;
     const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getpid());
-    const std::vector<std::string> stale = {"a.bin.part-" + dead + "-0", "a.bin.part-" + dead + "-12"};
-    const std::vector<std::string> kept = {
-        "a.bin.part-" + live + "-0",                      // its process is running
-        "a.bin.part-" + dead + "-",                       // not a temporary name
-        "a.bin.part--3",                                  // nor this
-        "a.bin.part-" + dead + "-0x",                     // nor this
-        "a.bin.part-1234567890-1",                        // no pid has ten digits
+    const std::vector<std::string> stale = {
+        "a.bin.part-" + dead + "-0", "a.bin.part-" + dead + "-12",
+        "b.bin.part-" + dead + "-1",                      // another file's: the folder is swept whole
         "a.bin.part-" + dead + "-0.part-" + dead + "-1",  // a temporary of "a.bin.part-<pid>-0"
-        "b.bin.part-" + dead + "-1",                      // another target's
+    };
+    const std::vector<std::string> kept = {
+        "a.bin.part-" + live + "-0",   // its process is running
+        "a.bin.part-" + dead + "-",    // not a temporary name
+        "a.bin.part--3",               // nor this
+        "a.bin.part-" + dead + "-0x",  // nor this
+        "a.bin.part-1234567890-1",     // no pid has ten digits
     };
     for (const std::string& name : stale) test_support::writeFile(dir.path() + name, "stale");
     for (const std::string& name : kept) test_support::writeFile(dir.path() + name, "kept");
+    test_support::writeFile(dir.path() + "sub/c.bin.part-" + dead + "-0", "another folder");
 
     download::StaleTemporaries sweep;
-    sweep.removeFor(dir.path() + "a.bin");
+    sweep.removeBeside(dir.path() + "a.bin");
     std::vector<std::string> expected = kept;
+    expected.push_back("sub/c.bin.part-" + dead + "-0");  // a folder nothing is written into
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(test_support::listFiles(dir.path()), expected);
 
-    sweep.removeFor(dir.path() + "b.bin");
-    expected.erase(std::find(expected.begin(), expected.end(), "b.bin.part-" + dead + "-1"));
-    EXPECT_EQ(test_support::listFiles(dir.path()), expected);
+    // A folder is read once per sweep: what turns up later stays until the next.
+    const std::string later = "d.bin.part-" + dead + "-5";
+    test_support::writeFile(dir.path() + later, "stale");
+    sweep.removeBeside(dir.path() + "d.bin");
+    EXPECT_TRUE(test_support::fileExists(dir.path() + later));
+    download::removeStaleTemporaries(dir.path() + "e.bin");
+    EXPECT_FALSE(test_support::fileExists(dir.path() + later));
 }

@@ -276,17 +276,18 @@ TEST_F(DownloadTransfer, TasksRunWithoutHandlersAndTheRunningQueueEmpties) {
 
 namespace {
 
-TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadOfTheirTarget) {
+TEST_F(DownloadTransfer, TemporariesOfDeadProcessesGoOnTheNextDownloadIntoTheirFolder) {
     const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getppid());
     const std::vector<std::string> kept = {
         "d/f.bin.part-" + live + "-0",      // its process may still be writing it
         "d/f.bin.part-x-1",                 // not a temporary name
         "d/f.bin.part-" + dead + "-",       // not a temporary name either
-        "d/other.bin.part-" + dead + "-1",  // another target's
+        "e/other.bin.part-" + dead + "-1",  // in a folder nothing is downloaded into
     };
     for (const std::string& name : kept) test_support::writeFile(workDir() + name, "kept");
     test_support::writeFile(workDir() + "d/f.bin.part-" + dead + "-0", "stale");
     test_support::writeFile(workDir() + "d/f.bin.part-" + dead + "-17", "stale");
+    test_support::writeFile(workDir() + "d/other.bin.part-" + dead + "-1", "stale");  // another target's
 
     ASSERT_EQ(submit(server().url("/bytes/100"), "f.bin", "d/", 1, "", "t"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));

@@ -4,7 +4,7 @@
 // of the type-name map.
 #include <string>
 
-#include "runtime/DeliveryFrame.h"
+#include "runtime/LuaHandler.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/script/ScriptTestSupport.h"
 

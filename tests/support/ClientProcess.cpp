@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -81,6 +82,8 @@ bool ClientProcess::exitedNormally() const { return _exited && WIFEXITED(_status
 
 int ClientProcess::exitCode() const { return exitedNormally() ? WEXITSTATUS(_status) : -1; }
 
+int ClientProcess::endingSignal() const { return _exited && WIFSIGNALED(_status) ? WTERMSIG(_status) : 0; }
+
 void ClientProcess::signal(int sig) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!terminationSignalsBlocked() && std::chrono::steady_clock::now() < end)
@@ -90,13 +93,25 @@ void ClientProcess::signal(int sig) {
 
 std::string ClientProcess::output() const { return readFile(_outPath); }
 
-bool ClientProcess::terminationSignalsBlocked() const {
+bool ClientProcess::waitSignalTaken(int sig, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (statusMask("ShdPnd:") & (1ull << (sig - 1))) {
+        if (std::chrono::steady_clock::now() >= end || waitExit(std::chrono::milliseconds(0))) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+unsigned long long ClientProcess::statusMask(const char* field) const {
     const std::string status = readFile("/proc/" + std::to_string(_pid) + "/status");
-    const size_t at = status.find("SigBlk:");
-    if (at == std::string::npos) return false;
-    const unsigned long long mask = std::stoull(status.substr(at + 7), nullptr, 16);
+    const size_t at = status.find(field);
+    if (at == std::string::npos) return 0;
+    return std::stoull(status.substr(at + std::strlen(field)), nullptr, 16);
+}
+
+bool ClientProcess::terminationSignalsBlocked() const {
     const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
-    return (mask & wanted) == wanted;
+    return (statusMask("SigBlk:") & wanted) == wanted;
 }
 
 bool waitForFile(ClientProcess& client, const std::string& path, std::chrono::milliseconds limit) {

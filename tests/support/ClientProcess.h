@@ -38,13 +38,21 @@ public:
     bool waitExit(std::chrono::milliseconds limit);
     bool exitedNormally() const;
     int exitCode() const;
+    // The signal that ended the client; 0 when it exited or still runs.
+    int endingSignal() const;
     // Sends `sig` once the client has blocked its termination signals (a
     // signal before that would kill the process before main runs).
     void signal(int sig);
     std::string output() const;
+    // Waits until a thread of the client has taken the signal sent to it
+    // (it is no longer pending for the process); false when time runs out
+    // or the client ends first.
+    bool waitSignalTaken(int sig, std::chrono::milliseconds limit);
 
 private:
     bool terminationSignalsBlocked() const;
+    // A signal mask of the client's /proc status ("SigBlk:", "ShdPnd:").
+    unsigned long long statusMask(const char* field) const;
 
     pid_t _pid = -1;
     bool _exited = false;

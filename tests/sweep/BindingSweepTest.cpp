@@ -2,7 +2,9 @@
 // directory), every function the Lua state registers is called with hostile
 // argument lists and hostile selves (binding_sweep.lua). A call may raise a
 // Lua error; it must not crash, trip a sanitizer, leave the Lua stack out of
-// balance, return more values than its stack holds, or hang.
+// balance, return more values than its stack holds, or hang; and a member
+// given an object of another class as self, with arguments its own class
+// takes, must raise.
 //
 // The functions are split into shards, each a test of its own, so ctest runs
 // them side by side; every shard launches afresh.
@@ -23,9 +25,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +148,67 @@ int probeCall(lua_State* L) {
     return 2;
 }
 
+// probe.fault(text): notes what the script found wrong.
+int probeFault(lua_State* L) {
+    size_t length = 0;
+    const char* text = luaL_checklstring(L, 1, &length);
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    faults().emplace_back(text, length);
+    return 0;
+}
+
+// The trimmed cells of a description's table row "| a | b | ... |".
+std::vector<std::string> rowCells(const std::string& line) {
+    std::vector<std::string> cells;
+    size_t start = 1;
+    for (size_t bar = line.find('|', start); bar != std::string::npos; bar = line.find('|', start)) {
+        std::string cell = line.substr(start, bar - start);
+        const size_t first = cell.find_first_not_of(' '), last = cell.find_last_not_of(' ');
+        cells.push_back(first == std::string::npos ? "" : cell.substr(first, last - first + 1));
+        start = bar + 1;
+    }
+    return cells;
+}
+
+// The functions the binding descriptions say are called on the class table,
+// as "<Lua class>:<Lua name>": rows of the forms new, static and static*, and
+// fields rows whose notes say "on the class".
+std::set<std::string> functionsOnTheClass() {
+    std::set<std::string> found;
+    const std::filesystem::path roots[] = {std::string(VELTRINE_SOURCE_DIR) + "/bindings/auto",
+                                           std::string(VELTRINE_SOURCE_DIR) + "/bindings/app/descriptions"};
+    for (const auto& root : roots) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            if (entry.path().extension() != ".bind") continue;
+            std::ifstream file(entry.path());
+            std::string line, cls;
+            bool fields = false;
+            while (std::getline(file, line)) {
+                std::istringstream words(line);
+                std::string first, second, third;
+                words >> first >> second >> third;
+                if (first == "class") {
+                    cls = second.substr(0, second.find(':'));
+                    fields = false;
+                } else if (first == "fields" || first == "additions" || first == "variables") {
+                    fields = first == "fields";
+                    if (fields && second == "for") cls = third;
+                } else if (line.rfind("| ", 0) == 0 && !cls.empty()) {
+                    const std::vector<std::string> cells = rowCells(line);
+                    if (cells.size() < 2) continue;
+                    const std::string& form = cells[1];
+                    const bool onTheClass =
+                        fields ? form == "method" && cells.size() >= 4 &&
+                                     cells[3].find("on the class") != std::string::npos
+                               : form == "new" || form == "static" || form == "static*";
+                    if (onTheClass) found.insert(cls + ":" + cells[0]);
+                }
+            }
+        }
+    }
+    return found;
+}
+
 int probeDrain(lua_State* /*L*/) {
     veng::PoolManager::getInstance()->getCurrentPool()->clear();
     return 0;
@@ -165,10 +231,18 @@ void pushProbe(lua_State* L) {
     lua_setfield(L, -2, "call");
     lua_pushcfunction(L, probeDrain);
     lua_setfield(L, -2, "drain");
+    lua_pushcfunction(L, probeFault);
+    lua_setfield(L, -2, "fault");
     lua_pushcfunction(L, probeIsLibraryFunction);
     lua_setfield(L, -2, "isLibraryFunction");
     lua_pushlightuserdata(L, &anchor);
     lua_setfield(L, -2, "lightuserdata");
+    lua_newtable(L);
+    for (const std::string& name : functionsOnTheClass()) {
+        lua_pushboolean(L, 1);
+        lua_setfield(L, -2, name.c_str());
+    }
+    lua_setfield(L, -2, "onTheClass");
 }
 
 // Aborts with the name of the function when one call runs past the limit.

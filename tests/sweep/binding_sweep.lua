@@ -147,6 +147,8 @@ end
 -- class metatables, with the table it was found in. Tables are walked once;
 -- metatables are walked too.
 local functions, classes, visited = {}, {}, {}
+-- Every class table a function is registered in.
+local ownersOf = {}
 visited[probe] = true
 local function walk(t, path, owner)
   if visited[t] then return end
@@ -165,6 +167,10 @@ local function walk(t, path, owner)
     if type(v) == 'function' then
       if not probe.isLibraryFunction(v) then
         functions[#functions + 1] = { name = name, key = tostring(k), f = v, owner = cls and t or nil }
+        if cls then
+          ownersOf[v] = ownersOf[v] or {}
+          table.insert(ownersOf[v], t)
+        end
       end
     elseif type(v) == 'table' then
       walk(v, owner and name or (path and path .. '.' .. tostring(k) or tostring(k)), nil)
@@ -249,6 +255,72 @@ local function instanceOf(cls)
   return nil
 end
 
+local function listLength(list)
+  local n = 0
+  for i in pairs(list) do
+    if type(i) == 'number' and i > n then n = i end
+  end
+  return n
+end
+
+-- Objects of unrelated classes for the test of a member's self: a scene
+-- object, the engine's singletons, a message stream and a plain object.
+local foreignClasses = { 'cc.Sprite', 'cc.Node', 'cc.Scheduler', 'cc.Director', 'CNetStream', 'CFileTools',
+  'cc.EventListenerPhysicsContact' }
+
+-- Objects that are no object of any class `fn` is registered in: live ones
+-- of the classes above, and ended ones.
+local function foreignSelves(fn)
+  local selves = {}
+  local function foreign(object)
+    for _, owner in ipairs(ownersOf[fn.f] or {}) do
+      if isA(object, owner) then return false end
+    end
+    return true
+  end
+  for _, name in ipairs(foreignClasses) do
+    local cls = rawget(registry, name)
+    local object = type(cls) == 'table' and instanceOf(cls) or nil
+    if object and foreign(object) then selves[#selves + 1] = object end
+  end
+  for _, object in ipairs({ destroyedRef() or false, foreignPlainDestroyed or false }) do
+    if object then selves[#selves + 1] = object end
+  end
+  return selves
+end
+
+-- The lists a member took with an object of its own class as self: at most
+-- `limit`, one of each length first.
+local function memberLists(tookSelf, limit)
+  local chosen, lengths, later = {}, {}, {}
+  for index, list in ipairs(lists) do
+    if tookSelf[index] then
+      local n = listLength(list)
+      if not lengths[n] then
+        lengths[n] = true
+        chosen[#chosen + 1] = index
+      else
+        later[#later + 1] = index
+      end
+    end
+  end
+  for _, index in ipairs(later) do
+    if #chosen >= limit then break end
+    chosen[#chosen + 1] = index
+  end
+  while #chosen > limit do chosen[#chosen] = nil end
+  return chosen
+end
+
+local function isMember(fn)
+  if fn.key:find('^__') or fn.key:find('^%.') or fn.key == 'new' then return false end
+  for _, owner in ipairs(ownersOf[fn.f] or {}) do
+    local name = className(owner)
+    if name and probe.onTheClass[name .. ':' .. fn.key] then return false end
+  end
+  return true
+end
+
 local function callWith(fn, first, list, n)
   if fn.key == 'new' then
     if first == nil then return keep(probe.call(fn.name, fn.f, unpack(list, 1, n))) end
@@ -256,14 +328,6 @@ local function callWith(fn, first, list, n)
   end
   if first == nil then return probe.call(fn.name, fn.f, unpack(list, 1, n)) end
   return probe.call(fn.name, fn.f, first, unpack(list, 1, n))
-end
-
-local function listLength(list)
-  local n = 0
-  for i in pairs(list) do
-    if type(i) == 'number' and i > n then n = i end
-  end
-  return n
 end
 
 local calls, swept = 0, 0
@@ -287,16 +351,46 @@ for index, fn in ipairs(functions) do
     else
       -- As a plain function, as a static (the class table first), and as a
       -- member of a live object of its class.
-      local firsts = { false }
+      local firsts, asSelf = { false }, nil
       if fn.owner then
         firsts[#firsts + 1] = fn.owner
         local self = instanceOf(fn.owner)
-        if self then firsts[#firsts + 1] = self end
+        if self then
+          firsts[#firsts + 1] = self
+          asSelf = #firsts
+        end
       end
-      for _, first in ipairs(firsts) do
-        for _, list in ipairs(lists) do
-          callWith(fn, first or nil, list, listLength(list))
+      local tookSelf = {}
+      for at, first in ipairs(firsts) do
+        for index, list in ipairs(lists) do
+          local ok = callWith(fn, first or nil, list, listLength(list))
+          if ok and at == asSelf then tookSelf[index] = true end
           calls = calls + 1
+        end
+      end
+      -- A member given an object of another class as self, with arguments
+      -- its own class takes, must refuse the self rather than return: it
+      -- would read or write an object it does not know. Class events and
+      -- collectors take any object, and what the descriptions call on the
+      -- class table takes none.
+      if asSelf and isMember(fn) then
+        local taken = memberLists(tookSelf, 6)
+        if #taken > 0 then
+          for _, foreign in ipairs(foreignSelves(fn)) do
+            local returned = nil
+            for _, index in ipairs(taken) do
+              local list = lists[index]
+              if probe.call(fn.name, fn.f, foreign, unpack(list, 1, listLength(list))) then
+                returned = returned or listLength(list)
+              end
+              calls = calls + 1
+            end
+            if returned then
+              local ok, class = pcall(tolua.type, foreign)
+              probe.fault(fn.name .. ': returned with a self of class ' .. tostring(ok and class or '?') ..
+                ' and ' .. returned .. ' arguments its own class takes')
+            end
+          end
         end
       end
       -- Self that is not a live object of the class.

@@ -127,7 +127,10 @@ entry extends):
 
 Kind is method (the function under its Lua name), variable (a getter and an
 optional setter, in the class's ".get" and ".set" tables) or collector
-(named ".collector"). The rows keep their order; a Lua name may come twice
+(named ".collector"). A method whose Notes contain "on the class" is called
+on the class table (a constructor or another static) and takes no object as
+self; the generator registers it as any method, and the binding sweep does
+not expect it to refuse an object of another class. The rows keep their order; a Lua name may come twice
 (the later one replaces the earlier). The module file names the entry and
 the order of its rows (additions-entry, additions-rows, additions-order;
 see ADDITIONS_KEYS); the generator writes the tables, a function

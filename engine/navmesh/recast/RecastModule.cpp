@@ -35,22 +35,24 @@ const dtOffMeshConnection* offMeshConnection(const dtNavMesh* mesh, dtPolyRef po
     return mesh->getOffMeshConnectionByRef(polygon);
 }
 
+void fillAll(RecastFunctions* table) {
+    table->buildMesh = buildMesh;
+    table->freeMesh = freeMesh;
+    table->updateCrowd = updateCrowd;
+    table->addAgent = addAgent;
+    table->removeAgent = removeAgent;
+    table->updateAgentParameters = updateAgentParameters;
+    table->agent = agent;
+    table->resetMoveTarget = resetMoveTarget;
+    table->findNearestPolygon = findNearestPolygon;
+    table->requestMoveTarget = requestMoveTarget;
+    table->offMeshConnection = offMeshConnection;
+}
+
 }  // namespace
 
 }  // namespace veng::navmesh
 
-extern "C" __attribute__((visibility("default"))) void veng_recast_functions(
-    veng::navmesh::RecastFunctions* table) {
-    namespace navmesh = veng::navmesh;
-    table->buildMesh = navmesh::buildMesh;
-    table->freeMesh = navmesh::freeMesh;
-    table->updateCrowd = navmesh::updateCrowd;
-    table->addAgent = navmesh::addAgent;
-    table->removeAgent = navmesh::removeAgent;
-    table->updateAgentParameters = navmesh::updateAgentParameters;
-    table->agent = navmesh::agent;
-    table->resetMoveTarget = navmesh::resetMoveTarget;
-    table->findNearestPolygon = navmesh::findNearestPolygon;
-    table->requestMoveTarget = navmesh::requestMoveTarget;
-    table->offMeshConnection = navmesh::offMeshConnection;
-}
+extern "C" __attribute__((visibility("default"))) const veng::ModuleEntry<veng::navmesh::RecastFunctions>
+    veng_recast_module = {veng::navmesh::kRecastFunctionsVersion, sizeof(veng::navmesh::RecastFunctions),
+                          veng::navmesh::fillAll};

@@ -9,6 +9,7 @@
 namespace {
 
 using veng::bullet::Functions;
+using veng::bullet::kFunctionsVersion;
 
 // The constraint as the kind an entry names: the engine calls each entry only
 // on a constraint of its kind.
@@ -213,11 +214,14 @@ void fillWorlds(Functions& f) {
     };
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) void veng_bullet_fill_functions(Functions* table) {
+void fillAll(Functions* table) {
     fillShapes(*table);
     fillBodies(*table);
     fillConstraints(*table);
     fillWorlds(*table);
 }
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const veng::ModuleEntry<Functions> veng_bullet_module = {
+    kFunctionsVersion, sizeof(Functions), fillAll};

@@ -1,0 +1,23 @@
+// The checked class events. The host replaces tolua++'s __index, __newindex
+// and __gc of every class by checked entries that raise on arguments the
+// library would read outside the stack or through a non-object, and
+// otherwise behave as the library's; __newindex also stores a value assigned
+// to a class table in that table (the library would recurse without end),
+// and keeps the peer mirror in step with the peer the library makes on an
+// object's first field (TwinMetatables.h). tolua.inherit and tolua.cast are
+// checked too.
+#pragma once
+
+#include <tolua++.h>
+
+// Puts the checked entries in place of the library's handlers in every class
+// metatable of the state (or in the class `luaClass` and its const twin).
+// Safe to call again; classes already checked are left alone.
+void toluafix_guard_classes(lua_State* L);
+void toluafix_guard_class(lua_State* L, const char* luaClass);
+
+// Replaces tolua.inherit, which stores into the second value from the top
+// without looking at it, and tolua.cast, which trusts the name and the
+// object: a cast gives nil unless the object truly is of the named class or
+// one derived from it. Does nothing where tolua++ has not opened, or twice.
+void toluafix_check_tolua_functions(lua_State* L);
