@@ -31,11 +31,8 @@ Message wrong_count_entry(Form form) {
 }
 
 // "ccui.CheckBox:addEventListener" names the method "addEventListener" of
-// the class "CheckBox" (or of the description's count class): `raise` gets
-// both. Plain buffers, as the raise does not return.
-using NamedCountRaise = void (*)(lua_State*, const char* method, const char* className, int argc,
-                                 int expected);
-
+// the class "CheckBox" (or of the description's count class). Plain
+// buffers, as the raise does not return.
 struct NamedMethod {
     const char* method;
     char classText[128];
@@ -81,25 +78,6 @@ void raise_wrong_count(lua_State* L, const Binding& b, int argc) {
         default:
             raise_count_message(L, wrong_count_entry(b.form), b.luaName, argc, b.expected);
     }
-}
-
-namespace {
-
-[[noreturn]] void raise_named_by_lua_name(lua_State* L, const Binding& b, int argc, NamedCountRaise raise) {
-    const NamedMethod named = named_method(b);
-    raise(L, named.method, named.classText, argc, b.expected);
-    // Not reached: each raise is a Lua error.
-    std::abort();
-}
-
-}  // namespace
-
-void raise_method_of_class_count(lua_State* L, const Binding& b, int argc) {
-    raise_named_by_lua_name(L, b, argc, raise_method_of_class_count);
-}
-
-void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc) {
-    raise_named_by_lua_name(L, b, argc, raise_method_of_class_has_count);
 }
 
 void raise_invalid_arguments(lua_State* L, const Binding& b) { raise_naming(L, b.unreadable, b.nativeName); }

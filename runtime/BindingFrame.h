@@ -1,4 +1,5 @@
-// The frame every generated binding shares.
+// The frame every generated binding shares, and the hand-written bindings
+// whose messages are the generated ones' (docs/bindings.md, "The two forms").
 //
 // A binding is a lua_CFunction of a few lines:
 //
@@ -51,11 +52,6 @@ namespace binding {
 [[noreturn]] void raise_wrong_count(lua_State* L, const Binding& b, int argc);
 [[noreturn]] void raise_invalid_arguments(lua_State* L, const Binding& b);
 [[noreturn]] void raise_invalid_self(lua_State* L, const Binding& b);
-// The older classes' count messages, with the method and its class (without
-// its module) taken from the description's Lua name:
-// "ccui.CheckBox:addEventListener".
-[[noreturn]] void raise_method_of_class_count(lua_State* L, const Binding& b, int argc);
-[[noreturn]] void raise_method_of_class_has_count(lua_State* L, const Binding& b, int argc);
 
 // Results whose pusher pushes exactly one value, whatever the value: pushed
 // above a value the self test left, they are still the call's one result.
@@ -217,25 +213,38 @@ public:
             case Outcome::Pushed:
                 return _results;
             case Outcome::Refused:
-                _refusal(L, _refusalValues);
-                __builtin_unreachable();
-            case Outcome::Invalid:
-                if constexpr (Rules::unreadable == Unreadable::Ignored) {
-                    return 0;
-                } else if constexpr (Rules::unreadable == Unreadable::AnswersSelf) {
-                    return self_result(L);
-                } else {
-                    raise_invalid_arguments(L, _b);
-                }
-            case Outcome::NoList:
-                break;
+                raise_refusal(L, _refusal, _refusalValues[0], _refusalValues[1]);
+            default:
+                return unreadOrUntaken(L, _b, argc, _outcome == Outcome::Invalid);
         }
-        if constexpr (Rules::wrongCount == Misuse::Ignored) return 0;
-        raise_wrong_count(L, _b, argc);
     }
 
 private:
     enum class Outcome : unsigned char { NoList, Called, CalledVoid, Pushed, Refused, Invalid };
+
+    // The outcomes off the frame's path take values, not the call: the call
+    // object never escapes, so on that path its outcome is known and the
+    // switch above folds away.
+    [[noreturn]] static void raise_refusal(lua_State* L, void (*refusal)(lua_State*, const std::uintptr_t*),
+                                           std::uintptr_t first, std::uintptr_t second) {
+        const std::uintptr_t values[] = {first, second};
+        refusal(L, values);
+        __builtin_unreachable();
+    }
+
+    static int unreadOrUntaken(lua_State* L, const Binding& b, int argc, bool unread) {
+        if (unread) {
+            if constexpr (Rules::unreadable == Unreadable::Ignored) {
+                return 0;
+            } else if constexpr (Rules::unreadable == Unreadable::AnswersSelf) {
+                return self_result(L);
+            } else {
+                raise_invalid_arguments(L, b);
+            }
+        }
+        if constexpr (Rules::wrongCount == Misuse::Ignored) return 0;
+        raise_wrong_count(L, b, argc);
+    }
 
     template <class... P, class F, std::size_t... I>
     bool run(F& engineCall, std::index_sequence<I...>) {
@@ -300,9 +309,9 @@ private:
     const Binding& _b;
     bool _above;
     Outcome _outcome = Outcome::NoList;
-    int _results;  // for Pushed
-    void (*_refusal)(lua_State*, const std::uintptr_t*);
-    std::uintptr_t _refusalValues[2];
+    int _results = 0;
+    void (*_refusal)(lua_State*, const std::uintptr_t*) = nullptr;
+    std::uintptr_t _refusalValues[2] = {};
 };
 
 // The frame's call.

@@ -1,10 +1,10 @@
-// What the hand-written bindings of the engine style add to the frame.
-//
-// Most hand-written methods fit the frame's method()/call() with c.list<...>
-// as they stand (defaults are further lists of other lengths). These pieces
-// serve the rest: the description of a hand-written binding, methods that
-// test self and count their arguments first and then read loosely, and a
-// Lua function argument that the binding keeps.
+// What the hand-written bindings of the engine style add to the frame's
+// readers and entries: the additions that call one engine function, and the
+// readers of the values a generated binding never takes (a Lua function or
+// value kept for later, values read as Lua's own conversions read them,
+// values that may be left out or whose reading decides nothing, and the
+// rest of the arguments). A hand-written binding is written as a generated
+// one is, with method()/call() and c.list<...> (BindingFrame.h).
 #pragma once
 
 #include <initializer_list>
@@ -21,129 +21,6 @@
 #include "runtime/conversions/ValueConversions.h"
 
 namespace binding {
-
-// The object in argument 1 when it is a live object of T's class; raises the
-// self error otherwise.
-template <class T>
-inline T* checked_self(lua_State* L, const Binding& b) {
-    T* self = self_of<T>(L);
-    if (!self) raise_invalid_self(L, b);
-    return self;
-}
-
-// The description of a hand-written binding. Its readers all run before
-// invalid arguments are reported, as for a binding of one engine function.
-constexpr Binding hand_written(const char* luaName, const char* nativeName, int expected,
-                               Form form = Form::HandWritten) {
-    return Binding{luaName, nativeName, form, true, expected};
-}
-
-// How many arguments follow argument 1 (self, or the class table).
-inline int argument_count(lua_State* L) { return lua_gettop(L) - 1; }
-
-// Raises the wrong-count error of the binding's form unless `least` to
-// `most` arguments follow argument 1.
-inline void check_count_between(lua_State* L, const Binding& b, int least, int most) {
-    const int argc = argument_count(L);
-    if (argc < least || argc > most) raise_wrong_count(L, b, argc);
-}
-
-// Raises the wrong-count error of the binding's form unless `b.expected` to
-// `most` arguments follow argument 1.
-inline void check_count(lua_State* L, const Binding& b, int most = -1) {
-    check_count_between(L, b, b.expected, most < b.expected ? b.expected : most);
-}
-
-// Raises the wrong-count error of the binding's form unless at least
-// `b.expected` arguments follow argument 1 (a list of any length).
-inline void check_count_at_least(lua_State* L, const Binding& b) {
-    check_count_between(L, b, b.expected, argument_count(L));
-}
-
-// The object in argument 1, once it is a live object of T's class and
-// `b.expected` to `most` arguments follow it (the opening of most methods
-// that read their arguments loosely).
-template <class T>
-inline T* checked_self_and_count(lua_State* L, const Binding& b, int most = -1) {
-    T* self = checked_self<T>(L, b);
-    check_count(L, b, most);
-    return self;
-}
-
-// The body of a hand-written binding that reads its arguments itself:
-// `body` reads them and, when they all read, calls the engine and pushes its
-// results; it answers whether they read. Invalid arguments are raised once it
-// has returned, so none of its values is alive while Lua unwinds. Returns
-// `results`, the count of values the body pushed.
-template <class Body>
-inline int read_then_call(lua_State* L, const Binding& b, int results, Body&& body) {
-    if (!body()) raise_invalid_arguments(L, b);
-    return results;
-}
-
-// The count after argument 1, once `counts` allow it; `raise(argc)`, which
-// does not return, otherwise.
-template <class Raise>
-inline int allowed_count(lua_State* L, ArgumentCounts counts, Raise&& raise) {
-    const int argc = argument_count(L);
-    if (!counts.allow(argc)) raise(argc);
-    return argc;
-}
-
-// Each returns the count after argument 1, once it is one of `counts`, and
-// otherwise raises the binding's wrong-count message, or one of the older
-// classes' messages (Messages.h) naming `expected`.
-inline int check_count_in(lua_State* L, const Binding& b, ArgumentCounts counts) {
-    return allowed_count(L, counts, [&](int argc) { raise_wrong_count(L, b, argc); });
-}
-inline int check_method_of_class_count(lua_State* L, const char* method, const char* className,
-                                       ArgumentCounts counts, int expected) {
-    return allowed_count(
-        L, counts, [&](int argc) { raise_method_of_class_count(L, method, className, argc, expected); });
-}
-inline int check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
-                                           ArgumentCounts counts, int expected) {
-    return allowed_count(
-        L, counts, [&](int argc) { raise_method_of_class_has_count(L, method, classText, argc, expected); });
-}
-inline int check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
-                                         ArgumentCounts counts, int expected) {
-    return allowed_count(
-        L, counts, [&](int argc) { raise_function_of_class_count(L, luaName, className, argc, expected); });
-}
-
-// The same, unless exactly `expected` arguments follow self.
-inline void check_method_of_class_count(lua_State* L, const char* method, const char* className,
-                                        int expected) {
-    check_method_of_class_count(L, method, className, {expected}, expected);
-}
-inline void check_method_of_class_has_count(lua_State* L, const char* method, const char* classText,
-                                            int expected) {
-    check_method_of_class_has_count(L, method, classText, {expected}, expected);
-}
-inline void check_method_of_class_count(lua_State* L, const Binding& b) {
-    const int argc = argument_count(L);
-    if (argc != b.expected) raise_method_of_class_count(L, b, argc);
-}
-inline void check_method_of_class_has_count(lua_State* L, const Binding& b) {
-    const int argc = argument_count(L);
-    if (argc != b.expected) raise_method_of_class_has_count(L, b, argc);
-}
-inline void check_function_of_class_count(lua_State* L, const char* luaName, const char* className,
-                                          int expected) {
-    check_function_of_class_count(L, luaName, className, {expected}, expected);
-}
-
-// The object in argument 1, once it is a live object of T's class and
-// `b.expected` arguments follow it; the count message is the older classes'
-// "<luaName> function of <classText> has wrong number of arguments ...",
-// the class text as the message shows it ("Control", or "Control ").
-template <class T>
-inline T* checked_self_of_class_count(lua_State* L, const Binding& b, const char* classText) {
-    T* self = checked_self<T>(L, b);
-    check_function_of_class_count(L, b.luaName, classText, b.expected);
-    return self;
-}
 
 // The parameter list of an engine function, member or not, as one of the
 // frame's argument lists.
@@ -447,14 +324,3 @@ struct ArgOf<AnyArguments> {
 };
 
 }  // namespace binding
-
-// The description `b` of a hand-written binding of the form `form`:
-// "<luaClass>:<method>" in the count message, "<prefix><method>" in the
-// others.
-#define BINDING_DESCRIPTION(luaClass, nativePrefix, method, form, expected) \
-    static constexpr ::binding::Binding b =                                 \
-        ::binding::hand_written(luaClass ":" #method, nativePrefix #method, expected, form)
-
-// The same for a method (self in argument 1, the frame's method form).
-#define BINDING_METHOD_DESCRIPTION(luaClass, nativePrefix, method, expected) \
-    BINDING_DESCRIPTION(luaClass, nativePrefix, method, ::binding::Form::Method, expected)

@@ -133,6 +133,12 @@ template <class V>
 inline V tolua_number(lua_State* L, int index) {
     return luaconv::narrow<V>(lua_tonumber(L, index));
 }
+// The number at `index` (after an optional_number() test) narrowed by its
+// type's rule, or `fallback` when the call does not reach that slot.
+template <class V>
+inline V tolua_number_or(lua_State* L, int index, V fallback) {
+    return lua_gettop(L) < index ? fallback : tolua_number<V>(L, index);
+}
 // The numbers of most parameters: a 32-bit signed integer (truncated toward
 // zero, -2147483648 outside its range, NaN included), an unsigned 32-bit
 // word (truncated to a 64-bit integer whose low 32 bits are kept), a float.
@@ -151,6 +157,16 @@ std::string tolua_bytes(lua_State* L, int index);
 template <class T>
 inline T* tolua_object(lua_State* L, int index) {
     return static_cast<T*>(tolua_tousertype(L, index, nullptr));
+}
+// The structure at `index` (after a table() test: a Vec2, a Color4F, ...),
+// read as the frame's reader of its type reads it; keys the table lacks
+// keep the structure's defaults.
+template <class T>
+inline T tolua_record(lua_State* L, int index) {
+    static constexpr Binding described{"", "", Form::HandWritten, true, 0};
+    ArgOf<T> record;
+    record.read(L, index, described);
+    return record.get();
 }
 // The function at `index` as an owned handler (after a function() test).
 inline LuaHandler tolua_handler(lua_State* L, int index) { return LuaHandler::store(L, index); }

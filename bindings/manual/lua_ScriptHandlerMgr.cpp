@@ -3,7 +3,6 @@
 #include "bindings/auto/scripthandlers/handlers.h"
 #include "engine/base/Ref.h"
 #include "runtime/ToluaStyle.h"
-#include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
 #include "script/ScriptHandlerMgr.h"
 
@@ -21,13 +20,6 @@ ToluaArgs handlersCall(lua_State* L, const char* function, const char* cFunction
         .object("cc.Ref");
 }
 
-// The object whose handlers a method files or drops (argument 2); null for
-// nil or an object already gone.
-veng::Ref* objectOf(lua_State* L) { return static_cast<veng::Ref*>(tolua_tousertype(L, 2, nullptr)); }
-
-// The handler kind at `index`, truncated toward zero.
-int kindAt(lua_State* L, int index) { return luaconv::to_int32(tolua_tonumber(L, index, 0)); }
-
 }  // namespace
 
 int tolua_Veng_ScriptHandlerMgr_getInstance00(lua_State* L) {
@@ -43,8 +35,9 @@ int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
             .number()
             .self<ScriptHandlerMgr>();
     // No object (nil, or one already gone): storing the function would only
-    // leave an id nobody releases.
-    if (veng::Ref* object = objectOf(L)) manager->setHandler(object, LuaHandler::store(L, 3), kindAt(L, 4));
+    // leave an id nobody releases. The kind is truncated toward zero.
+    if (auto* object = binding::tolua_object<veng::Ref>(L, 2))
+        manager->setHandler(object, binding::tolua_handler(L, 3), binding::tolua_int32(L, 4));
     return 1;
 }
 
@@ -53,7 +46,7 @@ int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
         handlersCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
             .number()
             .self<ScriptHandlerMgr>();
-    manager->dropHandler(objectOf(L), kindAt(L, 3));
+    manager->dropHandler(binding::tolua_object<veng::Ref>(L, 2), binding::tolua_int32(L, 3));
     return 1;
 }
 
@@ -61,6 +54,6 @@ int tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00(lua_State* L) {
     auto* manager =
         handlersCall(L, "removeObjectAllHandlers", "tolua_Veng_ScriptHandlerMgr_removeObjectAllHandlers00")
             .self<ScriptHandlerMgr>();
-    manager->dropAllHandlers(objectOf(L));
+    manager->dropAllHandlers(binding::tolua_object<veng::Ref>(L, 2));
     return 1;
 }

@@ -14,24 +14,14 @@
 
 namespace DP = veng::DrawPrimitives;
 using binding::tolua_float;
+using binding::tolua_number_or;
+using binding::tolua_record;
 using binding::tolua_uint32;
 using binding::ToluaArgs;
 
 namespace draw_primitives {
 
 ToluaArgs args_of(lua_State* L, const char* function) { return ToluaArgs::module_function(L, function); }
-
-veng::Vec2 point_at(lua_State* L, int index) {
-    veng::Vec2 point;
-    read_vec2_from_lua(L, index, &point);
-    return point;
-}
-
-veng::Color4F color_at(lua_State* L, int index) {
-    veng::Color4F color;
-    read_color4f_from_lua(L, index, &color);
-    return color;
-}
 
 // A counted point list: entries 1 to `count` of the table at index 1, each a
 // point table. Entries are fetched raw, so no metamethod can raise while the
@@ -84,7 +74,7 @@ int spline(lua_State* L, Draw draw) {
 
 int drawPoint(lua_State* L) {
     args_of(L, "drawPoint").table().check();
-    DP::drawPoint(point_at(L, 1));
+    DP::drawPoint(tolua_record<veng::Vec2>(L, 1));
     return 0;
 }
 
@@ -97,19 +87,20 @@ int drawPoints(lua_State* L) {
 
 int drawLine(lua_State* L) {
     args_of(L, "drawLine").table().table().check();
-    DP::drawLine(point_at(L, 1), point_at(L, 2));
+    DP::drawLine(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2));
     return 0;
 }
 
 int drawRect(lua_State* L) {
     args_of(L, "drawRect").table().table().check();
-    DP::drawRect(point_at(L, 1), point_at(L, 2));
+    DP::drawRect(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2));
     return 0;
 }
 
 int drawSolidRect(lua_State* L) {
     args_of(L, "drawSolidRect").table().table().table().check();
-    DP::drawSolidRect(point_at(L, 1), point_at(L, 2), color_at(L, 3));
+    DP::drawSolidRect(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2),
+                      tolua_record<veng::Color4F>(L, 3));
     return 0;
 }
 
@@ -123,15 +114,13 @@ int drawPoly(lua_State* L) {
 
 int drawSolidPoly(lua_State* L) {
     args_of(L, "drawSolidPoly").table().number().table().check();
-    const veng::Color4F color = color_at(L, 3);
+    const veng::Color4F color = tolua_record<veng::Color4F>(L, 3);
     return counted_points(L, "drawSolidPoly", [&color](const veng::Vec2* points, std::uint32_t count) {
         DP::drawSolidPoly(points, count, color);
     });
 }
 
 // A scale left out is 1; an explicit nil has failed the number test.
-float scale_at(lua_State* L, int index) { return lua_gettop(L) >= index ? tolua_float(L, index) : 1.0f; }
-
 int drawCircle(lua_State* L) {
     args_of(L, "drawCircle")
         .table()
@@ -142,8 +131,8 @@ int drawCircle(lua_State* L) {
         .optional_number()
         .optional_number()
         .check();
-    DP::drawCircle(point_at(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_uint32(L, 4),
-                   binding::tolua_bool(L, 5), scale_at(L, 6), scale_at(L, 7));
+    DP::drawCircle(tolua_record<veng::Vec2>(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_uint32(L, 4),
+                   binding::tolua_bool(L, 5), tolua_number_or(L, 6, 1.0f), tolua_number_or(L, 7, 1.0f));
     return 0;
 }
 
@@ -156,20 +145,22 @@ int drawSolidCircle(lua_State* L) {
         .optional_number()
         .optional_number()
         .check();
-    DP::drawSolidCircle(point_at(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_uint32(L, 4),
-                        scale_at(L, 5), scale_at(L, 6));
+    DP::drawSolidCircle(tolua_record<veng::Vec2>(L, 1), tolua_float(L, 2), tolua_float(L, 3),
+                        tolua_uint32(L, 4), tolua_number_or(L, 5, 1.0f), tolua_number_or(L, 6, 1.0f));
     return 0;
 }
 
 int drawQuadBezier(lua_State* L) {
     args_of(L, "drawQuadBezier").table().table().table().number().check();
-    DP::drawQuadBezier(point_at(L, 1), point_at(L, 2), point_at(L, 3), tolua_uint32(L, 4));
+    DP::drawQuadBezier(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2),
+                       tolua_record<veng::Vec2>(L, 3), tolua_uint32(L, 4));
     return 0;
 }
 
 int drawCubicBezier(lua_State* L) {
     args_of(L, "drawCubicBezier").table().table().table().table().number().check();
-    DP::drawCubicBezier(point_at(L, 1), point_at(L, 2), point_at(L, 3), point_at(L, 4), tolua_uint32(L, 5));
+    DP::drawCubicBezier(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2),
+                        tolua_record<veng::Vec2>(L, 3), tolua_record<veng::Vec2>(L, 4), tolua_uint32(L, 5));
     return 0;
 }
 
@@ -188,7 +179,7 @@ int drawCardinalSpline(lua_State* L) {
 
 int drawColor4B(lua_State* L) {
     args_of(L, "drawColor4B").numbers(4).check();
-    auto byte = [L](int index) { return luaconv::to_uint8(lua_tonumber(L, index)); };
+    auto byte = [L](int index) { return binding::tolua_number<std::uint8_t>(L, index); };
     DP::setDrawColor4B(byte(1), byte(2), byte(3), byte(4));
     return 0;
 }

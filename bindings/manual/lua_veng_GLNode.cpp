@@ -33,24 +33,24 @@ int lua_veng_gl_GLNode_create(lua_State* L) {
 int lua_veng_gl_GLNode_setShaderProgram(lua_State* L) {
     GLNode* self =
         binding::ToluaArgs::method<GLNode>(L, "setShaderProgram").object("cc.GLProgram").self<GLNode>();
-    self->setGLProgram(static_cast<veng::GLProgram*>(tolua_tousertype(L, 2, nullptr)));
+    self->setGLProgram(binding::tolua_object<veng::GLProgram>(L, 2));
     return 0;
 }
 
 // node:registerScriptDrawHandler(fn): files fn as the node's draw handler,
 // replacing (and releasing) an earlier one. A nil node registers nothing.
 int lua_veng_gl_GLNode_registerScriptDrawHandler(lua_State* L) {
-    binding::ToluaArgs::method<GLNode>(L, "registerScriptDrawHandler").value_function().check();
-    auto* self = static_cast<GLNode*>(tolua_tousertype(L, 1, nullptr));
+    auto* self = binding::ToluaArgs::method<GLNode>(L, "registerScriptDrawHandler")
+                     .value_function()
+                     .self_or_null<GLNode>();
     if (!self) return 0;
-    ScriptHandlerMgr::of(L).setHandler(self, LuaHandler::store(L, 2), veng::HANDLER_GL_DRAW);
+    ScriptHandlerMgr::of(L).setHandler(self, binding::tolua_handler(L, 2), veng::HANDLER_GL_DRAW);
     return 0;
 }
 
 // node:unregisterScriptDrawHandler(): drops the node's draw handler, if any.
 int lua_veng_gl_GLNode_unregisterScriptDrawHandler(lua_State* L) {
-    binding::ToluaArgs::method<GLNode>(L, "unregisterScriptDrawHandler").check();
-    auto* self = static_cast<GLNode*>(tolua_tousertype(L, 1, nullptr));
+    auto* self = binding::ToluaArgs::method<GLNode>(L, "unregisterScriptDrawHandler").self_or_null<GLNode>();
     ScriptHandlerMgr::of(L).dropHandler(self, veng::HANDLER_GL_DRAW);
     return 0;
 }

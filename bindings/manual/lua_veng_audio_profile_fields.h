@@ -7,42 +7,34 @@
 #include <tolua++.h>
 
 #include "engine/audio/AudioEngine.h"
-#include "runtime/conversions/NumberNarrowing.h"
-#include "runtime/BindingFrame.h"
 #include "runtime/HandWritten.h"
 
 namespace audio_profile {
 
 using veng::experimental::AudioProfile;
 
-// The profile in argument 1; null for anything that is no live profile (the
-// accessors can be called directly with any value).
-inline AudioProfile* profile_at(lua_State* L) {
-    return static_cast<AudioProfile*>(binding::self_pointer(L, "ccexp.AudioProfile"));
-}
+// An accessor's description: it raises nothing, so it names nothing.
+inline constexpr binding::Binding kAccessor{"ccexp.AudioProfile", "", binding::Form::HandWritten, true, 1};
 
-// The profile of a setter call with exactly (object, value), else null.
-inline AudioProfile* profile_to_set(lua_State* L) { return lua_gettop(L) == 2 ? profile_at(L) : nullptr; }
-
-// The number a setter stores: narrowed to the field's type, anything that is
-// not a number reading as 0.
-inline unsigned narrowed(double value, unsigned*) { return luaconv::to_uint32(value); }
-inline double narrowed(double value, double*) { return value; }
-
+// The getter of a number field: the field, whatever follows the profile.
 template <auto member>
 int number_getter(lua_State* L) {
-    const AudioProfile* profile = profile_at(L);
-    if (!profile) return 0;
-    lua_pushnumber(L, static_cast<lua_Number>(profile->*member));
-    return 1;
+    return binding::method<AudioProfile, binding::AccessorCall>(
+        L, kAccessor, [](binding::AccessorCall& c, AudioProfile* self) {
+            return c.list<binding::AnyArguments>(
+                [self](binding::AnyArguments) { return static_cast<lua_Number>(self->*member); });
+        });
 }
 
+// The setter of a number field: the number narrowed to the field's type,
+// anything that is not a number reading as 0.
 template <auto member>
 int number_setter(lua_State* L) {
     using V = typename binding::DataMember<decltype(member)>::Value;
-    if (AudioProfile* profile = profile_to_set(L))
-        profile->*member = narrowed(tolua_tonumber(L, 2, 0), static_cast<V*>(nullptr));
-    return 0;
+    return binding::method<AudioProfile, binding::AccessorCall>(
+        L, kAccessor, [](binding::AccessorCall& c, AudioProfile* self) {
+            return c.list<binding::Loose<V>>([self](V value) { self->*member = value; });
+        });
 }
 
 }  // namespace audio_profile

@@ -2,6 +2,7 @@
 // ccexp.AudioProfile (its number fields are templates of
 // lua_veng_audio_profile_fields.h) and ccexp.AudioEngine:setFinishCallback,
 // which the module's description names.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,23 +13,27 @@
 #include "engine/audio/AudioEngine.h"
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
-#include "runtime/conversions/ScalarConversions.h"
 
 namespace audio_profile {
 
 int getName(lua_State* L) {
-    const AudioProfile* profile = profile_at(L);
-    if (!profile) return 0;
-    lua_pushlstring(L, profile->name.data(), profile->name.size());
-    return 1;
+    return binding::method<AudioProfile, binding::AccessorCall>(
+        L, kAccessor, [](binding::AccessorCall& c, AudioProfile* self) {
+            return c.list<binding::AnyArguments>([&](binding::AnyArguments) {
+                lua_pushlstring(c.L, self->name.data(), self->name.size());
+                return binding::Pushed{1};
+            });
+        });
 }
 
 // A value that is neither a string nor a number leaves the name as it was.
 int setName(lua_State* L) {
-    AudioProfile* profile = profile_to_set(L);
-    const char* name = tolua_tostring(L, 2, nullptr);
-    if (profile && name) profile->name = name;
-    return 0;
+    return binding::method<AudioProfile, binding::AccessorCall>(
+        L, kAccessor, [](binding::AccessorCall& c, AudioProfile* self) {
+            return c.list<binding::Loose<const char*>>([self](const char* name) {
+                if (name) self->name = name;
+            });
+        });
 }
 
 }  // namespace audio_profile
@@ -51,18 +56,18 @@ void callFinishHandler(LuaHandler& handler, int audioID, const std::string& path
 
 }  // namespace
 
+// (audio id, handler): no type test for the handler, a value that is not a
+// function gives none, which calls nothing.
 int lua_veng_audioengine_AudioEngine_setFinishCallback(lua_State* L) {
     static constexpr binding::Binding b{"ccexp.AudioEngine:setFinishCallback",
                                         "lua_veng_audioengine_AudioEngine_setFinishCallback",
                                         binding::Form::Static, true, 2};
-    binding::check_count(L, b);
-    std::int32_t audioID = 0;
-    if (!read_int32_from_lua(L, 2, &audioID, b.luaName)) binding::raise_invalid_arguments(L, b);
-    // No type test: a value that is not a function gives id 0, which calls
-    // nothing.
-    auto handler = std::make_shared<LuaHandler>(LuaHandler::store(L, 3));
-    AudioEngine::setFinishCallback(
-        audioID, [handler](int id, const std::string& path) { callFinishHandler(*handler, id, path); });
-    return 0;
+    return binding::call<binding::NoResultCall>(L, b, [](binding::NoResultCall& c) {
+        return c.list<std::int32_t, LuaHandler>([](std::int32_t audioID, LuaHandler& function) {
+            auto handler = std::make_shared<LuaHandler>(std::move(function));
+            AudioEngine::setFinishCallback(audioID, [handler](int id, const std::string& path) {
+                callFinishHandler(*handler, id, path);
+            });
+        });
+    });
 }
-

@@ -18,16 +18,11 @@ using veng::__Array;
 using veng::__String;
 using veng::Ref;
 
-namespace {
-
-Ref* objectAt(lua_State* L, int index) { return static_cast<Ref*>(tolua_tousertype(L, index, nullptr)); }
-
-}  // namespace
-
 int lua_veng_CCArray_indexOfObject(lua_State* L) {
     __Array* self = ToluaArgs::method<__Array>(L, "indexOfObject").object("cc.Ref").self<__Array>();
     // Read as an unsigned 32-bit word: an absent object is 4294967295.
-    return binding::push_number(L, static_cast<std::uint32_t>(self->getIndexOfObject(objectAt(L, 2))));
+    return binding::push_number(
+        L, static_cast<std::uint32_t>(self->getIndexOfObject(binding::tolua_object<Ref>(L, 2))));
 }
 
 // A nil text compares as "".
@@ -42,7 +37,7 @@ int lua_veng_CCString_compare(lua_State* L) {
 int lua_veng_CCString_isEqual(lua_State* L) {
     const __String* self =
         ToluaArgs::method<__String>(L, "isEqual").object("const CCObject").self<__String>();
-    lua_pushboolean(L, self->isEqual(objectAt(L, 2)) ? 1 : 0);
+    lua_pushboolean(L, self->isEqual(binding::tolua_object<Ref>(L, 2)) ? 1 : 0);
     return 1;
 }
 
@@ -52,7 +47,8 @@ int lua_veng_CCString_createWithData(lua_State* L) {
     const std::string bytes = binding::tolua_bytes(L, 2);
     const ssize_t length =
         std::min(static_cast<ssize_t>(binding::tolua_uint32(L, 3)), static_cast<ssize_t>(bytes.size()));
-    push_object_to_lua(L, "CCString",
-                       __String::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), length));
+    push_object_to_lua(
+        L, "CCString",
+        __String::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), length));
     return 1;
 }

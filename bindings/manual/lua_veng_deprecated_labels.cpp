@@ -20,7 +20,8 @@ using veng::Vec2;
 // ---- cc.LabelBMFont ----
 
 int lua_veng_LabelBMFont_getLetter(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", getLetter, 1);
+    static constexpr Binding b{"cc.LabelBMFont:getLetter", "lua_veng_LabelBMFont_getLetter", Form::Method,
+                               true, 1};
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [L](binding::QuietCall& c, LabelBMFont* self) {
             c.list<int>([L, self](int index) {
@@ -31,7 +32,8 @@ int lua_veng_LabelBMFont_getLetter(lua_State* L) {
 }
 
 int lua_veng_LabelBMFont_initWithString(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", initWithString, 2);
+    static constexpr Binding b{"cc.LabelBMFont:initWithString", "lua_veng_LabelBMFont_initWithString",
+                               Form::Method, true, 2};
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, LabelBMFont* self) {
             c.list<std::string, std::string>(
@@ -51,7 +53,8 @@ int lua_veng_LabelBMFont_initWithString(lua_State* L) {
 }
 
 int lua_veng_LabelBMFont_setFntFile(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelBMFont", "lua_veng_LabelBMFont_", setFntFile, 1);
+    static constexpr Binding b{"cc.LabelBMFont:setFntFile", "lua_veng_LabelBMFont_setFntFile", Form::Method,
+                               true, 1};
     return binding::method<LabelBMFont, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, LabelBMFont* self) {
             c.list<std::string>([self](const std::string& file) { self->setFntFile(file); }) ||
@@ -64,28 +67,30 @@ int lua_veng_LabelBMFont_create(lua_State* L) {
     // Several engine functions: a list that does not read is the wrong count.
     static constexpr Binding b{"cc.LabelBMFont:create", "lua_veng_LabelBMFont_create", Form::StaticOverloaded,
                                false, 2};
-    binding::Call c(L, b);
-    c.list<>([] { return LabelBMFont::create(); }) ||
-        c.list<std::string, std::string>(
-            [](const std::string& s, const std::string& f) { return LabelBMFont::create(s, f); }) ||
-        c.list<std::string, std::string, float>([](const std::string& s, const std::string& f, float w) {
-            return LabelBMFont::create(s, f, w);
-        }) ||
-        c.list<std::string, std::string, float, TextHAlignment>(
-            [](const std::string& s, const std::string& f, float w, TextHAlignment a) {
-                return LabelBMFont::create(s, f, w, a);
-            }) ||
-        c.list<std::string, std::string, float, TextHAlignment, Vec2>(
-            [](const std::string& s, const std::string& f, float w, TextHAlignment a, const Vec2& o) {
-                return LabelBMFont::create(s, f, w, a, o);
-            });
-    return c.finish();
+    return binding::call(L, b, [](binding::Call& c) {
+        return c.list<>([] { return LabelBMFont::create(); }) ||
+               c.list<std::string, std::string>(
+                   [](const std::string& s, const std::string& f) { return LabelBMFont::create(s, f); }) ||
+               c.list<std::string, std::string, float>(
+                   [](const std::string& s, const std::string& f, float w) {
+                       return LabelBMFont::create(s, f, w);
+                   }) ||
+               c.list<std::string, std::string, float, TextHAlignment>(
+                   [](const std::string& s, const std::string& f, float w, TextHAlignment a) {
+                       return LabelBMFont::create(s, f, w, a);
+                   }) ||
+               c.list<std::string, std::string, float, TextHAlignment, Vec2>(
+                   [](const std::string& s, const std::string& f, float w, TextHAlignment a, const Vec2& o) {
+                       return LabelBMFont::create(s, f, w, a, o);
+                   });
+    });
 }
 
 // ---- cc.LabelTTF ----
 
 int lua_veng_LabelTTF_enableShadow(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableShadow, 3);
+    static constexpr Binding b{"cc.LabelTTF:enableShadow", "lua_veng_LabelTTF_enableShadow", Form::Method,
+                               true, 3};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<Size, float, float>([self](const Size& offset, float opacity, float blur) {
             self->enableShadow(offset, opacity, blur);
@@ -98,7 +103,8 @@ int lua_veng_LabelTTF_enableShadow(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_initWithStringAndTextDefinition(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithStringAndTextDefinition, 2);
+    static constexpr Binding b{"cc.LabelTTF:initWithStringAndTextDefinition",
+                               "lua_veng_LabelTTF_initWithStringAndTextDefinition", Form::Method, true, 2};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, veng::FontDefinition>(
             [self](const std::string& s, const veng::FontDefinition& d) {
@@ -108,7 +114,8 @@ int lua_veng_LabelTTF_initWithStringAndTextDefinition(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_initWithString(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", initWithString, 3);
+    static constexpr Binding b{"cc.LabelTTF:initWithString", "lua_veng_LabelTTF_initWithString", Form::Method,
+                               true, 3};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<std::string, std::string, float>(
             [self](const std::string& s, const std::string& f, float size) {
@@ -129,7 +136,8 @@ int lua_veng_LabelTTF_initWithString(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_setFontFillColor(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", setFontFillColor, 1);
+    static constexpr Binding b{"cc.LabelTTF:setFontFillColor", "lua_veng_LabelTTF_setFontFillColor",
+                               Form::Method, true, 1};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<veng::Color3B>([self](const veng::Color3B& color) { self->setFontFillColor(color); }) ||
             c.list<veng::Color3B, bool>(
@@ -138,7 +146,8 @@ int lua_veng_LabelTTF_setFontFillColor(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_enableStroke(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", enableStroke, 2);
+    static constexpr Binding b{"cc.LabelTTF:enableStroke", "lua_veng_LabelTTF_enableStroke", Form::Method,
+                               true, 2};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<veng::Color3B, float>(
             [self](const veng::Color3B& color, float size) { self->enableStroke(color, size); }) ||
@@ -149,7 +158,8 @@ int lua_veng_LabelTTF_enableStroke(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_disableShadow(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableShadow, 0);
+    static constexpr Binding b{"cc.LabelTTF:disableShadow", "lua_veng_LabelTTF_disableShadow", Form::Method,
+                               true, 0};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<>([self] { self->disableShadow(); }) ||
             c.list<bool>([self](bool update) { self->disableShadow(update); });
@@ -157,7 +167,8 @@ int lua_veng_LabelTTF_disableShadow(lua_State* L) {
 }
 
 int lua_veng_LabelTTF_disableStroke(lua_State* L) {
-    BINDING_METHOD_DESCRIPTION("cc.LabelTTF", "lua_veng_LabelTTF_", disableStroke, 0);
+    static constexpr Binding b{"cc.LabelTTF:disableStroke", "lua_veng_LabelTTF_disableStroke", Form::Method,
+                               true, 0};
     return binding::method<LabelTTF, binding::QuietCall>(L, b, [](binding::QuietCall& c, LabelTTF* self) {
         c.list<>([self] { self->disableStroke(); }) ||
             c.list<bool>([self](bool update) { self->disableStroke(update); });
@@ -168,33 +179,36 @@ int lua_veng_LabelTTF_create(lua_State* L) {
     // Several engine functions: a list that does not read is the wrong count.
     static constexpr Binding b{"cc.LabelTTF:create", "lua_veng_LabelTTF_create", Form::StaticOverloaded,
                                false, 3};
-    binding::Call c(L, b);
-    // Left out, the alignments are centred horizontally and at the top.
-    c.list<>([] { return LabelTTF::create(); }) ||
-        c.list<std::string, std::string, float>([](const std::string& s, const std::string& f, float size) {
-            return LabelTTF::create(s, f, size, Size::ZERO, TextHAlignment::CENTER, TextVAlignment::TOP);
-        }) ||
-        c.list<std::string, std::string, float, Size>(
-            [](const std::string& s, const std::string& f, float size, const Size& d) {
-                return LabelTTF::create(s, f, size, d, TextHAlignment::CENTER, TextVAlignment::TOP);
-            }) ||
-        c.list<std::string, std::string, float, Size, TextHAlignment>(
-            [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h) {
-                return LabelTTF::create(s, f, size, d, h, TextVAlignment::TOP);
-            }) ||
-        c.list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
-            [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h,
-               TextVAlignment v) { return LabelTTF::create(s, f, size, d, h, v); });
-    return c.finish();
+    return binding::call(L, b, [](binding::Call& c) {
+        // Left out, the alignments are centred horizontally and at the top.
+        return c.list<>([] { return LabelTTF::create(); }) ||
+               c.list<std::string, std::string, float>(
+                   [](const std::string& s, const std::string& f, float size) {
+                       return LabelTTF::create(s, f, size, Size::ZERO, TextHAlignment::CENTER,
+                                               TextVAlignment::TOP);
+                   }) ||
+               c.list<std::string, std::string, float, Size>(
+                   [](const std::string& s, const std::string& f, float size, const Size& d) {
+                       return LabelTTF::create(s, f, size, d, TextHAlignment::CENTER, TextVAlignment::TOP);
+                   }) ||
+               c.list<std::string, std::string, float, Size, TextHAlignment>(
+                   [](const std::string& s, const std::string& f, float size, const Size& d,
+                      TextHAlignment h) {
+                       return LabelTTF::create(s, f, size, d, h, TextVAlignment::TOP);
+                   }) ||
+               c.list<std::string, std::string, float, Size, TextHAlignment, TextVAlignment>(
+                   [](const std::string& s, const std::string& f, float size, const Size& d, TextHAlignment h,
+                      TextVAlignment v) { return LabelTTF::create(s, f, size, d, h, v); });
+    });
 }
 
 int lua_veng_LabelTTF_createWithFontDefinition(lua_State* L) {
-    static constexpr Binding b =
-        binding::hand_written("cc.LabelTTF:createWithFontDefinition",
-                              "lua_veng_LabelTTF_createWithFontDefinition", 2, Form::Static);
-    binding::QuietCall c(L, b);
-    c.list<std::string, veng::FontDefinition>([](const std::string& s, const veng::FontDefinition& d) {
-        return LabelTTF::createWithFontDefinition(s, d);
+    static constexpr Binding b{"cc.LabelTTF:createWithFontDefinition",
+                               "lua_veng_LabelTTF_createWithFontDefinition", Form::Static, true, 2};
+    return binding::call<binding::QuietCall>(L, b, [](binding::QuietCall& c) {
+        return c.list<std::string, veng::FontDefinition>(
+            [](const std::string& s, const veng::FontDefinition& d) {
+                return LabelTTF::createWithFontDefinition(s, d);
+            });
     });
-    return c.finish();
 }

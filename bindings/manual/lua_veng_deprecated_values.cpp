@@ -4,7 +4,6 @@
 
 #include "engine/math/Geometry.h"
 #include "runtime/ToluaStyle.h"
-#include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/conversions/StructConversions.h"
 
 using binding::ToluaArgs;
@@ -18,7 +17,7 @@ template <int Count, class Push>
 int make_value(lua_State* L, const char* luaClass, Push push) {
     float values[Count] = {};
     if (ToluaArgs::static_call(L, luaClass, "new").numbers(Count).fits()) {
-        for (int i = 0; i < Count; ++i) values[i] = luaconv::to_float(lua_tonumber(L, i + 2));
+        for (int i = 0; i < Count; ++i) values[i] = binding::tolua_float(L, i + 2);
     } else {
         ToluaArgs::static_call(L, luaClass, "new").check();
     }

@@ -115,12 +115,10 @@ namespace gl_module {
 // Tests of a wrapper's arguments, named after its OpenGL function.
 ToluaArgs args_of(lua_State* L, const char* glFunction) { return ToluaArgs::module_function(L, glFunction); }
 
-GLuint uint_at(lua_State* L, int index) { return Param<GLuint>::read(L, index); }
-GLint int_at(lua_State* L, int index) { return Param<GLint>::read(L, index); }
-
-float to_float(double d) { return luaconv::to_float(d); }
-GLint to_int(double d) { return luaconv::to_int32(d); }
-GLubyte to_byte(double d) { return luaconv::to_uint8(d); }
+using binding::tolua_bool;
+using binding::tolua_int32;
+using binding::tolua_uint32;
+using luaconv::narrow;
 
 int push_text(lua_State* L, const char* text) {
     lua_pushstring(L, text ? text : "");
@@ -152,8 +150,8 @@ struct BufferFloats {
 };
 
 BufferFloats buffer_floats(lua_State* L, int lengthAt) {
-    const size_t length = length_at(L, lengthAt);
-    return {table_values<GLfloat>(L, lengthAt + 1, length, 0, to_float),
+    const size_t length = length_of(tolua_int32(L, lengthAt));
+    return {table_values<GLfloat>(L, lengthAt + 1, length, 0, narrow<GLfloat>),
             static_cast<GLsizeiptr>(length * sizeof(GLfloat))};
 }
 
@@ -162,7 +160,7 @@ int bufferData(lua_State* L) {
     require(L, glBufferData, "glBufferData");
     const BufferFloats data = buffer_floats(L, 2);
     if (!data.values) return 0;
-    glBufferData(uint_at(L, 1), data.bytes, data.values.get(), uint_at(L, 4));
+    glBufferData(tolua_uint32(L, 1), data.bytes, data.values.get(), tolua_uint32(L, 4));
     return 0;
 }
 
@@ -172,8 +170,8 @@ int bufferSubData(lua_State* L) {
     require(L, glBufferSubData, "glBufferSubData");
     const BufferFloats data = buffer_floats(L, 3);
     if (!data.values) return 0;
-    const GLintptr offset = static_cast<GLintptr>(int_at(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
-    glBufferSubData(uint_at(L, 1), offset, data.bytes, data.values.get());
+    const GLintptr offset = static_cast<GLintptr>(tolua_int32(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
+    glBufferSubData(tolua_uint32(L, 1), offset, data.bytes, data.values.get());
     return 0;
 }
 
@@ -195,7 +193,7 @@ template <void (**Delete)(GLsizei, const GLuint*)>
 int delete_named(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().check();
     require(L, *Delete, glFunction);
-    const GLuint name = uint_at(L, 1);
+    const GLuint name = tolua_uint32(L, 1);
     (*Delete)(1, &name);
     return 0;
 }
@@ -224,7 +222,7 @@ int createTexture(lua_State* L) {
 
 int deleteTexture(lua_State* L) {
     args_of(L, "glDeleteTextures").number().check();
-    const GLuint name = uint_at(L, 1);
+    const GLuint name = tolua_uint32(L, 1);
     glDeleteTextures(1, &name);
     return 0;
 }
@@ -239,14 +237,14 @@ int createProgram(lua_State* L) {
 int createShader(lua_State* L) {
     args_of(L, "glCreateShader").number().check();
     require(L, glCreateShader, "glCreateShader");
-    lua_pushnumber(L, glCreateShader(uint_at(L, 1)));
+    lua_pushnumber(L, glCreateShader(tolua_uint32(L, 1)));
     return 1;
 }
 
 int checkFramebufferStatus(lua_State* L) {
     args_of(L, "glCheckFramebufferStatus").number().check();
     require(L, glCheckFramebufferStatus, "glCheckFramebufferStatus");
-    lua_pushnumber(L, glCheckFramebufferStatus(uint_at(L, 1)));
+    lua_pushnumber(L, glCheckFramebufferStatus(tolua_uint32(L, 1)));
     return 1;
 }
 
@@ -255,8 +253,8 @@ int checkFramebufferStatus(lua_State* L) {
 // The image of a compressed upload: the image size at `sizeAt`, then the
 // table length and the table; the buffer holds at least the size GL reads.
 gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
-    return table_values<GLubyte>(L, sizeAt + 2, length_at(L, sizeAt + 1),
-                                 static_cast<size_t>(std::max(int_at(L, sizeAt), 0)), to_byte);
+    return table_values<GLubyte>(L, sizeAt + 2, length_of(tolua_int32(L, sizeAt + 1)),
+                                 static_cast<size_t>(std::max(tolua_int32(L, sizeAt), 0)), narrow<GLubyte>);
 }
 
 template <class R, class... A, std::size_t... I>
@@ -297,10 +295,10 @@ void draw_indices(lua_State* L, GLenum mode, GLsizei count, GLenum type, size_t 
 
 int drawElements(lua_State* L) {
     args_of(L, "glDrawElements").numbers(4).optional_table().check();
-    const GLenum mode = uint_at(L, 1);
-    const GLsizei count = int_at(L, 2);
-    const GLenum type = uint_at(L, 3);
-    const size_t length = length_at(L, 4);
+    const GLenum mode = tolua_uint32(L, 1);
+    const GLsizei count = tolua_int32(L, 2);
+    const GLenum type = tolua_uint32(L, 3);
+    const size_t length = length_of(tolua_int32(L, 4));
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT) return 0;
     if (length == 0) {
         GLint elementBuffer = 0;
@@ -313,11 +311,11 @@ int drawElements(lua_State* L) {
         }
     }
     if (type == GL_UNSIGNED_BYTE)
-        draw_indices<GLubyte>(L, mode, count, type, length, to_byte);
+        draw_indices<GLubyte>(L, mode, count, type, length, narrow<GLubyte>);
     else if (type == GL_UNSIGNED_SHORT)
-        draw_indices<GLushort>(L, mode, count, type, length, luaconv::to_uint16);
+        draw_indices<GLushort>(L, mode, count, type, length, narrow<GLushort>);
     else
-        draw_indices<GLuint>(L, mode, count, type, length, luaconv::to_uint32);
+        draw_indices<GLuint>(L, mode, count, type, length, narrow<GLuint>);
     return 0;
 }
 
@@ -330,7 +328,7 @@ int active_variable(lua_State* L, const char* glFunction, GLenum maxLengthName) 
     args_of(L, glFunction).number().number().check();
     require(L, glGetProgramiv, "glGetProgramiv");
     require(L, *GetActive, glFunction);
-    const GLuint program = uint_at(L, 1);
+    const GLuint program = tolua_uint32(L, 1);
     GLint maxLength = 0;
     glGetProgramiv(program, maxLengthName, &maxLength);
     const GLsizei bufferSize = std::max(maxLength, 1);
@@ -338,7 +336,7 @@ int active_variable(lua_State* L, const char* glFunction, GLenum maxLengthName) 
     if (!name) return 0;
     GLint size = -1;
     GLenum type = static_cast<GLenum>(-1);
-    (*GetActive)(program, uint_at(L, 2), bufferSize, nullptr, &size, &type, name.get());
+    (*GetActive)(program, tolua_uint32(L, 2), bufferSize, nullptr, &size, &type, name.get());
     name[static_cast<size_t>(bufferSize) - 1] = '\0';
     lua_pushnumber(L, size);
     lua_pushnumber(L, type);
@@ -357,7 +355,7 @@ int getActiveUniform(lua_State* L) {
 int getAttachedShaders(lua_State* L) {
     args_of(L, "glGetAttachedShaders").number().check();
     require(L, glGetAttachedShaders, "glGetAttachedShaders");
-    const GLuint program = uint_at(L, 1);
+    const GLuint program = tolua_uint32(L, 1);
     GLint count = 0;
     glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
     const size_t n = static_cast<size_t>(std::max(count, 0));
@@ -373,7 +371,7 @@ template <GLint (**GetLocation)(GLuint, const GLchar*)>
 int location(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().text().check();
     require(L, *GetLocation, glFunction);
-    lua_pushnumber(L, (*GetLocation)(uint_at(L, 1), Param<const GLchar*>::read(L, 2)));
+    lua_pushnumber(L, (*GetLocation)(tolua_uint32(L, 1), Param<const GLchar*>::read(L, 2)));
     return 1;
 }
 
@@ -395,7 +393,7 @@ int text_of(lua_State* L, const char* glFunction, GLenum lengthName) {
     args_of(L, glFunction).number().check();
     require(L, *GetIv, glFunction);
     require(L, *GetText, glFunction);
-    const GLuint object = uint_at(L, 1);
+    const GLuint object = tolua_uint32(L, 1);
     GLint length = 0;
     (*GetIv)(object, lengthName, &length);
     const GLsizei bufferSize = std::max(length, 1);
@@ -425,7 +423,7 @@ int parameter(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().number().check();
     require(L, *GetIv, glFunction);
     GLint values[16] = {};
-    (*GetIv)(uint_at(L, 1), uint_at(L, 2), values);
+    (*GetIv)(tolua_uint32(L, 1), tolua_uint32(L, 2), values);
     lua_pushnumber(L, values[0]);
     return 1;
 }
@@ -436,7 +434,7 @@ int getShaderParameter(lua_State* L) { return parameter<&__glewGetShaderiv>(L, "
 int getTexParameter(lua_State* L) {
     args_of(L, "glGetTexParameterfv").number().number().check();
     GLfloat values[16] = {};  // a border colour takes four
-    glGetTexParameterfv(uint_at(L, 1), uint_at(L, 2), values);
+    glGetTexParameterfv(tolua_uint32(L, 1), tolua_uint32(L, 2), values);
     lua_pushnumber(L, values[0]);
     return 1;
 }
@@ -485,8 +483,8 @@ constexpr EnumValue kUniformFloats[] = {
 int getUniform(lua_State* L) {
     args_of(L, "glGetUniformfv").number().number().check();
     require(L, glGetActiveUniform, "glGetUniformfv");
-    const GLuint program = uint_at(L, 1);
-    const GLint location = int_at(L, 2);
+    const GLuint program = tolua_uint32(L, 1);
+    const GLint location = tolua_int32(L, 2);
     const GLenum type = uniform_type_at(program, location);
     const size_t ints = value_of(kUniformInts, type);
     const size_t floats = value_of(kUniformFloats, type);
@@ -507,7 +505,7 @@ template <GLboolean (**Is)(GLuint)>
 int is_object(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().check();
     require(L, *Is, glFunction);
-    lua_pushboolean(L, (*Is)(uint_at(L, 1)) != 0);
+    lua_pushboolean(L, (*Is)(tolua_uint32(L, 1)) != 0);
     return 1;
 }
 
@@ -520,13 +518,13 @@ int isShader(lua_State* L) { return is_object<&__glewIsShader>(L, "glIsShader");
 // OpenGL 1.1, called directly.
 int isEnabled(lua_State* L) {
     args_of(L, "glIsEnabled").number().check();
-    lua_pushboolean(L, glIsEnabled(uint_at(L, 1)) != 0);
+    lua_pushboolean(L, glIsEnabled(tolua_uint32(L, 1)) != 0);
     return 1;
 }
 
 int isTexture(lua_State* L) {
     args_of(L, "glIsTexture").number().check();
-    lua_pushboolean(L, glIsTexture(uint_at(L, 1)) != 0);
+    lua_pushboolean(L, glIsTexture(tolua_uint32(L, 1)) != 0);
     return 1;
 }
 
@@ -544,8 +542,9 @@ struct PixelRectangle {
 };
 
 PixelRectangle pixel_rectangle(lua_State* L, bool pack, int sizeAt, int formatAt, int lengthAt) {
-    PixelRectangle r{int_at(L, sizeAt), int_at(L, sizeAt + 1), uint_at(L, formatAt), uint_at(L, formatAt + 1),
-                     length_at(L, lengthAt), nullptr};
+    PixelRectangle r{
+        tolua_int32(L, sizeAt),        tolua_int32(L, sizeAt + 1),          tolua_uint32(L, formatAt),
+        tolua_uint32(L, formatAt + 1), length_of(tolua_int32(L, lengthAt)), nullptr};
     r.pixels = zeroed<GLubyte>(
         std::max(r.length, gl_module::pixel_rectangle_bytes(pack, r.width, r.height, r.format, r.type)));
     return r;
@@ -556,7 +555,7 @@ int readPixels(lua_State* L) {
     args_of(L, "glReadPixels").numbers(7).check();
     const PixelRectangle r = pixel_rectangle(L, true, 3, 5, 7);
     if (!r.pixels) return 0;
-    glReadPixels(int_at(L, 1), int_at(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
+    glReadPixels(tolua_int32(L, 1), tolua_int32(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
     push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
@@ -565,7 +564,7 @@ int shaderSource(lua_State* L) {
     args_of(L, "glShaderSource").number().text().check();
     require(L, glShaderSource, "glShaderSource");
     const GLchar* source = Param<const GLchar*>::read(L, 2);
-    glShaderSource(uint_at(L, 1), 1, &source, nullptr);
+    glShaderSource(tolua_uint32(L, 1), 1, &source, nullptr);
     return 0;
 }
 
@@ -573,9 +572,9 @@ int texImage2D(lua_State* L) {
     args_of(L, "glTexImage2D").numbers(9).table().check();
     const PixelRectangle r = pixel_rectangle(L, false, 4, 7, 9);
     if (!r.pixels) return 0;
-    fill_from_table(L, 10, r.pixels.get(), r.length, to_byte);
-    glTexImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), r.width, r.height, int_at(L, 6), r.format, r.type,
-                 r.pixels.get());
+    fill_from_table(L, 10, r.pixels.get(), r.length, narrow<GLubyte>);
+    glTexImage2D(tolua_uint32(L, 1), tolua_int32(L, 2), tolua_int32(L, 3), r.width, r.height,
+                 tolua_int32(L, 6), r.format, r.type, r.pixels.get());
     return 0;
 }
 
@@ -583,8 +582,8 @@ int texSubImage2D(lua_State* L) {
     args_of(L, "glTexSubImage2D").numbers(9).check();
     const PixelRectangle r = pixel_rectangle(L, false, 5, 7, 9);
     if (!r.pixels) return 0;
-    glTexSubImage2D(uint_at(L, 1), int_at(L, 2), int_at(L, 3), int_at(L, 4), r.width, r.height, r.format,
-                    r.type, r.pixels.get());
+    glTexSubImage2D(tolua_uint32(L, 1), tolua_int32(L, 2), tolua_int32(L, 3), tolua_int32(L, 4), r.width,
+                    r.height, r.format, r.type, r.pixels.get());
     push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
@@ -597,22 +596,22 @@ template <class T, size_t N, void (**Uniform)(GLint, GLsizei, const T*), class C
 int uniform_vector(lua_State* L, const char* glFunction, Convert convert) {
     args_of(L, glFunction).number().number().number().table().check();
     require(L, *Uniform, glFunction);
-    const GLsizei count = int_at(L, 2);
-    const size_t length = length_at(L, 3);
+    const GLsizei count = tolua_int32(L, 2);
+    const size_t length = length_of(tolua_int32(L, 3));
     const auto values = table_values<T>(L, 4, length, static_cast<size_t>(std::max(count, 0)) * N, convert);
     if (!values) return 0;
-    (*Uniform)(int_at(L, 1), count, values.get());
+    (*Uniform)(tolua_int32(L, 1), count, values.get());
     return 0;
 }
 
 template <size_t N, void (**Uniform)(GLint, GLsizei, const GLfloat*)>
 int uniform_floats(lua_State* L, const char* glFunction) {
-    return uniform_vector<GLfloat, N, Uniform>(L, glFunction, to_float);
+    return uniform_vector<GLfloat, N, Uniform>(L, glFunction, narrow<GLfloat>);
 }
 
 template <size_t N, void (**Uniform)(GLint, GLsizei, const GLint*)>
 int uniform_ints(lua_State* L, const char* glFunction) {
-    return uniform_vector<GLint, N, Uniform>(L, glFunction, to_int);
+    return uniform_vector<GLint, N, Uniform>(L, glFunction, narrow<GLint>);
 }
 
 // uniformMatrixNfv (location, transpose, length, values): one matrix. The
@@ -627,11 +626,11 @@ int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) 
     args.number().table().check();
     require(L, *Uniform, glFunction);
     const GLboolean transpose =
-        booleanTranspose ? static_cast<GLboolean>(lua_toboolean(L, 2) != 0) : Param<GLboolean>::read(L, 2);
-    const size_t length = length_at(L, 3);
-    const auto values = table_values<GLfloat>(L, 4, length, N * N, to_float);
+        booleanTranspose ? static_cast<GLboolean>(tolua_bool(L, 2)) : Param<GLboolean>::read(L, 2);
+    const size_t length = length_of(tolua_int32(L, 3));
+    const auto values = table_values<GLfloat>(L, 4, length, N * N, narrow<GLfloat>);
     if (!values) return 0;
-    (*Uniform)(int_at(L, 1), 1, transpose, values.get());
+    (*Uniform)(tolua_int32(L, 1), 1, transpose, values.get());
     return 0;
 }
 
@@ -658,10 +657,10 @@ template <size_t N, void (**Attrib)(GLuint, const GLfloat*)>
 int vertex_attrib(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().number().table().check();
     require(L, *Attrib, glFunction);
-    const size_t length = length_at(L, 2);
-    const auto values = table_values<GLfloat>(L, 3, length, N, to_float);
+    const size_t length = length_of(tolua_int32(L, 2));
+    const auto values = table_values<GLfloat>(L, 3, length, N, narrow<GLfloat>);
     if (!values) return 0;
-    (*Attrib)(uint_at(L, 1), values.get());
+    (*Attrib)(tolua_uint32(L, 1), values.get());
     return 0;
 }
 
@@ -680,16 +679,16 @@ int vertexAttribPointer(lua_State* L) {
     GLint arrayBuffer = 0;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     if (arrayBuffer == 0) return 0;
-    const uintptr_t offset = uint_at(L, 6);
-    glVertexAttribPointer(uint_at(L, 1), int_at(L, 2), uint_at(L, 3),
-                          lua_toboolean(L, 4) ? GL_TRUE : GL_FALSE, int_at(L, 5),
+    const uintptr_t offset = tolua_uint32(L, 6);
+    glVertexAttribPointer(tolua_uint32(L, 1), tolua_int32(L, 2), tolua_uint32(L, 3),
+                          tolua_bool(L, 4) ? GL_TRUE : GL_FALSE, tolua_int32(L, 5),
                           reinterpret_cast<const void*>(offset));
     return 0;
 }
 
 int enableVertexAttribs(lua_State* L) {
     args_of(L, "glEnableVertexAttribs").number().check();
-    veng::GL::enableVertexAttribs(uint_at(L, 1));
+    veng::GL::enableVertexAttribs(tolua_uint32(L, 1));
     return 0;
 }
 }  // namespace gl_module

@@ -28,30 +28,25 @@ template <class P>
 struct Param;
 
 // A numeric parameter: the number test, then the type's narrowing of the
-// Lua number.
-template <class P, P (*Narrow)(double)>
+// Lua number (luaconv::narrow): GLfloat and GLclampf a 32-bit float; GLenum,
+// GLbitfield and GLuint (one C type) truncated, then modulo 2^32, so -1
+// arrives as 0xFFFFFFFF; GLint and GLsizei (one C type) truncated to a
+// signed 32-bit integer; GLboolean passed as a number its low 8 bits (true
+// and false fail the number test).
+template <class P>
 struct NumberParam {
     static void test(binding::ToluaArgs& args) { args.number(); }
-    static P read(lua_State* L, int index) { return Narrow(lua_tonumber(L, index)); }
+    static P read(lua_State* L, int index) { return binding::tolua_number<P>(L, index); }
 };
 
-// GLfloat, GLclampf: a 32-bit float.
 template <>
-struct Param<GLfloat> : NumberParam<GLfloat, luaconv::to_float> {};
-
-// GLenum, GLbitfield, GLuint (one C type): truncated, then modulo 2^32, so
-// -1 arrives as 0xFFFFFFFF.
+struct Param<GLfloat> : NumberParam<GLfloat> {};
 template <>
-struct Param<GLuint> : NumberParam<GLuint, luaconv::to_uint32> {};
-
-// GLint, GLsizei (one C type): truncated to a signed 32-bit integer.
+struct Param<GLuint> : NumberParam<GLuint> {};
 template <>
-struct Param<GLint> : NumberParam<GLint, luaconv::to_int32> {};
-
-// GLboolean passed as a number: the low 8 bits; true and false fail the
-// number test.
+struct Param<GLint> : NumberParam<GLint> {};
 template <>
-struct Param<GLboolean> : NumberParam<GLboolean, luaconv::to_uint8> {};
+struct Param<GLboolean> : NumberParam<GLboolean> {};
 
 // A name: the string test lets nil through, which reaches OpenGL as the
 // empty text, never as a null pointer.
@@ -59,7 +54,7 @@ template <>
 struct Param<const GLchar*> {
     static void test(binding::ToluaArgs& args) { args.text(); }
     static const GLchar* read(lua_State* L, int index) {
-        const char* text = lua_tostring(L, index);
+        const char* text = binding::tolua_text(L, index);
         return text ? text : "";
     }
 };
@@ -104,9 +99,8 @@ int direct(lua_State* L) {
 
 // ---- temporary arrays ----
 
-// A length argument: a negative length counts as 0.
-inline std::size_t length_at(lua_State* L, int index) {
-    const std::int32_t length = luaconv::to_int32(lua_tonumber(L, index));
+// A length argument (a signed 32-bit number): a negative length counts as 0.
+inline std::size_t length_of(std::int32_t length) {
     return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 

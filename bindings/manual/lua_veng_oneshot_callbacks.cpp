@@ -130,8 +130,8 @@ int lua_veng_Console_addCommand(lua_State* L) {
 
 // A broken connection reports an error here instead of ending the process.
 int lua_veng_Console_send(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Console:send", "lua_veng_Console_send", 2, binding::Form::StaticOverloaded);
+    static constexpr binding::Binding b{"cc.Console:send", "lua_veng_Console_send",
+                                        binding::Form::StaticOverloaded, true, 2};
     return binding::method<veng::Console, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, veng::Console*) {
             // The text is sent whole, zero bytes included; nil sends nothing.
@@ -143,8 +143,8 @@ int lua_veng_Console_send(lua_State* L) {
 
 // The duration is worked out in 64 bits; a negative one returns at once.
 int lua_veng_Console_wait(lua_State* L) {
-    static constexpr binding::Binding b =
-        binding::hand_written("cc.Console:wait", "lua_veng_Console_wait", 1, binding::Form::StaticOverloaded);
+    static constexpr binding::Binding b{"cc.Console:wait", "lua_veng_Console_wait",
+                                        binding::Form::StaticOverloaded, true, 1};
     return binding::method<veng::Console, binding::QuietCall>(
         L, b, [](binding::QuietCall& c, veng::Console*) {
             return c.list<std::int32_t>([](std::int32_t seconds) {

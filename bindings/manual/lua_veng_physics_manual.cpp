@@ -2,6 +2,7 @@
 // that no additions row describes (lua_veng_physics_points.h has the rest),
 // the body's joint list, the world's queries with a Lua handler, the contact
 // listener's Lua handlers, and the module's additions with PHYSICS_INFINITY.
+#include <optional>
 #include <utility>
 
 #include "bindings/auto/lua_class_names.h"
@@ -24,8 +25,8 @@
 
 using binding::Binding;
 using binding::Form;
-using physics_points::Optional;
-using physics_points::PointList;
+using physics_points::PointListCall;
+using physics_points::Points;
 using veng::EventListenerPhysicsContact;
 using veng::PhysicsBody;
 using veng::PhysicsContact;
@@ -35,10 +36,8 @@ using veng::PhysicsShapePolygon;
 using veng::PhysicsWorld;
 using veng::Vec2;
 
-bool PointList::read(lua_State* L, int slot, const Binding& p) {
-    const bool ok = read_vec2_array_from_lua(L, slot, &_points, &_count, p.luaName);
-    if (!_points) BINDING_LOG_PRECONDITION(p.nativeName, "Invalid Native Object");
-    return ok;
+void physics_points::log_no_points(const char* nativeName) {
+    BINDING_LOG_PRECONDITION(nativeName, "Invalid Native Object");
 }
 
 namespace {
@@ -77,37 +76,31 @@ void push_ray(lua_State* L, const void* info) {
 
 // The three queries: the count, the handler, then the geometry (slots 3
 // and, for the ray, 4); a bad geometry drops the handler and returns
-// nothing.
-template <class Geometry, class Run>
+// nothing. The world's own slot is intact either way; the answer after a
+// run is nil, as scripts have always seen it, and the world otherwise.
+template <class... Geometry, class Run>
 int query(lua_State* L, const Binding& p, Run run) {
-    PhysicsWorld* self = binding::checked_self<PhysicsWorld>(L, p);
-    binding::check_count_between(L, p, p.expected - 1, p.expected - 1);
-    bool ran = false;
-    {
-        QueryRun handler(LuaHandler::store(L, 2));
-        binding::Arg<Geometry> first, second;
-        bool ok = first.read(L, 3, p);
-        if (p.expected == 4) ok &= second.read(L, 4, p);
-        if (!ok) return 0;
-        run(*self, handler, first.value, second.value);
-        ran = handler.ran();
-    }
-    // The answer after a run is nil, as scripts have always seen it; the
-    // world otherwise.
-    if (!ran) return binding::self_result(L);
-    lua_pushnil(L);
-    return 1;
+    return binding::method<PhysicsWorld, PointListCall>(L, p, [&run](PointListCall& c, PhysicsWorld* self) {
+        return c.list<LuaHandler, Geometry...>([&](LuaHandler& function, const Geometry&... where) {
+            QueryRun handler(std::move(function));
+            run(*self, handler, where...);
+            if (handler.ran())
+                lua_pushnil(c.L);
+            else
+                lua_pushvalue(c.L, 1);
+            return binding::Pushed{1};
+        });
+    });
 }
 
 // The queries whose handler gets each shape found at or in `Geometry`.
 template <class Geometry, auto engineQuery>
 int shape_query(lua_State* L, const Binding& p) {
-    return query<Geometry>(
-        L, p, [](PhysicsWorld& world, const QueryRun& handler, const Geometry& where, const Geometry&) {
-            (world.*engineQuery)([&](PhysicsWorld& w, PhysicsShape& shape,
-                                     void*) { return handler.call(w, push_shape, &shape); },
-                                 where, nullptr);
-        });
+    return query<Geometry>(L, p, [](PhysicsWorld& world, const QueryRun& handler, const Geometry& where) {
+        (world.*engineQuery)(
+            [&](PhysicsWorld& w, PhysicsShape& shape, void*) { return handler.call(w, push_shape, &shape); },
+            where, nullptr);
+    });
 }
 
 // A contact handler: the listener's callback for one kind, borrowing the
@@ -158,119 +151,117 @@ int lua_veng_physics_PhysicsBody_getCPBody(lua_State* L) {
 }
 
 int lua_veng_physics_PhysicsBody_getJoints(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("getJoints", "lua_veng_physics_PhysicsBody_getJoints", 0, Form::Method);
-    PhysicsBody* self = binding::checked_self_and_count<PhysicsBody>(L, p);
-    lua_newtable(L);
-    int index = 0;
-    for (veng::PhysicsJoint* joint : self->getJoints()) {
-        if (!joint) continue;
-        binding::push_result(L, joint);
-        lua_rawseti(L, -2, ++index);
-    }
-    return 1;
+    static constexpr Binding b{"getJoints", "lua_veng_physics_PhysicsBody_getJoints", Form::Method, true, 0};
+    return binding::method<PhysicsBody>(L, b, [](binding::Call& c, PhysicsBody* self) {
+        return c.list<>([&] {
+            lua_newtable(c.L);
+            int index = 0;
+            for (veng::PhysicsJoint* joint : self->getJoints()) {
+                if (!joint) continue;
+                binding::push_result(c.L, joint);
+                lua_rawseti(c.L, -2, ++index);
+            }
+            return binding::Pushed{1};
+        });
+    });
 }
 
 int lua_veng_physics_PhysicsShape_recenterPoints(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "recenterPoints", "lua_veng_physics_PhysicsShape_recenterPoints", 2, Form::Static);
-    binding::check_count_between(L, p, 1, 2);
-    PointList points;
-    Optional<Vec2> center(Vec2::ZERO);
-    bool ok = points.read(L, 2, p);
-    ok &= center.read(L, 3, p);
-    if (!ok) return 0;
-    // The engine moves the points in place: the copy read is what returns.
-    PhysicsShape::recenterPoints(points.data(), points.count(), center.get());
-    push_vec2_array_to_lua(L, points.data(), points.count());
-    return 1;
+    static constexpr Binding b{"recenterPoints", "lua_veng_physics_PhysicsShape_recenterPoints", Form::Static,
+                               true, 2};
+    return binding::call<PointListCall>(L, b, [](PointListCall& c) {
+        return c.list<Points, std::optional<Vec2>>([&](Points& points, std::optional<Vec2> center) {
+            // The engine moves the points in place: the copy read is what returns.
+            PhysicsShape::recenterPoints(points.data(), points.count(), center.value_or(Vec2::ZERO));
+            push_vec2_array_to_lua(c.L, points.data(), points.count());
+            return binding::Pushed{1};
+        });
+    });
 }
 
 int lua_veng_physics_PhysicsShapeBox_getPoints(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("getPoints", "lua_veng_physics_PhysicsShapeBox_getPoints", 1, Form::Method);
-    PhysicsShapeBox* self = binding::checked_self<PhysicsShapeBox>(L, p);
-    binding::check_count_between(L, p, 0, 0);
-    Vec2 points[4];
-    self->getPoints(points);
-    push_vec2_array_to_lua(L, points, 4);
-    return 1;
+    static constexpr Binding b{"getPoints", "lua_veng_physics_PhysicsShapeBox_getPoints", Form::Method, true,
+                               1};
+    return binding::method<PhysicsShapeBox>(L, b, [](binding::Call& c, PhysicsShapeBox* self) {
+        return c.list<>([&] {
+            Vec2 points[4];
+            self->getPoints(points);
+            push_vec2_array_to_lua(c.L, points, 4);
+            return binding::Pushed{1};
+        });
+    });
 }
 
 int lua_veng_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
-    static constexpr Binding p = binding::hand_written(
-        "calculateMoment", "lua_veng_physics_PhysicsShapePolygon_calculateMoment", 3, Form::Static);
-    binding::check_count_between(L, p, 2, 2);
-    binding::Arg<float> mass;
-    PointList points;
-    bool ok = mass.read(L, 2, p);
-    ok &= points.read(L, 3, p);
-    if (!ok) return 0;
-    lua_pushnumber(L, PhysicsShapePolygon::calculateMoment(mass.get(), points.data(), points.count()));
-    return 1;
+    static constexpr Binding b{"calculateMoment", "lua_veng_physics_PhysicsShapePolygon_calculateMoment",
+                               Form::Static, true, 3};
+    return binding::call<PointListCall>(L, b, [](PointListCall& c) {
+        return c.list<float, Points>([](float mass, Points& points) {
+            return PhysicsShapePolygon::calculateMoment(mass, points.data(), points.count());
+        });
+    });
 }
 
 int lua_veng_physics_PhysicsWorld_getScene(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("getScene", "lua_veng_physics_PhysicsWorld_getScene", 0, Form::Method);
-    PhysicsWorld* self = binding::checked_self_and_count<PhysicsWorld>(L, p);
-    binding::push_result(L, self->getScene());
-    return 1;
+    static constexpr Binding b{"getScene", "lua_veng_physics_PhysicsWorld_getScene", Form::Method, true, 0};
+    return binding::method<PhysicsWorld>(L, b, [](binding::Call& c, PhysicsWorld* self) {
+        return c.list<>([self] { return self->getScene(); });
+    });
 }
 
 int lua_veng_physics_PhysicsWorld_queryPoint(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("queryPoint", "lua_veng_physics_PhysicsWorld_queryPoint", 3, Form::Method);
-    return shape_query<Vec2, &PhysicsWorld::queryPoint>(L, p);
+    static constexpr Binding b{"queryPoint", "lua_veng_physics_PhysicsWorld_queryPoint", Form::Method, true,
+                               3};
+    return shape_query<Vec2, &PhysicsWorld::queryPoint>(L, b);
 }
 
 int lua_veng_physics_PhysicsWorld_queryRect(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("queryRect", "lua_veng_physics_PhysicsWorld_queryRect", 3, Form::Method);
-    return shape_query<veng::Rect, &PhysicsWorld::queryRect>(L, p);
+    static constexpr Binding b{"queryRect", "lua_veng_physics_PhysicsWorld_queryRect", Form::Method, true, 3};
+    return shape_query<veng::Rect, &PhysicsWorld::queryRect>(L, b);
 }
 
 int lua_veng_physics_PhysicsWorld_rayCast(lua_State* L) {
-    static constexpr Binding p =
-        binding::hand_written("rayCast", "lua_veng_physics_PhysicsWorld_rayCast", 4, Form::Method);
-    return query<Vec2>(
-        L, p, [](PhysicsWorld& world, const QueryRun& handler, const Vec2& start, const Vec2& end) {
+    static constexpr Binding b{"rayCast", "lua_veng_physics_PhysicsWorld_rayCast", Form::Method, true, 4};
+    return query<Vec2, Vec2>(
+        L, b, [](PhysicsWorld& world, const QueryRun& handler, const Vec2& start, const Vec2& end) {
             world.rayCast([&](PhysicsWorld& w, const veng::PhysicsRayCastInfo& info,
                               void*) { return handler.call(w, push_ray, &info); },
                           start, end, nullptr);
         });
 }
 
+// (function, kind): the kind's integer part, which must be one of the
+// contact kinds.
 int lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler(lua_State* L) {
     if (!L) return 0;
     static constexpr Binding b{"'registerScriptHandler'",
                                "lua_veng_physics_EventListenerPhysicsContact_registerScriptHandler",
                                Form::HandWritten, true, 2};
     // The callback is stored into the listener: any other object is refused.
-    auto* self = binding::checked_self<EventListenerPhysicsContact>(L, b);
-    binding::check_count(L, b);
-    const double number = tolua_tonumber(L, 3, 0);
-    const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
-    if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE) return 0;
-    LuaHandler function = LuaHandler::store(L, 2);
-    // The callback borrows the function; the registry owns it.
-    const ContactHandler handler(function.borrow());
-    ScriptHandlerMgr::of(L).setHandler(self, std::move(function), kind);
-    switch (kind) {
-        case veng::HANDLER_CONTACT_BEGIN:
-            self->onContactBegin = handler;
-            break;
-        case veng::HANDLER_CONTACT_PRESOLVE:
-            self->onContactPreSolve = handler;
-            break;
-        case veng::HANDLER_CONTACT_POSTSOLVE:
-            self->onContactPostSolve = handler;
-            break;
-        default:
-            self->onContactSeparate = handler;
-            break;
-    }
-    return 0;
+    return binding::method<EventListenerPhysicsContact, binding::NoResultCall>(
+        L, b, [](binding::NoResultCall& c, EventListenerPhysicsContact* self) {
+            return c.list<LuaHandler, binding::Loose<double>>([&](LuaHandler& function, double number) {
+                const int kind = number > -1e9 && number < 1e9 ? static_cast<int>(number) : 0;
+                if (kind < veng::HANDLER_CONTACT_BEGIN || kind > veng::HANDLER_CONTACT_SEPARATE) return;
+                // The callback borrows the function; the registry owns it.
+                const ContactHandler handler(function.borrow());
+                ScriptHandlerMgr::of(c.L).setHandler(self, std::move(function), kind);
+                switch (kind) {
+                    case veng::HANDLER_CONTACT_BEGIN:
+                        self->onContactBegin = handler;
+                        break;
+                    case veng::HANDLER_CONTACT_PRESOLVE:
+                        self->onContactPreSolve = handler;
+                        break;
+                    case veng::HANDLER_CONTACT_POSTSOLVE:
+                        self->onContactPostSolve = handler;
+                        break;
+                    default:
+                        self->onContactSeparate = handler;
+                        break;
+                }
+            });
+        });
 }
 
 int lua_veng_physics_add_manual(lua_State* L) {

@@ -47,12 +47,7 @@ struct ArgOf<uniform_arrays::UniformValues<Element, K>> {
         if (!value.values) return true;
         const std::size_t length = lua_istable(L, index) ? lua_objlen(L, index) : 0;
         gl_module::fill_from_table(L, index, value.values.get(), count < length ? count : length,
-                                   [](double d) {
-                                       if constexpr (std::is_same_v<Element, int>)
-                                           return static_cast<Element>(luaconv::to_int32(d));
-                                       else
-                                           return luaconv::to_float(d);
-                                   });
+                                   luaconv::narrow<Element>);
         return true;
     }
     uniform_arrays::UniformValues<Element, K>& get() { return value; }

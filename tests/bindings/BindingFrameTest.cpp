@@ -216,37 +216,44 @@ TEST_F(BindingFrameTest, WrongCountsUseTheMessageOfTheirForm) {
 // the setter under the call rules given.
 template <class CallRules>
 int setIntUnder(lua_State* L) {
-    static constexpr binding::Binding b{"cc.Probe:setIntUnder", "probe_setIntUnder", binding::Form::Method, true,
-                                        1};
+    static constexpr binding::Binding b{"cc.Probe:setIntUnder", "probe_setIntUnder", binding::Form::Method,
+                                        true, 1};
     return binding::engine_method<veng::Probe, &veng::Probe::setInt, CallRules>(L, b);
 }
 
 int getIntOnce(lua_State* L) {
-    static constexpr binding::Binding b{"cc.Probe:getIntOnce", "probe_getIntOnce", binding::Form::Method, true, 0};
+    static constexpr binding::Binding b{"cc.Probe:getIntOnce", "probe_getIntOnce", binding::Form::Method,
+                                        true, 0};
     return binding::engine_method<veng::Probe, &veng::Probe::getInt>(L, b);
 }
 
 int createOnce(lua_State* L) {
-    static constexpr binding::Binding b{"cc.Probe:createOnce", "probe_createOnce", binding::Form::Static, true, 0};
+    static constexpr binding::Binding b{"cc.Probe:createOnce", "probe_createOnce", binding::Form::Static,
+                                        true, 0};
     return binding::engine_function<veng::Probe, &veng::Probe::create>(L, b);
+}
+
+// Answers its count.
+int answerCount(lua_State* L, const binding::Binding& b, binding::ArgumentCounts counts) {
+    return binding::call(L, b, counts, [](binding::Call& c) {
+        return c.list<binding::AnyArguments>([&](binding::AnyArguments) { return c.argc; });
+    });
 }
 
 int countAtLeastOne(lua_State* L) {
     static constexpr binding::Binding b{"cc.Probe:countAtLeastOne", "probe_countAtLeastOne",
                                         binding::Form::Static, true, 1};
-    binding::check_count_at_least(L, b);
-    lua_pushinteger(L, binding::argument_count(L));
-    return 1;
+    return answerCount(L, b, binding::ArgumentCounts::at_least(1));
 }
 
 TEST_F(BindingFrameTest, AdditionsCallingOneEngineFunctionFollowTheirCallRules) {
     static const manual::Field additions[] = {method("setChained", setIntUnder<binding::Call>),
-                                               method("setQuietly", setIntUnder<binding::QuietCall>),
-                                               method("setStrictly", setIntUnder<binding::NoResultCall>),
-                                               method("getOnce", getIntOnce),
-                                               method("createOnce", createOnce),
-                                               method("countAtLeastOne", countAtLeastOne),
-                                               {}};
+                                              method("setQuietly", setIntUnder<binding::QuietCall>),
+                                              method("setStrictly", setIntUnder<binding::NoResultCall>),
+                                              method("getOnce", getIntOnce),
+                                              method("createOnce", createOnce),
+                                              method("countAtLeastOne", countAtLeastOne),
+                                              {}};
     manual::add_fields(L, "cc.Probe", additions);
     expectTable({
         // The frame's rules: self back, an unreadable value raises.
@@ -273,43 +280,42 @@ TEST_F(BindingFrameTest, AdditionsCallingOneEngineFunctionFollowTheirCallRules) 
 int countOneOrThree(lua_State* L) {
     static constexpr binding::Binding b{"cc.Probe:countOneOrThree", "probe_countOneOrThree",
                                         binding::Form::Method, true, 3};
-    lua_pushinteger(L, binding::check_count_in(L, b, {1, 3}));
-    return 1;
+    return answerCount(L, b, {1, 3});
 }
 
 int countOfClass(lua_State* L) {
-    lua_pushinteger(L, binding::check_method_of_class_count(L, "count", "Probe", {0, 2}, 2));
-    return 1;
+    static constexpr binding::Binding b{"cc.Probe:count", "probe_count", binding::Form::MethodOfClass, true,
+                                        2};
+    return answerCount(L, b, {0, 2});
 }
 
 int countOfClassAtLeastTwo(lua_State* L) {
-    lua_pushinteger(L, binding::check_method_of_class_has_count(L, "count", "Probe",
-                                                                binding::ArgumentCounts::at_least(2), 2));
-    return 1;
+    static constexpr binding::Binding b{"cc.Probe:count", "probe_count", binding::Form::MethodOfClassHas,
+                                        true, 2};
+    return answerCount(L, b, binding::ArgumentCounts::at_least(2));
 }
 
 int countOfFunction(lua_State* L) {
-    lua_pushinteger(L, binding::check_function_of_class_count(L, "cc.Probe:count", "Probe", {1, 2}, 1));
-    return 1;
+    static constexpr binding::Binding b{"cc.Probe:count", "probe_count", binding::Form::FunctionOfClass, true,
+                                        1};
+    return answerCount(L, b, {1, 2});
 }
 
 // The older classes' message, its method and class taken from the
 // description.
 int countByDescription(lua_State* L) {
     static constexpr binding::Binding b{"cc.Probe:countByDescription", "probe_countByDescription",
-                                        binding::Form::HandWritten, true, 1};
-    binding::check_method_of_class_count(L, b);
-    lua_pushinteger(L, binding::argument_count(L));
-    return 1;
+                                        binding::Form::MethodOfClass, true, 1};
+    return answerCount(L, b, {1});
 }
 
 TEST_F(BindingFrameTest, CountsWithGapsOrNoUpperBoundKeepTheirMessages) {
     static const manual::Field additions[] = {method("countOneOrThree", countOneOrThree),
-                                               method("countOfClass", countOfClass),
-                                               method("countOfClassAtLeastTwo", countOfClassAtLeastTwo),
-                                               method("countOfFunction", countOfFunction),
-                                               method("countByDescription", countByDescription),
-                                               {}};
+                                              method("countOfClass", countOfClass),
+                                              method("countOfClassAtLeastTwo", countOfClassAtLeastTwo),
+                                              method("countOfFunction", countOfFunction),
+                                              method("countByDescription", countByDescription),
+                                              {}};
     manual::add_fields(L, "cc.Probe", additions);
     expectTable({
         {"return p:countOneOrThree(1), p:countOneOrThree(1, 2, 3)", "1, 3"},
@@ -512,8 +518,10 @@ TEST_F(BindingFrameTest, StandInsKeepTheObjectsTheirSettersWereGiven) {
 }
 
 int pushUpvalueOrNone(lua_State* L) {
-    if (lua_isnone(L, lua_upvalueindex(1))) lua_pushliteral(L, "none");
-    else lua_pushvalue(L, lua_upvalueindex(1));
+    if (lua_isnone(L, lua_upvalueindex(1)))
+        lua_pushliteral(L, "none");
+    else
+        lua_pushvalue(L, lua_upvalueindex(1));
     return 1;
 }
 

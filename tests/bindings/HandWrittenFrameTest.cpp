@@ -235,6 +235,34 @@ int unparsed(lua_State* L) {
     return binding::method<Probe>(L, b, [](binding::Call& c, Probe*) { return c.list<int>([](int) {}); });
 }
 
+// Every value read before deciding: a value that does not read empties its
+// optional and the binding answers what did.
+int readsEvery(lua_State* L) {
+    static constexpr Binding b{"cc.Probe:readsEvery", "probe_readsEvery", Form::Method, true, 2};
+    return binding::method<Probe>(L, b, [](binding::Call& c, Probe*) {
+        return c.list<binding::Maybe<int>, binding::Maybe<std::string>>(
+            [&](std::optional<int> n, std::optional<std::string> text) {
+                return answer(c.L, (n ? text_of(*n) : "none") + " " + (text ? *text : "none"));
+            });
+    });
+}
+
+// A static in front of another: its class table and a list of its own, or
+// the other binding.
+int staticInFront(lua_State* L) {
+    static constexpr Binding b{"cc.Probe:staticInFront", "probe_staticInFront", Form::Static, false, 1};
+    return binding::call_or<Probe>(L, b, generated, [](binding::Call& c) {
+        return c.list<binding::Text>([&](const std::string& text) { return answer(c.L, "own " + text); });
+    });
+}
+
+// A shared template's count message in another form than its description's.
+int withForm(lua_State* L) {
+    static constexpr Binding described{"cc.Probe:withForm", "probe_withForm", Form::HandWritten, true, 1};
+    const Binding b = binding::with_form(described, Form::MethodOfClassHas);
+    return binding::method<Probe>(L, b, [](binding::Call& c, Probe*) { return c.list<int>([](int) {}); });
+}
+
 // A function of a plain table: its first argument in slot 1, and it never
 // raises.
 struct PlainFunctionRules : binding::QuietRules {
@@ -279,6 +307,9 @@ protected:
                                              {"inFunction", inFunction},
                                              {"bareCreate", bareCreate},
                                              {"unparsed", unparsed},
+                                             {"readsEvery", readsEvery},
+                                             {"staticInFront", staticInFront},
+                                             {"withForm", withForm},
                                              {"sum", plainSum},
                                              {nullptr, nullptr}};
         for (const luaL_Reg* f = functions; f->name; ++f) lua_register(L, f->name, f->func);
@@ -384,6 +415,19 @@ TEST_F(HandWrittenFrameTest, TheOlderClassesCountMessagesNameTheirMethodAndClass
          "invalid 'self' in function 'tolua_probe_inFunction'"},
         {"return err(bareCreate, cc.Probe, 1)", "create wrong number of arguments: 1, was expecting 0\n"},
         {"return err(unparsed, p, 'x')", "Parse params error in the probe_unparsed"},
+    });
+}
+
+TEST_F(HandWrittenFrameTest, ValuesWhoseReadingDecidesNothingAndBindingsInFrontOfOthers) {
+    expectTable({
+        {"return readsEvery(p, 3, 'x'), readsEvery(p, 'y', {}), readsEvery(p, {}, 4)",
+         "3 x, none none, none 4"},
+        {"return staticInFront(cc.Probe, 'a'), staticInFront(cc.Probe, {}), staticInFront(cc.Probe, 'a', "
+         "'b')",
+         "own a, generated, generated"},
+        {"return staticInFront(p, 'a'), staticInFront(nil, 'a')", "generated, generated"},
+        {"return err(withForm, p)",
+         "'withForm' function of Probe has wrong number of arguments: 0, was expecting 1\n"},
     });
 }
 
