@@ -74,7 +74,8 @@ TEST_F(FilePropertiesBindingsTest, FileUtilsCallTable) {
         {"return err(fu.loadFilenameLookup, fu)",
          "cc.FileUtils:loadFilenameLookupDictionaryFromFile has wrong number of arguments: 0, was expecting "
          "1 \n"},
-        {"return fu:getStringFromFile('zero.txt')", "ab"},
+        // The whole file, zero bytes included.
+        {"local s = fu:getStringFromFile('zero.txt') return #s, s:byte(3), s:sub(4)", "5, 0, cd"},
         {"return err(fu.writeToFile, fu, 42, 'p')",
          "invalid arguments in function 'lua_veng_FileUtils_writeToFile'"},
         // Resolution orders under each search path, and the lookup dictionary.

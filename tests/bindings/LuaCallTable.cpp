@@ -42,10 +42,7 @@ lua_State* openState() {
 }
 
 std::string run(lua_State* L, const std::string& code) {
-    test_support::SnippetResult result = test_support::runSnippet(L, kPrelude + code, "case");
-    // The tables read each result as a C string: up to its first zero byte.
-    for (std::string& value : result.values) value = value.c_str();
-    return result.joined(", ");
+    return test_support::runSnippet(L, kPrelude + code, "case").joined(", ");
 }
 
 void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes) {
