@@ -39,7 +39,9 @@ struct Argument<bool> {
 template <>
 struct Argument<ssize_t> {
     static void test(ToluaArgs& args, bool) { args.number(); }
-    static ssize_t read(lua_State* L, int index) { return static_cast<ssize_t>(tolua_uint32(L, index)); }
+    static ssize_t read(lua_State* L, int index) {
+        return static_cast<ssize_t>(tolua_number<std::uint32_t>(L, index));
+    }
 };
 
 // Every byte of a string or a number; nil is "".

@@ -40,8 +40,8 @@ int lua_WindModule_regWndPro(lua_State* L) {
 
 int lua_WindModule_size(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "size").numbers(2).optional_number().self<WindModule>();
-    const int flag = lua_isnoneornil(L, 4) ? 1 : tolua_number<int>(L, 4);
-    return push_number(L, self->size(tolua_number<int>(L, 2), tolua_number<int>(L, 3), flag));
+    return push_number(
+        L, self->size(tolua_number<int>(L, 2), tolua_number<int>(L, 3), binding::tolua_number_or(L, 4, 1)));
 }
 
 namespace {
@@ -87,5 +87,7 @@ int lua_WindModule_getScreenWNotitle(lua_State* L) {
 
 int lua_WindModule_setTextFromClipboard(lua_State* L) {
     auto* self = ToluaArgs::method<WindModule>(L, "setTextFromClipboard").text().self<WindModule>();
-    return push_number(L, self->setTextFromClipboard(binding::tolua_text(L, 2)));
+    // nil (which passes the text test) offers an empty text.
+    const char* text = binding::tolua_text(L, 2);
+    return push_number(L, self->setTextFromClipboard(text ? text : ""));
 }

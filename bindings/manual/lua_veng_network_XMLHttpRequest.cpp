@@ -202,9 +202,11 @@ int lua_veng_network_XMLHttpRequest_send(lua_State* L) {
 
 int lua_veng_network_XMLHttpRequest_abort(lua_State* L) {
     static constexpr Binding b{"cc.XMLHttpRequest:abort", "abort", Form::MethodOfClass, true, 0};
-    // Self first: with any argument nothing happens at all, but only to a request.
+    // With any argument nothing happens at all, before self is looked at:
+    // no object is read, so no self can be misused.
     return binding::method<Request, IgnoresValuesCall>(
-        L, b, [](IgnoresValuesCall& c, Request* self) { return c.list<>([self] { self->abort(); }); });
+        L, b, binding::ArgumentCounts::at_most(0),
+        [](IgnoresValuesCall& c, Request* self) { return c.list<>([self] { self->abort(); }); });
 }
 
 int lua_veng_network_XMLHttpRequest_setRequestHeader(lua_State* L) {

@@ -51,6 +51,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     _scheduler = Director::getInstance()->getScheduler();
     if (!_scheduler) {
         _state = static_cast<int>(State::CLOSED);
+        _readyState = static_cast<int>(State::CLOSED);
         return false;
     }
     _scheduler->retain();
@@ -95,7 +96,7 @@ void WebSocket::send(const unsigned char* binary, unsigned int length) {
 }
 
 void WebSocket::queue(Outgoing message) {
-    if (getReadyState() != State::OPEN) return;
+    if (getReadyState() != State::OPEN || _state != static_cast<int>(State::OPEN)) return;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _outgoing.push_back(std::move(message));
@@ -109,6 +110,7 @@ void WebSocket::close() {
         state = static_cast<int>(State::CONNECTING);
         if (!_state.compare_exchange_strong(state, static_cast<int>(State::CLOSING))) return;
     }
+    _readyState = static_cast<int>(State::CLOSING);
     _closeRequested = true;
     wakeServiceLoop();
 }
@@ -126,15 +128,29 @@ void WebSocket::deliver(std::function<void()> event) {
 
 void WebSocket::deliverFailure(ErrorCode error) {
     _state = static_cast<int>(State::CLOSED);
-    if (!_scheduler) return;
-    deliver([this, error] { _delegate->notifyError(this, error); });
+    if (!_scheduler) {
+        _readyState = static_cast<int>(State::CLOSED);
+        return;
+    }
+    deliverError(error);
     deliverClose();
+}
+
+void WebSocket::deliverError(ErrorCode error) {
+    deliver([this, error] {
+        _readyState = static_cast<int>(State::CLOSED);
+        _delegate->notifyError(this, error);
+    });
 }
 
 void WebSocket::deliverClose() {
     _state = static_cast<int>(State::CLOSED);
     _closeDelivered = true;
-    if (_scheduler) deliver([this] { _delegate->notifyClose(this); });
+    if (_scheduler)
+        deliver([this] {
+            _readyState = static_cast<int>(State::CLOSED);
+            _delegate->notifyClose(this);
+        });
 }
 
 void WebSocket::serviceLoop(Endpoint endpoint) {
@@ -207,7 +223,11 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             // A close asked for while connecting keeps the state closing, and
             // the next write sends the close.
             if (_state.compare_exchange_strong(connecting, static_cast<int>(State::OPEN)))
-                deliver([this] { _delegate->notifyOpen(this); });
+                deliver([this] {
+                    int connecting = static_cast<int>(State::CONNECTING);
+                    _readyState.compare_exchange_strong(connecting, static_cast<int>(State::OPEN));
+                    _delegate->notifyOpen(this);
+                });
             websockets().lws_callback_on_writable(wsi);
             return 0;
         }
@@ -223,7 +243,7 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             _refused = true;
             std::string().swap(_incoming);
             _state = static_cast<int>(State::CLOSED);
-            deliver([this] { _delegate->notifyError(this, ErrorCode::CONNECTION_FAILURE); });
+            deliverError(ErrorCode::CONNECTION_FAILURE);
             websockets().lws_callback_on_writable(wsi);
             return 0;
         case LWS_CALLBACK_CLIENT_WRITEABLE:

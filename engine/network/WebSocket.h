@@ -95,7 +95,11 @@ public:
     // Starts the closing handshake (or abandons a connection being made).
     void close();
 
-    State getReadyState() const { return static_cast<State>(_state.load()); }
+    // The state as the delegate has been told it: open once the open event
+    // is delivered, closed once the error or the close is, closing from a
+    // close asked for. The connection's own state runs ahead of it on the
+    // service thread.
+    State getReadyState() const { return static_cast<State>(_readyState.load()); }
 
 private:
     struct Outgoing {
@@ -120,6 +124,7 @@ private:
     // is gone.
     void deliver(std::function<void()> event);
     void deliverFailure(ErrorCode error);
+    void deliverError(ErrorCode error);
     void deliverClose();
     // Takes one piece of a message; false when the message outgrows the bound.
     bool receive(lws* wsi, const char* bytes, size_t length);
@@ -135,7 +140,8 @@ private:
     Delegate* _delegate = nullptr;
     Scheduler* _scheduler = nullptr;  // retained: where events are delivered
     std::shared_ptr<bool> _alive;     // main thread only: false once deleting
-    std::atomic<int> _state{static_cast<int>(State::CONNECTING)};
+    std::atomic<int> _state{static_cast<int>(State::CONNECTING)};  // the connection's
+    std::atomic<int> _readyState{static_cast<int>(State::CONNECTING)};  // the delegate's
     std::atomic<bool> _stopRequested{false};
     std::atomic<bool> _closeRequested{false};
     std::vector<std::string> _protocols;  // offered names, in order

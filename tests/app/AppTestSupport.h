@@ -1,6 +1,6 @@
 // Helpers of the client shell's tests: a case with the client's classes in
 // the script host's state, Lua snippets with what they give, the work
-// directory and the sample work directory.
+// directory and the sample work directory; the client's own process.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ClientProcess.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
@@ -15,8 +16,12 @@ struct lua_State;
 
 namespace apptest {
 
+using namespace std::chrono_literals;
+using test_support::ClientProcess;
+using test_support::kClientBinary;
 using test_support::readFile;
 using test_support::TempDir;
+using test_support::waitForFile;
 using test_support::writeFile;
 
 // Points the engine's work directory at `dir` (VELTRINE_WORKDIR) and forgets

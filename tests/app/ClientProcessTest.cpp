@@ -2,7 +2,6 @@
 // VELTRINE_HEADLESS=1 VELTRINE_WORKDIR=<dir> veltrine, each run with its own
 // work directory and lock directory.
 #include "AppTestSupport.h"
-#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +15,6 @@
 namespace {
 
 using namespace apptest;
-using namespace std::chrono_literals;
-using test_support::ClientProcess;
-using test_support::kClientBinary;
-using test_support::waitForFile;
 
 void writeMain(const apptest::TempDir& dir, const std::string& code) {
     apptest::writeFile(dir.file("platform/main.lua"), code);

@@ -9,7 +9,6 @@
 // certificate is bound over the system's CA file: nothing outside the
 // client's process sees the change, and the client itself is run unchanged.
 #include "AppTestSupport.h"
-#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +28,6 @@ extern char** environ;
 namespace {
 
 using namespace apptest;
-using namespace std::chrono_literals;
-using test_support::ClientProcess;
-using test_support::kClientBinary;
-using test_support::waitForFile;
 
 const char* const kSystemCaFile = "/etc/ssl/certs/ca-certificates.crt";
 

@@ -2,7 +2,6 @@
 // launch does not map them, and the first script that uses the subsystem
 // loads its library in the running client, where it works as before.
 #include "AppTestSupport.h"
-#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +24,6 @@
 namespace {
 
 using namespace apptest;
-using namespace std::chrono_literals;
-using test_support::ClientProcess;
-using test_support::kClientBinary;
-using test_support::waitForFile;
 
 // The lines of a program's dynamic section with the tag, e.g. "(NEEDED)".
 std::string dynamicEntries(const std::string& program, const std::string& tag) {

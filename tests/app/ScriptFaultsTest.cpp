@@ -3,7 +3,6 @@
 // process must shut down normally, and a sanitizer build must report
 // nothing. Each case runs in a client of its own, all at once.
 #include "AppTestSupport.h"
-#include "tests/support/ClientProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +13,6 @@
 #include <thread>
 
 using namespace apptest;
-using namespace std::chrono_literals;
-using test_support::ClientProcess;
-using test_support::kClientBinary;
-using test_support::waitForFile;
 
 namespace {
 

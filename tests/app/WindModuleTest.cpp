@@ -124,6 +124,8 @@ TEST_F(WindModuleTest, LuaClassHelpersAndErrors) {
                {"return WindModule:getInstance():regWndPro(5)", false, "error in function 'regWndPro'."},
                {"return WindModule:getInstance():setTextFromClipboard()", false,
                 "error in function 'setTextFromClipboard'."},
+               // nil passes the text test and offers an empty text (no window here: -1).
+               {"return WindModule:getInstance():setTextFromClipboard(nil)", true, "-1"},
                {"return WindModule.getInstance()", false, "error in function 'getInstance'."},
            });
 }

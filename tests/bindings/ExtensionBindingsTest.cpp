@@ -39,16 +39,6 @@ protected:
         EXPECT_EQ(1, lua_veng_extension_open(L));
         EXPECT_EQ(top, lua_gettop(L));
     }
-
-    // Each snippet's results, and the first engine call it noted ("" for none).
-    void expectCalls(const std::vector<std::pair<bindings_test::LuaCase, const char*>>& cases) {
-        for (const auto& c : cases) {
-            veng::CallRecorder::clear();
-            EXPECT_EQ(c.first.expected, run(c.first.code)) << "for: " << c.first.code;
-            const auto& calls = veng::CallRecorder::calls();
-            EXPECT_EQ(c.second, calls.empty() ? std::string() : calls.front()) << "for: " << c.first.code;
-        }
-    }
 };
 
 TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases) {
@@ -112,7 +102,7 @@ TEST_F(ExtensionBindingsTest, ClassesAreRegisteredInTheCoreTableAfterTheirBases)
 }
 
 TEST_F(ExtensionBindingsTest, SignaturesReachTheirFormsOrRaiseTheirCounts) {
-    expectCalls({
+    expectFirstCalls({
         {{"return tolua.type(cc.ControlSlider:create('a', 'b', 'c'))", "cc.ControlSlider"},
          "ControlSlider::create(\"a\", \"b\", \"c\")"},
         {{"return tolua.type(cc.ControlSlider:create(sp, nil, sp))", "cc.ControlSlider"},
@@ -238,7 +228,7 @@ TEST_F(ExtensionBindingsTest, AssetManagersKeepTheirSettingsAndCountTheirArgumen
         run("return tolua.type(cc.AssetsManagerEx:create('m', 's'):getLocalManifest()), cc.Manifest.new, "
             "tolua.type(cc.EventListenerAssetsManagerEx:new())"));
     EXPECT_EQ("cc.Manifest", luaTypeByClassName(L)["Manifest"]);
-    expectCalls({
+    expectFirstCalls({
         {{"return tolua.type(cc.AssetsManager:new())", "cc.AssetsManager"},
          "AssetsManager::AssetsManager(null, null, null)"},
         {{"local m = cc.AssetsManager:new('p', nil) return m:getPackageUrl(), m:getVersionFileUrl() == ''",
@@ -300,7 +290,7 @@ TEST_F(ExtensionBindingsTest, AssetManagersKeepTheirSettingsAndCountTheirArgumen
 }
 
 TEST_F(ExtensionBindingsTest, ParticleSystemsKeepTheirSettingsAndRefuseUndeclaredParts) {
-    expectCalls({
+    expectFirstCalls({
         {{"return tolua.type(cc.PUParticleSystem3D:create())", "cc.PUParticleSystem3D"},
          "PUParticleSystem3D::create()"},
         {{"return tolua.type(cc.PUParticleSystem3D:create('a.pu'))", "cc.PUParticleSystem3D"},
@@ -402,7 +392,7 @@ TEST(AssetManagerReports, ReachDelegatesAndListenersOnTheMainThread) {
 }
 
 TEST_F(ExtensionBindingsTest, ScrollAndTableViewsKeepOffsetsZoomAndCells) {
-    expectCalls({
+    expectFirstCalls({
         {{"local v = cc.ScrollView:create() return tolua.type(v), tolua.type(v:getContainer())",
           "cc.ScrollView, cc.Layer"},
          ""},

@@ -75,4 +75,19 @@ void LuaCallTest::TearDown() {
     _held.clear();
 }
 
+std::string LuaCallTest::firstNotedCall() {
+    const auto& calls = veng::CallRecorder::calls();
+    return calls.empty() ? std::string() : calls.front();
+}
+
+std::string LuaCallTest::lastNotedCall() { return veng::CallRecorder::last(); }
+
+void LuaCallTest::expectCalls(const std::vector<CallCase>& cases, std::string (*noted)()) {
+    for (const CallCase& c : cases) {
+        veng::CallRecorder::clear();
+        EXPECT_EQ(c.first.expected, run(c.first.code)) << "for: " << c.first.code;
+        EXPECT_EQ(c.second, noted()) << "for: " << c.first.code;
+    }
+}
+
 }  // namespace bindings_test

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,12 @@ protected:
         for (const LuaCase& c : cases) EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
     }
 
+    // A snippet and the engine call the call recorder notes for it: the
+    // first one (the form a binding reached) or the last one ("" for none).
+    using CallCase = std::pair<LuaCase, const char*>;
+    void expectFirstCalls(const std::vector<CallCase>& cases) { expectCalls(cases, &firstNotedCall); }
+    void expectLastCalls(const std::vector<CallCase>& cases) { expectCalls(cases, &lastNotedCall); }
+
     // Makes `object` the global `name`; the fixture keeps a reference until
     // the case ends.
     template <class T>
@@ -120,6 +127,10 @@ protected:
     lua_State* L = nullptr;
 
 private:
+    static std::string firstNotedCall();
+    static std::string lastNotedCall();
+    void expectCalls(const std::vector<CallCase>& cases, std::string (*noted)());
+
     std::string _prelude;
     const char* _workDirectory;
     std::vector<veng::Ref*> _held;  // what pushGlobal retained

@@ -44,19 +44,10 @@ const char* kParticlePrelude =
 class ParticleBindingsTest : public bindings_test::LuaCallTest {
 protected:
     ParticleBindingsTest() : LuaCallTest(kParticlePrelude, kFixtures) {}
-
-    // Each snippet's results, and the engine call it was the last to note.
-    void expectCalls(const std::vector<std::pair<bindings_test::LuaCase, const char*>>& cases) {
-        for (const auto& c : cases) {
-            veng::CallRecorder::clear();
-            EXPECT_EQ(c.first.expected, run(c.first.code)) << "for: " << c.first.code;
-            EXPECT_EQ(c.second, veng::CallRecorder::last()) << "for: " << c.first.code;
-        }
-    }
 };
 
 TEST_F(ParticleBindingsTest, SystemsComeFromFilesDictionariesOrNothing) {
-    expectCalls({
+    expectLastCalls({
         {{"local p = cc.ParticleSystemQuad:create('p.plist') "
           "return tolua.type(p), p:getTotalParticles(), p:getAngle(), p:getDuration(), p:getEmitterMode(), "
           "p:getStartRadius(), show(p:getGravity()), show(p:getStartColor()), show(p:getBlendFunc()), "

@@ -109,7 +109,15 @@ void RawWebSocketServer::serve() {
             if (sending && (ready.revents & POLLOUT)) {
                 const ssize_t sent =
                     send(peer, pending.data() + offset, pending.size() - offset, MSG_NOSIGNAL);
-                if (sent < 0) break;
+                if (sent < 0) {
+                    // The client has gone, maybe between the poll and the
+                    // send: its close frame may still wait to be read, so
+                    // sending stops and reading goes on to the end.
+                    pending.clear();
+                    offset = 0;
+                    _payload = _payloadSent;
+                    continue;
+                }
                 offset += static_cast<size_t>(sent);
             }
         }

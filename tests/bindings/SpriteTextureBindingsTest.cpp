@@ -43,15 +43,6 @@ protected:
         veng::SpriteFrameCache::getInstance()->removeSpriteFrames();
         LuaCallTest::TearDown();
     }
-
-    // Each snippet's results, and the engine call it was the last to make.
-    void expectCalls(const std::vector<std::pair<bindings_test::LuaCase, const char*>>& cases) {
-        for (const auto& c : cases) {
-            veng::CallRecorder::clear();
-            EXPECT_EQ(c.first.expected, run(c.first.code)) << "for: " << c.first.code;
-            EXPECT_EQ(c.second, veng::CallRecorder::last()) << "for: " << c.first.code;
-        }
-    }
 };
 
 const char* kSpritePrelude =
@@ -384,7 +375,7 @@ TEST_F(TextureBindingsTest, TexturesTheCacheAndRenderTextures) {
 }
 
 TEST_F(TextureBindingsTest, RenderTextureCallsReachTheFormTheyName) {
-    expectCalls({
+    expectLastCalls({
         {{"return rt:saveToFile('x.png'), called", "false, false"},
          "RenderTexture::saveToFile(\"x.png\", true, empty)"},
         {{"return rt:saveToFile('x.png', 1), called", "false, false"},

@@ -34,17 +34,6 @@ protected:
         LuaCallTest::SetUp();
         lua_veng_ui_open(L);
     }
-
-    // Each snippet's results, and the first engine call it noted: the form
-    // the binding reached ("" when none).
-    void expectCalls(const std::vector<std::pair<bindings_test::LuaCase, const char*>>& cases) {
-        for (const auto& c : cases) {
-            veng::CallRecorder::clear();
-            EXPECT_EQ(c.first.expected, run(c.first.code)) << "for: " << c.first.code;
-            const auto& calls = veng::CallRecorder::calls();
-            EXPECT_EQ(c.second, calls.empty() ? std::string() : calls.front()) << "for: " << c.first.code;
-        }
-    }
 };
 
 TEST_F(UiScale9EditRichTextTest, ClassesAreRegisteredAfterTheirBases) {
@@ -82,7 +71,7 @@ TEST_F(UiScale9EditRichTextTest, ClassesAreRegisteredAfterTheirBases) {
 }
 
 TEST_F(UiScale9EditRichTextTest, Scale9SpriteSignaturesReachTheirForms) {
-    expectCalls({
+    expectFirstCalls({
         {{"return tolua.type(ccui.Scale9Sprite:create())", "ccui.Scale9Sprite"}, "Scale9Sprite::create()"},
         {{"local s = ccui.Scale9Sprite:create('a.png') return size(s:getOriginalSize()), "
           "rect(s:getCapInsets())",
@@ -205,7 +194,7 @@ TEST_F(UiScale9EditRichTextTest, Scale9SpriteKeepsItsState) {
 }
 
 TEST_F(UiScale9EditRichTextTest, EditBoxSignaturesReachTheirForms) {
-    expectCalls({
+    expectFirstCalls({
         {{"return tolua.type(ccui.EditBox:create(S, 'a.png'))", "ccui.EditBox"},
          "EditBox::create({...}, \"a.png\", 0)"},
         {{"return tolua.type(ccui.EditBox:create(S, 'a.png', 1))", "ccui.EditBox"},

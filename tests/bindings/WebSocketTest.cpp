@@ -216,6 +216,22 @@ TEST_F(WebSocketTest, ExchangesTextAndBinaryMessagesWithTheEchoServer) {
     EXPECT_EQ(7, eventCount()) << events();
 }
 
+// The ready state a script reads follows the events it has been handed:
+// a connection made meanwhile on the service thread leaves it connecting
+// until the open handler runs, which reads it open.
+TEST_F(WebSocketTest, TheReadyStateFollowsTheDeliveredEvents) {
+    run("states = {} ws = cc.WebSocket:create(" + quoted(_server.url()) +
+        ")\n"
+        "ws:registerScriptHandler(function() states[#states + 1] = ws:getReadyState() end, 0)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the handshake, on its thread
+    EXPECT_EQ("0", run("return ws:getReadyState()"));
+    ASSERT_TRUE(pumpUntil([&] { return run("return #states") == "1"; }));
+    EXPECT_EQ("1, 1", run("return states[1], ws:getReadyState()"));
+    run("ws:close()");
+    EXPECT_EQ("2", run("return ws:getReadyState()"));
+    run("states = nil");
+}
+
 TEST_F(WebSocketTest, AServerCloseReachesTheCloseHandler) {
     run("ws = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
     ASSERT_TRUE(pumpUntilEvents(1)) << events();

@@ -192,10 +192,8 @@ TEST_F(XMLHttpRequestTest, CountsPropertiesAndTexts) {
          "4, 1"},
         {"x.responseType = 0 x:open('GET', 'http://h/data.JSON') return x.responseType", "0"},
         {"x:open('GET', '.json') return x.responseType", "0"},
-        // send and abort never raise about counts; abort with a value does
-        // nothing, once self is a request.
-        {"x:open('GET', 'u') x:abort(1) return x.readyState, err(x.abort, nil, 1)",
-         "1, invalid 'self' in function 'abort'"},
+        // send and abort never raise about counts; abort with a value does nothing.
+        {"x:open('GET', 'u') x:abort(1) return x.readyState, err(x.abort, nil, 1)", "1, no error"},
         {"x:abort() return x.readyState", "0"},
         // Self is tested, also for the properties.
         {"return err(x.open, nil, 'GET', 'u')", "invalid 'self' in function 'open'"},

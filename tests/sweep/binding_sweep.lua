@@ -312,6 +312,10 @@ local function memberLists(tookSelf, limit)
   return chosen
 end
 
+-- Members that, given any argument, do nothing at all and read no object:
+-- only their calls without arguments must refuse a foreign self.
+local readsNoSelfGivenArguments = { ['cc.XMLHttpRequest:abort'] = true }
+
 local function isMember(fn)
   if fn.key:find('^__') or fn.key:find('^%.') or fn.key == 'new' then return false end
   for _, owner in ipairs(ownersOf[fn.f] or {}) do
@@ -375,6 +379,11 @@ for index, fn in ipairs(functions) do
       -- class table takes none.
       if asSelf and isMember(fn) then
         local taken = memberLists(tookSelf, 6)
+        if readsNoSelfGivenArguments[fn.name] then
+          for i = #taken, 1, -1 do
+            if listLength(lists[taken[i]]) > 0 then table.remove(taken, i) end
+          end
+        end
         if #taken > 0 then
           for _, foreign in ipairs(foreignSelves(fn)) do
             local returned = nil
