@@ -39,26 +39,6 @@ int LuaHandlerRef::callWithIntegers(std::initializer_list<int> integers) const {
     return delivery.runPushed(static_cast<int>(integers.size()), 1) ? delivery_result(L, -1) : 0;
 }
 
-void LuaHandlerRef::deliverIntegers(std::initializer_list<int> integers) const {
-    // The window message's path, taken for every mouse move: every place is
-    // counted from the top, so the level below the frame need not be asked
-    // for, and the frame's values are popped by count.
-    const LuaStateLink* link = _link.get();
-    lua_State* L = link ? link->state : nullptr;
-    if (!L || !link->caller || _id <= 0) return;
-    push_delivery_frame(L, link->slots.messageHandler, _id);
-    if (!delivery_function_found(L, -1)) {
-        lua_pop(L, 2);
-        return;
-    }
-    const int count = static_cast<int>(integers.size());
-    for (int value : integers) lua_pushinteger(L, value);
-    // Without results the call leaves the message handler, and the error
-    // when one came.
-    const bool ran = link->caller->runDelivery(L, -(count + 2), count, 0);
-    lua_pop(L, ran ? 1 : 2);
-}
-
 LuaHandler::LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept
     : LuaHandlerRef(std::move(link), id) {}
 

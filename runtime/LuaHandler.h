@@ -252,3 +252,24 @@ inline void LuaDelivery::deliver(int argCount) { run(argCount, 0); }
 inline bool LuaDelivery::callForResults(int argCount, int resultCount) {
     return run(argCount, resultCount > 0 ? resultCount : 0);
 }
+
+// The window message's path, taken for every mouse move: written here so
+// that it folds into its caller; every place is counted from the top, so the
+// level below the frame need not be asked for, and the frame's values are
+// popped by count.
+inline void LuaHandlerRef::deliverIntegers(std::initializer_list<int> integers) const {
+    const LuaStateLink* link = _link.get();
+    lua_State* L = link ? link->state : nullptr;
+    if (!L || !link->caller || _id <= 0) return;
+    push_delivery_frame(L, link->slots.messageHandler, _id);
+    if (!delivery_function_found(L, -1)) {
+        lua_pop(L, 2);
+        return;
+    }
+    const int count = static_cast<int>(integers.size());
+    for (int value : integers) lua_pushinteger(L, value);
+    // Without results the call leaves the message handler, and the error
+    // when one came.
+    const bool ran = link->caller->runDelivery(L, -(count + 2), count, 0);
+    lua_pop(L, ran ? 1 : 2);
+}

@@ -55,7 +55,7 @@ int write_number(lua_State* L, const char* function) {
     CNetStream* self = one_number(L, value) ? self_of<CNetStream>(L) : nullptr;
     if (!self) {
         self = tolua_self_number<CNetStream>(L, function);
-        value = lua_tonumber(L, 2);
+        value = tolua_number<lua_Number>(L, 2);
     }
     return push_number(L, (self->*write)(narrow(value)));
 }
