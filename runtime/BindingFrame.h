@@ -95,7 +95,7 @@ enum class Misuse : unsigned char {
 
 // The rules of a call. Generated bindings follow the frame's; a hand-written
 // binding whose rules differ derives its own from these and states what
-// differs (the Lua value that no rule names keeps the frame's).
+// differs (what it does not name stays the frame's).
 struct FrameRules {
     static constexpr Unreadable unreadable = Unreadable::Raises;
     static constexpr Reading reading = Reading::Every;
