@@ -139,12 +139,6 @@ template <class V>
 inline V tolua_number_or(lua_State* L, int index, V fallback) {
     return lua_gettop(L) < index ? fallback : tolua_number<V>(L, index);
 }
-// The numbers of most parameters: a 32-bit signed integer (truncated toward
-// zero, -2147483648 outside its range, NaN included), an unsigned 32-bit
-// word (truncated to a 64-bit integer whose low 32 bits are kept), a float.
-inline std::int32_t tolua_int32(lua_State* L, int index) { return tolua_number<std::int32_t>(L, index); }
-inline std::uint32_t tolua_uint32(lua_State* L, int index) { return tolua_number<std::uint32_t>(L, index); }
-inline float tolua_float(lua_State* L, int index) { return tolua_number<float>(L, index); }
 // A Lua value's truth (after a boolean() test).
 inline bool tolua_bool(lua_State* L, int index) { return lua_toboolean(L, index) != 0; }
 // The string at `index` (after a text() test: nil gives null).

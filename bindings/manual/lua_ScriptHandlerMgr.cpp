@@ -37,7 +37,7 @@ int tolua_Veng_ScriptHandlerMgr_registerScriptHandler00(lua_State* L) {
     // No object (nil, or one already gone): storing the function would only
     // leave an id nobody releases. The kind is truncated toward zero.
     if (auto* object = binding::tolua_object<veng::Ref>(L, 2))
-        manager->setHandler(object, binding::tolua_handler(L, 3), binding::tolua_int32(L, 4));
+        manager->setHandler(object, binding::tolua_handler(L, 3), binding::tolua_number<std::int32_t>(L, 4));
     return 1;
 }
 
@@ -46,7 +46,7 @@ int tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00(lua_State* L) {
         handlersCall(L, "unregisterScriptHandler", "tolua_Veng_ScriptHandlerMgr_unregisterScriptHandler00")
             .number()
             .self<ScriptHandlerMgr>();
-    manager->dropHandler(binding::tolua_object<veng::Ref>(L, 2), binding::tolua_int32(L, 3));
+    manager->dropHandler(binding::tolua_object<veng::Ref>(L, 2), binding::tolua_number<std::int32_t>(L, 3));
     return 1;
 }
 

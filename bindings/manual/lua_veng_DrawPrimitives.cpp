@@ -13,10 +13,9 @@
 #include "runtime/conversions/ValueConversions.h"
 
 namespace DP = veng::DrawPrimitives;
-using binding::tolua_float;
+using binding::tolua_number;
 using binding::tolua_number_or;
 using binding::tolua_record;
-using binding::tolua_uint32;
 using binding::ToluaArgs;
 
 namespace draw_primitives {
@@ -52,7 +51,7 @@ bool read_counted_points(lua_State* L, std::uint32_t count, std::vector<veng::Ve
 // raised, with nothing held), then `draw` gets them.
 template <class Draw>
 int counted_points(lua_State* L, const char* function, Draw draw) {
-    const std::uint32_t count = tolua_uint32(L, 2);
+    const std::uint32_t count = tolua_number<std::uint32_t>(L, 2);
     if (count == 0) return 0;
     bool read = false;
     {
@@ -131,7 +130,7 @@ int drawCircle(lua_State* L) {
         .optional_number()
         .optional_number()
         .check();
-    DP::drawCircle(tolua_record<veng::Vec2>(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_uint32(L, 4),
+    DP::drawCircle(tolua_record<veng::Vec2>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3), tolua_number<std::uint32_t>(L, 4),
                    binding::tolua_bool(L, 5), tolua_number_or(L, 6, 1.0f), tolua_number_or(L, 7, 1.0f));
     return 0;
 }
@@ -145,35 +144,35 @@ int drawSolidCircle(lua_State* L) {
         .optional_number()
         .optional_number()
         .check();
-    DP::drawSolidCircle(tolua_record<veng::Vec2>(L, 1), tolua_float(L, 2), tolua_float(L, 3),
-                        tolua_uint32(L, 4), tolua_number_or(L, 5, 1.0f), tolua_number_or(L, 6, 1.0f));
+    DP::drawSolidCircle(tolua_record<veng::Vec2>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3),
+                        tolua_number<std::uint32_t>(L, 4), tolua_number_or(L, 5, 1.0f), tolua_number_or(L, 6, 1.0f));
     return 0;
 }
 
 int drawQuadBezier(lua_State* L) {
     args_of(L, "drawQuadBezier").table().table().table().number().check();
     DP::drawQuadBezier(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2),
-                       tolua_record<veng::Vec2>(L, 3), tolua_uint32(L, 4));
+                       tolua_record<veng::Vec2>(L, 3), tolua_number<std::uint32_t>(L, 4));
     return 0;
 }
 
 int drawCubicBezier(lua_State* L) {
     args_of(L, "drawCubicBezier").table().table().table().table().number().check();
     DP::drawCubicBezier(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2),
-                        tolua_record<veng::Vec2>(L, 3), tolua_record<veng::Vec2>(L, 4), tolua_uint32(L, 5));
+                        tolua_record<veng::Vec2>(L, 3), tolua_record<veng::Vec2>(L, 4), tolua_number<std::uint32_t>(L, 5));
     return 0;
 }
 
 int drawCatmullRom(lua_State* L) {
     args_of(L, "drawCatmullRom").table().number().check();
-    const std::uint32_t segments = tolua_uint32(L, 2);
+    const std::uint32_t segments = tolua_number<std::uint32_t>(L, 2);
     return spline(L, [segments](veng::PointArray* array) { DP::drawCatmullRom(array, segments); });
 }
 
 int drawCardinalSpline(lua_State* L) {
     args_of(L, "drawCardinalSpline").table().number().number().check();
-    const float tension = tolua_float(L, 2);
-    const std::uint32_t segments = tolua_uint32(L, 3);
+    const float tension = tolua_number<float>(L, 2);
+    const std::uint32_t segments = tolua_number<std::uint32_t>(L, 3);
     return spline(L, [=](veng::PointArray* array) { DP::drawCardinalSpline(array, tension, segments); });
 }
 
@@ -186,13 +185,13 @@ int drawColor4B(lua_State* L) {
 
 int drawColor4F(lua_State* L) {
     args_of(L, "drawColor4F").numbers(4).check();
-    DP::setDrawColor4F(tolua_float(L, 1), tolua_float(L, 2), tolua_float(L, 3), tolua_float(L, 4));
+    DP::setDrawColor4F(tolua_number<float>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3), tolua_number<float>(L, 4));
     return 0;
 }
 
 int setPointSize(lua_State* L) {
     args_of(L, "setPointSize").number().check();
-    DP::setPointSize(tolua_float(L, 1));
+    DP::setPointSize(tolua_number<float>(L, 1));
     return 0;
 }
 

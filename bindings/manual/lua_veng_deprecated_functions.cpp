@@ -42,9 +42,9 @@ int popMatrix(lua_State* L) {
 int translate(lua_State* L) {
     ToluaArgs::module_function(L, "kmGLTranslatef").numbers(3).check();
     veng::Mat4 translation;
-    translation.m[12] = binding::tolua_float(L, 1);
-    translation.m[13] = binding::tolua_float(L, 2);
-    translation.m[14] = binding::tolua_float(L, 3);
+    translation.m[12] = binding::tolua_number<float>(L, 1);
+    translation.m[13] = binding::tolua_number<float>(L, 2);
+    translation.m[14] = binding::tolua_number<float>(L, 3);
     Director::getInstance()->multiplyMatrix(kModelView, translation);
     return 0;
 }

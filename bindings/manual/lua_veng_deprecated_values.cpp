@@ -17,7 +17,7 @@ template <int Count, class Push>
 int make_value(lua_State* L, const char* luaClass, Push push) {
     float values[Count] = {};
     if (ToluaArgs::static_call(L, luaClass, "new").numbers(Count).fits()) {
-        for (int i = 0; i < Count; ++i) values[i] = binding::tolua_float(L, i + 2);
+        for (int i = 0; i < Count; ++i) values[i] = binding::tolua_number<float>(L, i + 2);
     } else {
         ToluaArgs::static_call(L, luaClass, "new").check();
     }

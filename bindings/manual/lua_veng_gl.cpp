@@ -116,8 +116,7 @@ namespace gl_module {
 ToluaArgs args_of(lua_State* L, const char* glFunction) { return ToluaArgs::module_function(L, glFunction); }
 
 using binding::tolua_bool;
-using binding::tolua_int32;
-using binding::tolua_uint32;
+using binding::tolua_number;
 using luaconv::narrow;
 
 int push_text(lua_State* L, const char* text) {
@@ -150,7 +149,7 @@ struct BufferFloats {
 };
 
 BufferFloats buffer_floats(lua_State* L, int lengthAt) {
-    const size_t length = length_of(tolua_int32(L, lengthAt));
+    const size_t length = length_of(tolua_number<std::int32_t>(L, lengthAt));
     return {table_values<GLfloat>(L, lengthAt + 1, length, 0, narrow<GLfloat>),
             static_cast<GLsizeiptr>(length * sizeof(GLfloat))};
 }
@@ -160,7 +159,7 @@ int bufferData(lua_State* L) {
     require(L, glBufferData, "glBufferData");
     const BufferFloats data = buffer_floats(L, 2);
     if (!data.values) return 0;
-    glBufferData(tolua_uint32(L, 1), data.bytes, data.values.get(), tolua_uint32(L, 4));
+    glBufferData(tolua_number<std::uint32_t>(L, 1), data.bytes, data.values.get(), tolua_number<std::uint32_t>(L, 4));
     return 0;
 }
 
@@ -170,8 +169,8 @@ int bufferSubData(lua_State* L) {
     require(L, glBufferSubData, "glBufferSubData");
     const BufferFloats data = buffer_floats(L, 3);
     if (!data.values) return 0;
-    const GLintptr offset = static_cast<GLintptr>(tolua_int32(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
-    glBufferSubData(tolua_uint32(L, 1), offset, data.bytes, data.values.get());
+    const GLintptr offset = static_cast<GLintptr>(tolua_number<std::int32_t>(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
+    glBufferSubData(tolua_number<std::uint32_t>(L, 1), offset, data.bytes, data.values.get());
     return 0;
 }
 
@@ -193,7 +192,7 @@ template <void (**Delete)(GLsizei, const GLuint*)>
 int delete_named(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().check();
     require(L, *Delete, glFunction);
-    const GLuint name = tolua_uint32(L, 1);
+    const GLuint name = tolua_number<std::uint32_t>(L, 1);
     (*Delete)(1, &name);
     return 0;
 }
@@ -222,7 +221,7 @@ int createTexture(lua_State* L) {
 
 int deleteTexture(lua_State* L) {
     args_of(L, "glDeleteTextures").number().check();
-    const GLuint name = tolua_uint32(L, 1);
+    const GLuint name = tolua_number<std::uint32_t>(L, 1);
     glDeleteTextures(1, &name);
     return 0;
 }
@@ -237,14 +236,14 @@ int createProgram(lua_State* L) {
 int createShader(lua_State* L) {
     args_of(L, "glCreateShader").number().check();
     require(L, glCreateShader, "glCreateShader");
-    lua_pushnumber(L, glCreateShader(tolua_uint32(L, 1)));
+    lua_pushnumber(L, glCreateShader(tolua_number<std::uint32_t>(L, 1)));
     return 1;
 }
 
 int checkFramebufferStatus(lua_State* L) {
     args_of(L, "glCheckFramebufferStatus").number().check();
     require(L, glCheckFramebufferStatus, "glCheckFramebufferStatus");
-    lua_pushnumber(L, glCheckFramebufferStatus(tolua_uint32(L, 1)));
+    lua_pushnumber(L, glCheckFramebufferStatus(tolua_number<std::uint32_t>(L, 1)));
     return 1;
 }
 
@@ -253,8 +252,8 @@ int checkFramebufferStatus(lua_State* L) {
 // The image of a compressed upload: the image size at `sizeAt`, then the
 // table length and the table; the buffer holds at least the size GL reads.
 gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
-    return table_values<GLubyte>(L, sizeAt + 2, length_of(tolua_int32(L, sizeAt + 1)),
-                                 static_cast<size_t>(std::max(tolua_int32(L, sizeAt), 0)), narrow<GLubyte>);
+    return table_values<GLubyte>(L, sizeAt + 2, length_of(tolua_number<std::int32_t>(L, sizeAt + 1)),
+                                 static_cast<size_t>(std::max(tolua_number<std::int32_t>(L, sizeAt), 0)), narrow<GLubyte>);
 }
 
 template <class R, class... A, std::size_t... I>
@@ -295,10 +294,10 @@ void draw_indices(lua_State* L, GLenum mode, GLsizei count, GLenum type, size_t 
 
 int drawElements(lua_State* L) {
     args_of(L, "glDrawElements").numbers(4).optional_table().check();
-    const GLenum mode = tolua_uint32(L, 1);
-    const GLsizei count = tolua_int32(L, 2);
-    const GLenum type = tolua_uint32(L, 3);
-    const size_t length = length_of(tolua_int32(L, 4));
+    const GLenum mode = tolua_number<std::uint32_t>(L, 1);
+    const GLsizei count = tolua_number<std::int32_t>(L, 2);
+    const GLenum type = tolua_number<std::uint32_t>(L, 3);
+    const size_t length = length_of(tolua_number<std::int32_t>(L, 4));
     if (type != GL_UNSIGNED_BYTE && type != GL_UNSIGNED_SHORT && type != GL_UNSIGNED_INT) return 0;
     if (length == 0) {
         GLint elementBuffer = 0;
@@ -328,7 +327,7 @@ int active_variable(lua_State* L, const char* glFunction, GLenum maxLengthName) 
     args_of(L, glFunction).number().number().check();
     require(L, glGetProgramiv, "glGetProgramiv");
     require(L, *GetActive, glFunction);
-    const GLuint program = tolua_uint32(L, 1);
+    const GLuint program = tolua_number<std::uint32_t>(L, 1);
     GLint maxLength = 0;
     glGetProgramiv(program, maxLengthName, &maxLength);
     const GLsizei bufferSize = std::max(maxLength, 1);
@@ -336,7 +335,7 @@ int active_variable(lua_State* L, const char* glFunction, GLenum maxLengthName) 
     if (!name) return 0;
     GLint size = -1;
     GLenum type = static_cast<GLenum>(-1);
-    (*GetActive)(program, tolua_uint32(L, 2), bufferSize, nullptr, &size, &type, name.get());
+    (*GetActive)(program, tolua_number<std::uint32_t>(L, 2), bufferSize, nullptr, &size, &type, name.get());
     name[static_cast<size_t>(bufferSize) - 1] = '\0';
     lua_pushnumber(L, size);
     lua_pushnumber(L, type);
@@ -355,7 +354,7 @@ int getActiveUniform(lua_State* L) {
 int getAttachedShaders(lua_State* L) {
     args_of(L, "glGetAttachedShaders").number().check();
     require(L, glGetAttachedShaders, "glGetAttachedShaders");
-    const GLuint program = tolua_uint32(L, 1);
+    const GLuint program = tolua_number<std::uint32_t>(L, 1);
     GLint count = 0;
     glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
     const size_t n = static_cast<size_t>(std::max(count, 0));
@@ -371,7 +370,7 @@ template <GLint (**GetLocation)(GLuint, const GLchar*)>
 int location(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().text().check();
     require(L, *GetLocation, glFunction);
-    lua_pushnumber(L, (*GetLocation)(tolua_uint32(L, 1), Param<const GLchar*>::read(L, 2)));
+    lua_pushnumber(L, (*GetLocation)(tolua_number<std::uint32_t>(L, 1), Param<const GLchar*>::read(L, 2)));
     return 1;
 }
 
@@ -393,7 +392,7 @@ int text_of(lua_State* L, const char* glFunction, GLenum lengthName) {
     args_of(L, glFunction).number().check();
     require(L, *GetIv, glFunction);
     require(L, *GetText, glFunction);
-    const GLuint object = tolua_uint32(L, 1);
+    const GLuint object = tolua_number<std::uint32_t>(L, 1);
     GLint length = 0;
     (*GetIv)(object, lengthName, &length);
     const GLsizei bufferSize = std::max(length, 1);
@@ -423,7 +422,7 @@ int parameter(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().number().check();
     require(L, *GetIv, glFunction);
     GLint values[16] = {};
-    (*GetIv)(tolua_uint32(L, 1), tolua_uint32(L, 2), values);
+    (*GetIv)(tolua_number<std::uint32_t>(L, 1), tolua_number<std::uint32_t>(L, 2), values);
     lua_pushnumber(L, values[0]);
     return 1;
 }
@@ -434,7 +433,7 @@ int getShaderParameter(lua_State* L) { return parameter<&__glewGetShaderiv>(L, "
 int getTexParameter(lua_State* L) {
     args_of(L, "glGetTexParameterfv").number().number().check();
     GLfloat values[16] = {};  // a border colour takes four
-    glGetTexParameterfv(tolua_uint32(L, 1), tolua_uint32(L, 2), values);
+    glGetTexParameterfv(tolua_number<std::uint32_t>(L, 1), tolua_number<std::uint32_t>(L, 2), values);
     lua_pushnumber(L, values[0]);
     return 1;
 }
@@ -483,8 +482,8 @@ constexpr EnumValue kUniformFloats[] = {
 int getUniform(lua_State* L) {
     args_of(L, "glGetUniformfv").number().number().check();
     require(L, glGetActiveUniform, "glGetUniformfv");
-    const GLuint program = tolua_uint32(L, 1);
-    const GLint location = tolua_int32(L, 2);
+    const GLuint program = tolua_number<std::uint32_t>(L, 1);
+    const GLint location = tolua_number<std::int32_t>(L, 2);
     const GLenum type = uniform_type_at(program, location);
     const size_t ints = value_of(kUniformInts, type);
     const size_t floats = value_of(kUniformFloats, type);
@@ -505,7 +504,7 @@ template <GLboolean (**Is)(GLuint)>
 int is_object(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().check();
     require(L, *Is, glFunction);
-    lua_pushboolean(L, (*Is)(tolua_uint32(L, 1)) != 0);
+    lua_pushboolean(L, (*Is)(tolua_number<std::uint32_t>(L, 1)) != 0);
     return 1;
 }
 
@@ -518,13 +517,13 @@ int isShader(lua_State* L) { return is_object<&__glewIsShader>(L, "glIsShader");
 // OpenGL 1.1, called directly.
 int isEnabled(lua_State* L) {
     args_of(L, "glIsEnabled").number().check();
-    lua_pushboolean(L, glIsEnabled(tolua_uint32(L, 1)) != 0);
+    lua_pushboolean(L, glIsEnabled(tolua_number<std::uint32_t>(L, 1)) != 0);
     return 1;
 }
 
 int isTexture(lua_State* L) {
     args_of(L, "glIsTexture").number().check();
-    lua_pushboolean(L, glIsTexture(tolua_uint32(L, 1)) != 0);
+    lua_pushboolean(L, glIsTexture(tolua_number<std::uint32_t>(L, 1)) != 0);
     return 1;
 }
 
@@ -543,8 +542,8 @@ struct PixelRectangle {
 
 PixelRectangle pixel_rectangle(lua_State* L, bool pack, int sizeAt, int formatAt, int lengthAt) {
     PixelRectangle r{
-        tolua_int32(L, sizeAt),        tolua_int32(L, sizeAt + 1),          tolua_uint32(L, formatAt),
-        tolua_uint32(L, formatAt + 1), length_of(tolua_int32(L, lengthAt)), nullptr};
+        tolua_number<std::int32_t>(L, sizeAt),        tolua_number<std::int32_t>(L, sizeAt + 1),          tolua_number<std::uint32_t>(L, formatAt),
+        tolua_number<std::uint32_t>(L, formatAt + 1), length_of(tolua_number<std::int32_t>(L, lengthAt)), nullptr};
     r.pixels = zeroed<GLubyte>(
         std::max(r.length, gl_module::pixel_rectangle_bytes(pack, r.width, r.height, r.format, r.type)));
     return r;
@@ -555,7 +554,7 @@ int readPixels(lua_State* L) {
     args_of(L, "glReadPixels").numbers(7).check();
     const PixelRectangle r = pixel_rectangle(L, true, 3, 5, 7);
     if (!r.pixels) return 0;
-    glReadPixels(tolua_int32(L, 1), tolua_int32(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
+    glReadPixels(tolua_number<std::int32_t>(L, 1), tolua_number<std::int32_t>(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
     push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
@@ -564,7 +563,7 @@ int shaderSource(lua_State* L) {
     args_of(L, "glShaderSource").number().text().check();
     require(L, glShaderSource, "glShaderSource");
     const GLchar* source = Param<const GLchar*>::read(L, 2);
-    glShaderSource(tolua_uint32(L, 1), 1, &source, nullptr);
+    glShaderSource(tolua_number<std::uint32_t>(L, 1), 1, &source, nullptr);
     return 0;
 }
 
@@ -573,8 +572,8 @@ int texImage2D(lua_State* L) {
     const PixelRectangle r = pixel_rectangle(L, false, 4, 7, 9);
     if (!r.pixels) return 0;
     fill_from_table(L, 10, r.pixels.get(), r.length, narrow<GLubyte>);
-    glTexImage2D(tolua_uint32(L, 1), tolua_int32(L, 2), tolua_int32(L, 3), r.width, r.height,
-                 tolua_int32(L, 6), r.format, r.type, r.pixels.get());
+    glTexImage2D(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2), tolua_number<std::int32_t>(L, 3), r.width, r.height,
+                 tolua_number<std::int32_t>(L, 6), r.format, r.type, r.pixels.get());
     return 0;
 }
 
@@ -582,7 +581,7 @@ int texSubImage2D(lua_State* L) {
     args_of(L, "glTexSubImage2D").numbers(9).check();
     const PixelRectangle r = pixel_rectangle(L, false, 5, 7, 9);
     if (!r.pixels) return 0;
-    glTexSubImage2D(tolua_uint32(L, 1), tolua_int32(L, 2), tolua_int32(L, 3), tolua_int32(L, 4), r.width,
+    glTexSubImage2D(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2), tolua_number<std::int32_t>(L, 3), tolua_number<std::int32_t>(L, 4), r.width,
                     r.height, r.format, r.type, r.pixels.get());
     push_number_table(L, r.pixels.get(), r.length);
     return 1;
@@ -596,11 +595,11 @@ template <class T, size_t N, void (**Uniform)(GLint, GLsizei, const T*), class C
 int uniform_vector(lua_State* L, const char* glFunction, Convert convert) {
     args_of(L, glFunction).number().number().number().table().check();
     require(L, *Uniform, glFunction);
-    const GLsizei count = tolua_int32(L, 2);
-    const size_t length = length_of(tolua_int32(L, 3));
+    const GLsizei count = tolua_number<std::int32_t>(L, 2);
+    const size_t length = length_of(tolua_number<std::int32_t>(L, 3));
     const auto values = table_values<T>(L, 4, length, static_cast<size_t>(std::max(count, 0)) * N, convert);
     if (!values) return 0;
-    (*Uniform)(tolua_int32(L, 1), count, values.get());
+    (*Uniform)(tolua_number<std::int32_t>(L, 1), count, values.get());
     return 0;
 }
 
@@ -627,10 +626,10 @@ int uniform_matrix(lua_State* L, const char* glFunction, bool booleanTranspose) 
     require(L, *Uniform, glFunction);
     const GLboolean transpose =
         booleanTranspose ? static_cast<GLboolean>(tolua_bool(L, 2)) : Param<GLboolean>::read(L, 2);
-    const size_t length = length_of(tolua_int32(L, 3));
+    const size_t length = length_of(tolua_number<std::int32_t>(L, 3));
     const auto values = table_values<GLfloat>(L, 4, length, N * N, narrow<GLfloat>);
     if (!values) return 0;
-    (*Uniform)(tolua_int32(L, 1), 1, transpose, values.get());
+    (*Uniform)(tolua_number<std::int32_t>(L, 1), 1, transpose, values.get());
     return 0;
 }
 
@@ -657,10 +656,10 @@ template <size_t N, void (**Attrib)(GLuint, const GLfloat*)>
 int vertex_attrib(lua_State* L, const char* glFunction) {
     args_of(L, glFunction).number().number().table().check();
     require(L, *Attrib, glFunction);
-    const size_t length = length_of(tolua_int32(L, 2));
+    const size_t length = length_of(tolua_number<std::int32_t>(L, 2));
     const auto values = table_values<GLfloat>(L, 3, length, N, narrow<GLfloat>);
     if (!values) return 0;
-    (*Attrib)(tolua_uint32(L, 1), values.get());
+    (*Attrib)(tolua_number<std::uint32_t>(L, 1), values.get());
     return 0;
 }
 
@@ -679,16 +678,16 @@ int vertexAttribPointer(lua_State* L) {
     GLint arrayBuffer = 0;
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     if (arrayBuffer == 0) return 0;
-    const uintptr_t offset = tolua_uint32(L, 6);
-    glVertexAttribPointer(tolua_uint32(L, 1), tolua_int32(L, 2), tolua_uint32(L, 3),
-                          tolua_bool(L, 4) ? GL_TRUE : GL_FALSE, tolua_int32(L, 5),
+    const uintptr_t offset = tolua_number<std::uint32_t>(L, 6);
+    glVertexAttribPointer(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2), tolua_number<std::uint32_t>(L, 3),
+                          tolua_bool(L, 4) ? GL_TRUE : GL_FALSE, tolua_number<std::int32_t>(L, 5),
                           reinterpret_cast<const void*>(offset));
     return 0;
 }
 
 int enableVertexAttribs(lua_State* L) {
     args_of(L, "glEnableVertexAttribs").number().check();
-    veng::GL::enableVertexAttribs(tolua_uint32(L, 1));
+    veng::GL::enableVertexAttribs(tolua_number<std::uint32_t>(L, 1));
     return 0;
 }
 }  // namespace gl_module

@@ -108,7 +108,7 @@ int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler(lua_State* L) {
                          .self_or_null<spine::SkeletonAnimation>();
     if (!skeleton) return 0;
     LuaHandler handler = binding::tolua_handler(L, 2);
-    const std::int32_t type = binding::tolua_int32(L, 3);
+    const std::int32_t type = binding::tolua_number<std::int32_t>(L, 3);
     // Another type installs nothing, and its function is released with the
     // handler here rather than kept for the rest of the run.
     if (type < kStart || type > kEvent) return 0;
@@ -123,7 +123,7 @@ int lua_veng_spine_SkeletonAnimation_unregisterSpineEventHandler(lua_State* L) {
                          .number()
                          .self_or_null<spine::SkeletonAnimation>();
     if (!skeleton) return 0;
-    const std::int32_t type = binding::tolua_int32(L, 2);
+    const std::int32_t type = binding::tolua_number<std::int32_t>(L, 2);
     const int kind = type >= kEnd && type <= kEvent ? veng::HANDLER_SKELETON_START + type
                                                     : static_cast<int>(veng::HANDLER_SKELETON_START);
     // The listener stays: it keeps the released id and calls nothing.
