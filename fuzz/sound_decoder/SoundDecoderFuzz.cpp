@@ -17,26 +17,27 @@
 
 namespace {
 
-// The lowest free descriptor: the same after every input unless one leaked.
+// The lowest free descriptor: the same after an input as before it unless
+// the input leaked one. Taken afresh for each input, since the fuzzer itself
+// keeps descriptors open between inputs (its symbolizer's pipes, once it
+// reports a new function).
 int lowestFreeDescriptor() {
     const int probe = ::dup(2);
     ::close(probe);
     return probe;
 }
 
-int g_freeDescriptor = -1;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::useTemporaryWorkDirectory();
-    g_freeDescriptor = lowestFreeDescriptor();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::useTemporaryWorkDirectory() + "fuzz.sound";
     fuzz::writeFile(path, std::vector<uint8_t>(data, data + size));
+    const int freeDescriptor = lowestFreeDescriptor();
     {
         veng::audio::SoundFile effect(path);
         std::vector<short> samples;
@@ -57,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     if (music.read(buffer.data(), 4096) == 0) break;
         }
     }
-    if (lowestFreeDescriptor() != g_freeDescriptor) __builtin_trap();
+    if (lowestFreeDescriptor() != freeDescriptor) __builtin_trap();
     return 0;
 }

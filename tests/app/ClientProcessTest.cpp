@@ -293,7 +293,9 @@ TEST(ClientProcessTest, ScriptsThatDoNotCompileLogTheCompilersMessage) {
         ASSERT_TRUE(client.started());
         ASSERT_TRUE(waitForOutput(client, c.message)) << client.output();
         EXPECT_NE(client.output().find("[LUA ERROR] "), std::string::npos) << client.output();
-        if (c.module) ASSERT_TRUE(waitForOutput(client, "[LUA-print] required: false")) << client.output();
+        if (c.module) {
+            ASSERT_TRUE(waitForOutput(client, "[LUA-print] required: false")) << client.output();
+        }
         EXPECT_FALSE(client.waitExit(0ms)) << "the launch goes on: " << client.output();
         client.signal(SIGTERM);
         ASSERT_TRUE(client.waitExit(60s));
