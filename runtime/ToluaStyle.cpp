@@ -1,8 +1,7 @@
 #include "runtime/ToluaStyle.h"
 
 #include "runtime/ClassMetatables.h"
-
-#include "runtime/tolua_fix.h"
+#include "runtime/FunctionStore.h"
 
 namespace binding {
 
