@@ -91,7 +91,9 @@ int lua_CNetStream_writeDouble(lua_State* L) {
 
 int lua_CNetStream_writeByte(lua_State* L) { return write_number<&CNetStream::writeByte>(L, "writeByte"); }
 
-int lua_CNetStream_writeString(lua_State* L) { return write_text<&CNetStream::writeString>(L, "writeString"); }
+int lua_CNetStream_writeString(lua_State* L) {
+    return write_text<&CNetStream::writeString>(L, "writeString");
+}
 
 int lua_CNetStream_writeLong(lua_State* L) { return write_text<&CNetStream::writeLong>(L, "writeLong"); }
 
