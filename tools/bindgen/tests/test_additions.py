@@ -95,8 +95,8 @@ class AdditionsTest(TreeTest):
         self.assertNotIn("create", registration)
 
     def test_a_class_whose_rows_are_all_hand_written_has_them_written_by_its_additions(self):
-        # A class that a hand-written entry used to declare is described like
-        # any other: its rows are hand-written, and its additions write them.
+        # A class whose methods all go through templates is described like any
+        # other: its rows are hand-written, and its additions write them.
         self.write("cc/module.bind", "module cc\nregistration r\nnative-prefix lua_cc_\norder 2: cc.Sprite, cc.Label\n")
         self.write("cc/sprite.bind", SPRITE)
         self.write("cc/labels.bind", """
