@@ -46,16 +46,9 @@ int get(lua_State* L, const Binding& b) {
 
 // The value a property setter takes, read loosely: numbers narrowed by the
 // value's type, any value as its truth.
-template <class Setter>
-struct SetterValue;
-template <class V>
-struct SetterValue<void (Request::*)(V)> {
-    using type = V;
-};
-
 template <auto setter>
 int set(lua_State* L, const Binding& b) {
-    using Value = typename SetterValue<decltype(setter)>::type;
+    using Value = typename binding::EngineParameters<decltype(setter)>::template Parameter<0>;
     return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
         return c.list<Loose<Value>>([self](Value value) { (self->*setter)(value); });
     });
