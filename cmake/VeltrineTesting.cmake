@@ -44,8 +44,6 @@ function(veltrine_add_tests name)
   # The test support brings every program's main: sound on OpenAL Soft's
   # null output, never on a real device, and each case on a fresh engine.
   target_link_libraries(${name} PRIVATE ${T_LIBS} test_support GTest::gtest GTest::gmock)
-  target_compile_definitions(${name} PRIVATE
-    VELTRINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VELTRINE_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_compile_options(${name} PRIVATE ${VELTRINE_TEST_COMPILE_OPTIONS})
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${VELTRINE_UNITY} UNITY_BUILD_BATCH_SIZE 6)
   # The engine's modules, where the build puts them.

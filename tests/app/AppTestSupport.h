@@ -22,6 +22,7 @@ using test_support::kClientBinary;
 using test_support::readFile;
 using test_support::TempDir;
 using test_support::waitForFile;
+using test_support::waitForOutput;
 using test_support::writeFile;
 
 // Points the engine's work directory at `dir` (VELTRINE_WORKDIR) and forgets

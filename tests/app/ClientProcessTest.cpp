@@ -20,16 +20,6 @@ void writeMain(const apptest::TempDir& dir, const std::string& code) {
     apptest::writeFile(dir.file("platform/main.lua"), code);
 }
 
-// Waits for `text` in the client's output; false when it ends first or time runs out.
-bool waitForOutput(ClientProcess& client, const std::string& text) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    while (client.output().find(text) == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= end || client.waitExit(0ms)) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 }  // namespace
 
 TEST(ClientProcessTest, StartScriptSeesTheClientAndEndsTheProcessWithItsStatus) {
@@ -291,10 +281,10 @@ TEST(ClientProcessTest, ScriptsThatDoNotCompileLogTheCompilersMessage) {
         if (c.module) apptest::writeFile(work.file("lib/broken.lua"), c.module);
         ClientProcess client(work.path(), lock.path());
         ASSERT_TRUE(client.started());
-        ASSERT_TRUE(waitForOutput(client, c.message)) << client.output();
+        ASSERT_TRUE(waitForOutput(client, c.message, 60s)) << client.output();
         EXPECT_NE(client.output().find("[LUA ERROR] "), std::string::npos) << client.output();
         if (c.module) {
-            ASSERT_TRUE(waitForOutput(client, "[LUA-print] required: false")) << client.output();
+            ASSERT_TRUE(waitForOutput(client, "[LUA-print] required: false", 60s)) << client.output();
         }
         EXPECT_FALSE(client.waitExit(0ms)) << "the launch goes on: " << client.output();
         client.signal(SIGTERM);

@@ -182,10 +182,7 @@ TEST(ScriptFaultsTest, EachLineEndsInAnErrorOrARefusalAndTheClientShutsDownNorma
                 EXPECT_TRUE(waitForFile(client, resultFile, 30s)) << client.output();
             } else {
                 // Nothing to wait for but the log line.
-                const auto end = std::chrono::steady_clock::now() + 30s;
-                while (client.output().find("[LUA ERROR]") == std::string::npos &&
-                       std::chrono::steady_clock::now() < end && !client.waitExit(0ms))
-                    std::this_thread::sleep_for(20ms);
+                waitForOutput(client, "[LUA ERROR]", 30s);
             }
             // Waiting, not spinning: a client between frames uses no CPU at
             // all; a tenth of a core over half a second is a loop that runs.

@@ -312,18 +312,14 @@ TEST_F(SoundFileCasesTest, ARefusedFileClosesItsDescriptorOnce) {
 // once by every entry, and the frame after it ends.
 TEST_F(SoundFileCasesTest, AFifoIsRefusedByEveryEntryAtOnce) {
     ASSERT_EQ(::mkfifo(file("lonely.wav").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(file("held.wav").c_str(), 0600), 0);
-    const int writer = ::open(file("held.wav").c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
     const Bytes header = wavHeader(44100, 8000);
-    ASSERT_EQ(::write(writer, header.data(), header.size()), static_cast<ssize_t>(header.size()));
+    const test_support::HeldFifo held(file("held.wav"), std::string(header.begin(), header.end()));
     for (const char* name : {"lonely.wav", "held.wav"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ("-1, -1, 0, false, false", each(file(name)));
         frame();
     }
     for (const char* device : {"/dev/zero", "/dev/null"}) EXPECT_EQ("-1, -1, 0, false, false", each(device));
-    ::close(writer);
 }
 
 // The bound is on the decoded samples: an effect that would pass it is

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "tests/support/Files.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -96,13 +97,9 @@ TEST_F(FileUtilsTest, WritesCreatesAndRemoves) {
 TEST_F(FileUtilsTest, OnlyRegularFilesAreRead) {
     const std::string regular = work.write("sound.wav", "RIFF");
     const std::string lonelyFifo = work.path() + "lonely.fifo";
-    const std::string heldFifo = work.path() + "held.fifo";
     const std::string socketPath = work.path() + "s.sock";
     ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
-    const int writer = ::open(heldFifo.c_str(), O_RDWR | O_CLOEXEC);  // never blocks on Linux
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::write(writer, "RIFF", 4), 4);
+    const test_support::HeldFifo heldFifo(work.path() + "held.fifo", "RIFF");
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -110,7 +107,7 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreRead) {
     ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(listener, 1), 0);
 
-    for (const std::string& path : {lonelyFifo, heldFifo, socketPath, std::string("/dev/zero"),
+    for (const std::string& path : {lonelyFifo, heldFifo.path(), socketPath, std::string("/dev/zero"),
                                     std::string("/dev/null"), work.path()}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(FileUtils::openRegularFile(path), -1);
@@ -129,7 +126,6 @@ TEST_F(FileUtilsTest, OnlyRegularFilesAreRead) {
     EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
     ::close(fd);
     EXPECT_EQ(files->getStringFromFile("sound.wav"), "RIFF");
-    ::close(writer);
     ::close(listener);
 }
 

@@ -1,9 +1,7 @@
 #include "EngineTestSupport.h"
 #include "tests/support/Files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace veng;
 using test_support::TempDir;
@@ -117,20 +115,14 @@ TEST(ZipTest, OnlyRegularFilesOpenAsArchives) {
     const std::string zipPath = dir.path() + "a.zip";
     ASSERT_TRUE(writeZip(zipPath, kEntries));
     const std::string lonelyFifo = dir.path() + "lonely.zip";
-    const std::string heldFifo = dir.path() + "held.zip";
     ASSERT_EQ(::mkfifo(lonelyFifo.c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
-    const int writer = ::open(heldFifo.c_str(), O_RDWR | O_CLOEXEC);  // never blocks on Linux
-    ASSERT_GE(writer, 0);
-    const std::string bytes = test_support::readFile(zipPath);
-    ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    const test_support::HeldFifo heldFifo(dir.path() + "held.zip", test_support::readFile(zipPath));
 
-    for (const std::string& path : {lonelyFifo, heldFifo, std::string("/dev/zero"), dir.path()}) {
+    for (const std::string& path : {lonelyFifo, heldFifo.path(), std::string("/dev/zero"), dir.path()}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ZipFile(path).isOpen());
         EXPECT_EQ(openZipArchive(path), nullptr);
     }
-    ::close(writer);
 
     unzFile zip = openZipArchive(zipPath);
     ASSERT_NE(zip, nullptr);

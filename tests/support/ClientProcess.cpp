@@ -124,4 +124,14 @@ bool waitForFile(ClientProcess& client, const std::string& path, std::chrono::mi
     return true;
 }
 
+bool waitForOutput(ClientProcess& client, const std::string& text, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (client.output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end || client.waitExit(std::chrono::milliseconds(0)))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 }  // namespace test_support

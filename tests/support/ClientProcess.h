@@ -62,5 +62,7 @@ private:
 
 // Waits for `path` while the client runs; false when it ends first or time runs out.
 bool waitForFile(ClientProcess& client, const std::string& path, std::chrono::milliseconds limit);
+// Waits for `text` in the client's output; false when it ends first or time runs out.
+bool waitForOutput(ClientProcess& client, const std::string& text, std::chrono::milliseconds limit);
 
 }  // namespace test_support

@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
+#include <fcntl.h>
 #include <minizip/zip.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -63,5 +67,16 @@ bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
     }
     return zipClose(zip, nullptr) == ZIP_OK && ok;
 }
+
+HeldFifo::HeldFifo(const std::string& path, const std::string& bytes) : _path(path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("cannot make the FIFO " + path);
+    _writer = ::open(path.c_str(), O_RDWR | O_CLOEXEC);  // never blocks on Linux
+    if (_writer < 0 || ::write(_writer, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        if (_writer >= 0) ::close(_writer);
+        throw std::runtime_error("cannot hold the FIFO " + path + " open with its bytes");
+    }
+}
+
+HeldFifo::~HeldFifo() { ::close(_writer); }
 
 }  // namespace test_support

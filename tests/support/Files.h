@@ -1,4 +1,5 @@
-// Files a test writes and reads back, and zip archives made on the spot.
+// Files a test writes and reads back, zip archives made on the spot, and a
+// FIFO with a writer holding it open.
 #pragma once
 
 #include <string>
@@ -24,5 +25,23 @@ struct ZipEntry {
 // Writes a zip archive (making its parent directories) whose entries carry
 // Unix modes; false when it could not be written.
 bool writeZip(const std::string& path, const std::vector<ZipEntry>& entries);
+
+// A FIFO at `path` that a writer of the test's own holds open with `bytes`
+// waiting in it: a reader finds them and then no end, and an open for
+// reading would not wait. Throws when it cannot be made; the writer closes
+// with the object.
+class HeldFifo {
+public:
+    HeldFifo(const std::string& path, const std::string& bytes);
+    ~HeldFifo();
+    HeldFifo(const HeldFifo&) = delete;
+    HeldFifo& operator=(const HeldFifo&) = delete;
+
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+    int _writer = -1;
+};
 
 }  // namespace test_support

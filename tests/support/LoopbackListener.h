@@ -12,8 +12,6 @@ public:
     LoopbackListener& operator=(const LoopbackListener&) = delete;
 
     unsigned short port() const { return _port; }
-    // The listening socket, -1 once closed.
-    int fd() const { return _fd; }
     // The next connection within `timeoutMs` (its connect has completed by
     // then), or -1.
     int accept(int timeoutMs) const;
