@@ -4,6 +4,7 @@
 
 #include "bindings/app/CNetStream/CNetStream.h"
 #include "net/CLong.h"
+#include "runtime/HandWritten.h"
 #include "runtime/conversions/NumberNarrowing.h"
 
 // The tolua++-style frame: ToluaArgs, tolua_self..., push_number.
@@ -20,9 +21,9 @@ namespace {
 // gives 0 for anything but a number or a numeric string, which the frame
 // accepts and reads alike; lua_tostring gives null for anything but a
 // string or a number, turned into its text as the frame turns it). Any
-// other call goes through the tolua++-style frame, which accepts what it
-// accepted before (numeric strings, a nil text, derived classes) and raises
-// the same messages.
+// other call goes through the tolua++-style frame, which accepts the rest of
+// what the tolua++ style accepts (numeric strings, a nil text, derived
+// classes) and raises its messages.
 
 CNetStream* reader(lua_State* L, const char* function) {
     CNetStream* self = lua_gettop(L) == 1 ? self_of<CNetStream>(L) : nullptr;
@@ -37,19 +38,12 @@ inline bool one_number(lua_State* L, lua_Number& value) {
     return value != 0 || lua_isnumber(L, 2);
 }
 
-// The parameter type of a number write.
-template <class Write>
-struct WrittenNumber;
-template <class V>
-struct WrittenNumber<int (CNetStream::*)(V)> {
-    using type = V;
-};
-
 // A number write: the number narrowed to the write's type (by that type's
 // rule unless the write names its own), answered with the bytes written.
 // The write and the narrowing are template arguments, so each binding calls
 // them directly, as a written-out one would.
-template <auto write, auto narrow = luaconv::narrow<typename WrittenNumber<decltype(write)>::type>>
+template <auto write,
+          auto narrow = luaconv::narrow<typename EngineParameters<decltype(write)>::template Parameter<0>>>
 int write_number(lua_State* L, const char* function) {
     lua_Number value;
     CNetStream* self = one_number(L, value) ? self_of<CNetStream>(L) : nullptr;
@@ -91,7 +85,9 @@ int lua_CNetStream_writeDouble(lua_State* L) {
 
 int lua_CNetStream_writeByte(lua_State* L) { return write_number<&CNetStream::writeByte>(L, "writeByte"); }
 
-int lua_CNetStream_writeString(lua_State* L) { return write_text<&CNetStream::writeString>(L, "writeString"); }
+int lua_CNetStream_writeString(lua_State* L) {
+    return write_text<&CNetStream::writeString>(L, "writeString");
+}
 
 int lua_CNetStream_writeLong(lua_State* L) { return write_text<&CNetStream::writeLong>(L, "writeLong"); }
 

@@ -12,11 +12,13 @@ LuaArmatureWrapper* LuaArmatureWrapper::create() {
     return wrapper;
 }
 
-// Handed to the installed script engine, which calls the handler filed for
-// the wrapper through that handler's own state.
 void LuaArmatureWrapper::reportLoadProgress(float progress) {
-    if (!ScriptHandlerMgr::filed(this, veng::HANDLER_ARMATURE)) return;
-    veng::ArmatureEventData event{veng::ARMATURE_EVENT_LOAD_PROGRESS, &progress};
+    if (ScriptHandlerMgr::filed(this, veng::HANDLER_ARMATURE))
+        deliver(veng::ARMATURE_EVENT_LOAD_PROGRESS, &progress);
+}
+
+void LuaArmatureWrapper::deliver(int subKind, void* payload) {
+    veng::ArmatureEventData event{subKind, payload};
     veng::HandlerEventData data{this, &event};
     veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchHandlerEvent(veng::HANDLER_ARMATURE,
                                                                                       &data);

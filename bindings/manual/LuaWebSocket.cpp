@@ -4,9 +4,9 @@
 
 #include "runtime/LuaHandler.h"
 #include "runtime/LuaRuntime.h"
+#include "runtime/conversions/ValueConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
-#include "script/ScriptValue.h"
 
 namespace {
 
@@ -73,9 +73,6 @@ int push_binary_message_to_lua(const LuaHandlerRef& function, const unsigned cha
     if (!bytes) return 0;
     LuaDelivery delivery(function);
     if (!delivery) return 0;
-    ScriptValueArray values;
-    values.reserve(length);
-    for (size_t i = 0; i < length; ++i) values.push_back(ScriptValue::makeInt(bytes[i]));
-    push_script_value_array(delivery.state(), values);
+    push_byte_array_to_lua(delivery.state(), bytes, length);
     return delivery.call(1);
 }

@@ -130,8 +130,9 @@ int drawCircle(lua_State* L) {
         .optional_number()
         .optional_number()
         .check();
-    DP::drawCircle(tolua_record<veng::Vec2>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3), tolua_number<std::uint32_t>(L, 4),
-                   binding::tolua_bool(L, 5), tolua_number_or(L, 6, 1.0f), tolua_number_or(L, 7, 1.0f));
+    DP::drawCircle(tolua_record<veng::Vec2>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3),
+                   tolua_number<std::uint32_t>(L, 4), binding::tolua_bool(L, 5), tolua_number_or(L, 6, 1.0f),
+                   tolua_number_or(L, 7, 1.0f));
     return 0;
 }
 
@@ -145,7 +146,8 @@ int drawSolidCircle(lua_State* L) {
         .optional_number()
         .check();
     DP::drawSolidCircle(tolua_record<veng::Vec2>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3),
-                        tolua_number<std::uint32_t>(L, 4), tolua_number_or(L, 5, 1.0f), tolua_number_or(L, 6, 1.0f));
+                        tolua_number<std::uint32_t>(L, 4), tolua_number_or(L, 5, 1.0f),
+                        tolua_number_or(L, 6, 1.0f));
     return 0;
 }
 
@@ -159,7 +161,8 @@ int drawQuadBezier(lua_State* L) {
 int drawCubicBezier(lua_State* L) {
     args_of(L, "drawCubicBezier").table().table().table().table().number().check();
     DP::drawCubicBezier(tolua_record<veng::Vec2>(L, 1), tolua_record<veng::Vec2>(L, 2),
-                        tolua_record<veng::Vec2>(L, 3), tolua_record<veng::Vec2>(L, 4), tolua_number<std::uint32_t>(L, 5));
+                        tolua_record<veng::Vec2>(L, 3), tolua_record<veng::Vec2>(L, 4),
+                        tolua_number<std::uint32_t>(L, 5));
     return 0;
 }
 
@@ -185,7 +188,8 @@ int drawColor4B(lua_State* L) {
 
 int drawColor4F(lua_State* L) {
     args_of(L, "drawColor4F").numbers(4).check();
-    DP::setDrawColor4F(tolua_number<float>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3), tolua_number<float>(L, 4));
+    DP::setDrawColor4F(tolua_number<float>(L, 1), tolua_number<float>(L, 2), tolua_number<float>(L, 3),
+                       tolua_number<float>(L, 4));
     return 0;
 }
 

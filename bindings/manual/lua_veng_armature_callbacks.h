@@ -32,12 +32,12 @@ void deliver_frame(const Wrappers& wrappers, veng::Bone* bone, const std::string
 
 // animation:setXCallFunc(function): the callback that `setter` sets hands
 // its arguments, after the wrapper of the function, to `deliver`. The count
-// message is the older classes' "'setX' function of <class> has wrong ...".
+// message is the older classes' "'setX' function of <class> has wrong ...",
+// the form the rows give.
 template <class Animation, auto setter, auto deliver>
 int set_callback(lua_State* L, const binding::Binding& b) {
-    const binding::Binding counted = binding::with_form(b, binding::Form::MethodOfClassHas);
     return binding::method<Animation, binding::NoResultCall>(
-        L, counted, [](binding::NoResultCall& c, Animation* self) {
+        L, b, [](binding::NoResultCall& c, Animation* self) {
             return c.list<LuaHandler>([&](LuaHandler& function) {
                 Wrappers wrappers;
                 wrappers.pushBack(wrapper_for(c.L, std::move(function)));

@@ -45,8 +45,8 @@ int lua_veng_CCString_isEqual(lua_State* L) {
 int lua_veng_CCString_createWithData(lua_State* L) {
     ToluaArgs::static_call(L, "CCString", "createWithData").text().number().check();
     const std::string bytes = binding::tolua_bytes(L, 2);
-    const ssize_t length =
-        std::min(static_cast<ssize_t>(binding::tolua_number<std::uint32_t>(L, 3)), static_cast<ssize_t>(bytes.size()));
+    const ssize_t length = std::min(static_cast<ssize_t>(binding::tolua_number<std::uint32_t>(L, 3)),
+                                    static_cast<ssize_t>(bytes.size()));
     push_object_to_lua(
         L, "CCString",
         __String::createWithData(reinterpret_cast<const unsigned char*>(bytes.data()), length));

@@ -21,11 +21,10 @@ veng::__Dictionary* keeper_of(veng::extension::TableView* view);
 // view:setX(): a fresh Lua `Handler` kept in the view's keeper under `key`
 // (the keeper holds it from here on) and handed to the view with `set`.
 // Self comes back; the count message is the older classes' "'setX'
-// function of <class> wrong number ...".
+// function of <class> wrong number ...", the form the rows give.
 template <class View, class Handler, const char* key, auto set>
 int keep_lua_handler(lua_State* L, const binding::Binding& b) {
-    const binding::Binding counted = binding::with_form(b, binding::Form::MethodOfClass);
-    return binding::method<View>(L, counted, [](binding::Call& c, View* self) {
+    return binding::method<View>(L, b, [](binding::Call& c, View* self) {
         return c.list<>([self] {
             auto* handler = new Handler();
             keeper_of(self)->setObject(handler, key);

@@ -159,7 +159,8 @@ int bufferData(lua_State* L) {
     require(L, glBufferData, "glBufferData");
     const BufferFloats data = buffer_floats(L, 2);
     if (!data.values) return 0;
-    glBufferData(tolua_number<std::uint32_t>(L, 1), data.bytes, data.values.get(), tolua_number<std::uint32_t>(L, 4));
+    glBufferData(tolua_number<std::uint32_t>(L, 1), data.bytes, data.values.get(),
+                 tolua_number<std::uint32_t>(L, 4));
     return 0;
 }
 
@@ -169,7 +170,8 @@ int bufferSubData(lua_State* L) {
     require(L, glBufferSubData, "glBufferSubData");
     const BufferFloats data = buffer_floats(L, 3);
     if (!data.values) return 0;
-    const GLintptr offset = static_cast<GLintptr>(tolua_number<std::int32_t>(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
+    const GLintptr offset =
+        static_cast<GLintptr>(tolua_number<std::int32_t>(L, 2)) * static_cast<GLintptr>(sizeof(GLfloat));
     glBufferSubData(tolua_number<std::uint32_t>(L, 1), offset, data.bytes, data.values.get());
     return 0;
 }
@@ -253,7 +255,8 @@ int checkFramebufferStatus(lua_State* L) {
 // table length and the table; the buffer holds at least the size GL reads.
 gl_module::TemporaryArray<GLubyte> compressed_image(lua_State* L, int sizeAt) {
     return table_values<GLubyte>(L, sizeAt + 2, length_of(tolua_number<std::int32_t>(L, sizeAt + 1)),
-                                 static_cast<size_t>(std::max(tolua_number<std::int32_t>(L, sizeAt), 0)), narrow<GLubyte>);
+                                 static_cast<size_t>(std::max(tolua_number<std::int32_t>(L, sizeAt), 0)),
+                                 narrow<GLubyte>);
 }
 
 template <class R, class... A, std::size_t... I>
@@ -541,9 +544,12 @@ struct PixelRectangle {
 };
 
 PixelRectangle pixel_rectangle(lua_State* L, bool pack, int sizeAt, int formatAt, int lengthAt) {
-    PixelRectangle r{
-        tolua_number<std::int32_t>(L, sizeAt),        tolua_number<std::int32_t>(L, sizeAt + 1),          tolua_number<std::uint32_t>(L, formatAt),
-        tolua_number<std::uint32_t>(L, formatAt + 1), length_of(tolua_number<std::int32_t>(L, lengthAt)), nullptr};
+    PixelRectangle r{tolua_number<std::int32_t>(L, sizeAt),
+                     tolua_number<std::int32_t>(L, sizeAt + 1),
+                     tolua_number<std::uint32_t>(L, formatAt),
+                     tolua_number<std::uint32_t>(L, formatAt + 1),
+                     length_of(tolua_number<std::int32_t>(L, lengthAt)),
+                     nullptr};
     r.pixels = zeroed<GLubyte>(
         std::max(r.length, gl_module::pixel_rectangle_bytes(pack, r.width, r.height, r.format, r.type)));
     return r;
@@ -554,7 +560,8 @@ int readPixels(lua_State* L) {
     args_of(L, "glReadPixels").numbers(7).check();
     const PixelRectangle r = pixel_rectangle(L, true, 3, 5, 7);
     if (!r.pixels) return 0;
-    glReadPixels(tolua_number<std::int32_t>(L, 1), tolua_number<std::int32_t>(L, 2), r.width, r.height, r.format, r.type, r.pixels.get());
+    glReadPixels(tolua_number<std::int32_t>(L, 1), tolua_number<std::int32_t>(L, 2), r.width, r.height,
+                 r.format, r.type, r.pixels.get());
     push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
@@ -572,8 +579,9 @@ int texImage2D(lua_State* L) {
     const PixelRectangle r = pixel_rectangle(L, false, 4, 7, 9);
     if (!r.pixels) return 0;
     fill_from_table(L, 10, r.pixels.get(), r.length, narrow<GLubyte>);
-    glTexImage2D(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2), tolua_number<std::int32_t>(L, 3), r.width, r.height,
-                 tolua_number<std::int32_t>(L, 6), r.format, r.type, r.pixels.get());
+    glTexImage2D(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2),
+                 tolua_number<std::int32_t>(L, 3), r.width, r.height, tolua_number<std::int32_t>(L, 6),
+                 r.format, r.type, r.pixels.get());
     return 0;
 }
 
@@ -581,8 +589,9 @@ int texSubImage2D(lua_State* L) {
     args_of(L, "glTexSubImage2D").numbers(9).check();
     const PixelRectangle r = pixel_rectangle(L, false, 5, 7, 9);
     if (!r.pixels) return 0;
-    glTexSubImage2D(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2), tolua_number<std::int32_t>(L, 3), tolua_number<std::int32_t>(L, 4), r.width,
-                    r.height, r.format, r.type, r.pixels.get());
+    glTexSubImage2D(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2),
+                    tolua_number<std::int32_t>(L, 3), tolua_number<std::int32_t>(L, 4), r.width, r.height,
+                    r.format, r.type, r.pixels.get());
     push_number_table(L, r.pixels.get(), r.length);
     return 1;
 }
@@ -679,9 +688,9 @@ int vertexAttribPointer(lua_State* L) {
     glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     if (arrayBuffer == 0) return 0;
     const uintptr_t offset = tolua_number<std::uint32_t>(L, 6);
-    glVertexAttribPointer(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2), tolua_number<std::uint32_t>(L, 3),
-                          tolua_bool(L, 4) ? GL_TRUE : GL_FALSE, tolua_number<std::int32_t>(L, 5),
-                          reinterpret_cast<const void*>(offset));
+    glVertexAttribPointer(tolua_number<std::uint32_t>(L, 1), tolua_number<std::int32_t>(L, 2),
+                          tolua_number<std::uint32_t>(L, 3), tolua_bool(L, 4) ? GL_TRUE : GL_FALSE,
+                          tolua_number<std::int32_t>(L, 5), reinterpret_cast<const void*>(offset));
     return 0;
 }
 

@@ -10,7 +10,6 @@
 // from strings or numbers (anything else reads as ""), flags by truth,
 // numbers by Lua's conversion. Functions that change the request return
 // nothing.
-#include <climits>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 #include "runtime/HandWritten.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/ToluaStyle.h"
+#include "runtime/conversions/ValueConversions.h"
 #include "script/HandlerKinds.h"
 #include "script/ScriptHandlerMgr.h"
 
@@ -46,16 +46,9 @@ int get(lua_State* L, const Binding& b) {
 
 // The value a property setter takes, read loosely: numbers narrowed by the
 // value's type, any value as its truth.
-template <class Setter>
-struct SetterValue;
-template <class V>
-struct SetterValue<void (Request::*)(V)> {
-    using type = V;
-};
-
 template <auto setter>
 int set(lua_State* L, const Binding& b) {
-    using Value = typename SetterValue<decltype(setter)>::type;
+    using Value = typename binding::EngineParameters<decltype(setter)>::template Parameter<0>;
     return binding::method<Request, NoResultCall>(L, b, [](NoResultCall& c, Request* self) {
         return c.list<Loose<Value>>([self](Value value) { (self->*setter)(value); });
     });
@@ -69,12 +62,8 @@ Pushed pushResponseData(lua_State* L, const Request* self) {
 
 // The response data as a table of its bytes, each 0 to 255, at 1 to n.
 Pushed pushResponseBytes(lua_State* L, const Request* self) {
-    const std::uint32_t size = self->dataSize();
-    lua_createtable(L, size <= INT_MAX ? static_cast<int>(size) : 0, 0);
-    for (std::uint32_t i = 0; i < size; ++i) {
-        lua_pushinteger(L, static_cast<unsigned char>(self->responseData()[i]));
-        lua_rawseti(L, -2, static_cast<int>(i + 1));
-    }
+    push_byte_array_to_lua(L, reinterpret_cast<const unsigned char*>(self->responseData().data()),
+                           self->dataSize());
     return {1};
 }
 

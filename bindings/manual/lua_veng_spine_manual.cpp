@@ -57,8 +57,8 @@ void installListener(spine::SkeletonAnimation* skeleton, const LuaHandlerRef& fu
             break;
         case kEnd:
             skeleton->setEndListener([skeleton, function](int trackIndex) {
-                lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(
-                    skeleton, function, kEnd, trackIndex, 0, nullptr);
+                lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(skeleton, function, kEnd,
+                                                                                    trackIndex, 0, nullptr);
             });
             break;
         case kComplete:
@@ -158,8 +158,9 @@ int lua_veng_spine_SkeletonAnimation_setAnimation(lua_State* L) {
 }
 
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,
-                                                                        const LuaHandlerRef& function, int type,
-                                                                        int trackIndex, int loopCount,
+                                                                        const LuaHandlerRef& function,
+                                                                        int type, int trackIndex,
+                                                                        int loopCount,
                                                                         const spine::Event* event) {
     if (!skeleton) return 0;
     LuaDelivery delivery(function);

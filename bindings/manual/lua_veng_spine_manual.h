@@ -20,6 +20,7 @@ int lua_veng_spine_record_types(lua_State* L);
 // to `function`, through its own state, as one event table; answers what the
 // call answers, 0 when nothing was called.
 int lua_veng_spine_SkeletonAnimation_registerSpineEventHandler_callback(spine::SkeletonAnimation* skeleton,
-                                                                        const LuaHandlerRef& function, int type,
-                                                                        int trackIndex, int loopCount,
+                                                                        const LuaHandlerRef& function,
+                                                                        int type, int trackIndex,
+                                                                        int loopCount,
                                                                         const spine::Event* event);

@@ -9,7 +9,6 @@
 #include "bindings/manual/LuaArmatureWrapper.h"
 #include "bindings/manual/lua_veng_armature_callbacks.h"
 #include "engine/base/ScriptEvents.h"
-#include "engine/base/ScriptSupport.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/ArmatureDataManager.h"
@@ -30,20 +29,6 @@ BINDING_LUA_CLASS(veng::ArmatureDataManager, "ccs.ArmatureDataManager", true);
 BINDING_LUA_CLASS(veng::Bone, "ccs.Bone", true);
 BINDING_LUA_CLASS(veng::ActionTimeline, "ccs.ActionTimeline", true);
 
-namespace {
-
-// Hands an armature event to the installed script engine with the wrapper
-// as its owner; the engine calls the handler filed for the wrapper through
-// that handler's own state.
-void dispatchArmatureEvent(LuaArmatureWrapper* wrapper, int subKind, void* payload) {
-    veng::ArmatureEventData event{subKind, payload};
-    veng::HandlerEventData data{wrapper, &event};
-    veng::ScriptEngineManager::getInstance()->getScriptEngine()->dispatchHandlerEvent(veng::HANDLER_ARMATURE,
-                                                                                      &data);
-}
-
-}  // namespace
-
 namespace armature_callbacks {
 
 LuaArmatureWrapper* wrapper_for(lua_State* L, LuaHandler function) {
@@ -57,7 +42,7 @@ void deliver_movement(const Wrappers& wrappers, veng::Armature* armature, veng::
     LuaArmatureWrapper* wrapper = wrappers.at(0);
     if (!wrapper) return;
     veng::ArmatureMovementData movement{armature, static_cast<int>(type), movementId};
-    dispatchArmatureEvent(wrapper, veng::ARMATURE_EVENT_MOVEMENT, &movement);
+    wrapper->deliver(veng::ARMATURE_EVENT_MOVEMENT, &movement);
 }
 
 void deliver_frame(const Wrappers& wrappers, veng::Bone* bone, const std::string& frameEventName,
@@ -65,7 +50,7 @@ void deliver_frame(const Wrappers& wrappers, veng::Bone* bone, const std::string
     LuaArmatureWrapper* wrapper = wrappers.at(0);
     if (!wrapper) return;
     veng::ArmatureFrameData frame{bone, frameEventName, originFrameIndex, currentFrameIndex};
-    dispatchArmatureEvent(wrapper, veng::ARMATURE_EVENT_FRAME, &frame);
+    wrapper->deliver(veng::ARMATURE_EVENT_FRAME, &frame);
 }
 
 }  // namespace armature_callbacks

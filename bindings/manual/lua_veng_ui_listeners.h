@@ -85,20 +85,19 @@ inline constexpr void (veng::ui::ListView::*list_view_listener)(
     const veng::ui::ListView::ccListViewCallback&) = &veng::ui::ListView::addEventListener;
 
 // widget:m(function): self, the count (the older classes' "'m' function of
-// <class> has wrong ..."), then a listener holding the function of argument
-// 2, installed with the engine member `install`. No result.
+// <class> has wrong ...", the form the rows give), then a listener holding
+// the function of argument 2, installed with the engine member `install`. No
+// result.
 template <class Widget, auto install>
 int add_listener(lua_State* L, const binding::Binding& b) {
     using Callback = typename CallbackParameter<decltype(install)>::type;
-    const binding::Binding counted = binding::with_form(b, binding::Form::MethodOfClassHas);
-    return binding::method<Widget, binding::NoResultCall>(
-        L, counted, [](binding::NoResultCall& c, Widget* self) {
-            return c.list<LuaHandler>([&](LuaHandler& function) {
-                auto held = std::make_shared<const FiledListener>(c.L, static_cast<veng::Ref*>(self),
-                                                                  std::move(function));
-                (self->*install)(CallbackOf<Callback>::make(std::move(held)));
-            });
+    return binding::method<Widget, binding::NoResultCall>(L, b, [](binding::NoResultCall& c, Widget* self) {
+        return c.list<LuaHandler>([&](LuaHandler& function) {
+            auto held = std::make_shared<const FiledListener>(c.L, static_cast<veng::Ref*>(self),
+                                                              std::move(function));
+            (self->*install)(CallbackOf<Callback>::make(std::move(held)));
         });
+    });
 }
 
 }  // namespace ui_listeners

@@ -1,6 +1,7 @@
 #include "runtime/conversions/ValueConversions.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -307,6 +308,15 @@ void push_vec2_array_to_lua(lua_State* L, const veng::Vec2* points, int count) {
     for (int i = 0; i < count; ++i) {
         push_vec2_to_lua(L, points[i]);
         lua_rawseti(L, -2, i + 1);
+    }
+}
+
+void push_byte_array_to_lua(lua_State* L, const unsigned char* bytes, std::size_t length) {
+    if (!L) return;
+    lua_createtable(L, length <= INT_MAX ? static_cast<int>(length) : 0, 0);
+    for (std::size_t i = 0; i < length; ++i) {
+        lua_pushinteger(L, bytes[i]);
+        lua_rawseti(L, -2, static_cast<int>(i + 1));
     }
 }
 

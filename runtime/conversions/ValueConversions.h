@@ -18,6 +18,7 @@
 // form and is left out like a function, so reading always ends. Pushing
 // leaves out containers nested deeper than the same bound.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ void push_vec3_vector_to_lua(lua_State* L, const std::vector<veng::Vec3>& inValu
 // Items 1 to count as {x, y}; a count of 0 or less (or no points) gives an
 // empty table.
 void push_vec2_array_to_lua(lua_State* L, const veng::Vec2* points, int count);
+// Items 1 to length as the bytes' values, integers 0 to 255 (a binary
+// message, a response body).
+void push_byte_array_to_lua(lua_State* L, const unsigned char* bytes, std::size_t length);
 
 // Any Lua value into one Value. A value with no form leaves the target
 // unchanged; the result is true whenever state and target are not null.

@@ -102,8 +102,10 @@ description; the registration leaves it out.
     | create       | hand-written | event_listeners::create                          | 0     |       |
 
 Form is the message form of the binding's description: new, method, static,
-static* or hand-written (the count message without a blank around its line
-break). Through names the template; the binding calls it with the engine
+static*, hand-written (the count message without a blank around its line
+break), or an older class's count message that names the method and the
+class: method of class ("'setDelegate' function of TableView wrong number
+...") or method of class has ("... has wrong number ..."). Through names the template; the binding calls it with the engine
 class as its first template argument, then those written, and with the Lua
 state and the description: `blend_setters::set_factors<veng::Sprite,
 lua_veng_Sprite_setBlendFunc>(L, b)`. The binding is named
@@ -262,7 +264,7 @@ class Method:
 class Addition:
     """A hand-written addition's row: a binding calling a shared template."""
 
-    FORMS = ("new", "method", "static", "static*", "hand-written")
+    FORMS = ("new", "method", "static", "static*", "hand-written", "method of class", "method of class has")
 
     def __init__(self, lua_name, form, through, count, notes, line):
         self.lua_name = lua_name

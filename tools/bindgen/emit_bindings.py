@@ -10,7 +10,8 @@ import function_tables
 from emit_standins import HEADER_NOTE, forward_declaration, is_nested_class, standins_of
 
 FORMS = {"new": "binding::Form::New", "method": "binding::Form::Method", "static": "binding::Form::Static",
-         "static*": "binding::Form::StaticOverloaded", "hand-written": "binding::Form::HandWritten"}
+         "static*": "binding::Form::StaticOverloaded", "hand-written": "binding::Form::HandWritten",
+         "method of class": "binding::Form::MethodOfClass", "method of class has": "binding::Form::MethodOfClassHas"}
 
 
 def named_after_engine_function(module, method):

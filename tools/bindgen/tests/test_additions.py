@@ -79,6 +79,32 @@ class AdditionsTest(TreeTest):
                 self.assertIn("static constexpr binding::Binding b" + description + ";", text)
                 self.assertIn(call, text)
 
+    def test_a_row_may_give_an_older_classes_count_message(self):
+        # The count message that names the method and the class, with or
+        # without "has": the template takes the description as the row gives it.
+        self.write("cc/module.bind", MODULE)
+        self.write("cc/sprite.bind", """
+            class cc.Sprite : cc.Node  [engine: hand-written]
+            | Lua method | Form   | Argument lists, in trial order | Result | Count | Notes |
+            | visit      | method | ()                             | void   | 0     |       |
+            additions bindings/manual/views.h
+            | Lua method  | Form                | Through                  | Count | Notes |
+            | setDelegate | method of class     | views::keep_handler      | 0     |       |
+            | addListener | method of class has | listeners::add_listener  | 1     |       |
+            """)
+        (module,) = load_tree(self.root)
+        bindgen.assign_cpp_names([module])
+        (cls,) = module.groups[0].classes
+        self.assertEqual(check_modules([module], {"cc.Node": None}), [])
+        cases = [
+            (0, '{"cc.Sprite:setDelegate", "lua_cc_Sprite_setDelegate", binding::Form::MethodOfClass, true, 0}'),
+            (1, '{"cc.Sprite:addListener", "lua_cc_Sprite_addListener", binding::Form::MethodOfClassHas, true, 1}'),
+        ]
+        for index, description in cases:
+            with self.subTest(row=cls.additions[index].lua_name):
+                text = emit_bindings.emit_addition(module, cls, cls.additions[index])
+                self.assertIn("static constexpr binding::Binding b" + description + ";", text)
+
     def test_the_header_declares_them_the_source_defines_them_the_registration_leaves_them_out(self):
         module, group, cls = self.sprite()
         header = emit_bindings.emit_group_header(module, group, [], "cc/sprite.bind")
@@ -95,8 +121,8 @@ class AdditionsTest(TreeTest):
         self.assertNotIn("create", registration)
 
     def test_a_class_whose_rows_are_all_hand_written_has_them_written_by_its_additions(self):
-        # A class that a hand-written entry used to declare is described like
-        # any other: its rows are hand-written, and its additions write them.
+        # A class whose methods all go through templates is described like any
+        # other: its rows are hand-written, and its additions write them.
         self.write("cc/module.bind", "module cc\nregistration r\nnative-prefix lua_cc_\norder 2: cc.Sprite, cc.Label\n")
         self.write("cc/sprite.bind", SPRITE)
         self.write("cc/labels.bind", """
