@@ -1,15 +1,14 @@
 #include "app/CFileTools.h"
 
 #include "download/DownloadPaths.h"
+#include "engine/base/RegularFile.h"
 #include "engine/veng.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -26,23 +25,6 @@ std::uint32_t getLE32(const unsigned char* in) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
     return v;
-}
-
-// fopen(path, "wb" or "rb"), except that a FIFO is refused: opening one
-// would block the main thread until some other process opened its other end.
-FILE* openWithoutBlocking(const std::string& path, bool forWriting) {
-    const int flags = forWriting ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* f = ::fdopen(fd, forWriting ? "wb" : "rb");
-    if (!f) ::close(fd);
-    return f;
 }
 
 }  // namespace
@@ -83,8 +65,10 @@ int CFileTools::open(const std::string& name, bool truncate) {
     if (exists && S_ISDIR(st.st_mode)) return -1;
     if (!exists && veng::FileUtils::makeDirectoriesInside(workDirectory, relative) != 1) return -1;
 
+    // Only a regular file is opened: a FIFO would block the main thread
+    // until some other process opened its other end.
     const bool forWriting = !exists || truncate;
-    FILE* f = openWithoutBlocking(path, forWriting);
+    FILE* f = forWriting ? veng::openRegularStreamForWriting(path) : veng::openRegularStreamForReading(path);
     if (!f) return -1;
     if (forWriting) {
         _file = f;

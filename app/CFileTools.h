@@ -19,8 +19,9 @@ public:
     // Opens work directory + name. An existing file without `truncate` is read
     // into the buffer and closed; otherwise the file is created or emptied and
     // waits for close(). 1, or -1 when the name would leave the work directory,
-    // as written or through a link on disk, or the file cannot be opened or
-    // read.
+    // as written or through a link on disk, names something other than a
+    // regular file (a FIFO is refused without waiting), or the file cannot
+    // be opened or read.
     int open(const std::string& name, bool truncate);
     // Writes the buffer to a file open for writing and closes it; empties the
     // buffer in every case. 1, or -1 when the data could not all be written.

@@ -16,9 +16,10 @@ namespace download {
 //
 // A script chooses the URL, so only http and https are spoken, redirects are
 // followed at most 10 times (only to http and https, and never from https
-// back to http), and the server's certificate is verified. A connection must be made within 5 s, and a
-// transfer that receives less than 1 byte per second for 5 s fails; there is
-// no overall time limit. HTTP statuses of 400 and more fail.
+// back to http), and the server's certificate is verified. A connection must
+// be made within 5 s, and a transfer that receives less than 1 byte per
+// second for 5 s fails; there is no overall time limit. HTTP statuses of 400
+// and more fail.
 //
 // The fetch waits inside a multi handle, so `wake` (from any thread) ends a
 // wait at once: a cancellation is noticed even while a silent server keeps

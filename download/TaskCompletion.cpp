@@ -143,9 +143,9 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
             // it only once it is whole: a corrupt entry, a cancellation or a
             // kill never costs the file that stood there (and the temporaries
             // a killed client left in its folder go, whichever entry they
-            // were for). A symbolic-link entry is
-            // written as the plain file it stores, and whatever is not a
-            // regular file at the path (a link, above all) is refused.
+            // were for). A symbolic-link entry is written as the plain file
+            // it stores, and whatever is not a regular file at the path (a
+            // link, above all) is refused.
             staleTemporaries.removeBeside(entryPath);
             std::string partial;
             FILE* out = openReplacement(entryPath, partial);

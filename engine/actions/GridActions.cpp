@@ -5,6 +5,8 @@
 #include <numeric>
 #include <random>
 
+#include "engine/base/CheckedNarrowing.h"
+
 namespace veng {
 
 // ---- GridAction ----
@@ -30,9 +32,7 @@ namespace {
 // A position names a tile only when both coordinates fit an int: a script's
 // NaN or huge number converted as it stands would be undefined behaviour.
 bool tileAt(const Vec2& pos, std::pair<int, int>* tile) {
-    // 2147483648.0f is the first float past INT_MAX; INT_MIN is a float.
-    const auto fits = [](float v) { return v >= -2147483648.0f && v < 2147483648.0f; };
-    if (!fits(pos.x) || !fits(pos.y)) return false;
+    if (!fitsIn<int>(pos.x) || !fitsIn<int>(pos.y)) return false;
     *tile = {static_cast<int>(pos.x), static_cast<int>(pos.y)};
     return true;
 }

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <exception>
 
 #include "engine/audio/AudioLibraries.h"
+#include "engine/base/RegularFile.h"
 #include "engine/platform/FileUtils.h"
 
 namespace veng::audio {
@@ -31,15 +31,8 @@ sf_count_t seekTo(sf_count_t offset, int whence, void* user) {
 }
 
 sf_count_t readInto(void* bytes, sf_count_t count, void* user) {
-    sf_count_t got = 0;
-    while (got < count) {
-        const ssize_t n =
-            ::read(descriptorOf(user), static_cast<char*>(bytes) + got, static_cast<size_t>(count - got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += n;
-    }
-    return got;
+    if (count <= 0) return 0;
+    return static_cast<sf_count_t>(readUpTo(descriptorOf(user), bytes, static_cast<size_t>(count)));
 }
 
 sf_count_t writeNothing(const void*, sf_count_t, void*) { return 0; }

@@ -56,4 +56,15 @@ FILE* openRegularStreamForWriting(const std::string& path) {
     return asStream(openRegularFileForWriting(path), "wb");
 }
 
+size_t readUpTo(int fd, void* into, size_t count) {
+    size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, static_cast<char*>(into) + got, count - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
 }  // namespace veng

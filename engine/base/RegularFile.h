@@ -5,6 +5,7 @@
 // swapped in between the test and the use.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -22,5 +23,9 @@ int openRegularFileForWriting(const std::string& path);
 // The same two as stdio streams ("rb" and "wb"); null when refused.
 FILE* openRegularStreamForReading(const std::string& path);
 FILE* openRegularStreamForWriting(const std::string& path);
+
+// Reads from `fd` until `count` bytes are in `into`, the file ends or a read
+// fails (an interrupted read is tried again); the bytes read.
+size_t readUpTo(int fd, void* into, size_t count);
 
 }  // namespace veng

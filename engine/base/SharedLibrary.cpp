@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,7 +31,6 @@ std::vector<std::string> librarySearchPath() {
     if (!program || dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0) return directories;
     std::vector<unsigned char> buffer(size.dls_size);
     auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
-    std::memcpy(info, &size, sizeof size);
     if (dlinfo(program, RTLD_DI_SERINFOSIZE, info) != 0 || dlinfo(program, RTLD_DI_SERINFO, info) != 0)
         return directories;
     for (unsigned i = 0; i < info->dls_cnt; ++i) directories.emplace_back(info->dls_serpath[i].dls_name);

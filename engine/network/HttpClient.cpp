@@ -18,8 +18,6 @@ namespace veng::network {
 // copied once, when it is taken, and nothing is freed while it grows.
 class ReceivedBody {
 public:
-    size_t size() const { return _size; }
-
     void append(const char* data, size_t count) {
         while (count > 0) {
             if (_blocks.empty() || _blocks.back().size() == kBlockSize) {

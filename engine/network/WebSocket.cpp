@@ -128,10 +128,6 @@ void WebSocket::deliver(std::function<void()> event) {
 
 void WebSocket::deliverFailure(ErrorCode error) {
     _state = static_cast<int>(State::CLOSED);
-    if (!_scheduler) {
-        _readyState = static_cast<int>(State::CLOSED);
-        return;
-    }
     deliverError(error);
     deliverClose();
 }
@@ -146,11 +142,10 @@ void WebSocket::deliverError(ErrorCode error) {
 void WebSocket::deliverClose() {
     _state = static_cast<int>(State::CLOSED);
     _closeDelivered = true;
-    if (_scheduler)
-        deliver([this] {
-            _readyState = static_cast<int>(State::CLOSED);
-            _delegate->notifyClose(this);
-        });
+    deliver([this] {
+        _readyState = static_cast<int>(State::CLOSED);
+        _delegate->notifyClose(this);
+    });
 }
 
 void WebSocket::serviceLoop(Endpoint endpoint) {

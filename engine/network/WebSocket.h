@@ -121,7 +121,7 @@ private:
     void wakeServiceLoop();
     void queue(Outgoing message);
     // Hands `event` to the main thread; it is dropped there once the socket
-    // is gone.
+    // is gone. These run only once init has the scheduler.
     void deliver(std::function<void()> event);
     void deliverFailure(ErrorCode error);
     void deliverError(ErrorCode error);

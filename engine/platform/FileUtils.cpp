@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,14 +62,7 @@ Data readOpenFile(int fd) {
     const size_t size = static_cast<size_t>(st.st_size);
     auto* buffer = static_cast<unsigned char*>(std::malloc(size));
     if (!buffer) return data;
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-    }
-    data.fastSet(buffer, static_cast<ssize_t>(got));
+    data.fastSet(buffer, static_cast<ssize_t>(readUpTo(fd, buffer, size)));
     return data;
 }
 
