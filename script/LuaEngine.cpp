@@ -39,11 +39,6 @@ LuaEngine* LuaEngine::instance() {
 
 LuaEngine* LuaEngine::existingInstance() { return g_engine; }
 
-LuaStack* LuaEngine::existingStack() {
-    LuaStack* stack = g_engine ? g_engine->luaStack() : nullptr;
-    return stack && stack->luaState() ? stack : nullptr;
-}
-
 void LuaEngine::destroyInstance() { delete g_engine; }
 
 LuaEngine::~LuaEngine() {

@@ -21,9 +21,6 @@ public:
     static LuaEngine* existingInstance();
 
     LuaStack* luaStack() const { return _stack; }
-    // The engine's stack, where handlers' arguments are pushed; null when
-    // no engine or no state exists.
-    static LuaStack* existingStack();
 
     // Virtual operations, in the order of the virtual table.
     ~LuaEngine() override;
