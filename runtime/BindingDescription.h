@@ -43,12 +43,4 @@ struct Binding {
     Message unreadable = Message::InvalidArguments;
 };
 
-// The description `b` with the count message of another form: a shared
-// template whose binding counts in an older class's way, named by additions
-// rows whose description gives the hand-written form.
-constexpr Binding with_form(Binding b, Form form) {
-    b.form = form;
-    return b;
-}
-
 }  // namespace binding

@@ -256,10 +256,9 @@ int staticInFront(lua_State* L) {
     });
 }
 
-// A shared template's count message in another form than its description's.
+// A count message in an older class's form, as an additions row gives it.
 int withForm(lua_State* L) {
-    static constexpr Binding described{"cc.Probe:withForm", "probe_withForm", Form::HandWritten, true, 1};
-    const Binding b = binding::with_form(described, Form::MethodOfClassHas);
+    static constexpr Binding b{"cc.Probe:withForm", "probe_withForm", Form::MethodOfClassHas, true, 1};
     return binding::method<Probe>(L, b, [](binding::Call& c, Probe*) { return c.list<int>([](int) {}); });
 }
 
