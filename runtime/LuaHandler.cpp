@@ -31,14 +31,6 @@ int LuaHandlerRef::call(int argCount) const {
     return delivery.call(argCount);
 }
 
-int LuaHandlerRef::callWithIntegers(std::initializer_list<int> integers) const {
-    LuaDelivery delivery(*this);
-    if (!delivery) return 0;
-    lua_State* L = delivery.state();
-    for (int value : integers) lua_pushinteger(L, value);
-    return delivery.runPushed(static_cast<int>(integers.size()), 1) ? delivery_result(L, -1) : 0;
-}
-
 LuaHandler::LuaHandler(std::shared_ptr<LuaStateLink> link, int id) noexcept
     : LuaHandlerRef(std::move(link), id) {}
 

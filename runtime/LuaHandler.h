@@ -83,10 +83,8 @@ public:
     int call(int argCount) const;
     // As call, with the integers as the arguments, pushed after the
     // function so that nothing is moved beneath them (the window message's
-    // path, taken for every mouse move).
-    int callWithIntegers(std::initializer_list<int> integers) const;
-    // As callWithIntegers, for a caller that does not read the result:
-    // nothing converts it.
+    // path, taken for every mouse move), for a caller that does not read the
+    // result: nothing converts it.
     void deliverIntegers(std::initializer_list<int> integers) const;
 
 protected:
@@ -128,7 +126,6 @@ public:
 
     using LuaHandlerRef::operator bool;
     using LuaHandlerRef::call;
-    using LuaHandlerRef::callWithIntegers;
     using LuaHandlerRef::deliverIntegers;
     using LuaHandlerRef::id;
     using LuaHandlerRef::state;
@@ -194,10 +191,6 @@ public:
 private:
     LuaDelivery(const LuaStateLink* link, int functionId, int below) noexcept;
     bool run(int argCount, int resultCount);
-    // run, for the handles' own integer deliveries, which push exactly
-    // `argCount` values and need no count test.
-    bool runPushed(int argCount, int resultCount);
-    friend class LuaHandlerRef;
 
     lua_State* const _L;
     std::optional<StackGuard> _restore;   // none without a state
@@ -235,10 +228,6 @@ inline bool LuaDelivery::run(int argCount, int resultCount) {
     // Only the arguments may lie above the frame: with any other count the
     // call would take the wrong values, and nothing is called.
     if (argCount < 0 || lua_gettop(_L) - argCount != _frame + 1) _caller = nullptr;
-    return runPushed(argCount, resultCount);
-}
-
-inline bool LuaDelivery::runPushed(int argCount, int resultCount) {
     // A delivery calls once.
     LuaHandlerCaller* caller = _caller;
     _caller = nullptr;

@@ -2,6 +2,7 @@
 // reset or destroyed, and called with the caller's stack left where it was.
 #include "script/ScriptTestSupport.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -27,6 +28,15 @@ struct RecordingCaller final : LuaHandlerCaller {
         return true;
     }
 };
+
+// The handler called with the integers pushed after its function, reading
+// its result.
+int callWithIntegers(const LuaHandler& handler, std::initializer_list<int> integers) {
+    LuaDelivery delivery(handler.borrow());
+    if (!delivery) return 0;
+    for (int value : integers) lua_pushinteger(delivery.state(), value);
+    return delivery.call(static_cast<int>(integers.size()));
+}
 
 class LuaHandlerTest : public script_test::LuaHostTest {
 protected:
@@ -70,7 +80,7 @@ TEST_F(LuaHandlerTest, OneMeaningOfNoHandler) {
     lua_pushnumber(L, 2);
     EXPECT_EQ(notAFunction.call(2), 0);
     EXPECT_EQ(lua_gettop(L), 0);
-    EXPECT_EQ(notAFunction.callWithIntegers({1, 2}), 0);
+    EXPECT_EQ(callWithIntegers(notAFunction, {1, 2}), 0);
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
@@ -130,7 +140,7 @@ TEST_F(LuaHandlerTest, CallsLeaveTheCallersSlotsAsTheyWere) {
         EXPECT_DOUBLE_EQ(globalNumber("sum"), sums[i]) << c.function;
         // The same with the integers pushed after the function.
         run("sum = nil");
-        EXPECT_EQ(handler.callWithIntegers({2, 3}), c.result) << c.function;
+        EXPECT_EQ(callWithIntegers(handler, {2, 3}), c.result) << c.function;
         ASSERT_EQ(lua_gettop(L), 1) << c.function;
         EXPECT_STREQ(lua_tostring(L, 1), "caller's slot");
         lua_pop(L, 1);
@@ -269,7 +279,7 @@ TEST_F(LuaHandlerTest, AStateCallsThroughTheCallerAndKeepsTheExtensionItIsGiven)
     lua_pushnumber(bare, 2);
     EXPECT_EQ(handler.call(2), 7);
     caller.answer = 8;
-    EXPECT_EQ(handler.callWithIntegers({4, 5, 6}), 8);
+    EXPECT_EQ(callWithIntegers(handler, {4, 5, 6}), 8);
     // The arguments pushed first are copied above the frame; the integers go
     // above it straight away.
     const std::vector<std::tuple<int, int, int>> expected = {{3, 2, 1}, {1, 3, 1}};
