@@ -44,7 +44,7 @@ struct Binding {
 };
 
 // The description `b` with the count message of another form: a shared
-// template whose Part counts in an older class's way, named by additions
+// template whose binding counts in an older class's way, named by additions
 // rows whose description gives the hand-written form.
 constexpr Binding with_form(Binding b, Form form) {
     b.form = form;

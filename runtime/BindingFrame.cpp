@@ -5,8 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "runtime/ClassEvents.h"
 #include "runtime/ClassMetatables.h"
-#include "runtime/tolua_fix.h"
+#include "runtime/TwinMetatables.h"
 
 namespace binding {
 

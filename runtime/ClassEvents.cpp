@@ -216,27 +216,6 @@ int checkedCast(lua_State* L) {
     return callLibraryFunction(L, 1);
 }
 
-// Replaces tolua.<name> by `checked`, with the library's function as its
-// upvalue; does nothing when the library's is missing or already replaced.
-void replaceToluaFunction(lua_State* L, const char* name, lua_CFunction checked) {
-    lua_getglobal(L, "tolua");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushstring(L, name);
-    lua_rawget(L, -2);
-    if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == checked) {
-        lua_pop(L, 2);
-        return;
-    }
-    lua_pushcclosure(L, checked, 1);
-    lua_pushstring(L, name);
-    lua_insert(L, -2);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-}
-
 }  // namespace
 
 void toluafix_guard_class(lua_State* L, const char* luaClass) {

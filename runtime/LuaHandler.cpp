@@ -4,8 +4,8 @@
 
 #include <lua.hpp>
 
+#include "runtime/FunctionStore.h"
 #include "runtime/LuaRuntime.h"
-#include "runtime/tolua_fix.h"
 
 // An empty handle keeps its state too: calling it takes its arguments from
 // the stack they were pushed on.

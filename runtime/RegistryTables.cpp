@@ -83,6 +83,26 @@ bool isListedBase(lua_State* L, int mtIndex, const char* typeName) {
     return listed;
 }
 
+bool replaceToluaFunction(lua_State* L, const char* name, lua_CFunction checked) {
+    lua_getglobal(L, "tolua");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_pushstring(L, name);
+    lua_rawget(L, -2);
+    if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == checked) {
+        lua_pop(L, 2);
+        return false;
+    }
+    lua_pushcclosure(L, checked, 1);
+    lua_pushstring(L, name);
+    lua_insert(L, -2);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    return true;
+}
+
 int callLibraryFunction(lua_State* L, int results) {
     const int argc = lua_gettop(L);
     lua_pushvalue(L, lua_upvalueindex(1));

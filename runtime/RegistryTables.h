@@ -109,6 +109,11 @@ inline bool pushClassMetatable(lua_State* L, const char* luaClass) {
 // at `mtIndex` (tolua++ keeps tolua_super[metatable] = {base = true, ...}).
 bool isListedBase(lua_State* L, int mtIndex, const char* typeName);
 
+// Replaces tolua.<name> by `checked`, with the library's function as its
+// upvalue; true when it did, false (doing nothing) when the library's is
+// missing or already replaced.
+bool replaceToluaFunction(lua_State* L, const char* name, lua_CFunction checked);
+
 // Calls the library's function (upvalue 1 of the running C function) with
 // copies of the arguments, so they stay where they are; its results end up
 // on top.

@@ -1,30 +1,16 @@
 #include "runtime/SelfTest.h"
 
+#include "runtime/RegistryTables.h"
 #include "runtime/TwinMetatables.h"
 
 namespace binding {
 
 void* self_pointer(lua_State* L, const char* luaClass) {
     if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return nullptr;
-    // The common case first: self is exactly of the binding's class.
+    // The common case first: self is exactly of the binding's class; a
+    // derived class lists its bases in tolua++'s super table.
     lua_getfield(L, LUA_REGISTRYINDEX, luaClass);
-    bool fits = lua_rawequal(L, -1, -2) != 0;
-    if (!fits) {
-        // A derived class lists its bases in tolua++'s super table, keyed by
-        // the class's metatable.
-        lua_getfield(L, LUA_REGISTRYINDEX, "tolua_super");
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, -3);
-            lua_rawget(L, -2);
-            if (lua_istable(L, -1)) {
-                lua_getfield(L, -1, luaClass);
-                fits = lua_toboolean(L, -1) != 0;
-                lua_pop(L, 1);
-            }
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-    }
+    const bool fits = lua_rawequal(L, -1, -2) != 0 || registry_tables::isListedBase(L, -2, luaClass);
     lua_pop(L, 2);
     if (!fits) return nullptr;
     // A userdata of a registered class holds the object's pointer, which the

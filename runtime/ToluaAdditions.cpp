@@ -9,6 +9,78 @@
 using namespace registry_tables;
 using namespace twin_metatables;
 
+namespace {
+
+int tolua_fn_isnull(lua_State* L) {
+    bool isNull = true;
+    if (lua_gettop(L) > 0) {
+        switch (lua_type(L, -1)) {
+            case LUA_TUSERDATA: {
+                // Only a block large enough to hold a pointer is read; other
+                // full userdata (files, sockets) are live values.
+                void** block = static_cast<void**>(lua_touserdata(L, -1));
+                isNull = lua_objlen(L, -1) >= sizeof(void*) ? *block == nullptr : false;
+                break;
+            }
+            case LUA_TLIGHTUSERDATA:
+                // Never read through an arbitrary address: only the address counts.
+                isNull = lua_touserdata(L, -1) == nullptr;
+                break;
+            default:
+                break;
+        }
+    }
+    lua_pushboolean(L, isNull);
+    return 1;
+}
+
+int tolua_fn_getcfunction(lua_State* L) {
+    if (!lua_isstring(L, 2)) binding::raise_invalid_argument_to(L, 2, "getcfunction", "string");
+    if (!lua_getmetatable(L, 1)) binding::raise_invalid_argument_to(L, 1, "getcfunction", "class or object");
+    // Scripts can make the chain loop (setmetatable(t, t)); a metatable met
+    // a second time ends the walk, which would otherwise never stop.
+    lua_newtable(L);
+    lua_insert(L, -2);  // seen mt
+    const int seen = lua_gettop(L) - 1;
+    for (;;) {  // mt
+        lua_pushvalue(L, -1);
+        lua_rawget(L, seen);
+        const bool visited = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (visited) return 0;
+        lua_pushvalue(L, -1);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, seen);
+        lua_pushstring(L, ".backup");
+        lua_rawget(L, -2);  // mt backup
+        if (lua_istable(L, -1)) {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, -2);  // mt backup value
+            if (!lua_isnil(L, -1)) return 1;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);  // mt
+        if (!lua_getmetatable(L, -1)) return 0;
+        lua_remove(L, -2);
+    }
+}
+
+int tolua_fn_iskindof(lua_State* L) {
+    const char* typeName = luaL_checkstring(L, 2);
+    if (!lua_getmetatable(L, 1)) binding::raise_invalid_argument_to(L, 1, "iskindof", "class or object");
+    lua_pop(L, 1);
+    int isKind = 0;
+    {
+        const StackGuard restore(L);  // a "no" from tolua++ can leave values behind
+        tolua_Error err;
+        isKind = tolua_isusertype(L, 1, typeName, 0, &err);
+    }
+    lua_pushboolean(L, isKind);
+    return 1;
+}
+
+}  // namespace
+
 void toluafix_open_tolua(lua_State* L) {
     tolua_open(L);
     openPeerIndex(L);
@@ -115,72 +187,4 @@ void toluafix_clear_pointer_entry(lua_State* L, void* object) {
 void tolua_root_remove(lua_State* L, void* ptr) {
     pushRegistryTable(L, kValueRoot);
     toluafix_clear_pointer_entry(L, ptr);
-}
-
-int tolua_fn_isnull(lua_State* L) {
-    bool isNull = true;
-    if (lua_gettop(L) > 0) {
-        switch (lua_type(L, -1)) {
-            case LUA_TUSERDATA: {
-                // Only a block large enough to hold a pointer is read; other
-                // full userdata (files, sockets) are live values.
-                void** block = static_cast<void**>(lua_touserdata(L, -1));
-                isNull = lua_objlen(L, -1) >= sizeof(void*) ? *block == nullptr : false;
-                break;
-            }
-            case LUA_TLIGHTUSERDATA:
-                // Never read through an arbitrary address: only the address counts.
-                isNull = lua_touserdata(L, -1) == nullptr;
-                break;
-            default:
-                break;
-        }
-    }
-    lua_pushboolean(L, isNull);
-    return 1;
-}
-
-int tolua_fn_getcfunction(lua_State* L) {
-    if (!lua_isstring(L, 2)) binding::raise_invalid_argument_to(L, 2, "getcfunction", "string");
-    if (!lua_getmetatable(L, 1)) binding::raise_invalid_argument_to(L, 1, "getcfunction", "class or object");
-    // Scripts can make the chain loop (setmetatable(t, t)); a metatable met
-    // a second time ends the walk, which would otherwise never stop.
-    lua_newtable(L);
-    lua_insert(L, -2);  // seen mt
-    const int seen = lua_gettop(L) - 1;
-    for (;;) {  // mt
-        lua_pushvalue(L, -1);
-        lua_rawget(L, seen);
-        const bool visited = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        if (visited) return 0;
-        lua_pushvalue(L, -1);
-        lua_pushboolean(L, 1);
-        lua_rawset(L, seen);
-        lua_pushstring(L, ".backup");
-        lua_rawget(L, -2);  // mt backup
-        if (lua_istable(L, -1)) {
-            lua_pushvalue(L, 2);
-            lua_gettable(L, -2);  // mt backup value
-            if (!lua_isnil(L, -1)) return 1;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);  // mt
-        if (!lua_getmetatable(L, -1)) return 0;
-        lua_remove(L, -2);
-    }
-}
-
-int tolua_fn_iskindof(lua_State* L) {
-    const char* typeName = luaL_checkstring(L, 2);
-    if (!lua_getmetatable(L, 1)) binding::raise_invalid_argument_to(L, 1, "iskindof", "class or object");
-    lua_pop(L, 1);
-    int isKind = 0;
-    {
-        const StackGuard restore(L);  // a "no" from tolua++ can leave values behind
-        tolua_Error err;
-        isKind = tolua_isusertype(L, 1, typeName, 0, &err);
-    }
-    lua_pushboolean(L, isKind);
-    return 1;
 }

@@ -27,9 +27,3 @@ void tolua_root_remove(lua_State* L, void* ptr);
 // Clears the entry of `object` (a light userdata key) in the table on top of
 // the stack, when it is a table, and pops it.
 void toluafix_clear_pointer_entry(lua_State* L, void* object);
-
-// The tolua additions, exposed for registration code that builds its own
-// tolua table.
-int tolua_fn_isnull(lua_State* L);
-int tolua_fn_getcfunction(lua_State* L);
-int tolua_fn_iskindof(lua_State* L);

@@ -1,8 +1,7 @@
 #include "runtime/ToluaStyle.h"
 
 #include "runtime/ClassMetatables.h"
-
-#include "runtime/tolua_fix.h"
+#include "runtime/FunctionStore.h"
 
 namespace binding {
 
@@ -74,7 +73,7 @@ ToluaArgs& ToluaArgs::optional_table() { return _ok ? test(tolua_istable(_L, _ne
 ToluaArgs& ToluaArgs::userdata() { return _ok ? test(tolua_isuserdata(_L, _next, 0, &_err) != 0) : *this; }
 
 void ToluaArgs::check() {
-    if (_ok && (lua_gettop(_L) < _next || tolua_isnoobj(_L, _next, &_err))) return;
+    if (fits()) return;
     // Not pushed: tolua's error function names the type of the slot above
     // the last argument too ("[no object]").
     char text[160];

@@ -264,9 +264,7 @@ int setPeerMirrored(lua_State* L) {
     const int argc = lua_gettop(L);
     if (argc >= 2 && !lua_istable(L, argc) && !lua_isnil(L, argc) && lua_isuserdata(L, argc - 1))
         binding::raise_invalid_argument_to(L, 2, "setpeer", "table");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    for (int i = 1; i <= argc; ++i) lua_pushvalue(L, i);
-    lua_call(L, argc, 0);
+    callLibraryFunction(L, 0);
     const int target = argc - 1;
     if (target >= 1 && lua_type(L, target) == LUA_TUSERDATA) followPeer(L, target);
     return 0;
@@ -280,23 +278,7 @@ int setPeerMirrored(lua_State* L) {
 void openPeerIndex(lua_State* L) {
     bool opened = pushRegistryTable(L, kPeerIndex);
     lua_pop(L, 1);
-    if (opened) return;
-    lua_getglobal(L, "tolua");
-    if (!lua_istable(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    lua_pushstring(L, "setpeer");
-    lua_rawget(L, -2);
-    if (!lua_iscfunction(L, -1)) {
-        lua_pop(L, 2);
-        return;
-    }
-    lua_pushcclosure(L, setPeerMirrored, 1);
-    lua_pushstring(L, "setpeer");
-    lua_insert(L, -2);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    if (opened || !replaceToluaFunction(L, "setpeer", setPeerMirrored)) return;
 
     lua_pushstring(L, kPeerIndex);
     lua_newtable(L);

@@ -21,13 +21,6 @@ namespace {
 // The engine objects in handler records travel as Ref pointers.
 veng::Ref* asRef(void* object) { return static_cast<veng::Ref*>(object); }
 
-// The values a delivery pushes, on the state it runs in.
-void push_object(lua_State* L, veng::Ref* object, const char* luaClass) {
-    push_object_to_lua(L, luaClass, object);
-}
-
-void push_float(lua_State* L, float value) { lua_pushnumber(L, static_cast<double>(value)); }
-
 // What dispatchHandlerEvent's args point at, and so what it pushes, for each
 // kind it delivers; Unknown for the kinds it does not.
 enum class HandlerArgs {
@@ -127,7 +120,7 @@ int deliverArmature(const LuaHandler& handler, const veng::ArmatureEventData& da
     switch (data.subKind) {
         case veng::ARMATURE_EVENT_MOVEMENT: {
             auto* movement = static_cast<veng::ArmatureMovementData*>(data.payload);
-            push_object(L, movement->armature, "ccs.Armature");
+            push_object_to_lua(L, "ccs.Armature", movement->armature);
             lua_pushinteger(L, movement->movementType);
             lua_pushstring(L, movement->movementId.c_str());
             delivery.call(3);
@@ -135,7 +128,7 @@ int deliverArmature(const LuaHandler& handler, const veng::ArmatureEventData& da
         }
         case veng::ARMATURE_EVENT_FRAME: {
             auto* frame = static_cast<veng::ArmatureFrameData*>(data.payload);
-            push_object(L, frame->bone, "ccs.Bone");
+            push_object_to_lua(L, "ccs.Bone", frame->bone);
             lua_pushstring(L, frame->frameEventName.c_str());
             lua_pushinteger(L, frame->originFrameIndex);
             lua_pushinteger(L, frame->currentFrameIndex);
@@ -143,7 +136,7 @@ int deliverArmature(const LuaHandler& handler, const veng::ArmatureEventData& da
             break;
         }
         case veng::ARMATURE_EVENT_LOAD_PROGRESS:
-            push_float(L, *static_cast<float*>(data.payload));
+            lua_pushnumber(L, *static_cast<float*>(data.payload));
             delivery.call(1);
             break;
         default:
@@ -172,12 +165,12 @@ int deliver_handler_event(veng::HandlerKind kind, veng::HandlerEventData* data) 
     int argCount = 0;
     switch (shape) {
         case HandlerArgs::TableView:
-            push_object(L, asRef(owner), "cc.TableView");
+            push_object_to_lua(L, "cc.TableView", asRef(owner));
             argCount = 1;
             break;
         case HandlerArgs::TableCell:
-            push_object(L, asRef(owner), "cc.TableView");
-            push_object(L, static_cast<veng::TableCellEventArgs*>(args)->cell, "cc.TableViewCell");
+            push_object_to_lua(L, "cc.TableView", asRef(owner));
+            push_object_to_lua(L, "cc.TableViewCell", static_cast<veng::TableCellEventArgs*>(args)->cell);
             argCount = 2;
             break;
         case HandlerArgs::Int:
@@ -191,7 +184,7 @@ int deliver_handler_event(veng::HandlerKind kind, veng::HandlerEventData* data) 
             break;
         case HandlerArgs::Acceleration: {
             auto* a = static_cast<veng::AccelerationEventArgs*>(args);
-            push_object(L, a->event, "cc.Event");
+            push_object_to_lua(L, "cc.Event", a->event);
             lua_pushnumber(L, a->acceleration->x);
             lua_pushnumber(L, a->acceleration->y);
             lua_pushnumber(L, a->acceleration->z);
@@ -200,20 +193,20 @@ int deliver_handler_event(veng::HandlerKind kind, veng::HandlerEventData* data) 
             break;
         }
         case HandlerArgs::Custom:
-            push_object(L, static_cast<veng::EventCustom*>(args), "cc.EventCustom");
+            push_object_to_lua(L, "cc.EventCustom", static_cast<veng::EventCustom*>(args));
             argCount = 1;
             break;
         case HandlerArgs::Key: {
             auto* a = static_cast<veng::KeyboardEventArgs*>(args);
             lua_pushinteger(L, a->keyCode);
-            push_object(L, a->event, "cc.Event");
+            push_object_to_lua(L, "cc.Event", a->event);
             argCount = 2;
             break;
         }
         case HandlerArgs::Touch: {
             auto* a = static_cast<veng::TouchEventArgs*>(args);
-            push_object(L, a->touch, "cc.Touch");
-            push_object(L, a->event, "cc.Event");
+            push_object_to_lua(L, "cc.Touch", a->touch);
+            push_object_to_lua(L, "cc.Event", a->event);
             argCount = 2;
             break;
         }
@@ -223,15 +216,15 @@ int deliver_handler_event(veng::HandlerKind kind, veng::HandlerEventData* data) 
             int index = 1;
             for (veng::Touch* touch : a->touches) {
                 if (!touch) continue;
-                push_object(L, touch, "cc.Touch");
+                push_object_to_lua(L, "cc.Touch", touch);
                 lua_rawseti(L, -2, index++);
             }
-            push_object(L, a->event, "cc.Event");
+            push_object_to_lua(L, "cc.Event", a->event);
             argCount = 2;
             break;
         }
         case HandlerArgs::Mouse:
-            push_object(L, static_cast<veng::MouseEventArgs*>(args)->event, "cc.Event");
+            push_object_to_lua(L, "cc.Event", static_cast<veng::MouseEventArgs*>(args)->event);
             argCount = 1;
             break;
     }
@@ -263,7 +256,7 @@ int deliver_handler_event_with_results(veng::HandlerKind kind, veng::HandlerEven
     LuaDelivery delivery(handler->borrow());
     if (!delivery) return 0;
     lua_State* L = delivery.state();
-    push_object(L, asRef(data->owner), "cc.TableView");
+    push_object_to_lua(L, "cc.TableView", asRef(data->owner));
     int argCount = 1;
     if (index) {
         lua_pushnumber(L, static_cast<double>(*index));

@@ -17,12 +17,11 @@ void LuaCallFunc::execute() {
 
 LuaCallFunc* LuaCallFunc::clone() const {
     // The copy's handler is filed beside the source's, in the same state.
-    ScriptHandlerMgr* handlers = ScriptHandlerMgr::holding(this, veng::HANDLER_CALL_FUNC);
-    if (!handlers) return nullptr;
-    const LuaHandler* function = handlers->handler(this, veng::HANDLER_CALL_FUNC);
+    const ScriptHandlerMgr::Filed source = ScriptHandlerMgr::locate(this, veng::HANDLER_CALL_FUNC);
+    if (!source.registry) return nullptr;
     auto* copy = new LuaCallFunc();
     if (_callback) copy->_callback = _callback;
     copy->autorelease();
-    handlers->setHandler(copy, function->duplicate(), veng::HANDLER_CALL_FUNC);
+    source.registry->setHandler(copy, source.function->duplicate(), veng::HANDLER_CALL_FUNC);
     return copy;
 }

@@ -377,9 +377,7 @@ void LuaStack::putText(const char* text) {
 void LuaStack::putNil() { lua_pushnil(_state); }
 
 int LuaStack::putObject(veng::Ref* object, const char* luaTypeName) {
-    if (!object) return toluafix_push_ref_object(_state, 0, nullptr, nullptr, luaTypeName);
-    return toluafix_push_ref_object(_state, static_cast<int>(object->_ID), &object->_luaID, object,
-                                    luaTypeName);
+    return push_script_object(_state, object, luaTypeName);
 }
 
 void LuaStack::putValue(const ScriptValue& value) { push_script_value(_state, value); }

@@ -7,8 +7,8 @@
 // function and its arguments were pushed: with the arguments pushed first,
 //     stack->putInt(1); stack->putText("x");
 //     stack->callHandler(functionId, 2);      // the two values are consumed
-// The Part's callWithResults alone hands its results to a callback, which
-// pops them. A handler kept by native code is called through its own state
+// callWithResults alone hands its results to a callback, which pops them.
+// A handler kept by native code is called through its own state
 // (runtime/LuaHandler.h, runtime/DeliveryFrame.h), whose deliveries this
 // stack runs (runDelivery).
 #pragma once

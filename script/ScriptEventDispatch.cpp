@@ -76,13 +76,6 @@ veng::Vec2 touchPosition(const veng::Touch* touch) {
 // A fixed-size text field read no further than its size.
 std::string boundedText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
-// The values a delivery pushes, on the state it runs in.
-void push_object(lua_State* L, veng::Ref* object, const char* luaClass) {
-    push_object_to_lua(L, luaClass, object);
-}
-
-void push_float(lua_State* L, float value) { lua_pushnumber(L, static_cast<double>(value)); }
-
 // Calls the function with text as the one argument; nothing is pushed or
 // called without a function or a text.
 int callWithText(const LuaHandlerRef& function, const char* text) {
@@ -111,7 +104,7 @@ int deliverMenuTap(const veng::ScriptEventRecord& record) {
     if (!delivery) return 0;
     lua_State* L = delivery.state();
     lua_pushinteger(L, item->getTag());
-    push_object(L, item, "cc.MenuItem");
+    push_object_to_lua(L, "cc.MenuItem", item);
     return delivery.call(2);
 }
 
@@ -124,7 +117,7 @@ int deliverCallFunc(const veng::ScriptEventRecord& record) {
     if (!delivery) return 0;
     int argCount = 0;
     if (auto* target = static_cast<veng::Node*>(data->value)) {
-        push_object(delivery.state(), target, "cc.Node");
+        push_object_to_lua(delivery.state(), "cc.Node", target);
         argCount = 1;
     }
     return delivery.call(argCount);
@@ -146,8 +139,8 @@ int deliverTouch(const veng::ScriptEventRecord& record) {
     if (!delivery) return 0;
     lua_State* L = delivery.state();
     lua_pushstring(L, text);
-    push_float(L, position.x);
-    push_float(L, position.y);
+    lua_pushnumber(L, position.x);
+    lua_pushnumber(L, position.y);
     return delivery.call(3);
 }
 
@@ -166,9 +159,9 @@ int deliverTouches(const veng::ScriptEventRecord& record) {
     for (const veng::Touch* touch : *data->touches) {
         if (!touch) continue;
         veng::Vec2 position = touchPosition(touch);
-        push_float(L, position.x);
+        lua_pushnumber(L, position.x);
         lua_rawseti(L, -2, index++);
-        push_float(L, position.y);
+        lua_pushnumber(L, position.y);
         lua_rawseti(L, -2, index++);
         lua_pushinteger(L, touch->getID());
         lua_rawseti(L, -2, index++);
@@ -193,10 +186,10 @@ int deliverAccelerometer(const veng::ScriptEventRecord& record) {
     LuaDelivery delivery(handler->borrow());
     if (!delivery) return 0;
     lua_State* L = delivery.state();
-    push_float(L, luaconv::to_float(acceleration->x));
-    push_float(L, luaconv::to_float(acceleration->y));
-    push_float(L, luaconv::to_float(acceleration->z));
-    push_float(L, luaconv::to_float(acceleration->timestamp));
+    lua_pushnumber(L, luaconv::to_float(acceleration->x));
+    lua_pushnumber(L, luaconv::to_float(acceleration->y));
+    lua_pushnumber(L, luaconv::to_float(acceleration->z));
+    lua_pushnumber(L, luaconv::to_float(acceleration->timestamp));
     return delivery.call(4);
 }
 
@@ -212,7 +205,7 @@ int deliverControl(const veng::ScriptEventRecord& record) {
         LuaDelivery delivery(handler->borrow());
         if (!delivery) continue;
         lua_State* L = delivery.state();
-        push_object(L, data->object, "cc.Ref");
+        push_object_to_lua(L, "cc.Ref", data->object);
         lua_pushinteger(L, mask);
         result = delivery.call(2);
     }
@@ -267,7 +260,7 @@ int deliver_tick(lua_State* engineState, int functionId, float elapsed) {
     if (functionId == 0) return 0;
     LuaDelivery delivery(LuaHandlerRef::stored(engineState, functionId));
     if (!delivery) return 0;
-    push_float(delivery.state(), elapsed);
+    lua_pushnumber(delivery.state(), elapsed);
     return delivery.call(1);
 }
 
@@ -282,7 +275,7 @@ int deliver_named_event(lua_State* engineState, int functionId, const char* name
         lua_pushnil(L);
     int argCount = 1;
     if (object) {
-        push_object(L, object, luaClassName ? luaClassName : "cc.Ref");
+        push_object_to_lua(L, luaClassName ? luaClassName : "cc.Ref", object);
         argCount = 2;
     }
     return delivery.call(argCount);

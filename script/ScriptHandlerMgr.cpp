@@ -40,18 +40,17 @@ ScriptHandlerMgr* ScriptHandlerMgr::ofEngine() { return engineState() ? &of(engi
 
 void ScriptHandlerMgr::setEngineState(lua_State* L) { engineState() = L; }
 
-ScriptHandlerMgr* ScriptHandlerMgr::holding(const void* object, int kind) {
-    if (!object) return nullptr;
+ScriptHandlerMgr::Filed ScriptHandlerMgr::locate(const void* object, int kind) {
+    if (!object) return {};
     for (ScriptHandlerMgr* registry : registries()) {
         const LuaHandler* function = registry->handler(object, kind);
-        if (function && *function) return registry;
+        if (function && *function) return {registry, function};
     }
-    return nullptr;
+    return {};
 }
 
 const LuaHandler* ScriptHandlerMgr::filed(const void* object, int kind) {
-    ScriptHandlerMgr* registry = holding(object, kind);
-    return registry ? registry->handler(object, kind) : nullptr;
+    return locate(object, kind).function;
 }
 
 void ScriptHandlerMgr::notifyEngineHandler(const void* object, int kind) {

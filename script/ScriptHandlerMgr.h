@@ -45,9 +45,13 @@ public:
     // state, and names none as it ends).
     static void setEngineState(lua_State* L);
     // The registry that holds a handler of `kind` for the object, searched
-    // among the open states' registries in the order they were made; null
-    // when none does.
-    static ScriptHandlerMgr* holding(const void* object, int kind);
+    // among the open states' registries in the order they were made, and
+    // that handler; both null when none does.
+    struct Filed {
+        ScriptHandlerMgr* registry = nullptr;
+        const LuaHandler* function = nullptr;
+    };
+    static Filed locate(const void* object, int kind);
     // The object's handler of `kind` in that registry; null when none.
     static const LuaHandler* filed(const void* object, int kind);
     // Calls the object's handler of `kind`, wherever it was filed, as a

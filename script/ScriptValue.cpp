@@ -136,18 +136,10 @@ void ScriptValue::clear() {
     _type = SCRIPT_VALUE_INT;
 }
 
-namespace {
-
-// An object value as the host pushes every engine object (nil for none).
-void pushObject(lua_State* L, veng::Ref* object, const char* luaType) {
-    if (!object) {
-        toluafix_push_ref_object(L, 0, nullptr, nullptr, luaType);
-        return;
-    }
-    toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaType);
+int push_script_object(lua_State* L, veng::Ref* object, const char* luaType) {
+    if (!object) return toluafix_push_ref_object(L, 0, nullptr, nullptr, luaType);
+    return toluafix_push_ref_object(L, static_cast<int>(object->_ID), &object->_luaID, object, luaType);
 }
-
-}  // namespace
 
 void push_script_value(lua_State* L, const ScriptValue& value) {
     switch (value.type()) {
@@ -170,7 +162,7 @@ void push_script_value(lua_State* L, const ScriptValue& value) {
             push_script_value_array(L, *value.arrayValue());
             break;
         case SCRIPT_VALUE_OBJECT:
-            pushObject(L, value.objectValue(), value.luaType() ? value.luaType()->c_str() : nullptr);
+            push_script_object(L, value.objectValue(), value.luaType() ? value.luaType()->c_str() : nullptr);
             break;
         default:
             break;

@@ -88,3 +88,7 @@ private:
 void push_script_value(lua_State* L, const ScriptValue& value);
 void push_script_value_dict(lua_State* L, const ScriptValueDict& dict);
 void push_script_value_array(lua_State* L, const ScriptValueArray& array);
+// Pushes an engine object as the host pushes every one, by its object id
+// under its most derived registered class (`luaType` the default), nil for
+// none; answers as toluafix_push_ref_object does.
+int push_script_object(lua_State* L, veng::Ref* object, const char* luaType);
