@@ -12,13 +12,6 @@ namespace veng {
 
 namespace {
 constexpr const char* kAsyncKey = "TextureCache.addImageAsync";
-
-// Read as every file of the engine is: a regular file only, never blocking.
-std::vector<unsigned char> readWholeFile(const FileUtils* files, const std::string& fullPath) {
-    const Data data = files->getDataFromFile(fullPath);
-    if (data.isNull()) return {};
-    return std::vector<unsigned char>(data.getBytes(), data.getBytes() + data.getSize());
-}
 }  // namespace
 
 TextureCache::~TextureCache() {
@@ -39,8 +32,9 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     AsyncLoad load;
     load.fullPath = fullPath;
     load.callback = callback;
+    // Read as every file of the engine is: a regular file only, never blocking.
     load.bytes = std::async(std::launch::async, [files, fullPath] {
-        return fullPath.empty() ? std::vector<unsigned char>() : readWholeFile(files, fullPath);
+        return fullPath.empty() ? Data() : files->getDataFromFile(fullPath);
     });
     _asyncLoads.push_back(std::move(load));
     if (!_asyncScheduler) {
@@ -67,11 +61,11 @@ void TextureCache::deliverAsyncLoads() {
     }
     // A callback may start more loads or drop this cache's textures.
     for (AsyncLoad& load : ready) {
-        const std::vector<unsigned char> bytes = load.bytes.get();
+        const Data bytes = load.bytes.get();
         Texture2D* texture = getTextureForKey(load.fullPath);
-        if (!texture && !bytes.empty()) {
+        if (!texture && !bytes.isNull()) {
             auto* image = new (std::nothrow) Image();
-            if (image && image->initWithImageData(bytes.data(), static_cast<ssize_t>(bytes.size())))
+            if (image && image->initWithImageData(bytes.getBytes(), bytes.getSize()))
                 texture = addImage(image, load.fullPath);
             if (image) image->release();
         }

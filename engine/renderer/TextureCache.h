@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Data.h"
 #include "engine/base/Ref.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -52,7 +53,7 @@ public:
 private:
     struct AsyncLoad {
         std::string fullPath;
-        std::future<std::vector<unsigned char>> bytes;  // empty when unreadable
+        std::future<Data> bytes;  // null when unreadable
         std::function<void(Texture2D*)> callback;
     };
     // Each frame: hands out the loads whose files have been read.
