@@ -299,19 +299,19 @@ bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
         const size_t size = _incoming.size();
         ++_waitingMessages;
         _waitingBytes += size;
-        const bool readOn = inbox.messageAssembled(this, _scheduler, size,
-                                                   [this, message = std::move(_incoming), binary]() mutable {
-                                                       // The bytes leave the queue now, so they are gone as
-                                                       // the delivery ends; and they are counted off before
-                                                       // the delegate runs, which may delete the socket.
-                                                       const std::string held = std::move(message);
-                                                       messageTaken(held.size());
-                                                       Data data;
-                                                       data.bytes = held.data();
-                                                       data.len = static_cast<ssize_t>(held.size());
-                                                       data.isBinary = binary;
-                                                       _delegate->notifyMessage(this, data);
-                                                   });
+        auto delivery = [this, message = std::move(_incoming), binary]() mutable {
+            // The bytes leave the queue now, so they are gone as the delivery
+            // ends; and they are counted off before the delegate runs, which
+            // may delete the socket.
+            const std::string held = std::move(message);
+            messageTaken(held.size());
+            Data data;
+            data.bytes = held.data();
+            data.len = static_cast<ssize_t>(held.size());
+            data.isBinary = binary;
+            _delegate->notifyMessage(this, data);
+        };
+        const bool readOn = inbox.messageAssembled(this, _scheduler, size, std::move(delivery));
         _incoming.clear();
         full = !readOn || waitingPastBound();
     }
