@@ -68,6 +68,9 @@ protected:
     float _duration = 0;
 
 private:
+    // The director tells a finished transition that it is left for another
+    // scene than its own (see Director::setNextScene).
+    friend class Director;
     void step(float dt);
 
     float _elapsed = 0;
