@@ -39,6 +39,8 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // hand over.
     Scene* running = Director::getInstance()->getRunningScene();
     if (!scene || scene == this || scene == running) return false;
+    // Running, it has entered its scenes already: they stay until it goes.
+    if (isRunning()) return false;
     _duration = duration;
     _elapsed = 0;
     _finished = false;

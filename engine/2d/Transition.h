@@ -44,8 +44,8 @@ public:
 
     TransitionScene() = default;
     ~TransitionScene() override;
-    // False without an incoming scene. The outgoing scene is the director's
-    // running scene at this moment.
+    // False without an incoming scene, and while the transition runs. The
+    // outgoing scene is the director's running scene at this moment.
     virtual bool initWithDuration(float duration, Scene* scene);
 
     // Ends the transition now: when it is the director's running scene, the

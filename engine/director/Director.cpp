@@ -250,7 +250,8 @@ void Director::drawScene() {
     actionManager->release();
     scheduler->release();
 
-    if (_openGLView) _openGLView->pollEvents();
+    // Held for the window's events: a handler may set another view.
+    if (_openGLView) RefHold<GLView>(_openGLView)->pollEvents();
 
     if (_nextScene) setNextScene();
 

@@ -112,6 +112,15 @@ TEST_F(SceneReentrancyTest, HandlersEndingTheDirectorOrSettingItsNodes) {
          "frame()\n"
          "return named(director:getNotificationNode()), heard('n1'), heard('n2'), heard('n3'), running",
          "n3, enter enterTransitionFinish exit cleanup, , enter enterTransitionFinish, false"},
+        // A restart asked for by a script: the running scene leaves once; a
+        // scene its exit handler pushes runs at the frame after.
+        {"director:runWithScene(newScene('s1')) frame()\n"
+         "hooks['s1 exit'] = function() director:pushScene(newScene('s2')) director:drawScene() end\n"
+         "director:restart() frame()\n"
+         "local first = named(director:getRunningScene())\n"
+         "frame()\n"
+         "return first, named(director:getRunningScene()), heard('s1'), heard('s2')",
+         "nil, s2, enter enterTransitionFinish exit cleanup, enter enterTransitionFinish"},
     });
 }
 
@@ -137,6 +146,15 @@ TEST_F(SceneReentrancyTest, TransitionsLeftEarlyLetTheirScenesGoOnce) {
          "return named(director:getRunningScene()), heard('s2'), heard('s3'), heard('s1')",
          "s1, enter enterTransitionFinish exitTransitionStart exit cleanup, enter exit, "
          "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish"},
+        // A running transition refuses to be made anew: the scene it entered
+        // leaves with it.
+        {"director:runWithScene(newScene('s1')) frame()\n"
+         "local t = cc.TransitionFade:create(10, newScene('s2'))\n"
+         "director:replaceScene(t) frame()\n"
+         "local again = t:initWithDuration(1, newScene('s3'))\n"
+         "director:replaceScene(newScene('s4')) frame()\n"
+         "return again, heard('s2'), heard('s3'), named(director:getRunningScene())",
+         "false, enter exit, , s4"},
     });
 }
 
