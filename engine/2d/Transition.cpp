@@ -51,11 +51,13 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 }
 
 void TransitionScene::onEnter() {
-    Scene::onEnter();
     // Brought in by a replace, the transition cleans the outgoing scene up
     // when it goes; by a push, that scene stays on the stack for the pop.
+    // Read first: the enter handlers below may push or replace.
     _cleanupOutScene = Director::getInstance()->isSendCleanupToScene();
-    // Held: the handlers below may end the director's hold on either scene.
+    Scene::onEnter();
+    // Held: a handler may make the transition anew once it no longer runs,
+    // which lets both scenes go.
     RefHold<Scene> out(_outScene), in(_inScene);
     // An enter handler may already have taken the transition off.
     if (!isRunning()) return;
@@ -86,7 +88,7 @@ void TransitionScene::hideOutShowIn() {
 
 void TransitionScene::onExit() {
     unschedule(kStepKey);
-    RefHold<Scene> out(_outScene), in(_inScene);
+    RefHold<Scene> out(_outScene), in(_inScene);  // as in onEnter
     Scene::onExit();
     if (out) {
         out->setVisible(true);
