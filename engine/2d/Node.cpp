@@ -130,7 +130,8 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
         RefHold<Node> holdParent(this), holdChild(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
-        if (_cascadeOpacityEnabled && child->_parent == this) child->updateDisplayedOpacity(_displayedOpacity);
+        if (_cascadeOpacityEnabled && child->_parent == this)
+            child->updateDisplayedOpacity(_displayedOpacity);
         return;
     }
     if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);

@@ -72,7 +72,8 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
-    if (_cascadeOpacityEnabled && child->getParent() == this) child->updateDisplayedOpacity(_displayedOpacity);
+    if (_cascadeOpacityEnabled && child->getParent() == this)
+        child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {

@@ -184,7 +184,8 @@ void Director::setNextScene() {
     // to itself, over its duration: the director leaves both alone.
     auto* nextTransition = dynamic_cast<TransitionScene*>(next.get());
     auto* runningTransition = dynamic_cast<TransitionScene*>(previous.get());
-    const bool exitedByTransition = nextTransition && previous && nextTransition->getOutScene() == previous.get();
+    const bool exitedByTransition =
+        nextTransition && previous && nextTransition->getOutScene() == previous.get();
     const bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
                                      runningTransition->getInScene() == next.get();
     // A finished transition left for another scene than its own never hands

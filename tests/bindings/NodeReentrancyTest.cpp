@@ -39,7 +39,8 @@ TEST_F(NodeReentrancyTest, HandlersChangingTheChildrenOfAnEnteringNode) {
          "p:addChild(a) p:addChild(b)\n"
          "hooks['a enter'] = function() p:removeChild(b) end\n"
          "stage:addChild(p)\n"
-         "return heard('p'), heard('a'), heard('b'), b:isRunning(), b:getParent() == nil, p:getChildrenCount()",
+         "return heard('p'), heard('a'), heard('b'), b:isRunning(), b:getParent() == nil, "
+         "p:getChildrenCount()",
          "enter enterTransitionFinish, enter enterTransitionFinish, , false, true, 1"},
         // Removed and put back in the same pass: it enters once.
         {"local p, a, b = node('p'), node('a'), node('b')\n"
@@ -92,7 +93,8 @@ TEST_F(NodeReentrancyTest, HandlersChangingTheChildrenOfALeavingNode) {
          "stage:addChild(b)\n"
          "actions:update(1) actions:update(1)\n"
          "return heard('b'), running, orphan, turned, b:getRotation() > 0",
-         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, false, true, 0, true"},
+         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, false, true, 0, "
+         "true"},
         // An exit handler that moves its node elsewhere leaves it there,
         // running, with its actions.
         {"local p, q, a = node('p'), node('q'), node('a')\n"
@@ -102,7 +104,8 @@ TEST_F(NodeReentrancyTest, HandlersChangingTheChildrenOfALeavingNode) {
          "p:removeChild(a)\n"
          "return heard('a'), a:getParent() == q, a:isRunning(), a:getNumberOfRunningActions(), "
          "p:getChildrenCount()",
-         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, true, true, 1, 0"},
+         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, true, true, 1, "
+         "0"},
         // A child's exit handler removes the parent being removed, when
         // only the tree holds either: each leaves once.
         {"local p, a = node('p'), node('a')\n"
@@ -121,7 +124,8 @@ TEST_F(NodeReentrancyTest, HandlersChangingTheChildrenOfALeavingNode) {
          "stage:removeChild(p, false)\n"
          "return heard('p'), heard('a'), p:isRunning(), a:isRunning(), b:isRunning(), p:getParent() == stage",
          "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, "
-         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, true, true, true, true"},
+         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, true, true, "
+         "true, true"},
         // removeAllChildren: a child that an exit handler adds stays, entered.
         {"local p, a, b, c = node('p'), node('a'), node('b'), node('c')\n"
          "p:addChild(a) p:addChild(b) stage:addChild(p)\n"

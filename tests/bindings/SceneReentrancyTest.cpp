@@ -37,7 +37,8 @@ TEST_F(SceneReentrancyTest, ExitHandlersSwitchingWhileTheDirectorReturnsToAnEarl
          "local first = named(director:getRunningScene())\n"
          "frame()\n"
          "return first, named(director:getRunningScene()), heard('s1')",
-         "s1, nil, enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish exit cleanup"},
+         "s1, nil, enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish exit "
+         "cleanup"},
         // replaceScene from there: the scene returned to runs for a frame,
         // then the replacement.
         {"director:runWithScene(newScene('s1')) frame()\n"
