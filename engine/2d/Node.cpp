@@ -27,6 +27,7 @@ const bool s_nodeQueriesInstalled = (EventDispatcher::setNodeQueries({
                                          [](const Node* node) { return node->getParent(); },
                                          [](const Node* node) { return node->isRunning(); },
                                          [](const Node* node) { return node->getVisitOrder(); },
+                                         [](Node* node) -> Ref* { return node; },
                                      }),
                                      true);
 }  // namespace
