@@ -8,6 +8,7 @@
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
+#include "runtime/LuaRuntime.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -117,8 +118,8 @@ TEST_F(ScriptReferencesTest, ReferencesHandedToTheScriptAreItsToRelease) {
 TEST_F(ScriptReferencesTest, AHandlerCannotFreeWhatTheEngineIsUsing) {
     struct Case {
         const char* name;
-        const char* setUp;     // run, then frames
-        const char* outcome;   // what it returns after the frames
+        const char* setUp;    // run, then frames
+        const char* outcome;  // what it returns after the frames
         const char* expected;
     };
     const Case cases[] = {
@@ -131,15 +132,15 @@ TEST_F(ScriptReferencesTest, AHandlerCannotFreeWhatTheEngineIsUsing) {
          "refused refused, 1"},
         {"an action's target, released by the action's function",
          "got = {} target = cc.Node:create() scene:addChild(target) "
-         "target:runAction(cc.Sequence:create(cc.CallFunc:create(function(t) got[#got + 1] = released(t) end), "
+         "target:runAction(cc.Sequence:create(cc.CallFunc:create(function(t) got[#got + 1] = released(t) "
+         "end), "
          "cc.MoveBy:create(5, {x = 1, y = 0})))",
          "return table.concat(got, ' '), target:getNumberOfRunningActions(), target:isRunning()",
          "refused, 1, true"},
         {"a node released by its own enter handler",
          "got = {} node = cc.Node:create() node:registerScriptHandler(function(e) "
          "if e == 'enter' then got[#got + 1] = released(node) end end) scene:addChild(node)",
-         "return table.concat(got, ' '), node:isRunning(), node:getReferenceCount()",
-         "refused, true, 1"},
+         "return table.concat(got, ' '), node:isRunning(), node:getReferenceCount()", "refused, true, 1"},
         {"a table-view cell, released by the view's cell function",
          "got = {} view = cc.TableView:create({width = 40, height = 15}) scene:addChild(view) "
          "view:registerScriptHandler(function() return 2 end, 8) "
@@ -168,6 +169,21 @@ TEST_F(ScriptReferencesTest, AHandlerCannotFreeWhatTheEngineIsUsing) {
         EXPECT_EQ(c.expected, run(c.outcome));
         frames(1);
     }
+}
+
+// The count of what a script holds goes with its object, however the
+// object ends: here an owner releasing more than it took frees it under the
+// script. A later object at the same address starts with nothing held.
+TEST_F(ScriptReferencesTest, WhatAScriptHeldGoesWithItsObject) {
+    veng::Node* node = veng::Node::create();
+    binding::push_result(L, node);
+    lua_setglobal(L, "n");
+    ASSERT_EQ("2", run("n:retain() return n:getReferenceCount()"));
+    bindings_test::drainPool();
+    EXPECT_EQ(1u, LuaRuntime::of(L).scriptReferences.size());
+    node->release();
+    EXPECT_TRUE(LuaRuntime::of(L).scriptReferences.empty());
+    EXPECT_EQ("true, refused", run("local m = cc.Node:create() return tolua.isnull(n), released(m)"));
 }
 
 }  // namespace
