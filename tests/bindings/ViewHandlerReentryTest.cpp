@@ -231,6 +231,52 @@ TEST_F(ViewHandlerReentryTest, ContainerWidgetsWhoseItemsDropThem) {
     });
 }
 
+// A tap on a widget at (200, 200) of the scene whose listeners take the
+// widget or its parent off the stage, or move it to another parent: the
+// widget lives through the step, and the rest of the tap reaches it once
+// while it is on the stage.
+TEST_F(ViewHandlerReentryTest, WidgetListenersThatDropOrMoveTheirWidget) {
+    struct TapCase {
+        const char* setup;
+        const char* outcome;  // after the tap and the pool's drain
+    };
+    const char* const place =
+        "p = ccui.Layout:create() p:setContentSize({width = 960, height = 540}) scene:addChild(p)\n"
+        "local function placed(w)\n"
+        "  w:ignoreContentAdaptWithSize(false) w:setContentSize({width = 100, height = 100})\n"
+        "  w:setPosition(200, 200) p:addChild(w) return w\n"
+        "end\n";
+    const std::vector<TapCase> cases = {
+        {"b = placed(ccui.Button:create())\n"
+         "b:addTouchEventListener(function(_, e) note('t' .. e) if e == 2 then p:removeFromParent() end end)\n"
+         "b:addClickEventListener(function() note('click') end)",
+         "t0 t2 click, true, true"},
+        {"b = placed(ccui.Button:create())\n"
+         "b:addTouchEventListener(function(_, e) note('t' .. e) if e == 0 then b:removeFromParent() end end)\n"
+         "b:addClickEventListener(function() note('click') end)",
+         "t0, true, false"},  // off the stage, it hears no more of the touch
+        {"b = placed(ccui.Button:create()) q = ccui.Layout:create() scene:addChild(q)\n"
+         "b:addTouchEventListener(function(_, e)\n"
+         "  note('t' .. e) if e == 0 then b:removeFromParent() q:addChild(b) end\n"
+         "end)\n"
+         "b:addClickEventListener(function() note('click') p:removeFromParent() end)",
+         "t0 t2 click, false, true"},
+        {"b = placed(ccui.CheckBox:create())\n"
+         "b:addEventListener(function(_, e) note('c' .. e) p:removeFromParent() end)",
+         "c0, true, true"},
+    };
+    for (const TapCase& c : cases) {
+        ASSERT_EQ("", run(std::string(place) + c.setup + "\nseen = {} return ''")) << "for: " << c.setup;
+        drainPool();
+        view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, true, 200, 540 - 200);
+        view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, false, 200, 540 - 200);
+        drainPool();
+        EXPECT_EQ(c.outcome, run("return heard(), tolua.isnull(b), tolua.isnull(p)")) << "for: " << c.setup;
+        run("b, p, q, seen = nil, nil, nil, {} scene:removeAllChildren()");
+        drainPool();
+    }
+}
+
 // A touch on a table cell whose handlers take the view, and the cell, off
 // the stage: the rest of the touch still reaches them, once each.
 TEST_F(ViewHandlerReentryTest, ACellTouchWhoseHandlersDropTheView) {
