@@ -44,7 +44,7 @@ private:
     struct Entry {
         Node* target = nullptr;
         Action* action = nullptr;  // retained
-        unsigned int pass = 0;  // the update that last stepped it
+        unsigned int pass = 0;     // the update that last stepped it
         bool paused = false;
         bool removed = false;
     };
@@ -57,7 +57,7 @@ private:
     // The actions whose steps are under way, outermost first: a nested
     // update() passes them by.
     std::vector<Action*> _stepping;
-    int _updateDepth = 0;  // entries are erased only when no update() runs
+    int _updateDepth = 0;    // entries are erased only when no update() runs
     unsigned int _pass = 0;  // counts the outermost updates
     bool _needsCompact = false;
 };

@@ -108,7 +108,8 @@ TEST_F(AnimationReentrancyTest, ArmatureHandlersMayStepReplayOrStop) {
         // The start of one movement plays another: the step ends there, and
         // the new one starts before its frames are heard.
         {"local h = hero() local an = h:getAnimation() "
-         "an:setMovementEventCallFunc(function(_, t, id) log(t .. id) if id == 'walk' then an:play('run') end end) "
+         "an:setMovementEventCallFunc(function(_, t, id) log(t .. id) if id == 'walk' then an:play('run') "
+         "end end) "
          "an:setFrameEventCallFunc(function(_, e) log(e) end) "
          "an:play('walk') h:update(4 * f) log('|') h:update(2 * f) return logged()",
          "0walk | 0run r"},
@@ -116,7 +117,8 @@ TEST_F(AnimationReentrancyTest, ArmatureHandlersMayStepReplayOrStop) {
         // are not heard; the new play hears them all.
         {"local h = hero() local an = h:getAnimation() local again = true "
          "an:setMovementEventCallFunc(function(_, t, id) log(t .. id) end) "
-         "an:setFrameEventCallFunc(function(_, e) log(e) if again then again = false an:play('walk') end end) "
+         "an:setFrameEventCallFunc(function(_, e) log(e) if again then again = false an:play('walk') end "
+         "end) "
          "an:play('walk') h:update(4 * f) log('|') h:update(4 * f) return logged()",
          "0walk a | 0walk a b"},
         // A frame event stops the play on a frame: nothing more is heard.
@@ -144,7 +146,8 @@ TEST_F(AnimationReentrancyTest, AnArmatureMayBeRemovedByItsOwnEvent) {
                       "an:setMovementEventCallFunc(function(a, t) log(t .. ' ' .. a:getName()) end) "
                       "an:play('walk') _G.logged = logged"));
     bindings_test::drainPool();
-    EXPECT_EQ("0 hero a arm b arm, true", run("victim:update(4 * f) return _G.logged(), tolua.isnull(victim)"));
+    EXPECT_EQ("0 hero a arm b arm, true",
+              run("victim:update(4 * f) return _G.logged(), tolua.isnull(victim)"));
     EXPECT_EQ("", run("victim = nil"));
 }
 

@@ -80,14 +80,16 @@ TEST_F(StepReentrancyTest, AnActionStepThatStepsTheManagerRunsNothingTwice) {
         // the outer one then passes it by.
         {"local a, b, c = node(), node(), node() "
          "a:runAction(cc.RepeatForever:create(seq(call(function() log('a') end), cc.DelayTime:create(1)))) "
-         "b:runAction(call(function() log('b') b:runAction(call(function() log('new') end)) am:update(0) end)) "
+         "b:runAction(call(function() log('b') b:runAction(call(function() log('new') end)) am:update(0) "
+         "end)) "
          "c:runAction(call(function() log('c') end)) "
          "am:update(0) return logged()",
          "a b c new"},
         // Steps nested two deep.
         {"local n = node() "
          "n:runAction(call(function() log('f') "
-         "  n:runAction(call(function() log('g') n:runAction(call(function() log('h') end)) am:update(0) end)) "
+         "  n:runAction(call(function() log('g') n:runAction(call(function() log('h') end)) am:update(0) "
+         "end)) "
          "  am:update(0) end)) "
          "am:update(0) am:update(0) return logged(), n:getNumberOfRunningActions()",
          "f g h, 0"},
@@ -119,7 +121,8 @@ TEST_F(StepReentrancyTest, AStepMayStopPauseOrAddActions) {
         {"local a, b = node(), node() "
          "a:runAction(call(function() log('a') am:removeAllActions() am:update(0) end)) "
          "b:runAction(call(function() log('b') end)) "
-         "am:update(0) am:update(0) return logged(), a:getNumberOfRunningActions() + b:getNumberOfRunningActions()",
+         "am:update(0) am:update(0) return logged(), a:getNumberOfRunningActions() + "
+         "b:getNumberOfRunningActions()",
          "a, 0"},
         // It pauses its target: the rest waits for the resume.
         {"local n = node() "

@@ -184,6 +184,41 @@ TEST_F(SchedulerTest, CallbackMayUnscheduleItselfAndScheduleAnother) {
     EXPECT_EQ(second, 2);
 }
 
+// Engine code may step a scheduler from inside its own callbacks: the inner
+// step runs what the outer one has not reached, each entry once, in order.
+TEST_F(SchedulerTest, ACallbackThatStepsTheSchedulerAgainRunsNoEntryTwice) {
+    Scheduler scheduler;
+    int a = 0, b = 0, c = 0;
+    std::string ran;
+    scheduler.schedule([&](float) { ran += 'a'; }, &a, 0.0f, false, "a");
+    scheduler.schedule(
+        [&](float) {
+            ran += 'b';
+            scheduler.unschedule("a", &a);  // already run: its slot stays until the outer step ends
+            scheduler.update(0.1f);
+        },
+        &b, 0.0f, false, "b");
+    scheduler.schedule([&](float) { ran += 'c'; }, &c, 0.0f, false, "c");
+    scheduler.update(0.1f);  // starts the clocks
+    scheduler.update(0.1f);
+    ran += '|';
+    scheduler.update(0.1f);
+    EXPECT_EQ("abc|bc", ran);
+}
+
+TEST_F(SchedulerTest, PostedWorkMayStepTheSchedulerAgain) {
+    Scheduler scheduler;
+    std::string ran;
+    scheduler.performFunctionInEngineThread([&] {
+        ran += '1';
+        scheduler.performFunctionInEngineThread([&] { ran += '3'; });
+        scheduler.update(0);  // runs what was posted since the outer step took its batch
+    });
+    scheduler.performFunctionInEngineThread([&] { ran += '2'; });
+    scheduler.update(0);
+    EXPECT_EQ("132", ran);
+}
+
 TEST_F(SchedulerTest, BadArgumentsAreIgnored) {
     Scheduler scheduler;
     int target = 0;
