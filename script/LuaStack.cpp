@@ -132,6 +132,9 @@ int raiseTooDeep(lua_State* L) {
 // reports an error.
 inline int runHandled(lua_State* L, int argCount, int resultCount, int handlerIndex) {
     if (s_nestedCalls >= kMaxNestedCalls) return refuseTooDeep(L, argCount, resultCount, handlerIndex);
+    // Keeps the count in memory between the test and the increment: each is
+    // then one instruction on it, with no copy in a register to write back.
+    asm volatile("" ::: "memory");
     ++s_nestedCalls;
     int status = lua_pcall(L, argCount, resultCount, handlerIndex);
     --s_nestedCalls;
