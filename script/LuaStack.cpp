@@ -128,8 +128,8 @@ int raiseTooDeep(lua_State* L) {
 }
 
 // The protected call every operation that runs Lua makes, counted in the
-// call depth for its time. The message handler at `handlerIndex` (never 0)
-// reports an error.
+// call depth for its time. An error is left to the message handler at
+// `handlerIndex`; with none (0) the caller logs it.
 inline int runHandled(lua_State* L, int argCount, int resultCount, int handlerIndex) {
     if (s_nestedCalls >= kMaxNestedCalls) return refuseTooDeep(L, argCount, resultCount, handlerIndex);
     // Keeps the count in memory between the test and the increment: each is
