@@ -97,7 +97,7 @@ constexpr int32_t kMaxNestedCalls = 200;
 // again, before a refusal runs no handler at all.
 constexpr int32_t kRefusalHandlerLevels = 8;
 
-// The calls into Lua running now, on every stack.
+// The calls into Lua running now, on every stack: the call depth.
 int32_t s_nestedCalls = 0;
 
 const char kTooDeepMessage[] = "stack overflow (calls into Lua nested deeper than 200)";
@@ -114,24 +114,37 @@ int raiseTooDeep(lua_State* L) {
 [[gnu::noinline, gnu::cold]] int refuseTooDeep(lua_State* L, int argCount, int resultCount, int handlerIndex) {
     if (handlerIndex < 0) handlerIndex = lua_gettop(L) + handlerIndex + 1;
     lua_pop(L, argCount + 1);
-    if (s_nestedCalls > kMaxNestedCalls + kRefusalHandlerLevels) {
+    if (s_nestedCalls >= kMaxNestedCalls + kRefusalHandlerLevels) {
         // The message handler itself keeps raising events: report and stop.
         lua_pushstring(L, kTooDeepMessage);
         if (handlerIndex != 0) logScriptError(L, -1);
         return LUA_ERRRUN;
     }
     lua_pushcfunction(L, raiseTooDeep);
-    return lua_pcall(L, 0, resultCount, handlerIndex);
+    ++s_nestedCalls;
+    const int status = lua_pcall(L, 0, resultCount, handlerIndex);
+    --s_nestedCalls;
+    return status;
 }
 
 // The protected call every operation that runs Lua makes, counted in the
-// call depth for its time.
-inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resultCount, int handlerIndex) {
-    ++callDepth;
-    int status = ++s_nestedCalls <= kMaxNestedCalls ? lua_pcall(L, argCount, resultCount, handlerIndex)
-                                                    : refuseTooDeep(L, argCount, resultCount, handlerIndex);
+// call depth for its time. An error is left to the message handler at
+// `handlerIndex`; with none (0) the caller logs it.
+inline int runHandled(lua_State* L, int argCount, int resultCount, int handlerIndex) {
+    if (s_nestedCalls >= kMaxNestedCalls) return refuseTooDeep(L, argCount, resultCount, handlerIndex);
+    // Keeps the count in memory between the test and the increment: each is
+    // then one instruction on it, with no copy in a register to write back.
+    asm volatile("" ::: "memory");
+    ++s_nestedCalls;
+    int status = lua_pcall(L, argCount, resultCount, handlerIndex);
     --s_nestedCalls;
-    --callDepth;
+    return status;
+}
+
+// The same with the message handler at `handlerIndex`, or with none (0):
+// then the error is logged here.
+inline int runProtected(lua_State* L, int argCount, int resultCount, int handlerIndex) {
+    int status = runHandled(L, argCount, resultCount, handlerIndex);
     if (status != 0 && handlerIndex == 0) logScriptError(L, -1);
     return status;
 }
@@ -140,9 +153,9 @@ inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resu
 // with the `argCount` values above it (exactly those), answers its first
 // result as an integer (0 on an error or without a function) and leaves the
 // stack at `level`.
-inline int callFrame(lua_State* L, int32_t& callDepth, int frame, int argCount, int level) {
+inline int callFrame(lua_State* L, int frame, int argCount, int level) {
     const StackGuard restore(L, level);
-    if (delivery_function_found(L, frame + 2) && runProtected(L, callDepth, argCount, 1, frame + 1) == 0)
+    if (delivery_function_found(L, frame + 2) && runHandled(L, argCount, 1, frame + 1) == 0)
         return delivery_result(L, -1);
     return 0;
 }
@@ -454,7 +467,7 @@ int LuaStack::pushMessageHandler(int argCount) {
 }
 
 int LuaStack::protectedCall(int argCount, int resultCount, int handlerIndex) {
-    return runProtected(_state, _callDepth, argCount, resultCount, handlerIndex);
+    return runProtected(_state, argCount, resultCount, handlerIndex);
 }
 
 int LuaStack::callFunction(int argCount) {
@@ -476,7 +489,7 @@ int LuaStack::callFunction(int argCount) {
 }
 
 bool LuaStack::runDelivery(lua_State* L, int frame, int argCount, int resultCount) {
-    return runProtected(L, _callDepth, argCount, resultCount, frame) == 0;
+    return runHandled(L, argCount, resultCount, frame) == 0;
 }
 
 int LuaStack::callHandler(int functionId, int argCount) {
@@ -494,7 +507,7 @@ int LuaStack::callHandler(int functionId, int argCount) {
     const int base = top - argCount;
     push_delivery_frame(_state, _deliveryHandler, functionId);
     for (int i = 1; i <= argCount; ++i) lua_pushvalue(_state, base + i);
-    return callFrame(_state, _callDepth, top, argCount, base);
+    return callFrame(_state, top, argCount, base);
 }
 
 int LuaStack::callWithResults(int functionId, int argCount, int resultCount,
@@ -531,8 +544,13 @@ int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount, 
     return 1;
 }
 
+int LuaStack::callDepth() { return s_nestedCalls; }
+
 bool LuaStack::raiseScriptAssert(const char* text) {
-    if (_callDepth == 0) return false;
+    // Raised only where a protected call of this state's is running to
+    // catch it.
+    lua_Debug running;
+    if (s_nestedCalls == 0 || !lua_getstack(_state, 0, &running)) return false;
     binding::raise_script_assert(_state, text ? text : "unknown");
     return true;
 }

@@ -55,7 +55,8 @@ public:
     // and the message pushed), deciphering it first when it carries the sign.
     int loadChunk(lua_State* L, const char* bytes, size_t length, const char* chunkName) override;
 
-    int callDepth() const { return _callDepth; }
+    // The calls into Lua running now, on every stack.
+    static int callDepth();
     bool cipherEnabled() const { return _cipherEnabled; }
 
     // Virtual operations, in the order of the virtual table.
@@ -128,7 +129,6 @@ private:
     // that each delivery reaches them without finding the state's record.
     int _tracebackName = LUA_NOREF;
     int _deliveryHandler = LUA_NOREF;
-    int32_t _callDepth = 0;
     bool _cipherEnabled = false;
     unsigned char* _key = nullptr;
     int32_t _keyLength = 0;
