@@ -5,6 +5,7 @@
 // from inside a handler while the engine is still at work on the object.
 #include <gtest/gtest.h>
 
+#include "bindings/auto/core/node.h"
 #include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
