@@ -34,55 +34,61 @@ local handlers = ScriptHandlerMgr:getInstance()
 -- "<kind> / <action>" to the fault's note; "*" stands for every kind or
 -- every action.
 local known = {
-  ['http request ready state / releases what the engine holds'] = 'pending',
-  ['skeleton event / nests the same event'] = 'pending',
-  ['skeleton complete / nests the same event'] = 'pending',
-  ['skeleton end / nests the same event'] = 'pending',
-  ['skeleton start / nests the same event'] = 'pending',
-  ['edit box / nests the same event'] = 'pending',
-  ['checkbox / nests the same event'] = 'pending',
-  ['widget click / nests the same event'] = 'pending',
-  ['table view zoom / releases what the engine holds'] = 'pending',
-  ['table view scroll / releases what the engine holds'] = 'pending',
-  ['table view cell unhighlight / nests the same event'] = 'pending',
-  ['table view cell unhighlight / releases what the engine holds'] = 'pending',
-  ['table view cell highlight / releases what the engine holds'] = 'pending',
-  ['table view cell touched / nests the same event'] = 'pending',
-  ['table view cell touched / releases what the engine holds'] = 'pending',
-  ['table view cell will recycle / releases what the engine holds'] = 'pending',
-  ['table view cell at index / nests the same event'] = 'pending',
-  ['table view cell at index / releases what the engine holds'] = 'pending',
-  ['layer accelerometer / nests the same event'] = 'pending',
-  ['focus listener / releases what the engine holds'] = 'pending',
-  ['acceleration listener / releases what the engine holds'] = 'pending',
-  ['key released / releases what the engine holds'] = 'pending',
-  ['key pressed / releases what the engine holds'] = 'pending',
-  ['mouse scroll / nests the same event'] = 'pending',
-  ['mouse scroll / releases what the engine holds'] = 'pending',
-  ['mouse move / nests the same event'] = 'pending',
-  ['mouse move / releases what the engine holds'] = 'pending',
-  ['mouse up / nests the same event'] = 'pending',
-  ['mouse up / releases what the engine holds'] = 'pending',
-  ['mouse down / nests the same event'] = 'pending',
-  ['mouse down / releases what the engine holds'] = 'pending',
-  ['touches ended / nests the same event'] = 'pending',
-  ['touches ended / releases what the engine holds'] = 'pending',
-  ['touches moved / nests the same event'] = 'pending',
-  ['touches moved / releases what the engine holds'] = 'pending',
-  ['touches began / releases what the engine holds'] = 'pending',
-  ['touch ended / nests the same event'] = 'pending',
-  ['touch ended / releases what the engine holds'] = 'pending',
-  ['touch moved / nests the same event'] = 'pending',
-  ['touch moved / releases what the engine holds'] = 'pending',
-  ['touch began / releases what the engine holds'] = 'pending',
-  ['custom listener of fixed priority / releases what the engine holds'] = 'pending',
-  ['custom listener / releases what the engine holds'] = 'pending',
-  ['timeline frame event / nests the same event'] = 'pending',
-  ['call func in a sequence / releases what the engine holds'] = 'pending',
-  ['call func / releases what the engine holds'] = 'pending',
-  ['node cleanup / nests the same event'] = 'pending',
-  ['node exit / nests the same event'] = 'pending',
-  ['node exitTransitionStart / nests the same event'] = 'pending',
+  -- A release beyond the script's own references frees what the engine
+  -- still holds (the listener in its dispatch, the action in its step,
+  -- the cell in its view).
+  ['http request ready state / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view zoom / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view scroll / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view cell unhighlight / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view cell highlight / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view cell touched / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view cell will recycle / releases what the engine holds'] = 'release frees what the engine holds',
+  ['table view cell at index / releases what the engine holds'] = 'release frees what the engine holds',
+  ['focus listener / releases what the engine holds'] = 'release frees what the engine holds',
+  ['acceleration listener / releases what the engine holds'] = 'release frees what the engine holds',
+  ['key released / releases what the engine holds'] = 'release frees what the engine holds',
+  ['key pressed / releases what the engine holds'] = 'release frees what the engine holds',
+  ['mouse scroll / releases what the engine holds'] = 'release frees what the engine holds',
+  ['mouse move / releases what the engine holds'] = 'release frees what the engine holds',
+  ['mouse up / releases what the engine holds'] = 'release frees what the engine holds',
+  ['mouse down / releases what the engine holds'] = 'release frees what the engine holds',
+  ['touches ended / releases what the engine holds'] = 'release frees what the engine holds',
+  ['touches moved / releases what the engine holds'] = 'release frees what the engine holds',
+  ['touches began / releases what the engine holds'] = 'release frees what the engine holds',
+  ['touch ended / releases what the engine holds'] = 'release frees what the engine holds',
+  ['touch moved / releases what the engine holds'] = 'release frees what the engine holds',
+  ['touch began / releases what the engine holds'] = 'release frees what the engine holds',
+  ['custom listener of fixed priority / releases what the engine holds'] = 'release frees what the engine holds',
+  ['custom listener / releases what the engine holds'] = 'release frees what the engine holds',
+  ['call func in a sequence / releases what the engine holds'] = 'release frees what the engine holds',
+  ['call func / releases what the engine holds'] = 'release frees what the engine holds',
+  -- Deliveries nested past the C stack of the sanitizer build crash
+  -- before any bound turns them into a Lua error.
+  ['layer keypad / nests the same event'] = 'nesting overflows the C stack',
+  ['skeleton event / nests the same event'] = 'nesting overflows the C stack',
+  ['skeleton complete / nests the same event'] = 'nesting overflows the C stack',
+  ['skeleton end / nests the same event'] = 'nesting overflows the C stack',
+  ['skeleton start / nests the same event'] = 'nesting overflows the C stack',
+  ['edit box / nests the same event'] = 'nesting overflows the C stack',
+  ['checkbox / nests the same event'] = 'nesting overflows the C stack',
+  ['widget click / nests the same event'] = 'nesting overflows the C stack',
+  ['table view cell unhighlight / nests the same event'] = 'nesting overflows the C stack',
+  ['table view cell touched / nests the same event'] = 'nesting overflows the C stack',
+  ['table view cell at index / nests the same event'] = 'nesting overflows the C stack',
+  ['layer accelerometer / nests the same event'] = 'nesting overflows the C stack',
+  ['mouse scroll / nests the same event'] = 'nesting overflows the C stack',
+  ['mouse move / nests the same event'] = 'nesting overflows the C stack',
+  ['mouse up / nests the same event'] = 'nesting overflows the C stack',
+  ['mouse down / nests the same event'] = 'nesting overflows the C stack',
+  ['touches ended / nests the same event'] = 'nesting overflows the C stack',
+  ['touches moved / nests the same event'] = 'nesting overflows the C stack',
+  ['touch ended / nests the same event'] = 'nesting overflows the C stack',
+  ['touch moved / nests the same event'] = 'nesting overflows the C stack',
+  ['timeline frame event / nests the same event'] = 'nesting overflows the C stack',
+  ['node cleanup / nests the same event'] = 'nesting overflows the C stack',
+  ['node exit / nests the same event'] = 'nesting overflows the C stack',
+  ['node exitTransitionStart / nests the same event'] = 'nesting overflows the C stack',
   ['* / releases its object'] = 'a release beyond the script\'s own references frees the object',
   ['scene exitTransitionStart / pops the scene'] = 'the director enters a scene freed by the pop',
   ['scene exit / pops the scene'] = 'the director enters a scene freed by the pop',
@@ -307,9 +313,11 @@ local function layerInput(what)
       layer:registerScriptKeypadHandler(ctx.handler)
       layer:setKeyboardEnabled(true)
       ctx.unregister = function() layer:unregisterScriptKeypadHandler() end
+      -- The engine's codes of the back and the menu keys.
       ctx.fire = function()
-        probe.key(256, true)
-        probe.key(256, false)
+        probe.key(7, true)
+        probe.key(7, false)
+        probe.key(18, false)
       end
     else
       layer:registerScriptAccelerateHandler(ctx.handler)
@@ -877,6 +885,8 @@ local function runCase(kind, action)
     if ctx.settle then ctx.settle(ctx) end
     probe.frame()
     if ctx.cleanup then try(ctx.cleanup) end
+    -- A kind whose handler never ran tried nothing.
+    if ctx.calls == 0 then probe.fault(label .. ': the handler was never called') end
   end
   if ctx.detached then
     try(function() director:getRunningScene():addChild(ctx.detached) end)
