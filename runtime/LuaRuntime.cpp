@@ -53,8 +53,10 @@ LuaRuntime& LuaRuntime::find(lua_State* L, const void* registry) {
 void LuaRuntime::dropObjectHandlers(const void* object) {
     // Releasing a function only clears its slot: no state opens or closes
     // meanwhile, so the list stays as it is.
-    for (LuaRuntime* record : openRecords())
+    for (LuaRuntime* record : openRecords()) {
+        if (!record->scriptReferences.empty()) record->scriptReferences.erase(object);
         if (record->_extension) record->_extension->objectDying(object);
+    }
 }
 
 LuaRuntime* LuaRuntime::make(lua_State* L) {

@@ -1,6 +1,7 @@
 // What the binding runtime keeps for one Lua state: the two type-name maps
 // and the answers cached from them, the count of classes declared, the self
-// tests' caches, and what the host keeps beside them (its handler registry).
+// tests' caches, the references to engine objects that its scripts hold, and
+// what the host keeps beside them (its handler registry).
 // Each state has its own record, so two states share none of it: a class
 // declared, a name recorded, a metatable cached or a handler filed in one is
 // never seen by the other.
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <lua.hpp>
@@ -133,11 +135,23 @@ public:
         return _classRefs[(reinterpret_cast<uintptr_t>(luaClass) >> 3) & (kClassRefs - 1)];
     }
 
+    // A reference to an engine object that the state's scripts hold
+    // (runtime/ScriptReferences.h). The object's id comes with the count, so
+    // an entry left by an object whose death went unreported never counts
+    // for another object at the same address.
+    struct HeldReferences {
+        unsigned objectId = 0;
+        unsigned count = 0;
+    };
+    // By object; an entry goes when its count reaches zero or its object dies.
+    std::unordered_map<const void*, HeldReferences> scriptReferences;
+
     // The link that the state's owned handlers share.
     const std::shared_ptr<LuaStateLink>& link() const { return _link; }
 
-    // Tells the extension of every open state that an object dies (the host
-    // drops its handlers).
+    // Tells every open state that an object dies: the extension drops its
+    // handlers (the host), and the record forgets the references the
+    // state's scripts held to it.
     static void dropObjectHandlers(const void* object);
 
 private:

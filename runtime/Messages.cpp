@@ -40,6 +40,7 @@ constexpr const char* kFormats[] = {
     "Invalid argument #%d to %s: %s expected.",
     "Invalid call of %s: %s expected.",
     "freed by its last release",
+    "release of a reference the script does not hold in function '%s'",
     "[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n",
 
     "ASSERT FAILED ON LUA EXECUTE: %s",
@@ -155,6 +156,10 @@ void tolua_raise_entry(lua_State* L, const char* function, int index, const char
 
 void raise_invalid_argument_to(lua_State* L, int index, const char* function, const char* expected) {
     raise(L, Message::InvalidArgumentTo, index, function, expected);
+}
+
+void raise_release_not_held(lua_State* L, const char* nativeName) {
+    raise(L, Message::ReleaseNotHeld, nativeName);
 }
 
 void raise_invalid_call_of(lua_State* L, const char* event, const char* expected) {

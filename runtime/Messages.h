@@ -48,6 +48,7 @@ enum class Message : unsigned char {
     InvalidArgumentTo,   // "Invalid argument #2 to getcfunction: string expected."
     InvalidCallOf,       // "Invalid call of __index: object and key expected."
     FreedByLastRelease,  // why Lua may not delete a reference-counted object
+    ReleaseNotHeld,      // "release of a reference the script does not hold in function '<binding>'"
     ObjectWithoutClass,  // a log line: an object forgotten with no class recorded
 
     // The script host.
@@ -120,6 +121,9 @@ void format_message(char* text, std::size_t size, Message message, ...);
 // "Invalid argument #<index> to <function>: <expected> expected.".
 [[noreturn]] void raise_invalid_argument_to(lua_State* L, int index, const char* function,
                                             const char* expected);
+// "release of a reference the script does not hold in function '<nativeName>'":
+// a release beyond the references the script took.
+[[noreturn]] void raise_release_not_held(lua_State* L, const char* nativeName);
 // "Invalid call of <event>: <expected> expected.".
 [[noreturn]] void raise_invalid_call_of(lua_State* L, const char* event, const char* expected);
 // "ASSERT FAILED ON LUA EXECUTE: <text>", the text whole.

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 #include <lua.hpp>
 
 #include "engine/platform/FileUtils.h"
@@ -40,6 +42,37 @@ std::string modulePathOf(const char* moduleName) {
     return name;
 }
 
+// Something is there under `path`, but no regular file: a FIFO, a device, a
+// socket or a directory.
+bool isThereButNotRegular(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// The first file along `path` that the searchers after this loader would
+// open for `moduleName` (each '?' of an entry standing for the name with '.'
+// as '/') and that is no regular file; empty when there is none.
+std::string notRegularForOtherSearchers(const std::string& moduleName, const std::string& path) {
+    std::string name = moduleName;
+    for (char& c : name)
+        if (c == '.') c = '/';
+    size_t begin = 0;
+    while (begin < path.size()) {
+        size_t end = path.find(';', begin);
+        if (end == std::string::npos) end = path.size();
+        std::string file;
+        for (size_t i = begin; i < end; ++i) {
+            if (path[i] == '?')
+                file += name;
+            else
+                file += path[i];
+        }
+        if (!file.empty() && isThereButNotRegular(file)) return file;
+        begin = end + 1;
+    }
+    return "";
+}
+
 std::string packagePath(lua_State* L) {
     std::string path;
     lua_getglobal(L, "package");
@@ -61,11 +94,13 @@ void set_module_compiler(lua_State* L, ChunkCompiler* compiler) {
 }
 
 int lua_module_loader(lua_State* L) {
-    const std::string name = modulePathOf(luaL_checkstring(L, 1));
+    const char* moduleName = luaL_checkstring(L, 1);
+    const std::string name = modulePathOf(moduleName);
     const std::string path = packagePath(L);
     auto* files = veng::FileUtils::getInstance();
 
     std::string chosen;
+    std::string refused;  // the first candidate that is there but no regular file
     size_t begin = 0;
     for (bool first = true; first || begin < path.size(); first = false) {
         size_t end = path.find(';', begin);
@@ -80,11 +115,21 @@ int lua_module_loader(lua_State* L) {
                 chosen = std::move(candidate);
                 break;
             }
+            const std::string inWorkDirectory =
+                files->isAbsolutePath(candidate) ? candidate : files->getWorkDirectory() + candidate;
+            if (refused.empty() && isThereButNotRegular(inWorkDirectory)) refused = inWorkDirectory;
         }
         if (!chosen.empty() || end >= path.size()) break;
         begin = end + 1;
     }
-    if (chosen.empty()) return 0;
+    // A file refused as no regular file is opened by no later searcher
+    // either (LuaJIT's own would wait for ever on a FIFO): the module is an
+    // error at once.
+    if (chosen.empty()) {
+        if (refused.empty()) refused = notRegularForOtherSearchers(moduleName, path);
+        if (refused.empty()) return 0;
+        return luaL_error(L, "module '%s': '%s' is not a regular file", moduleName, refused.c_str());
+    }
 
     // An existing file that gives no data ends the search.
     veng::Data data = files->getDataFromFile(chosen);

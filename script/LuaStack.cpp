@@ -84,11 +84,53 @@ int reportUnhandledError(lua_State* L) {
 // compiler can fold them into their callers: the members are exported, and
 // calls between exported functions of a shared library stay calls.
 
+// How deep calls into Lua may nest, over every state and coroutine: a
+// handler that raises an event runs the next handler on the same C stack,
+// below the frames of the dispatch, the binding and (for a handler that is a
+// coroutine) the resume. Lua's own limit counts only the Lua stack of one
+// coroutine, so it stops nothing when each level is a coroutine of its own,
+// and in the sanitizer build the C stack runs out before it. This bound uses
+// a fraction of the C stack in every build and leaves room for the message
+// handler that reports the refusal.
+constexpr int32_t kMaxNestedCalls = 200;
+// Calls that a refusal's message handler may make in turn, each refused
+// again, before a refusal runs no handler at all.
+constexpr int32_t kRefusalHandlerLevels = 8;
+
+// The calls into Lua running now, on every stack.
+int32_t s_nestedCalls = 0;
+
+const char kTooDeepMessage[] = "stack overflow (calls into Lua nested deeper than 200)";
+static_assert(kMaxNestedCalls == 200, "the message names the bound");
+
+int raiseTooDeep(lua_State* L) {
+    lua_pushstring(L, kTooDeepMessage);
+    return lua_error(L);
+}
+
+// A call past the bound: its function and arguments are dropped, and it
+// fails as a call raising a stack overflow would, through its message
+// handler, so the error is reported as every other handler's is.
+[[gnu::noinline, gnu::cold]] int refuseTooDeep(lua_State* L, int argCount, int resultCount, int handlerIndex) {
+    if (handlerIndex < 0) handlerIndex = lua_gettop(L) + handlerIndex + 1;
+    lua_pop(L, argCount + 1);
+    if (s_nestedCalls > kMaxNestedCalls + kRefusalHandlerLevels) {
+        // The message handler itself keeps raising events: report and stop.
+        lua_pushstring(L, kTooDeepMessage);
+        if (handlerIndex != 0) logScriptError(L, -1);
+        return LUA_ERRRUN;
+    }
+    lua_pushcfunction(L, raiseTooDeep);
+    return lua_pcall(L, 0, resultCount, handlerIndex);
+}
+
 // The protected call every operation that runs Lua makes, counted in the
 // call depth for its time.
 inline int runProtected(lua_State* L, int32_t& callDepth, int argCount, int resultCount, int handlerIndex) {
     ++callDepth;
-    int status = lua_pcall(L, argCount, resultCount, handlerIndex);
+    int status = ++s_nestedCalls <= kMaxNestedCalls ? lua_pcall(L, argCount, resultCount, handlerIndex)
+                                                    : refuseTooDeep(L, argCount, resultCount, handlerIndex);
+    --s_nestedCalls;
     --callDepth;
     if (status != 0 && handlerIndex == 0) logScriptError(L, -1);
     return status;

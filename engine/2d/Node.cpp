@@ -7,6 +7,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
+#include "engine/director/RefHold.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -26,6 +27,7 @@ const bool s_nodeQueriesInstalled = (EventDispatcher::setNodeQueries({
                                          [](const Node* node) { return node->getParent(); },
                                          [](const Node* node) { return node->isRunning(); },
                                          [](const Node* node) { return node->getVisitOrder(); },
+                                         [](Node* node) -> Ref* { return node; },
                                      }),
                                      true);
 }  // namespace
@@ -106,6 +108,7 @@ void Node::addChild(Node* child, int localZOrder) {
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) return;
+    RefHold<Node> hold(child);  // its enter handler may let it go
     addChild(child, localZOrder, child->_name);
     if (child->_parent == this) child->setTag(tag);
 }
@@ -123,9 +126,14 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
         }
     insertChild(child, localZOrder);
     child->setName(name);
-    if (_running) {
+    if (_running && !child->_running) {
+        // Both held: the child's enter handler may remove it, or this node.
+        RefHold<Node> holdParent(this), holdChild(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
+        if (_cascadeOpacityEnabled && child->_parent == this)
+            child->updateDisplayedOpacity(_displayedOpacity);
+        return;
     }
     if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
 }
@@ -198,31 +206,44 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Work on a copy: exit handlers may change the tree.
+    // This node and the children are held for the handlers, which may
+    // change the tree; children they add meanwhile stay.
+    RefHold<Node> hold(this);
     Vector<Node*> children = _children;
-    for (Node* child : children) {
-        if (child->_parent != this) continue;
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
-    _children.clear();
+    for (Node* child : children)
+        if (child->_parent == this) letChildGo(child, cleanup);
+    dropChildrenThatLeft(_children);
 }
 
-void Node::detachChild(Node* child, ssize_t index, bool cleanup) {
-    child->retain();  // keep it alive through its exit handlers
-    if (_running) {
+void Node::detachChild(Node* child, ssize_t /*index*/, bool cleanup) {
+    RefHold<Node> holdParent(this), holdChild(child);
+    if (!letChildGo(child, cleanup)) return;
+    const ssize_t index = _children.getIndex(child);  // handlers may have moved it
+    if (index >= 0) _children.erase(index);
+}
+
+bool Node::letChildGo(Node* child, bool cleanup) {
+    // The child's own running state says whether it leaves the stage: it
+    // may not have entered yet, or still be leaving, within this node's pass.
+    if (child->_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup) child->cleanup();
+    // A handler that moved the child, or put it back on the stage, has
+    // placed it already.
+    if (child->_parent != this || child->_running) return false;
+    if (cleanup) {
+        child->cleanup();
+        if (child->_parent != this || child->_running) return false;
+    }
     child->setParent(nullptr);
-    index = _children.getIndex(child);  // handlers may have moved it
-    if (index >= 0) _children.erase(index);
-    child->release();
+    return true;
+}
+
+void Node::dropChildrenThatLeft(Vector<Node*>& list) {
+    // From the back: when all have left, each erase is at the end.
+    for (ssize_t i = list.size() - 1; i >= 0; --i)
+        if (list.at(i)->_parent != this) list.erase(i);
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -360,39 +381,85 @@ void Node::sendNodeEvent(int action) {
     ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
 }
 
-void Node::onEnter() {
-    _running = true;
-    // Copy: an enter handler may change the children.
-    Vector<Node*> children = _children;
+// Each walk holds the children it started with (a copy of the list) and
+// skips those that have left this node meanwhile. The enter and exit walks
+// also stop once a handler has entered or exited this node itself again.
+
+void Node::enterChildren(const Vector<Node*>& list, unsigned int step) {
+    Vector<Node*> children = list;
+    for (Node* child : children) {
+        if (_lifeSteps != step) return;
+        if (child->_parent == this && !child->_running) child->onEnter();
+    }
+}
+
+void Node::exitChildren(const Vector<Node*>& list, unsigned int step) {
+    Vector<Node*> children = list;
+    for (Node* child : children) {
+        if (_lifeSteps != step) return;
+        if (child->_parent == this && child->_running) child->onExit();
+    }
+}
+
+void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*lifeStep)()) {
+    Vector<Node*> children = list;
     for (Node* child : children)
-        if (child->_parent == this) child->onEnter();
+        if (child->_parent == this) (child->*lifeStep)();
+}
+
+void Node::tellExit() {
+    _entered = false;
+    sendNodeEvent(NODE_ON_EXIT);
+    // Cleaned up by a handler while it was leaving: told after the exit.
+    if (_cleanupDue && _cleanupOwed) {
+        _cleanupOwed = false;
+        sendNodeEvent(NODE_ON_CLEANUP);
+    }
+    _cleanupDue = false;
+}
+
+void Node::onEnter() {
+    // Put back by a handler while it was still leaving: the exit it had
+    // begun is told first, so its handler hears the pair.
+    if (_entered && !_running) tellExit();
+    const unsigned int step = ++_lifeSteps;
+    _running = true;
+    enterChildren(_children, step);
+    // A child's handler took this node off before it entered: it never did.
+    if (_lifeSteps != step) return;
     if (_physicsBody) joinScenePhysicsWorld();
     resume();
+    _entered = true;
+    _cleanupOwed = true;
+    _enterTransitionFinished = false;
+    _exitTransitionStarted = false;
     sendNodeEvent(NODE_ON_ENTER);
 }
 
 void Node::onEnterTransitionDidFinish() {
-    Vector<Node*> children = _children;
-    for (Node* child : children)
-        if (child->_parent == this) child->onEnterTransitionDidFinish();
+    forEachChildIn(_children, &Node::onEnterTransitionDidFinish);
+    if (!_entered || !_running || _enterTransitionFinished) return;
+    _enterTransitionFinished = true;
     sendNodeEvent(NODE_ON_ENTER_TRANSITION_DID_FINISH);
 }
 
 void Node::onExitTransitionDidStart() {
-    Vector<Node*> children = _children;
-    for (Node* child : children)
-        if (child->_parent == this) child->onExitTransitionDidStart();
+    forEachChildIn(_children, &Node::onExitTransitionDidStart);
+    if (!_entered || _exitTransitionStarted) return;
+    _exitTransitionStarted = true;
     sendNodeEvent(NODE_ON_EXIT_TRANSITION_DID_START);
 }
 
 void Node::onExit() {
+    const unsigned int step = ++_lifeSteps;
     pause();
     _running = false;
     removeFromPhysicsWorld();
-    Vector<Node*> children = _children;
-    for (Node* child : children)
-        if (child->_parent == this) child->onExit();
-    sendNodeEvent(NODE_ON_EXIT);
+    exitChildren(_children, step);
+    // A handler put this node back meanwhile (its enter told the exit), or
+    // it is leaving before its own enter was told.
+    if (_lifeSteps != step || !_entered) return;
+    tellExit();
 }
 
 void Node::cleanup() {
@@ -400,9 +467,13 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     // Listeners stay: a node added back reacts again. They are not called
     // while the node is off the scene, and go when it is destroyed.
-    sendNodeEvent(NODE_ON_CLEANUP);
-    Vector<Node*> children = _children;
-    for (Node* child : children) child->cleanup();
+    if (_cleanupOwed && !_entered) {
+        _cleanupOwed = false;
+        sendNodeEvent(NODE_ON_CLEANUP);
+    } else if (_cleanupOwed && !_running) {
+        _cleanupDue = true;  // still leaving: told after its exit
+    }
+    forEachChildIn(_children, &Node::cleanup);
 }
 
 // ---- drawing ----

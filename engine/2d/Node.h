@@ -203,7 +203,15 @@ public:
     Vec2 convertTouchToNodeSpace(class Touch* touch) const;
     virtual Rect getBoundingBox() const;
 
-    // Life in the running scene.
+    // Life in the running scene. A node runs while its parent runs (a scene
+    // while the director runs it). Its handler hears "enter" when it starts
+    // to run and "exit" when it stops, in pairs: a node that never entered
+    // hears no "exit", "enterTransitionFinish" and "exitTransitionStart" come
+    // at most once between the two, and "cleanup" once after an "exit".
+    // Handlers may change the tree while these steps walk it: the walk holds
+    // the children it started with and skips those that have left, and a
+    // node that a handler takes off (or puts back) while it enters (exits)
+    // is left as the handler left it.
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -334,6 +342,19 @@ protected:
 
     void insertChild(Node* child, int z);
     void detachChild(Node* child, ssize_t index, bool cleanup);
+    // Takes a child of this node off the stage (exit, then cleanup when
+    // asked) and unnames its parent; false when a handler placed it
+    // elsewhere, or back on the stage, meanwhile. The list entry stays.
+    bool letChildGo(Node* child, bool cleanup);
+    // Erases the entries of `list` that no longer name this node as parent.
+    void dropChildrenThatLeft(Vector<Node*>& list);
+    // The life steps' walks over a child list (see onEnter): `step` is the
+    // node's enter or exit that the walk belongs to.
+    void enterChildren(const Vector<Node*>& list, unsigned int step);
+    void exitChildren(const Vector<Node*>& list, unsigned int step);
+    void forEachChildIn(const Vector<Node*>& list, void (Node::*lifeStep)());
+    // Tells the handler "exit" (and a "cleanup" that came while leaving).
+    void tellExit();
     static void forgetAdopted(Node* parent, Node* node);
     // Reports a node event (enter, exit, ...) to the script engine.
     void sendNodeEvent(int action);
@@ -376,6 +397,15 @@ protected:
     bool _cascadeColorEnabled = false;
 
     bool _running = false;
+    // What the node's handler has heard since it last entered (see onEnter).
+    bool _entered = false;
+    bool _enterTransitionFinished = false;
+    bool _exitTransitionStarted = false;
+    bool _cleanupOwed = false;  // entered since its last "cleanup"
+    bool _cleanupDue = false;   // cleaned up while leaving, before its "exit"
+    // Counts the node's enters and exits: a step that a handler's own enter
+    // or exit of the node overtook stops where it is.
+    unsigned int _lifeSteps = 0;
     Scheduler* _scheduler = nullptr;              // retained
     ActionManager* _actionManager = nullptr;      // retained
     EventDispatcher* _eventDispatcher = nullptr;  // retained

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/Log.h"
+#include "engine/director/RefHold.h"
 
 namespace veng {
 
@@ -65,11 +66,14 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->_localZOrder = localZOrder;
     child->setTag(tag);
     child->setParent(this);
-    if (_running) {
+    // Both held: the child's enter handler may remove it, or this node.
+    RefHold<Node> holdParent(this), holdChild(child);
+    if (_running && !child->isRunning()) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
     }
-    if (_cascadeOpacityEnabled) child->updateDisplayedOpacity(_displayedOpacity);
+    if (_cascadeOpacityEnabled && child->getParent() == this)
+        child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -80,17 +84,11 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (!child || _protectedChildren.getIndex(child) < 0) return;
-    child->retain();  // alive through its exit handlers
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    if (!child || _protectedChildren.getIndex(child) < 0 || child->getParent() != this) return;
+    RefHold<Node> holdParent(this), holdChild(child);  // through the handlers
+    if (!letChildGo(child, cleanup)) return;
     const ssize_t index = _protectedChildren.getIndex(child);  // handlers may have moved it
     if (index >= 0) _protectedChildren.erase(index);
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -98,15 +96,11 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    forEachChild(_protectedChildren, this, [&](Node* child) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    });
-    _protectedChildren.clear();
+    // As Node::removeAllChildrenWithCleanup: protected children that the
+    // handlers add meanwhile stay.
+    RefHold<Node> hold(this);
+    forEachChild(_protectedChildren, this, [&](Node* child) { letChildGo(child, cleanup); });
+    dropChildrenThatLeft(_protectedChildren);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -141,33 +135,34 @@ void ProtectedNode::disableCascadeOpacity() {
     forEachChild(_protectedChildren, this, opaque);
 }
 
-void ProtectedNode::forEachProtectedChild(void (Node::*step)()) {
-    forEachChild(_protectedChildren, this, [step](Node* child) { (child->*step)(); });
-}
+// The protected children follow the node's own life steps as its other
+// children do (see Node::onEnter), after its own event.
 
 void ProtectedNode::onEnter() {
+    const unsigned int step = _lifeSteps + 1;  // the enter Node::onEnter counts
     Node::onEnter();
-    forEachProtectedChild(&Node::onEnter);
+    enterChildren(_protectedChildren, step);
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    forEachProtectedChild(&Node::onEnterTransitionDidFinish);
+    forEachChildIn(_protectedChildren, &Node::onEnterTransitionDidFinish);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
     Node::onExitTransitionDidStart();
-    forEachProtectedChild(&Node::onExitTransitionDidStart);
+    forEachChildIn(_protectedChildren, &Node::onExitTransitionDidStart);
 }
 
 void ProtectedNode::onExit() {
+    const unsigned int step = _lifeSteps + 1;  // the exit Node::onExit counts
     Node::onExit();
-    forEachProtectedChild(&Node::onExit);
+    exitChildren(_protectedChildren, step);
 }
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    forEachProtectedChild(&Node::cleanup);
+    forEachChildIn(_protectedChildren, &Node::cleanup);
 }
 
 void ProtectedNode::visit() {

@@ -47,9 +47,6 @@ public:
     void visit() override;
 
 private:
-    // Runs one of the node's life steps on every protected child.
-    void forEachProtectedChild(void (Node::*step)());
-
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };

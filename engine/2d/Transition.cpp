@@ -5,6 +5,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/director/Director.h"
+#include "engine/director/RefHold.h"
 
 namespace veng {
 
@@ -38,6 +39,8 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // hand over.
     Scene* running = Director::getInstance()->getRunningScene();
     if (!scene || scene == this || scene == running) return false;
+    // Running, it has entered its scenes already: they stay until it goes.
+    if (isRunning()) return false;
     _duration = duration;
     _elapsed = 0;
     _finished = false;
@@ -48,13 +51,19 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 }
 
 void TransitionScene::onEnter() {
-    Scene::onEnter();
     // Brought in by a replace, the transition cleans the outgoing scene up
     // when it goes; by a push, that scene stays on the stack for the pop.
+    // Read first: the enter handlers below may push or replace.
     _cleanupOutScene = Director::getInstance()->isSendCleanupToScene();
-    if (_outScene) _outScene->onExitTransitionDidStart();
-    if (_inScene) _inScene->onEnter();
-    if (_inScene && !_finished) schedule([this](float dt) { step(dt); }, 0, kStepKey);
+    Scene::onEnter();
+    // Held: a handler may make the transition anew once it no longer runs,
+    // which lets both scenes go.
+    RefHold<Scene> out(_outScene), in(_inScene);
+    // An enter handler may already have taken the transition off.
+    if (!isRunning()) return;
+    if (out && out->isRunning()) out->onExitTransitionDidStart();
+    if (in && !in->isRunning()) in->onEnter();
+    if (in && !_finished && isRunning()) schedule([this](float dt) { step(dt); }, 0, kStepKey);
 }
 
 void TransitionScene::step(float dt) {
@@ -79,23 +88,25 @@ void TransitionScene::hideOutShowIn() {
 
 void TransitionScene::onExit() {
     unschedule(kStepKey);
+    RefHold<Scene> out(_outScene), in(_inScene);  // as in onEnter
     Scene::onExit();
-    if (_outScene) {
-        _outScene->setVisible(true);
-        _outScene->onExit();
+    if (out) {
+        out->setVisible(true);
+        if (out->isRunning()) out->onExit();
     }
-    if (!_inScene) return;
+    if (!in) return;
     // Left before it finished (another switch came first): the incoming
     // scene never runs, so it leaves as it entered.
     if (_finished)
-        _inScene->onEnterTransitionDidFinish();
-    else
-        _inScene->onExit();
+        in->onEnterTransitionDidFinish();
+    else if (in->isRunning())
+        in->onExit();
 }
 
 void TransitionScene::cleanup() {
+    RefHold<Scene> out(_outScene);
     Scene::cleanup();
-    if (_cleanupOutScene && _outScene) _outScene->cleanup();
+    if (_cleanupOutScene && out && !out->isRunning()) out->cleanup();
 }
 
 void TransitionScene::visit() {

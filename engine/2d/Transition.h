@@ -44,8 +44,8 @@ public:
 
     TransitionScene() = default;
     ~TransitionScene() override;
-    // False without an incoming scene. The outgoing scene is the director's
-    // running scene at this moment.
+    // False without an incoming scene, and while the transition runs. The
+    // outgoing scene is the director's running scene at this moment.
     virtual bool initWithDuration(float duration, Scene* scene);
 
     // Ends the transition now: when it is the director's running scene, the
@@ -68,6 +68,9 @@ protected:
     float _duration = 0;
 
 private:
+    // The director tells a finished transition that it is left for another
+    // scene than its own (see Director::setNextScene).
+    friend class Director;
     void step(float dt);
 
     float _elapsed = 0;

@@ -37,7 +37,7 @@ void ActionManager::markRemoved(Entry& entry) {
 }
 
 void ActionManager::compact() {
-    if (_updating || !_needsCompact) return;
+    if (_updateDepth > 0 || !_needsCompact) return;
     std::vector<Action*> doomed;
     auto keep = std::remove_if(_entries.begin(), _entries.end(), [&doomed](const Entry& e) {
         if (e.removed) doomed.push_back(e.action);
@@ -112,18 +112,31 @@ void ActionManager::resumeTarget(Node* target) {
         if (e.target == target) e.paused = false;
 }
 
+bool ActionManager::isStepping(const Action* action) const {
+    return std::find(_stepping.begin(), _stepping.end(), action) != _stepping.end();
+}
+
 void ActionManager::update(float dt) {
-    _updating = true;
-    // By index: steps may add actions (appended) but nothing is erased here.
+    // A step may drop the last other reference to this manager (a script
+    // that replaces the director's); the pass ends on a live one.
+    retain();
+    if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unstepped
+    // By index: steps may add actions (appended) but nothing is erased while
+    // any pass runs, so an index names the same entry until the outermost
+    // pass ends.
     for (size_t i = 0; i < _entries.size(); ++i) {
-        if (_entries[i].removed || _entries[i].paused) continue;
+        if (_entries[i].removed || _entries[i].paused || _entries[i].pass == _pass) continue;
         Action* action = _entries[i].action;
+        if (isStepping(action)) continue;  // re-added from inside its own step
+        _entries[i].pass = _pass;
         // The target too is held for the step: a step may take the last
         // other reference to it (an action that removes its node).
         Node* target = _entries[i].target;
         action->retain();
         target->retain();
+        _stepping.push_back(action);
         action->step(dt);
+        _stepping.pop_back();
         if (!_entries[i].removed && action->isDone()) {
             action->stop();
             markRemoved(_entries[i]);
@@ -131,8 +144,9 @@ void ActionManager::update(float dt) {
         target->release();
         action->release();
     }
-    _updating = false;
+    --_updateDepth;
     compact();
+    release();
 }
 
 }  // namespace veng

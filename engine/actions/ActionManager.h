@@ -1,5 +1,8 @@
 // Steps the running actions of every target once per frame. Actions may be
-// added or removed (also their own) from inside a step.
+// added or removed (also their own) from inside a step, and a step may step
+// the manager again: that inner pass steps only what the outer one has not
+// stepped yet (later and new actions), and the outer one then passes them
+// by, so no action runs twice in one update or inside its own step.
 #pragma once
 
 #include <unordered_map>
@@ -41,15 +44,21 @@ private:
     struct Entry {
         Node* target = nullptr;
         Action* action = nullptr;  // retained
+        unsigned int pass = 0;  // the update that last stepped it
         bool paused = false;
         bool removed = false;
     };
 
     void markRemoved(Entry& entry);
     void compact();
+    bool isStepping(const Action* action) const;
 
     std::vector<Entry> _entries;
-    bool _updating = false;
+    // The actions whose steps are under way, outermost first: a nested
+    // update() passes them by.
+    std::vector<Action*> _stepping;
+    int _updateDepth = 0;  // entries are erased only when no update() runs
+    unsigned int _pass = 0;  // counts the outermost updates
     bool _needsCompact = false;
 };
 

@@ -31,6 +31,44 @@ void releaseAll(std::vector<EventListener*>& listeners) {
     listeners.clear();
 }
 
+// A listener's node, held while the listener is called: the callback may
+// remove or free it, and the event names it as the current target until
+// the callback returns.
+class HeldNode {
+public:
+    explicit HeldNode(Node* node) : _reference(node ? s_nodeQueries.referenceOf(node) : nullptr) {
+        if (_reference) _reference->retain();
+    }
+    ~HeldNode() {
+        if (_reference) _reference->release();
+    }
+    HeldNode(const HeldNode&) = delete;
+    HeldNode& operator=(const HeldNode&) = delete;
+
+private:
+    Ref* _reference;
+};
+
+// The touches of one dispatch, held for its length: each is handed to
+// listener after listener.
+class HeldTouches {
+public:
+    explicit HeldTouches(const std::vector<Touch*>& touches) : _touches(touches) {
+        _touches.erase(std::remove(_touches.begin(), _touches.end(), nullptr), _touches.end());
+        for (Touch* touch : _touches) touch->retain();
+    }
+    ~HeldTouches() {
+        for (Touch* touch : _touches) touch->release();
+    }
+    HeldTouches(const HeldTouches&) = delete;
+    HeldTouches& operator=(const HeldTouches&) = delete;
+
+    const std::vector<Touch*>& touches() const { return _touches; }
+
+private:
+    std::vector<Touch*> _touches;
+};
+
 // The listeners an event goes to: their kind and ID. A script can make a
 // bare Event of any type, or a custom event named like a built-in ID: an
 // event that is not of the class its type names reaches no listener, and
@@ -222,13 +260,20 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
 }
 
 void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) {
+    const HeldNode node(listener->getAssociatedNode());
     event->setCurrentTarget(listener->getAssociatedNode());
     listener->onEvent(event);
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {
     if (!event || !_isEnabled) return;
+    // A callback may release the last reference to this dispatcher (one a
+    // script made) or to the event.
+    retain();
     event->retain();
+    // A callback may dispatch this same event again: when that returns, the
+    // event names this dispatch's current target again.
+    Node* const outerTarget = event->getCurrentTarget();
     ++_dispatchDepth;
     if (event->getType() == Event::Type::TOUCH) {
         if (auto* touches = dynamic_cast<EventTouch*>(event)) dispatchTouchEvent(touches);
@@ -244,9 +289,10 @@ void EventDispatcher::dispatchEvent(Event* event) {
             releaseAll(listeners);
         }
     }
-    event->setCurrentTarget(nullptr);
+    event->setCurrentTarget(outerTarget);
     --_dispatchDepth;
     event->release();
+    release();
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
@@ -256,10 +302,12 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-    std::vector<Touch*> remaining = event->getTouches();
-    remaining.erase(std::remove(remaining.begin(), remaining.end(), nullptr), remaining.end());
+    const HeldTouches held(event->getTouches());
+    std::vector<Touch*> remaining = held.touches();
     if (remaining.empty()) return;
     const EventTouch::EventCode code = event->getEventCode();
+    if (code != EventTouch::EventCode::MOVED)
+        for (Touch* touch : remaining) touch->_ended = code != EventTouch::EventCode::BEGAN;
 
     std::vector<EventListener*> oneByOne;
     collect(EventListener::Type::TOUCH_ONE_BY_ONE, EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
@@ -270,12 +318,18 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (event->isStopped()) break;
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (!isCallable(l)) continue;
+            const HeldNode node(l->getAssociatedNode());
             event->setCurrentTarget(l->getAssociatedNode());
             auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
             bool handled = false;
             if (code == EventTouch::EventCode::BEGAN) {
                 if (l->onTouchBegan && l->onTouchBegan(touch, event)) {
-                    if (l->isRegistered()) l->_claimedTouches.push_back(touch);
+                    // A dispatch the callback made may have ended the touch,
+                    // or claimed it already.
+                    if (l->isRegistered() && !touch->_ended &&
+                        std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch) ==
+                            l->_claimedTouches.end())
+                        l->_claimedTouches.push_back(touch);
                     handled = true;
                 }
             } else if (claimed != l->_claimedTouches.end()) {
@@ -308,6 +362,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         if (event->isStopped()) break;
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
         if (!isCallable(l)) continue;
+        const HeldNode node(l->getAssociatedNode());
         event->setCurrentTarget(l->getAssociatedNode());
         switch (code) {
             case EventTouch::EventCode::BEGAN:

@@ -5,7 +5,11 @@
 // reverse of drawing order), then fixed-priority listeners above 0. A
 // listener that stops propagation ends the delivery. Listeners may be added
 // or removed from inside a callback: additions take part from the next
-// event, removals at once.
+// event, removals at once. Whatever else a callback does to the dispatch it
+// runs in (dispatching again, pausing, reprioritising, freeing nodes,
+// releasing the dispatcher), each listener is called at most once per
+// dispatch, in the order taken when the dispatch began, and the dispatcher,
+// the event, the listener and its node stay alive while the callback runs.
 //
 // Any number of dispatchers may exist (scripts can make their own); each
 // works on its own listeners. A node's listeners stay registered while the
@@ -69,6 +73,7 @@ public:
         Node* (*parentOf)(const Node* node) = nullptr;
         bool (*isRunning)(const Node* node) = nullptr;
         unsigned int (*visitOrderOf)(const Node* node) = nullptr;  // the order drawn in the last frame
+        Ref* (*referenceOf)(Node* node) = nullptr;                  // held while its listener runs
     };
     static void setNodeQueries(const NodeQueries& queries);
 

@@ -34,14 +34,22 @@ void Scheduler::removeAllFunctionsToBePerformedInEngineThread() {
 }
 
 void Scheduler::runFunctionsPostedToEngineThread() {
+    // Posted work may run a frame of its own (a script's update() from a
+    // handler): that inner run takes its batch into a list of its own and
+    // leaves the outer one's alone.
+    std::vector<std::function<void()>> nested;
+    std::vector<std::function<void()>>& running = _runningPosted ? nested : _running;
     {
         std::lock_guard<std::mutex> lock(_postedMutex);
         if (_posted.empty()) return;
-        _running.swap(_posted);
+        running.swap(_posted);
     }
+    const bool outermost = !_runningPosted;
+    _runningPosted = true;
     // Work posted while these run waits for the next frame.
-    for (auto& fn : _running) fn();
-    _running.clear();
+    for (auto& fn : running) fn();
+    running.clear();
+    if (outermost) _runningPosted = false;
 }
 
 Scheduler::Timer* Scheduler::findTimer(void* target, const std::string& key) {
@@ -70,7 +78,7 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
     t.repeat = repeat;
     t.delay = delay;
     t.paused = paused;
-    (_updating ? _added : _timers).push_back(std::move(t));
+    (_updateDepth > 0 ? _added : _timers).push_back(std::move(t));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -78,7 +86,7 @@ void Scheduler::unschedule(const std::string& key, void* target) {
         t->removed = true;
         _needsCompact = true;
     }
-    if (!_updating) compact();
+    if (_updateDepth == 0) compact();
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
@@ -87,14 +95,14 @@ void Scheduler::unscheduleAllForTarget(void* target) {
         for (Timer& t : *list)
             if (t.target == target && t.scriptEntryId == 0) t.removed = true;
     _needsCompact = true;
-    if (!_updating) compact();
+    if (_updateDepth == 0) compact();
 }
 
 void Scheduler::unscheduleAll() {
     for (auto* list : {&_timers, &_added})
         for (Timer& t : *list) t.removed = true;
     _needsCompact = true;
-    if (!_updating) compact();
+    if (_updateDepth == 0) compact();
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {
@@ -134,7 +142,7 @@ void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& 
     t.key = key;
     t.scriptHandler = handler;
     t.paused = paused;
-    (_updating ? _added : _timers).push_back(std::move(t));
+    (_updateDepth > 0 ? _added : _timers).push_back(std::move(t));
 }
 
 unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval, bool paused) {
@@ -146,7 +154,7 @@ unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval,
     t.interval = interval;
     t.paused = paused;
     unsigned int id = t.scriptEntryId;
-    (_updating ? _added : _timers).push_back(std::move(t));
+    (_updateDepth > 0 ? _added : _timers).push_back(std::move(t));
     return id;
 }
 
@@ -158,7 +166,7 @@ void Scheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID) {
                 t.removed = true;
                 _needsCompact = true;
             }
-    if (!_updating) compact();
+    if (_updateDepth == 0) compact();
 }
 
 void Scheduler::fire(Timer& timer, float elapsed) {
@@ -204,24 +212,31 @@ void Scheduler::update(float dt) {
     runFunctionsPostedToEngineThread();
     if (_timeScale != 1.0f) dt *= _timeScale;
 
-    _updating = true;
-    // Index loop: callbacks may schedule (into _added) but never grow _timers.
+    // A callback may drop the last other reference to this scheduler (a
+    // script that replaces the director's); the pass ends on a live one.
+    retain();
+    if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unreached
+    // Index loop: callbacks may schedule (into _added) but never resize _timers.
     for (size_t i = 0; i < _timers.size(); ++i) {
         Timer& timer = _timers[i];
-        if (timer.removed || timer.paused) continue;
+        if (timer.removed || timer.paused || timer.pass == _pass) continue;
         if (timer.target && isTargetPaused(timer.target)) continue;
-        if (!tick(_timers[i], dt)) {
-            _timers[i].removed = true;
+        timer.pass = _pass;
+        if (!tick(timer, dt)) {
+            timer.removed = true;
             _needsCompact = true;
         }
     }
-    _updating = false;
+    --_updateDepth;
 
-    if (!_added.empty()) {
-        for (Timer& t : _added) _timers.push_back(std::move(t));
-        _added.clear();
+    if (_updateDepth == 0) {
+        if (!_added.empty()) {
+            for (Timer& t : _added) _timers.push_back(std::move(t));
+            _added.clear();
+        }
+        if (_needsCompact) compact();
     }
-    if (_needsCompact) compact();
+    release();
 }
 
 void Scheduler::compact() {

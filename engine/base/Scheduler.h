@@ -2,7 +2,10 @@
 //
 // All callbacks run on the main thread inside update(). Entries may be added
 // or removed from inside a callback; removals take effect at once (the entry
-// is not called again) and the storage is reclaimed after the pass.
+// is not called again) and the storage is reclaimed after the pass. A
+// callback may run update() again: that inner pass runs only the entries the
+// outer one has not reached, and the outer one then passes them by, so no
+// entry runs twice in one update or inside its own call.
 #pragma once
 
 #include <cstdint>
@@ -91,6 +94,7 @@ private:
         unsigned int timesExecuted = 0;
         bool paused = false;
         bool removed = false;
+        unsigned int pass = 0;  // the update that last reached it
     };
 
     // Advances one timer; answers false when the timer is finished.
@@ -103,15 +107,19 @@ private:
 
     float _timeScale = 1.0f;
     std::vector<Timer> _timers;
-    std::vector<Timer> _added;  // added during update(); joined after the pass
+    // Added while update() runs; joined after the outermost pass, so _timers
+    // neither grows nor shrinks under a pass.
+    std::vector<Timer> _added;
     std::vector<void*> _pausedTargets;
-    bool _updating = false;
+    int _updateDepth = 0;
+    unsigned int _pass = 0;  // counts the outermost updates
     bool _needsCompact = false;
     unsigned int _nextScriptEntryId = 0;
 
     std::mutex _postedMutex;
     std::vector<std::function<void()>> _posted;
     std::vector<std::function<void()>> _running;  // reused: no allocation per frame
+    bool _runningPosted = false;
 };
 
 }  // namespace veng

@@ -28,7 +28,13 @@ public:
     float getMaxForce() const { return 0.0f; }
 
 private:
+    friend class EventDispatcher;
+
     int _id = 0;
+    // Whether its end or cancel has been dispatched since its beginning
+    // last was: a listener whose began callback saw it end answers after
+    // the end, and a claim made then would never be given up.
+    bool _ended = false;
     bool _startPointCaptured = false;
     Vec2 _startPoint;
     Vec2 _point;

@@ -47,9 +47,10 @@ void Director::destroyInstance() {
 Director::Director() = default;
 
 Director::~Director() {
-    safeRelease(_runningScene);
+    _runningScene.reset();
+    _nextScene.reset();
     _scenesStack.clear();
-    safeRelease(_notificationNode);
+    _notificationNode.reset();
     safeRelease(_openGLView);
     safeRelease(_actionManager);
     safeRelease(_eventDispatcher);
@@ -72,6 +73,11 @@ bool Director::init() {
 }
 
 // ---- scenes ----
+//
+// Node handlers run inside these steps (a scene's exit, enter and cleanup)
+// and may call any of them again: each step keeps what it still touches held
+// by a reference of its own, and a request made from a handler is the next
+// switch.
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
@@ -86,7 +92,7 @@ void Director::pushScene(Scene* scene) {
     if (!scene) return;
     _sendCleanupToScene = false;
     _scenesStack.pushBack(scene);
-    _nextScene = scene;
+    _nextScene.reset(scene);
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -95,10 +101,15 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    if (scene == _nextScene) return;
+    if (scene == _nextScene.get()) return;
     _sendCleanupToScene = true;
-    _scenesStack.replace(_scenesStack.size() - 1, scene);
-    _nextScene = scene;
+    // The stack is empty once the last scene was popped (the end is on its
+    // way); the scene still goes on it, so that it is held like the others.
+    if (_scenesStack.empty())
+        _scenesStack.pushBack(scene);
+    else
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene.reset(scene);
 }
 
 void Director::popScene() {
@@ -109,7 +120,7 @@ void Director::popScene() {
         return;
     }
     _sendCleanupToScene = true;
-    _nextScene = _scenesStack.back();
+    _nextScene.reset(_scenesStack.back());
 }
 
 void Director::popToSceneStackLevel(int level) {
@@ -118,59 +129,73 @@ void Director::popToSceneStackLevel(int level) {
         return;
     }
     if (level >= _scenesStack.size()) return;
+    // Off the stack first, held here: the exits below run handlers, which
+    // may change the stack again (their requests come after this one).
+    Vector<Scene*> popped;
     while (_scenesStack.size() > level) {
-        Scene* top = _scenesStack.back();
-        if (top != _runningScene && top->isRunning()) {
-            top->onExit();
-            top->cleanup();
-        }
+        popped.pushBack(_scenesStack.back());
         _scenesStack.popBack();
     }
-    _nextScene = _scenesStack.back();
+    _nextScene.reset(_scenesStack.back());
     _sendCleanupToScene = true;
+    // A scene above the running one runs only as the outgoing scene of a
+    // transition pushed over it; it goes now, the running scene at the switch.
+    for (Scene* scene : popped) {
+        if (scene == _runningScene.get() || !scene->isRunning()) continue;
+        scene->onExitTransitionDidStart();
+        scene->onExit();
+        if (!scene->isRunning()) scene->cleanup();
+    }
 }
 
 void Director::setNotificationNode(Node* node) {
-    if (node == _notificationNode) return;
-    if (_notificationNode) {
-        _notificationNode->onExit();
-        _notificationNode->cleanup();
+    if (node == _notificationNode.get()) return;
+    // The new node is in place before any handler runs: a handler that sets
+    // another one finds this one, and the one it replaces is held here.
+    RefHold<Node> previous = std::move(_notificationNode);
+    _notificationNode.reset(node);
+    if (previous) {
+        if (previous->isRunning()) previous->onExit();
+        // An exit handler may have put it back on the stage.
+        if (!previous->isRunning()) previous->cleanup();
     }
-    safeRelease(_notificationNode);
-    _notificationNode = node;
-    if (node) {
-        node->retain();
+    if (node && _notificationNode.get() == node && !node->isRunning()) {
         node->onEnter();
         node->onEnterTransitionDidFinish();
     }
 }
 
+void Director::leaveScene(Scene* scene, bool cleanup) {
+    if (scene->isRunning()) {
+        scene->onExitTransitionDidStart();
+        scene->onExit();
+    }
+    if (cleanup && !scene->isRunning()) scene->cleanup();
+}
+
 void Director::setNextScene() {
-    Scene* next = _nextScene;
-    _nextScene = nullptr;
+    // Both scenes are held for the switch: the handlers of the exit and the
+    // enter may pop, push or replace, which can drop the stack's reference,
+    // and what they ask for is the next switch.
+    RefHold<Scene> next = std::move(_nextScene);
+    RefHold<Scene> previous = _runningScene;
+    const bool cleanupPrevious = _sendCleanupToScene;
     // A transition exits the scene it replaces and enters the one it leads
     // to itself, over its duration: the director leaves both alone.
-    auto* nextTransition = dynamic_cast<TransitionScene*>(next);
-    auto* runningTransition = dynamic_cast<TransitionScene*>(_runningScene);
+    auto* nextTransition = dynamic_cast<TransitionScene*>(next.get());
+    auto* runningTransition = dynamic_cast<TransitionScene*>(previous.get());
     const bool exitedByTransition =
-        nextTransition && _runningScene && nextTransition->getOutScene() == _runningScene;
+        nextTransition && previous && nextTransition->getOutScene() == previous.get();
     const bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
-                                     runningTransition->getInScene() == next;
-    if (_runningScene) {
-        if (!exitedByTransition) {
-            _runningScene->onExitTransitionDidStart();
-            _runningScene->onExit();
-            if (_sendCleanupToScene) _runningScene->cleanup();
-        }
-        _runningScene->release();
-    }
+                                     runningTransition->getInScene() == next.get();
+    // A finished transition left for another scene than its own never hands
+    // over: its incoming scene leaves with it.
+    if (runningTransition && !enteredByTransition) runningTransition->_finished = false;
+    if (previous && !exitedByTransition) leaveScene(previous.get(), cleanupPrevious);
     _runningScene = next;
-    if (next) {
-        next->retain();
-        if (!enteredByTransition) {
-            next->onEnter();
-            next->onEnterTransitionDidFinish();
-        }
+    if (next && !enteredByTransition && !next->isRunning()) {
+        next->onEnter();
+        next->onEnterTransitionDidFinish();
     }
 }
 
@@ -179,20 +204,23 @@ void Director::setNextScene() {
 void Director::mainLoop() {
     // A script may call mainLoop from inside a frame (a tick handler): the
     // frame in progress is the only one, so the nested call does nothing.
-    if (_inMainLoop) return;
+    if (_inMainLoop || _endingScenes) return;
     _inMainLoop = true;
     if (_purgeInNextLoop) {
         _purgeInNextLoop = false;
         purgeDirector();
     } else if (_restartRequested) {
         _restartRequested = false;
+        _endingScenes = true;
         _scenesStack.clear();
-        _nextScene = nullptr;
+        _nextScene.reset();
         if (_runningScene) {
-            _runningScene->onExit();
-            _runningScene->cleanup();
-            safeRelease(_runningScene);
+            RefHold<Scene> running = _runningScene;
+            if (running->isRunning()) running->onExit();
+            if (!running->isRunning()) running->cleanup();
+            _runningScene.reset();
         }
+        _endingScenes = false;
     } else if (!_invalid) {
         drawScene();
     } else {
@@ -204,7 +232,8 @@ void Director::mainLoop() {
 }
 
 void Director::drawScene() {
-    if (_drawingScene) return;  // called by a script from inside this frame
+    // Called by a script from inside this frame, or while the scenes end.
+    if (_drawingScene || _endingScenes) return;
     _drawingScene = true;
     calculateDeltaTime();
 
@@ -222,18 +251,18 @@ void Director::drawScene() {
     actionManager->release();
     scheduler->release();
 
-    if (_openGLView) _openGLView->pollEvents();
+    // Held for the window's events: a handler may set another view.
+    if (_openGLView) RefHold<GLView>(_openGLView)->pollEvents();
 
     if (_nextScene) setNextScene();
-    if (!_paused && _runningScene) _runningScene->stepPhysics(_deltaTime);
 
-    // The running scene's agents move with the frame's time, before it is
-    // drawn; held for the step, as a move callback may replace it.
+    // The running scene's bodies and agents move with the frame's time,
+    // before it is drawn; held for the steps, whose contact and move
+    // callbacks run scripts.
     if (_runningScene && !_paused) {
-        Scene* scene = _runningScene;
-        scene->retain();
+        RefHold<Scene> scene = _runningScene;
+        scene->stepPhysics(_deltaTime);
         scene->stepNavMesh(_deltaTime);
-        scene->release();
     }
 
     if (GLViewImpl::contextCurrent()) {
@@ -279,14 +308,20 @@ void Director::calculateDeltaTime() {
 void Director::end() { _purgeInNextLoop = true; }
 
 void Director::purgeDirector() {
+    // No frame runs from the handlers of these exits; what they ask of the
+    // scene stack is forgotten with it.
+    const bool ending = _endingScenes;
+    _endingScenes = true;
     if (_runningScene) {
-        _runningScene->onExit();
-        _runningScene->cleanup();
-        safeRelease(_runningScene);
+        RefHold<Scene> running = _runningScene;
+        if (running->isRunning()) running->onExit();
+        if (!running->isRunning()) running->cleanup();
+        _runningScene.reset();
     }
-    _nextScene = nullptr;
-    _scenesStack.clear();
     setNotificationNode(nullptr);
+    _nextScene.reset();
+    _scenesStack.clear();
+    _endingScenes = ending;
     stopAnimation();
     if (_openGLView) _openGLView->end();
     // The engine's end stops its HTTP transfers too, before the scheduler

@@ -15,6 +15,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
+#include "engine/director/RefHold.h"
 #include "engine/math/MathTypes.h"
 
 namespace veng {
@@ -52,9 +53,9 @@ public:
     void popToRootScene() { popToSceneStackLevel(1); }
     void popToSceneStackLevel(int level);
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const { return _runningScene.get(); }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
-    Node* getNotificationNode() const { return _notificationNode; }
+    Node* getNotificationNode() const { return _notificationNode.get(); }
     void setNotificationNode(Node* node);
 
     // One frame.
@@ -143,6 +144,8 @@ public:
 private:
     Director();
     void setNextScene();
+    // The running scene's exit at a switch, and its cleanup when asked for.
+    void leaveScene(Scene* scene, bool cleanup);
     void purgeDirector();
     void calculateDeltaTime();
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
@@ -156,11 +159,13 @@ private:
     Console* _console = nullptr;
     Renderer* _renderer = nullptr;  // deleted after the scenes, whose nodes' commands it may hold
 
-    Scene* _runningScene = nullptr;  // retained
-    Scene* _nextScene = nullptr;     // not retained: it is in _scenesStack
+    // Each held by a reference of its own: a handler may take a scene off
+    // the stack while the director still means to switch to it.
+    RefHold<Scene> _runningScene;
+    RefHold<Scene> _nextScene;
     Vector<Scene*> _scenesStack;
     bool _sendCleanupToScene = false;
-    Node* _notificationNode = nullptr;
+    RefHold<Node> _notificationNode;
 
     double _animationInterval = 1.0 / 60;
     bool _invalid = false;
@@ -171,6 +176,9 @@ private:
     bool _nextDeltaTimeZero = true;
     bool _inMainLoop = false;  // guards against a frame started from inside a frame
     bool _drawingScene = false;
+    // Set while the director ends or restarts: a handler that runs a frame
+    // from there would switch the scenes being let go.
+    bool _endingScenes = false;
     std::vector<std::function<void()>> _afterNextDraw;
     float _deltaTime = 0;
     unsigned int _totalFrames = 0;

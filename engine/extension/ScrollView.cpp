@@ -51,7 +51,15 @@ std::string ScrollView::getDescription() const { return "ScrollView"; }
 
 void ScrollView::setContainer(Node* container) {
     if (!container || container == _container) return;
-    if (_container) removeChild(_container, true);
+    // Handlers of the nodes leaving and entering may let go of the view.
+    RetainedPointer<ScrollView> hold;
+    hold = this;
+    RetainedPointer<Node> incoming;
+    incoming = container;
+    Node* leaving = _container;
+    if (leaving) removeChild(leaving, true);
+    // A handler of the leaving nodes may have installed another meanwhile.
+    if (_container != leaving) return;
     _container = container;
     container->setAnchorPoint(Vec2::ZERO);
     container->setPosition(0, 0);
@@ -71,6 +79,9 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
 
 void ScrollView::moveContainer(Vec2 offset) {
     if (!_container) return;
+    // The delegate's handlers may let go of the view while they hear of the move.
+    RetainedPointer<ScrollView> hold;
+    hold = this;
     const Vec2 low = minContainerOffset(), high = maxContainerOffset();
     offset.x = std::clamp(offset.x, low.x, high.x);
     offset.y = std::clamp(offset.y, low.y, high.y);
@@ -84,6 +95,8 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float /*duration*/) { m
 
 void ScrollView::setZoomScale(float scale) {
     if (!_container) return;
+    RetainedPointer<ScrollView> hold;
+    hold = this;
     getContainer()->setScale(
         std::clamp(scale, std::min(_minScale, _maxScale), std::max(_minScale, _maxScale)));
     didZoom();
@@ -169,10 +182,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/) {
     if (_direction == Direction::NONE) return;
     if (_direction == Direction::HORIZONTAL) delta.y = 0;
     if (_direction == Direction::VERTICAL) delta.x = 0;
-    // The delegate's scripts may let go of the view while it scrolls.
-    retain();
     moveContainer(getContentOffset() + delta);
-    release();
 }
 
 void ScrollView::onTouchEnded(Touch* /*touch*/, Event* /*event*/) { _dragging = false; }

@@ -54,7 +54,10 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order) {
 
 void TableView::_updateContentSize() {
     // The data source may reload the table while it answers: the layout is
-    // built aside and taken whole.
+    // built aside and taken whole. It may also take the view off its last
+    // owner: the view stays until the layout is done.
+    RetainedPointer<TableView> hold;
+    hold = this;
     const ssize_t count = _dataSource ? std::max<ssize_t>(0, _dataSource->cellCount(this)) : 0;
     std::vector<float> starts(1, 0.0f);
     const bool horizontal = _direction == Direction::HORIZONTAL;
@@ -93,20 +96,35 @@ bool TableView::isCellVisible(ssize_t idx) const {
 
 void TableView::recycle(TableViewCell* cell) {
     if (!_usedCells.contains(cell)) return;  // recycled meanwhile by the delegate's scripts
-    cell->retain();
-    if (_tableDelegate) _tableDelegate->onCellRecycle(this, cell);
-    if (!_usedCells.contains(cell)) {
-        cell->release();
-        return;
+    // The delegate's and the cell's own handlers may let go of either.
+    RetainedPointer<TableView> hold;
+    hold = this;
+    RetainedPointer<TableViewCell> held;
+    held = cell;
+    if (_recycling.contains(cell)) {
+        // A handler hearing of this cell's recycling recycles it again (a
+        // reload, an update of its index): this recycles it, untold, and
+        // the recycling the handler interrupted leaves it be.
+        _recycling.eraseObject(cell);
+    } else if (_tableDelegate) {
+        _recycling.pushBack(cell);
+        _tableDelegate->onCellRecycle(this, cell);
+        if (!_recycling.contains(cell)) return;
+        _recycling.eraseObject(cell);
+        if (!_usedCells.contains(cell)) return;
     }
     _usedCells.eraseObject(cell);
     if (cell->getParent()) cell->removeFromParentAndCleanup(true);
+    // Its leaving handlers may have had it shown again meanwhile.
+    if (_usedCells.contains(cell)) return;
     cell->reset();
     _freeCells.pushBack(cell);
-    cell->release();
 }
 
 void TableView::placeCell(ssize_t idx) {
+    // The data source's and the cell's own handlers may let go of the view.
+    RetainedPointer<TableView> hold;
+    hold = this;
     TableViewCell* cell = _dataSource ? _dataSource->cellAt(this, idx) : nullptr;
     // The data source may have reloaded the table meanwhile.
     if (!cell || idx >= cellCount() || cellAtIndex(idx)) return;
@@ -116,18 +134,22 @@ void TableView::placeCell(ssize_t idx) {
     cell->setAnchorPoint(Vec2::ZERO);
     const Vec2 at = cellPosition(idx);
     cell->setPosition(at.x, at.y);
+    // Shown before it is added: a handler the adding calls that reloads
+    // the table recycles it with the others.
+    if (!_usedCells.contains(cell)) _usedCells.pushBack(cell);
     if (_container && cell->getParent() != _container) {
         if (cell->getParent()) cell->removeFromParentAndCleanup(true);
-        getContainer()->addChild(cell);
+        if (_usedCells.contains(cell) && cell->getIdx() == idx) getContainer()->addChild(cell);
     }
-    if (!_usedCells.contains(cell)) _usedCells.pushBack(cell);
     cell->release();
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
     // The delegate's and data source's scripts may reload the table while
     // they are called: the count is read anew each time, and the cells to
-    // recycle are held until they are.
+    // recycle are held until they are, and the view until all are placed.
+    RetainedPointer<TableView> hold;
+    hold = this;
     Vector<TableViewCell*> leaving;
     for (TableViewCell* cell : _usedCells)
         if (cell->getIdx() < 0 || cell->getIdx() >= cellCount() || !isCellVisible(cell->getIdx()))
@@ -138,6 +160,8 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
 }
 
 void TableView::didScroll() {
+    RetainedPointer<TableView> hold;
+    hold = this;
     // During initialisation there is nothing to lay out yet.
     if (!_cellStarts.empty()) scrollViewDidScroll(this);
     if (_tableDelegate) _tableDelegate->onScroll(this);
@@ -148,10 +172,20 @@ void TableView::didZoom() {
 }
 
 void TableView::reloadData() {
+    // A handler may take the view off its last owner while it is reloaded,
+    // or reload it again: the view stays until this reload ends, and a
+    // reload begun meanwhile did the whole work, so this one stops.
+    RetainedPointer<TableView> hold;
+    hold = this;
+    const unsigned reload = ++_reloads;
     Vector<TableViewCell*> used;
     for (TableViewCell* cell : _usedCells) used.pushBack(cell);
-    for (TableViewCell* cell : used) recycle(cell);
+    for (TableViewCell* cell : used) {
+        recycle(cell);
+        if (_reloads != reload) return;
+    }
     _updateContentSize();
+    if (_reloads != reload) return;
     scrollViewDidScroll(this);
 }
 
@@ -172,9 +206,12 @@ TableViewCell* TableView::dequeueCell() {
 }
 
 void TableView::updateCellAtIndex(ssize_t idx) {
-    if (idx < 0 || idx >= static_cast<ssize_t>(_cellStarts.size()) - 1) return;
+    if (idx < 0 || idx >= cellCount()) return;
+    RetainedPointer<TableView> hold;
+    hold = this;
     if (TableViewCell* cell = cellAtIndex(idx)) recycle(cell);
-    if (isCellVisible(idx)) placeCell(idx);
+    // The recycling handlers may have changed the count meanwhile.
+    if (idx < cellCount() && isCellVisible(idx) && !cellAtIndex(idx)) placeCell(idx);
 }
 
 void TableView::insertCellAtIndex(ssize_t /*idx*/) { reloadData(); }

@@ -6,6 +6,7 @@
 
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
+#include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketLibrary.h"
 
 namespace veng::network {
@@ -35,15 +36,17 @@ struct WebSocketService {
     }
 };
 
-WebSocket::WebSocket() : _alive(std::make_shared<bool>(true)) {}
+WebSocket::WebSocket() = default;
 
 WebSocket::~WebSocket() {
-    *_alive = false;
     _stopRequested = true;
     wakeServiceLoop();
     if (_thread.joinable()) _thread.join();
+    WebSocketInbox::instance().forget(this);
     safeRelease(_scheduler);
 }
+
+size_t WebSocket::heldBytesOfAll() { return WebSocketInbox::instance().heldBytes(); }
 
 bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
     if (_delegate) return false;
@@ -121,9 +124,7 @@ void WebSocket::wakeServiceLoop() {
 }
 
 void WebSocket::deliver(std::function<void()> event) {
-    _scheduler->performFunctionInEngineThread([alive = _alive, event = std::move(event)] {
-        if (*alive) event();
-    });
+    WebSocketInbox::instance().post(this, _scheduler, std::move(event));
 }
 
 void WebSocket::deliverFailure(ErrorCode error) {
@@ -236,7 +237,7 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             // failed connection; the next write tells the server why, and
             // the close follows once the library has let the connection go.
             _refused = true;
-            std::string().swap(_incoming);
+            dropIncoming();
             _state = static_cast<int>(State::CLOSED);
             deliverError(ErrorCode::CONNECTION_FAILURE);
             websockets().lws_callback_on_writable(wsi);
@@ -264,11 +265,13 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
                                              LWS_TO_KILL_ASYNC);  // abandons the handshake
             return 0;
         case LWS_CALLBACK_CLIENT_CLOSED:
+            dropIncoming();
             if (!_closeDelivered) deliverClose();
             return 0;
         case LWS_CALLBACK_WSI_DESTROY:
             if (wsi != _wsi) return 0;
             _wsi = nullptr;
+            dropIncoming();
             if (!_closeDelivered) deliverClose();
             return 0;
         default:
@@ -282,15 +285,24 @@ bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
     const size_t held = _incoming.size();
     const size_t rest = websockets().lws_remaining_packet_payload(wsi);
     if (length > MaxMessageSize - held || rest > MaxMessageSize - held - length) return false;
+    auto& inbox = WebSocketInbox::instance();
+    // All sockets' bound may stop the reading at any piece, this socket's own
+    // at the end of a message.
+    bool full = !inbox.pieceArrived(this, length, rest);
+    // A message in one frame that is read on takes the room its header
+    // announces, not the double a growing string would; one that waits takes
+    // no more than it holds.
+    if (held == 0 && rest && !full) _incoming.reserve(length + rest);
     if (bytes && length) _incoming.append(bytes, length);
     if (websockets().lws_is_final_fragment(wsi) && rest == 0) {
         const bool binary = websockets().lws_frame_is_binary(wsi) != 0;
+        const size_t size = _incoming.size();
         ++_waitingMessages;
-        _waitingBytes += _incoming.size();
-        deliver([this, message = std::move(_incoming), binary]() mutable {
-            // The bytes leave the scheduler's batch now, so they are gone as
-            // the delivery ends; and they are counted off before the delegate
-            // runs, which may delete the socket.
+        _waitingBytes += size;
+        auto delivery = [this, message = std::move(_incoming), binary]() mutable {
+            // The bytes leave the queue now, so they are gone as the delivery
+            // ends; and they are counted off before the delegate runs, which
+            // may delete the socket.
             const std::string held = std::move(message);
             messageTaken(held.size());
             Data data;
@@ -298,11 +310,18 @@ bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
             data.len = static_cast<ssize_t>(held.size());
             data.isBinary = binary;
             _delegate->notifyMessage(this, data);
-        });
+        };
+        const bool readOn = inbox.messageAssembled(this, _scheduler, size, std::move(delivery));
         _incoming.clear();
-        pauseReadingWhenFull(wsi);
+        full = !readOn || waitingPastBound();
     }
+    if (full) pauseReading(wsi);
     return true;
+}
+
+void WebSocket::dropIncoming() {
+    std::string().swap(_incoming);
+    WebSocketInbox::instance().assemblyDropped(this);
 }
 
 bool WebSocket::waitingPastBound() const {
@@ -321,8 +340,8 @@ void WebSocket::messageTaken(size_t length) {
     if (_readingPaused && waitingDrained()) wakeServiceLoop();
 }
 
-void WebSocket::pauseReadingWhenFull(lws* wsi) {
-    if (_readingPaused || !waitingPastBound()) return;
+void WebSocket::pauseReading(lws* wsi) {
+    if (_readingPaused) return;
     _readingPaused = true;
     websockets().lws_rx_flow_control(wsi, 0);
     // The main thread may have drained the messages before it could see the
@@ -332,6 +351,7 @@ void WebSocket::pauseReadingWhenFull(lws* wsi) {
 
 void WebSocket::resumeReadingWhenDrained() {
     if (!_readingPaused || !waitingDrained() || !_wsi) return;
+    if (!WebSocketInbox::instance().mayResume(this)) return;
     _readingPaused = false;
     websockets().lws_rx_flow_control(_wsi, 1);
 }

@@ -15,12 +15,15 @@
 // Received messages wait for the main thread in bounded number and bytes
 // (MaxWaitingMessages, MaxWaitingBytes). Past either bound the socket stops
 // reading, and the server's further messages wait in the connection, until the
-// main thread has taken the waiting ones down to half of both bounds. Nothing
-// is dropped and the order is kept: a peer that sends faster than the
-// delegate takes its messages is slowed down, not buffered for.
+// main thread has taken the waiting ones down to half of both bounds. All
+// sockets together are bound as well, and the main thread takes a bounded
+// share of what waits each frame (WebSocketInbox). Nothing is dropped and the
+// order is kept: a peer that sends faster than the delegate takes its
+// messages is slowed down, not buffered for. A socket that does not read
+// answers no ping meanwhile.
 //
 // Deleting a socket is safe at any moment (main thread): the destructor
-// stops the loop, which drops the connection, joins the thread and cuts off
+// stops the loop, which drops the connection, joins the thread and drops
 // every event still queued for the delegate.
 #pragma once
 
@@ -101,6 +104,10 @@ public:
     // service thread.
     State getReadyState() const { return static_cast<State>(_readyState.load()); }
 
+    // The bytes all sockets hold for the main thread now: received messages
+    // not yet delivered and messages being assembled.
+    static size_t heldBytesOfAll();
+
 private:
     struct Outgoing {
         std::string bytes;
@@ -114,14 +121,15 @@ private:
         bool tls = false;
     };
     friend struct WebSocketService;
+    friend class WebSocketInbox;
 
     int handleEvent(lws* wsi, int reason, void* in, size_t len);
     void serviceLoop(Endpoint endpoint);
     void writeNext(lws* wsi);
     void wakeServiceLoop();
     void queue(Outgoing message);
-    // Hands `event` to the main thread; it is dropped there once the socket
-    // is gone. These run only once init has the scheduler.
+    // Hands `event` to the main thread; it is dropped once the socket is
+    // gone. These run only once init has the scheduler.
     void deliver(std::function<void()> event);
     void deliverFailure(ErrorCode error);
     void deliverError(ErrorCode error);
@@ -132,14 +140,16 @@ private:
     void messageTaken(size_t length);
     bool waitingPastBound() const;
     bool waitingDrained() const;
-    // Service thread: stop reading once the waiting messages pass a bound, and
-    // read again once the main thread has drained them.
-    void pauseReadingWhenFull(lws* wsi);
+    // Service thread: stop reading once the waiting messages pass a bound
+    // (this socket's or all sockets'), and read again once the main thread
+    // has drained them.
+    void pauseReading(lws* wsi);
     void resumeReadingWhenDrained();
+    // Service thread: what a message being assembled held is let go.
+    void dropIncoming();
 
     Delegate* _delegate = nullptr;
-    Scheduler* _scheduler = nullptr;  // retained: where events are delivered
-    std::shared_ptr<bool> _alive;     // main thread only: false once deleting
+    Scheduler* _scheduler = nullptr;                               // retained: where events are delivered
     std::atomic<int> _state{static_cast<int>(State::CONNECTING)};  // the connection's
     std::atomic<int> _readyState{static_cast<int>(State::CONNECTING)};  // the delegate's
     std::atomic<bool> _stopRequested{false};

@@ -89,8 +89,11 @@ void SkeletonAnimation::dataWillChange() {
 }
 
 void SkeletonAnimation::update(float delta) {
+    if (_updating) return;
     KeptAlive kept(this);
+    _updating = true;
     _state.update(delta * getTimeScale());
+    _updating = false;
 }
 
 // Each listener is copied before it runs: it may replace itself.

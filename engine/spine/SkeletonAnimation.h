@@ -40,6 +40,7 @@ public:
     virtual void setCompleteListener(const CompleteListener& listener) { _completeListener = listener; }
     virtual void setEventListener(const EventListener& listener) { _eventListener = listener; }
 
+    // A listener's call to update() while the step runs does nothing.
     void update(float delta) override;
 
 protected:
@@ -54,6 +55,7 @@ private:
     EndListener _endListener;
     CompleteListener _completeListener;
     EventListener _eventListener;
+    bool _updating = false;
 };
 
 }  // namespace spine

@@ -36,6 +36,9 @@ void ListView::pushBackCustomItem(Widget* item) {
 
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
     if (!item || index < 0 || index > static_cast<ssize_t>(_items.size()) || _items.contains(item)) return;
+    // The handlers of the item entering may let go of the list.
+    RetainedPointer<ListView> hold;
+    hold = this;
     _items.insert(index, item);
     addChild(item);
     requestRefreshView();
@@ -47,6 +50,9 @@ void ListView::removeItem(ssize_t index) {
     noteCall("ListView::removeItem", index);
     Widget* item = _items.at(index);
     if (!item) return;
+    // The handlers of the item leaving may let go of the list.
+    RetainedPointer<ListView> hold;
+    hold = this;
     item->retain();
     _items.erase(index);
     removeChild(item, true);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/base/CallObserver.h"
+#include "engine/standin/RetainedPointer.h"
 
 namespace veng {
 namespace ui {
@@ -28,6 +29,9 @@ void PageView::addPage(Layout* page) { insertPage(page, static_cast<int>(_pages.
 void PageView::insertPage(Layout* page, int index) {
     noteCall("PageView::insertPage", page, index);
     if (!page || index < 0 || index > static_cast<ssize_t>(_pages.size()) || _pages.contains(page)) return;
+    // The handlers of the page entering may let go of the view.
+    RetainedPointer<PageView> hold;
+    hold = this;
     _pages.insert(index, page);
     addProtectedChild(page);
     page->setContentSize(getContentSize());
@@ -36,6 +40,9 @@ void PageView::insertPage(Layout* page, int index) {
 
 void PageView::removePage(Layout* page) {
     if (!page || !_pages.contains(page)) return;
+    // The handlers of the page leaving may let go of the view.
+    RetainedPointer<PageView> hold;
+    hold = this;
     page->retain();
     _pages.eraseObject(page);
     removeProtectedChild(page);

@@ -104,14 +104,19 @@ void ScrollView::scrollContainer(const Vec2& position) {
     moveContainer(position);
     const Vec2 after = _innerContainer->getPosition();
     if (after == before) return;
+    // A handler that moves the container again has that move reported with
+    // its own edges: this move's edges no longer hold, and are not told.
+    const auto stillAt = [this, after] { return _innerContainer && _innerContainer->getPosition() == after; };
     report(_scrollViewEventCallback, EventType::SCROLLING);
     // The top shows at the lowest container y, the bottom at 0; the left at
     // x 0, the right at the lowest x.
-    if (after.y != before.y && after.y == minContainerY())
+    if (stillAt() && after.y != before.y && after.y == minContainerY())
         report(_scrollViewEventCallback, EventType::SCROLL_TO_TOP);
-    if (after.y != before.y && after.y == 0.0f) report(_scrollViewEventCallback, EventType::SCROLL_TO_BOTTOM);
-    if (after.x != before.x && after.x == 0.0f) report(_scrollViewEventCallback, EventType::SCROLL_TO_LEFT);
-    if (after.x != before.x && after.x == minContainerX())
+    if (stillAt() && after.y != before.y && after.y == 0.0f)
+        report(_scrollViewEventCallback, EventType::SCROLL_TO_BOTTOM);
+    if (stillAt() && after.x != before.x && after.x == 0.0f)
+        report(_scrollViewEventCallback, EventType::SCROLL_TO_LEFT);
+    if (stillAt() && after.x != before.x && after.x == minContainerX())
         report(_scrollViewEventCallback, EventType::SCROLL_TO_RIGHT);
 }
 

@@ -22,6 +22,7 @@ extern "C" {
 #include "engine/deprecated/String.h"
 #include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
+#include "engine/network/WebSocketInbox.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
@@ -342,7 +343,7 @@ TEST_F(WebSocketTest, AMessageOfTheBoundIsDeliveredAndOneByteMoreIsNot) {
 // than the socket's bounds wait for the main thread at any time (the rest
 // waits in the connection), every message arrives, in order, and the Lua heap
 // does not grow with what the script let go of. Each frame
-// delivers what waited when it began, so no frame's share may pass a bound by
+// delivers at most what waited when it began, so no frame's share may pass a bound by
 // more than the message that crossed it and what the library had already read
 // when the socket stopped reading (a buffer of 4 KiB, 3 bytes a message).
 TEST_F(WebSocketTest, AFloodWaitsInTheConnectionAndArrivesWholeAndInOrder) {
@@ -388,6 +389,90 @@ TEST_F(WebSocketTest, AFloodWaitsInTheConnectionAndArrivesWholeAndInOrder) {
         run("ws = nil collectgarbage()");
     }
     run("received, bytes, expected, misplaced, heapBefore, heapMost = nil");
+}
+
+// Many sockets flooded at once: what they hold for the main thread together
+// stays within the bound of all sockets, past which each stops reading (the
+// bound, the frame one socket may be let through with when nothing else is on
+// its way, and what the library had already read when each stopped), and each
+// frame delivers no more than its share and the message that crossed it. Every
+// message still arrives, whole, and in order on its socket.
+TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAll) {
+    using veng::network::WebSocket;
+    using veng::network::WebSocketInbox;
+    const struct {
+        int sockets;
+        int count;  // messages per socket
+        size_t size;
+        bool binary;
+        int handlerMs;  // each message's handler runs this long
+        int pauseMs;    // between frames: long enough for messages to pile up
+    } floods[] = {
+        {1, 3000, 10, false, 0, 20},     {1, 8, 1u << 20, true, 0, 20},
+        {8, 500, 1000, true, 0, 20},     {8, 2, 3u << 20, false, 0, 20},
+        {8, 5, 1u << 20, true, 0, 20},   {64, 100, 100, false, 0, 20},
+        {64, 1, 1u << 20, false, 0, 20}, {64, 4, 64u << 10, true, 0, 20},
+        {8, 25, 64u << 10, false, 2, 1},
+    };
+    for (const auto& flood : floods) {
+        SCOPED_TRACE(std::to_string(flood.sockets) + " sockets, " + std::to_string(flood.count) + " x " +
+                     std::to_string(flood.size) + (flood.binary ? " binary" : " text") + ", handler " +
+                     std::to_string(flood.handlerMs) + " ms");
+        run("opened, delivered, sockets, floods = 0, 0, {}, {}\n"
+            "for s = 1, " +
+            std::to_string(flood.sockets) +
+            " do\n"
+            "  local ws, flood = cc.WebSocket:create(" +
+            quoted(_server.url()) +
+            "), {expected = 1, misplaced = 0}\n"
+            "  sockets[s], floods[s] = ws, flood\n"
+            "  ws:registerScriptHandler(function() opened = opened + 1 end, 0)\n"
+            "  ws:registerScriptHandler(function(m)\n"
+            "    local n, length = 0, #m\n"
+            "    if type(m) == 'string' then n = tonumber(m:match('^%d+'))\n"
+            "    else for i = 1, length do if m[i] == 46 then break end n = n * 10 + m[i] - 48 end end\n"
+            "    if n ~= flood.expected or length ~= " +
+            std::to_string(flood.size) +
+            " then\n"
+            "      flood.misplaced = flood.misplaced + 1\n"
+            "    end\n"
+            "    flood.expected, delivered = flood.expected + 1, delivered + length\n"
+            "    local until_ = os.clock() + " +
+            std::to_string(flood.handlerMs) +
+            " / 1000\n"
+            "    while os.clock() < until_ do end\n"
+            "  end, 1)\n"
+            "end");
+        ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(flood.sockets); }));
+        run("for _, ws in ipairs(sockets) do ws:sendString('?flood " + std::to_string(flood.count) + " " +
+            std::to_string(flood.size) + (flood.binary ? " binary" : "") + "') end");
+        const size_t total = flood.size * flood.count * flood.sockets;
+        size_t mostHeld = 0, mostInAFrame = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (size_t delivered = 0; delivered < total;) {
+            ASSERT_LT(std::chrono::steady_clock::now(), end) << delivered << " bytes delivered";
+            std::this_thread::sleep_for(std::chrono::milliseconds(flood.pauseMs));
+            mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll());
+            veng::Director::getInstance()->mainLoop();
+            const size_t now = std::stoul(run("return delivered"));
+            mostInAFrame = std::max(mostInAFrame, now - delivered);
+            delivered = now;
+        }
+        EXPECT_EQ(total, std::stoul(run("return delivered")));
+        EXPECT_EQ("0", run("local bad = 0\n"
+                           "for _, flood in ipairs(floods) do\n"
+                           "  if flood.misplaced > 0 or flood.expected ~= " +
+                           std::to_string(flood.count + 1) +
+                           " then bad = bad + 1 end\n"
+                           "end\n"
+                           "return bad"));
+        EXPECT_LE(mostHeld, WebSocketInbox::MaxHeldBytes + flood.size + flood.sockets * (8u << 10));
+        EXPECT_LE(mostInAFrame, WebSocketInbox::FrameShareBytes + flood.size);
+        run("sockets, floods = nil collectgarbage()");
+        pumpFrames(2);
+        EXPECT_EQ(0u, WebSocket::heldBytesOfAll());
+    }
+    run("opened, delivered = nil");
 }
 
 TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandlerAfterwards) {

@@ -229,4 +229,35 @@ TEST_F(EventDispatcherTest, EventsReachOnlyListenersOfTheirKindAndClass) {
     unset->release();
 }
 
+// A touch claimed in a dispatch that its own began callback made is claimed
+// once: it ends once, and a second end finds no claim.
+TEST_F(EventDispatcherTest, ATouchClaimedAgainInsideItsBeganIsClaimedOnce) {
+    Touch* kept = nullptr;
+    int ended = 0;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* touch, Event*) {
+        if (!kept) {
+            kept = touch;
+            kept->retain();
+            EventTouch again;
+            again.setEventCode(EventTouch::EventCode::BEGAN);
+            again.setTouches({touch});
+            dispatcher->dispatchEvent(&again);
+        }
+        return true;
+    };
+    l->onTouchEnded = [&](Touch*, Event*) { ++ended; };
+    dispatcher->addEventListenerWithFixedPriority(l, 1);
+    view->handleMouseButton(0, true, 5, 5);
+    view->handleMouseButton(0, false, 5, 5);
+    EXPECT_EQ(1, ended);
+    ASSERT_NE(nullptr, kept);
+    EventTouch endAgain;
+    endAgain.setEventCode(EventTouch::EventCode::ENDED);
+    endAgain.setTouches({kept});
+    dispatcher->dispatchEvent(&endAgain);
+    EXPECT_EQ(1, ended);
+    kept->release();
+}
+
 }  // namespace

@@ -2,14 +2,19 @@
 // depth, running strings, files and globals, module paths and loaders,
 // print/release_print and the chunk cipher settings.
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/base/Log.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
 #include "script/LuaModuleLoader.h"
+#include "tests/support/Files.h"
 #include "tests/script/ScriptTestSupport.h"
 
 namespace script_test {
@@ -329,6 +334,40 @@ TEST_F(StackTest, ModulePathsAndReloading) {
     EXPECT_EQ(engine->reloadModule("mod'q"), 0);
     EXPECT_EQ(run("assert(loads == 2 and package.loaded[\"mod'q\"] == 2, loads)"), "");
     lua_settop(L, 0);
+}
+
+// A module file that is there but no regular file (a FIFO with no writer or
+// with one holding it open, a directory) is no module to load: no searcher
+// opens it, and require is a Lua error at once naming the file (its folder
+// left out here). A regular file beside them loads.
+TEST_F(StackTest, ModulesThatAreNoRegularFilesAreAnErrorAtOnce) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("lonely.lua").c_str(), 0600), 0);
+    const test_support::HeldFifo held(dir.file("held.lua"), "return 1");
+    dir.mkdir("folder.lua");
+    dir.write("plain.lua", "return 7");
+    char* cwd = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    ASSERT_EQ(run("old_path, package.path = package.path, './?.lua'"), "");
+    const struct {
+        const char* module;
+        std::string outcome;
+    } cases[] = {
+        {"lonely", "module 'lonely': 'lonely.lua' is not a regular file"},
+        {"held", "module 'held': 'held.lua' is not a regular file"},
+        {"folder", "module 'folder': 'folder.lua' is not a regular file"},
+        {"plain", "7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(std::string("local ok, result = pcall(require, '") + c.module +
+                      "')\n"
+                      "error((tostring(result):gsub(\"'[^']*/\", \"'\")), 0)"),
+                  c.outcome)
+            << c.module;
+    }
+    ASSERT_EQ(run("package.path, old_path = old_path, nil package.loaded.plain = nil"), "");
+    ASSERT_EQ(::chdir(cwd), 0);
+    std::free(cwd);
 }
 
 TEST_F(StackTest, GlobalsConfigAndDuplicatedHandlers) {

@@ -6,7 +6,8 @@ text and binary as binary. Some texts are commands instead:
   "?empty-binary" answers an empty binary message;
   "?close"        closes the connection from the server's side;
   "?flood N SIZE" sends N texts as fast as the client takes them: message i
-                  (from 1) is i in decimal, padded with "." to SIZE bytes.
+                  (from 1) is i in decimal, padded with "." to SIZE bytes;
+  "?flood N SIZE binary" sends the same bytes as binary messages.
 With a PEM file (key and certificate) as its argument it speaks TLS.
 """
 
@@ -29,9 +30,12 @@ async def echo(websocket, path=None):
                 await websocket.close()
                 return
             elif isinstance(message, str) and message.startswith("?flood "):
-                count, size = (int(word) for word in message.split()[1:])
+                words = message.split()
+                count, size = int(words[1]), int(words[2])
+                binary = words[3:] == ["binary"]
                 for i in range(1, count + 1):
-                    await websocket.send(str(i).ljust(size, "."))
+                    text = str(i).ljust(size, ".")
+                    await websocket.send(text.encode() if binary else text)
             else:
                 await websocket.send(message)
     except websockets.ConnectionClosed:

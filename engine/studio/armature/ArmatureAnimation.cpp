@@ -47,6 +47,7 @@ void ArmatureAnimation::play(const std::string& animationName, int durationTo, i
     _lastEventFrame = -1;
     _playing = true;
     _startPending = true;
+    ++_plays;
 }
 
 void ArmatureAnimation::playWithIndex(int animationIndex, int durationTo, int loop) {
@@ -74,6 +75,7 @@ void ArmatureAnimation::gotoAndPlay(int frameIndex) {
     _currentFrame = static_cast<float>(frameIndex < 0 ? 0 : frameIndex);
     _lastEventFrame = getCurrentFrameIndex() - 1;
     _playing = true;
+    ++_plays;
 }
 
 void ArmatureAnimation::gotoAndPause(int frameIndex) {
@@ -81,6 +83,7 @@ void ArmatureAnimation::gotoAndPause(int frameIndex) {
     _currentFrame = static_cast<float>(frameIndex < 0 ? 0 : frameIndex);
     _lastEventFrame = getCurrentFrameIndex() - 1;
     _playing = false;
+    ++_plays;
 }
 
 void ArmatureAnimation::setMovementEventCallFunc(MovementEventCallback callback) {
@@ -105,6 +108,7 @@ void ArmatureAnimation::frameEvents(int from, int to) {
     // Held: a callback may start another movement.
     MovementData* movement = _movementData;
     movement->retain();
+    const unsigned int play = _plays;
     for (const auto& entry : movement->getMovementBoneDataDic()) {
         Bone* bone = armature->getBone(entry.first);
         if (!bone) continue;
@@ -112,20 +116,27 @@ void ArmatureAnimation::frameEvents(int from, int to) {
             if (frame->strEvent.empty() || frame->frameID <= from || frame->frameID > to) continue;
             auto callback = _frameEventCallback;
             if (callback) callback(bone, frame->strEvent, frame->frameID, to);
+            if (play != _plays) break;
         }
+        if (play != _plays) break;
     }
     movement->release();
 }
 
 void ArmatureAnimation::update(float dt) {
-    if (!_playing || !_movementData) return;
-    // Held for the step: the callbacks run scripts, which may drop the armature.
+    if (_updating || !_playing || !_movementData) return;
+    // Held for the step: the callbacks run scripts, which may drop the
+    // armature or this player.
     retain();
+    Armature* armature = getArmature();
+    if (armature) armature->retain();
+    _updating = true;
+    const unsigned int play = _plays;
     if (_startPending) {
         _startPending = false;
         movementEvent(START);
     }
-    if (_playing && _movementData) {
+    if (_playing && _movementData && play == _plays) {
         // A speed from a script may be huge or not a number: the frame
         // stays within a float's range, and an advance that is not a number
         // leaves it where it was.
@@ -138,7 +149,7 @@ void ArmatureAnimation::update(float dt) {
         const int from = _lastEventFrame;
         _lastEventFrame = reached;
         frameEvents(from, reached);
-        if (_playing && _movementData && _currentFrame >= duration) {
+        if (_playing && _movementData && play == _plays && _currentFrame >= duration) {
             if (_loop && duration > 0) {
                 _currentFrame = std::fmod(_currentFrame, static_cast<float>(duration));
                 _lastEventFrame = -1;
@@ -150,6 +161,8 @@ void ArmatureAnimation::update(float dt) {
             }
         }
     }
+    _updating = false;
+    if (armature) armature->release();
     release();
 }
 

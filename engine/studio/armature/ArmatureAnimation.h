@@ -66,6 +66,9 @@ public:
     void setFrameEventCallFunc(FrameEventCallback callback);
 
     // Advances the movement by the elapsed time and reports what happened.
+    // A callback's call to update() while the step runs does nothing, and a
+    // callback that plays or moves the movement ends the step: nothing of
+    // the old play is reported after it.
     virtual void update(float dt);
 
 private:
@@ -85,6 +88,8 @@ private:
     bool _playing = false;
     bool _loop = false;
     bool _startPending = false;
+    bool _updating = false;
+    unsigned int _plays = 0;  // counts the plays and jumps: a step ends when it changes
 };
 
 }  // namespace veng

@@ -66,6 +66,7 @@ void ActionTimeline::startPlay(int startIndex, int endIndex, int currentFrameInd
     _time = _currentFrame * kFrameInterval;
     _loop = loop;
     _playing = true;
+    ++_plays;
     gotoTimelinesFrame(_currentFrame);
 }
 
@@ -73,6 +74,7 @@ void ActionTimeline::gotoFrameAndPause(int startIndex) {
     _startFrame = _currentFrame = startIndex;
     _time = _currentFrame * kFrameInterval;
     pause();
+    ++_plays;
     gotoTimelinesFrame(_currentFrame);
 }
 
@@ -150,9 +152,11 @@ void ActionTimeline::startWithTarget(Node* target) {
 }
 
 void ActionTimeline::step(float delta) {
-    if (!_playing) return;
+    if (!_playing || _stepping) return;
     // Held for the step: the callbacks run scripts, which may drop the action.
     retain();
+    _stepping = true;
+    const unsigned int play = _plays;
     // A speed or step from a script may be huge or not a number: the time
     // stays within a float's range, and an advance that is not a number
     // (an infinite speed times a zero step) leaves it where it was.
@@ -165,8 +169,9 @@ void ActionTimeline::step(float delta) {
         if (frame != _currentFrame) stepTimelinesTo(frame);
     } else {
         if (_currentFrame != _endFrame) stepTimelinesTo(_endFrame);
-        reachedLastFrame();
+        if (play == _plays) reachedLastFrame();
     }
+    _stepping = false;
     release();
 }
 
@@ -188,7 +193,11 @@ void ActionTimeline::stepTimelinesTo(int frameIndex) {
     _currentFrame = frameIndex;
     // A copy: event callbacks may add or remove timelines.
     const Vector<Timeline*> timelines = _timelines;
-    for (Timeline* timeline : timelines) timeline->stepToFrame(frameIndex);
+    const unsigned int play = _plays;
+    for (Timeline* timeline : timelines) {
+        timeline->stepToFrame(frameIndex);
+        if (play != _plays) return;
+    }
 }
 
 void ActionTimeline::gotoTimelinesFrame(int frameIndex) {

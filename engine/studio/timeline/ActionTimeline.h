@@ -104,6 +104,9 @@ public:
     bool isDone() const override { return false; }
     // Starting on a node gives it the timelines that have no node of their own.
     void startWithTarget(Node* target) override;
+    // A callback's call to step() while the step runs does nothing, and a
+    // callback that starts a play or jumps to a frame ends the step: the
+    // rest of the old play's frame is not stepped or reported.
     void step(float delta) override;
 
 private:
@@ -126,6 +129,8 @@ private:
     int _currentFrame = 0;
     bool _playing = false;
     bool _loop = false;
+    bool _stepping = false;
+    unsigned int _plays = 0;  // counts the plays and jumps: a step ends when it changes
 };
 
 }  // namespace veng

@@ -104,6 +104,9 @@ void Timeline::stepToFrame(int frameIndex) {
     _lastFrameIndex = frameIndex;
     for (Frame* frame : passed) {
         if (_frames.contains(frame)) frame->onEnter(nullptr, frameIndex);
+        // A script answering an event moved the timeline to another frame:
+        // the rest of this step belongs to the play it left.
+        if (_lastFrameIndex != frameIndex) return;
     }
     const int now = passed.empty() ? key : keyFrameAt(frameIndex);
     if (now < 0) {
