@@ -7,7 +7,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
-#include "engine/director/RefHold.h"
+#include "engine/base/RefHold.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"

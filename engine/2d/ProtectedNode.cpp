@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/director/RefHold.h"
+#include "engine/base/RefHold.h"
 
 namespace veng {
 

@@ -5,7 +5,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/director/Director.h"
-#include "engine/director/RefHold.h"
+#include "engine/base/RefHold.h"
 
 namespace veng {
 

@@ -138,17 +138,22 @@ private:
     void* _userData = nullptr;
 };
 
-// The focus moving from one widget to another; either may be null.
+// The focus moving from one widget to another; either may be null. The
+// event holds both widgets while it lives: a listener may let go of one that
+// the listeners after it are still handed. Widgets are the ui layer's, so
+// the constructor and destructor are defined there (engine/ui/Widget.cpp).
 class EventFocus : public Event {
 public:
-    EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
-        : Event(Type::FOCUS), _widgetLoseFocus(widgetLoseFocus), _widgetGetFocus(widgetGetFocus) {}
+    EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus);
+    ~EventFocus() override;
+    EventFocus(const EventFocus&) = delete;
+    EventFocus& operator=(const EventFocus&) = delete;
 
     ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus; }
     ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
 
 private:
-    ui::Widget* _widgetLoseFocus;  // borrowed for the dispatch
+    ui::Widget* _widgetLoseFocus;
     ui::Widget* _widgetGetFocus;
 };
 

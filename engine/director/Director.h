@@ -15,7 +15,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
-#include "engine/director/RefHold.h"
+#include "engine/base/RefHold.h"
 #include "engine/math/MathTypes.h"
 
 namespace veng {

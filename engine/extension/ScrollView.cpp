@@ -6,6 +6,7 @@
 #include "engine/base/Creation.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/RefHold.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
@@ -52,10 +53,8 @@ std::string ScrollView::getDescription() const { return "ScrollView"; }
 void ScrollView::setContainer(Node* container) {
     if (!container || container == _container) return;
     // Handlers of the nodes leaving and entering may let go of the view.
-    RetainedPointer<ScrollView> hold;
-    hold = this;
-    RetainedPointer<Node> incoming;
-    incoming = container;
+    const RefHold<ScrollView> hold(this);
+    const RefHold<Node> incoming(container);
     Node* leaving = _container;
     if (leaving) removeChild(leaving, true);
     // A handler of the leaving nodes may have installed another meanwhile.
@@ -80,8 +79,7 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
 void ScrollView::moveContainer(Vec2 offset) {
     if (!_container) return;
     // The delegate's handlers may let go of the view while they hear of the move.
-    RetainedPointer<ScrollView> hold;
-    hold = this;
+    const RefHold<ScrollView> hold(this);
     const Vec2 low = minContainerOffset(), high = maxContainerOffset();
     offset.x = std::clamp(offset.x, low.x, high.x);
     offset.y = std::clamp(offset.y, low.y, high.y);
@@ -95,8 +93,7 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float /*duration*/) { m
 
 void ScrollView::setZoomScale(float scale) {
     if (!_container) return;
-    RetainedPointer<ScrollView> hold;
-    hold = this;
+    const RefHold<ScrollView> hold(this);
     getContainer()->setScale(
         std::clamp(scale, std::min(_minScale, _maxScale), std::max(_minScale, _maxScale)));
     didZoom();

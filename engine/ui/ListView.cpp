@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/CallObserver.h"
+#include "engine/base/RefHold.h"
 
 namespace veng {
 namespace ui {
@@ -37,8 +38,7 @@ void ListView::pushBackCustomItem(Widget* item) {
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
     if (!item || index < 0 || index > static_cast<ssize_t>(_items.size()) || _items.contains(item)) return;
     // The handlers of the item entering may let go of the list.
-    RetainedPointer<ListView> hold;
-    hold = this;
+    const RefHold<ListView> hold(this);
     _items.insert(index, item);
     addChild(item);
     requestRefreshView();
@@ -51,8 +51,7 @@ void ListView::removeItem(ssize_t index) {
     Widget* item = _items.at(index);
     if (!item) return;
     // The handlers of the item leaving may let go of the list.
-    RetainedPointer<ListView> hold;
-    hold = this;
+    const RefHold<ListView> hold(this);
     item->retain();
     _items.erase(index);
     removeChild(item, true);

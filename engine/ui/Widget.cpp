@@ -8,6 +8,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/RefHold.h"
 #include "engine/base/Touch.h"
 #include "engine/ui/Layout.h"
 
@@ -136,10 +137,7 @@ void Widget::dispatchFocusEvent(Widget* loseFocus, Widget* getFocus) {
     if (loseFocus && !loseFocus->isFocused()) loseFocus = _focusedWidget;
     if (getFocus == loseFocus) return;
     // Either widget may go while listeners run.
-    RetainedPointer<Widget> keptLose;
-    RetainedPointer<Widget> keptGet;
-    keptLose = loseFocus;
-    keptGet = getFocus;
+    const RefHold<Widget> keptLose(loseFocus), keptGet(getFocus);
     onFocusChange(loseFocus, getFocus);
     EventFocus event(loseFocus, getFocus);
     if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->dispatchEvent(&event);
@@ -323,4 +321,17 @@ void Widget::releaseUpEvent(bool inside) {
 void Widget::cancelUpEvent() { report(_touchEventCallback, TouchEventType::CANCELED); }
 
 }  // namespace ui
+
+// The focus event holds its widgets (engine/base/Event.h).
+EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
+    : Event(Type::FOCUS), _widgetLoseFocus(widgetLoseFocus), _widgetGetFocus(widgetGetFocus) {
+    if (_widgetLoseFocus) _widgetLoseFocus->retain();
+    if (_widgetGetFocus) _widgetGetFocus->retain();
+}
+
+EventFocus::~EventFocus() {
+    if (_widgetLoseFocus) _widgetLoseFocus->release();
+    if (_widgetGetFocus) _widgetGetFocus->release();
+}
+
 }  // namespace veng

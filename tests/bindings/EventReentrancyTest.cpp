@@ -324,4 +324,25 @@ TEST_F(EventReentrancyTest, AnEventDispatchedAgainByItsListenerKeepsItsCurrentTa
                   "return heard()"));
 }
 
+TEST_F(EventReentrancyTest, AFocusEventHoldsItsWidgetsForTheListenersAfterOneThatDropsThem) {
+    EXPECT_EQ("first ccui.Widget 5 ccui.Widget",
+              run("log = {}\n"
+                  "local lose, get = ccui.Widget:create(), ccui.Widget:create()\n"
+                  "scene:addChild(lose) scene:addChild(get)\n"
+                  "drain()\n"
+                  "local first = cc.EventListenerFocus:create()\n"
+                  "first:registerScriptHandler(function()\n"
+                  "  lose:removeFromParent() get:removeFromParent() note('first')\n"
+                  "end)\n"
+                  "local second = cc.EventListenerFocus:create()\n"
+                  "second:registerScriptHandler(function(a, b)\n"
+                  "  a:setTag(5) note(tolua.type(a)) note(a:getTag()) note(tolua.type(b))\n"
+                  "end)\n"
+                  "d:addEventListenerWithFixedPriority(first, 1)\n"
+                  "d:addEventListenerWithFixedPriority(second, 2)\n"
+                  "d:dispatchEvent(cc.EventFocus:new(lose, get))\n"
+                  "d:removeEventListener(first) d:removeEventListener(second)\n"
+                  "return heard()"));
+}
+
 }  // namespace
