@@ -141,10 +141,18 @@ local function sceneEvent(name)
   end
 end
 
+-- `listener` on `node`, the case's object, at the node's scene-graph
+-- priority; `fire` raises what it listens for.
+local function listenOn(ctx, node, listener, fire)
+  ctx.object = node
+  dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
+  ctx.held = { listener }
+  ctx.unregister = function() dispatcher:removeEventListener(listener) end
+  ctx.fire = fire
+end
+
 local function touchListener(kind, oneByOne)
   return function(ctx)
-    local node = place(cc.Node:create(), ctx.parent, 200, 200)
-    ctx.object = node
     local listener = oneByOne and cc.EventListenerTouchOneByOne:create() or cc.EventListenerTouchAllAtOnce:create()
     local began = oneByOne and 40 or 44
     if kind ~= began then listener:registerScriptHandler(function() return true end, began) end
@@ -155,48 +163,35 @@ local function touchListener(kind, oneByOne)
     for _, other in ipairs(oneByOne and { 41, 42 } or {}) do
       if other ~= kind then listener:registerScriptHandler(function() end, other) end
     end
-    dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
-    ctx.held = { listener }
-    ctx.unregister = function() dispatcher:removeEventListener(listener) end
-    ctx.fire = function()
+    listenOn(ctx, place(cc.Node:create(), ctx.parent, 200, 200), listener, function()
       probe.press(200, 200, true)
       probe.move(210, 205)
       probe.press(210, 205, false)
-    end
+    end)
   end
 end
 
 local function mouseListener(kind)
   return function(ctx)
-    local node = place(cc.Node:create(), ctx.parent, 200, 200)
-    ctx.object = node
     local listener = cc.EventListenerMouse:create()
     listener:registerScriptHandler(ctx.handler, kind)
-    dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
-    ctx.held = { listener }
-    ctx.unregister = function() dispatcher:removeEventListener(listener) end
-    ctx.fire = function()
+    listenOn(ctx, place(cc.Node:create(), ctx.parent, 200, 200), listener, function()
       probe.press(200, 200, true)
       probe.move(210, 205)
       probe.press(210, 205, false)
       probe.scroll(0, 1)
-    end
+    end)
   end
 end
 
 local function keyboardListener(kind)
   return function(ctx)
-    local node = place(cc.Node:create(), ctx.parent, 200, 200)
-    ctx.object = node
     local listener = cc.EventListenerKeyboard:create()
     listener:registerScriptHandler(ctx.handler, kind)
-    dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
-    ctx.held = { listener }
-    ctx.unregister = function() dispatcher:removeEventListener(listener) end
-    ctx.fire = function()
+    listenOn(ctx, place(cc.Node:create(), ctx.parent, 200, 200), listener, function()
       probe.key(65, true)
       probe.key(65, false)
-    end
+    end)
   end
 end
 
@@ -515,25 +510,16 @@ end
 local function focusListener(ctx)
   local button = place(ccui.Button:create(), ctx.parent, 200, 200)
   local other = place(ccui.Widget:create(), ctx.parent, 400, 200)
-  ctx.object = button
   local listener = cc.EventListenerFocus:create()
   listener:registerScriptHandler(ctx.handler)
-  dispatcher:addEventListenerWithSceneGraphPriority(listener, button)
-  ctx.held = { listener }
-  ctx.unregister = function() dispatcher:removeEventListener(listener) end
-  ctx.fire = function()
+  listenOn(ctx, button, listener, function()
     if pcall(button.requestFocus, button) then pcall(other.requestFocus, other) end
-  end
+  end)
 end
 
 local function accelerationListener(ctx)
-  local node = place(cc.Node:create(), ctx.parent, 0, 0)
-  ctx.object = node
   local listener = cc.EventListenerAcceleration:create(ctx.handler)
-  dispatcher:addEventListenerWithSceneGraphPriority(listener, node)
-  ctx.held = { listener }
-  ctx.unregister = function() dispatcher:removeEventListener(listener) end
-  ctx.fire = function() probe.accelerate() end
+  listenOn(ctx, place(cc.Node:create(), ctx.parent, 0, 0), listener, function() probe.accelerate() end)
 end
 
 local function armature(which)
