@@ -40,11 +40,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
+// The sanitizer's runtime is linked only where a sanitizer is on.
+#if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #define SWEEP_HAS_SANITIZER_CALLBACK 1
-#endif
 #endif
 
 extern "C" {
