@@ -38,12 +38,12 @@ Ref* ScrollView::createInstance() { return create(); }
 bool ScrollView::init() {
     if (!Layout::init()) return false;
     if (!_innerContainer) {
-        _innerContainer = Layout::create();
+        _innerContainer.reset(Layout::create());
         if (!_innerContainer) return false;
         _innerContainer->setContentSize(_contentSize);
         // The base's name form: the other forms reach this view's own
         // addChild, which forwards to the container.
-        Node::addChild(_innerContainer, 1, _innerContainer->getName());
+        Node::addChild(_innerContainer.get(), 1, _innerContainer->getName());
     }
     setClippingEnabled(true);
     setTouchEnabled(true);
@@ -229,7 +229,7 @@ Vector<Node*>& ScrollView::getChildren() {
 }
 
 const Vector<Node*>& ScrollView::getChildren() const {
-    return _innerContainer ? static_cast<const Layout*>(_innerContainer)->getChildren() : _noChildren;
+    return _innerContainer ? static_cast<const Layout*>(_innerContainer.get())->getChildren() : _noChildren;
 }
 
 ssize_t ScrollView::getChildrenCount() const {

@@ -16,6 +16,7 @@
 
 #include <functional>
 
+#include "engine/base/RefHold.h"
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -52,7 +53,7 @@ public:
     virtual void setDirection(Direction direction) { _direction = direction; }
     Direction getDirection() const { return _direction; }
     // Null only for a scroll view that was never initialised.
-    Layout* getInnerContainer() const { return _innerContainer; }
+    Layout* getInnerContainer() const { return _innerContainer.get(); }
     // Never smaller than the view; the position is kept within its range.
     void setInnerContainerSize(const Size& size);
     const Size& getInnerContainerSize() const;
@@ -123,7 +124,9 @@ private:
     void scrollContainer(const Vec2& position);
     void startAutoScroll(const Vec2& destination, float time, bool attenuated);
 
-    Layout* _innerContainer = nullptr;  // a child of this view
+    // A child of this view, held: a script may take it off the view, which
+    // still scrolls it.
+    RefHold<Layout> _innerContainer;
     Direction _direction = Direction::VERTICAL;
     bool _inertiaScrollEnabled = true;
     bool _bounceEnabled = false;

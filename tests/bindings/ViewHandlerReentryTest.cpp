@@ -228,6 +228,14 @@ TEST_F(ViewHandlerReentryTest, ContainerWidgetsWhoseItemsDropThem) {
          "  note(e) if e == 4 and not again then again = true v:jumpToTop() end\n"
          "end)",
          "v:jumpToBottom() again = nil return heard()", "4 4 0"},
+        // A script takes the inner container off its view, and the pool
+        // lets it go: the view still holds the container it scrolls.
+        {"v = ccui.ScrollView:create() v:setContentSize({width = 100, height = 100}) scene:addChild(v)\n"
+         "inner = v:getInnerContainer() inner:removeFromParent()",
+         "v:setInnerContainerSize({width = 100, height = 400}) v:jumpToBottom() v:addChild(ccui.Widget:create())\n"
+         "return tolua.isnull(inner), v:getInnerContainer() == inner, v:getChildrenCount(),\n"
+         "  v:getInnerContainerSize().height",
+         "false, true, 1, 400"},
     });
 }
 
