@@ -18,9 +18,12 @@ WebSocketInbox& WebSocketInbox::instance() {
 
 // A drain dropped with its queue (a scheduler cleared or gone) leaves no
 // pending mark behind, so the next event posts a new one.
-WebSocketInbox::DrainTicket::~DrainTicket() {
-    uint64_t pending = id;
-    instance()._pendingDrain.compare_exchange_strong(pending, 0);
+WebSocketInbox::DrainTicket::~DrainTicket() { instance().settleDrain(scheduler, id); }
+
+void WebSocketInbox::settleDrain(Scheduler* scheduler, uint64_t id) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto pending = _pendingDrains.find(scheduler);
+    if (pending != _pendingDrains.end() && pending->second == id) _pendingDrains.erase(pending);
 }
 
 void WebSocketInbox::post(WebSocket* socket, Scheduler* scheduler, std::function<void()> event) {
@@ -147,14 +150,17 @@ void WebSocketInbox::wakeWhenRoomLocked() {
 }
 
 void WebSocketInbox::postDrainUnlessPending(Scheduler* scheduler) {
-    uint64_t none = 0;
-    const uint64_t id = ++_lastDrain;
-    if (!_pendingDrain.compare_exchange_strong(none, id)) return;
-    auto ticket = std::make_shared<DrainTicket>(id);
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        uint64_t& pending = _pendingDrains[scheduler];
+        if (pending != 0) return;
+        pending = id = ++_lastDrain;
+    }
+    auto ticket = std::make_shared<DrainTicket>(scheduler, id);
     scheduler->performFunctionInEngineThread([this, scheduler, ticket] {
         // Events queued from here on post the next frame's drain.
-        uint64_t mine = ticket->id;
-        _pendingDrain.compare_exchange_strong(mine, 0);
+        settleDrain(scheduler, ticket->id);
         drain(scheduler);
     });
 }

@@ -20,7 +20,6 @@
 // dropped.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -94,12 +93,13 @@ private:
         bool woken = false;
     };
     // Held by the posted drain: once the drain has run, or its queue has
-    // dropped it, another may be posted.
+    // dropped it, another may be posted to its scheduler.
     struct DrainTicket {
-        explicit DrainTicket(uint64_t drain) : id(drain) {}
+        DrainTicket(Scheduler* where, uint64_t drain) : scheduler(where), id(drain) {}
         ~DrainTicket();
         DrainTicket(const DrainTicket&) = delete;
         DrainTicket& operator=(const DrainTicket&) = delete;
+        Scheduler* const scheduler;
         const uint64_t id;
     };
 
@@ -122,9 +122,13 @@ private:
     size_t _assembling = 0;  // bytes of the messages being assembled
     size_t _promised = 0;    // bytes the admitted frames will still bring
 
-    // The id of the drain posted and not yet run, 0 when none is.
-    std::atomic<uint64_t> _pendingDrain{0};
-    std::atomic<uint64_t> _lastDrain{0};
+    // The drain posted to each scheduler and not yet run, by its id. One
+    // mark per scheduler: a drain waiting in a scheduler that no longer
+    // runs (one a script replaced and still holds) keeps no other from
+    // being posted.
+    void settleDrain(Scheduler* scheduler, uint64_t id);
+    std::unordered_map<Scheduler*, uint64_t> _pendingDrains;
+    uint64_t _lastDrain = 0;
 };
 
 }  // namespace veng::network
