@@ -287,6 +287,22 @@ TEST_F(WebSocketTest, AConnectionThatCannotBeMadeReportsTheErrorThenTheClose) {
     }
 }
 
+// A socket delivers through the scheduler it was made under. One made under
+// a scheduler that a script then replaced (and still holds) leaves a drain
+// there that never runs; the sockets made under the new one still hear
+// their events, and so does the old one's, all in the one queue.
+TEST_F(WebSocketTest, ADrainLeftInAReplacedSchedulerHoldsBackNoOtherSocket) {
+    run("events = nil old = cc.Director:getInstance():getScheduler() old:retain()\n"
+        "early = watch(cc.WebSocket:create(" + quoted(refusedUrl()) + "))");
+    // The early socket's failure queues its events and posts their drain to
+    // the scheduler it was made under, which is then replaced.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("cc.Director:getInstance():setScheduler(cc.Scheduler:new())\n"
+        "late = watch(cc.WebSocket:create(" + quoted(refusedUrl()) + "))");
+    EXPECT_TRUE(pumpUntilEvents(4)) << events();
+    run("cc.Director:getInstance():setScheduler(old) old:release() old, early, late = nil, nil, nil");
+}
+
 TEST_F(WebSocketTest, WssRefusesAServerWhoseCertificateIsNotTrusted) {
     test_support::WebSocketEchoServer tls(VELTRINE_SOURCE_DIR
                                           "/tests/download/fixtures/self_signed_127.0.0.1.pem");
