@@ -111,7 +111,8 @@ int raiseTooDeep(lua_State* L) {
 // A call past the bound: its function and arguments are dropped, and it
 // fails as a call raising a stack overflow would, through its message
 // handler, so the error is reported as every other handler's is.
-[[gnu::noinline, gnu::cold]] int refuseTooDeep(lua_State* L, int argCount, int resultCount, int handlerIndex) {
+[[gnu::noinline, gnu::cold]] int refuseTooDeep(lua_State* L, int argCount, int resultCount,
+                                               int handlerIndex) {
     if (handlerIndex < 0) handlerIndex = lua_gettop(L) + handlerIndex + 1;
     lua_pop(L, argCount + 1);
     if (s_nestedCalls >= kMaxNestedCalls + kRefusalHandlerLevels) {

@@ -73,7 +73,7 @@ public:
         Node* (*parentOf)(const Node* node) = nullptr;
         bool (*isRunning)(const Node* node) = nullptr;
         unsigned int (*visitOrderOf)(const Node* node) = nullptr;  // the order drawn in the last frame
-        Ref* (*referenceOf)(Node* node) = nullptr;                  // held while its listener runs
+        Ref* (*referenceOf)(Node* node) = nullptr;                 // held while its listener runs
     };
     static void setNodeQueries(const NodeQueries& queries);
 

@@ -130,7 +130,7 @@ private:
     RetainedPointer<Ref> _tableDelegateKeeper;    // the delegate when it is a Ref
     RetainedPointer<TableViewCell> _touchedCell;  // highlighted by the touch in progress
     VerticalFillOrder _fillOrder = VerticalFillOrder::BOTTOM_UP;
-    unsigned _reloads = 0;  // reloads begun, so a reload knows that a handler began another
+    unsigned _reloads = 0;           // reloads begun, so a reload knows that a handler began another
     std::vector<float> _cellStarts;  // count + 1 entries: the start of each cell, then the end
     Vector<TableViewCell*> _usedCells;
     Vector<TableViewCell*> _freeCells;

@@ -116,8 +116,8 @@ TEST_F(DeliveryNestingTest, DeliveriesPastTheBoundFailAsAStackOverflowAndTheClie
          overflowed},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.expected, run(std::string("level, deepest, errors = 0, 0, {}\n") + c.code +
-                                  "\nreturn outcome()"))
+        EXPECT_EQ(c.expected,
+                  run(std::string("level, deepest, errors = 0, 0, {}\n") + c.code + "\nreturn outcome()"))
             << c.code;
         // The client still runs: its frames go on and a new event is heard once.
         director->mainLoop();

@@ -161,7 +161,8 @@ TEST_F(EventReentrancyTest, AHandlerChangingItsDispatchLeavesEachListenerCalledO
     const KindCase cases[] = {
         {"removes itself and the next listener",
          "local a, b\n"
-         "a = listen(K, 'a', 1, function() d:removeEventListener(a.listener) d:removeEventListener(b.listener) end)\n"
+         "a = listen(K, 'a', 1, function() d:removeEventListener(a.listener) "
+         "d:removeEventListener(b.listener) end)\n"
          "b = listen(K, 'b', 2) listen(K, 'c', 3)\n"
          "fire(K) fire(K)",
          "a1 c1 c1",
@@ -298,30 +299,30 @@ TEST_F(EventReentrancyTest, TouchClaimsAndSwallowingSurviveAHandlerChangingTheDi
 }
 
 TEST_F(EventReentrancyTest, ADispatcherReleasedByItsOwnListenerLastsTheDispatch) {
-    EXPECT_EQ("a b", run("log = {}\n"
-                         "local own = cc.EventDispatcher:new() own:retain()\n"
-                         "own:addEventListenerWithFixedPriority(cc.EventListenerCustom:create('e', function()\n"
-                         "  note('a') own:release()\n"
-                         "end), 1)\n"
-                         "own:addEventListenerWithFixedPriority(cc.EventListenerCustom:create('e', function()\n"
-                         "  note('b')\n"
-                         "end), 2)\n"
-                         "drain()\n"
-                         "own:dispatchEvent(cc.EventCustom:new('e'))\n"
-                         "return heard()"));
+    EXPECT_EQ("a b",
+              run("log = {}\n"
+                  "local own = cc.EventDispatcher:new() own:retain()\n"
+                  "own:addEventListenerWithFixedPriority(cc.EventListenerCustom:create('e', function()\n"
+                  "  note('a') own:release()\n"
+                  "end), 1)\n"
+                  "own:addEventListenerWithFixedPriority(cc.EventListenerCustom:create('e', function()\n"
+                  "  note('b')\n"
+                  "end), 2)\n"
+                  "drain()\n"
+                  "own:dispatchEvent(cc.EventCustom:new('e'))\n"
+                  "return heard()"));
 }
 
 TEST_F(EventReentrancyTest, AnEventDispatchedAgainByItsListenerKeepsItsCurrentTarget) {
-    EXPECT_EQ("a1 a1 own b1 own b1",
-              run("log = {}\n"
-                  "local again = true local a\n"
-                  "a = listen('custom', 'a', nil, function(_, ev)\n"
-                  "  if again then again = false d:dispatchEvent(ev) end\n"
-                  "  note(ev:getCurrentTarget() == a.node and 'own' or 'lost')\n"
-                  "end)\n"
-                  "listen('custom', 'b', 1)\n"
-                  "fire('custom')\n"
-                  "return heard()"));
+    EXPECT_EQ("a1 a1 own b1 own b1", run("log = {}\n"
+                                         "local again = true local a\n"
+                                         "a = listen('custom', 'a', nil, function(_, ev)\n"
+                                         "  if again then again = false d:dispatchEvent(ev) end\n"
+                                         "  note(ev:getCurrentTarget() == a.node and 'own' or 'lost')\n"
+                                         "end)\n"
+                                         "listen('custom', 'b', 1)\n"
+                                         "fire('custom')\n"
+                                         "return heard()"));
 }
 
 TEST_F(EventReentrancyTest, AFocusEventHoldsItsWidgetsForTheListenersAfterOneThatDropsThem) {

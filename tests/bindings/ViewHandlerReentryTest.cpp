@@ -109,8 +109,7 @@ TEST_F(ViewHandlerReentryTest, TableViewHandlersThatDropOrReloadTheirView) {
         // ... or while it scrolls or zooms.
         {"t = tableView(9) t:reloadData()\n"
          "t:registerScriptHandler(function(v) note('scroll') v:removeFromParent() end, 0)",
-         "t:setContentOffset({x = 0, y = -20}) return heard(), tolua.isnull(t)",
-         "r0 r1 c3 c4 scroll, true"},
+         "t:setContentOffset({x = 0, y = -20}) return heard(), tolua.isnull(t)", "r0 r1 c3 c4 scroll, true"},
         {"t = tableView(9) t:reloadData()\n"
          "t:registerScriptHandler(function(v) note('zoom') v:removeFromParent() end, 1)",
          "t:setZoomScale(1) return heard(), tolua.isnull(t)", "zoom, true"},
@@ -174,7 +173,8 @@ TEST_F(ViewHandlerReentryTest, MenuItemsWhoseHandlersDropTheirItemOrMenu) {
         // A toggle's item entering takes the toggle off the stage before it is tapped.
         {"m = cc.Menu:create() a, b = cc.MenuItemFont:create('a'), cc.MenuItemFont:create('b')\n"
          "g = cc.MenuItemToggle:create(a) g:addSubItem(b) m:addChild(g) scene:addChild(m)\n"
-         "b:registerScriptHandler(function(e) if e == 'enter' then note('enter') g:removeFromParent() end end)\n"
+         "b:registerScriptHandler(function(e) if e == 'enter' then note('enter') g:removeFromParent() end "
+         "end)\n"
          "g:registerScriptTapHandler(function() note('tap ' .. g:getSelectedIndex()) end)",
          "g:activate() return heard(), tolua.isnull(g)", "enter tap 1, true"},
         // A toggle tapped again from its tap handler turns once per tap.
@@ -202,7 +202,8 @@ TEST_F(ViewHandlerReentryTest, ContainerWidgetsWhoseItemsDropThem) {
     expectCases({
         // A list's or page view's item takes the view off the stage as it
         // leaves or enters it.
-        {"l = ccui.ListView:create() scene:addChild(l) local w = ccui.Widget:create() l:pushBackCustomItem(w)\n"
+        {"l = ccui.ListView:create() scene:addChild(l) local w = ccui.Widget:create() "
+         "l:pushBackCustomItem(w)\n"
          "w:registerScriptHandler(onFirst('exit', function() note('exit') l:removeFromParent() end))",
          "l:removeItem(0) return heard(), tolua.isnull(l)", "exit, true"},
         {"l = ccui.ListView:create() scene:addChild(l)",
@@ -232,7 +233,8 @@ TEST_F(ViewHandlerReentryTest, ContainerWidgetsWhoseItemsDropThem) {
         // lets it go: the view still holds the container it scrolls.
         {"v = ccui.ScrollView:create() v:setContentSize({width = 100, height = 100}) scene:addChild(v)\n"
          "inner = v:getInnerContainer() inner:removeFromParent()",
-         "v:setInnerContainerSize({width = 100, height = 400}) v:jumpToBottom() v:addChild(ccui.Widget:create())\n"
+         "v:setInnerContainerSize({width = 100, height = 400}) v:jumpToBottom() "
+         "v:addChild(ccui.Widget:create())\n"
          "return tolua.isnull(inner), v:getInnerContainer() == inner, v:getChildrenCount(),\n"
          "  v:getInnerContainerSize().height",
          "false, true, 1, 400"},
@@ -256,11 +258,13 @@ TEST_F(ViewHandlerReentryTest, WidgetListenersThatDropOrMoveTheirWidget) {
         "end\n";
     const std::vector<TapCase> cases = {
         {"b = placed(ccui.Button:create())\n"
-         "b:addTouchEventListener(function(_, e) note('t' .. e) if e == 2 then p:removeFromParent() end end)\n"
+         "b:addTouchEventListener(function(_, e) note('t' .. e) if e == 2 then p:removeFromParent() end "
+         "end)\n"
          "b:addClickEventListener(function() note('click') end)",
          "t0 t2 click, true, true"},
         {"b = placed(ccui.Button:create())\n"
-         "b:addTouchEventListener(function(_, e) note('t' .. e) if e == 0 then b:removeFromParent() end end)\n"
+         "b:addTouchEventListener(function(_, e) note('t' .. e) if e == 0 then b:removeFromParent() end "
+         "end)\n"
          "b:addClickEventListener(function() note('click') end)",
          "t0, true, false"},  // off the stage, it hears no more of the touch
         {"b = placed(ccui.Button:create()) q = ccui.Layout:create() scene:addChild(q)\n"

@@ -293,12 +293,14 @@ TEST_F(WebSocketTest, AConnectionThatCannotBeMadeReportsTheErrorThenTheClose) {
 // their events, and so does the old one's, all in the one queue.
 TEST_F(WebSocketTest, ADrainLeftInAReplacedSchedulerHoldsBackNoOtherSocket) {
     run("events = nil old = cc.Director:getInstance():getScheduler() old:retain()\n"
-        "early = watch(cc.WebSocket:create(" + quoted(refusedUrl()) + "))");
+        "early = watch(cc.WebSocket:create(" +
+        quoted(refusedUrl()) + "))");
     // The early socket's failure queues its events and posts their drain to
     // the scheduler it was made under, which is then replaced.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     run("cc.Director:getInstance():setScheduler(cc.Scheduler:new())\n"
-        "late = watch(cc.WebSocket:create(" + quoted(refusedUrl()) + "))");
+        "late = watch(cc.WebSocket:create(" +
+        quoted(refusedUrl()) + "))");
     EXPECT_TRUE(pumpUntilEvents(4)) << events();
     run("cc.Director:getInstance():setScheduler(old) old:release() old, early, late = nil, nil, nil");
 }
@@ -424,11 +426,9 @@ TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAl
         int handlerMs;  // each message's handler runs this long
         int pauseMs;    // between frames: long enough for messages to pile up
     } floods[] = {
-        {1, 3000, 10, false, 0, 20},     {1, 8, 1u << 20, true, 0, 20},
-        {8, 500, 1000, true, 0, 20},     {8, 2, 3u << 20, false, 0, 20},
-        {8, 5, 1u << 20, true, 0, 20},   {64, 100, 100, false, 0, 20},
-        {64, 1, 1u << 20, false, 0, 20}, {64, 4, 64u << 10, true, 0, 20},
-        {8, 25, 64u << 10, false, 2, 1},
+        {1, 3000, 10, false, 0, 20},     {1, 8, 1u << 20, true, 0, 20},   {8, 500, 1000, true, 0, 20},
+        {8, 2, 3u << 20, false, 0, 20},  {8, 5, 1u << 20, true, 0, 20},   {64, 100, 100, false, 0, 20},
+        {64, 1, 1u << 20, false, 0, 20}, {64, 4, 64u << 10, true, 0, 20}, {8, 25, 64u << 10, false, 2, 1},
     };
     for (const auto& flood : floods) {
         SCOPED_TRACE(std::to_string(flood.sockets) + " sockets, " + std::to_string(flood.count) + " x " +

@@ -194,20 +194,13 @@ int probeFault(lua_State* L) {
 }
 
 void pushReentrancyProbe(lua_State* L) {
-    const luaL_Reg functions[] = {{"frame", probeFrame},
-                                  {"step", probeStep},
-                                  {"press", probePress},
-                                  {"move", probeMove},
-                                  {"scroll", probeScroll},
-                                  {"key", probeKey},
-                                  {"type", probeType},
-                                  {"accelerate", probeAccelerate},
-                                  {"animate", probeAnimate},
-                                  {"home", probeHome},
-                                  {"wait", probeWait},
-                                  {"begin", probeBegin},
-                                  {"fault", probeFault},
-                                  {nullptr, nullptr}};
+    const luaL_Reg functions[] = {{"frame", probeFrame},     {"step", probeStep},
+                                  {"press", probePress},     {"move", probeMove},
+                                  {"scroll", probeScroll},   {"key", probeKey},
+                                  {"type", probeType},       {"accelerate", probeAccelerate},
+                                  {"animate", probeAnimate}, {"home", probeHome},
+                                  {"wait", probeWait},       {"begin", probeBegin},
+                                  {"fault", probeFault},     {nullptr, nullptr}};
     lua_newtable(L);
     for (const luaL_Reg* f = functions; f->name; ++f) {
         lua_pushcfunction(L, f->func);
@@ -219,7 +212,8 @@ class ReentrancySweep : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         _work.write("platform/main.lua", "return 0\n");
-        const std::filesystem::path fixtures = std::string(VELTRINE_SOURCE_DIR) + "/tests/bindings/fixtures/spine";
+        const std::filesystem::path fixtures =
+            std::string(VELTRINE_SOURCE_DIR) + "/tests/bindings/fixtures/spine";
         std::filesystem::create_directories(_work.path() + "/spine");
         for (const char* name : {"hero.json", "hero.atlas"})
             std::filesystem::copy_file(fixtures / name, _work.path() + "/spine/" + name);
