@@ -4,6 +4,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
+#include "engine/base/RefHold.h"
 
 namespace veng {
 
@@ -119,7 +120,7 @@ bool ActionManager::isStepping(const Action* action) const {
 void ActionManager::update(float dt) {
     // A step may drop the last other reference to this manager (a script
     // that replaces the director's); the pass ends on a live one.
-    retain();
+    const RefHold<ActionManager> hold(this);
     if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unstepped
     // By index: steps may add actions (appended) but nothing is erased while
     // any pass runs, so an index names the same entry until the outermost
@@ -131,9 +132,8 @@ void ActionManager::update(float dt) {
         _entries[i].pass = _pass;
         // The target too is held for the step: a step may take the last
         // other reference to it (an action that removes its node).
-        Node* target = _entries[i].target;
-        action->retain();
-        target->retain();
+        const RefHold<Action> heldAction(action);
+        const RefHold<Node> heldTarget(_entries[i].target);
         _stepping.push_back(action);
         action->step(dt);
         _stepping.pop_back();
@@ -141,12 +141,9 @@ void ActionManager::update(float dt) {
             action->stop();
             markRemoved(_entries[i]);
         }
-        target->release();
-        action->release();
     }
     --_updateDepth;
     compact();
-    release();
 }
 
 }  // namespace veng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefHold.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
@@ -34,20 +35,7 @@ void releaseAll(std::vector<EventListener*>& listeners) {
 // A listener's node, held while the listener is called: the callback may
 // remove or free it, and the event names it as the current target until
 // the callback returns.
-class HeldNode {
-public:
-    explicit HeldNode(Node* node) : _reference(node ? s_nodeQueries.referenceOf(node) : nullptr) {
-        if (_reference) _reference->retain();
-    }
-    ~HeldNode() {
-        if (_reference) _reference->release();
-    }
-    HeldNode(const HeldNode&) = delete;
-    HeldNode& operator=(const HeldNode&) = delete;
-
-private:
-    Ref* _reference;
-};
+RefHold<Ref> holdNode(Node* node) { return RefHold<Ref>(node ? s_nodeQueries.referenceOf(node) : nullptr); }
 
 // The touches of one dispatch, held for its length: each is handed to
 // listener after listener.
@@ -124,9 +112,8 @@ void EventDispatcher::forgetTarget(Node* target) {
     // dispatcher.
     std::vector<EventDispatcher*> live = liveDispatchers();
     for (EventDispatcher* d : live) {
-        d->retain();
+        const RefHold<EventDispatcher> hold(d);
         d->removeEventListenersForTarget(target);
-        d->release();
     }
 }
 
@@ -260,7 +247,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
 }
 
 void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) {
-    const HeldNode node(listener->getAssociatedNode());
+    const RefHold<Ref> node = holdNode(listener->getAssociatedNode());
     event->setCurrentTarget(listener->getAssociatedNode());
     listener->onEvent(event);
 }
@@ -269,8 +256,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (!event || !_isEnabled) return;
     // A callback may release the last reference to this dispatcher (one a
     // script made) or to the event.
-    retain();
-    event->retain();
+    const RefHold<EventDispatcher> hold(this);
+    const RefHold<Event> heldEvent(event);
     // A callback may dispatch this same event again: when that returns, the
     // event names this dispatch's current target again.
     Node* const outerTarget = event->getCurrentTarget();
@@ -291,8 +278,6 @@ void EventDispatcher::dispatchEvent(Event* event) {
     }
     event->setCurrentTarget(outerTarget);
     --_dispatchDepth;
-    event->release();
-    release();
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
@@ -318,7 +303,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (event->isStopped()) break;
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (!isCallable(l)) continue;
-            const HeldNode node(l->getAssociatedNode());
+            const RefHold<Ref> node = holdNode(l->getAssociatedNode());
             event->setCurrentTarget(l->getAssociatedNode());
             auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
             bool handled = false;
@@ -362,7 +347,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         if (event->isStopped()) break;
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
         if (!isCallable(l)) continue;
-        const HeldNode node(l->getAssociatedNode());
+        const RefHold<Ref> node = holdNode(l->getAssociatedNode());
         event->setCurrentTarget(l->getAssociatedNode());
         switch (code) {
             case EventTouch::EventCode::BEGAN:

@@ -3,25 +3,12 @@
 #include <new>
 
 #include "engine/base/Log.h"
+#include "engine/base/RefHold.h"
 
 namespace spine {
 
-namespace {
-
-// Keeps the skeleton alive while its listeners run: one of them may let go
-// of its last reference.
-class KeptAlive {
-public:
-    explicit KeptAlive(veng::Ref* object) : _object(object) { _object->retain(); }
-    ~KeptAlive() { _object->release(); }
-    KeptAlive(const KeptAlive&) = delete;
-    KeptAlive& operator=(const KeptAlive&) = delete;
-
-private:
-    veng::Ref* _object;
-};
-
-}  // namespace
+// The calls that reach the listeners hold the skeleton (`kept`) while they
+// run: a listener may let go of its last reference.
 
 SkeletonAnimation::SkeletonAnimation()
     : _state([this](int track, AnimationState::Notification kind, int loops, const Event* event) {
@@ -56,14 +43,14 @@ const Animation* SkeletonAnimation::findAnimation(const std::string& name) const
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
     const Animation* animation = findAnimation(name);
     if (!animation) return nullptr;
-    KeptAlive kept(this);
+    const veng::RefHold<SkeletonAnimation> kept(this);
     return _state.setAnimation(trackIndex, animation, loop);
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
     const Animation* animation = findAnimation(name);
     if (!animation) return nullptr;
-    KeptAlive kept(this);
+    const veng::RefHold<SkeletonAnimation> kept(this);
     return _state.addAnimation(trackIndex, animation, loop, delay);
 }
 
@@ -73,24 +60,24 @@ void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::stri
 }
 
 void SkeletonAnimation::clearTracks() {
-    KeptAlive kept(this);
+    const veng::RefHold<SkeletonAnimation> kept(this);
     _state.clearTracks();
 }
 
 void SkeletonAnimation::clearTrack(int trackIndex) {
-    KeptAlive kept(this);
+    const veng::RefHold<SkeletonAnimation> kept(this);
     _state.clearTrack(trackIndex);
 }
 
 // The tracks play the old data's animations: they end before it goes.
 void SkeletonAnimation::dataWillChange() {
-    KeptAlive kept(this);
+    const veng::RefHold<SkeletonAnimation> kept(this);
     _state.clearTracks();
 }
 
 void SkeletonAnimation::update(float delta) {
     if (_updating) return;
-    KeptAlive kept(this);
+    const veng::RefHold<SkeletonAnimation> kept(this);
     _updating = true;
     _state.update(delta * getTimeScale());
     _updating = false;

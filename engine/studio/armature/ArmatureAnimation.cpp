@@ -5,6 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/CallObserver.h"
+#include "engine/base/RefHold.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/Bone.h"
@@ -106,8 +107,7 @@ void ArmatureAnimation::frameEvents(int from, int to) {
     Armature* armature = getArmature();
     if (!_frameEventCallback || !armature || !_movementData) return;
     // Held: a callback may start another movement.
-    MovementData* movement = _movementData;
-    movement->retain();
+    const RefHold<MovementData> movement(_movementData);
     const unsigned int play = _plays;
     for (const auto& entry : movement->getMovementBoneDataDic()) {
         Bone* bone = armature->getBone(entry.first);
@@ -120,16 +120,14 @@ void ArmatureAnimation::frameEvents(int from, int to) {
         }
         if (play != _plays) break;
     }
-    movement->release();
 }
 
 void ArmatureAnimation::update(float dt) {
     if (_updating || !_playing || !_movementData) return;
     // Held for the step: the callbacks run scripts, which may drop the
     // armature or this player.
-    retain();
-    Armature* armature = getArmature();
-    if (armature) armature->retain();
+    const RefHold<ArmatureAnimation> hold(this);
+    const RefHold<Armature> armature(getArmature());
     _updating = true;
     const unsigned int play = _plays;
     if (_startPending) {
@@ -162,8 +160,6 @@ void ArmatureAnimation::update(float dt) {
         }
     }
     _updating = false;
-    if (armature) armature->release();
-    release();
 }
 
 }  // namespace veng

@@ -6,6 +6,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/CheckedNarrowing.h"
+#include "engine/base/RefHold.h"
 #include "engine/studio/timeline/Frame.h"
 
 namespace veng {
@@ -154,7 +155,7 @@ void ActionTimeline::startWithTarget(Node* target) {
 void ActionTimeline::step(float delta) {
     if (!_playing || _stepping) return;
     // Held for the step: the callbacks run scripts, which may drop the action.
-    retain();
+    const RefHold<ActionTimeline> hold(this);
     _stepping = true;
     const unsigned int play = _plays;
     // A speed or step from a script may be huge or not a number: the time
@@ -172,7 +173,6 @@ void ActionTimeline::step(float delta) {
         if (play == _plays) reachedLastFrame();
     }
     _stepping = false;
-    release();
 }
 
 void ActionTimeline::reachedLastFrame() {
