@@ -16,6 +16,7 @@
 #include "script/LuaStack.h"
 #include "tests/support/FreshEngine.h"
 #include "tests/support/TempDir.h"
+#include "tests/sweep/SweepScript.h"
 #include "veltrine/AppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +35,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 extern "C" {
 #include <lauxlib.h>
@@ -197,10 +195,9 @@ std::set<std::string> functionsOnTheClass() {
                     const std::vector<std::string> cells = rowCells(line);
                     if (cells.size() < 2) continue;
                     const std::string& form = cells[1];
-                    const bool onTheClass =
-                        fields ? form == "method" && cells.size() >= 4 &&
-                                     cells[3].find("on the class") != std::string::npos
-                               : form == "new" || form == "static" || form == "static*";
+                    const bool onTheClass = fields ? form == "method" && cells.size() >= 4 &&
+                                                         cells[3].find("on the class") != std::string::npos
+                                                   : form == "new" || form == "static" || form == "static*";
                     if (onTheClass) found.insert(cls + ":" + cells[0]);
                 }
             }
@@ -300,39 +297,24 @@ TEST_P(BindingSweep, EveryRegisteredFunctionSurvivesHostileArguments) {
     const int top = lua_gettop(L);
 
     {
-        // What the swept functions print (release_print of a long text, the
-        // engine's diagnostics) goes nowhere; failures are reported below.
-        std::fflush(stdout);
-        const int savedStdout = ::dup(1);
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, 1);
-        ::close(devNull);
         int status = 0;
         std::string message;
         int registered = 0, swept = 0, calls = 0;
         {
+            // What the swept functions print (release_print of a long text,
+            // the engine's diagnostics) goes nowhere; failures are reported
+            // below.
+            const sweep::SilencedStdout silenced;
             Watchdog watchdog;
-            const std::string script = std::string(VELTRINE_SOURCE_DIR) + "/tests/sweep/binding_sweep.lua";
-            status = luaL_loadfile(L, script.c_str());
-            if (status == 0) {
-                pushProbe(L);
-                lua_pushinteger(L, GetParam());
-                lua_pushinteger(L, kShards);
-                status = lua_pcall(L, 3, 3, 0);
-            }
+            status =
+                sweep::runSweepScript(L, "binding_sweep.lua", pushProbe, GetParam(), kShards, 3, message);
             if (status == 0) {
                 registered = static_cast<int>(lua_tointeger(L, -3));
                 swept = static_cast<int>(lua_tointeger(L, -2));
                 calls = static_cast<int>(lua_tointeger(L, -1));
                 lua_pop(L, 3);
-            } else {
-                message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
-                lua_pop(L, 1);
             }
         }
-        std::fflush(stdout);
-        ::dup2(savedStdout, 1);
-        ::close(savedStdout);
         ASSERT_EQ(status, 0) << message;
         std::printf("binding sweep: %d functions registered, %d swept in this shard with %d calls\n",
                     registered, swept, calls);

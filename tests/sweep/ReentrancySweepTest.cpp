@@ -20,6 +20,7 @@
 #include "script/LuaStack.h"
 #include "tests/support/FreshEngine.h"
 #include "tests/support/TempDir.h"
+#include "tests/sweep/SweepScript.h"
 #include "veltrine/AppDelegate.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 // The sanitizer's runtime is linked only where a sanitizer is on.
@@ -265,28 +265,13 @@ TEST_P(ReentrancySweep, EveryDeliveryKindSurvivesHostileHandlers) {
     std::string message;
     {
         // The handlers' own errors are expected; their reports go nowhere.
-        std::fflush(stdout);
-        const int savedStdout = ::dup(1);
-        const int devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(devNull, 1);
-        ::close(devNull);
-        const std::string script = std::string(VELTRINE_SOURCE_DIR) + "/tests/sweep/reentrancy_sweep.lua";
-        status = luaL_loadfile(L, script.c_str());
-        if (status == 0) {
-            pushReentrancyProbe(L);
-            lua_pushinteger(L, GetParam());
-            lua_pushinteger(L, kReentrancyShards);
-            status = lua_pcall(L, 3, 1, 0);
-        }
+        const sweep::SilencedStdout silenced;
+        status = sweep::runSweepScript(L, "reentrancy_sweep.lua", pushReentrancyProbe, GetParam(),
+                                       kReentrancyShards, 1, message);
         if (status == 0) {
             cases = static_cast<int>(lua_tointeger(L, -1));
-        } else {
-            message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
+            lua_pop(L, 1);
         }
-        lua_pop(L, 1);
-        std::fflush(stdout);
-        ::dup2(savedStdout, 1);
-        ::close(savedStdout);
     }
     ASSERT_EQ(status, 0) << message;
     std::printf("re-entrancy sweep: %d cases in this shard\n", cases);
