@@ -5,7 +5,7 @@
 #include "engine/2d/SpriteFrame.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -29,7 +29,7 @@ public:
     void setUserInfo(const ValueMap& userInfo) { _userInfo = userInfo; }
 
 private:
-    RetainedPointer<SpriteFrame> _spriteFrame;
+    RefPtr<SpriteFrame> _spriteFrame;
     float _delayUnits = 0;
     ValueMap _userInfo;
 };

@@ -9,7 +9,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/renderer/TextureAtlas.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -49,7 +49,7 @@ public:
     int getItemsPerColumn() const { return _itemsPerColumn; }
 
 protected:
-    RetainedPointer<TextureAtlas> _textureAtlas;
+    RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     ssize_t _quadsToDraw = 0;
     int _itemWidth = 0;

@@ -8,7 +8,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -127,7 +127,7 @@ private:
     std::uint16_t _cameraFlag = 1;
     Scene* _scene = nullptr;
     experimental::Viewport _viewport;
-    RetainedPointer<experimental::FrameBuffer> _frameBuffer;
+    RefPtr<experimental::FrameBuffer> _frameBuffer;
 };
 
 }  // namespace veng

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/2d/Node.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -31,7 +31,7 @@ public:
     void setInverted(bool inverted) { _inverted = inverted; }
 
 private:
-    RetainedPointer<Node> _stencil;
+    RefPtr<Node> _stencil;
     float _alphaThreshold = 1.0f;
     bool _inverted = false;
 };

@@ -22,7 +22,7 @@
 
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/SpriteBatchNode.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -194,7 +194,7 @@ private:
     bool _clipMarginEnabled = false;
     std::string _bmFontPath;
     Vec2 _bmFontImageOffset;
-    RetainedPointer<Texture2D> _charMapTexture;
+    RefPtr<Texture2D> _charMapTexture;
     std::string _charMapFile;
     int _charMapItemWidth = 0;
     int _charMapItemHeight = 0;

@@ -4,7 +4,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/Vector.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 #include <deque>
 #include <vector>
@@ -150,7 +150,7 @@ private:
     void show(int index);
 
     // A layer let go leaves a hole, so the indexes of the others stay.
-    std::deque<RetainedPointer<Layer>> _layers;
+    std::deque<RefPtr<Layer>> _layers;
     int _enabledLayer = -1;
 };
 

@@ -3,7 +3,7 @@
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Creation.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
 
 namespace veng {
@@ -59,8 +59,8 @@ bool MenuItemLabel::initWithLabel(Node* label, const ccMenuCallback& callback) {
 void MenuItemLabel::setLabel(Node* label) {
     if (label == _label) return;
     // The handlers of the label leaving may let go of the item or the new label.
-    const RefHold<MenuItemLabel> hold(this);
-    const RefHold<Node> incoming(label);
+    const RefPtr<MenuItemLabel> hold(this);
+    const RefPtr<Node> incoming(label);
     if (_label) removeChild(_label, true);
     _label = label;
     if (!label) return;
@@ -154,11 +154,11 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
     return true;
 }
 
-void MenuItemSprite::replaceImage(RetainedPointer<Node>& slot, Node* image, int zOrder) {
+void MenuItemSprite::replaceImage(RefPtr<Node>& slot, Node* image, int zOrder) {
     if (image == slot) return;
     // The handlers of the image leaving may let go of the item or the new image.
-    const RefHold<MenuItemSprite> hold(this);
-    const RefHold<Node> incoming(image);
+    const RefPtr<MenuItemSprite> hold(this);
+    const RefPtr<Node> incoming(image);
     if (slot) removeChild(slot, true);
     slot = image;
     if (image) {
@@ -169,7 +169,7 @@ void MenuItemSprite::replaceImage(RetainedPointer<Node>& slot, Node* image, int 
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    const RefHold<MenuItemSprite> hold(this);
+    const RefPtr<MenuItemSprite> hold(this);
     replaceImage(_normalImage, image, 0);
     if (image) setContentSize(image->getContentSize());
 }
@@ -235,7 +235,7 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
 }
 
 void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
-    const RefHold<MenuItemToggle> hold(this);
+    const RefPtr<MenuItemToggle> hold(this);
     if (MenuItem* shown = getSelectedItem()) removeChild(shown, true);
     _subItems.clear();
     _selectedIndex = static_cast<unsigned int>(-1);
@@ -258,12 +258,12 @@ MenuItem* MenuItemToggle::getSelectedItem() const {
 void MenuItemToggle::setSelectedIndex(unsigned int index) {
     // The handlers of the items leaving and entering may let go of the
     // toggle or of its items.
-    const RefHold<MenuItemToggle> hold(this);
+    const RefPtr<MenuItemToggle> hold(this);
     MenuItem* shown = getSelectedItem();
     if (shown && shown->getParent() == this) removeChild(shown, false);
     _selectedIndex = index;
     if (MenuItem* item = getSelectedItem()) {
-        const RefHold<MenuItem> entering(item);
+        const RefPtr<MenuItem> entering(item);
         if (!item->getParent()) addChild(item);
         // A handler of the entering item may have shown another meanwhile.
         if (getSelectedItem() != item) return;
@@ -274,7 +274,7 @@ void MenuItemToggle::setSelectedIndex(unsigned int index) {
 }
 
 void MenuItemToggle::activate() {
-    const RefHold<MenuItemToggle> hold(this);
+    const RefPtr<MenuItemToggle> hold(this);
     if (isEnabled() && !_subItems.empty())
         setSelectedIndex((_selectedIndex + 1) % static_cast<unsigned int>(_subItems.size()));
     MenuItem::activate();

@@ -8,7 +8,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/Vector.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -60,7 +60,7 @@ public:
     MenuItemLabel() = default;
 
 private:
-    RetainedPointer<Node> _label;
+    RefPtr<Node> _label;
     Color3B _disabledColor = Color3B(126, 126, 126);
     Color3B _colorBackup = Color3B::WHITE;
 };
@@ -134,12 +134,12 @@ public:
     MenuItemSprite() = default;
 
 private:
-    void replaceImage(RetainedPointer<Node>& slot, Node* image, int zOrder);
+    void replaceImage(RefPtr<Node>& slot, Node* image, int zOrder);
     void updateImagesVisibility();
 
-    RetainedPointer<Node> _normalImage;
-    RetainedPointer<Node> _selectedImage;
-    RetainedPointer<Node> _disabledImage;
+    RefPtr<Node> _normalImage;
+    RefPtr<Node> _selectedImage;
+    RefPtr<Node> _disabledImage;
 };
 
 // A sprite item built from image files or sprite frames.

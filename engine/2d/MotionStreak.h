@@ -7,7 +7,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -51,7 +51,7 @@ private:
     // first, so tests can tell which one a script reached.
     bool initStreak(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
 
-    RetainedPointer<Texture2D> _texture;
+    RefPtr<Texture2D> _texture;
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     float _fadeTime = 0.0f;
     float _minSegment = 0.0f;

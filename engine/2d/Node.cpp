@@ -7,7 +7,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -108,7 +108,7 @@ void Node::addChild(Node* child, int localZOrder) {
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
     if (!child) return;
-    RefHold<Node> hold(child);  // its enter handler may let it go
+    RefPtr<Node> hold(child);  // its enter handler may let it go
     addChild(child, localZOrder, child->_name);
     if (child->_parent == this) child->setTag(tag);
 }
@@ -128,7 +128,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     child->setName(name);
     if (_running && !child->_running) {
         // Both held: the child's enter handler may remove it, or this node.
-        RefHold<Node> holdParent(this), holdChild(child);
+        RefPtr<Node> holdParent(this), holdChild(child);
         child->onEnter();
         child->onEnterTransitionDidFinish();
         if (_cascadeOpacityEnabled && child->_parent == this)
@@ -208,7 +208,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // This node and the children are held for the handlers, which may
     // change the tree; children they add meanwhile stay.
-    RefHold<Node> hold(this);
+    RefPtr<Node> hold(this);
     Vector<Node*> children = _children;
     for (Node* child : children)
         if (child->_parent == this) letChildGo(child, cleanup);
@@ -216,7 +216,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 }
 
 void Node::detachChild(Node* child, ssize_t /*index*/, bool cleanup) {
-    RefHold<Node> holdParent(this), holdChild(child);
+    RefPtr<Node> holdParent(this), holdChild(child);
     if (!letChildGo(child, cleanup)) return;
     const ssize_t index = _children.getIndex(child);  // handlers may have moved it
     if (index >= 0) _children.erase(index);

@@ -9,7 +9,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/renderer/TextureAtlas.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -55,7 +55,7 @@ private:
     void remember(ParticleSystem* system) { _namedBy.push_back(system); }
     void forget(ParticleSystem* system);
 
-    RetainedPointer<TextureAtlas> _textureAtlas;
+    RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     // The systems whose batch node this is; told when it goes.
     std::vector<ParticleSystem*> _namedBy;

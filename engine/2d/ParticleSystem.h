@@ -10,7 +10,7 @@
 #include "engine/base/Types.h"
 #include "engine/base/Value.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -152,7 +152,7 @@ private:
     PositionType _positionType = PositionType::FREE;
     Mode _emitterMode = Mode::GRAVITY;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    RetainedPointer<Texture2D> _texture;
+    RefPtr<Texture2D> _texture;
     ParticleBatchNode* _batchNode = nullptr;
 };
 

@@ -4,7 +4,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -36,7 +36,7 @@ public:
     void setReverseProgress(bool reverse) { setReverseDirection(reverse); }
 
 private:
-    RetainedPointer<Sprite> _sprite;
+    RefPtr<Sprite> _sprite;
     Type _type = Type::RADIAL;
     float _percentage = 0.0f;
     Vec2 _midpoint{0.5f, 0.5f};

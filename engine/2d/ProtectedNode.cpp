@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -67,7 +67,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setTag(tag);
     child->setParent(this);
     // Both held: the child's enter handler may remove it, or this node.
-    RefHold<Node> holdParent(this), holdChild(child);
+    RefPtr<Node> holdParent(this), holdChild(child);
     if (_running && !child->isRunning()) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -85,7 +85,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (!child || _protectedChildren.getIndex(child) < 0 || child->getParent() != this) return;
-    RefHold<Node> holdParent(this), holdChild(child);  // through the handlers
+    RefPtr<Node> holdParent(this), holdChild(child);  // through the handlers
     if (!letChildGo(child, cleanup)) return;
     const ssize_t index = _protectedChildren.getIndex(child);  // handlers may have moved it
     if (index >= 0) _protectedChildren.erase(index);
@@ -98,7 +98,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     // As Node::removeAllChildrenWithCleanup: protected children that the
     // handlers add meanwhile stay.
-    RefHold<Node> hold(this);
+    RefPtr<Node> hold(this);
     forEachChild(_protectedChildren, this, [&](Node* child) { letChildGo(child, cleanup); });
     dropChildrenThatLeft(_protectedChildren);
 }

@@ -11,7 +11,7 @@
 #include "engine/2d/Sprite.h"
 #include "engine/platform/Image.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -68,8 +68,8 @@ public:
     Texture2D* getTexture() const { return _texture; }
 
 private:
-    RetainedPointer<Texture2D> _texture;
-    RetainedPointer<Sprite> _sprite;
+    RefPtr<Texture2D> _texture;
+    RefPtr<Sprite> _sprite;
     unsigned int _depthStencilFormat = 0;
     unsigned int _clearFlags = 0;
     Color4F _clearColor;

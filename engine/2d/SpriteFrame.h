@@ -11,7 +11,7 @@
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -66,7 +66,7 @@ private:
     Vec2 _offsetInPixels;
     Size _originalSize;
     Size _originalSizeInPixels;
-    RetainedPointer<Texture2D> _texture;
+    RefPtr<Texture2D> _texture;
     std::string _textureFilename;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/director/Director.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -58,7 +58,7 @@ void TransitionScene::onEnter() {
     Scene::onEnter();
     // Held: a handler may make the transition anew once it no longer runs,
     // which lets both scenes go.
-    RefHold<Scene> out(_outScene), in(_inScene);
+    RefPtr<Scene> out(_outScene), in(_inScene);
     // An enter handler may already have taken the transition off.
     if (!isRunning()) return;
     if (out && out->isRunning()) out->onExitTransitionDidStart();
@@ -88,7 +88,7 @@ void TransitionScene::hideOutShowIn() {
 
 void TransitionScene::onExit() {
     unschedule(kStepKey);
-    RefHold<Scene> out(_outScene), in(_inScene);  // as in onEnter
+    RefPtr<Scene> out(_outScene), in(_inScene);  // as in onEnter
     Scene::onExit();
     if (out) {
         out->setVisible(true);
@@ -104,7 +104,7 @@ void TransitionScene::onExit() {
 }
 
 void TransitionScene::cleanup() {
-    RefHold<Scene> out(_outScene);
+    RefPtr<Scene> out(_outScene);
     Scene::cleanup();
     if (_cleanupOutScene && out && !out->isRunning()) out->cleanup();
 }

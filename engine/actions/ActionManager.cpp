@@ -4,7 +4,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -120,7 +120,7 @@ bool ActionManager::isStepping(const Action* action) const {
 void ActionManager::update(float dt) {
     // A step may drop the last other reference to this manager (a script
     // that replaces the director's); the pass ends on a live one.
-    const RefHold<ActionManager> hold(this);
+    const RefPtr<ActionManager> hold(this);
     if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unstepped
     // By index: steps may add actions (appended) but nothing is erased while
     // any pass runs, so an index names the same entry until the outermost
@@ -132,8 +132,8 @@ void ActionManager::update(float dt) {
         _entries[i].pass = _pass;
         // The target too is held for the step: a step may take the last
         // other reference to it (an action that removes its node).
-        const RefHold<Action> heldAction(action);
-        const RefHold<Node> heldTarget(_entries[i].target);
+        const RefPtr<Action> heldAction(action);
+        const RefPtr<Node> heldTarget(_entries[i].target);
         _stepping.push_back(action);
         action->step(dt);
         _stepping.pop_back();

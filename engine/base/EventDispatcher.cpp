@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
@@ -35,7 +35,7 @@ void releaseAll(std::vector<EventListener*>& listeners) {
 // A listener's node, held while the listener is called: the callback may
 // remove or free it, and the event names it as the current target until
 // the callback returns.
-RefHold<Ref> holdNode(Node* node) { return RefHold<Ref>(node ? s_nodeQueries.referenceOf(node) : nullptr); }
+RefPtr<Ref> holdNode(Node* node) { return RefPtr<Ref>(node ? s_nodeQueries.referenceOf(node) : nullptr); }
 
 // The touches of one dispatch, held for its length: each is handed to
 // listener after listener.
@@ -112,7 +112,7 @@ void EventDispatcher::forgetTarget(Node* target) {
     // dispatcher.
     std::vector<EventDispatcher*> live = liveDispatchers();
     for (EventDispatcher* d : live) {
-        const RefHold<EventDispatcher> hold(d);
+        const RefPtr<EventDispatcher> hold(d);
         d->removeEventListenersForTarget(target);
     }
 }
@@ -247,7 +247,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
 }
 
 void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) {
-    const RefHold<Ref> node = holdNode(listener->getAssociatedNode());
+    const RefPtr<Ref> node = holdNode(listener->getAssociatedNode());
     event->setCurrentTarget(listener->getAssociatedNode());
     listener->onEvent(event);
 }
@@ -256,8 +256,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
     if (!event || !_isEnabled) return;
     // A callback may release the last reference to this dispatcher (one a
     // script made) or to the event.
-    const RefHold<EventDispatcher> hold(this);
-    const RefHold<Event> heldEvent(event);
+    const RefPtr<EventDispatcher> hold(this);
+    const RefPtr<Event> heldEvent(event);
     // A callback may dispatch this same event again: when that returns, the
     // event names this dispatch's current target again.
     Node* const outerTarget = event->getCurrentTarget();
@@ -303,7 +303,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             if (event->isStopped()) break;
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             if (!isCallable(l)) continue;
-            const RefHold<Ref> node = holdNode(l->getAssociatedNode());
+            const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
             event->setCurrentTarget(l->getAssociatedNode());
             auto claimed = std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch);
             bool handled = false;
@@ -347,7 +347,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         if (event->isStopped()) break;
         auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
         if (!isCallable(l)) continue;
-        const RefHold<Ref> node = holdNode(l->getAssociatedNode());
+        const RefPtr<Ref> node = holdNode(l->getAssociatedNode());
         event->setCurrentTarget(l->getAssociatedNode());
         switch (code) {
             case EventTouch::EventCode::BEGAN:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
 
 namespace veng {
@@ -215,7 +215,7 @@ void Scheduler::update(float dt) {
 
     // A callback may drop the last other reference to this scheduler (a
     // script that replaces the director's); the pass ends on a live one.
-    const RefHold<Scheduler> hold(this);
+    const RefPtr<Scheduler> hold(this);
     if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unreached
     // Index loop: callbacks may schedule (into _added) but never resize _timers.
     for (size_t i = 0; i < _timers.size(); ++i) {

@@ -12,7 +12,7 @@
 #include "engine/builder/CCBSequence.h"
 #include "engine/extension/Control.h"
 #include "engine/math/Geometry.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -71,7 +71,7 @@ public:
     void debug();
 
 private:
-    RetainedPointer<Node> _rootNode;
+    RefPtr<Node> _rootNode;
     Size _rootContainerSize;
     Vector<CCBSequence*> _sequences;
     int _autoPlaySequenceId = -1;

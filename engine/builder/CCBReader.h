@@ -13,7 +13,7 @@
 #include "engine/base/Vector.h"
 #include "engine/extension/Control.h"
 #include "engine/math/Geometry.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -84,11 +84,11 @@ private:
     // A new node when the file exists in the work directory, else null.
     static Node* nodeForFile(const char* fileName);
 
-    RetainedPointer<NodeLoaderLibrary> _nodeLoaderLibrary;
+    RefPtr<NodeLoaderLibrary> _nodeLoaderLibrary;
     CCBMemberVariableAssigner* _memberVariableAssigner = nullptr;
     CCBSelectorResolver* _selectorResolver = nullptr;
     NodeLoaderListener* _nodeLoaderListener = nullptr;
-    RetainedPointer<CCBAnimationManager> _animationManager;
+    RefPtr<CCBAnimationManager> _animationManager;
     std::string _ccbRootPath;
     ValueVector _ownerOutletNames;
     Vector<Node*> _ownerOutletNodes;

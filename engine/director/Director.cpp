@@ -152,7 +152,7 @@ void Director::setNotificationNode(Node* node) {
     if (node == _notificationNode.get()) return;
     // The new node is in place before any handler runs: a handler that sets
     // another one finds this one, and the one it replaces is held here.
-    RefHold<Node> previous = std::move(_notificationNode);
+    RefPtr<Node> previous = std::move(_notificationNode);
     _notificationNode.reset(node);
     if (previous) {
         if (previous->isRunning()) previous->onExit();
@@ -177,8 +177,8 @@ void Director::setNextScene() {
     // Both scenes are held for the switch: the handlers of the exit and the
     // enter may pop, push or replace, which can drop the stack's reference,
     // and what they ask for is the next switch.
-    RefHold<Scene> next = std::move(_nextScene);
-    RefHold<Scene> previous = _runningScene;
+    RefPtr<Scene> next = std::move(_nextScene);
+    RefPtr<Scene> previous = _runningScene;
     const bool cleanupPrevious = _sendCleanupToScene;
     // A transition exits the scene it replaces and enters the one it leads
     // to itself, over its duration: the director leaves both alone.
@@ -215,7 +215,7 @@ void Director::mainLoop() {
         _scenesStack.clear();
         _nextScene.reset();
         if (_runningScene) {
-            RefHold<Scene> running = _runningScene;
+            RefPtr<Scene> running = _runningScene;
             if (running->isRunning()) running->onExit();
             if (!running->isRunning()) running->cleanup();
             _runningScene.reset();
@@ -252,7 +252,7 @@ void Director::drawScene() {
     scheduler->release();
 
     // Held for the window's events: a handler may set another view.
-    if (_openGLView) RefHold<GLView>(_openGLView)->pollEvents();
+    if (_openGLView) RefPtr<GLView>(_openGLView)->pollEvents();
 
     if (_nextScene) setNextScene();
 
@@ -260,7 +260,7 @@ void Director::drawScene() {
     // before it is drawn; held for the steps, whose contact and move
     // callbacks run scripts.
     if (_runningScene && !_paused) {
-        RefHold<Scene> scene = _runningScene;
+        RefPtr<Scene> scene = _runningScene;
         scene->stepPhysics(_deltaTime);
         scene->stepNavMesh(_deltaTime);
     }
@@ -313,7 +313,7 @@ void Director::purgeDirector() {
     const bool ending = _endingScenes;
     _endingScenes = true;
     if (_runningScene) {
-        RefHold<Scene> running = _runningScene;
+        RefPtr<Scene> running = _runningScene;
         if (running->isRunning()) running->onExit();
         if (!running->isRunning()) running->cleanup();
         _runningScene.reset();

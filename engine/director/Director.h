@@ -15,7 +15,7 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/MathTypes.h"
 
 namespace veng {
@@ -161,11 +161,11 @@ private:
 
     // Each held by a reference of its own: a handler may take a scene off
     // the stack while the director still means to switch to it.
-    RefHold<Scene> _runningScene;
-    RefHold<Scene> _nextScene;
+    RefPtr<Scene> _runningScene;
+    RefPtr<Scene> _nextScene;
     Vector<Scene*> _scenesStack;
     bool _sendCleanupToScene = false;
-    RefHold<Node> _notificationNode;
+    RefPtr<Node> _notificationNode;
 
     double _animationInterval = 1.0 / 60;
     bool _invalid = false;

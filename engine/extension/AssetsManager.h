@@ -13,7 +13,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 namespace extension {
@@ -76,7 +76,7 @@ private:
     std::string _version;
     unsigned int _connectionTimeout = 0;
     AssetsManagerDelegateProtocol* _delegate = nullptr;
-    RetainedPointer<Ref> _delegateKeeper;  // the delegate when it is a Ref
+    RefPtr<Ref> _delegateKeeper;  // the delegate when it is a Ref
     ErrorCallback _errorCallback;
     ProgressCallback _progressCallback;
     SuccessCallback _successCallback;

@@ -6,7 +6,7 @@
 #include "engine/base/Creation.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
@@ -53,8 +53,8 @@ std::string ScrollView::getDescription() const { return "ScrollView"; }
 void ScrollView::setContainer(Node* container) {
     if (!container || container == _container) return;
     // Handlers of the nodes leaving and entering may let go of the view.
-    const RefHold<ScrollView> hold(this);
-    const RefHold<Node> incoming(container);
+    const RefPtr<ScrollView> hold(this);
+    const RefPtr<Node> incoming(container);
     Node* leaving = _container;
     if (leaving) removeChild(leaving, true);
     // A handler of the leaving nodes may have installed another meanwhile.
@@ -79,7 +79,7 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
 void ScrollView::moveContainer(Vec2 offset) {
     if (!_container) return;
     // The delegate's handlers may let go of the view while they hear of the move.
-    const RefHold<ScrollView> hold(this);
+    const RefPtr<ScrollView> hold(this);
     const Vec2 low = minContainerOffset(), high = maxContainerOffset();
     offset.x = std::clamp(offset.x, low.x, high.x);
     offset.y = std::clamp(offset.y, low.y, high.y);
@@ -93,7 +93,7 @@ void ScrollView::setContentOffsetInDuration(Vec2 offset, float /*duration*/) { m
 
 void ScrollView::setZoomScale(float scale) {
     if (!_container) return;
-    const RefHold<ScrollView> hold(this);
+    const RefPtr<ScrollView> hold(this);
     getContainer()->setScale(
         std::clamp(scale, std::min(_minScale, _maxScale), std::max(_minScale, _maxScale)));
     didZoom();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/2d/Layer.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -105,7 +105,7 @@ protected:
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
 
-    RetainedPointer<Node> _container;
+    RefPtr<Node> _container;
     Size _viewSize;
     Direction _direction = Direction::BOTH;
     float _minScale = 1;
@@ -116,7 +116,7 @@ protected:
     bool _bounceable = true;
     bool _clippingToBounds = true;
     ScrollViewDelegate* _delegate = nullptr;
-    RetainedPointer<Ref> _delegateKeeper;                  // the delegate when it is a Ref
+    RefPtr<Ref> _delegateKeeper;                  // the delegate when it is a Ref
     EventListenerTouchOneByOne* _touchListener = nullptr;  // the dispatcher keeps it
     Vec2 _touchPoint;  // where the claimed touch was last, in world coordinates
 };

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Creation.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 
 namespace veng {
@@ -57,7 +57,7 @@ void TableView::_updateContentSize() {
     // The data source may reload the table while it answers: the layout is
     // built aside and taken whole. It may also take the view off its last
     // owner: the view stays until the layout is done.
-    const RefHold<TableView> hold(this);
+    const RefPtr<TableView> hold(this);
     const ssize_t count = _dataSource ? std::max<ssize_t>(0, _dataSource->cellCount(this)) : 0;
     std::vector<float> starts(1, 0.0f);
     const bool horizontal = _direction == Direction::HORIZONTAL;
@@ -97,8 +97,8 @@ bool TableView::isCellVisible(ssize_t idx) const {
 void TableView::recycle(TableViewCell* cell) {
     if (!_usedCells.contains(cell)) return;  // recycled meanwhile by the delegate's scripts
     // The delegate's and the cell's own handlers may let go of either.
-    const RefHold<TableView> hold(this);
-    const RefHold<TableViewCell> held(cell);
+    const RefPtr<TableView> hold(this);
+    const RefPtr<TableViewCell> held(cell);
     if (_recycling.contains(cell)) {
         // A handler hearing of this cell's recycling recycles it again (a
         // reload, an update of its index): this recycles it, untold, and
@@ -121,7 +121,7 @@ void TableView::recycle(TableViewCell* cell) {
 
 void TableView::placeCell(ssize_t idx) {
     // The data source's and the cell's own handlers may let go of the view.
-    const RefHold<TableView> hold(this);
+    const RefPtr<TableView> hold(this);
     TableViewCell* cell = _dataSource ? _dataSource->cellAt(this, idx) : nullptr;
     // The data source may have reloaded the table meanwhile.
     if (!cell || idx >= cellCount() || cellAtIndex(idx)) return;
@@ -145,7 +145,7 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
     // The delegate's and data source's scripts may reload the table while
     // they are called: the count is read anew each time, and the cells to
     // recycle are held until they are, and the view until all are placed.
-    const RefHold<TableView> hold(this);
+    const RefPtr<TableView> hold(this);
     Vector<TableViewCell*> leaving;
     for (TableViewCell* cell : _usedCells)
         if (cell->getIdx() < 0 || cell->getIdx() >= cellCount() || !isCellVisible(cell->getIdx()))
@@ -156,7 +156,7 @@ void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
 }
 
 void TableView::didScroll() {
-    const RefHold<TableView> hold(this);
+    const RefPtr<TableView> hold(this);
     // During initialisation there is nothing to lay out yet.
     if (!_cellStarts.empty()) scrollViewDidScroll(this);
     if (_tableDelegate) _tableDelegate->onScroll(this);
@@ -170,7 +170,7 @@ void TableView::reloadData() {
     // A handler may take the view off its last owner while it is reloaded,
     // or reload it again: the view stays until this reload ends, and a
     // reload begun meanwhile did the whole work, so this one stops.
-    const RefHold<TableView> hold(this);
+    const RefPtr<TableView> hold(this);
     const unsigned reload = ++_reloads;
     Vector<TableViewCell*> used;
     for (TableViewCell* cell : _usedCells) used.pushBack(cell);
@@ -201,7 +201,7 @@ TableViewCell* TableView::dequeueCell() {
 
 void TableView::updateCellAtIndex(ssize_t idx) {
     if (idx < 0 || idx >= cellCount()) return;
-    const RefHold<TableView> hold(this);
+    const RefPtr<TableView> hold(this);
     if (TableViewCell* cell = cellAtIndex(idx)) recycle(cell);
     // The recycling handlers may have changed the count meanwhile.
     if (idx < cellCount() && isCellVisible(idx) && !cellAtIndex(idx)) placeCell(idx);

@@ -126,9 +126,9 @@ private:
 
     TableViewDataSource* _dataSource = nullptr;
     TableViewDelegate* _tableDelegate = nullptr;
-    RetainedPointer<Ref> _dataSourceKeeper;       // the data source when it is a Ref
-    RetainedPointer<Ref> _tableDelegateKeeper;    // the delegate when it is a Ref
-    RetainedPointer<TableViewCell> _touchedCell;  // highlighted by the touch in progress
+    RefPtr<Ref> _dataSourceKeeper;       // the data source when it is a Ref
+    RefPtr<Ref> _tableDelegateKeeper;    // the delegate when it is a Ref
+    RefPtr<TableViewCell> _touchedCell;  // highlighted by the touch in progress
     VerticalFillOrder _fillOrder = VerticalFillOrder::BOTTOM_UP;
     unsigned _reloads = 0;           // reloads begun, so a reload knows that a handler began another
     std::vector<float> _cellStarts;  // count + 1 entries: the start of each cell, then the end

@@ -12,7 +12,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
 #include "engine/physics/PhysicsRecords.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 struct cpArbiter;
 
@@ -56,8 +56,8 @@ public:
     }
 
 private:
-    RetainedPointer<PhysicsShape> _shapeA;
-    RetainedPointer<PhysicsShape> _shapeB;
+    RefPtr<PhysicsShape> _shapeA;
+    RefPtr<PhysicsShape> _shapeB;
     EventCode _eventCode = EventCode::NONE;
     PhysicsContactData _contactData;
     PhysicsContactData _preContactData;
@@ -151,8 +151,8 @@ public:
     EventListenerPhysicsContactWithBodies* clone() override;
 
 private:
-    RetainedPointer<PhysicsBody> _bodyA;
-    RetainedPointer<PhysicsBody> _bodyB;
+    RefPtr<PhysicsBody> _bodyA;
+    RefPtr<PhysicsBody> _bodyB;
 };
 
 // Contacts between the two shapes, in either order.
@@ -163,8 +163,8 @@ public:
     EventListenerPhysicsContactWithShapes* clone() override;
 
 private:
-    RetainedPointer<PhysicsShape> _shapeA;
-    RetainedPointer<PhysicsShape> _shapeB;
+    RefPtr<PhysicsShape> _shapeA;
+    RefPtr<PhysicsShape> _shapeB;
 };
 
 }  // namespace veng

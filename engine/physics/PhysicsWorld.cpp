@@ -10,7 +10,7 @@
 #include "engine/base/PlainObjects.h"
 #include "engine/physics/ChipmunkSupport.h"
 #include "engine/physics/PhysicsContact.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -389,7 +389,7 @@ void PhysicsWorld::rayCast(PhysicsRayCastCallbackFunc func, const Vec2& start, c
     if (!func || !chipmunk::finite(start) || !chipmunk::finite(end) || start == end) return;
     struct Hit {
         PhysicsRayCastInfo info;
-        RetainedPointer<PhysicsShape> shape;  // kept while the callbacks run
+        RefPtr<PhysicsShape> shape;  // kept while the callbacks run
     };
     struct Hits {
         Vec2 start, end;

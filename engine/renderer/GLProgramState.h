@@ -14,7 +14,7 @@
 #include "engine/base/Ref.h"
 #include "engine/math/MathTypes.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -126,8 +126,8 @@ private:
     void store(const std::string& name, UniformValue value);
     void applyOne(int location, const UniformValue& value, int* textureUnit) const;
 
-    RetainedPointer<GLProgram> _program;
-    RetainedPointer<Node> _node;
+    RefPtr<GLProgram> _program;
+    RefPtr<Node> _node;
     std::map<int, UniformValue> _byLocation;
     std::map<std::string, UniformValue> _byName;
     std::map<std::string, std::string> _autoBindings;

@@ -18,7 +18,7 @@
 #include "engine/math/Mat4.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -59,8 +59,8 @@ protected:
     void setParent(RenderState* parent);
 
     std::string _name;
-    RetainedPointer<Texture2D> _texture;
-    RetainedPointer<StateBlock> _stateBlock;
+    RefPtr<Texture2D> _texture;
+    RefPtr<StateBlock> _stateBlock;
 
 private:
     RenderState* _parent = nullptr;      // not retained: cleared when it goes
@@ -88,8 +88,8 @@ private:
     friend class Technique;
     Pass() = default;
 
-    RetainedPointer<GLProgramState> _glProgramState;
-    RetainedPointer<VertexAttribBinding> _vertexAttribBinding;
+    RefPtr<GLProgramState> _glProgramState;
+    RefPtr<VertexAttribBinding> _vertexAttribBinding;
 };
 
 class Technique : public RenderState {

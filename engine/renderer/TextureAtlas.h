@@ -6,7 +6,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -24,7 +24,7 @@ public:
 private:
     TextureAtlas() = default;
 
-    RetainedPointer<Texture2D> _texture;
+    RefPtr<Texture2D> _texture;
     ssize_t _capacity = 0;
 };
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/base/Log.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 
 namespace spine {
 
@@ -43,14 +43,14 @@ const Animation* SkeletonAnimation::findAnimation(const std::string& name) const
 TrackEntry* SkeletonAnimation::setAnimation(int trackIndex, const std::string& name, bool loop) {
     const Animation* animation = findAnimation(name);
     if (!animation) return nullptr;
-    const veng::RefHold<SkeletonAnimation> kept(this);
+    const veng::RefPtr<SkeletonAnimation> kept(this);
     return _state.setAnimation(trackIndex, animation, loop);
 }
 
 TrackEntry* SkeletonAnimation::addAnimation(int trackIndex, const std::string& name, bool loop, float delay) {
     const Animation* animation = findAnimation(name);
     if (!animation) return nullptr;
-    const veng::RefHold<SkeletonAnimation> kept(this);
+    const veng::RefPtr<SkeletonAnimation> kept(this);
     return _state.addAnimation(trackIndex, animation, loop, delay);
 }
 
@@ -60,24 +60,24 @@ void SkeletonAnimation::setMix(const std::string& fromAnimation, const std::stri
 }
 
 void SkeletonAnimation::clearTracks() {
-    const veng::RefHold<SkeletonAnimation> kept(this);
+    const veng::RefPtr<SkeletonAnimation> kept(this);
     _state.clearTracks();
 }
 
 void SkeletonAnimation::clearTrack(int trackIndex) {
-    const veng::RefHold<SkeletonAnimation> kept(this);
+    const veng::RefPtr<SkeletonAnimation> kept(this);
     _state.clearTrack(trackIndex);
 }
 
 // The tracks play the old data's animations: they end before it goes.
 void SkeletonAnimation::dataWillChange() {
-    const veng::RefHold<SkeletonAnimation> kept(this);
+    const veng::RefPtr<SkeletonAnimation> kept(this);
     _state.clearTracks();
 }
 
 void SkeletonAnimation::update(float delta) {
     if (_updating) return;
-    const veng::RefHold<SkeletonAnimation> kept(this);
+    const veng::RefPtr<SkeletonAnimation> kept(this);
     _updating = true;
     _state.update(delta * getTimeScale());
     _updating = false;

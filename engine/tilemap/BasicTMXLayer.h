@@ -22,7 +22,7 @@
 
 #include "engine/base/Value.h"
 #include "engine/math/MathTypes.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/tilemap/TMXTileFlags.h"
 #include "engine/tilemap/TMXTilesetInfo.h"
 
@@ -114,7 +114,7 @@ private:
     Size _mapTileSize;
     int _layerOrientation = 0;
     ValueMap _properties;
-    RetainedPointer<TMXTilesetInfo> _tileSet;
+    RefPtr<TMXTilesetInfo> _tileSet;
     std::vector<std::uint32_t> _tiles;
     int _gridWidth = 0;
     int _gridHeight = 0;

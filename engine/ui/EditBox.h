@@ -17,7 +17,7 @@
 
 #include "engine/base/IMEDispatcher.h"
 #include "engine/base/Types.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Widget.h"
 
@@ -143,9 +143,9 @@ private:
     int _maxLength = -1;
     int _scriptHandler = 0;
     bool _attachedToIME = false;
-    RetainedPointer<Scale9Sprite> _background;
-    RetainedPointer<Scale9Sprite> _pressedBackground;
-    RetainedPointer<Scale9Sprite> _disabledBackground;
+    RefPtr<Scale9Sprite> _background;
+    RefPtr<Scale9Sprite> _pressedBackground;
+    RefPtr<Scale9Sprite> _disabledBackground;
 };
 
 }  // namespace ui

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/base/CallObserver.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 namespace ui {
@@ -38,7 +38,7 @@ void ListView::pushBackCustomItem(Widget* item) {
 void ListView::insertCustomItem(Widget* item, ssize_t index) {
     if (!item || index < 0 || index > static_cast<ssize_t>(_items.size()) || _items.contains(item)) return;
     // The handlers of the item entering may let go of the list.
-    const RefHold<ListView> hold(this);
+    const RefPtr<ListView> hold(this);
     _items.insert(index, item);
     addChild(item);
     requestRefreshView();
@@ -51,7 +51,7 @@ void ListView::removeItem(ssize_t index) {
     Widget* item = _items.at(index);
     if (!item) return;
     // The handlers of the item leaving may let go of the list.
-    const RefHold<ListView> hold(this);
+    const RefPtr<ListView> hold(this);
     item->retain();
     _items.erase(index);
     removeChild(item, true);

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "engine/base/Vector.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/ScrollView.h"
 
 namespace veng {
@@ -74,7 +74,7 @@ protected:
     ssize_t _curSelectedIndex = -1;
 
 private:
-    RetainedPointer<Widget> _model;
+    RefPtr<Widget> _model;
     Vector<Widget*> _items;
     Gravity _gravity = Gravity::CENTER_VERTICAL;
     float _itemsMargin = 0;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/base/CallObserver.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 namespace ui {
@@ -30,7 +30,7 @@ void PageView::insertPage(Layout* page, int index) {
     noteCall("PageView::insertPage", page, index);
     if (!page || index < 0 || index > static_cast<ssize_t>(_pages.size()) || _pages.contains(page)) return;
     // The handlers of the page entering may let go of the view.
-    const RefHold<PageView> hold(this);
+    const RefPtr<PageView> hold(this);
     _pages.insert(index, page);
     addProtectedChild(page);
     page->setContentSize(getContentSize());
@@ -40,7 +40,7 @@ void PageView::insertPage(Layout* page, int index) {
 void PageView::removePage(Layout* page) {
     if (!page || !_pages.contains(page)) return;
     // The handlers of the page leaving may let go of the view.
-    const RefHold<PageView> hold(this);
+    const RefPtr<PageView> hold(this);
     page->retain();
     _pages.eraseObject(page);
     removeProtectedChild(page);

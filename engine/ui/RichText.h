@@ -10,7 +10,7 @@
 
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/Widget.h"
 
 namespace veng {
@@ -77,7 +77,7 @@ public:
     Node* getCustomNode() const { return _customNode; }
 
 private:
-    RetainedPointer<Node> _customNode;
+    RefPtr<Node> _customNode;
 };
 
 class RichText : public Widget {

@@ -11,7 +11,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/Types.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -97,7 +97,7 @@ private:
     // size, or the sprite's own when the rectangle is empty.
     bool applySprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                      const Size& originalSize, const Rect& capInsets);
-    RetainedPointer<Sprite> _sprite;
+    RefPtr<Sprite> _sprite;
     Rect _spriteRect;
     bool _spriteRotated = false;
     Vec2 _offset;

@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -126,7 +126,7 @@ private:
 
     // A child of this view, held: a script may take it off the view, which
     // still scrolls it.
-    RefHold<Layout> _innerContainer;
+    RefPtr<Layout> _innerContainer;
     Direction _direction = Direction::VERTICAL;
     bool _inertiaScrollEnabled = true;
     bool _bounceEnabled = false;

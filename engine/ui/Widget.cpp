@@ -8,7 +8,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 #include "engine/ui/Layout.h"
 
@@ -137,7 +137,7 @@ void Widget::dispatchFocusEvent(Widget* loseFocus, Widget* getFocus) {
     if (loseFocus && !loseFocus->isFocused()) loseFocus = _focusedWidget;
     if (getFocus == loseFocus) return;
     // Either widget may go while listeners run.
-    const RefHold<Widget> keptLose(loseFocus), keptGet(getFocus);
+    const RefPtr<Widget> keptLose(loseFocus), keptGet(getFocus);
     onFocusChange(loseFocus, getFocus);
     EventFocus event(loseFocus, getFocus);
     if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->dispatchEvent(&event);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/2d/ProtectedNode.h"
-#include "engine/standin/RetainedPointer.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/LayoutParameter.h"
 
 namespace veng {
@@ -224,7 +224,7 @@ protected:
     Vec2 _sizePercent;
     PositionType _positionType = PositionType::ABSOLUTE;
     Vec2 _positionPercent;
-    RetainedPointer<LayoutParameter> _layoutParameter;
+    RefPtr<LayoutParameter> _layoutParameter;
 
 private:
     ccWidgetTouchCallback _touchEventCallback;

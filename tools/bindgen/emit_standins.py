@@ -57,7 +57,7 @@ def emit_standin_header(module, group, classes_by_lua, named, source):
     group names, declared ahead for the signatures that name a class no
     included header declares."""
     ns = module.engine_namespace
-    out = [HEADER_NOTE % source, "#pragma once", "", '#include "engine/standin/RetainedPointer.h"']
+    out = [HEADER_NOTE % source, "#pragma once", "", '#include "engine/base/RefPtr.h"']
     out += ['#include "%s"' % inc for inc in group.includes]
     out.append("")
     out += [d for d in map(forward_declaration, named) if d]
@@ -131,7 +131,7 @@ def stored_cpp(stored, ns, own=frozenset()):
     if stored == "const char*":
         return "std::string"
     if pointee(stored):
-        return "%s::RetainedPointer<%s>" % (ns, qualify(stored.strip()[:-1].strip(), ns, own))
+        return "%s::RefPtr<%s>" % (ns, qualify(stored.strip()[:-1].strip(), ns, own))
     return qualify(stored, ns, own)
 
 

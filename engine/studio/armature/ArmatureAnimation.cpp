@@ -5,7 +5,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/CallObserver.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/Bone.h"
@@ -107,7 +107,7 @@ void ArmatureAnimation::frameEvents(int from, int to) {
     Armature* armature = getArmature();
     if (!_frameEventCallback || !armature || !_movementData) return;
     // Held: a callback may start another movement.
-    const RefHold<MovementData> movement(_movementData);
+    const RefPtr<MovementData> movement(_movementData);
     const unsigned int play = _plays;
     for (const auto& entry : movement->getMovementBoneDataDic()) {
         Bone* bone = armature->getBone(entry.first);
@@ -126,8 +126,8 @@ void ArmatureAnimation::update(float dt) {
     if (_updating || !_playing || !_movementData) return;
     // Held for the step: the callbacks run scripts, which may drop the
     // armature or this player.
-    const RefHold<ArmatureAnimation> hold(this);
-    const RefHold<Armature> armature(getArmature());
+    const RefPtr<ArmatureAnimation> hold(this);
+    const RefPtr<Armature> armature(getArmature());
     _updating = true;
     const unsigned int play = _plays;
     if (_startPending) {

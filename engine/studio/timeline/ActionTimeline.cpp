@@ -6,7 +6,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/CheckedNarrowing.h"
-#include "engine/base/RefHold.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/timeline/Frame.h"
 
 namespace veng {
@@ -155,7 +155,7 @@ void ActionTimeline::startWithTarget(Node* target) {
 void ActionTimeline::step(float delta) {
     if (!_playing || _stepping) return;
     // Held for the step: the callbacks run scripts, which may drop the action.
-    const RefHold<ActionTimeline> hold(this);
+    const RefPtr<ActionTimeline> hold(this);
     _stepping = true;
     const unsigned int play = _plays;
     // A speed or step from a script may be huge or not a number: the time

@@ -25,7 +25,7 @@ protected:
     Texture2D* tileTexture() const override { return _texture; }
 
 private:
-    RetainedPointer<Texture2D> _texture;
+    RefPtr<Texture2D> _texture;
 };
 
 }  // namespace experimental
