@@ -115,22 +115,36 @@ void Director::replaceScene(Scene* scene) {
     _sendCleanupToScene = true;
     // The stack is empty once the last scene was popped (the end is on its
     // way); the scene still goes on it, so that it is held like the others.
-    if (_scenesStack.empty())
+    RefPtr<Scene> replaced;
+    if (_scenesStack.empty()) {
         _scenesStack.pushBack(scene);
-    else
+    } else {
+        replaced.reset(_scenesStack.back());
         _scenesStack.replace(_scenesStack.size() - 1, scene);
+    }
     _nextScene.reset(scene);
+    if (replaced) leaveStack(replaced.get());
 }
 
 void Director::popScene() {
     if (_scenesStack.empty()) return;
+    const RefPtr<Scene> popped(_scenesStack.back());
     _scenesStack.popBack();
     if (_scenesStack.empty()) {
         end();
-        return;
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene.reset(_scenesStack.back());
     }
-    _sendCleanupToScene = true;
-    _nextScene.reset(_scenesStack.back());
+    leaveStack(popped.get());
+}
+
+void Director::leaveStack(Scene* scene) {
+    // The running scene leaves at the switch, cleaned up then (or at the
+    // end); so does one that a switch is entering now; one that runs as a
+    // transition's incoming scene leaves with the transition. Any other is
+    // off the stage (covered, or never entered): it is cleaned up now.
+    if (scene != _runningScene.get() && scene != _sceneEntering && !scene->isRunning()) scene->leaveStage(true);
 }
 
 void Director::popToSceneStackLevel(int level) {

@@ -144,6 +144,9 @@ public:
 private:
     Director();
     void setNextScene();
+    // A scene the stack let go of (popped or replaced): see leaveStack's
+    // rule in Director.cpp.
+    void leaveStack(Scene* scene);
     // Takes every scene off the stack (the end, a restart): each leaves the
     // stage and is cleaned up, the running one first.
     void clearScenes();
