@@ -103,6 +103,14 @@ int32_t s_nestedCalls = 0;
 // mark was cleared).
 int32_t s_refusedAt = -1;
 
+// A call into Lua, counted in the call depth for as long as it runs.
+struct CountedCall {
+    CountedCall() { ++s_nestedCalls; }
+    ~CountedCall() { --s_nestedCalls; }
+    CountedCall(const CountedCall&) = delete;
+    CountedCall& operator=(const CountedCall&) = delete;
+};
+
 const char kTooDeepMessage[] = "stack overflow (calls into Lua nested deeper than 200)";
 static_assert(kMaxNestedCalls == 200, "the message names the bound");
 
@@ -127,9 +135,11 @@ int raiseTooDeep(lua_State* L) {
         return LUA_ERRRUN;
     }
     lua_pushcfunction(L, raiseTooDeep);
-    ++s_nestedCalls;
-    const int status = lua_pcall(L, 0, resultCount, handlerIndex);
-    --s_nestedCalls;
+    int status;
+    {
+        const CountedCall counted;
+        status = lua_pcall(L, 0, resultCount, handlerIndex);
+    }
     // Marked last, after whatever the message handler ran.
     s_refusedAt = depth;
     return status;
@@ -143,10 +153,8 @@ inline int runHandled(lua_State* L, int argCount, int resultCount, int handlerIn
     // Keeps the count in memory between the test and the increment: each is
     // then one instruction on it, with no copy in a register to write back.
     asm volatile("" ::: "memory");
-    ++s_nestedCalls;
-    int status = lua_pcall(L, argCount, resultCount, handlerIndex);
-    --s_nestedCalls;
-    return status;
+    const CountedCall counted;
+    return lua_pcall(L, argCount, resultCount, handlerIndex);
 }
 
 // The same with the message handler at `handlerIndex`, or with none (0):
