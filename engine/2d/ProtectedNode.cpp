@@ -123,7 +123,8 @@ void ProtectedNode::sortAllProtectedChildren() {
     if (!std::is_sorted(entries.begin(), entries.end(), before)) {
         std::stable_sort(entries.begin(), entries.end(), before);
         for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i]->_entryList == &_protectedChildren) entries[i]->_entryIndex = static_cast<ssize_t>(i);
+            if (entries[i]->_entryList == &_protectedChildren)
+                entries[i]->_entryIndex = static_cast<ssize_t>(i);
     }
     _reorderProtectedChildDirty = false;
 }

@@ -144,7 +144,8 @@ void Director::leaveStack(Scene* scene) {
     // end); so does one that a switch is entering now; one that runs as a
     // transition's incoming scene leaves with the transition. Any other is
     // off the stage (covered, or never entered): it is cleaned up now.
-    if (scene != _runningScene.get() && scene != _sceneEntering && !scene->isRunning()) scene->leaveStage(true);
+    if (scene != _runningScene.get() && scene != _sceneEntering && !scene->isRunning())
+        scene->leaveStage(true);
 }
 
 void Director::popToSceneStackLevel(int level) {

@@ -118,6 +118,62 @@ TEST_F(NodeStageTest, EnteringANodeOnTheStageOrExitingOneOffItDoesNothing) {
     });
 }
 
+// names(p) is the names of p's children in order, joined by spaces;
+// family(n) makes a node with n children named 1..n, tagged the same.
+#define FAMILY_PRELUDE                                                                             \
+    "local function names(p)\n"                                                                    \
+    "  local out = {}\n"                                                                           \
+    "  for _, c in ipairs(p:getChildren()) do out[#out + 1] = c:getName() end\n"                   \
+    "  return table.concat(out, ' ')\n"                                                            \
+    "end\n"                                                                                        \
+    "local function family(n)\n"                                                                   \
+    "  local p, kids = cc.Node:create(), {}\n"                                                     \
+    "  for i = 1, n do kids[i] = cc.Node:create() kids[i]:setName(tostring(i)) kids[i]:setTag(i) " \
+    "p:addChild(kids[i]) end\n"                                                                    \
+    "  return p, kids\n"                                                                           \
+    "end\n"
+
+TEST_F(NodeStageTest, ChildrenLeaveInAnyOrderAndTheOthersKeepTheirPlaces) {
+    expectEachWithNoCallLeftRunning({
+        {FAMILY_PRELUDE
+         "local p, k = family(5) stage:addChild(p)\n"
+         "k[1]:removeFromParent() k[3]:removeFromParent()\n"
+         "return names(p), p:getChildrenCount(), p:getChildByTag(3) == nil, p:getChildByName('4') == k[4]",
+         "2 4 5, 3, true, true"},
+        {FAMILY_PRELUDE "local p, k = family(5)\n"
+                        "for i = 5, 1, -1 do p:removeChild(k[i]) end\n"
+                        "return names(p), p:getChildrenCount(), k[2]:getParent() == nil",
+         ", 0, true"},
+        // Left and come back: last in arrival, and removable again.
+        {FAMILY_PRELUDE "local p, k = family(4)\n"
+                        "p:removeChild(k[2], false) p:removeChild(k[3]) p:addChild(k[2])\n"
+                        "local back = names(p)\n"
+                        "p:removeChild(k[2]) p:removeChild(k[1])\n"
+                        "return back, names(p), p:getChildrenCount()",
+         "1 4 2, 4, 1"},
+        // A reordered child keeps its place among the others' leaving.
+        {FAMILY_PRELUDE "local p, k = family(4) stage:addChild(p)\n"
+                        "p:reorderChild(k[1], 5) k[2]:removeFromParent() frame()\n"
+                        "return names(p), p:getChildByTag(1) == k[1], k[1]:isRunning()",
+         "3 4 1, true, true"},
+        // Removing a child twice, or one of another node, does nothing.
+        {FAMILY_PRELUDE "local p, k = family(3) local q = family(1)\n"
+                        "p:removeChild(k[2]) p:removeChild(k[2]) q:removeChild(k[1])\n"
+                        "return names(p), k[1]:getParent() == p",
+         "1 3, true"},
+        {FAMILY_PRELUDE
+         "local p = cc.ProtectedNode:create() local a, b, c = node('a'), node('b'), node('c')\n"
+         "p:addProtectedChild(a, 0, 1) p:addProtectedChild(b, 0, 2) p:addProtectedChild(c, 0, 3)\n"
+         "stage:addChild(p)\n"
+         "p:removeProtectedChild(a) p:reorderProtectedChild(b, 1) p:removeProtectedChild(c) frame()\n"
+         "return p:getProtectedChildByTag(1) == nil, p:getProtectedChildByTag(2) == b, "
+         "p:getProtectedChildByTag(3) == nil, p:getChildrenCount(), heard('a'), heard('b'), b:getParent() == "
+         "p",
+         "true, true, true, 0, enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish, true"},
+    });
+}
+
 TEST_F(NodeStageTest, AHandlerHearsNoExitAfterARefusedEnter) {
     expectEachWithNoCallLeftRunning({
         // The nesting bound is where the refusals begin.
