@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/CallObserver.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/Bone.h"
@@ -128,7 +129,7 @@ void ArmatureAnimation::update(float dt) {
     // armature or this player.
     const RefPtr<ArmatureAnimation> hold(this);
     const RefPtr<Armature> armature(getArmature());
-    _updating = true;
+    const ScopedValue updating(_updating, true);
     const unsigned int play = _plays;
     if (_startPending) {
         _startPending = false;
@@ -159,7 +160,6 @@ void ArmatureAnimation::update(float dt) {
             }
         }
     }
-    _updating = false;
 }
 
 }  // namespace veng
