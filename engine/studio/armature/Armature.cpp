@@ -1,6 +1,7 @@
 #include "engine/studio/armature/Armature.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/DisplayManager.h"
@@ -55,13 +56,11 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
 
 void Armature::removeBone(Bone* bone, bool recursion) {
     if (!bone || _boneDic.at(bone->getName()) != bone) return;
-    // Held: the armature may be the last holder.
-    bone->retain();
+    const RefPtr<Bone> held(bone);  // the armature may be the last holder
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     _boneDic.erase(bone->getName());
     if (bone->getParent() == this) removeChild(bone, true);
-    bone->release();
 }
 
 Bone* Armature::getBoneAtPoint(float x, float y) const {
@@ -98,10 +97,8 @@ void Armature::onExit() {
 void Armature::update(float delta) {
     if (!_animation) return;
     // Held: the animation's callbacks may replace it.
-    ArmatureAnimation* animation = _animation;
-    animation->retain();
+    const RefPtr<ArmatureAnimation> animation(_animation);
     animation->update(delta);
-    animation->release();
 }
 
 void Armature::updateOffsetPoint() {
