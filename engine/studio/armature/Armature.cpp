@@ -21,8 +21,6 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 
 Armature::~Armature() {
     for (const auto& entry : _boneDic) entry.second->setArmature(nullptr);
-    safeRelease(_animation);
-    safeRelease(_armatureData);
 }
 
 bool Armature::init(const std::string& name) { return init(name, nullptr); }
@@ -30,7 +28,7 @@ bool Armature::init(const std::string& name) { return init(name, nullptr); }
 bool Armature::init(const std::string& name, Bone* parentBone) {
     setName(name);
     setParentBone(parentBone);
-    keepRetained(_animation, ArmatureAnimation::create(this));
+    _animation = ArmatureAnimation::create(this);
     return true;
 }
 
@@ -72,9 +70,9 @@ Bone* Armature::getBoneAtPoint(float x, float y) const {
     return nullptr;
 }
 
-void Armature::setAnimation(ArmatureAnimation* animation) { keepRetained(_animation, animation); }
+void Armature::setAnimation(ArmatureAnimation* animation) { _animation = animation; }
 
-void Armature::setArmatureData(ArmatureData* armatureData) { keepRetained(_armatureData, armatureData); }
+void Armature::setArmatureData(ArmatureData* armatureData) { _armatureData = armatureData; }
 
 void Armature::setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
 
