@@ -103,7 +103,12 @@ void LuaEngine::insertModuleLoader(veng::ScriptModuleLoader loader) { _stack->in
 int LuaEngine::reloadModule(const char* moduleName) { return _stack->reloadModule(moduleName); }
 
 int LuaEngine::dispatchScriptEvent(veng::ScriptEventRecord* record) {
-    return record ? deliver_script_event(engineState(), *record) : 0;
+    // The event's delivery is the call made at this depth (see refusedAt).
+    const int depth = LuaStack::callDepth();
+    LuaStack::clearRefusalMark();
+    const int result = record ? deliver_script_event(engineState(), *record) : 0;
+    _lastEventRefused = LuaStack::refusedAt(depth);
+    return result;
 }
 
 int LuaEngine::deliverNotification(veng::__NotificationCenter* centre, const char* name) {

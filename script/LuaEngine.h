@@ -45,6 +45,7 @@ public:
                                         const veng::ScriptResultCallback& callback) override;
     int dispatchHandlerEvent(veng::HandlerKind kind, veng::HandlerEventData* data) override;
     void forgetPlainObject(void* object, const char* rttiName) override;
+    bool lastEventRefused() override { return _lastEventRefused; }
 
 private:
     LuaEngine() = default;
@@ -53,4 +54,5 @@ private:
     lua_State* engineState() const { return _stack ? _stack->luaState() : nullptr; }
 
     LuaStack* _stack = nullptr;
+    bool _lastEventRefused = false;
 };

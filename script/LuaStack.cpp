@@ -99,6 +99,17 @@ constexpr int32_t kRefusalHandlerLevels = 8;
 
 // The calls into Lua running now, on every stack: the call depth.
 int32_t s_nestedCalls = 0;
+// The call depth at which the bound last refused a call (-1: none since the
+// mark was cleared).
+int32_t s_refusedAt = -1;
+
+// A call into Lua, counted in the call depth for as long as it runs.
+struct CountedCall {
+    CountedCall() { ++s_nestedCalls; }
+    ~CountedCall() { --s_nestedCalls; }
+    CountedCall(const CountedCall&) = delete;
+    CountedCall& operator=(const CountedCall&) = delete;
+};
 
 const char kTooDeepMessage[] = "stack overflow (calls into Lua nested deeper than 200)";
 static_assert(kMaxNestedCalls == 200, "the message names the bound");
@@ -113,18 +124,24 @@ int raiseTooDeep(lua_State* L) {
 // handler, so the error is reported as every other handler's is.
 [[gnu::noinline, gnu::cold]] int refuseTooDeep(lua_State* L, int argCount, int resultCount,
                                                int handlerIndex) {
+    const int32_t depth = s_nestedCalls;
     if (handlerIndex < 0) handlerIndex = lua_gettop(L) + handlerIndex + 1;
     lua_pop(L, argCount + 1);
     if (s_nestedCalls >= kMaxNestedCalls + kRefusalHandlerLevels) {
         // The message handler itself keeps raising events: report and stop.
         lua_pushstring(L, kTooDeepMessage);
         if (handlerIndex != 0) logScriptError(L, -1);
+        s_refusedAt = depth;
         return LUA_ERRRUN;
     }
     lua_pushcfunction(L, raiseTooDeep);
-    ++s_nestedCalls;
-    const int status = lua_pcall(L, 0, resultCount, handlerIndex);
-    --s_nestedCalls;
+    int status;
+    {
+        const CountedCall counted;
+        status = lua_pcall(L, 0, resultCount, handlerIndex);
+    }
+    // Marked last, after whatever the message handler ran.
+    s_refusedAt = depth;
     return status;
 }
 
@@ -136,10 +153,8 @@ inline int runHandled(lua_State* L, int argCount, int resultCount, int handlerIn
     // Keeps the count in memory between the test and the increment: each is
     // then one instruction on it, with no copy in a register to write back.
     asm volatile("" ::: "memory");
-    ++s_nestedCalls;
-    int status = lua_pcall(L, argCount, resultCount, handlerIndex);
-    --s_nestedCalls;
-    return status;
+    const CountedCall counted;
+    return lua_pcall(L, argCount, resultCount, handlerIndex);
 }
 
 // The same with the message handler at `handlerIndex`, or with none (0):
@@ -546,6 +561,10 @@ int LuaStack::callHandlerCollect(int functionId, int argCount, int resultCount, 
 }
 
 int LuaStack::callDepth() { return s_nestedCalls; }
+
+void LuaStack::clearRefusalMark() { s_refusedAt = -1; }
+
+bool LuaStack::refusedAt(int depth) { return s_refusedAt == depth; }
 
 bool LuaStack::raiseScriptAssert(const char* text) {
     // Raised only where a protected call of this state's is running to

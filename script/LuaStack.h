@@ -57,6 +57,13 @@ public:
 
     // The calls into Lua running now, on every stack.
     static int callDepth();
+    // A call that the nesting bound refuses marks the call depth at which
+    // it was made. A caller that clears the mark, makes one call at depth d
+    // and then finds the mark at d knows that its call was refused and its
+    // function never ran: whatever a call that ran makes runs deeper, and a
+    // refusal marks after its message handler has run.
+    static void clearRefusalMark();
+    static bool refusedAt(int depth);
     bool cipherEnabled() const { return _cipherEnabled; }
 
     // Virtual operations, in the order of the virtual table.

@@ -129,6 +129,14 @@ def startup_row(build, instructions, log):
     print(line, flush=True)
 
 
+def stage_scale_row(build):
+    """Nodes added to and removed from a running scene: the program times
+    10,000 (the baseline) and then 100,000 and prints the row itself."""
+    result = subprocess.run([os.path.join(build, "bench/stage/bench_stage_scale")], capture_output=True,
+                            text=True, check=True, cwd=build)
+    print(result.stdout.strip(), flush=True)
+
+
 def main():
     args = sys.argv[1:]
     build = os.path.abspath(args[0])
@@ -152,6 +160,7 @@ def main():
                 b = instructions_per_iteration(build, binary, baseline, iterations, log)
                 line += ", %.2f by instructions (%.0f / %.0f per iteration)" % (a / b, a, b)
             print("%s; %s / %s (aim %s)" % (line, what, against, aim), flush=True)
+        stage_scale_row(build)
         startup_row(build, instructions, log)
 
 

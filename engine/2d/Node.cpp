@@ -52,12 +52,21 @@ Node::Node() {
     _eventDispatcher->retain();
 }
 
+Node::Node(HoleTag) { _visible = false; }
+
+Node* Node::hole() {
+    static Node* const placeholder = new Node(HoleTag{});
+    return placeholder;
+}
+
 Node::~Node() {
     Node::setPhysicsBody(nullptr);
     safeRelease(_userObject);
     if (_parent) forgetAdopted(_parent, this);
-    for (Node* child : _children)
+    for (Node* child : _children) {
         if (child->_parent == this) child->_parent = nullptr;
+        if (child->_entryList == &_children) child->_entryList = nullptr;
+    }
     for (Node* adopted : _adoptedBy) adopted->_parent = nullptr;
     _adoptedBy.clear();
     _children.clear();
@@ -90,12 +99,8 @@ void Node::setParent(Node* parent) {
         }
     if (_parent) forgetAdopted(_parent, this);
     _parent = parent;
-    if (!parent) return;
-    // addChild names the parent right after appending the child.
-    const auto& siblings = parent->_children.data();
-    const bool isChild = (!siblings.empty() && siblings.back() == this) ||
-                         std::find(siblings.begin(), siblings.end(), this) != siblings.end();
-    if (!isChild) parent->_adoptedBy.push_back(this);
+    // A child lies in one of its parent's lists (see insertChild).
+    if (parent && !(_entryList && _entryList->owner == parent)) parent->_adoptedBy.push_back(this);
 }
 
 void Node::addChild(Node* child) {
@@ -140,22 +145,89 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 
 void Node::insertChild(Node* child, int z) {
     _reorderChildDirty = true;
-    _children.pushBack(child);
+    listChild(_children, child);
     child->_localZOrder = z;
     child->_orderOfArrival = ++s_globalOrderOfArrival;
     child->setParent(this);
 }
 
+// ---- child lists ----
+
+void Node::listChild(ChildList& list, Node* child) {
+    list.pushBack(child);
+    child->_entryList = &list;
+    child->_entryIndex = list.size() - 1;
+}
+
+void Node::unlistChild(Node* child) {
+    ChildList* list = child->_entryList;
+    if (!list) return;
+    const ssize_t index = child->_entryIndex;
+    child->_entryList = nullptr;
+    child->_entryIndex = -1;
+    if (list->at(index) != child) return;
+    // The last entry simply goes; any other leaves a hole in its place.
+    if (index == list->size() - 1) {
+        list->popBack();
+        return;
+    }
+    ++list->holes;
+    list->replace(index, hole());  // may release the child's last reference
+}
+
+Node::ChildList& Node::withoutHoles(const ChildList& constList) {
+    // The holes are no part of what the list holds: taking them out
+    // changes nothing a reader sees.
+    auto& list = const_cast<ChildList&>(constList);
+    if (list.holes == 0) return list;
+    Node* const placeholder = hole();
+    auto& entries = const_cast<std::vector<Node*>&>(list.data());
+    size_t kept = 0;
+    for (Node* entry : entries) {
+        if (entry == placeholder) continue;
+        if (entry->_entryList == &list) entry->_entryIndex = static_cast<ssize_t>(kept);
+        entries[kept++] = entry;
+    }
+    for (size_t i = kept; i < entries.size(); ++i) placeholder->release();
+    entries.resize(kept);
+    list.holes = 0;
+    return list;
+}
+
+void Node::sortChildList(ChildList& list) {
+    auto& entries = const_cast<std::vector<Node*>&>(withoutHoles(list).data());
+    auto before = [](Node* a, Node* b) {
+        return a->_localZOrder < b->_localZOrder ||
+               (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
+    };
+    if (std::is_sorted(entries.begin(), entries.end(), before)) return;
+    std::stable_sort(entries.begin(), entries.end(), before);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->_entryList == &list) entries[i]->_entryIndex = static_cast<ssize_t>(i);
+}
+
+void Node::dropChildrenThatLeft(ChildList& list) {
+    withoutHoles(list);
+    for (ssize_t i = 0; i < list.size(); ++i) {
+        Node* entry = list.at(i);
+        if (entry->_parent == this) continue;
+        if (entry->_entryList == &list) entry->_entryList = nullptr;
+        ++list.holes;
+        list.replace(i, hole());
+    }
+    withoutHoles(list);
+}
+
 Node* Node::getChildByTag(int tag) const {
     if (tag == INVALID_TAG) return nullptr;
-    for (Node* child : _children)
+    for (Node* child : withoutHoles(_children))
         if (child->_tag == tag) return child;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
     if (name.empty()) return nullptr;
-    for (Node* child : _children)
+    for (Node* child : withoutHoles(_children))
         if (child->_name == name) return child;
     return nullptr;
 }
@@ -181,7 +253,7 @@ void Node::enumerateChildren(const std::string& name, const std::function<bool(N
     if (!callback) return;
     // The vector retains the matches for the walk.
     Vector<Node*> matches;
-    for (Node* child : _children)
+    for (Node* child : withoutHoles(_children))
         if (child->_name == name) matches.pushBack(child);
     for (Node* child : matches)
         if (callback(child)) return;
@@ -192,9 +264,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
-    ssize_t index = _children.getIndex(child);
-    if (index >= 0) detachChild(child, index, cleanup);
+    if (child && child->_entryList == &_children) detachChild(child, child->_entryIndex, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -209,7 +279,7 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
     // This node and the children are held for the handlers, which may
     // change the tree; children they add meanwhile stay.
     RefPtr<Node> hold(this);
-    Vector<Node*> children = _children;
+    Vector<Node*> children = withoutHoles(_children);
     for (Node* child : children)
         if (child->_parent == this) letChildGo(child, cleanup);
     dropChildrenThatLeft(_children);
@@ -218,32 +288,33 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 void Node::detachChild(Node* child, ssize_t /*index*/, bool cleanup) {
     RefPtr<Node> holdParent(this), holdChild(child);
     if (!letChildGo(child, cleanup)) return;
-    const ssize_t index = _children.getIndex(child);  // handlers may have moved it
-    if (index >= 0) _children.erase(index);
+    // Handlers may have moved its entry meanwhile.
+    if (child->_entryList && child->_entryList->owner == this) unlistChild(child);
 }
 
 bool Node::letChildGo(Node* child, bool cleanup) {
     // The child's own running state says whether it leaves the stage: it
     // may not have entered yet, or still be leaving, within this node's pass.
-    if (child->_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    // A handler that moved the child, or put it back on the stage, has
-    // placed it already.
-    if (child->_parent != this || child->_running) return false;
-    if (cleanup) {
-        child->cleanup();
-        if (child->_parent != this || child->_running) return false;
-    }
+    if (child->_parent != this || !child->leaveStage(cleanup)) return false;
     child->setParent(nullptr);
     return true;
 }
 
-void Node::dropChildrenThatLeft(Vector<Node*>& list) {
-    // From the back: when all have left, each erase is at the end.
-    for (ssize_t i = list.size() - 1; i >= 0; --i)
-        if (list.at(i)->_parent != this) list.erase(i);
+bool Node::leaveStage(bool cleanup, bool startExitTransition) {
+    RefPtr<Node> hold(this);
+    Node* const parent = _parent;
+    if (_running) {
+        if (startExitTransition) onExitTransitionDidStart();
+        onExit();
+    }
+    // A handler that moved the node, or put it back on the stage, has
+    // placed it already.
+    if (_parent != parent || _running) return false;
+    if (cleanup) {
+        this->cleanup();
+        if (_parent != parent || _running) return false;
+    }
+    return true;
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
@@ -255,11 +326,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    auto& data = const_cast<std::vector<Node*>&>(_children.data());
-    std::stable_sort(data.begin(), data.end(), [](Node* a, Node* b) {
-        return a->_localZOrder < b->_localZOrder ||
-               (a->_localZOrder == b->_localZOrder && a->_orderOfArrival < b->_orderOfArrival);
-    });
+    sortChildList(_children);
     _reorderChildDirty = false;
 }
 
@@ -311,7 +378,7 @@ void Node::setOpacity(uint8_t opacity) {
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255);
     if (_cascadeOpacityEnabled)
-        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+        for (Node* child : withoutHoles(_children)) child->updateDisplayedOpacity(_displayedOpacity);
 }
 
 AffineTransform Node::getNodeToParentAffineTransform() const {
@@ -374,54 +441,64 @@ Rect Node::getBoundingBox() const {
 
 // ---- life ----
 
-void Node::sendNodeEvent(int action) {
+bool Node::sendNodeEvent(int action) {
     int code = action;
     ObjectEventData data{this, &code};
     ScriptEventRecord record{SCRIPT_EVENT_NODE, &data};
-    ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    engine->dispatchScriptEvent(&record);
+    return !engine->lastEventRefused();
 }
 
 // Each walk holds the children it started with (a copy of the list) and
 // skips those that have left this node meanwhile. The enter and exit walks
 // also stop once a handler has entered or exited this node itself again.
 
-void Node::enterChildren(const Vector<Node*>& list, unsigned int step) {
-    Vector<Node*> children = list;
+void Node::enterChildren(const ChildList& list, unsigned int step) {
+    Vector<Node*> children = withoutHoles(list);
     for (Node* child : children) {
         if (_lifeSteps != step) return;
-        if (child->_parent == this && !child->_running) child->onEnter();
+        if (child->_parent == this) child->onEnter();
     }
 }
 
-void Node::exitChildren(const Vector<Node*>& list, unsigned int step) {
-    Vector<Node*> children = list;
+void Node::exitChildren(const ChildList& list, unsigned int step) {
+    Vector<Node*> children = withoutHoles(list);
     for (Node* child : children) {
         if (_lifeSteps != step) return;
-        if (child->_parent == this && child->_running) child->onExit();
+        if (child->_parent == this) child->onExit();
     }
 }
 
-void Node::forEachChildIn(const Vector<Node*>& list, void (Node::*lifeStep)()) {
-    Vector<Node*> children = list;
+void Node::forEachChildIn(const ChildList& list, void (Node::*lifeStep)()) {
+    Vector<Node*> children = withoutHoles(list);
     for (Node* child : children)
         if (child->_parent == this) (child->*lifeStep)();
 }
 
+// What the handler has heard is marked before each event goes out, so that
+// a handler that enters or exits the node again finds it; an event the
+// script engine refused was not heard, and the mark goes back.
+
 void Node::tellExit() {
     _entered = false;
-    sendNodeEvent(NODE_ON_EXIT);
+    if (!sendNodeEvent(NODE_ON_EXIT)) {
+        _entered = true;  // still owed: told before the node enters again
+        return;
+    }
     // Cleaned up by a handler while it was leaving: told after the exit.
     if (_cleanupDue && _cleanupOwed) {
         _cleanupOwed = false;
-        sendNodeEvent(NODE_ON_CLEANUP);
+        if (!sendNodeEvent(NODE_ON_CLEANUP)) _cleanupOwed = true;
     }
     _cleanupDue = false;
 }
 
 void Node::onEnter() {
+    if (_running) return;
     // Put back by a handler while it was still leaving: the exit it had
     // begun is told first, so its handler hears the pair.
-    if (_entered && !_running) tellExit();
+    if (_entered) tellExit();
     const unsigned int step = ++_lifeSteps;
     _running = true;
     enterChildren(_children, step);
@@ -429,35 +506,41 @@ void Node::onEnter() {
     if (_lifeSteps != step) return;
     if (_physicsBody) joinScenePhysicsWorld();
     resume();
+    const bool cleanupOwed = _cleanupOwed;
     _entered = true;
     _cleanupOwed = true;
+    _cleanupDue = false;  // back on the stage before a cleanup was told
     _enterTransitionFinished = false;
     _exitTransitionStarted = false;
-    sendNodeEvent(NODE_ON_ENTER);
+    if (!sendNodeEvent(NODE_ON_ENTER)) {
+        _entered = false;
+        _cleanupOwed = cleanupOwed;
+    }
 }
 
 void Node::onEnterTransitionDidFinish() {
     forEachChildIn(_children, &Node::onEnterTransitionDidFinish);
     if (!_entered || !_running || _enterTransitionFinished) return;
     _enterTransitionFinished = true;
-    sendNodeEvent(NODE_ON_ENTER_TRANSITION_DID_FINISH);
+    if (!sendNodeEvent(NODE_ON_ENTER_TRANSITION_DID_FINISH)) _enterTransitionFinished = false;
 }
 
 void Node::onExitTransitionDidStart() {
     forEachChildIn(_children, &Node::onExitTransitionDidStart);
     if (!_entered || _exitTransitionStarted) return;
     _exitTransitionStarted = true;
-    sendNodeEvent(NODE_ON_EXIT_TRANSITION_DID_START);
+    if (!sendNodeEvent(NODE_ON_EXIT_TRANSITION_DID_START)) _exitTransitionStarted = false;
 }
 
 void Node::onExit() {
+    if (!_running) return;
     const unsigned int step = ++_lifeSteps;
     pause();
     _running = false;
     removeFromPhysicsWorld();
     exitChildren(_children, step);
     // A handler put this node back meanwhile (its enter told the exit), or
-    // it is leaving before its own enter was told.
+    // its handler never heard its enter.
     if (_lifeSteps != step || !_entered) return;
     tellExit();
 }
@@ -469,7 +552,7 @@ void Node::cleanup() {
     // while the node is off the scene, and go when it is destroyed.
     if (_cleanupOwed && !_entered) {
         _cleanupOwed = false;
-        sendNodeEvent(NODE_ON_CLEANUP);
+        if (!sendNodeEvent(NODE_ON_CLEANUP)) _cleanupOwed = true;
     } else if (_cleanupOwed && !_running) {
         _cleanupDue = true;  // still leaving: told after its exit
     }
@@ -482,7 +565,7 @@ void Node::visit() {
     if (!_visible) return;
     sortAllChildren();
     size_t i = 0;
-    const auto& children = _children.data();
+    const auto& children = withoutHoles(_children).data();
     // Children below zero first, then this node, then the rest.
     for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visit();
     _visitOrder = ++s_visitCounter;

@@ -66,9 +66,9 @@ public:
     // order, until it answers true. Children added or removed by the
     // callback do not change the walk.
     virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
-    virtual Vector<Node*>& getChildren() { return _children; }
-    virtual const Vector<Node*>& getChildren() const { return _children; }
-    virtual ssize_t getChildrenCount() const { return _children.size(); }
+    virtual Vector<Node*>& getChildren() { return withoutHoles(_children); }
+    virtual const Vector<Node*>& getChildren() const { return withoutHoles(_children); }
+    virtual ssize_t getChildrenCount() const { return _children.size() - _children.holes; }
     // A parent that is this node or one of its descendants is refused (the
     // walk up the chain would never end). The parent is not retained: a
     // node named parent without holding this one as a child forgets it when
@@ -204,10 +204,15 @@ public:
     virtual Rect getBoundingBox() const;
 
     // Life in the running scene. A node runs while its parent runs (a scene
-    // while the director runs it). Its handler hears "enter" when it starts
-    // to run and "exit" when it stops, in pairs: a node that never entered
-    // hears no "exit", "enterTransitionFinish" and "exitTransitionStart" come
-    // at most once between the two, and "cleanup" once after an "exit".
+    // while the director runs it): whether it is on the stage is kept here,
+    // so entering a node that is on it, or exiting one that is off it, does
+    // nothing. Its handler hears "enter" when it starts to run and "exit"
+    // when it stops, in pairs: a node that never entered hears no "exit",
+    // "enterTransitionFinish" and "exitTransitionStart" come at most once
+    // between the two, and "cleanup" once after an "exit". What the handler
+    // has heard is what counts: an event the script engine refused to
+    // deliver (calls nested past its bound) was not heard, so a refused
+    // "enter" is followed by no "exit".
     // Handlers may change the tree while these steps walk it: the walk holds
     // the children it started with and skips those that have left, and a
     // node that a handler takes off (or puts back) while it enters (exits)
@@ -220,6 +225,15 @@ public:
     // Stops actions and scheduled callbacks, here and below. Event listeners
     // stay registered (see EventDispatcher).
     virtual void cleanup();
+    // The one way off the stage, which removal, the director and the
+    // transitions all take: a node on the stage hears "exitTransitionStart"
+    // (unless `startExitTransition` is false: none starts, as at the
+    // director's end or for a scene a transition leaves unfinished) and
+    // "exit"; then, when `cleanup` asks for it, the node is cleaned up.
+    // False when a handler placed the node meanwhile (put it back on the
+    // stage, or under another parent): it stays as the handler left it, and
+    // is not cleaned up.
+    bool leaveStage(bool cleanup, bool startExitTransition = true);
 
     // Drawing: visit draws this node and its visible children in z order
     // (through draw(Renderer*, const Mat4&, unsigned int)).
@@ -334,7 +348,26 @@ public:
 
     ~Node() override;
 
+private:
+    // The placeholder of a hole in a child list, made once and never
+    // destroyed (lists may hold it until the process ends). It belongs to
+    // no director: the tag is the placeholder's constructor's.
+    struct HoleTag {};
+    explicit Node(HoleTag);
+    static Node* hole();
+
 protected:
+    // A list of children. Each child knows where its entry lies, so it
+    // leaves the list in constant time wherever it is: its entry becomes a
+    // hole (a placeholder node, holding no child), and the holes go in one
+    // pass before the list is next read. Only the owner reads the list
+    // directly; everything it hands out is read through withoutHoles().
+    struct ChildList : Vector<Node*> {
+        explicit ChildList(Node* listOwner) : owner(listOwner) {}
+        Node* const owner;
+        ssize_t holes = 0;
+    };
+
     // Puts the node's body into the world of the node's scene, if it has one.
     void joinScenePhysicsWorld();
     // Keeps a second child list beside _children, with the same bookkeeping.
@@ -342,27 +375,41 @@ protected:
 
     void insertChild(Node* child, int z);
     void detachChild(Node* child, ssize_t index, bool cleanup);
-    // Takes a child of this node off the stage (exit, then cleanup when
-    // asked) and unnames its parent; false when a handler placed it
-    // elsewhere, or back on the stage, meanwhile. The list entry stays.
+    // Takes a child of this node off the stage (leaveStage) and unnames its
+    // parent; false when a handler placed it elsewhere, or back on the
+    // stage, meanwhile. The list entry stays.
     bool letChildGo(Node* child, bool cleanup);
-    // Erases the entries of `list` that no longer name this node as parent.
-    void dropChildrenThatLeft(Vector<Node*>& list);
+    // Puts `child` last in `list`; takes its entry out of the list that
+    // holds it (a hole is left).
+    static void listChild(ChildList& list, Node* child);
+    static void unlistChild(Node* child);
+    // The list without holes.
+    static ChildList& withoutHoles(const ChildList& list);
+    // Takes out the entries of `list` that no longer name this node as
+    // parent.
+    void dropChildrenThatLeft(ChildList& list);
+    // Sorts `list` by local z, then arrival.
+    static void sortChildList(ChildList& list);
     // The life steps' walks over a child list (see onEnter): `step` is the
     // node's enter or exit that the walk belongs to.
-    void enterChildren(const Vector<Node*>& list, unsigned int step);
-    void exitChildren(const Vector<Node*>& list, unsigned int step);
-    void forEachChildIn(const Vector<Node*>& list, void (Node::*lifeStep)());
+    void enterChildren(const ChildList& list, unsigned int step);
+    void exitChildren(const ChildList& list, unsigned int step);
+    void forEachChildIn(const ChildList& list, void (Node::*lifeStep)());
     // Tells the handler "exit" (and a "cleanup" that came while leaving).
     void tellExit();
     static void forgetAdopted(Node* parent, Node* node);
-    // Reports a node event (enter, exit, ...) to the script engine.
-    void sendNodeEvent(int action);
+    // Reports a node event (enter, exit, ...) to the script engine; false
+    // when the engine refused to deliver it, so the handler did not hear it.
+    bool sendNodeEvent(int action);
 
     Node* _parent = nullptr;
     // Nodes that name this one as parent without being among its children.
     std::vector<Node*> _adoptedBy;
-    Vector<Node*> _children;
+    ChildList _children{this};
+    // Where this node's entry lies in a parent's list: the list (null for
+    // none) and the index.
+    ChildList* _entryList = nullptr;
+    ssize_t _entryIndex = -1;
     bool _reorderChildDirty = false;
     int _localZOrder = 0;
     float _globalZOrder = 0;

@@ -31,7 +31,7 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
                               static_cast<uint8_t>(_realColor.g * parentColor.g / 255),
                               static_cast<uint8_t>(_realColor.b * parentColor.b / 255));
     if (_cascadeColorEnabled)
-        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+        for (Node* child : withoutHoles(_children)) child->updateDisplayedColor(_displayedColor);
 }
 
 void Node::setPosition3D(const Vec3& position) {
@@ -42,7 +42,7 @@ void Node::setPosition3D(const Vec3& position) {
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
     _cameraMask = mask;
     if (applyChildren)
-        for (Node* child : _children) child->setCameraMask(mask, true);
+        for (Node* child : withoutHoles(_children)) child->setCameraMask(mask, true);
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {

@@ -20,10 +20,12 @@ void forEachChild(const Vector<Node*>& list, Node* parent, F&& f) {
 }  // namespace
 
 ProtectedNode::~ProtectedNode() {
-    // Through setParent, so this node's adopted list forgets each child
-    // before the release below may destroy it (~Node walks that list).
-    for (Node* child : _protectedChildren)
+    // The children forget this node before the release below may destroy
+    // them (~Node walks the adopted list).
+    for (Node* child : _protectedChildren) {
+        if (child->_entryList == &_protectedChildren) child->_entryList = nullptr;
         if (child->_parent == this) child->setParent(nullptr);
+    }
     _protectedChildren.clear();
 }
 
@@ -61,7 +63,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
             return;
         }
     // Arrival order is the list order: a stable sort by z keeps it.
-    _protectedChildren.pushBack(child);
+    listChild(_protectedChildren, child);
     _reorderProtectedChildDirty = true;
     child->_localZOrder = localZOrder;
     child->setTag(tag);
@@ -78,17 +80,17 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
     if (tag == INVALID_TAG) return nullptr;
-    for (Node* child : _protectedChildren)
+    for (Node* child : withoutHoles(_protectedChildren))
         if (child->getTag() == tag) return child;
     return nullptr;
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (!child || _protectedChildren.getIndex(child) < 0 || child->getParent() != this) return;
+    if (!child || child->_entryList != &_protectedChildren || child->getParent() != this) return;
     RefPtr<Node> holdParent(this), holdChild(child);  // through the handlers
     if (!letChildGo(child, cleanup)) return;
-    const ssize_t index = _protectedChildren.getIndex(child);  // handlers may have moved it
-    if (index >= 0) _protectedChildren.erase(index);
+    // Handlers may have moved its entry meanwhile.
+    if (child->_entryList == &_protectedChildren) unlistChild(child);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -99,46 +101,51 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
     // As Node::removeAllChildrenWithCleanup: protected children that the
     // handlers add meanwhile stay.
     RefPtr<Node> hold(this);
-    forEachChild(_protectedChildren, this, [&](Node* child) { letChildGo(child, cleanup); });
+    forEachChild(withoutHoles(_protectedChildren), this, [&](Node* child) { letChildGo(child, cleanup); });
     dropChildrenThatLeft(_protectedChildren);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
-    const ssize_t index = child ? _protectedChildren.getIndex(child) : -1;
-    if (index < 0) return;
+    if (!child || child->_entryList != &_protectedChildren) return;
     // A reordered child arrives anew: it goes last among its z.
-    child->retain();
-    _protectedChildren.erase(index);
-    _protectedChildren.pushBack(child);
-    child->release();
+    const RefPtr<Node> hold(child);
+    unlistChild(child);
+    listChild(_protectedChildren, child);
     child->_localZOrder = localZOrder;
     _reorderProtectedChildDirty = true;
 }
 
 void ProtectedNode::sortAllProtectedChildren() {
     if (!_reorderProtectedChildDirty) return;
-    auto& data = const_cast<std::vector<Node*>&>(_protectedChildren.data());
-    std::stable_sort(data.begin(), data.end(),
-                     [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); });
+    // By z, then by list order, which is the order of arrival.
+    auto& entries = const_cast<std::vector<Node*>&>(withoutHoles(_protectedChildren).data());
+    auto before = [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+        std::stable_sort(entries.begin(), entries.end(), before);
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i]->_entryList == &_protectedChildren)
+                entries[i]->_entryIndex = static_cast<ssize_t>(i);
+    }
     _reorderProtectedChildDirty = false;
 }
 
 void ProtectedNode::disableCascadeColor() {
     auto white = [](Node* child) { child->updateDisplayedColor(Color3B::WHITE); };
-    forEachChild(_children, this, white);
-    forEachChild(_protectedChildren, this, white);
+    forEachChild(withoutHoles(_children), this, white);
+    forEachChild(withoutHoles(_protectedChildren), this, white);
 }
 
 void ProtectedNode::disableCascadeOpacity() {
     auto opaque = [](Node* child) { child->updateDisplayedOpacity(255); };
-    forEachChild(_children, this, opaque);
-    forEachChild(_protectedChildren, this, opaque);
+    forEachChild(withoutHoles(_children), this, opaque);
+    forEachChild(withoutHoles(_protectedChildren), this, opaque);
 }
 
 // The protected children follow the node's own life steps as its other
 // children do (see Node::onEnter), after its own event.
 
 void ProtectedNode::onEnter() {
+    if (isRunning()) return;
     const unsigned int step = _lifeSteps + 1;  // the enter Node::onEnter counts
     Node::onEnter();
     enterChildren(_protectedChildren, step);
@@ -155,6 +162,7 @@ void ProtectedNode::onExitTransitionDidStart() {
 }
 
 void ProtectedNode::onExit() {
+    if (!isRunning()) return;
     const unsigned int step = _lifeSteps + 1;  // the exit Node::onExit counts
     Node::onExit();
     exitChildren(_protectedChildren, step);
@@ -170,7 +178,7 @@ void ProtectedNode::visit() {
     sortAllProtectedChildren();
     // Protected children below zero first, then the node with its own
     // children, then the other protected children.
-    const auto& children = _protectedChildren.data();
+    const auto& children = withoutHoles(_protectedChildren).data();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) children[i]->visit();
     Node::visit();

@@ -32,7 +32,7 @@ public:
     virtual void removeAllProtectedChildrenWithCleanup(bool cleanup);
     virtual void reorderProtectedChild(Node* child, int localZOrder);
     virtual void sortAllProtectedChildren();
-    const Vector<Node*>& getProtectedChildren() const { return _protectedChildren; }
+    const Vector<Node*>& getProtectedChildren() const { return withoutHoles(_protectedChildren); }
 
     // Every child of both lists shows its own colour (opacity) again, as
     // though this node were white (opaque).
@@ -47,7 +47,7 @@ public:
     void visit() override;
 
 private:
-    Vector<Node*> _protectedChildren;
+    ChildList _protectedChildren{this};
     bool _reorderProtectedChildDirty = false;
 };
 

@@ -51,6 +51,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 }
 
 void TransitionScene::onEnter() {
+    if (isRunning()) return;
     // Brought in by a replace, the transition cleans the outgoing scene up
     // when it goes; by a push, that scene stays on the stack for the pop.
     // Read first: the enter handlers below may push or replace.
@@ -87,25 +88,27 @@ void TransitionScene::hideOutShowIn() {
 }
 
 void TransitionScene::onExit() {
+    if (!isRunning()) return;
     unschedule(kStepKey);
     RefPtr<Scene> out(_outScene), in(_inScene);  // as in onEnter
     Scene::onExit();
     if (out) {
         out->setVisible(true);
-        if (out->isRunning()) out->onExit();
+        out->leaveStage(false);  // its exit transition started with this one
     }
     if (!in) return;
     // Left before it finished (another switch came first): the incoming
-    // scene never runs, so it leaves as it entered.
+    // scene never runs, so it leaves as it entered, with no transition.
     if (_finished)
         in->onEnterTransitionDidFinish();
-    else if (in->isRunning())
-        in->onExit();
+    else
+        in->leaveStage(false, false);
 }
 
 void TransitionScene::cleanup() {
     RefPtr<Scene> out(_outScene);
     Scene::cleanup();
+    // Off the stage since this transition left it, unless put back since.
     if (_cleanupOutScene && out && !out->isRunning()) out->cleanup();
 }
 

@@ -75,6 +75,12 @@ public:
     // does for a Ref. `rttiName` is the run-time type name of its class.
     // Kept last so the slots above keep their places.
     virtual void forgetPlainObject(void* /*object*/, const char* /*rttiName*/) {}
+    // Whether the script engine refused to deliver the last event given to
+    // dispatchScriptEvent: its handler was found but not called (calls into
+    // the script nested past their bound), so it did not hear the event.
+    // The engine's records of what a handler has heard (a node's "enter")
+    // read it. Kept last, as above.
+    virtual bool lastEventRefused() { return false; }
 
 private:
     bool _calledFromScript = false;

@@ -8,6 +8,7 @@
 #include "engine/base/Console.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ViewCoordinates.h"
 #include "engine/platform/GLView.h"
@@ -20,6 +21,14 @@ namespace veng {
 
 namespace {
 Director* s_director = nullptr;
+
+// Puts a new object, made with its count of one, in `slot`, which takes
+// that reference over.
+template <class T>
+void adoptNew(RefPtr<T>& slot, T* made) {
+    slot.reset(made);
+    made->release();
+}
 
 Vec2 viewToGL(const Vec2& point) { return Director::getInstance()->convertToGL(point); }
 
@@ -52,18 +61,19 @@ Director::~Director() {
     _scenesStack.clear();
     _notificationNode.reset();
     safeRelease(_openGLView);
-    safeRelease(_actionManager);
-    safeRelease(_eventDispatcher);
-    safeRelease(_scheduler);
+    _actionManager.reset();
+    _eventDispatcher.reset();
+    _scheduler.reset();
     safeRelease(_console);
     safeRelease(_textureCache);
     delete _renderer;
 }
 
 bool Director::init() {
-    if (!_scheduler) _scheduler = new Scheduler();
-    if (!_actionManager) _actionManager = new ActionManager();
-    if (!_eventDispatcher) _eventDispatcher = new EventDispatcher();
+    // Each made with the count of one that the holder takes over.
+    if (!_scheduler) adoptNew(_scheduler, new Scheduler());
+    if (!_actionManager) adoptNew(_actionManager, new ActionManager());
+    if (!_eventDispatcher) adoptNew(_eventDispatcher, new EventDispatcher());
     if (!_console) _console = new Console();
     if (!_textureCache) _textureCache = new TextureCache();
     if (!_renderer) _renderer = new Renderer();
@@ -105,22 +115,37 @@ void Director::replaceScene(Scene* scene) {
     _sendCleanupToScene = true;
     // The stack is empty once the last scene was popped (the end is on its
     // way); the scene still goes on it, so that it is held like the others.
-    if (_scenesStack.empty())
+    RefPtr<Scene> replaced;
+    if (_scenesStack.empty()) {
         _scenesStack.pushBack(scene);
-    else
+    } else {
+        replaced.reset(_scenesStack.back());
         _scenesStack.replace(_scenesStack.size() - 1, scene);
+    }
     _nextScene.reset(scene);
+    if (replaced) leaveStack(replaced.get());
 }
 
 void Director::popScene() {
     if (_scenesStack.empty()) return;
+    const RefPtr<Scene> popped(_scenesStack.back());
     _scenesStack.popBack();
     if (_scenesStack.empty()) {
         end();
-        return;
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene.reset(_scenesStack.back());
     }
-    _sendCleanupToScene = true;
-    _nextScene.reset(_scenesStack.back());
+    leaveStack(popped.get());
+}
+
+void Director::leaveStack(Scene* scene) {
+    // The running scene leaves at the switch, cleaned up then (or at the
+    // end); so does one that a switch is entering now; one that runs as a
+    // transition's incoming scene leaves with the transition. Any other is
+    // off the stage (covered, or never entered): it is cleaned up now.
+    if (scene != _runningScene.get() && scene != _sceneEntering && !scene->isRunning())
+        scene->leaveStage(true);
 }
 
 void Director::popToSceneStackLevel(int level) {
@@ -138,13 +163,14 @@ void Director::popToSceneStackLevel(int level) {
     }
     _nextScene.reset(_scenesStack.back());
     _sendCleanupToScene = true;
-    // A scene above the running one runs only as the outgoing scene of a
-    // transition pushed over it; it goes now, the running scene at the switch.
+    // The running scene leaves at the switch. The others leave now: a
+    // covered scene is cleaned up; one above the running scene runs only as
+    // the outgoing scene of a transition pushed over it, and exits first;
+    // one that a switch is entering is entered no more.
     for (Scene* scene : popped) {
-        if (scene == _runningScene.get() || !scene->isRunning()) continue;
-        scene->onExitTransitionDidStart();
-        scene->onExit();
-        if (!scene->isRunning()) scene->cleanup();
+        if (scene == _runningScene.get()) continue;
+        if (scene == _sceneEntering) _sceneEntering = nullptr;
+        scene->leaveStage(true);
     }
 }
 
@@ -154,23 +180,11 @@ void Director::setNotificationNode(Node* node) {
     // another one finds this one, and the one it replaces is held here.
     RefPtr<Node> previous = std::move(_notificationNode);
     _notificationNode.reset(node);
-    if (previous) {
-        if (previous->isRunning()) previous->onExit();
-        // An exit handler may have put it back on the stage.
-        if (!previous->isRunning()) previous->cleanup();
-    }
+    if (previous) previous->leaveStage(true, false);
     if (node && _notificationNode.get() == node && !node->isRunning()) {
         node->onEnter();
         node->onEnterTransitionDidFinish();
     }
-}
-
-void Director::leaveScene(Scene* scene, bool cleanup) {
-    if (scene->isRunning()) {
-        scene->onExitTransitionDidStart();
-        scene->onExit();
-    }
-    if (cleanup && !scene->isRunning()) scene->cleanup();
 }
 
 void Director::setNextScene() {
@@ -179,6 +193,9 @@ void Director::setNextScene() {
     // and what they ask for is the next switch.
     RefPtr<Scene> next = std::move(_nextScene);
     RefPtr<Scene> previous = _runningScene;
+    // Back to the scene that runs (pushed and popped before a switch): it
+    // stays on the stack and on the stage.
+    if (next == previous) return;
     const bool cleanupPrevious = _sendCleanupToScene;
     // A transition exits the scene it replaces and enters the one it leads
     // to itself, over its duration: the director leaves both alone.
@@ -186,17 +203,38 @@ void Director::setNextScene() {
     auto* runningTransition = dynamic_cast<TransitionScene*>(previous.get());
     const bool exitedByTransition =
         nextTransition && previous && nextTransition->getOutScene() == previous.get();
-    const bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
-                                     runningTransition->getInScene() == next.get();
+    bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
+                               runningTransition->getInScene() == next.get();
     // A finished transition left for another scene than its own never hands
     // over: its incoming scene leaves with it.
     if (runningTransition && !enteredByTransition) runningTransition->_finished = false;
-    if (previous && !exitedByTransition) leaveScene(previous.get(), cleanupPrevious);
+    _sceneEntering = next.get();
+    if (previous && !exitedByTransition) previous->leaveStage(cleanupPrevious);
+    if (next && _sceneEntering != next.get()) {
+        // A handler of that exit took the scene off the stack: the scene it
+        // asked for comes in its place, in this switch.
+        next = std::move(_nextScene);
+        enteredByTransition = false;
+    }
+    _sceneEntering = nullptr;
     _runningScene = next;
     if (next && !enteredByTransition && !next->isRunning()) {
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }
+}
+
+void Director::clearScenes() {
+    // Off the stack first, held here: the handlers of the exits below may
+    // ask for other scenes, and the caller decides what becomes of them.
+    Vector<Scene*> stack = std::move(_scenesStack);
+    _nextScene.reset();
+    RefPtr<Scene> running = _runningScene;
+    if (running) running->leaveStage(true, false);
+    _runningScene.reset();
+    // The covered scenes heard their exit when they were covered.
+    for (ssize_t i = stack.size() - 1; i >= 0; --i)
+        if (stack.at(i) != running.get()) stack.at(i)->leaveStage(true, false);
 }
 
 // ---- main loop ----
@@ -205,51 +243,40 @@ void Director::mainLoop() {
     // A script may call mainLoop from inside a frame (a tick handler): the
     // frame in progress is the only one, so the nested call does nothing.
     if (_inMainLoop || _endingScenes) return;
-    _inMainLoop = true;
+    const ScopedValue<bool> inMainLoop(_inMainLoop, true);
     if (_purgeInNextLoop) {
         _purgeInNextLoop = false;
         purgeDirector();
     } else if (_restartRequested) {
+        // What the exit handlers ask for is the first scene after the restart.
         _restartRequested = false;
-        _endingScenes = true;
-        _scenesStack.clear();
-        _nextScene.reset();
-        if (_runningScene) {
-            RefPtr<Scene> running = _runningScene;
-            if (running->isRunning()) running->onExit();
-            if (!running->isRunning()) running->cleanup();
-            _runningScene.reset();
-        }
-        _endingScenes = false;
+        const ScopedValue<bool> ending(_endingScenes, true);
+        clearScenes();
     } else if (!_invalid) {
         drawScene();
     } else {
-        // Posted work from other threads still arrives while not animating.
-        _scheduler->runFunctionsPostedToEngineThread();
+        // Posted work from other threads still arrives while not animating;
+        // held, as in drawScene.
+        RefPtr<Scheduler>(_scheduler)->runFunctionsPostedToEngineThread();
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
-    _inMainLoop = false;
 }
 
 void Director::drawScene() {
     // Called by a script from inside this frame, or while the scenes end.
     if (_drawingScene || _endingScenes) return;
-    _drawingScene = true;
+    const ScopedValue<bool> drawing(_drawingScene, true);
     calculateDeltaTime();
 
     // Held for the frame: a script may replace either service while it runs.
-    Scheduler* scheduler = _scheduler;
-    ActionManager* actionManager = _actionManager;
-    scheduler->retain();
-    actionManager->retain();
+    const RefPtr<Scheduler> scheduler = _scheduler;
+    const RefPtr<ActionManager> actionManager = _actionManager;
     if (!_paused) {
         scheduler->update(_deltaTime);
         actionManager->update(_deltaTime);
     } else {
         scheduler->runFunctionsPostedToEngineThread();
     }
-    actionManager->release();
-    scheduler->release();
 
     // Held for the window's events: a handler may set another view.
     if (_openGLView) RefPtr<GLView>(_openGLView)->pollEvents();
@@ -282,7 +309,6 @@ void Director::drawScene() {
 
     ++_totalFrames;
     if (_openGLView) _openGLView->swapBuffers();
-    _drawingScene = false;
 }
 
 void Director::runAfterNextDraw(std::function<void()> work) {
@@ -310,18 +336,13 @@ void Director::end() { _purgeInNextLoop = true; }
 void Director::purgeDirector() {
     // No frame runs from the handlers of these exits; what they ask of the
     // scene stack is forgotten with it.
-    const bool ending = _endingScenes;
-    _endingScenes = true;
-    if (_runningScene) {
-        RefPtr<Scene> running = _runningScene;
-        if (running->isRunning()) running->onExit();
-        if (!running->isRunning()) running->cleanup();
-        _runningScene.reset();
+    {
+        const ScopedValue<bool> ending(_endingScenes, true);
+        clearScenes();
+        setNotificationNode(nullptr);
+        _nextScene.reset();
+        _scenesStack.clear();
     }
-    setNotificationNode(nullptr);
-    _nextScene.reset();
-    _scenesStack.clear();
-    _endingScenes = ending;
     stopAnimation();
     if (_openGLView) _openGLView->end();
     // The engine's end stops its HTTP transfers too, before the scheduler
@@ -352,24 +373,15 @@ void Director::setAnimationInterval(double interval) {
 // ---- services ----
 
 void Director::setScheduler(Scheduler* scheduler) {
-    if (!scheduler || scheduler == _scheduler) return;
-    scheduler->retain();
-    safeRelease(_scheduler);
-    _scheduler = scheduler;
+    if (scheduler) _scheduler = scheduler;
 }
 
 void Director::setActionManager(ActionManager* actionManager) {
-    if (!actionManager || actionManager == _actionManager) return;
-    actionManager->retain();
-    safeRelease(_actionManager);
-    _actionManager = actionManager;
+    if (actionManager) _actionManager = actionManager;
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (!dispatcher || dispatcher == _eventDispatcher) return;
-    dispatcher->retain();
-    safeRelease(_eventDispatcher);
-    _eventDispatcher = dispatcher;
+    if (dispatcher) _eventDispatcher = dispatcher;
 }
 
 void Director::setOpenGLView(GLView* view) {

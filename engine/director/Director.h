@@ -12,22 +12,22 @@
 #include <functional>
 #include <vector>
 
+#include "engine/actions/ActionManager.h"
+#include "engine/base/EventDispatcher.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
-#include "engine/base/RefPtr.h"
 #include "engine/math/MathTypes.h"
 
 namespace veng {
 
-class ActionManager;
 class Console;
-class EventDispatcher;
 class GLView;
 class Node;
 class Renderer;
 class Scene;
-class Scheduler;
 class TextureCache;
 
 enum class MATRIX_STACK_TYPE : int {
@@ -84,11 +84,11 @@ public:
     float getSecondsPerFrame() const { return _secondsPerFrame; }
 
     // Services (never null once init has run; setters ignore null).
-    Scheduler* getScheduler() const { return _scheduler; }
+    Scheduler* getScheduler() const { return _scheduler.get(); }
     void setScheduler(Scheduler* scheduler);
-    ActionManager* getActionManager() const { return _actionManager; }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
     void setActionManager(ActionManager* actionManager);
-    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
     void setEventDispatcher(EventDispatcher* dispatcher);
     // The textures of the process (one cache for the director's life).
     TextureCache* getTextureCache() const { return _textureCache; }
@@ -144,16 +144,20 @@ public:
 private:
     Director();
     void setNextScene();
-    // The running scene's exit at a switch, and its cleanup when asked for.
-    void leaveScene(Scene* scene, bool cleanup);
+    // A scene the stack let go of (popped or replaced): see leaveStack's
+    // rule in Director.cpp.
+    void leaveStack(Scene* scene);
+    // Takes every scene off the stack (the end, a restart): each leaves the
+    // stage and is cleaned up, the running one first.
+    void clearScenes();
     void purgeDirector();
     void calculateDeltaTime();
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
     TextureCache* _textureCache = nullptr;
     GLView* _openGLView = nullptr;
     Console* _console = nullptr;
@@ -164,6 +168,10 @@ private:
     RefPtr<Scene> _runningScene;
     RefPtr<Scene> _nextScene;
     Vector<Scene*> _scenesStack;
+    // The scene a switch is entering, while its outgoing scene leaves: a
+    // handler that takes it off the stack there (popToSceneStackLevel)
+    // clears it, and the switch goes on to the scene asked for instead.
+    Scene* _sceneEntering = nullptr;
     bool _sendCleanupToScene = false;
     RefPtr<Node> _notificationNode;
 

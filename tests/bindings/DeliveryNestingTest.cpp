@@ -16,6 +16,7 @@ extern "C" {
 #include "engine/base/EventDispatcher.h"
 #include "engine/director/Director.h"
 #include "engine/platform/GLViewImpl.h"
+#include "script/LuaStack.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/support/HeadlessStage.h"
 
@@ -119,6 +120,8 @@ TEST_F(DeliveryNestingTest, DeliveriesPastTheBoundFailAsAStackOverflowAndTheClie
         EXPECT_EQ(c.expected,
                   run(std::string("level, deepest, errors = 0, 0, {}\n") + c.code + "\nreturn outcome()"))
             << c.code;
+        // Every level has returned.
+        EXPECT_EQ(0, LuaStack::callDepth()) << c.code;
         // The client still runs: its frames go on and a new event is heard once.
         director->mainLoop();
         EXPECT_EQ("1", run("for _, l in ipairs(added) do d:removeEventListener(l) end added = {}\n"

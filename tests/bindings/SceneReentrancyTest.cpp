@@ -67,7 +67,8 @@ TEST_F(SceneReentrancyTest, ExitHandlersSwitchingWhileTheDirectorReturnsToAnEarl
          "exitTransitionStart exit enter enterTransitionFinish, "
          "enter enterTransitionFinish exitTransitionStart exit cleanup"},
         // popToRootScene from there takes the scene being returned to off
-        // the stack: it still runs for its frame, then leaves cleaned up.
+        // the stack: it is cleaned up there and never entered, and the
+        // switch goes on to the root scene.
         {"director:runWithScene(newScene('s1')) frame()\n"
          "director:pushScene(newScene('s2')) frame()\n"
          "local s3, n = newScene('s3'), node('n')\n"
@@ -77,8 +78,7 @@ TEST_F(SceneReentrancyTest, ExitHandlersSwitchingWhileTheDirectorReturnsToAnEarl
          "local first = named(director:getRunningScene())\n"
          "frame()\n"
          "return first, named(director:getRunningScene()), heard('s2')",
-         "s2, s1, enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish "
-         "exitTransitionStart exit cleanup"},
+         "s1, s1, enter enterTransitionFinish exitTransitionStart exit cleanup"},
     });
 }
 

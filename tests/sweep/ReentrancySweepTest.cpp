@@ -277,6 +277,8 @@ TEST_P(ReentrancySweep, EveryDeliveryKindSurvivesHostileHandlers) {
     std::printf("re-entrancy sweep: %d cases in this shard\n", cases);
     EXPECT_GT(cases, 0);
     EXPECT_EQ(lua_gettop(L), top);
+    // Every call into Lua the hostile handlers started has returned.
+    EXPECT_EQ(LuaStack::callDepth(), 0);
     for (const std::string& fault : reentrancyFaults()) ADD_FAILURE() << fault;
 
     std::signal(SIGSEGV, SIG_DFL);
