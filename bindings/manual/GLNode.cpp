@@ -1,5 +1,6 @@
 #include "bindings/manual/GLNode.h"
 
+#include "engine/base/RefPtr.h"
 #include "engine/renderer/Renderer.h"
 #include "runtime/LuaHandler.h"
 #include "script/HandlerKinds.h"
@@ -20,18 +21,15 @@ void GLNode::callDrawHandler(const veng::Mat4& transform, uint32_t flags) {
     if (!handler) return;
     // The handler may remove the node from the scene: it stays alive, and
     // with it the command running this function, until the call is over.
-    retain();
-    {
-        LuaDelivery delivery(handler->borrow());
-        if (lua_State* L = delivery ? delivery.state() : nullptr) {
-            lua_createtable(L, 16, 0);
-            for (int i = 0; i < 16; ++i) {
-                lua_pushnumber(L, static_cast<double>(transform.m[i]));
-                lua_rawseti(L, -2, i + 1);
-            }
-            lua_pushinteger(L, static_cast<int32_t>(flags));
-            delivery.call(2);
+    const veng::RefPtr<GLNode> hold(this);
+    LuaDelivery delivery(handler->borrow());
+    if (lua_State* L = delivery ? delivery.state() : nullptr) {
+        lua_createtable(L, 16, 0);
+        for (int i = 0; i < 16; ++i) {
+            lua_pushnumber(L, static_cast<double>(transform.m[i]));
+            lua_rawseti(L, -2, i + 1);
         }
+        lua_pushinteger(L, static_cast<int32_t>(flags));
+        delivery.call(2);
     }
-    release();
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/RefPtr.h"
+
 namespace veng {
 
 Component* Component::create() {
@@ -43,7 +45,8 @@ void ComponentContainer::removeAll() {
 }
 
 void ComponentContainer::update(float delta) {
-    const std::vector<Component*> current = _components;  // a component may remove itself
+    // Held: a component may remove itself or another.
+    const std::vector<RefPtr<Component>> current(_components.begin(), _components.end());
     for (Component* c : current)
         if (c->isEnabled()) c->update(delta);
 }

@@ -27,12 +27,11 @@ bool MenuItem::initWithCallback(const ccMenuCallback& callback) {
 
 void MenuItem::activate() {
     if (!_enabled) return;
-    retain();  // the callback may remove the item
+    const RefPtr<MenuItem> hold(this);  // the callback may remove the item
     if (_callback) _callback(this);
     ObjectEventData data{this, nullptr};
     ScriptEventRecord record{SCRIPT_EVENT_MENU_TAP, &data};
     ScriptEngineManager::getInstance()->getScriptEngine()->dispatchScriptEvent(&record);
-    release();
 }
 
 Rect MenuItem::rect() const {

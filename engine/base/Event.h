@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Vec2.h"
 
 namespace veng {
@@ -149,12 +150,14 @@ public:
     EventFocus(const EventFocus&) = delete;
     EventFocus& operator=(const EventFocus&) = delete;
 
-    ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus; }
-    ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
+    ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus.get(); }
+    ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus.get(); }
 
 private:
-    ui::Widget* _widgetLoseFocus;
-    ui::Widget* _widgetGetFocus;
+    // Held while the event lives. Made and destroyed only where the widget
+    // class is complete (engine/ui/Widget.cpp), so the holds count.
+    RefPtr<ui::Widget> _widgetLoseFocus;
+    RefPtr<ui::Widget> _widgetGetFocus;
 };
 
 struct Acceleration {

@@ -27,35 +27,10 @@ bool isDescendantOrSelf(Node* node, Node* ancestor) {
     return false;
 }
 
-void releaseAll(std::vector<EventListener*>& listeners) {
-    for (EventListener* l : listeners) l->release();
-    listeners.clear();
-}
-
 // A listener's node, held while the listener is called: the callback may
 // remove or free it, and the event names it as the current target until
 // the callback returns.
 RefPtr<Ref> holdNode(Node* node) { return RefPtr<Ref>(node ? s_nodeQueries.referenceOf(node) : nullptr); }
-
-// The touches of one dispatch, held for its length: each is handed to
-// listener after listener.
-class HeldTouches {
-public:
-    explicit HeldTouches(const std::vector<Touch*>& touches) : _touches(touches) {
-        _touches.erase(std::remove(_touches.begin(), _touches.end(), nullptr), _touches.end());
-        for (Touch* touch : _touches) touch->retain();
-    }
-    ~HeldTouches() {
-        for (Touch* touch : _touches) touch->release();
-    }
-    HeldTouches(const HeldTouches&) = delete;
-    HeldTouches& operator=(const HeldTouches&) = delete;
-
-    const std::vector<Touch*>& touches() const { return _touches; }
-
-private:
-    std::vector<Touch*> _touches;
-};
 
 // The listeners an event goes to: their kind and ID. A script can make a
 // bare Event of any type, or a custom event named like a built-in ID: an
@@ -122,8 +97,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
-    listener->retain();
-    _listeners.push_back(listener);
+    _listeners.emplace_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -135,8 +109,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
     listener->setRegistered(true);
-    listener->retain();
-    _listeners.push_back(listener);
+    _listeners.emplace_back(listener);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(
@@ -150,10 +123,11 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (!listener) return;
     auto it = std::find(_listeners.begin(), _listeners.end(), listener);
     if (it == _listeners.end()) return;
+    // Let go of only after it is marked: the last reference may go here.
+    const RefPtr<EventListener> held = std::move(*it);
     _listeners.erase(it);
     listener->setRegistered(false);
     listener->setAssociatedNode(nullptr);
-    listener->release();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
@@ -182,7 +156,7 @@ void EventDispatcher::removeCustomEventListeners(const std::string& customEventN
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    std::vector<EventListener*> doomed = _listeners;
+    std::vector<EventListener*> doomed(_listeners.begin(), _listeners.end());
     for (EventListener* l : doomed) removeEventListener(l);
 }
 
@@ -218,7 +192,7 @@ bool EventDispatcher::isCallable(EventListener* listener) {
 }
 
 void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,
-                              std::vector<EventListener*>& out) {
+                              std::vector<RefPtr<EventListener>>& out) {
     std::vector<EventListener*> before, graph, after;
     for (EventListener* l : _listeners) {
         if (l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
@@ -240,10 +214,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
                s_nodeQueries.visitOrderOf(b->getAssociatedNode());
     });
     for (auto* list : {&before, &graph, &after})
-        for (EventListener* l : *list) {
-            l->retain();  // kept alive for the pass even if removed meanwhile
-            out.push_back(l);
-        }
+        out.insert(out.end(), list->begin(), list->end());  // held for the pass, even if removed meanwhile
 }
 
 void EventDispatcher::dispatchToListener(EventListener* listener, Event* event) {
@@ -261,23 +232,20 @@ void EventDispatcher::dispatchEvent(Event* event) {
     // A callback may dispatch this same event again: when that returns, the
     // event names this dispatch's current target again.
     Node* const outerTarget = event->getCurrentTarget();
-    ++_dispatchDepth;
     if (event->getType() == Event::Type::TOUCH) {
         if (auto* touches = dynamic_cast<EventTouch*>(event)) dispatchTouchEvent(touches);
     } else {
         const Route route = routeFor(event);
         if (route.kind != EventListener::Type::UNKNOWN) {
-            std::vector<EventListener*> listeners;
+            std::vector<RefPtr<EventListener>> listeners;
             collect(route.kind, route.listenerID, listeners);
             for (EventListener* l : listeners) {
                 if (event->isStopped()) break;
                 if (isCallable(l)) dispatchToListener(l, event);
             }
-            releaseAll(listeners);
         }
     }
     event->setCurrentTarget(outerTarget);
-    --_dispatchDepth;
 }
 
 void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* optionalUserData) {
@@ -287,14 +255,16 @@ void EventDispatcher::dispatchCustomEvent(const std::string& eventName, void* op
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
-    const HeldTouches held(event->getTouches());
-    std::vector<Touch*> remaining = held.touches();
+    std::vector<Touch*> remaining = event->getTouches();
+    remaining.erase(std::remove(remaining.begin(), remaining.end(), nullptr), remaining.end());
     if (remaining.empty()) return;
+    // Held for the dispatch: each is handed to listener after listener.
+    const std::vector<RefPtr<Touch>> held(remaining.begin(), remaining.end());
     const EventTouch::EventCode code = event->getEventCode();
     if (code != EventTouch::EventCode::MOVED)
         for (Touch* touch : remaining) touch->_ended = code != EventTouch::EventCode::BEGAN;
 
-    std::vector<EventListener*> oneByOne;
+    std::vector<RefPtr<EventListener>> oneByOne;
     collect(EventListener::Type::TOUCH_ONE_BY_ONE, EventListenerTouchOneByOne::LISTENER_ID, oneByOne);
     for (auto touchIt = remaining.begin(); touchIt != remaining.end();) {
         Touch* touch = *touchIt;
@@ -338,10 +308,9 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
         }
         touchIt = swallowed ? remaining.erase(touchIt) : touchIt + 1;
     }
-    releaseAll(oneByOne);
     if (remaining.empty() || event->isStopped()) return;
 
-    std::vector<EventListener*> allAtOnce;
+    std::vector<RefPtr<EventListener>> allAtOnce;
     collect(EventListener::Type::TOUCH_ALL_AT_ONCE, EventListenerTouchAllAtOnce::LISTENER_ID, allAtOnce);
     for (EventListener* base : allAtOnce) {
         if (event->isStopped()) break;
@@ -364,7 +333,6 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 break;
         }
     }
-    releaseAll(allAtOnce);
 }
 
 }  // namespace veng

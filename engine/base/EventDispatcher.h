@@ -25,6 +25,7 @@
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -78,15 +79,15 @@ public:
     static void setNodeQueries(const NodeQueries& queries);
 
 private:
-    // The ordered listeners of one kind and ID, each retained for the pass.
-    void collect(EventListener::Type kind, const std::string& listenerID, std::vector<EventListener*>& out);
+    // The ordered listeners of one kind and ID, each held for the pass.
+    void collect(EventListener::Type kind, const std::string& listenerID,
+                 std::vector<RefPtr<EventListener>>& out);
     static bool isCallable(EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
     void dispatchToListener(EventListener* listener, Event* event);
 
-    std::vector<EventListener*> _listeners;  // retained, in registration order
+    std::vector<RefPtr<EventListener>> _listeners;  // in registration order
     bool _isEnabled = true;
-    int _dispatchDepth = 0;
 };
 
 }  // namespace veng

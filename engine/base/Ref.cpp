@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/base/Log.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/WeakPointer.h"
 
@@ -105,13 +106,12 @@ void AutoreleasePool::addObject(Ref* object) {
 
 void AutoreleasePool::clear() {
     if (_isClearing) return;  // a release inside the drain: its objects wait for the next one
-    _isClearing = true;
+    const ScopedValue clearing(_isClearing, true);
     // Objects autoreleased while draining land in _managedObjects again and
     // are kept for the next drain.
     _draining.swap(_managedObjects);
     for (Ref* obj : _draining) obj->release();
     _draining.clear();
-    _isClearing = false;
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

@@ -3,6 +3,7 @@
 #include "engine/base/CallObserver.h"
 #include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Scheduler.h"
 
 namespace veng {
@@ -57,12 +58,10 @@ bool AssetsManager::checkUpdate() {
 
 void AssetsManager::update() { noteCall("AssetsManager::update"); }
 
+// The manager is held until the report has run, or has been dropped unrun.
 void AssetsManager::post(std::function<void()> report) {
-    retain();
-    Director::getInstance()->getScheduler()->performFunctionInEngineThread([this, report] {
-        report();
-        release();
-    });
+    Director::getInstance()->getScheduler()->performFunctionInEngineThread(
+        [hold = RefPtr<AssetsManager>(this), report] { report(); });
 }
 
 void AssetsManager::reportProgress(int percent) {
@@ -132,13 +131,12 @@ void AssetsManagerEx::downloadFailedAssets() { noteCall("AssetsManagerEx::downlo
 void AssetsManagerEx::dispatchUpdateEvent(EventAssetsManagerEx::EventCode code, float percent,
                                           float percentByFile, const std::string& assetId,
                                           const std::string& message, int curleCode, int curlmCode) {
-    retain();
     Director::getInstance()->getScheduler()->performFunctionInEngineThread(
-        [this, code, percent, percentByFile, assetId, message, curleCode, curlmCode] {
+        [this, hold = RefPtr<AssetsManagerEx>(this), code, percent, percentByFile, assetId, message,
+         curleCode, curlmCode] {
             EventAssetsManagerEx event(_eventName, this, code, percent, percentByFile, assetId, message,
                                        curleCode, curlmCode);
             Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
-            release();
         });
 }
 

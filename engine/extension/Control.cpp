@@ -1,6 +1,7 @@
 #include "engine/extension/Control.h"
 
 #include "engine/base/Creation.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Touch.h"
@@ -52,13 +53,12 @@ void Control::updateState() {
 }
 
 void Control::sendActionsForControlEvents(EventType controlEvents) {
-    retain();  // a handler may remove the control
+    const RefPtr<Control> hold(this);  // a handler may remove the control
     int mask = static_cast<int>(controlEvents);
     ObjectEventData data{this, &mask};
     ScriptEventRecord record{SCRIPT_EVENT_CONTROL, &data};
     if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
         engine->dispatchScriptEvent(&record);
-    release();
 }
 
 Vec2 Control::getTouchLocation(Touch* touch) {

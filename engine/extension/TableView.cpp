@@ -125,7 +125,7 @@ void TableView::placeCell(ssize_t idx) {
     TableViewCell* cell = _dataSource ? _dataSource->cellAt(this, idx) : nullptr;
     // The data source may have reloaded the table meanwhile.
     if (!cell || idx >= cellCount() || cellAtIndex(idx)) return;
-    cell->retain();
+    const RefPtr<TableViewCell> held(cell);
     _freeCells.eraseObject(cell);
     cell->setIdx(idx);
     cell->setAnchorPoint(Vec2::ZERO);
@@ -138,7 +138,6 @@ void TableView::placeCell(ssize_t idx) {
         if (cell->getParent()) cell->removeFromParentAndCleanup(true);
         if (_usedCells.contains(cell) && cell->getIdx() == idx) getContainer()->addChild(cell);
     }
-    cell->release();
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {
@@ -230,42 +229,36 @@ bool TableView::onTouchBegan(Touch* touch, Event* event) {
     _touchedCell = cell;
     if (cell && _tableDelegate) {
         // The delegate's scripts may let go of the view.
-        retain();
+        const RefPtr<TableView> hold(this);
         _tableDelegate->onCellHighlight(this, cell);
-        release();
     }
     return true;
 }
 
+// The delegate's scripts may let go of the view while a touch is handled.
 void TableView::onTouchMoved(Touch* touch, Event* event) {
-    retain();
+    const RefPtr<TableView> hold(this);
     ScrollView::onTouchMoved(touch, event);
     if (_touchMoved) releaseTouchedCell(false);
-    release();
 }
 
 void TableView::onTouchEnded(Touch* touch, Event* event) {
-    retain();
+    const RefPtr<TableView> hold(this);
     ScrollView::onTouchEnded(touch, event);
     releaseTouchedCell(!_touchMoved);
-    release();
 }
 
 void TableView::onTouchCancelled(Touch* touch, Event* event) {
-    retain();
+    const RefPtr<TableView> hold(this);
     ScrollView::onTouchCancelled(touch, event);
     releaseTouchedCell(false);
-    release();
 }
 
 void TableView::releaseTouchedCell(bool touched) {
-    TableViewCell* cell = _touchedCell;
+    const RefPtr<TableViewCell> cell = std::move(_touchedCell);  // held while the delegate hears of it
     if (!cell) return;
-    cell->retain();
-    _touchedCell = nullptr;
     if (_tableDelegate) _tableDelegate->onCellUnhighlight(this, cell);
     if (touched && _tableDelegate) _tableDelegate->onCellTouched(this, cell);
-    cell->release();
 }
 
 }  // namespace extension

@@ -5,6 +5,7 @@
 #include <new>
 #include <sstream>
 
+#include "engine/base/RefPtr.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "engine/navmesh/NavMeshModule.h"
 #include "engine/navmesh/NavMeshObstacle.h"
@@ -132,7 +133,9 @@ void NavMesh::removeNavMeshObstacle(NavMeshObstacle* obstacle) { _obstacles.eras
 
 void NavMesh::update(float dt) {
     if (!_crowd || !(dt > 0) || !std::isfinite(dt)) return;
-    // A callback may remove agents or obstacles: work on copies.
+    // A callback may let go of the mesh, or remove agents or obstacles:
+    // the mesh is held and the lists copied.
+    const RefPtr<NavMesh> hold(this);
     const Vector<NavMeshObstacle*> obstacles = _obstacles;
     for (NavMeshObstacle* obstacle : obstacles.data()) {
         if (static_cast<int>(obstacle->getSyncFlag()) & static_cast<int>(NavMeshAgentSyncFlag::NODE_TO_AGENT))

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "engine/2d/Node.h"
+#include "engine/base/RefPtr.h"
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshModule.h"
 
@@ -237,10 +238,9 @@ void NavMeshAgent::postUpdate() {
     // The callback may move, stop or remove the agent: keep it and this
     // agent alive for the call.
     MoveCallback callback = _callback;
-    retain();
+    const RefPtr<NavMeshAgent> hold(this);
     if (arrived) stop();
     if (callback) callback(this, left);
-    release();
 }
 
 }  // namespace veng

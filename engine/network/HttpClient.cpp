@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/network/HttpRequest.h"
@@ -107,10 +108,11 @@ bool holdsLineBreak(const std::string& line) { return line.find_first_of("\r\n")
 
 }  // namespace
 
-// One request on its way. The client's reference to the request is released
-// on the main thread only: by the delivery, or by destroyInstance.
+// One request on its way. The client's reference to the request is taken
+// and let go of on the main thread only (by the delivery, or by
+// destroyInstance): the worker only moves it on, which counts nothing.
 struct HttpClient::Transfer {
-    HttpRequest* request = nullptr;
+    RefPtr<HttpRequest> request;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<char> body;  // what is sent
@@ -212,7 +214,7 @@ namespace {
 // A finished transfer on its way to the main thread. Whether it is delivered
 // or dropped unrun (its scheduler cleared), the request is released there.
 struct Delivery {
-    HttpRequest* request = nullptr;
+    RefPtr<HttpRequest> request;
     bool succeed = false;
     long code = 0;
     std::vector<char> header;
@@ -222,15 +224,9 @@ struct Delivery {
 
     explicit Delivery(BodyShare share) : dataShare(std::move(share)) {}
 
-    ~Delivery() {
-        if (request) request->release();
-    }
-
     void run() {
-        HttpRequest* held = request;
-        request = nullptr;
+        const RefPtr<HttpRequest> held = std::move(request);
         auto* response = new HttpResponse(held);
-        held->release();  // the response holds the request now
         response->setSucceed(succeed);
         response->setResponseCode(code);
         response->setResponseHeader(std::move(header));
@@ -259,7 +255,6 @@ void HttpClient::destroyInstance() {
 HttpClient::HttpClient() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     _scheduler = Director::getInstance()->getScheduler();
-    if (_scheduler) _scheduler->retain();
     _multi = curl_multi_init();
     if (_multi) _worker = std::thread(&HttpClient::work, this);
 }
@@ -275,19 +270,18 @@ HttpClient::~HttpClient() {
     for (auto* list : {&_running, &_incoming}) {
         for (auto& transfer : *list) {
             if (transfer->easy && _multi) curl_multi_remove_handle(_multi, transfer->easy);
-            safeRelease(transfer->request);
+            transfer->request = nullptr;
         }
         list->clear();
     }
     if (_multi) curl_multi_cleanup(_multi);
-    safeRelease(_scheduler);
+    _scheduler = nullptr;
     curl_global_cleanup();
 }
 
 void HttpClient::sendImmediate(HttpRequest* request) {
     if (!request) return;
     if (!_scheduler) return;  // no main loop to deliver to: the request is not taken
-    request->retain();
     auto transfer = std::make_unique<Transfer>(_bodyBytesHeld);
     transfer->request = request;
     if (!_multi || !transfer->prepare(_maxResponseSize)) {
@@ -336,8 +330,7 @@ void HttpClient::finish(Transfer& transfer, int result) {
     // A hop from https to http is refused as a redirect to another scheme is.
     if (transfer.redirects.refused()) result = CURLE_UNSUPPORTED_PROTOCOL;
     auto delivery = std::make_shared<Delivery>(std::move(transfer.responseShare));
-    delivery->request = transfer.request;
-    transfer.request = nullptr;
+    delivery->request = std::move(transfer.request);
     delivery->succeed = result == CURLE_OK;
     long code = 0;
     if (transfer.easy) curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);

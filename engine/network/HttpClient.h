@@ -23,11 +23,10 @@
 #include <thread>
 #include <vector>
 
-typedef void CURLM;
+#include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 
-namespace veng {
-class Scheduler;
-}
+typedef void CURLM;
 
 namespace veng::network {
 
@@ -64,7 +63,7 @@ private:
     void work();
     void finish(Transfer& transfer, int result);
 
-    Scheduler* _scheduler = nullptr;  // retained: where responses are delivered
+    RefPtr<Scheduler> _scheduler;  // where responses are delivered
     size_t _maxResponseSize = DefaultMaxResponseSize;
     // The bytes of every body received and not yet delivered; deliveries
     // still queued when the client goes keep it.

@@ -4,12 +4,8 @@
 
 namespace veng::network {
 
-HttpResponse::HttpResponse(HttpRequest* request) : _request(request) {
-    if (_request) _request->retain();
-}
+HttpResponse::HttpResponse(HttpRequest* request) : _request(request) {}
 
-HttpResponse::~HttpResponse() {
-    if (_request) _request->release();
-}
+HttpResponse::~HttpResponse() = default;
 
 }  // namespace veng::network

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/network/HttpRequest.h"
 
 namespace veng::network {
-
-class HttpRequest;
 
 class HttpResponse : public Ref {
 public:
@@ -19,7 +19,7 @@ public:
     explicit HttpResponse(HttpRequest* request);
     ~HttpResponse() override;
 
-    HttpRequest* getHttpRequest() const { return _request; }
+    HttpRequest* getHttpRequest() const { return _request.get(); }
     bool isSucceed() const { return _succeed; }
     long getResponseCode() const { return _responseCode; }
     std::vector<char>* getResponseData() { return &_responseData; }
@@ -33,7 +33,7 @@ public:
     void setErrorBuffer(const std::string& text) { _errorBuffer = text; }
 
 private:
-    HttpRequest* _request;
+    RefPtr<HttpRequest> _request;
     bool _succeed = false;
     long _responseCode = 0;
     std::vector<char> _responseData;

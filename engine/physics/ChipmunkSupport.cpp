@@ -2,6 +2,8 @@
 
 #include <chipmunk/chipmunk_structs.h>
 
+#include "engine/base/RefPtr.h"
+
 namespace veng::chipmunk {
 
 cpBody* looseShapesBody() {
@@ -15,18 +17,16 @@ void whenUnlocked(cpSpace* space, Ref* keepAlive, std::function<void()> work) {
         return;
     }
     struct Pending {
-        Ref* keepAlive;
+        RefPtr<Ref> keepAlive;
         std::function<void()> work;
     };
-    if (keepAlive) keepAlive->retain();
     // Each pending work is its own key, so none replaces another.
-    auto* pending = new Pending{keepAlive, std::move(work)};
+    auto* pending = new Pending{RefPtr<Ref>(keepAlive), std::move(work)};
     chipmunk::lib().cpSpaceAddPostStepCallback(
         space,
         [](cpSpace*, void* key, void*) {
             auto* p = static_cast<Pending*>(key);
             p->work();
-            if (p->keepAlive) p->keepAlive->release();
             delete p;
         },
         pending, nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/2d/Node.h"
+#include "engine/base/RefPtr.h"
 #include "engine/physics/ChipmunkSupport.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -116,18 +117,15 @@ PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) 
     // Chipmunk moves no shape of a space inside its step: the move waits
     // for the step's end, with the shape held.
     if (cpSpace* space = lockedSpaceOf(this, shape->getBody())) {
-        shape->retain();
-        chipmunk::whenUnlocked(space, this, [this, shape, addMassAndMoment] {
-            addShape(shape, addMassAndMoment);
-            shape->release();
+        chipmunk::whenUnlocked(space, this, [this, held = RefPtr<PhysicsShape>(shape), addMassAndMoment] {
+            addShape(held, addMassAndMoment);
         });
         return shape;
     }
-    shape->retain();  // its earlier body may hold the last reference
+    const RefPtr<PhysicsShape> held(shape);  // its earlier body may hold the last reference
     if (PhysicsBody* earlier = shape->getBody()) earlier->removeShape(shape);
     shape->attachToBody(this);
     _shapes.pushBack(shape);
-    shape->release();
     if (addMassAndMoment) {
         addMass(shape->getMass());
         addMoment(shape->getMoment());
@@ -139,10 +137,8 @@ PhysicsShape* PhysicsBody::addShape(PhysicsShape* shape, bool addMassAndMoment) 
 void PhysicsBody::removeShape(PhysicsShape* shape, bool reduceMassAndMoment) {
     if (!shape) return;
     if (cpSpace* space = lockedSpaceOf(this, nullptr)) {
-        shape->retain();
-        chipmunk::whenUnlocked(space, this, [this, shape, reduceMassAndMoment] {
-            removeShape(shape, reduceMassAndMoment);
-            shape->release();
+        chipmunk::whenUnlocked(space, this, [this, held = RefPtr<PhysicsShape>(shape), reduceMassAndMoment] {
+            removeShape(held, reduceMassAndMoment);
         });
         return;
     }

@@ -75,10 +75,9 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
         chipmunk::whenUnlocked(earlier->_space, body, [this, body] { addBody(body); });
         return;
     }
-    body->retain();
+    const RefPtr<PhysicsBody> held(body);  // its earlier world may hold the last reference
     if (earlier) earlier->removeBody(body);
     _bodies.pushBack(body);
-    body->release();
     body->setWorld(this);
     placeBody(body);
 }
@@ -210,8 +209,7 @@ void PhysicsWorld::step(float delta) {
     if (!(each > 0) || !chipmunk::finite(each)) return;
     // Held for the step: a contact handler may let the scene's last
     // reference go, and the scene destroys this world.
-    Scene* scene = _scene;
-    if (scene) scene->retain();
+    const RefPtr<Scene> scene(_scene);  // let go of last: may destroy this world
     for (int i = 0; i < _substeps; ++i) {
         // Bodies may have become static or stopped turning since.
         for (PhysicsJoint* joint : _joints) placeJoint(joint);
@@ -219,7 +217,6 @@ void PhysicsWorld::step(float delta) {
         for (PhysicsBody* body : _bodies) chipmunk::settleMotion(body->getCPBody());
     }
     moveNodesToBodies();
-    if (scene) scene->release();  // may destroy this world: nothing follows
 }
 
 void PhysicsWorld::update(float delta) {

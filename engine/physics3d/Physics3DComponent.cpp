@@ -21,9 +21,7 @@ btTransform rigidPart(const Mat4& m) {
 
 Physics3DComponent::Physics3DComponent() { setName(getPhysics3DComponentName()); }
 
-Physics3DComponent::~Physics3DComponent() {
-    if (_physics3DObj) _physics3DObj->release();
-}
+Physics3DComponent::~Physics3DComponent() = default;
 
 Physics3DComponent* Physics3DComponent::create() {
     auto* component = new Physics3DComponent();
@@ -41,11 +39,7 @@ Physics3DComponent* Physics3DComponent::create(Physics3DObject* physicsObj, cons
 
 std::string Physics3DComponent::getPhysics3DComponentName() { return "___Physics3DComponent___"; }
 
-void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj) {
-    if (physicsObj) physicsObj->retain();
-    if (_physics3DObj) _physics3DObj->release();
-    _physics3DObj = physicsObj;
-}
+void Physics3DComponent::setPhysics3DObject(Physics3DObject* physicsObj) { _physics3DObj = physicsObj; }
 
 void Physics3DComponent::setTransformInPhysics(const Vec3& translateInPhysics,
                                                const Quaternion& rotInPhsyics) {

@@ -7,13 +7,14 @@
 
 #include "engine/2d/Component.h"
 #include "engine/3d/Sprite3D.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics3d/Physics3DObject.h"
 
 namespace veng {
 
-class Physics3DObject;
 class Physics3DWorld;
 struct Physics3DRigidBodyDes;
 
@@ -33,7 +34,7 @@ public:
     static std::string getPhysics3DComponentName();
 
     void setPhysics3DObject(Physics3DObject* physicsObj);
-    Physics3DObject* getPhysics3DObject() const { return _physics3DObj; }
+    Physics3DObject* getPhysics3DObject() const { return _physics3DObj.get(); }
     void setTransformInPhysics(const Vec3& translateInPhysics, const Quaternion& rotInPhsyics);
     // Adds the object to `world` (null: nothing).
     void addToPhysicsWorld(Physics3DWorld* world);
@@ -49,7 +50,7 @@ public:
     void update(float delta) override;
 
 private:
-    Physics3DObject* _physics3DObj = nullptr;  // retained
+    RefPtr<Physics3DObject> _physics3DObj;
     Mat4 _transformInPhysics;
     Mat4 _invTransformInPhysics;
     PhysicsSyncFlag _syncFlag = PhysicsSyncFlag::NODE_AND_NODE;

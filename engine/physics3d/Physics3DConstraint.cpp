@@ -40,9 +40,7 @@ void Physics3DConstraint::setPhysicsWorld(Physics3DWorld* world) { _world = worl
 Physics3DConstraint::~Physics3DConstraint() {
     // A world retains what it holds, so the constraint is in none. Only a
     // constraint made once the module had loaded has a Bullet one.
-    if (_constraint) bullet::lib().deleteConstraint(_constraint);
-    if (_bodyA) _bodyA->release();
-    if (_bodyB) _bodyB->release();
+    if (_constraint) bullet::lib().deleteConstraint(_constraint);  // before the bodies it points at
 }
 
 template <class C>
@@ -50,8 +48,6 @@ C* Physics3DConstraint::adopt(btTypedConstraint* constraint, Physics3DRigidBody*
     _constraint = constraint;
     _bodyA = a;
     _bodyB = b;
-    if (a) a->retain();
-    if (b) b->retain();
     autorelease();
     return static_cast<C*>(this);
 }

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/WeakPointer.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics3d/Physics3DObject.h"
 
 class btTypedConstraint;
 
@@ -28,7 +30,6 @@ class btTypedConstraint;
 
 namespace veng {
 
-class Physics3DRigidBody;
 class Physics3DWorld;
 
 class Physics3DConstraint : public Ref {
@@ -41,8 +42,8 @@ public:
     void setBreakingImpulse(float impulse);
     bool isEnabled() const;
     void setEnabled(bool enabled);
-    Physics3DRigidBody* getBodyA() const { return _bodyA; }
-    Physics3DRigidBody* getBodyB() const { return _bodyB; }
+    Physics3DRigidBody* getBodyA() const { return _bodyA.get(); }
+    Physics3DRigidBody* getBodyB() const { return _bodyB.get(); }
     ConstraintType getConstraintType() const { return _type; }
     void setUserData(void* userData) { _userData = userData; }
     void* getUserData() const { return _userData; }
@@ -65,8 +66,8 @@ protected:
 
 private:
     ConstraintType _type;
-    Physics3DRigidBody* _bodyA = nullptr;  // retained
-    Physics3DRigidBody* _bodyB = nullptr;  // retained
+    RefPtr<Physics3DRigidBody> _bodyA;
+    RefPtr<Physics3DRigidBody> _bodyB;
     void* _userData = nullptr;
     WeakPointer<Physics3DWorld> _world;
 };

@@ -24,8 +24,7 @@ Physics3DRigidBody::Physics3DRigidBody() {
 
 Physics3DRigidBody::~Physics3DRigidBody() {
     // A world and every constraint on the body retain it, so none is left.
-    if (_body) bullet::lib().deleteRigidBody(_body);
-    if (_shape) _shape->release();
+    if (_body) bullet::lib().deleteRigidBody(_body);  // before the shape it points at
 }
 
 Physics3DRigidBody* Physics3DRigidBody::create(Physics3DRigidBodyDes* info) {
@@ -51,8 +50,6 @@ void Physics3DRigidBody::outsideWorld(F&& change) {
 bool Physics3DRigidBody::init(Physics3DRigidBodyDes* info) {
     if (!info) return false;
     outsideWorld([&] {
-        if (info->shape) info->shape->retain();
-        if (_shape) _shape->release();
         _shape = info->shape;
         btCollisionShape* const empty = bullet::lib().emptyShape();
         btCollisionShape* shape = _shape && _shape->getbtShape() ? _shape->getbtShape() : empty;

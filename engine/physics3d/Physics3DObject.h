@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/WeakPointer.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics3d/Physics3DShape.h"
 
 class btRigidBody;
 class btCollisionObject;
@@ -17,7 +19,6 @@ namespace veng {
 
 class Physics3DConstraint;
 class Physics3DObject;
-class Physics3DShape;
 class Physics3DWorld;
 
 // One collision the world reports: the two objects and where they touch.
@@ -167,7 +168,7 @@ private:
     void wake();
 
     btRigidBody* _body = nullptr;
-    Physics3DShape* _shape = nullptr;  // retained
+    RefPtr<Physics3DShape> _shape;
     mutable std::vector<WeakPointer<Physics3DConstraint>> _constraints;
 };
 

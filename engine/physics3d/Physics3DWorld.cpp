@@ -5,6 +5,7 @@
 
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include "engine/base/RefPtr.h"
 #include "engine/physics3d/BulletModule.h"
 #include "engine/physics3d/BulletSupport.h"
 #include "engine/physics3d/Physics3DConstraint.h"
@@ -55,9 +56,9 @@ void Physics3DWorld::detachNative(Physics3DObject* object) {
 
 void Physics3DWorld::addPhysics3DObject(Physics3DObject* object) {
     if (!object || std::find(_objects.begin(), _objects.end(), object) != _objects.end()) return;
-    object->retain();  // before another world lets go of it
+    RefPtr<Physics3DObject> held(object);  // before another world lets go of it
     if (Physics3DWorld* other = object->getPhysicsWorld()) other->removePhysics3DObject(object);
-    _objects.push_back(object);
+    _objects.push_back(std::move(held));
     object->setPhysicsWorld(this);
     attachNative(object);
 }
@@ -65,19 +66,19 @@ void Physics3DWorld::addPhysics3DObject(Physics3DObject* object) {
 void Physics3DWorld::removePhysics3DObject(Physics3DObject* object) {
     auto found = std::find(_objects.begin(), _objects.end(), object);
     if (found == _objects.end()) return;
+    const RefPtr<Physics3DObject> held = std::move(*found);
     _objects.erase(found);
     detachNative(object);
     object->setPhysicsWorld(nullptr);
-    object->release();
 }
 
 void Physics3DWorld::removeAllPhysics3DObjects() {
-    std::vector<Physics3DObject*> objects;
+    std::vector<RefPtr<Physics3DObject>> objects;
     objects.swap(_objects);
-    for (Physics3DObject* object : objects) {
+    for (RefPtr<Physics3DObject>& object : objects) {
         detachNative(object);
         object->setPhysicsWorld(nullptr);
-        object->release();
+        object = nullptr;
     }
 }
 
@@ -86,9 +87,9 @@ void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint,
     if (!constraint || !constraint->getbtContraint() ||
         std::find(_constraints.begin(), _constraints.end(), constraint) != _constraints.end())
         return;
-    constraint->retain();  // before another world lets go of it
+    RefPtr<Physics3DConstraint> held(constraint);  // before another world lets go of it
     if (Physics3DWorld* other = constraint->getPhysicsWorld()) other->removePhysics3DConstraint(constraint);
-    _constraints.push_back(constraint);
+    _constraints.push_back(std::move(held));
     constraint->setPhysicsWorld(this);
     _world->addConstraint(constraint->getbtContraint(), disableCollisionsBetweenLinkedObjs);
 }
@@ -96,19 +97,19 @@ void Physics3DWorld::addPhysics3DConstraint(Physics3DConstraint* constraint,
 void Physics3DWorld::removePhysics3DConstraint(Physics3DConstraint* constraint) {
     auto found = std::find(_constraints.begin(), _constraints.end(), constraint);
     if (found == _constraints.end()) return;
+    const RefPtr<Physics3DConstraint> held = std::move(*found);
     _constraints.erase(found);
     _world->removeConstraint(constraint->getbtContraint());
     constraint->setPhysicsWorld(nullptr);
-    constraint->release();
 }
 
 void Physics3DWorld::removeAllPhysics3DConstraints() {
-    std::vector<Physics3DConstraint*> constraints;
+    std::vector<RefPtr<Physics3DConstraint>> constraints;
     constraints.swap(_constraints);
-    for (Physics3DConstraint* constraint : constraints) {
+    for (RefPtr<Physics3DConstraint>& constraint : constraints) {
         _world->removeConstraint(constraint->getbtContraint());
         constraint->setPhysicsWorld(nullptr);
-        constraint->release();
+        constraint = nullptr;
     }
 }
 
@@ -132,9 +133,12 @@ Physics3DObject* ownerOf(const btCollisionObject* object) {
 }  // namespace
 
 void Physics3DWorld::collisionChecking() {
-    // Every report is gathered first and its objects kept alive, so a
-    // callback may change the world, its objects or their callbacks.
+    // Every report is gathered first and its objects held, with the world,
+    // so a callback may change or let go of the world, its objects or their
+    // callbacks.
+    const RefPtr<Physics3DWorld> hold(this);
     std::vector<Physics3DCollisionInfo> reports;
+    std::vector<RefPtr<Physics3DObject>> held;
     btDispatcher* dispatcher = _world->getDispatcher();
     const int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -154,11 +158,10 @@ void Physics3DWorld::collisionChecking() {
                  bullet::fromBullet(point.m_localPointB), bullet::fromBullet(point.getPositionWorldOnB()),
                  bullet::fromBullet(point.m_normalWorldOnB)});
         }
-        a->retain();
-        b->retain();
+        held.emplace_back(a);
+        held.emplace_back(b);
         reports.push_back(std::move(info));
     }
-    retain();
     for (const Physics3DCollisionInfo& info : reports) {
         for (Physics3DObject* object : {info.objA, info.objB}) {
             // A copy: the callback may replace the object's own.
@@ -166,11 +169,6 @@ void Physics3DWorld::collisionChecking() {
             if (callback) callback(info);
         }
     }
-    for (const Physics3DCollisionInfo& info : reports) {
-        info.objA->release();
-        info.objB->release();
-    }
-    release();
 }
 
 bool Physics3DWorld::rayCast(const Vec3& startPos, const Vec3& endPos, HitResult* result) {

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Vec3.h"
+#include "engine/physics3d/Physics3DConstraint.h"
+#include "engine/physics3d/Physics3DObject.h"
 
 class btDiscreteDynamicsWorld;
 
 namespace veng {
 
-class Physics3DConstraint;
-class Physics3DObject;
 class Renderer;
 
 class Physics3DWorld : public Ref {
@@ -68,9 +69,9 @@ public:
     btDiscreteDynamicsWorld* getDynamicsWorld() const { return _world; }
 
 private:
-    btDiscreteDynamicsWorld* _world = nullptr;       // with its dispatcher, broadphase and solver
-    std::vector<Physics3DObject*> _objects;          // retained
-    std::vector<Physics3DConstraint*> _constraints;  // retained
+    btDiscreteDynamicsWorld* _world = nullptr;  // with its dispatcher, broadphase and solver
+    std::vector<RefPtr<Physics3DObject>> _objects;
+    std::vector<RefPtr<Physics3DConstraint>> _constraints;
     bool _debugDrawEnabled = false;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventDispatcher.h"
@@ -19,7 +20,7 @@ GLContextAttrs GLView::getGLContextAttrs() { return s_contextAttrs; }
 
 GLView::GLView() = default;
 
-GLView::~GLView() { safeRelease(_touch); }
+GLView::~GLView() = default;
 
 bool GLView::setContentScaleFactor(float scaleFactor) {
     if (!(scaleFactor > 0)) return false;
@@ -154,21 +155,19 @@ void GLView::handleMouseButton(int button, bool pressed, float windowX, float wi
     if (button == EventMouse::BUTTON_LEFT) {
         if (pressed && !_leftDown) {
             _leftDown = true;
-            safeRelease(_touch);
-            _touch = new Touch();
-            _touch->setTouchInfo(0, _cursorInView.x, _cursorInView.y);
-            Touch* touch = _touch;
-            touch->retain();  // a listener may cancel the touch while it runs
+            auto* fresh = new Touch();
+            fresh->autorelease();
+            _touch = fresh;
+            // Held while it is dispatched: a listener may cancel the touch.
+            const RefPtr<Touch> touch = _touch;
+            touch->setTouchInfo(0, _cursorInView.x, _cursorInView.y);
             dispatchTouch(touch, EventTouch::EventCode::BEGAN);
-            touch->release();
         } else if (!pressed && _leftDown) {
             _leftDown = false;
-            Touch* touch = _touch;
-            _touch = nullptr;
+            const RefPtr<Touch> touch = std::move(_touch);
             if (touch) {
                 touch->setTouchInfo(0, _cursorInView.x, _cursorInView.y);
                 dispatchTouch(touch, EventTouch::EventCode::ENDED);
-                touch->release();
             }
         }
     }
@@ -179,11 +178,9 @@ void GLView::handleMouseButton(int button, bool pressed, float windowX, float wi
 void GLView::handleMouseMove(float windowX, float windowY) {
     _cursorInView = windowToView(windowX, windowY);
     if (_leftDown && _touch) {
-        Touch* touch = _touch;
-        touch->retain();
+        const RefPtr<Touch> touch = _touch;
         touch->setTouchInfo(0, _cursorInView.x, _cursorInView.y);
         dispatchTouch(touch, EventTouch::EventCode::MOVED);
-        touch->release();
     }
     int button = EventMouse::BUTTON_UNSET;
     for (int b = 0; b < 8; ++b)
@@ -242,10 +239,8 @@ void GLView::handleChar(unsigned int codepoint) {
 void GLView::cancelTouches() {
     if (!_touch) return;
     _leftDown = false;
-    Touch* touch = _touch;
-    _touch = nullptr;
+    const RefPtr<Touch> touch = std::move(_touch);
     dispatchTouch(touch, EventTouch::EventCode::CANCELLED);
-    touch->release();
 }
 
 }  // namespace veng

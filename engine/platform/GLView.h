@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
 #include "engine/math/MathTypes.h"
 
 struct GLFWwindow;
 
 namespace veng {
-
-class Touch;
 
 struct GLContextAttrs {
     int redBits = 8;
@@ -130,7 +130,7 @@ protected:
     bool _cursorVisible = true;
 
 private:
-    Touch* _touch = nullptr;  // the one touch, alive while the button is down
+    RefPtr<Touch> _touch;  // the one touch, alive while the button is down
     bool _leftDown = false;
     Vec2 _cursorInView;
     int _mouseButtonsDown = 0;  // bit per button

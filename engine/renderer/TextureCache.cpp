@@ -17,7 +17,7 @@ constexpr const char* kAsyncKey = "TextureCache.addImageAsync";
 TextureCache::~TextureCache() {
     if (_asyncScheduler) {
         _asyncScheduler->unschedule(kAsyncKey, this);
-        _asyncScheduler->release();
+        _asyncScheduler = nullptr;
     }
     // Each future waits for its worker as it goes.
     _asyncLoads.clear();
@@ -39,7 +39,6 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     _asyncLoads.push_back(std::move(load));
     if (!_asyncScheduler) {
         _asyncScheduler = Director::getInstance()->getScheduler();
-        _asyncScheduler->retain();
         _asyncScheduler->schedule([this](float) { deliverAsyncLoads(); }, this, 0, false, kAsyncKey);
     }
 }
@@ -56,7 +55,6 @@ void TextureCache::deliverAsyncLoads() {
     }
     if (_asyncLoads.empty() && _asyncScheduler) {
         _asyncScheduler->unschedule(kAsyncKey, this);
-        _asyncScheduler->release();
         _asyncScheduler = nullptr;
     }
     // A callback may start more loads or drop this cache's textures.

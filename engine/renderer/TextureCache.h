@@ -12,6 +12,8 @@
 
 #include "engine/base/Data.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Scheduler.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace veng {
@@ -63,7 +65,7 @@ private:
 
     std::map<std::string, Texture2D*> _textures;  // each retained
     std::vector<AsyncLoad> _asyncLoads;
-    class Scheduler* _asyncScheduler = nullptr;  // retained while loads wait
+    RefPtr<Scheduler> _asyncScheduler;  // held while loads wait
 };
 
 }  // namespace veng

@@ -4,6 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 
 namespace spine {
 
@@ -78,9 +79,8 @@ void SkeletonAnimation::dataWillChange() {
 void SkeletonAnimation::update(float delta) {
     if (_updating) return;
     const veng::RefPtr<SkeletonAnimation> kept(this);
-    _updating = true;
+    const veng::ScopedValue updating(_updating, true);
     _state.update(delta * getTimeScale());
-    _updating = false;
 }
 
 // Each listener is copied before it runs: it may replace itself.

@@ -52,10 +52,9 @@ void ListView::removeItem(ssize_t index) {
     if (!item) return;
     // The handlers of the item leaving may let go of the list.
     const RefPtr<ListView> hold(this);
-    item->retain();
+    const RefPtr<Widget> leaving(item);
     _items.erase(index);
     removeChild(item, true);
-    item->release();
     if (_curSelectedIndex >= static_cast<ssize_t>(_items.size())) _curSelectedIndex = -1;
     requestRefreshView();
 }

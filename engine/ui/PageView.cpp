@@ -41,10 +41,9 @@ void PageView::removePage(Layout* page) {
     if (!page || !_pages.contains(page)) return;
     // The handlers of the page leaving may let go of the view.
     const RefPtr<PageView> hold(this);
-    page->retain();
+    const RefPtr<Layout> leaving(page);
     _pages.eraseObject(page);
     removeProtectedChild(page);
-    page->release();
     if (_curPageIndex >= static_cast<ssize_t>(_pages.size()))
         _curPageIndex = _pages.empty() ? 0 : static_cast<ssize_t>(_pages.size()) - 1;
     placePages();

@@ -136,10 +136,9 @@ void Widget::requestFocus() {
 void Widget::dispatchFocusEvent(Widget* loseFocus, Widget* getFocus) {
     if (loseFocus && !loseFocus->isFocused()) loseFocus = _focusedWidget;
     if (getFocus == loseFocus) return;
-    // Either widget may go while listeners run.
-    const RefPtr<Widget> keptLose(loseFocus), keptGet(getFocus);
-    onFocusChange(loseFocus, getFocus);
+    // The event holds both widgets: either may go while listeners run.
     EventFocus event(loseFocus, getFocus);
+    onFocusChange(loseFocus, getFocus);
     if (EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->dispatchEvent(&event);
 }
 
@@ -215,7 +214,6 @@ void Widget::setTouchEnabled(bool enabled) {
     EventDispatcher* dispatcher = getEventDispatcher();
     if (enabled) {
         _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->retain();
         _touchListener->setSwallowTouches(_swallowTouches);
         // Listeners of the widget or of its parents may drop it while a step
         // runs: it stays alive until the frame ends.
@@ -243,7 +241,7 @@ void Widget::setTouchEnabled(bool enabled) {
         if (dispatcher) dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else if (_touchListener) {
         if (dispatcher) dispatcher->removeEventListener(_touchListener);
-        safeRelease(_touchListener);
+        _touchListener = nullptr;
     }
 }
 
@@ -324,14 +322,8 @@ void Widget::cancelUpEvent() { report(_touchEventCallback, TouchEventType::CANCE
 
 // The focus event holds its widgets (engine/base/Event.h).
 EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
-    : Event(Type::FOCUS), _widgetLoseFocus(widgetLoseFocus), _widgetGetFocus(widgetGetFocus) {
-    if (_widgetLoseFocus) _widgetLoseFocus->retain();
-    if (_widgetGetFocus) _widgetGetFocus->retain();
-}
+    : Event(Type::FOCUS), _widgetLoseFocus(widgetLoseFocus), _widgetGetFocus(widgetGetFocus) {}
 
-EventFocus::~EventFocus() {
-    if (_widgetLoseFocus) _widgetLoseFocus->release();
-    if (_widgetGetFocus) _widgetGetFocus->release();
-}
+EventFocus::~EventFocus() = default;
 
 }  // namespace veng

@@ -229,8 +229,8 @@ protected:
 private:
     ccWidgetTouchCallback _touchEventCallback;
     ccWidgetClickCallback _clickEventCallback;
-    EventListenerTouchOneByOne* _touchListener = nullptr;  // retained
-    static Widget* _focusedWidget;                         // not retained: a widget clears it when it goes
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
+    static Widget* _focusedWidget;  // not retained: a widget clears it when it goes
     static bool _dpadNavigationEnabled;
 };
 

@@ -10,6 +10,7 @@
 #include "bindings/auto/lua_class_names.h"
 #include "bindings/lua_module_entries.h"
 #include "bindings/manual/CustomGUIReader.h"
+#include "engine/base/Scheduler.h"
 #include "engine/director/Director.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/platform/FileUtils.h"
@@ -210,6 +211,26 @@ TEST_F(StudioCallbacksTest, LoadProgressArrivesOnLaterFrames) {
     EXPECT_EQ("1:0.5, four:0.5, 1:1, four:1", run("return table.concat(progress, ', ')"));
     bindings_test::drainPool();
     EXPECT_EQ("0", run("return ids() - before"));
+    EXPECT_EQ("", run("scene = nil progress = nil before = nil"));
+}
+
+// Reports dropped unrun (the scheduler's posted work cleared, as a replaced
+// scheduler's is) let go of the wrapper and its function all the same, after
+// the first report or before it.
+TEST_F(StudioCallbacksTest, DroppedLoadProgressFreesItsWrapper) {
+    runScene();
+    veng::Scheduler* scheduler = veng::Director::getInstance()->getScheduler();
+    for (const int framesBefore : {0, 1}) {
+        SCOPED_TRACE(framesBefore);
+        ASSERT_EQ("", run("progress = 0 before = ids() "
+                          "ccs.ArmatureDataManager:getInstance():addArmatureFileInfoAsync('hero.json', "
+                          "function() progress = progress + 1 end)"));
+        frames(framesBefore);
+        scheduler->removeAllFunctionsToBePerformedInEngineThread();
+        bindings_test::drainPool();
+        frames(2);
+        EXPECT_EQ(std::to_string(framesBefore) + ", 0", run("return progress, ids() - before"));
+    }
     EXPECT_EQ("", run("scene = nil progress = nil before = nil"));
 }
 

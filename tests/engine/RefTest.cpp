@@ -1,4 +1,7 @@
+#include <stdexcept>
+
 #include "EngineTestSupport.h"
+#include "engine/base/ScopedValue.h"
 #include "script/HandlerKinds.h"
 
 using namespace veng;
@@ -102,4 +105,28 @@ TEST_F(RefTest, ProtocolDefaultsDoNothing) {
     EXPECT_EQ(inert.dispatchHandlerEventWithResults(HANDLER_CELL_SIZE, nullptr, 2, nullptr), 0);
     inert.setCalledFromScript(true);
     EXPECT_TRUE(inert.isCalledFromScript());
+}
+
+// A step's flag or depth comes back however the step ends, and nested
+// guards on one variable each put back what they found.
+TEST(ScopedValueTest, PutsBackWhatItFoundHoweverTheScopeEnds) {
+    int depth = 0;
+    bool stepping = false;
+    for (const bool endsEarly : {false, true}) {
+        SCOPED_TRACE(endsEarly);
+        try {
+            const ScopedValue outer(depth, depth + 1);
+            const ScopedValue flag(stepping, true);
+            {
+                const ScopedValue inner(depth, depth + 1);
+                EXPECT_EQ(depth, 2);
+            }
+            EXPECT_EQ(depth, 1);
+            EXPECT_TRUE(stepping);
+            if (endsEarly) throw std::runtime_error("the step ended early");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(depth, 0);
+        EXPECT_FALSE(stepping);
+    }
 }

@@ -1,6 +1,7 @@
 #include "engine/studio/armature/Armature.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/Bone.h"
 #include "engine/studio/armature/DisplayManager.h"
@@ -20,8 +21,6 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
 
 Armature::~Armature() {
     for (const auto& entry : _boneDic) entry.second->setArmature(nullptr);
-    safeRelease(_animation);
-    safeRelease(_armatureData);
 }
 
 bool Armature::init(const std::string& name) { return init(name, nullptr); }
@@ -29,7 +28,7 @@ bool Armature::init(const std::string& name) { return init(name, nullptr); }
 bool Armature::init(const std::string& name, Bone* parentBone) {
     setName(name);
     setParentBone(parentBone);
-    keepRetained(_animation, ArmatureAnimation::create(this));
+    _animation = ArmatureAnimation::create(this);
     return true;
 }
 
@@ -55,13 +54,11 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
 
 void Armature::removeBone(Bone* bone, bool recursion) {
     if (!bone || _boneDic.at(bone->getName()) != bone) return;
-    // Held: the armature may be the last holder.
-    bone->retain();
+    const RefPtr<Bone> held(bone);  // the armature may be the last holder
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     _boneDic.erase(bone->getName());
     if (bone->getParent() == this) removeChild(bone, true);
-    bone->release();
 }
 
 Bone* Armature::getBoneAtPoint(float x, float y) const {
@@ -73,9 +70,9 @@ Bone* Armature::getBoneAtPoint(float x, float y) const {
     return nullptr;
 }
 
-void Armature::setAnimation(ArmatureAnimation* animation) { keepRetained(_animation, animation); }
+void Armature::setAnimation(ArmatureAnimation* animation) { _animation = animation; }
 
-void Armature::setArmatureData(ArmatureData* armatureData) { keepRetained(_armatureData, armatureData); }
+void Armature::setArmatureData(ArmatureData* armatureData) { _armatureData = armatureData; }
 
 void Armature::setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
 
@@ -98,10 +95,8 @@ void Armature::onExit() {
 void Armature::update(float delta) {
     if (!_animation) return;
     // Held: the animation's callbacks may replace it.
-    ArmatureAnimation* animation = _animation;
-    animation->retain();
+    const RefPtr<ArmatureAnimation> animation(_animation);
     animation->update(delta);
-    animation->release();
 }
 
 void Armature::updateOffsetPoint() {

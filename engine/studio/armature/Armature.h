@@ -8,7 +8,9 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/Map.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/WeakPointer.h"
+#include "engine/studio/armature/ArmatureAnimation.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 
 namespace veng {
@@ -39,7 +41,6 @@ struct ArmatureFrameData {
     int currentFrameIndex;
 };
 
-class ArmatureAnimation;
 class BatchNode;
 class Bone;
 
@@ -68,9 +69,9 @@ public:
     virtual Bone* getBoneAtPoint(float x, float y) const;
 
     virtual void setAnimation(ArmatureAnimation* animation);
-    ArmatureAnimation* getAnimation() const { return _animation; }
+    ArmatureAnimation* getAnimation() const { return _animation.get(); }
     virtual void setArmatureData(ArmatureData* armatureData);
-    ArmatureData* getArmatureData() const { return _armatureData; }
+    ArmatureData* getArmatureData() const { return _armatureData.get(); }
     virtual void setBatchNode(BatchNode* batchNode);
     BatchNode* getBatchNode() const;
     virtual void setParentBone(Bone* parentBone);
@@ -93,8 +94,8 @@ public:
 
 private:
     Map<std::string, Bone*> _boneDic;
-    ArmatureAnimation* _animation = nullptr;  // retained
-    ArmatureData* _armatureData = nullptr;    // retained
+    RefPtr<ArmatureAnimation> _animation;
+    RefPtr<ArmatureData> _armatureData;
     WeakPointer<Node> _batchNode;
     WeakPointer<Node> _parentBone;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;

@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/CallObserver.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/Bone.h"
@@ -19,10 +20,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
     return animation;
 }
 
-ArmatureAnimation::~ArmatureAnimation() {
-    safeRelease(_animationData);
-    safeRelease(_movementData);
-}
+ArmatureAnimation::~ArmatureAnimation() = default;
 
 bool ArmatureAnimation::init(Armature* armature) {
     _armature = armature;
@@ -31,7 +29,7 @@ bool ArmatureAnimation::init(Armature* armature) {
 
 Armature* ArmatureAnimation::getArmature() const { return static_cast<Armature*>(_armature.get()); }
 
-void ArmatureAnimation::setAnimationData(AnimationData* data) { keepRetained(_animationData, data); }
+void ArmatureAnimation::setAnimationData(AnimationData* data) { _animationData = data; }
 
 ssize_t ArmatureAnimation::getMovementCount() const {
     return _animationData ? _animationData->getMovementCount() : 0;
@@ -41,7 +39,7 @@ void ArmatureAnimation::play(const std::string& animationName, int durationTo, i
     noteCall("ArmatureAnimation::play", animationName, durationTo, loop);
     MovementData* movement = _animationData ? _animationData->getMovement(animationName) : nullptr;
     if (!movement) return;
-    keepRetained(_movementData, movement);
+    _movementData = movement;
     _movementID = animationName;
     _loop = loop < 0 ? movement->loop : loop != 0;
     _currentFrame = 0;
@@ -128,7 +126,7 @@ void ArmatureAnimation::update(float dt) {
     // armature or this player.
     const RefPtr<ArmatureAnimation> hold(this);
     const RefPtr<Armature> armature(getArmature());
-    _updating = true;
+    const ScopedValue updating(_updating, true);
     const unsigned int play = _plays;
     if (_startPending) {
         _startPending = false;
@@ -159,7 +157,6 @@ void ArmatureAnimation::update(float dt) {
             }
         }
     }
-    _updating = false;
 }
 
 }  // namespace veng

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "engine/base/CheckedNarrowing.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/WeakPointer.h"
+#include "engine/studio/armature/ArmatureRecords.h"
 #include "engine/studio/armature/ProcessBase.h"
 
 namespace veng {
 
-class AnimationData;
 class Armature;
 class Bone;
-class MovementData;
 class Node;
 
 enum MovementEventType : int { START, COMPLETE, LOOP_COMPLETE };
@@ -40,7 +40,7 @@ public:
     Armature* getArmature() const;
 
     virtual void setAnimationData(AnimationData* data);
-    AnimationData* getAnimationData() const { return _animationData; }
+    AnimationData* getAnimationData() const { return _animationData.get(); }
     ssize_t getMovementCount() const;
 
     void setSpeedScale(float speedScale) { _speedScale = speedScale; }
@@ -77,8 +77,8 @@ private:
     void frameEvents(int from, int to);
 
     WeakPointer<Node> _armature;
-    AnimationData* _animationData = nullptr;  // retained
-    MovementData* _movementData = nullptr;    // retained
+    RefPtr<AnimationData> _animationData;
+    RefPtr<MovementData> _movementData;
     std::string _movementID;
     MovementEventCallback _movementEventCallback;
     FrameEventCallback _frameEventCallback;

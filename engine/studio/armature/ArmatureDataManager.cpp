@@ -1,6 +1,7 @@
 #include "engine/studio/armature/ArmatureDataManager.h"
 
 #include "engine/base/CallObserver.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/base/Scheduler.h"
 
@@ -11,15 +12,14 @@ namespace {
 ArmatureDataManager* s_instance = nullptr;
 
 // Reports `progress` to the target on the next frame, and goes on by halves
-// until the last report, 1; the target is released after that one.
-void reportProgressLater(Ref* target, ProgressMethod selector, float progress) {
-    Director::getInstance()->getScheduler()->performFunctionInEngineThread([target, selector, progress] {
-        (target->*selector)(progress);
-        if (progress < 1)
-            reportProgressLater(target, selector, 1);
-        else
-            target->release();
-    });
+// until the last report, 1. The target is held until then, or until the
+// report is dropped unrun (the scheduler cleared).
+void reportProgressLater(RefPtr<Ref> target, ProgressMethod selector, float progress) {
+    Director::getInstance()->getScheduler()->performFunctionInEngineThread(
+        [target = std::move(target), selector, progress] {
+            (target.get()->*selector)(progress);
+            if (progress < 1) reportProgressLater(target, selector, 1);
+        });
 }
 
 }  // namespace
@@ -78,8 +78,7 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& configFile
     noteCall("ArmatureDataManager::addArmatureFileInfoAsync", configFilePath, target);
     _files.insert(configFilePath);
     if (!target || !selector) return;
-    target->retain();
-    reportProgressLater(target, selector, 0.5f);
+    reportProgressLater(RefPtr<Ref>(target), selector, 0.5f);
 }
 
 void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath, const std::string& plistPath,
@@ -88,8 +87,7 @@ void ArmatureDataManager::addArmatureFileInfoAsync(const std::string& imagePath,
     noteCall("ArmatureDataManager::addArmatureFileInfoAsync", imagePath, plistPath, configFilePath, target);
     _files.insert(configFilePath);
     if (!target || !selector) return;
-    target->retain();
-    reportProgressLater(target, selector, 0.5f);
+    reportProgressLater(RefPtr<Ref>(target), selector, 0.5f);
 }
 
 void ArmatureDataManager::removeArmatureFileInfo(const std::string& configFilePath) {

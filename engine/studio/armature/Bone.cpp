@@ -2,6 +2,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/base/CallObserver.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/armature/Armature.h"
 #include "engine/studio/armature/DisplayManager.h"
 #include "engine/studio/armature/Tween.h"
@@ -73,15 +74,13 @@ void Bone::addChildBone(Bone* child) {
 
 void Bone::removeChildBone(Bone* bone, bool recursion) {
     if (!bone || !_childBones.contains(bone)) return;
-    // Held: this bone may be the last holder.
-    bone->retain();
+    const RefPtr<Bone> held(bone);  // this bone may be the last holder
     if (recursion) {
         const Vector<Bone*> grandChildren = bone->_childBones;
         for (Bone* child : grandChildren) bone->removeChildBone(child, true);
     }
     bone->_parentBone = nullptr;
     _childBones.eraseObject(bone);
-    bone->release();
 }
 
 void Bone::setParentBone(Bone* parent) { _parentBone = parent; }

@@ -6,6 +6,7 @@
 #include "engine/base/CallObserver.h"
 #include "engine/base/CheckedNarrowing.h"
 #include "engine/base/JsonDocument.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/ObjectFactory.h"
 #include "engine/base/PlainSingleton.h"
 #include "engine/platform/FileUtils.h"
@@ -59,7 +60,7 @@ ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry) {
     auto* widget = dynamic_cast<ui::Widget*>(ObjectFactory::getInstance()->createObject(className));
     if (!widget) return nullptr;
     // Held while scripts apply the options and the children are made.
-    widget->retain();
+    const RefPtr<ui::Widget> held(widget);
     auto reader = _customObjects.find(className);
     auto callback = _customCallbacks.find(className);
     if (reader != _customObjects.end() && callback != _customCallbacks.end() && reader->second) {
@@ -74,7 +75,6 @@ ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry) {
             if (ui::Widget* child = widgetFromJson(item)) widget->addChild(child);
         }
     }
-    widget->release();
     return widget;
 }
 

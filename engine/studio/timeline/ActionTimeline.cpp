@@ -7,6 +7,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/CheckedNarrowing.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/studio/timeline/Frame.h"
 
 namespace veng {
@@ -156,7 +157,7 @@ void ActionTimeline::step(float delta) {
     if (!_playing || _stepping) return;
     // Held for the step: the callbacks run scripts, which may drop the action.
     const RefPtr<ActionTimeline> hold(this);
-    _stepping = true;
+    const ScopedValue stepping(_stepping, true);
     const unsigned int play = _plays;
     // A speed or step from a script may be huge or not a number: the time
     // stays within a float's range, and an advance that is not a number
@@ -172,7 +173,6 @@ void ActionTimeline::step(float delta) {
         if (_currentFrame != _endFrame) stepTimelinesTo(_endFrame);
         if (play == _plays) reachedLastFrame();
     }
-    _stepping = false;
 }
 
 void ActionTimeline::reachedLastFrame() {

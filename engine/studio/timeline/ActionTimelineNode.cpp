@@ -9,10 +9,7 @@ ActionTimelineNode* ActionTimelineNode::create(Node* root, ActionTimeline* actio
     return node;
 }
 
-ActionTimelineNode::~ActionTimelineNode() {
-    safeRelease(_root);
-    safeRelease(_action);
-}
+ActionTimelineNode::~ActionTimelineNode() = default;
 
 bool ActionTimelineNode::init(Node* root, ActionTimeline* action) {
     setRoot(root);
@@ -23,10 +20,10 @@ bool ActionTimelineNode::init(Node* root, ActionTimeline* action) {
 void ActionTimelineNode::setRoot(Node* root) {
     if (root == _root) return;
     if (_root) removeChild(_root, true);
-    keepRetained(_root, root);
+    _root = root;
     if (_root) addChild(_root);
 }
 
-void ActionTimelineNode::setActionTimeline(ActionTimeline* action) { keepRetained(_action, action); }
+void ActionTimelineNode::setActionTimeline(ActionTimeline* action) { _action = action; }
 
 }  // namespace veng

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/2d/Node.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/timeline/ActionTimeline.h"
 
 namespace veng {
@@ -18,14 +19,14 @@ public:
 
     // Replaces the child that stands for the root.
     virtual void setRoot(Node* root);
-    Node* getRoot() const { return _root; }
+    Node* getRoot() const { return _root.get(); }
 
     virtual void setActionTimeline(ActionTimeline* action);
-    ActionTimeline* getActionTimeline() const { return _action; }
+    ActionTimeline* getActionTimeline() const { return _action.get(); }
 
 private:
-    Node* _root = nullptr;              // retained
-    ActionTimeline* _action = nullptr;  // retained
+    RefPtr<Node> _root;
+    RefPtr<ActionTimeline> _action;
 };
 
 }  // namespace veng

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/2d/Node.h"
+#include "engine/base/RefPtr.h"
 #include "engine/studio/timeline/ActionTimeline.h"
 #include "engine/studio/timeline/Frame.h"
 
@@ -76,9 +77,8 @@ void Timeline::enter(int keyIndex, int frameIndex) {
     Frame* frame = _frames.at(keyIndex);
     _currentKeyFrame = frame;
     // Held for the call: a script answering an event may remove the frame.
-    frame->retain();
+    const RefPtr<Frame> held(frame);
     frame->onEnter(_frames.at(keyIndex + 1), frameIndex);
-    frame->release();
 }
 
 void Timeline::gotoFrame(int frameIndex) {
