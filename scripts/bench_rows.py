@@ -129,6 +129,14 @@ def startup_row(build, instructions, log):
     print(line, flush=True)
 
 
+def step_scale_rows(build):
+    """action-scale, remove-self-scale and schedule-scale: the program times
+    10,000 items (the baseline) and then 100,000 and prints the rows itself."""
+    result = subprocess.run([os.path.join(build, "bench/engine/bench_step_scale")], capture_output=True,
+                            text=True, check=True, cwd=build)
+    print(result.stdout.strip(), flush=True)
+
+
 def main():
     args = sys.argv[1:]
     build = os.path.abspath(args[0])
@@ -152,6 +160,7 @@ def main():
                 b = instructions_per_iteration(build, binary, baseline, iterations, log)
                 line += ", %.2f by instructions (%.0f / %.0f per iteration)" % (a / b, a, b)
             print("%s; %s / %s (aim %s)" % (line, what, against, aim), flush=True)
+        step_scale_rows(build)
         startup_row(build, instructions, log)
 
 

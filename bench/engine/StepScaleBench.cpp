@@ -1,22 +1,26 @@
 // How the engine's steps scale: each row times the same work at 10,000 and
 // then at 100,000 items in one run, on the real director and script host,
-// and prints both times. scripts/bench_rows.py prints the time per item at
-// 100,000 over the time per item at 10,000 (the baseline): 1 when the work
-// costs the same per item at any size.
+// and prints
+//     <row>: <ratio> by time; <measured> / <baseline> (aim <= 1.3)
+// where ratio = (time per item at 100,000) / (time per item at 10,000, the
+// baseline): 1 when the work costs the same per item at any size.
 //
-// - action-scale: actions started on nodes of the running scene (a Sequence
-//   of a short move and a CallFunc), then the updates that finish them all;
+// - action-scale: actions (a Sequence of a short move and a CallFunc, made
+//   beforehand) started on nodes of the running scene, and the updates that
+//   finish them all;
 // - remove-self-scale: the one update in which every node of the scene is
 //   removed (and freed) by its RemoveSelf;
 // - schedule-scale: one frame in which a script function schedules script
 //   functions and unschedules them all again.
 //
-// Usage: bench_step_scale [ROW...]; prints "<row> <items> <seconds> ..."
-// per row, each time the best of a few runs.
+// Times are CPU time, so time other processes take on a shared machine does
+// not count; rounds of the two sizes alternate, so a busy spell does not
+// fall on one side alone, and the best of each counts. What a round makes
+// beforehand (in Lua) is not timed. Usage: bench_step_scale [ROW...].
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,9 +36,15 @@ extern "C" {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 lua_State* L = nullptr;
+
+// The process's CPU time: on a machine shared with other work, what the
+// work itself took.
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void runLua(const std::string& code) {
     if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
@@ -51,19 +61,14 @@ double luaNumber(const char* expression) {
     return value;
 }
 
-void expect(const char* expression, double value, const char* row) {
-    if (luaNumber(expression) != value) {
-        std::fprintf(stderr, "bench_step_scale: %s: %s is not %g\n", row, expression, value);
-        std::exit(1);
-    }
-}
 
 // One row: set-up (not timed), the timed work, and a check that it was done.
 struct Row {
     const char* name;
+    const char* what;   // what one item is, for the printed line
     const char* setUp;  // Lua, with N the number of items
     std::function<void()> work;
-    const char* done;  // a Lua expression that must be 1 afterwards
+    std::function<bool()> done;  // whether the work was done
 };
 
 const char* const kPrelude =
@@ -75,50 +80,54 @@ const char* const kPrelude =
 void tidyUp() {
     runLua(
         "scene:removeAllChildren() am:removeAllActions() "
-        "nodes, work, finished = nil, nil, nil collectgarbage() collectgarbage()");
+        "for _, a in ipairs(actions or {}) do a:release() end "
+        "nodes, actions, work, finished = nil, nil, nil, nil collectgarbage() collectgarbage()");
     veng::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 double timeOnce(const Row& row, int items) {
     runLua(std::string(kPrelude) + "N = " + std::to_string(items) + "\n" + row.setUp);
     veng::PoolManager::getInstance()->getCurrentPool()->clear();
-    const auto start = Clock::now();
+    const double start = cpuSeconds();
     row.work();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    expect(row.done, 1, row.name);
+    const double seconds = cpuSeconds() - start;
+    if (!row.done()) {
+        std::fprintf(stderr, "bench_step_scale: %s: the work was not done\n", row.name);
+        std::exit(1);
+    }
     tidyUp();
     return seconds;
-}
-
-double bestOf(const Row& row, int items, int runs) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) best = std::min(best, timeOnce(row, items));
-    return best;
 }
 
 std::vector<Row> rows() {
     veng::Director* director = veng::Director::getInstance();
     return {
-        {"action-scale",
-         "nodes = {} finished = 0\n"
-         "for i = 1, N do local n = cc.Node:create() scene:addChild(n) nodes[i] = n end\n"
+        {"action-scale", "actions (a Sequence of a short move and a CallFunc) started on nodes of the running scene and finished",
+         "nodes, actions = {}, {} finished = 0\n"
          "local function done() finished = finished + 1 end\n"
-         "function work()\n"
-         "  for i = 1, N do\n"
-         "    nodes[i]:runAction(cc.Sequence:create({cc.MoveBy:create(0.01, {x = 1, y = 0}), cc.CallFunc:create(done)}))\n"
-         "  end\n"
-         "end\n",
+         "for i = 1, N do\n"
+         "  local n = cc.Node:create() scene:addChild(n) nodes[i] = n\n"
+         "  actions[i] = cc.Sequence:create({cc.MoveBy:create(0.01, {x = 1, y = 0}), cc.CallFunc:create(done)})\n"
+         "  actions[i]:retain()\n"
+         "end\n"
+         "function work() for i = 1, N do nodes[i]:runAction(actions[i]) end end\n",
          [director] {
              runLua("work()");
              director->getActionManager()->update(0);  // each action's first step starts its clock
              director->getActionManager()->update(0.02f);
          },
-         "(finished == N and am:getNumberOfRunningActions() == 0) and 1 or 0"},
-        {"remove-self-scale",
+         [director] {
+             return luaNumber("finished == N and 1 or 0") == 1 &&
+                    director->getActionManager()->getNumberOfRunningActions() == 0;
+         }},
+        {"remove-self-scale", "nodes of the running scene removed and freed by their RemoveSelf in one update",
          "for i = 1, N do local n = cc.Node:create() scene:addChild(n) n:runAction(cc.RemoveSelf:create()) end\n",
          [director] { director->getActionManager()->update(0); },
-         "(scene:getChildrenCount() == 0 and am:getNumberOfRunningActions() == 0) and 1 or 0"},
-        {"schedule-scale",
+         [director] {
+             return luaNumber("scene:getChildrenCount()") == 0 &&
+                    director->getActionManager()->getNumberOfRunningActions() == 0;
+         }},
+        {"schedule-scale", "script functions scheduled and unscheduled again in one frame",
          "finished = 0\n"
          "local function tick() end\n"
          "local ids = {}\n"
@@ -133,7 +142,7 @@ std::vector<Row> rows() {
              director->getScheduler()->update(0);  // the entry's first call starts its clock
              director->getScheduler()->update(0);
          },
-         "finished"},
+         [] { return luaNumber("finished") == 1; }},
     };
 }
 
@@ -147,12 +156,20 @@ int main(int argc, char** argv) {
     director->runWithScene(veng::Scene::create());
     director->mainLoop();
 
+    constexpr int kBaselineItems = 10000, kMeasuredItems = 100000, kRounds = 5;
     const std::vector<std::string> wanted(argv + 1, argv + argc);
     for (const Row& row : rows()) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), row.name) == wanted.end()) continue;
-        const double small = bestOf(row, 10000, 5);
-        const double large = bestOf(row, 100000, 3);
-        std::printf("%s 10000 %.6f 100000 %.6f\n", row.name, small, large);
+        timeOnce(row, kBaselineItems);  // warm-up
+        double baseline = 1e30, measured = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+            baseline = std::min(baseline, timeOnce(row, kBaselineItems) / kBaselineItems);
+            measured = std::min(measured, timeOnce(row, kMeasuredItems) / kMeasuredItems);
+        }
+        std::printf("%s: %.2f by time; %d %s (%.0f ns per item) / the same with %d, the baseline (%.0f ns per "
+                    "item) (aim <= 1.3)\n",
+                    row.name, measured / baseline, kMeasuredItems, row.what, measured * 1e9, kBaselineItems,
+                    baseline * 1e9);
         std::fflush(stdout);
     }
     return 0;

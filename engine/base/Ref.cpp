@@ -83,12 +83,16 @@ DeathWatch::~DeathWatch() {
 void tellDeathWatches(const Ref* dying) {
     ThreadWatches& watches = threadWatches();
     if (watches.list.empty()) return;
-    // A keeper that forgets may free objects, which die in turn (a nested
-    // telling), and may end watches (a scheduler freed with its last timer).
-    ++watches.telling;
-    for (size_t i = 0; i < watches.list.size(); ++i)
-        if (DeathWatch* watch = watches.list[i]) watch->_forget(watch->_keeper, static_cast<const void*>(dying));
-    if (--watches.telling == 0 && watches.holes) {
+    {
+        // A keeper that forgets may free objects, which die in turn (a
+        // nested telling), and may end watches (a scheduler freed with its
+        // last timer).
+        const ScopedValue telling(watches.telling, watches.telling + 1);
+        for (size_t i = 0; i < watches.list.size(); ++i)
+            if (DeathWatch* watch = watches.list[i])
+                watch->_forget(watch->_keeper, static_cast<const void*>(dying));
+    }
+    if (watches.telling == 0 && watches.holes) {
         watches.list.erase(std::remove(watches.list.begin(), watches.list.end(), nullptr), watches.list.end());
         watches.holes = false;
     }
