@@ -30,6 +30,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "engine/actions/InstantActions.h"
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
@@ -66,7 +67,8 @@ double luaNumber(const char* expression) {
 struct Row {
     const char* name;
     const char* what;   // what one item is, for the printed line
-    const char* setUp;  // Lua, with N the number of items
+    const char* setUp;  // Lua, with N the number of items; or
+    std::function<void(int)> makeItems;  // the same made by the engine alone
     std::function<void()> work;
     std::function<bool()> done;  // whether the work was done
 };
@@ -86,7 +88,8 @@ void tidyUp() {
 }
 
 double timeOnce(const Row& row, int items) {
-    runLua(std::string(kPrelude) + "N = " + std::to_string(items) + "\n" + row.setUp);
+    runLua(std::string(kPrelude) + "N = " + std::to_string(items) + "\n" + (row.setUp ? row.setUp : ""));
+    if (row.makeItems) row.makeItems(items);
     veng::PoolManager::getInstance()->getCurrentPool()->clear();
     const double start = cpuSeconds();
     row.work();
@@ -102,7 +105,8 @@ double timeOnce(const Row& row, int items) {
 std::vector<Row> rows() {
     veng::Director* director = veng::Director::getInstance();
     return {
-        {"action-scale", "actions (a Sequence of a short move and a CallFunc) started on nodes of the running scene and finished",
+        {"action-scale",
+         "actions (a Sequence of a short move and a CallFunc) started on nodes of the running scene and finished",
          "nodes, actions = {}, {} finished = 0\n"
          "local function done() finished = finished + 1 end\n"
          "for i = 1, N do\n"
@@ -111,6 +115,7 @@ std::vector<Row> rows() {
          "  actions[i]:retain()\n"
          "end\n"
          "function work() for i = 1, N do nodes[i]:runAction(actions[i]) end end\n",
+         nullptr,
          [director] {
              runLua("work()");
              director->getActionManager()->update(0);  // each action's first step starts its clock
@@ -120,8 +125,19 @@ std::vector<Row> rows() {
              return luaNumber("finished == N and 1 or 0") == 1 &&
                     director->getActionManager()->getNumberOfRunningActions() == 0;
          }},
-        {"remove-self-scale", "nodes of the running scene removed and freed by their RemoveSelf in one update",
-         "for i = 1, N do local n = cc.Node:create() scene:addChild(n) n:runAction(cc.RemoveSelf:create()) end\n",
+        {"remove-self-scale", "nodes of the running scene (made by the engine) removed and freed by their RemoveSelf in one update",
+         nullptr,
+         // Made by the engine alone: when the script host knows the nodes,
+         // what it does as each dies (forgetting its userdata) comes on top.
+         [director](int items) {
+             veng::Scene* scene = director->getRunningScene();
+             for (int i = 0; i < items; ++i) {
+                 auto* node = new veng::Node();
+                 scene->addChild(node);
+                 node->runAction(veng::RemoveSelf::create());
+                 node->release();  // the scene's is the last reference
+             }
+         },
          [director] { director->getActionManager()->update(0); },
          [director] {
              return luaNumber("scene:getChildrenCount()") == 0 &&
@@ -138,6 +154,7 @@ std::vector<Row> rows() {
          "  for i = 1, N do scheduler:unscheduleScriptEntry(ids[i]) end\n"
          "  finished = 1\n"
          "end, 0, false)\n",
+         nullptr,
          [director] {
              director->getScheduler()->update(0);  // the entry's first call starts its clock
              director->getScheduler()->update(0);
