@@ -14,6 +14,6 @@ export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRINE_BENCH=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target bench_bindings bench_script bench_app bench_conversions \
   bench_net veltrine >/dev/null
-# The scale rows: each program times its own two sizes and prints its line.
-cmake --build "$build" -j "$(nproc)" --target bench_stage_scale >/dev/null
+# The scale rows: each program times its own two sizes and prints its lines.
+cmake --build "$build" -j "$(nproc)" --target bench_step_scale bench_stage_scale >/dev/null
 exec python3 scripts/bench_rows.py "$build" "$@"

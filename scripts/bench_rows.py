@@ -129,12 +129,19 @@ def startup_row(build, instructions, log):
     print(line, flush=True)
 
 
-def stage_scale_row(build):
-    """Nodes added to and removed from a running scene: the program times
-    10,000 (the baseline) and then 100,000 and prints the row itself."""
-    result = subprocess.run([os.path.join(build, "bench/stage/bench_stage_scale")], capture_output=True,
-                            text=True, check=True, cwd=build)
-    print(result.stdout.strip(), flush=True)
+# The scale rows: each program times 10,000 items (the baseline) and then
+# 100,000, and prints its rows itself.
+SCALE_PROGRAMS = [
+    "bench/engine/bench_step_scale",  # action-scale, remove-self-scale, schedule-scale
+    "bench/stage/bench_stage_scale",  # stage-scale
+]
+
+
+def scale_rows(build):
+    for program in SCALE_PROGRAMS:
+        result = subprocess.run([os.path.join(build, program)], capture_output=True, text=True, check=True,
+                                cwd=build)
+        print(result.stdout.strip(), flush=True)
 
 
 def main():
@@ -160,7 +167,7 @@ def main():
                 b = instructions_per_iteration(build, binary, baseline, iterations, log)
                 line += ", %.2f by instructions (%.0f / %.0f per iteration)" % (a / b, a, b)
             print("%s; %s / %s (aim %s)" % (line, what, against, aim), flush=True)
-        stage_scale_row(build)
+        scale_rows(build)
         startup_row(build, instructions, log)
 
 

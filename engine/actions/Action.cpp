@@ -28,6 +28,7 @@ bool ActionInterval::isDone() const { return _done; }
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
+    ++_starts;
     _elapsed = 0;
     _firstTick = true;
     _done = false;
@@ -137,6 +138,7 @@ void Sequence::stop() {
 void Sequence::update(float t) {
     if (_actions.empty()) return;
     const float now = t * _duration;
+    const unsigned int run = _starts;
     while (_current < _actions.size()) {
         if (_current < 0) {
             _current = 0;
@@ -151,6 +153,7 @@ void Sequence::update(float t) {
             return;
         }
         action->update(1.0f);
+        if (_starts != run) return;
         action->stop();
         _currentStart += d;
         ++_current;

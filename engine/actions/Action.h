@@ -111,6 +111,10 @@ protected:
     float _elapsed = 0;
     bool _firstTick = true;
     bool _done = false;
+    // Counts the starts: an action that loops over its parts ends its
+    // update when a part started it again (a CallFunc that runs its own
+    // sequence anew), and the new run goes on with the next step.
+    unsigned int _starts = 0;
 };
 
 class ActionInstant : public FiniteTimeAction {

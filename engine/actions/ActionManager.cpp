@@ -4,113 +4,172 @@
 
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
-#include "engine/base/RefPtr.h"
 
 namespace veng {
 
+namespace {
+// The action under way for the length of its step: a nested update passes it by.
+class SteppingMark {
+public:
+    SteppingMark(std::vector<const Action*>& stepping, const Action* action) : _stepping(stepping) {
+        _stepping.push_back(action);
+    }
+    ~SteppingMark() { _stepping.pop_back(); }
+    SteppingMark(const SteppingMark&) = delete;
+    SteppingMark& operator=(const SteppingMark&) = delete;
+
+private:
+    std::vector<const Action*>& _stepping;
+};
+}  // namespace
+
+ActionManager::ActionManager()
+    : _deaths(this, [](void* manager, const void* dying) {
+          static_cast<ActionManager*>(manager)->removeTarget(dying);
+      }) {}
+
 ActionManager::~ActionManager() {
-    for (Entry& e : _entries) e.action->release();
+    // Empty before any action goes: their ends may reach back here.
+    _order.clear();
+    _targets.clear();
+    auto entries = std::move(_entries);
+    auto removed = std::move(_removed);
+    _entries.clear();
+    _removed.clear();
+}
+
+ActionManager::Target* ActionManager::findTarget(const Node* target) {
+    auto it = _targets.find(target);
+    return it == _targets.end() ? nullptr : &it->second;
+}
+
+const ActionManager::Target* ActionManager::findTarget(const Node* target) const {
+    return const_cast<ActionManager*>(this)->findTarget(target);
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    if (!action || !target) return;
-    for (const Entry& e : _entries)
-        if (e.action == action && !e.removed) return;
-    action->retain();
-    Entry entry;
-    entry.target = target;
-    entry.action = action;
-    // A target already paused keeps new actions paused too.
-    entry.paused = paused;
-    for (const Entry& e : _entries)
-        if (e.target == target && !e.removed) {
-            entry.paused = e.paused;
-            break;
-        }
-    _entries.push_back(entry);
+    if (!action || !target || _entries.count(action)) return;
+    auto owned = std::make_unique<Entry>();
+    Entry* entry = owned.get();
+    entry->action = RefPtr<Action>(action);
+    entry->target = target;
+    auto [found, isNew] = _targets.try_emplace(target);
+    Target& record = found->second;
+    // A target that has actions keeps its paused state for new ones.
+    if (isNew) record.paused = paused;
+    entry->previous = record.last;
+    (record.last ? record.last->next : record.first) = entry;
+    record.last = entry;
+    ++record.count;
+    _entries.emplace(action, std::move(owned));
+    _steps.join(entry->stamp);
+    _order.add(entry, !record.paused);
     action->startWithTarget(target);
 }
 
-void ActionManager::markRemoved(Entry& entry) {
-    if (entry.removed) return;
-    entry.removed = true;
-    _needsCompact = true;
+void ActionManager::remove(Entry* entry) {
+    auto found = _targets.find(entry->target);
+    Target& record = found->second;
+    (entry->previous ? entry->previous->next : record.first) = entry->next;
+    (entry->next ? entry->next->previous : record.last) = entry->previous;
+    entry->previous = entry->next = nullptr;
+    if (--record.count == 0) _targets.erase(found);
+    _order.leave(entry);
+    entry->removed = true;
+    auto owned = _entries.find(entry->action.get());
+    _removed.push_back(std::move(owned->second));
+    _entries.erase(owned);
 }
 
-void ActionManager::compact() {
-    if (_updateDepth > 0 || !_needsCompact) return;
-    std::vector<Action*> doomed;
-    auto keep = std::remove_if(_entries.begin(), _entries.end(), [&doomed](const Entry& e) {
-        if (e.removed) doomed.push_back(e.action);
-        return e.removed;
-    });
-    _entries.erase(keep, _entries.end());
-    _needsCompact = false;
-    for (Action* a : doomed) a->release();  // after the list is consistent: destructors may re-enter
+void ActionManager::dropRemoved() {
+    if (_steps.running()) return;
+    _order.sweepIfSparse();
+    if (_removed.empty()) return;
+    // Out of the lists first: an action's end may reach back here.
+    std::vector<std::unique_ptr<Entry>> dropped;
+    dropped.swap(_removed);
 }
 
 void ActionManager::removeAllActions() {
-    for (Entry& e : _entries) markRemoved(e);
-    compact();
+    std::vector<Entry*> all;
+    all.reserve(_entries.size());
+    for (const auto& [action, entry] : _entries) all.push_back(entry.get());
+    for (Entry* entry : all) remove(entry);
+    dropRemoved();
+}
+
+void ActionManager::removeTarget(const void* target) {
+    auto found = _targets.find(static_cast<const Node*>(target));
+    if (found == _targets.end()) return;
+    for (Entry* entry = found->second.first; entry;) {
+        Entry* next = entry->next;
+        remove(entry);  // the last one takes the target's record
+        entry = next;
+    }
+    dropRemoved();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (!target) return;
-    for (Entry& e : _entries)
-        if (e.target == target) markRemoved(e);
-    compact();
+    if (target) removeTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
-    if (!action) return;
-    for (Entry& e : _entries)
-        if (e.action == action) markRemoved(e);
-    compact();
+    auto found = _entries.find(action);
+    if (found == _entries.end()) return;
+    remove(found->second.get());
+    dropRemoved();
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    for (Entry& e : _entries)
-        if (!e.removed && e.target == target && e.action->getTag() == tag) {
-            markRemoved(e);
-            break;
-        }
-    compact();
+    if (Target* record = findTarget(target))
+        for (Entry* entry = record->first; entry; entry = entry->next)
+            if (entry->action->getTag() == tag) {
+                remove(entry);
+                break;
+            }
+    dropRemoved();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    for (Entry& e : _entries)
-        if (e.target == target && e.action->getTag() == tag) markRemoved(e);
-    compact();
+    if (Target* record = findTarget(target))
+        for (Entry* entry = record->first; entry;) {
+            Entry* next = entry->next;
+            if (entry->action->getTag() == tag) remove(entry);  // may take the record, with the last
+            entry = next;
+        }
+    dropRemoved();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    for (const Entry& e : _entries)
-        if (!e.removed && e.target == target && e.action->getTag() == tag) return e.action;
+    if (const Target* record = findTarget(target))
+        for (const Entry* entry = record->first; entry; entry = entry->next)
+            if (entry->action->getTag() == tag) return entry->action.get();
     return nullptr;
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    ssize_t n = 0;
-    for (const Entry& e : _entries)
-        if (!e.removed && e.target == target) ++n;
-    return n;
+    const Target* record = findTarget(target);
+    return record ? static_cast<ssize_t>(record->count) : 0;
 }
 
-ssize_t ActionManager::getNumberOfRunningActions() const {
-    ssize_t n = 0;
-    for (const Entry& e : _entries)
-        if (!e.removed) ++n;
-    return n;
-}
+ssize_t ActionManager::getNumberOfRunningActions() const { return static_cast<ssize_t>(_entries.size()); }
 
 void ActionManager::pauseTarget(Node* target) {
-    for (Entry& e : _entries)
-        if (e.target == target) e.paused = true;
+    Target* record = findTarget(target);
+    if (!record || record->paused) return;
+    record->paused = true;
+    for (Entry* entry = record->first; entry; entry = entry->next) _order.leave(entry);
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    for (Entry& e : _entries)
-        if (e.target == target) e.paused = false;
+    Target* record = findTarget(target);
+    if (!record || !record->paused) return;
+    record->paused = false;
+    // Resumed during a step, they wait for the next one, as new actions do.
+    for (Entry* entry = record->first; entry; entry = entry->next) {
+        _steps.join(entry->stamp);
+        _order.rejoin(entry);
+    }
 }
 
 bool ActionManager::isStepping(const Action* action) const {
@@ -121,29 +180,31 @@ void ActionManager::update(float dt) {
     // A step may drop the last other reference to this manager (a script
     // that replaces the director's); the pass ends on a live one.
     const RefPtr<ActionManager> hold(this);
-    if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unstepped
-    // By index: steps may add actions (appended) but nothing is erased while
-    // any pass runs, so an index names the same entry until the outermost
-    // pass ends.
-    for (size_t i = 0; i < _entries.size(); ++i) {
-        if (_entries[i].removed || _entries[i].paused || _entries[i].pass == _pass) continue;
-        Action* action = _entries[i].action;
-        if (isStepping(action)) continue;  // re-added from inside its own step
-        _entries[i].pass = _pass;
-        // The target too is held for the step: a step may take the last
-        // other reference to it (an action that removes its node).
-        const RefPtr<Action> heldAction(action);
-        const RefPtr<Node> heldTarget(_entries[i].target);
-        _stepping.push_back(action);
-        action->step(dt);
-        _stepping.pop_back();
-        if (!_entries[i].removed && action->isDone()) {
-            action->stop();
-            markRemoved(_entries[i]);
+    if (!_steps.running()) _order.prepare();
+    {
+        const StepPass::Scope pass(_steps);
+        // By index: steps may start actions (placed last) and stop them
+        // (their slots turn into holes), but no slot moves while a pass runs.
+        for (size_t i = 0; i < _order.size(); ++i) {
+            Entry* entry = _order.at(i);
+            if (!entry || !pass.due(entry->stamp) || isStepping(entry->action.get())) continue;
+            pass.markStepped(entry->stamp);
+            // The target too is held for the step: a step may take the last
+            // other reference to it (an action that removes its node). A
+            // stopped entry stays until the outermost pass ends.
+            const RefPtr<Action> action = entry->action;
+            const RefPtr<Node> target(entry->target);
+            {
+                const SteppingMark mark(_stepping, action.get());
+                action->step(dt);
+            }
+            if (!entry->removed && action->isDone()) {
+                action->stop();
+                if (!entry->removed) remove(entry);
+            }
         }
     }
-    --_updateDepth;
-    compact();
+    dropRemoved();
 }
 
 }  // namespace veng

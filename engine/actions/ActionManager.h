@@ -1,14 +1,23 @@
-// Steps the running actions of every target once per frame. Actions may be
-// added or removed (also their own) from inside a step, and a step may step
-// the manager again: that inner pass steps only what the outer one has not
-// stepped yet (later and new actions), and the outer one then passes them
-// by, so no action runs twice in one update or inside its own step.
+// Steps the running actions of every target once per frame, in the order
+// they were started, by the engine's one step pass (StepPass.h): an action
+// started or started again during a step is first stepped in the next
+// update; a step that steps the manager again steps only what the outer one
+// has not reached, and an action is never stepped inside its own step; what
+// is stopped during a step goes when the outermost step ends.
+//
+// The actions are kept by target and by action, so starting, stopping,
+// pausing and resuming cost the same however many run, and an update costs
+// what it steps: a paused target's actions are out of the order until it
+// resumes. A target that dies takes its actions with it.
 #pragma once
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/StepPass.h"
 #include "engine/base/Vector.h"
 
 namespace veng {
@@ -18,11 +27,13 @@ class Node;
 
 class ActionManager : public Ref {
 public:
-    ActionManager() = default;
+    ActionManager();
     ~ActionManager() override;
 
     // Retains the action and starts it on the target. Null arguments or an
-    // action already running are ignored.
+    // action already running are ignored. A target that has actions keeps
+    // its paused state for the new one; `paused` is the state of a target
+    // with none.
     void addAction(Action* action, Node* target, bool paused);
     void removeAllActions();
     void removeAllActionsFromTarget(Node* target);
@@ -34,7 +45,8 @@ public:
     ssize_t getNumberOfRunningActions() const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);
-    // Pauses every target with a running action and returns those targets.
+    // Pauses every target with a running action and returns those targets,
+    // in the order their first running action was started.
     Vector<Node*> pauseAllRunningActions();
     void resumeTargets(const Vector<Node*>& targets);
 
@@ -42,24 +54,40 @@ public:
 
 private:
     struct Entry {
+        RefPtr<Action> action;
         Node* target = nullptr;
-        Action* action = nullptr;  // retained
-        unsigned int pass = 0;     // the update that last stepped it
-        bool paused = false;
+        Entry* previous = nullptr;  // the target's actions, in the order started
+        Entry* next = nullptr;
+        StepPass::Stamp stamp;
+        uint64_t rank = 0;  // StepOrder's
+        size_t slot = StepOrder<Entry>::kNoSlot;
         bool removed = false;
     };
+    struct Target {
+        Entry* first = nullptr;
+        Entry* last = nullptr;
+        size_t count = 0;
+        bool paused = false;
+    };
 
-    void markRemoved(Entry& entry);
-    void compact();
+    Target* findTarget(const Node* target);
+    const Target* findTarget(const Node* target) const;
+    // Takes the entry out of every index; it is dropped at once, or when the
+    // outermost step ends.
+    void remove(Entry* entry);
+    void removeTarget(const void* target);
+    void dropRemoved();
     bool isStepping(const Action* action) const;
 
-    std::vector<Entry> _entries;
-    // The actions whose steps are under way, outermost first: a nested
-    // update() passes them by.
-    std::vector<Action*> _stepping;
-    int _updateDepth = 0;    // entries are erased only when no update() runs
-    unsigned int _pass = 0;  // counts the outermost updates
-    bool _needsCompact = false;
+    std::unordered_map<const Action*, std::unique_ptr<Entry>> _entries;  // the running ones
+    std::unordered_map<const Node*, Target> _targets;                    // those with running actions
+    StepOrder<Entry> _order;
+    StepPass _steps;
+    // Stopped while a step runs: dropped when the outermost step ends.
+    std::vector<std::unique_ptr<Entry>> _removed;
+    // The actions whose steps are under way, outermost first.
+    std::vector<const Action*> _stepping;
+    detail::DeathWatch _deaths;
 };
 
 }  // namespace veng

@@ -6,11 +6,14 @@ namespace veng {
 
 Vector<Node*> ActionManager::pauseAllRunningActions() {
     Vector<Node*> paused;
-    for (const Entry& entry : _entries) {
-        if (!entry.removed && !entry.paused && entry.target && !paused.contains(entry.target))
-            paused.pushBack(entry.target);
-    }
-    for (Node* target : paused) pauseTarget(target);
+    if (!_steps.running()) _order.prepare();  // in the order started
+    // Only running actions are in the order: pausing a target takes all of
+    // its actions out, so each target is met once.
+    for (size_t i = 0; i < _order.size(); ++i)
+        if (Entry* entry = _order.at(i)) {
+            paused.pushBack(entry->target);
+            pauseTarget(entry->target);
+        }
     return paused;
 }
 

@@ -116,8 +116,10 @@ void Repeat::update(float t) {
     // How many runs the time covers; each finished run ends exactly at its
     // end value before the next one starts from there.
     const double runs = t >= 1.0f ? static_cast<double>(_times) : static_cast<double>(t) * _times;
+    const unsigned int run = _starts;
     while (_completed < _times && _completed + 1.0 <= runs) {
         _innerAction->update(1.0f);
+        if (_starts != run) return;
         _innerAction->stop();
         ++_completed;
         if (_completed < _times) _innerAction->startWithTarget(_target);

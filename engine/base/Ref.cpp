@@ -24,6 +24,7 @@ Ref::~Ref() {
     // decides what it holds for it.
     ScriptEngineManager::getInstance()->getScriptEngine()->forgetObject(this);
     detail::clearWeakSlots(this);
+    detail::tellDeathWatches(this);
 }
 
 void Ref::retain() { ++_referenceCount; }
@@ -40,6 +41,64 @@ Ref* Ref::autorelease() {
     PoolManager::getInstance()->getCurrentPool()->addObject(this);
     return this;
 }
+
+namespace detail {
+
+namespace {
+// The watches made on this thread. A watch that ends while deaths are being
+// told leaves a hole, swept when the outermost telling ends, so no watch is
+// passed by.
+struct ThreadWatches {
+    std::vector<DeathWatch*> list;
+    int telling = 0;
+    bool holes = false;
+};
+
+// Made on first use and never freed: a watch may end after the thread's own
+// objects are destroyed (a scheduler released by a static at exit).
+ThreadWatches& threadWatches() {
+    thread_local ThreadWatches* watches = nullptr;
+    if (!watches) watches = new ThreadWatches();
+    return *watches;
+}
+}  // namespace
+
+void DeathWatch::watch() { threadWatches().list.push_back(this); }
+
+DeathWatch::~DeathWatch() {
+    ThreadWatches& watches = threadWatches();
+    // From the back: the watch made last usually ends first.
+    for (auto it = watches.list.end(); it != watches.list.begin();) {
+        if (*--it != this) continue;
+        if (watches.telling > 0) {
+            *it = nullptr;
+            watches.holes = true;
+        } else {
+            watches.list.erase(it);
+        }
+        break;
+    }
+}
+
+void tellDeathWatches(const Ref* dying) {
+    ThreadWatches& watches = threadWatches();
+    if (watches.list.empty()) return;
+    {
+        // A keeper that forgets may free objects, which die in turn (a
+        // nested telling), and may end watches (a scheduler freed with its
+        // last timer).
+        const ScopedValue telling(watches.telling, watches.telling + 1);
+        for (size_t i = 0; i < watches.list.size(); ++i)
+            if (DeathWatch* watch = watches.list[i])
+                watch->_forget(watch->_keeper, static_cast<const void*>(dying));
+    }
+    if (watches.telling == 0 && watches.holes) {
+        watches.list.erase(std::remove(watches.list.begin(), watches.list.end(), nullptr), watches.list.end());
+        watches.holes = false;
+    }
+}
+
+}  // namespace detail
 
 AutoreleasePool::AutoreleasePool() { _managedObjects.reserve(150); }
 

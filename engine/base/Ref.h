@@ -71,6 +71,36 @@ private:
     AutoreleasePool* _defaultPool;
 };
 
+namespace detail {
+
+// What keeps state per object across frames (a scheduler's paused targets
+// and timers, an action manager's actions) watches deaths through one of
+// these: every object that dies is reported to it, by address, so the state
+// goes with the object and one born later at the same address starts clean.
+// A watch hears of the deaths on the thread that made it, where its keeper
+// lives and ends: an object dying on a worker thread is no keeper's target.
+class DeathWatch {
+public:
+    // `forget(keeper, dying)` gets the address of the dying object, whose
+    // own parts are gone: it may compare the address, never use it.
+    using Forget = void (*)(void* keeper, const void* dying);
+    DeathWatch(void* keeper, Forget forget) : _keeper(keeper), _forget(forget) { watch(); }
+    ~DeathWatch();
+    DeathWatch(const DeathWatch&) = delete;
+    DeathWatch& operator=(const DeathWatch&) = delete;
+
+private:
+    friend void tellDeathWatches(const Ref* dying);
+    void watch();
+    void* const _keeper;
+    const Forget _forget;
+};
+
+// Called by Ref's destructor: every watch of this thread hears of `dying`.
+void tellDeathWatches(const Ref* dying);
+
+}  // namespace detail
+
 // Releases and nulls a pointer; safe on null.
 template <typename T>
 inline void safeRelease(T*& p) {

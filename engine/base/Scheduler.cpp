@@ -1,17 +1,28 @@
 #include "engine/base/Scheduler.h"
 
-#include <algorithm>
-
 #include "engine/base/RefPtr.h"
 #include "engine/base/ScriptSupport.h"
 
 namespace veng {
 
-Scheduler::Scheduler() = default;
+Scheduler::Scheduler()
+    : _deaths(this, [](void* scheduler, const void* dying) {
+          static_cast<Scheduler*>(scheduler)->removeTarget(dying, true);
+      }) {}
 
 Scheduler::~Scheduler() {
-    for (auto* list : {&_timers, &_added})
-        for (const Timer& t : *list) releaseScriptHandler(t);
+    // Empty before any entry goes: what a callback holds may reach back here.
+    _order.clear();
+    auto targets = std::move(_targets);
+    auto entries = std::move(_scriptEntries);
+    auto removed = std::move(_removed);
+    _targets.clear();
+    _scriptEntries.clear();
+    _removed.clear();
+    for (const auto& [target, record] : targets)
+        for (const auto& timer : record.timers) releaseScriptHandler(*timer);
+    for (const auto& [id, timer] : entries) releaseScriptHandler(*timer);
+    for (const auto& timer : removed) releaseScriptHandler(*timer);
 }
 
 // A script entry or script update owns its Lua function id: the id is
@@ -53,15 +64,87 @@ void Scheduler::runFunctionsPostedToEngineThread() {
     if (outermost) _runningPosted = false;
 }
 
-Scheduler::Timer* Scheduler::findTimer(void* target, const std::string& key) {
-    for (auto* list : {&_timers, &_added})
-        for (Timer& t : *list)
-            if (!t.removed && t.scriptEntryId == 0 && t.target == target && t.key == key) return &t;
+Scheduler::Timer* Scheduler::findTimer(void* target, const std::string& key) const {
+    auto found = _targets.find(target);
+    if (found == _targets.end()) return nullptr;
+    // A target has a few keys at most: the engine's own, one per use.
+    for (const auto& timer : found->second.timers)
+        if (timer->key == key) return timer.get();
     return nullptr;
 }
 
-const Scheduler::Timer* Scheduler::findTimer(void* target, const std::string& key) const {
-    return const_cast<Scheduler*>(this)->findTimer(target, key);
+bool Scheduler::targetPaused(const void* target) const {
+    if (!target) return false;
+    auto found = _targets.find(target);
+    return found != _targets.end() && found->second.paused;
+}
+
+Scheduler::Timer* Scheduler::add(std::unique_ptr<Timer> owned) {
+    Timer* timer = owned.get();
+    if (timer->scriptEntryId != 0)
+        _scriptEntries.emplace(timer->scriptEntryId, std::move(owned));
+    else
+        _targets[timer->target].timers.push_back(std::move(owned));
+    _steps.join(timer->stamp);
+    _order.add(timer, !timer->paused && !targetPaused(timer->target));
+    return timer;
+}
+
+void Scheduler::place(Timer* timer) {
+    const bool runs = !timer->removed && !timer->paused && !targetPaused(timer->target);
+    if (runs && timer->slot == StepOrder<Timer>::kNoSlot) {
+        // Back during an update, it waits for the next one, as a new entry does.
+        _steps.join(timer->stamp);
+        _order.rejoin(timer);
+    } else if (!runs) {
+        _order.leave(timer);
+    }
+}
+
+void Scheduler::remove(Timer* timer) {
+    if (timer->removed) return;
+    timer->removed = true;
+    _order.leave(timer);
+    if (timer->scriptEntryId != 0) {
+        auto found = _scriptEntries.find(timer->scriptEntryId);
+        _removed.push_back(std::move(found->second));
+        _scriptEntries.erase(found);
+        return;
+    }
+    auto found = _targets.find(timer->target);
+    auto& timers = found->second.timers;
+    for (auto& owned : timers)
+        if (owned.get() == timer) {
+            _removed.push_back(std::move(owned));
+            owned = std::move(timers.back());
+            timers.pop_back();
+            break;
+        }
+    if (timers.empty() && !found->second.paused) _targets.erase(found);
+}
+
+void Scheduler::removeTarget(const void* target, bool forgetPaused) {
+    auto found = _targets.find(target);
+    if (found == _targets.end()) return;
+    std::vector<std::unique_ptr<Timer>> timers = std::move(found->second.timers);
+    found->second.timers.clear();
+    if (forgetPaused || !found->second.paused) _targets.erase(found);
+    for (auto& timer : timers) {
+        timer->removed = true;
+        _order.leave(timer.get());
+        _removed.push_back(std::move(timer));
+    }
+    dropRemoved();
+}
+
+void Scheduler::dropRemoved() {
+    if (_steps.running()) return;
+    _order.sweepIfSparse();
+    if (_removed.empty()) return;
+    // Out of the lists first: a callback's end may reach back here.
+    std::vector<std::unique_ptr<Timer>> dropped;
+    dropped.swap(_removed);
+    for (const auto& timer : dropped) releaseScriptHandler(*timer);
 }
 
 void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
@@ -71,39 +154,33 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
         existing->interval = interval;
         return;
     }
-    Timer t;
-    t.callback = callback;
-    t.target = target;
-    t.key = key;
-    t.interval = interval;
-    t.repeat = repeat;
-    t.delay = delay;
-    t.paused = paused;
-    (_updateDepth > 0 ? _added : _timers).push_back(std::move(t));
+    auto timer = std::make_unique<Timer>();
+    timer->callback = callback;
+    timer->target = target;
+    timer->key = key;
+    timer->interval = interval;
+    timer->repeat = repeat;
+    timer->delay = delay;
+    timer->paused = paused;
+    add(std::move(timer));
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    if (Timer* t = findTimer(target, key)) {
-        t->removed = true;
-        _needsCompact = true;
-    }
-    if (_updateDepth == 0) compact();
+    if (Timer* timer = findTimer(target, key)) remove(timer);
+    dropRemoved();
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    if (!target) return;
-    for (auto* list : {&_timers, &_added})
-        for (Timer& t : *list)
-            if (t.target == target && t.scriptEntryId == 0) t.removed = true;
-    _needsCompact = true;
-    if (_updateDepth == 0) compact();
+    if (target) removeTarget(target, false);
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto* list : {&_timers, &_added})
-        for (Timer& t : *list) t.removed = true;
-    _needsCompact = true;
-    if (_updateDepth == 0) compact();
+    std::vector<Timer*> all;
+    for (const auto& [target, record] : _targets)
+        for (const auto& timer : record.timers) all.push_back(timer.get());
+    for (const auto& [id, timer] : _scriptEntries) all.push_back(timer.get());
+    for (Timer* timer : all) remove(timer);
+    dropRemoved();
 }
 
 bool Scheduler::isScheduled(const std::string& key, void* target) const {
@@ -111,23 +188,28 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
 }
 
 void Scheduler::pauseTarget(void* target) {
-    if (target && !isTargetPaused(target)) _pausedTargets.push_back(target);
+    if (!target) return;
+    Target& record = _targets[target];
+    if (record.paused) return;
+    record.paused = true;
+    for (const auto& timer : record.timers) _order.leave(timer.get());
 }
 
 void Scheduler::resumeTarget(void* target) {
-    _pausedTargets.erase(std::remove(_pausedTargets.begin(), _pausedTargets.end(), target),
-                         _pausedTargets.end());
+    if (!target) return;
+    auto found = _targets.find(target);
+    if (found == _targets.end()) return;
+    found->second.paused = false;
     // Pausing belongs to the target: what was scheduled paused for it (a
     // node off the scene) runs once the target resumes.
-    if (!target) return;
-    for (auto* list : {&_timers, &_added})
-        for (Timer& t : *list)
-            if (t.target == target) t.paused = false;
+    for (const auto& timer : found->second.timers) {
+        timer->paused = false;
+        place(timer.get());
+    }
+    if (found->second.timers.empty()) _targets.erase(found);
 }
 
-bool Scheduler::isTargetPaused(void* target) const {
-    return std::find(_pausedTargets.begin(), _pausedTargets.end(), target) != _pausedTargets.end();
-}
+bool Scheduler::isTargetPaused(void* target) const { return targetPaused(target); }
 
 void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, void* target,
                                      bool paused, const std::string& key) {
@@ -137,37 +219,32 @@ void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& 
         return;
     }
     unschedule(key, target);
-    Timer t;
-    t.callback = callback;
-    t.target = target;
-    t.key = key;
-    t.scriptHandler = handler;
-    t.paused = paused;
-    (_updateDepth > 0 ? _added : _timers).push_back(std::move(t));
+    auto timer = std::make_unique<Timer>();
+    timer->callback = callback;
+    timer->target = target;
+    timer->key = key;
+    timer->scriptHandler = handler;
+    timer->paused = paused;
+    add(std::move(timer));
 }
 
 unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval, bool paused) {
     if (handler == 0) return 0;
-    Timer t;
-    t.scriptEntryId = ++_nextScriptEntryId;
-    if (t.scriptEntryId == 0) t.scriptEntryId = ++_nextScriptEntryId;  // after wrap-around
-    t.scriptHandler = handler;
-    t.interval = interval;
-    t.paused = paused;
-    unsigned int id = t.scriptEntryId;
-    (_updateDepth > 0 ? _added : _timers).push_back(std::move(t));
-    return id;
+    // Ids wrap around after four billion entries; one still in use is passed by.
+    do ++_nextScriptEntryId;
+    while (_nextScriptEntryId == 0 || _scriptEntries.count(_nextScriptEntryId));
+    auto timer = std::make_unique<Timer>();
+    timer->scriptEntryId = _nextScriptEntryId;
+    timer->scriptHandler = handler;
+    timer->interval = interval;
+    timer->paused = paused;
+    return add(std::move(timer))->scriptEntryId;
 }
 
 void Scheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID) {
-    if (scheduleScriptEntryID == 0) return;
-    for (auto* list : {&_timers, &_added})
-        for (Timer& t : *list)
-            if (t.scriptEntryId == scheduleScriptEntryID) {
-                t.removed = true;
-                _needsCompact = true;
-            }
-    if (_updateDepth == 0) compact();
+    auto found = _scriptEntries.find(scheduleScriptEntryID);
+    if (found != _scriptEntries.end()) remove(found->second.get());
+    dropRemoved();
 }
 
 void Scheduler::fire(Timer& timer, float elapsed) {
@@ -175,9 +252,9 @@ void Scheduler::fire(Timer& timer, float elapsed) {
         ScriptEngineManager::getInstance()->getScriptEngine()->deliverTick(
             static_cast<int>(timer.scriptHandler), elapsed, nullptr);
     } else {
-        // Copy: the callback may unschedule (and so invalidate) its own timer.
-        SchedulerFunc callback = timer.callback;
-        callback(elapsed);
+        // The timer outlives its callback's call, also when the callback
+        // unschedules it: it is dropped when the outermost update ends.
+        timer.callback(elapsed);
     }
 }
 
@@ -216,38 +293,19 @@ void Scheduler::update(float dt) {
     // A callback may drop the last other reference to this scheduler (a
     // script that replaces the director's); the pass ends on a live one.
     const RefPtr<Scheduler> hold(this);
-    if (_updateDepth++ == 0 && ++_pass == 0) _pass = 1;  // 0 marks the unreached
-    // Index loop: callbacks may schedule (into _added) but never resize _timers.
-    for (size_t i = 0; i < _timers.size(); ++i) {
-        Timer& timer = _timers[i];
-        if (timer.removed || timer.paused || timer.pass == _pass) continue;
-        if (timer.target && isTargetPaused(timer.target)) continue;
-        timer.pass = _pass;
-        if (!tick(timer, dt)) {
-            timer.removed = true;
-            _needsCompact = true;
+    if (!_steps.running()) _order.prepare();
+    {
+        const StepPass::Scope pass(_steps);
+        // By index: callbacks may schedule (placed last) and unschedule
+        // (their slots turn into holes), but no slot moves while a pass runs.
+        for (size_t i = 0; i < _order.size(); ++i) {
+            Timer* timer = _order.at(i);
+            if (!timer || !pass.due(timer->stamp)) continue;
+            pass.markStepped(timer->stamp);
+            if (!tick(*timer, dt)) remove(timer);
         }
     }
-    --_updateDepth;
-
-    if (_updateDepth == 0) {
-        if (!_added.empty()) {
-            for (Timer& t : _added) _timers.push_back(std::move(t));
-            _added.clear();
-        }
-        if (_needsCompact) compact();
-    }
-}
-
-void Scheduler::compact() {
-    for (auto* list : {&_timers, &_added})
-        for (const Timer& t : *list)
-            if (t.removed) releaseScriptHandler(t);
-    _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const Timer& t) { return t.removed; }),
-                  _timers.end());
-    _added.erase(std::remove_if(_added.begin(), _added.end(), [](const Timer& t) { return t.removed; }),
-                 _added.end());
-    _needsCompact = false;
+    dropRemoved();
 }
 
 }  // namespace veng

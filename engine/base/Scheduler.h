@@ -1,21 +1,31 @@
 // Timed callbacks, script tick entries, and work posted from other threads.
 //
-// All callbacks run on the main thread inside update(). Entries may be added
-// or removed from inside a callback; removals take effect at once (the entry
-// is not called again) and the storage is reclaimed after the pass. A
-// callback may run update() again: that inner pass runs only the entries the
-// outer one has not reached, and the outer one then passes them by, so no
-// entry runs twice in one update or inside its own call.
+// All callbacks run on the main thread inside update(), in the order they
+// were scheduled, by the engine's one step pass (StepPass.h): an entry added
+// during an update is first reached by the next one; a callback may run
+// update() again, and that inner pass runs only the entries the outer one
+// has not reached, so no entry runs twice in one update or inside its own
+// call. Entries may be added or removed from inside a callback; removals
+// take effect at once (the entry is not called again) and the entry goes
+// when the outermost update ends.
+//
+// Entries are kept by target and key, and script entries by id, so
+// scheduling, unscheduling, pausing, resuming and "is paused" cost the same
+// however many there are, and an update costs what it runs: a paused
+// target's entries are out of the order until it resumes. A target that
+// dies takes its entries and its paused state with it.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/StepPass.h"
 
 namespace veng {
 
@@ -92,34 +102,47 @@ private:
         float delay = 0;
         unsigned int repeat = REPEAT_FOREVER;
         unsigned int timesExecuted = 0;
-        bool paused = false;
+        bool paused = false;  // scheduled paused: runs once its target resumes
         bool removed = false;
-        unsigned int pass = 0;  // the update that last reached it
+        StepPass::Stamp stamp;
+        uint64_t rank = 0;  // StepOrder's
+        size_t slot = StepOrder<Timer>::kNoSlot;
+    };
+    // What is kept per target: its keyed entries, and whether it is paused.
+    struct Target {
+        std::vector<std::unique_ptr<Timer>> timers;
+        bool paused = false;
     };
 
     // Advances one timer; answers false when the timer is finished.
     bool tick(Timer& timer, float dt);
     void fire(Timer& timer, float elapsed);
-    void compact();
+    Timer* add(std::unique_ptr<Timer> timer);
+    // Puts the timer in the order when it runs, takes it out when it waits.
+    void place(Timer* timer);
+    // Takes the timer out of every index; it is dropped at once, or when
+    // the outermost update ends.
+    void remove(Timer* timer);
+    void removeTarget(const void* target, bool forgetPaused);
+    void dropRemoved();
     static void releaseScriptHandler(const Timer& timer);
-    Timer* findTimer(void* target, const std::string& key);
-    const Timer* findTimer(void* target, const std::string& key) const;
+    Timer* findTimer(void* target, const std::string& key) const;
+    bool targetPaused(const void* target) const;
 
     float _timeScale = 1.0f;
-    std::vector<Timer> _timers;
-    // Added while update() runs; joined after the outermost pass, so _timers
-    // neither grows nor shrinks under a pass.
-    std::vector<Timer> _added;
-    std::vector<void*> _pausedTargets;
-    int _updateDepth = 0;
-    unsigned int _pass = 0;  // counts the outermost updates
-    bool _needsCompact = false;
+    std::unordered_map<const void*, Target> _targets;
+    std::unordered_map<unsigned int, std::unique_ptr<Timer>> _scriptEntries;
+    StepOrder<Timer> _order;
+    StepPass _steps;
+    // Unscheduled during an update: dropped when the outermost one ends.
+    std::vector<std::unique_ptr<Timer>> _removed;
     unsigned int _nextScriptEntryId = 0;
 
     std::mutex _postedMutex;
     std::vector<std::function<void()>> _posted;
     std::vector<std::function<void()>> _running;  // reused: no allocation per frame
     bool _runningPosted = false;
+    detail::DeathWatch _deaths;
 };
 
 }  // namespace veng

@@ -1,5 +1,7 @@
 #include "engine/base/Timer.h"
 
+#include "engine/base/RefPtr.h"
+
 namespace veng {
 
 void Timer::setupTimerWithInterval(float seconds, unsigned int repeat, float delay) {
@@ -21,7 +23,7 @@ void Timer::update(float dt) {
         return;
     }
     // A subclass may drop the last reference from trigger or cancel.
-    retain();
+    const RefPtr<Timer> hold(this);
     _elapsed += dt;
     bool fired = false;
     if (_useDelay) {
@@ -42,7 +44,6 @@ void Timer::update(float dt) {
             cancel();
         }
     }
-    release();
 }
 
 }  // namespace veng

@@ -1,0 +1,169 @@
+// The step pass the engine's steppers share (the action manager and the
+// scheduler), with its one policy:
+//
+// - what is added or re-added during a pass is first stepped in the next
+//   pass, so a handler that keeps adding (an action that runs itself again,
+//   an endless chain of calls each starting the next) cannot keep a pass
+//   going: the frame ends;
+// - nothing is stepped twice in one update, however the passes nest;
+// - a nested pass (a handler that steps its stepper again) steps only what
+//   the passes around it have not reached;
+// - what is removed during a pass stays in place, no longer stepped, and is
+//   dropped once, when the outermost pass ends.
+//
+// StepPass keeps the depth and the pass numbers; a Scope marks one pass, so
+// the depth is right again however the pass ends. StepOrder is the order in
+// which a stepper steps its entries: the order they were added, each entry
+// added, left and rejoined in constant time.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace veng {
+
+class StepPass {
+public:
+    // What a pass needs to know of an entry. Each entry keeps one.
+    struct Stamp {
+        uint64_t joined = 0;   // the last pass begun when the entry was added or re-added
+        uint64_t stepped = 0;  // the update that last stepped it
+    };
+
+    // One pass of the stepper, from its update() to its end.
+    class Scope {
+    public:
+        explicit Scope(StepPass& steps) : _steps(steps), _number(++steps._lastPass) {
+            if (steps._depth++ == 0) steps._update = _number;
+        }
+        ~Scope() { --_steps._depth; }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+        // Whether this pass steps the entry now: joined before the pass
+        // began, and not yet stepped in this update.
+        bool due(const Stamp& stamp) const { return stamp.joined < _number && stamp.stepped != _steps._update; }
+        void markStepped(Stamp& stamp) const { stamp.stepped = _steps._update; }
+
+    private:
+        StepPass& _steps;
+        const uint64_t _number;
+    };
+
+    // An entry added, or re-added (resumed), now: no pass already begun
+    // steps it.
+    void join(Stamp& stamp) const { stamp.joined = _lastPass; }
+    // Whether a pass is under way: removed entries wait for its end.
+    bool running() const { return _depth > 0; }
+
+private:
+    int _depth = 0;
+    uint64_t _lastPass = 0;  // the number of the last pass begun, at any depth
+    uint64_t _update = 0;    // the number of the outermost pass under way or last run
+};
+
+// The entries a stepper steps, in the order they were added. An entry that
+// stops being stepped for a while (its target paused) leaves the order and
+// takes its place again when it rejoins. Its slot turns into a hole, as a
+// pass may be reading the order; between passes the holes are swept once
+// they outnumber the entries, and before a pass rejoined entries are put
+// back in their place. So a pass costs what it steps plus at most as many
+// holes, and adding, leaving and rejoining cost the same at any size.
+//
+// Entry has `uint64_t rank` (given once, when it is first placed) and
+// `size_t slot` (its index here, or kNoSlot while it is out).
+template <class Entry>
+class StepOrder {
+public:
+    static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+
+    size_t size() const { return _slots.size(); }
+    // The entry in slot i, null for a hole.
+    Entry* at(size_t i) const { return _slots[i]; }
+
+    // Ranks a new entry last, and places it when it is stepped from the
+    // start (else it joins when it rejoins).
+    void add(Entry* entry, bool stepped) {
+        entry->rank = ++_lastRank;
+        if (stepped) append(entry);
+    }
+    // The entry stops being stepped; it keeps its rank.
+    void leave(Entry* entry) {
+        if (entry->slot == kNoSlot) return;
+        _slots[entry->slot] = nullptr;
+        entry->slot = kNoSlot;
+        --_live;
+    }
+    // The entry is stepped again, in its place once the order is prepared.
+    void rejoin(Entry* entry) {
+        if (entry->slot == kNoSlot) append(entry);
+    }
+
+    // Between passes only. Sweeps the holes once they outnumber the entries.
+    void sweepIfSparse() {
+        if (_slots.size() - _live > _live + kSlack) sweep(false);
+    }
+    // Before a pass only: also puts rejoined entries back in their place.
+    void prepare() {
+        if (_sortedEnd < _slots.size())
+            sweep(true);
+        else
+            sweepIfSparse();
+    }
+
+    // Takes every entry out.
+    void clear() {
+        for (Entry* entry : _slots)
+            if (entry) entry->slot = kNoSlot;
+        _slots.clear();
+        _live = 0;
+        _sortedEnd = 0;
+        _sortedLastRank = 0;
+    }
+
+private:
+    // Holes a pass may cross before they are swept, however few entries.
+    static constexpr size_t kSlack = 32;
+
+    void append(Entry* entry) {
+        // The slots stay in rank order as long as each comes after the last.
+        const bool inOrder = _sortedEnd == _slots.size() && entry->rank > _sortedLastRank;
+        entry->slot = _slots.size();
+        _slots.push_back(entry);
+        ++_live;
+        if (inOrder) {
+            _sortedEnd = _slots.size();
+            _sortedLastRank = entry->rank;
+        }
+    }
+
+    void sweep(bool sort) {
+        size_t kept = 0, sortedKept = 0;
+        for (size_t i = 0; i < _slots.size(); ++i) {
+            if (i == _sortedEnd) sortedKept = kept;
+            if (_slots[i]) _slots[kept++] = _slots[i];
+        }
+        if (_sortedEnd >= _slots.size()) sortedKept = kept;
+        _slots.resize(kept);
+        if (sort && sortedKept < kept) {
+            const auto byRank = [](const Entry* a, const Entry* b) { return a->rank < b->rank; };
+            const auto middle = _slots.begin() + static_cast<std::ptrdiff_t>(sortedKept);
+            std::sort(middle, _slots.end(), byRank);
+            std::inplace_merge(_slots.begin(), middle, _slots.end(), byRank);
+            sortedKept = kept;
+        }
+        for (size_t i = 0; i < kept; ++i) _slots[i]->slot = i;
+        _sortedEnd = sortedKept;
+        if (_sortedEnd == kept) _sortedLastRank = kept ? _slots[kept - 1]->rank : 0;
+    }
+
+    std::vector<Entry*> _slots;
+    size_t _live = 0;
+    size_t _sortedEnd = 0;         // _slots[0, _sortedEnd) are in rank order
+    uint64_t _sortedLastRank = 0;  // the highest rank placed among them
+    uint64_t _lastRank = 0;
+};
+
+}  // namespace veng

@@ -1,0 +1,288 @@
+// The action manager's and the scheduler's one step pass, driven by Lua
+// snippets on the real script host and the real director: what is started,
+// scheduled or resumed during a step is first stepped in the next one, so a
+// handler that keeps starting work cannot hold a frame; a step nested in a
+// step runs only what the outer one has not reached; what is stopped goes
+// when the outermost step ends; the order is the order things were started,
+// whatever was paused and resumed meanwhile; and what is kept per target
+// lets go of an object when it dies.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include <tolua++.h>
+
+#include "engine/veng.h"
+#include "script/LuaEngine.h"
+#include "script/LuaStack.h"
+#include "tests/support/FreshEngine.h"
+#include "tests/support/LuaSnippet.h"
+
+namespace {
+
+using veng::Director;
+
+// log(s) notes what ran, logged() answers it joined by spaces. node() is a
+// new node on the running scene. every(f) schedules f on the director's
+// scheduler for every frame, done(...) unschedules those and answers its
+// arguments. frames(n) runs n frames; step() steps the director's scheduler
+// once more, as engine code may from inside a callback. Every snippet
+// starts with an empty director action manager.
+const char* const kPrelude =
+    "local director = cc.Director:getInstance()\n"
+    "local scene = director:getRunningScene()\n"
+    "local am = director:getActionManager()\n"
+    "am:removeAllActions()\n"
+    "local scheduler = director:getScheduler()\n"
+    "local notes = {}\n"
+    "local function log(s) notes[#notes + 1] = tostring(s) end\n"
+    "local function logged() return table.concat(notes, ' ') end\n"
+    "local function node() local n = cc.Node:create() scene:addChild(n) return n end\n"
+    "local function call(f) return cc.CallFunc:create(f) end\n"
+    "local function frames(count) for i = 1, count do director:mainLoop() end end\n"
+    "local entries = {}\n"
+    "local function every(f)\n"
+    "  local id = scheduler:scheduleScriptFunc(f, 0, false) entries[#entries + 1] = id return id\n"
+    "end\n"
+    "local function done(...)\n"
+    "  for _, id in ipairs(entries) do scheduler:unscheduleScriptEntry(id) end return ...\n"
+    "end\n";
+
+int stepScheduler(lua_State*) {
+    Director::getInstance()->getScheduler()->update(0);
+    return 0;
+}
+
+struct StepCase {
+    const char* code;
+    const char* expected;
+};
+
+class StepPassTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LuaEngine* engine = LuaEngine::instance();
+        veng::ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->luaStack()->luaState();
+        lua_register(L, "step", &stepScheduler);
+        director = Director::getInstance();
+        director->runWithScene(veng::Scene::create());
+        director->setNextDeltaTimeZero(true);
+        director->mainLoop();
+    }
+
+    void TearDown() override {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        test_support::drainPool();
+    }
+
+    std::string run(const std::string& code) {
+        const std::string result = test_support::runSnippet(L, kPrelude + code, "case").joined(", ");
+        EXPECT_EQ(0, lua_gettop(L));
+        return result;
+    }
+
+    void expectTable(const std::vector<StepCase>& cases) {
+        for (const StepCase& c : cases) EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+    }
+
+    // The engine object behind the Lua global `name`.
+    void* global(const char* name) {
+        lua_getglobal(L, name);
+        void* object = tolua_tousertype(L, -1, nullptr);
+        lua_pop(L, 1);
+        return object;
+    }
+
+    lua_State* L = nullptr;
+    Director* director = nullptr;
+};
+
+TEST_F(StepPassTest, WorkAnActionStartsIsFirstSteppedInTheNextUpdateAndTheFrameEnds) {
+    expectTable({
+        // It stops itself and runs itself again: once per frame.
+        {"local n = node() local c = 0 local a "
+         "a = call(function() c = c + 1 n:stopAction(a) n:runAction(a) end) "
+         "n:runAction(a) frames(1) local first = c frames(2) return first, c, n:getNumberOfRunningActions()",
+         "1, 3, 1"},
+        // The same within a sequence that has moved its node first.
+        {"local n = node() local c = 0 local a "
+         "a = cc.Sequence:create({cc.MoveBy:create(0.05, {x = 1, y = 0}), "
+         "  call(function() c = c + 1 n:stopAction(a) n:runAction(a) end)}) "
+         "n:runAction(a) for i = 1, 4 do am:update(0.1) end return c, n:getPositionX()",
+         "2, 2"},
+        // And within a repeat.
+        {"local n = node() local c = 0 local a "
+         "a = cc.Repeat:create(call(function() c = c + 1 n:stopAction(a) n:runAction(a) end), 3) "
+         "n:runAction(a) for i = 1, 4 do am:update(0.1) end return c",
+         "4"},
+        // An endless chain, each function starting the next: one link per frame.
+        {"local n = node() local c = 0 "
+         "local function link() c = c + 1 n:runAction(call(link)) end "
+         "n:runAction(call(link)) frames(1) local first = c frames(2) "
+         "return first, c, n:getNumberOfRunningActions()",
+         "1, 3, 1"},
+        // A chain across nodes, one link per update.
+        {"local a, b = node(), node() "
+         "a:runAction(call(function() log('a') b:runAction(call(function() log('b') "
+         "  a:runAction(call(function() log('a2') end)) end)) end)) "
+         "for i = 1, 4 do am:update(0) log('|') end return logged()",
+         "a | b | a2 | |"},
+        // Started on targets whose actions come before and after the step's
+        // own: both wait, and then run in the order started.
+        {"local early, mid, late = node(), node(), node() "
+         "early:runAction(cc.DelayTime:create(10)) "
+         "mid:runAction(call(function() log('mid') "
+         "  late:runAction(call(function() log('late') end)) "
+         "  early:runAction(call(function() log('early') end)) end)) "
+         "late:runAction(cc.DelayTime:create(10)) "
+         "am:update(0) log('|') am:update(0) return logged()",
+         "mid | late early"},
+        // A target resumed during a step is stepped from the next update on,
+        // as if started there.
+        {"local a, b = node(), node() "
+         "b:runAction(call(function() log('b') end)) b:pause() "
+         "a:runAction(call(function() log('a') b:resume() end)) "
+         "am:update(0) log('|') am:update(0) return logged()",
+         "a | b"},
+        // A step nested in a step runs what was started before it began.
+        {"local n = node() "
+         "n:runAction(call(function() log('f') n:runAction(call(function() log('g') end)) am:update(0) end)) "
+         "am:update(0) log('|') am:update(0) return logged()",
+         "f g |"},
+    });
+}
+
+TEST_F(StepPassTest, ActionsAreSteppedInTheOrderStartedWhateverWasPausedMeanwhile) {
+    expectTable({
+        {"local ns = {} for i = 1, 5 do ns[i] = node() end "
+         "for i = 1, 5 do ns[i]:runAction(call(function() log(i) end)) end "
+         "ns[4]:pause() ns[2]:pause() ns[5]:pause() ns[5]:resume() ns[2]:resume() ns[4]:resume() "
+         "am:update(0) return logged()",
+         "1 2 3 4 5"},
+        // Paused and resumed during the step, with actions started meanwhile.
+        {"local a, b, c = node(), node(), node() "
+         "a:runAction(cc.Sequence:create({call(function() log('a') c:pause() "
+         "  b:runAction(call(function() log('b2') end)) c:resume() end), cc.DelayTime:create(1), "
+         "  call(function() log('a2') end)})) "
+         "b:runAction(call(function() log('b') end)) "
+         "c:runAction(call(function() log('c') end)) "
+         "am:update(0) log('|') am:update(1) return logged()",
+         "a b | a2 c b2"},
+        // A paused target keeps new actions paused; a node off the stage
+        // runs its actions once it enters.
+        {"local n = node() n:runAction(cc.DelayTime:create(10)) n:pause() "
+         "n:runAction(call(function() log('paused') end)) "
+         "local off = cc.Node:create() off:runAction(call(function() log('entered') end)) "
+         "am:update(0) log('|') n:resume() scene:addChild(off) am:update(0) return logged()",
+         "| paused entered"},
+    });
+}
+
+// A stopped action goes when the outermost step ends: until then the
+// manager still holds it, though it is never stepped again.
+TEST_F(StepPassTest, WhatAStepStopsGoesWhenTheOutermostStepEnds) {
+    EXPECT_EQ("2, 2, 1, 0",
+              run("local n, m = node(), node() local other = cc.DelayTime:create(10) m:runAction(other) "
+                  "local during "
+                  "n:runAction(call(function() m:stopAction(other) during = other:getReferenceCount() "
+                  "  am:update(0) log(other:getReferenceCount()) end)) "
+                  "am:update(0) return during, logged(), other:getReferenceCount(), m:getNumberOfRunningActions()"));
+}
+
+TEST_F(StepPassTest, TheSchedulerKeepsTheSameRules) {
+    expectTable({
+        // A nested step runs what the outer one has not reached, each once.
+        {"every(function() log('a') end) every(function() log('b') step() end) "
+         "every(function() log('c') end) frames(3) return done(logged())",
+         "a b c a b c"},
+        // Scheduled during a step: the next pass, a nested one too, reaches
+        // it (its first call starts its clock).
+        {"local once = false "
+         "every(function() log('a') if not once then once = true every(function() log('new') end) "
+         "  step() end end) "
+         "every(function() log('b') end) frames(4) return done(logged())",
+         "a b a b new a b new"},
+        // A function that unschedules itself and schedules itself anew, then
+        // steps again: the frames end, one call each.
+        {"local c = 0 local id "
+         "local function f() c = c + 1 scheduler:unscheduleScriptEntry(id) "
+         "  id = scheduler:scheduleScriptFunc(f, 0, false) step() end "
+         "id = scheduler:scheduleScriptFunc(f, 0, false) frames(6) scheduler:unscheduleScriptEntry(id) "
+         "return c",
+         "5"},
+        // A node resumed during a step: its update waits for the next one.
+        {"local a, b = node(), node() "
+         "b:scheduleUpdateWithPriorityLua(function() log('b') end, 0) b:pause() "
+         "a:scheduleUpdateWithPriorityLua(function() log('a') b:resume() end, 0) "
+         "frames(4) a:unscheduleUpdate() b:unscheduleUpdate() return logged()",
+         "a a b a"},
+        // Updates run in the order scheduled, whatever was paused meanwhile.
+        {"local ns = {} for i = 1, 4 do ns[i] = node() "
+         "  ns[i]:scheduleUpdateWithPriorityLua(function() log(i) end, 0) end "
+         "frames(1) ns[3]:pause() ns[1]:pause() ns[1]:resume() ns[3]:resume() frames(1) "
+         "for i = 1, 4 do ns[i]:unscheduleUpdate() end return logged()",
+         "1 2 3 4"},
+    });
+}
+
+// A node that entered the stage and left it is a paused target; once it
+// dies the scheduler no longer knows it.
+TEST_F(StepPassTest, ThePausedTargetsForgetTheDead) {
+    veng::Scheduler* scheduler = director->getScheduler();
+    ASSERT_EQ("", run("gone = {} for i = 1, 3 do local n = node() n:scheduleUpdateWithPriorityLua(function() end, 0) "
+                      "n:runAction(cc.DelayTime:create(10)) n:removeFromParent() gone[i] = n end "
+                      "kept = node() kept:removeFromParent() kept:retain()"));
+    std::vector<void*> gone;
+    for (int i = 1; i <= 3; ++i) {
+        run("_G.one = gone[" + std::to_string(i) + "]");
+        gone.push_back(global("one"));
+        EXPECT_TRUE(scheduler->isTargetPaused(gone.back()));
+    }
+    void* kept = global("kept");
+    EXPECT_TRUE(scheduler->isTargetPaused(kept));
+    ASSERT_EQ("", run("gone, _G.one = nil, nil collectgarbage()"));
+    test_support::drainPool();
+    for (void* target : gone) EXPECT_FALSE(scheduler->isTargetPaused(target));
+    EXPECT_TRUE(scheduler->isTargetPaused(kept));  // alive: still paused
+    EXPECT_EQ("true", run("local paused = kept kept = nil paused:release() return true"));
+}
+
+// An object born where a paused one died starts unpaused, and its actions
+// and updates run.
+TEST_F(StepPassTest, AnObjectBornAtAFreedAddressIsNotTakenAsPaused) {
+    veng::Scheduler* scheduler = director->getScheduler();
+    alignas(veng::Node) unsigned char storage[sizeof(veng::Node)];
+    auto* first = new (storage) veng::Node();
+    first->pause();
+    ASSERT_TRUE(scheduler->isTargetPaused(first));
+    first->~Node();
+    auto* second = new (storage) veng::Node();
+    EXPECT_FALSE(scheduler->isTargetPaused(second));
+    int updates = 0;
+    second->schedule([&updates](float) { ++updates; }, 0, "count");
+    second->resume();  // what a node off the stage scheduled runs once it resumes
+    scheduler->update(0);
+    scheduler->update(0);
+    EXPECT_EQ(1, updates);
+    second->~Node();
+}
+
+// An action manager that is not the node's own keeps its actions on the
+// node only while the node lives: then it steps no action on a freed node.
+TEST_F(StepPassTest, AnyActionManagerLetsGoOfADeadTarget) {
+    ASSERT_EQ("1", run("manager = cc.ActionManager:new() manager:retain() victim = cc.Node:create() "
+                       "manager:addAction(cc.MoveBy:create(1, {x = 1, y = 1}), victim, false) "
+                       "return manager:getNumberOfRunningActionsInTarget(victim)"));
+    auto* manager = static_cast<veng::ActionManager*>(global("manager"));
+    test_support::drainPool();
+    EXPECT_EQ(0, manager->getNumberOfRunningActions());
+    EXPECT_EQ("true", run("manager:update(0.1) manager:update(0.1) manager:release() return tolua.isnull(victim)"));
+}
+
+}  // namespace
