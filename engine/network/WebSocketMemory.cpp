@@ -1,0 +1,82 @@
+#include "engine/network/WebSocketMemory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <mutex>
+#include <new>
+
+namespace veng::network {
+
+namespace {
+
+// From this size on a buffer is a mapping of its own: a few system calls are
+// little beside the copying of such a message, and the pages go back to the
+// system the moment it is let go. Below it, the blocks are pooled.
+constexpr std::size_t kMappedFrom = 64u << 10;
+
+std::size_t pageSize() {
+    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+std::size_t roundedToPages(std::size_t bytes) {
+    const std::size_t page = pageSize();
+    return (bytes + page - 1) / page * page;
+}
+
+// Mappings: what the pool grows by, and the large buffers. Untouched pages of
+// a mapping cost no memory, so a buffer sized for a whole message holds only
+// what has arrived.
+class Mappings final : public std::pmr::memory_resource {
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        if (alignment > pageSize()) throw std::bad_alloc();
+        void* block = mmap(nullptr, roundedToPages(bytes ? bytes : 1), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        return block;
+    }
+    void do_deallocate(void* block, std::size_t bytes, std::size_t /*alignment*/) override {
+        munmap(block, roundedToPages(bytes ? bytes : 1));
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+class SharedMemory final : public std::pmr::memory_resource {
+public:
+    SharedMemory() : _pool(poolOptions(), &_mappings) {}
+
+private:
+    static std::pmr::pool_options poolOptions() {
+        std::pmr::pool_options options;
+        options.largest_required_pool_block = kMappedFrom;
+        return options;
+    }
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        if (bytes >= kMappedFrom) return _mappings.allocate(bytes, alignment);
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _pool.allocate(bytes, alignment);
+    }
+    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
+        if (bytes >= kMappedFrom) return _mappings.deallocate(block, bytes, alignment);
+        std::lock_guard<std::mutex> lock(_mutex);
+        _pool.deallocate(block, bytes, alignment);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    Mappings _mappings;
+    std::mutex _mutex;
+    std::pmr::unsynchronized_pool_resource _pool;  // guarded by _mutex
+};
+
+}  // namespace
+
+// Never destroyed: messages may still be let go as the process ends.
+std::pmr::memory_resource& webSocketMemory() {
+    static auto* memory = new SharedMemory();
+    return *memory;
+}
+
+}  // namespace veng::network
