@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <new>
 
@@ -31,11 +32,19 @@ std::size_t roundedToPages(std::size_t bytes) {
 // what has arrived.
 class Mappings final : public std::pmr::memory_resource {
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        if (alignment > pageSize()) throw std::bad_alloc();
-        void* block = mmap(nullptr, roundedToPages(bytes ? bytes : 1), PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) throw std::bad_alloc();
-        return block;
+        const std::size_t size = roundedToPages(bytes ? bytes : 1);
+        // The pool asks for its chunks aligned to their blocks, which may be
+        // more than a page: a larger mapping is cut down to the aligned part.
+        const std::size_t slack = alignment > pageSize() ? roundedToPages(alignment) : 0;
+        void* mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        if (!slack) return mapped;
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + alignment - 1) / alignment * alignment;
+        if (aligned > start) munmap(mapped, aligned - start);
+        const std::uintptr_t end = aligned + size;
+        if (start + size + slack > end) munmap(reinterpret_cast<void*>(end), start + size + slack - end);
+        return reinterpret_cast<void*>(aligned);
     }
     void do_deallocate(void* block, std::size_t bytes, std::size_t /*alignment*/) override {
         munmap(block, roundedToPages(bytes ? bytes : 1));
