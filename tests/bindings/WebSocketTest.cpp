@@ -567,6 +567,10 @@ protected:
         }
         return true;
     }
+
+    // The quiet socket's own server, so no flood of the other can keep it
+    // from answering.
+    test_support::WebSocketEchoServer _quietServer;
 };
 
 // A peer that sends half of a frame and then waits holds only the bytes it
@@ -608,7 +612,7 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
             std::to_string(c.floodMessages) + ", " + std::to_string(size) +
             ", 0) sockets[s] = floods[s] end\n"
             "q = quiet(" +
-            quoted(_server.url()) + ", 10) sockets[#sockets + 1] = q");
+            quoted(_quietServer.url()) + ", 10) sockets[#sockets + 1] = q");
         ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
         run("for _, f in ipairs(floods) do f.start() end q.start()");
         size_t mostHeld = 0;
@@ -649,7 +653,7 @@ TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
     run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" + quoted(_server.url()) +
         ", 2000, 16384, 10)}\n"
         "q = quiet(" +
-        quoted(_server.url()) + ", 20) sockets = {q, floods[1], floods[2]}");
+        quoted(_quietServer.url()) + ", 20) sockets = {q, floods[1], floods[2]}");
     ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
     run("for _, f in ipairs(floods) do f.start() end");
     // The floods fill what the sockets may hold before the quiet one starts.
