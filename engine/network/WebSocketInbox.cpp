@@ -1,5 +1,6 @@
 #include "engine/network/WebSocketInbox.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -172,6 +173,10 @@ bool WebSocketInbox::mayReadLocked(const Share& share) const {
     // What it reads now is let go as it comes, and the server's answer to
     // the close must get through.
     if (share.closing) return true;
+    // A socket that holds nothing may always read: a quiet socket's small
+    // message gets through as it comes, whatever the floods hold, and past
+    // the bound it holds no more than the piece it read.
+    if (share.waitingMessages == 0 && share.assembling == 0) return true;
     const bool withinOwnBounds =
         share.waitingMessages == 0 || (share.waitingMessages < WebSocket::MaxWaitingMessages &&
                                        share.waitingBytes + share.assembling < WebSocket::MaxWaitingBytes);
@@ -222,36 +227,49 @@ void WebSocketInbox::wakeLocked() {
 void WebSocketInbox::queueLocked(Share& share, WebSocketEvent event) {
     event.number = ++_queued;
     share.events.push_back(std::move(event));
-    if (share.line == Share::Line::None) lineUpLocked(share, Share::Line::Fresh);
+    if (!share.waiting) lineUpLocked(share);
 }
 
-void WebSocketInbox::lineUpLocked(Share& share, Share::Line line) {
-    Turns& turns = line == Share::Line::Fresh ? _fresh : _round;
-    share.line = line;
-    share.next = nullptr;
-    share.previous = turns.last;
-    (turns.last ? turns.last->next : turns.first) = &share;
-    turns.last = &share;
+void WebSocketInbox::lineUpLocked(Share& share) {
+    share.waiting = true;
+    share.given = std::max(share.given, _round);
+    share.previous = nullptr;
+    share.next = _waitingShares;
+    if (_waitingShares) _waitingShares->previous = &share;
+    _waitingShares = &share;
 }
 
 void WebSocketInbox::leaveLineLocked(Share& share) {
-    if (share.line == Share::Line::None) return;
-    Turns& turns = share.line == Share::Line::Fresh ? _fresh : _round;
-    (share.previous ? share.previous->next : turns.first) = share.next;
-    (share.next ? share.next->previous : turns.last) = share.previous;
+    if (!share.waiting) return;
+    (share.previous ? share.previous->next : _waitingShares) = share.next;
+    if (share.next) share.next->previous = share.previous;
     share.previous = share.next = nullptr;
-    share.line = Share::Line::None;
+    share.waiting = false;
 }
 
 WebSocketInbox::Share* WebSocketInbox::nextInTurnLocked(uint64_t last) {
-    for (Turns* turns : {&_fresh, &_round}) {
-        for (Share* share = turns->first; share; share = share->next) {
-            if (share->events.front().number > last) continue;  // came as the frame ran
-            leaveLineLocked(*share);
-            return share;
+    // A message costs its bytes and a little for itself, so a flood of tiny
+    // messages takes its turns as well; other events cost nothing.
+    constexpr uint64_t kMessageCost = 64;
+    const auto cost = [](const WebSocketEvent& event) {
+        return event.kind == WebSocketEvent::Kind::Message ? event.bytes.size() + kMessageCost : 0;
+    };
+    Share* next = nullptr;
+    uint64_t nextReach = 0;
+    for (Share* share = _waitingShares; share; share = share->next) {
+        const WebSocketEvent& first = share->events.front();
+        if (first.number > last) continue;  // came as the frame ran
+        const uint64_t reach = share->given + cost(first);
+        if (!next || reach < nextReach ||
+            (reach == nextReach && first.number < next->events.front().number)) {
+            next = share;
+            nextReach = reach;
         }
     }
-    return nullptr;
+    if (!next) return nullptr;
+    _round = std::max(_round, next->given);
+    next->given = nextReach;
+    return next;
 }
 
 void WebSocketInbox::postDrainUnlessPending(Scheduler* scheduler) {
@@ -292,7 +310,7 @@ void WebSocketInbox::drain(Scheduler* scheduler) {
             socket = share->socket;
             event = std::move(share->events.front());
             share->events.pop_front();
-            if (!share->events.empty()) lineUpLocked(*share, Share::Line::Round);
+            if (share->events.empty()) leaveLineLocked(*share);
             if (event.kind == WebSocketEvent::Kind::Message) {
                 --share->waitingMessages;
                 share->waitingBytes -= event.bytes.size();
@@ -309,7 +327,7 @@ void WebSocketInbox::drain(Scheduler* scheduler) {
     bool more = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        more = _fresh.first || _round.first;
+        more = _waitingShares != nullptr;
     }
     if (more) postDrainUnlessPending(scheduler);
 }

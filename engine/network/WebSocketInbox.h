@@ -10,7 +10,8 @@
 //     MaxWaitingBytes; a socket with no complete message waiting always is),
 //   - and what all sockets hold is under MaxHeldBytes.
 // Otherwise it stops reading (the rest waits in the connection) and reads
-// again as soon as both hold once more: the main thread wakes it as it takes
+// again as soon as both hold once more, or as soon as it holds nothing (its
+// next piece, then, is always read): the main thread wakes it as it takes
 // messages. When the bound is full of messages still being assembled and no
 // complete one waits, taking nothing could make room: then the stopped
 // sockets take turns to read one message past the bound (the allowance), in
@@ -23,9 +24,13 @@
 // in its order. The main thread takes them in a share per frame: a frame
 // delivers until it has delivered FrameShareBytes of messages or spent
 // FrameShareTime, at least one event, and only what waited as it began. The
-// share goes round the sockets that have something waiting, one event each
-// in turn; a socket whose queue was empty goes first, so a quiet socket's
-// message waits for no flood, and a flooded one comes back within one round.
+// share goes round the sockets that have something waiting, one message a
+// turn, in the order of what each has been given: the socket whose bytes
+// delivered, with its next message, come to the least goes next. A socket
+// that comes to have something waiting counts from where the round is, so it
+// brings no credit from a silent time. Flooded sockets thus take turns
+// message by message, each comes back within a round of the others, and a
+// quiet socket's small message goes ahead of every flood's next one.
 //
 // The messages and the queues live in the memory every socket shares
 // (WebSocketMemory.h).
@@ -39,6 +44,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "engine/network/WebSocketMemory.h"
 
 namespace veng {
 class Scheduler;
@@ -54,8 +61,10 @@ struct WebSocketEvent {
     Kind kind = Kind::Open;
     int error = 0;  // an Error's WebSocket::ErrorCode
     bool binary = false;
-    std::pmr::string bytes;  // a Message's
-    uint64_t number = 0;     // in the order of queueing, set by the inbox
+    // A Message's, in the shared memory: moved between events of the one
+    // memory, a message's bytes are handed over, never copied.
+    std::pmr::string bytes{&webSocketMemory()};
+    uint64_t number = 0;  // in the order of queueing, set by the inbox
 };
 
 class WebSocketInbox {
@@ -123,15 +132,11 @@ private:
         bool woken = false;
         bool closing = false;  // the script closed it
         uint64_t stoppedAt = 0;  // the order of stopping, for the allowance's turns
+        uint64_t given = 0;      // bytes delivered, in the round's count
         // Its place among the sockets with events waiting.
-        enum class Line { None, Fresh, Round } line = Line::None;
+        bool waiting = false;
         Share* previous = nullptr;
         Share* next = nullptr;
-    };
-    // The sockets with events waiting, in the order of their turns.
-    struct Turns {
-        Share* first = nullptr;
-        Share* last = nullptr;
     };
     // Held by the posted drain: once the drain has run, or its queue has
     // dropped it, another may be posted to its scheduler.
@@ -157,9 +162,10 @@ private:
     // gives the allowance its next turn when nothing else could make room.
     void wakeLocked();
     void queueLocked(Share& share, WebSocketEvent event);
-    void lineUpLocked(Share& share, Share::Line line);
+    void lineUpLocked(Share& share);
     void leaveLineLocked(Share& share);
-    // The next socket whose first event waited as the frame began (`last`).
+    // The socket whose turn it is, among those whose first event waited as
+    // the frame began (`last`); null when none. Counts its turn.
     Share* nextInTurnLocked(uint64_t last);
 
     void postDrainUnlessPending(Scheduler* scheduler);
@@ -174,8 +180,8 @@ private:
     size_t _assembling = 0;  // bytes of the messages being assembled
     size_t _stopped = 0;     // sockets stopped
     Share* _allowance = nullptr;  // the socket whose turn it is to read past the bound
-    Turns _fresh;  // sockets whose queue was empty as their event came
-    Turns _round;  // sockets served, with more waiting
+    Share* _waitingShares = nullptr;  // the sockets with events waiting
+    uint64_t _round = 0;  // what the last socket served had been given before its turn
 
     // The drain posted to each scheduler and not yet run, by its id. One
     // mark per scheduler: a drain waiting in a scheduler that no longer
