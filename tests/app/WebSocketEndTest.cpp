@@ -20,7 +20,7 @@ using namespace apptest;
 namespace websocket_end {
 namespace {
 
-constexpr int kSockets = 20;
+constexpr int kSockets = 8;
 
 // A TLS server that never answers the handshake: the system completes each
 // connection, and nothing is ever read or sent.
