@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace veng::network {
 
@@ -52,9 +53,65 @@ class Mappings final : public std::pmr::memory_resource {
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
+// Large buffers let go are kept for the next of their size, up to a few
+// messages' worth: a flood's messages are alike, and mapping and unmapping
+// each would have every service thread's page faults wait on the main
+// thread's unmapping, and the other way round.
+class LargeBuffers {
+public:
+    explicit LargeBuffers(Mappings& mappings) : _mappings(mappings) {}
+
+    void* take(std::size_t bytes, std::size_t alignment) {
+        const std::size_t size = roundedToPages(bytes);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            for (std::size_t i = _kept.size(); i-- > 0;) {
+                if (_kept[i].size != size) continue;
+                void* block = _kept[i].block;
+                _keptBytes -= size;
+                _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(i));
+                return block;
+            }
+        }
+        return _mappings.allocate(size, alignment);
+    }
+
+    void give(void* block, std::size_t bytes, std::size_t alignment) {
+        const std::size_t size = roundedToPages(bytes);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_keptBytes + size <= kKeptBytes && _kept.size() < _kept.capacity()) {
+                _kept.push_back({block, size});
+                _keptBytes += size;
+                return;
+            }
+        }
+        _mappings.deallocate(block, size, alignment);
+    }
+
+private:
+    // At most this much is kept: a few of the largest messages the frames
+    // deliver at once.
+    static constexpr std::size_t kKeptBytes = 8u << 20;
+    static constexpr std::size_t kKeptBlocks = 64;
+    struct Kept {
+        void* block;
+        std::size_t size;
+    };
+    Mappings& _mappings;
+    std::mutex _mutex;
+    // Reserved up front, so keeping a buffer allocates nothing.
+    std::vector<Kept> _kept = [] {
+        std::vector<Kept> kept;
+        kept.reserve(kKeptBlocks);
+        return kept;
+    }();
+    std::size_t _keptBytes = 0;
+};
+
 class SharedMemory final : public std::pmr::memory_resource {
 public:
-    SharedMemory() : _pool(poolOptions(), &_mappings) {}
+    SharedMemory() : _large(_mappings), _pool(poolOptions(), &_mappings) {}
 
 private:
     static std::pmr::pool_options poolOptions() {
@@ -64,18 +121,19 @@ private:
     }
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        if (bytes >= kMappedFrom) return _mappings.allocate(bytes, alignment);
+        if (bytes >= kMappedFrom) return _large.take(bytes, alignment);
         std::lock_guard<std::mutex> lock(_mutex);
         return _pool.allocate(bytes, alignment);
     }
     void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-        if (bytes >= kMappedFrom) return _mappings.deallocate(block, bytes, alignment);
+        if (bytes >= kMappedFrom) return _large.give(block, bytes, alignment);
         std::lock_guard<std::mutex> lock(_mutex);
         _pool.deallocate(block, bytes, alignment);
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
     Mappings _mappings;
+    LargeBuffers _large;
     std::mutex _mutex;
     std::pmr::unsynchronized_pool_resource _pool;  // guarded by _mutex
 };
