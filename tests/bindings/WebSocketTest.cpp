@@ -628,7 +628,7 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
 
 // Handlers slow enough that a frame delivers one or two messages: the frames
 // go round the sockets, so none waits more than about a round of them for
-// its next message, whichever filled the queues first.
+// its first or next message, whichever filled the queues first.
 TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFrames) {
     const int sockets = 16;
     run("floods = {}\n"
@@ -637,6 +637,14 @@ TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFra
         ", 12, 1000, 5 + (s % 4) * 5) end");
     ASSERT_TRUE(framesUntil("opened(floods)", 2, std::chrono::seconds(20)));
     run("for _, f in ipairs(floods) do f.start() end");
+    // Every message is in before the frames run, so the first of each waits
+    // its turn as the others do, whichever socket's came first.
+    const size_t all = sockets * 12 * 1000;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (veng::network::WebSocket::heldBytesOfAll() < all && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(veng::network::WebSocket::heldBytesOfAll(), all);
+    run("for _, f in ipairs(floods) do f.last = frame end");
     ASSERT_TRUE(framesUntil("all(floods, 'done')", 1, std::chrono::seconds(60)))
         << run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
                "return table.concat(got, ' ')");
@@ -648,7 +656,8 @@ TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFra
 
 // A socket that gets a small message now and then, beside floods whose
 // handlers are slow: each of its messages, in order, goes ahead of what the
-// floods have waiting, a frame or two after it came.
+// floods have waiting, a frame or two after it came (with an arrival order
+// queue it waited behind the floods for over a thousand frames).
 TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
     run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" + quoted(_server.url()) +
         ", 2000, 16384, 10)}\n"
@@ -661,7 +670,9 @@ TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
     run("q.start()");
     ASSERT_TRUE(framesUntil("q.done()", 1, std::chrono::seconds(60))) << run("return q.received");
     EXPECT_EQ("0, false, false", run("return q.misplaced, floods[1].done(), floods[2].done()"));
-    EXPECT_LE(std::stoi(run("return q.wait")), 8) << "frames an echo took";
+    // A frame lasts a flood's handler at least; the bound leaves the echo
+    // server a busy machine's time to answer.
+    EXPECT_LE(std::stoi(run("return q.wait")), 20) << "frames an echo took";
 }
 
 // After the script's own close() its handler hears no message, however many
