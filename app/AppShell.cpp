@@ -3,6 +3,7 @@
 #include "app/CGamePackge.h"
 #include "app/WindModule.h"
 #include "download/CDownLoad.h"
+#include "engine/network/WebSocket.h"
 #include "engine/veng.h"
 #include "net/IClientSocket.h"
 #include "platform/NativeWindow.h"
@@ -70,6 +71,9 @@ void AppShell::openWindow() {
 int AppShell::shutdown() {
     if (_shutDown) return 0;
     _shutDown = true;
+    // The WebSockets' threads first: they use the TLS library, which the
+    // process's exit tears down.
+    veng::network::WebSocket::stopAll();
     if (_view) {
         _view->setNativeEventHook(nullptr);
         _view->setPollHook(nullptr);

@@ -1,5 +1,7 @@
 #include "engine/network/WebSocket.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketLibrary.h"
+#include "engine/network/WebSocketMemory.h"
 
 namespace veng::network {
 
@@ -20,9 +23,32 @@ const char* const kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 // without a limit the library sizes its tables to the process's limit.
 constexpr unsigned kDescriptorsPerSocket = 8;
 
-void quietLibraryLog() {
+// The sockets whose service thread may run, and whether the client has
+// ended. Never destroyed: the end runs as the process exits.
+struct Registry {
+    std::mutex mutex;
+    std::vector<WebSocket*> sockets;
+    bool ended = false;
+};
+
+Registry& registry() {
+    static auto* sockets = new Registry();
+    return *sockets;
+}
+
+// Once the library is there, on the main thread: quiets its log, and has
+// the sockets stopped as the process exits. The TLS library cleans up from
+// an exit handler of its own, registered as it starts; starting it here,
+// before the handler that stops the sockets is registered, makes that
+// handler run first, whichever way the process exits (a script's os.exit,
+// the end of main).
+void prepareLibrary() {
     static std::once_flag once;
-    std::call_once(once, [] { websockets().lws_set_log_level(LLL_ERR, nullptr); });
+    std::call_once(once, [] {
+        websockets().lws_set_log_level(LLL_ERR, nullptr);
+        websockets().OPENSSL_init_ssl(0, nullptr);
+        std::atexit([] { WebSocket::stopAll(); });
+    });
 }
 
 }  // namespace
@@ -36,9 +62,15 @@ struct WebSocketService {
     }
 };
 
-WebSocket::WebSocket() = default;
+WebSocket::WebSocket() : _incoming(&webSocketMemory()) {}
 
 WebSocket::~WebSocket() {
+    {
+        Registry& sockets = registry();
+        std::lock_guard<std::mutex> lock(sockets.mutex);
+        sockets.sockets.erase(std::remove(sockets.sockets.begin(), sockets.sockets.end(), this),
+                              sockets.sockets.end());
+    }
     _stopRequested = true;
     wakeServiceLoop();
     if (_thread.joinable()) _thread.join();
@@ -47,6 +79,20 @@ WebSocket::~WebSocket() {
 }
 
 size_t WebSocket::heldBytesOfAll() { return WebSocketInbox::instance().heldBytes(); }
+
+void WebSocket::stopAll() {
+    Registry& sockets = registry();
+    std::lock_guard<std::mutex> lock(sockets.mutex);
+    sockets.ended = true;
+    // All are asked first, so their loops wind down together.
+    for (WebSocket* socket : sockets.sockets) {
+        socket->_stopRequested = true;
+        socket->wakeServiceLoop();
+    }
+    for (WebSocket* socket : sockets.sockets)
+        if (socket->_thread.joinable()) socket->_thread.join();
+    sockets.sockets.clear();
+}
 
 bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols) {
     if (_delegate) return false;
@@ -58,6 +104,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
         return false;
     }
     _scheduler->retain();
+    WebSocketInbox::instance().enrol(this, _scheduler);
     if (protocols) _protocols = *protocols;
     // Without the library no connection can be made: the socket fails as one
     // whose server cannot be reached.
@@ -86,7 +133,15 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
         deliverFailure(ErrorCode::CONNECTION_FAILURE);
         return false;
     }
-    quietLibraryLog();
+    prepareLibrary();
+    Registry& sockets = registry();
+    std::lock_guard<std::mutex> lock(sockets.mutex);
+    // Once the client has ended, no connection is made.
+    if (sockets.ended) {
+        deliverFailure(ErrorCode::CONNECTION_FAILURE);
+        return false;
+    }
+    sockets.sockets.push_back(this);
     _thread = std::thread(&WebSocket::serviceLoop, this, std::move(endpoint));
     return true;
 }
@@ -115,6 +170,8 @@ void WebSocket::close() {
     }
     _readyState = static_cast<int>(State::CLOSING);
     _closeRequested = true;
+    // The script is done with the messages: none that waits reaches it.
+    WebSocketInbox::instance().scriptClosed(this);
     wakeServiceLoop();
 }
 
@@ -123,8 +180,11 @@ void WebSocket::wakeServiceLoop() {
     if (_context) websockets().lws_cancel_service(_context);
 }
 
-void WebSocket::deliver(std::function<void()> event) {
-    WebSocketInbox::instance().post(this, _scheduler, std::move(event));
+void WebSocket::deliver(WebSocketEvent::Kind kind, ErrorCode error) {
+    WebSocketEvent event;
+    event.kind = kind;
+    event.error = static_cast<int>(error);
+    WebSocketInbox::instance().post(this, std::move(event));
 }
 
 void WebSocket::deliverFailure(ErrorCode error) {
@@ -133,20 +193,41 @@ void WebSocket::deliverFailure(ErrorCode error) {
     deliverClose();
 }
 
-void WebSocket::deliverError(ErrorCode error) {
-    deliver([this, error] {
-        _readyState = static_cast<int>(State::CLOSED);
-        _delegate->notifyError(this, error);
-    });
-}
+void WebSocket::deliverError(ErrorCode error) { deliver(WebSocketEvent::Kind::Error, error); }
 
 void WebSocket::deliverClose() {
     _state = static_cast<int>(State::CLOSED);
     _closeDelivered = true;
-    deliver([this] {
-        _readyState = static_cast<int>(State::CLOSED);
-        _delegate->notifyClose(this);
-    });
+    deliver(WebSocketEvent::Kind::Close);
+}
+
+void WebSocket::dispatch(WebSocketEvent& event) {
+    switch (event.kind) {
+        case WebSocketEvent::Kind::Open: {
+            int connecting = static_cast<int>(State::CONNECTING);
+            _readyState.compare_exchange_strong(connecting, static_cast<int>(State::OPEN));
+            _delegate->notifyOpen(this);
+            return;
+        }
+        case WebSocketEvent::Kind::Message: {
+            // A message that came as the script closed the socket is not its.
+            if (_closeRequested) return;
+            Data data;
+            data.bytes = event.bytes.data();
+            data.len = static_cast<ssize_t>(event.bytes.size());
+            data.isBinary = event.binary;
+            _delegate->notifyMessage(this, data);
+            return;
+        }
+        case WebSocketEvent::Kind::Error:
+            _readyState = static_cast<int>(State::CLOSED);
+            _delegate->notifyError(this, static_cast<ErrorCode>(event.error));
+            return;
+        case WebSocketEvent::Kind::Close:
+            _readyState = static_cast<int>(State::CLOSED);
+            _delegate->notifyClose(this);
+            return;
+    }
 }
 
 void WebSocket::serviceLoop(Endpoint endpoint) {
@@ -183,6 +264,17 @@ void WebSocket::serviceLoop(Endpoint endpoint) {
         std::lock_guard<std::mutex> lock(_mutex);
         _context = context;
     }
+    // A stop asked for while the context was made found no loop to wake; it
+    // is seen here, and no connection is started.
+    if (_stopRequested) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _context = nullptr;
+        }
+        websockets().lws_context_destroy(context);
+        if (!_closeDelivered) deliverClose();
+        return;
+    }
 
     lws_client_connect_info connect;
     std::memset(&connect, 0, sizeof connect);
@@ -209,6 +301,7 @@ void WebSocket::serviceLoop(Endpoint endpoint) {
         _context = nullptr;
     }
     websockets().lws_context_destroy(context);  // drops a connection still open
+    if (!_closeDelivered) deliverClose();
 }
 
 int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
@@ -219,11 +312,7 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             // A close asked for while connecting keeps the state closing, and
             // the next write sends the close.
             if (_state.compare_exchange_strong(connecting, static_cast<int>(State::OPEN)))
-                deliver([this] {
-                    int connecting = static_cast<int>(State::CONNECTING);
-                    _readyState.compare_exchange_strong(connecting, static_cast<int>(State::OPEN));
-                    _delegate->notifyOpen(this);
-                });
+                deliver(WebSocketEvent::Kind::Open);
             websockets().lws_callback_on_writable(wsi);
             return 0;
         }
@@ -257,12 +346,18 @@ int WebSocket::handleEvent(lws* wsi, int reason, void* in, size_t len) {
             // A send, a close, the destructor or the main thread's taking of
             // waiting messages woke the loop.
             if (!_wsi) return 0;
-            resumeReadingWhenDrained();
+            if (_readingPaused) follow(_wsi, WebSocketInbox::instance().mayResume(this));
             if (_established)
                 websockets().lws_callback_on_writable(_wsi);
             else if (_closeRequested)
                 websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK,
                                              LWS_TO_KILL_ASYNC);  // abandons the handshake
+            return 0;
+        case LWS_CALLBACK_TIMER:
+            // The peer sent nothing for the allowance's patience.
+            if (!_onAllowance) return 0;
+            _onAllowance = false;
+            WebSocketInbox::instance().allowanceStalled(this);
             return 0;
         case LWS_CALLBACK_CLIENT_CLOSED:
             dropIncoming();
@@ -285,75 +380,52 @@ bool WebSocket::receive(lws* wsi, const char* bytes, size_t length) {
     const size_t held = _incoming.size();
     const size_t rest = websockets().lws_remaining_packet_payload(wsi);
     if (length > MaxMessageSize - held || rest > MaxMessageSize - held - length) return false;
+    // Once the script has closed the socket, what still comes before the
+    // server's answer is read and let go.
+    if (_closeRequested) {
+        if (held) dropIncoming();
+        return true;
+    }
     auto& inbox = WebSocketInbox::instance();
-    // All sockets' bound may stop the reading at any piece, this socket's own
-    // at the end of a message.
-    bool full = !inbox.pieceArrived(this, length, rest);
-    // A message in one frame that is read on takes the room its header
-    // announces, not the double a growing string would; one that waits takes
-    // no more than it holds.
-    if (held == 0 && rest && !full) _incoming.reserve(length + rest);
+    WebSocketInbox::Reading reading = inbox.pieceArrived(this, length);
+    // A message in one frame takes the room its header announces at once, not
+    // the double a growing buffer would; the pages that nothing has arrived
+    // for yet cost no memory.
+    if (held == 0 && rest) _incoming.reserve(length + rest);
     if (bytes && length) _incoming.append(bytes, length);
     if (websockets().lws_is_final_fragment(wsi) && rest == 0) {
         const bool binary = websockets().lws_frame_is_binary(wsi) != 0;
-        const size_t size = _incoming.size();
-        ++_waitingMessages;
-        _waitingBytes += size;
-        auto delivery = [this, message = std::move(_incoming), binary]() mutable {
-            // The bytes leave the queue now, so they are gone as the delivery
-            // ends; and they are counted off before the delegate runs, which
-            // may delete the socket.
-            const std::string held = std::move(message);
-            messageTaken(held.size());
-            Data data;
-            data.bytes = held.data();
-            data.len = static_cast<ssize_t>(held.size());
-            data.isBinary = binary;
-            _delegate->notifyMessage(this, data);
-        };
-        const bool readOn = inbox.messageAssembled(this, _scheduler, size, std::move(delivery));
+        reading = inbox.messageAssembled(this, std::move(_incoming), binary);
         _incoming.clear();
-        full = !readOn || waitingPastBound();
     }
-    if (full) pauseReading(wsi);
+    follow(wsi, reading);
     return true;
 }
 
+void WebSocket::follow(lws* wsi, WebSocketInbox::Reading reading) {
+    if (reading == WebSocketInbox::Reading::Stop) {
+        if (!_readingPaused) {
+            _readingPaused = true;
+            websockets().lws_rx_flow_control(wsi, 0);
+        }
+    } else if (_readingPaused) {
+        _readingPaused = false;
+        websockets().lws_rx_flow_control(wsi, 1);
+    }
+    // Reading past the bound, the socket holds its turn while its peer sends.
+    const bool onAllowance = reading == WebSocketInbox::Reading::GoOnAllowance;
+    if (onAllowance)
+        websockets().lws_set_timer_usecs(
+            wsi, std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::AllowancePatience).count());
+    else if (_onAllowance)
+        websockets().lws_set_timer_usecs(wsi, LWS_SET_TIMER_USEC_CANCEL);
+    _onAllowance = onAllowance;
+}
+
 void WebSocket::dropIncoming() {
-    std::string().swap(_incoming);
+    _incoming.clear();
+    _incoming.shrink_to_fit();
     WebSocketInbox::instance().assemblyDropped(this);
-}
-
-bool WebSocket::waitingPastBound() const {
-    return _waitingMessages >= MaxWaitingMessages || _waitingBytes >= MaxWaitingBytes;
-}
-
-// Half of both bounds: reading does not stop and start again for every
-// message taken.
-bool WebSocket::waitingDrained() const {
-    return _waitingMessages <= MaxWaitingMessages / 2 && _waitingBytes <= MaxWaitingBytes / 2;
-}
-
-void WebSocket::messageTaken(size_t length) {
-    --_waitingMessages;
-    _waitingBytes -= length;
-    if (_readingPaused && waitingDrained()) wakeServiceLoop();
-}
-
-void WebSocket::pauseReading(lws* wsi) {
-    if (_readingPaused) return;
-    _readingPaused = true;
-    websockets().lws_rx_flow_control(wsi, 0);
-    // The main thread may have drained the messages before it could see the
-    // pause, and then it wakes nobody: look again.
-    resumeReadingWhenDrained();
-}
-
-void WebSocket::resumeReadingWhenDrained() {
-    if (!_readingPaused || !waitingDrained() || !_wsi) return;
-    if (!WebSocketInbox::instance().mayResume(this)) return;
-    _readingPaused = false;
-    websockets().lws_rx_flow_control(_wsi, 1);
 }
 
 void WebSocket::writeNext(lws* wsi) {

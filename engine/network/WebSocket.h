@@ -13,18 +13,20 @@
 // header announces more is refused as its first bytes arrive.
 //
 // Received messages wait for the main thread in bounded number and bytes
-// (MaxWaitingMessages, MaxWaitingBytes). Past either bound the socket stops
-// reading, and the server's further messages wait in the connection, until the
-// main thread has taken the waiting ones down to half of both bounds. All
-// sockets together are bound as well, and the main thread takes a bounded
-// share of what waits each frame (WebSocketInbox). Nothing is dropped and the
-// order is kept: a peer that sends faster than the delegate takes its
-// messages is slowed down, not buffered for. A socket that does not read
-// answers no ping meanwhile.
+// (MaxWaitingMessages, MaxWaitingBytes), and all sockets together within the
+// bound of all (WebSocketInbox, which keeps the one account and decides when
+// a socket stops reading and when it reads again). A stopped socket's further
+// messages wait in the connection. Nothing is dropped and each socket's order
+// is kept: a peer that sends faster than the delegate takes its messages is
+// slowed down, not buffered for. A socket that does not read answers no ping
+// meanwhile. After the script's own close() no message reaches the delegate,
+// and every socket's delegate hears its close once.
 //
 // Deleting a socket is safe at any moment (main thread): the destructor
 // stops the loop, which drops the connection, joins the thread and drops
-// every event still queued for the delegate.
+// every event still queued for the delegate. The client's end stops every
+// socket's loop and joins its thread before the libraries the loops use are
+// torn down (stopAll).
 #pragma once
 
 #include <sys/types.h>
@@ -32,12 +34,12 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "engine/network/WebSocketInbox.h"
 
 struct lws;
 struct lws_context;
@@ -108,6 +110,13 @@ public:
     // not yet delivered and messages being assembled.
     static size_t heldBytesOfAll();
 
+    // The client's end (main thread): stops every socket's loop, which drops
+    // its connection, and joins its thread, whatever the socket is doing
+    // (loading the CA bundle, connecting, reading); sockets made afterwards
+    // do not connect. Runs by itself when the process exits, before the TLS
+    // library's own clean-up.
+    static void stopAll();
+
 private:
     struct Outgoing {
         std::string bytes;
@@ -128,23 +137,18 @@ private:
     void writeNext(lws* wsi);
     void wakeServiceLoop();
     void queue(Outgoing message);
-    // Hands `event` to the main thread; it is dropped once the socket is
+    // Main thread: hands one event to the delegate (the inbox's drain).
+    void dispatch(WebSocketEvent& event);
+    // Hands an event to the main thread; it is dropped once the socket is
     // gone. These run only once init has the scheduler.
-    void deliver(std::function<void()> event);
+    void deliver(WebSocketEvent::Kind kind, ErrorCode error = ErrorCode::UNKNOWN);
     void deliverFailure(ErrorCode error);
     void deliverError(ErrorCode error);
     void deliverClose();
     // Takes one piece of a message; false when the message outgrows the bound.
     bool receive(lws* wsi, const char* bytes, size_t length);
-    // The main thread took a message of `length` bytes off the waiting ones.
-    void messageTaken(size_t length);
-    bool waitingPastBound() const;
-    bool waitingDrained() const;
-    // Service thread: stop reading once the waiting messages pass a bound
-    // (this socket's or all sockets'), and read again once the main thread
-    // has drained them.
-    void pauseReading(lws* wsi);
-    void resumeReadingWhenDrained();
+    // Service thread: follows the inbox's answer after a piece or a wake.
+    void follow(lws* wsi, WebSocketInbox::Reading reading);
     // Service thread: what a message being assembled held is let go.
     void dropIncoming();
 
@@ -161,14 +165,11 @@ private:
     lws_context* _context = nullptr;  // guarded by _mutex; the service thread makes and destroys it
     std::deque<Outgoing> _outgoing;   // guarded by _mutex
 
-    // Messages handed to the main thread and not yet delivered.
-    std::atomic<size_t> _waitingMessages{0};
-    std::atomic<size_t> _waitingBytes{0};
-    std::atomic<bool> _readingPaused{false};  // set and cleared by the service thread
-
     // Service thread only.
     lws* _wsi = nullptr;
-    std::string _incoming;
+    std::pmr::string _incoming;  // in the memory all sockets share
+    bool _readingPaused = false;
+    bool _onAllowance = false;  // its patience timer runs
     bool _established = false;
     bool _refused = false;  // a message passed the bound: the connection is being dropped
     bool _closeDelivered = false;

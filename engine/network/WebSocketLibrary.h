@@ -1,9 +1,12 @@
 // libwebsockets, opened when a script first opens a WebSocket rather than at
 // launch. The WebSocket calls the library only through this table, and only
-// once loadWebSocketLibrary has succeeded.
+// once loadWebSocketLibrary has succeeded. The table also holds the start of
+// the TLS library the WebSocket library uses (found among its dependencies),
+// which the WebSocket starts on the main thread.
 #pragma once
 
 #include <libwebsockets.h>
+#include <openssl/ssl.h>
 
 #include "engine/base/SharedLibrary.h"
 
@@ -15,7 +18,7 @@ namespace veng::network {
     X(lws_context_user) X(lws_get_context) X(lws_client_connect_via_info) X(lws_service)  \
     X(lws_cancel_service) X(lws_callback_on_writable) X(lws_write) X(lws_close_reason)    \
     X(lws_set_timeout) X(lws_remaining_packet_payload) X(lws_is_final_fragment)           \
-    X(lws_frame_is_binary) X(lws_rx_flow_control)
+    X(lws_frame_is_binary) X(lws_rx_flow_control) X(lws_set_timer_usecs) X(OPENSSL_init_ssl)
 // clang-format on
 
 struct WebSocketFunctions {

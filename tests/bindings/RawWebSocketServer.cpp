@@ -48,6 +48,7 @@ std::string frameHeader(unsigned char firstByte, uint64_t length) {
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap)
     : _message(message),
       _payload(payload),
+      _sendLimit(message == Message::HalfAFrame ? payload / 2 : payload),
       _deadline(std::chrono::steady_clock::now() + timeCap),
       _listener(1) {
     _thread = std::thread(&RawWebSocketServer::serve, this);
@@ -89,7 +90,7 @@ void RawWebSocketServer::serve() {
         // Sends and reads until the client closes or the time is up; once
         // the payload is out it only reads.
         while (_closeCode == 0) {
-            if (offset == pending.size() && _payloadSent < _payload) {
+            if (offset == pending.size() && _payloadSent < _sendLimit) {
                 nextPiece(pending);
                 offset = 0;
             }
@@ -115,7 +116,7 @@ void RawWebSocketServer::serve() {
                     // sending stops and reading goes on to the end.
                     pending.clear();
                     offset = 0;
-                    _payload = _payloadSent;
+                    _sendLimit = _payloadSent;
                     continue;
                 }
                 offset += static_cast<size_t>(sent);
@@ -151,7 +152,7 @@ void RawWebSocketServer::nextPiece(std::string& piece) {
     const bool first = !_headerSent;
     _headerSent = true;
     const size_t length =
-        _message == Message::WholeText ? _payload : std::min(kPieceSize, _payload - _payloadSent);
+        _message == Message::WholeText ? _payload : std::min(kPieceSize, _sendLimit - _payloadSent);
     _payloadSent += length;
     // Written over the last piece, so the server allocates nothing as it goes.
     piece.clear();
@@ -159,6 +160,8 @@ void RawWebSocketServer::nextPiece(std::string& piece) {
         piece = frameHeader(0x81, length);
     else if (_message == Message::HugeFrame && first)
         piece = frameHeader(0x82, uint64_t{1} << 62);
+    else if (_message == Message::HalfAFrame && first)
+        piece = frameHeader(0x82, _payload);
     else if (_message == Message::NeverFinalFragments)
         // A binary message's first fragment, then continuations, none final.
         piece = frameHeader(first ? 0x02 : 0x00, length);

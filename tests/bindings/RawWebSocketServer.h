@@ -1,11 +1,12 @@
 // A WebSocket server on 127.0.0.1 (an ephemeral port, one client) written by
 // hand, so it can send what a well-behaved server would not. It answers the
-// handshake and sends one message: a whole text message, or a binary message
+// handshake and sends one message: a whole text message, a binary message
 // that never ends (fragments that never set FIN, or one frame whose header
-// announces 2^62 bytes). It stops sending when the client goes, after a
-// number of payload bytes, or after a time cap, whichever comes first. It
-// reads what the client sends meanwhile, and ends the connection once the
-// client's close frame has come.
+// announces 2^62 bytes), or half of a binary frame, after which it waits. It
+// stops sending when the client goes, after a number of payload bytes, or
+// after a time cap, whichever comes first. It reads what the client sends
+// meanwhile, and ends the connection once the client's close frame has come
+// or the client has gone.
 #pragma once
 
 #include <chrono>
@@ -19,9 +20,10 @@ namespace bindings_test {
 
 class RawWebSocketServer {
 public:
-    enum class Message { WholeText, NeverFinalFragments, HugeFrame };
+    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame };
 
-    // `payload`: the text message's length, or the cap of an endless one.
+    // `payload`: the text message's length, the cap of an endless one, or
+    // the length the half-sent frame's header announces.
     RawWebSocketServer(Message message, size_t payload,
                        std::chrono::seconds timeCap = std::chrono::seconds(30));
     ~RawWebSocketServer();
@@ -49,6 +51,7 @@ private:
 
     Message _message;
     size_t _payload;
+    size_t _sendLimit;  // the payload bytes it sends at most
     std::chrono::steady_clock::time_point _deadline;
     test_support::LoopbackListener _listener;
     std::thread _thread;

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 extern "C" {
 #include "lua.h"
@@ -489,6 +491,225 @@ TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAl
         EXPECT_EQ(0u, WebSocket::heldBytesOfAll());
     }
     run("opened, delivered = nil");
+}
+
+// Sockets for the cases below, which drive the frames themselves and count
+// them in `frame`. flooded(url, count, size, handlerMs) asks the echo server
+// for `count` texts of `size` bytes once started, checks that they come whole
+// and in order, spends handlerMs on each, and keeps in `gap` the most frames
+// it went without a message before its last one. quiet(url, count) sends one
+// small text at a time and sends the next as the echo comes; `wait` is the
+// most frames an echo took.
+const char* const kSocketKinds =
+    "frame = 0\n"
+    "function flooded(url, count, size, handlerMs)\n"
+    "  local f = {count = count, received = 0, misplaced = 0, opened = false, gap = 0}\n"
+    "  f.ws = cc.WebSocket:create(url)\n"
+    "  f.ws:registerScriptHandler(function() f.opened = true end, 0)\n"
+    "  f.ws:registerScriptHandler(function(m)\n"
+    "    f.received = f.received + 1\n"
+    "    if tonumber(m:match('^%d+')) ~= f.received or #m ~= size then f.misplaced = f.misplaced + 1 end\n"
+    "    f.gap, f.last = math.max(f.gap, frame - f.last), frame\n"
+    "    local till = os.clock() + handlerMs / 1000\n"
+    "    while os.clock() < till do end\n"
+    "  end, 1)\n"
+    "  function f.start() f.last = frame f.ws:sendString('?flood ' .. count .. ' ' .. size) end\n"
+    "  function f.done() return f.received == count end\n"
+    "  return f\n"
+    "end\n"
+    "function quiet(url, count)\n"
+    "  local q = {count = count, received = 0, misplaced = 0, opened = false, wait = 0, sent = 0}\n"
+    "  q.ws = cc.WebSocket:create(url)\n"
+    "  q.ws:registerScriptHandler(function() q.opened = true end, 0)\n"
+    "  function q.start() q.sent, q.sentAt = q.sent + 1, frame q.ws:sendString('quiet ' .. q.sent) end\n"
+    "  q.ws:registerScriptHandler(function(m)\n"
+    "    q.received = q.received + 1\n"
+    "    if m ~= 'quiet ' .. q.received then q.misplaced = q.misplaced + 1 end\n"
+    "    q.wait = math.max(q.wait, frame - q.sentAt)\n"
+    "    if q.received < count then q.start() end\n"
+    "  end, 1)\n"
+    "  function q.done() return q.received == count end\n"
+    "  return q\n"
+    "end\n"
+    "function all(list, what)\n"
+    "  for _, s in ipairs(list) do if not s[what]() then return false end end\n"
+    "  return true\n"
+    "end\n"
+    "function opened(list)\n"
+    "  for _, s in ipairs(list) do if not s.opened then return false end end\n"
+    "  return true\n"
+    "end\n";
+
+// The cases that count frames: one frame, then the count.
+class WebSocketFramesTest : public WebSocketTest {
+protected:
+    void SetUp() override {
+        WebSocketTest::SetUp();
+        run(kSocketKinds);
+    }
+    void TearDown() override {
+        run("sockets, floods, stallers, q = nil");
+        WebSocketTest::TearDown();
+    }
+
+    // Frames `pauseMs` apart until `done` (a Lua expression) holds; false
+    // after `limit`. `watch` runs before each frame.
+    bool framesUntil(const std::string& done, int pauseMs, std::chrono::seconds limit,
+                     const std::function<void()>& watch = {}) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (run("return " + done) != "true") {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            if (watch) watch();
+            veng::Director::getInstance()->mainLoop();
+            EXPECT_EQ(0, lua_gettop(L)) << "after a frame";
+            run("frame = frame + 1");
+        }
+        return true;
+    }
+
+    // The quiet socket's own server, so no flood of the other can keep it
+    // from answering.
+    test_support::WebSocketEchoServer _quietServer;
+};
+
+// A peer that sends half of a frame and then waits holds only the bytes it
+// sent: flooded sockets and a quiet one beside it are all served to the end,
+// whole and in order, and what all sockets hold stays within the bound and
+// one message past it. Four such peers fill the bound by themselves; the
+// others then read one message at a time past it, in turn.
+TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocket) {
+    using Server = bindings_test::RawWebSocketServer;
+    using veng::network::WebSocket;
+    using veng::network::WebSocketInbox;
+    const struct {
+        const char* what;
+        std::vector<size_t> announced;  // by each stalled peer's frame
+        int floodMessages;
+    } cases[] = {
+        {"one peer announcing 16 MiB", {16u << 20}, 16},
+        {"two peers announcing 9 MiB", {9u << 20, 9u << 20}, 16},
+        {"four peers announcing 16 MiB", {16u << 20, 16u << 20, 16u << 20, 16u << 20}, 6},
+    };
+    const size_t size = 1u << 20;
+    const int floods = 8;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<Server>> servers;
+        size_t halves = 0;
+        run("stallers = {}");
+        for (size_t announced : c.announced) {
+            servers.push_back(std::make_unique<Server>(Server::Message::HalfAFrame, announced));
+            halves += announced / 2;
+            run("stallers[#stallers + 1] = cc.WebSocket:create(" + quoted(servers.back()->url()) + ")");
+        }
+        // The halves are in before the others start.
+        ASSERT_TRUE(pumpUntil([&] { return WebSocket::heldBytesOfAll() >= halves; }))
+            << WebSocket::heldBytesOfAll();
+        run("floods, sockets = {}, {}\n"
+            "for s = 1, " +
+            std::to_string(floods) + " do floods[s] = flooded(" + quoted(_server.url()) + ", " +
+            std::to_string(c.floodMessages) + ", " + std::to_string(size) +
+            ", 0) sockets[s] = floods[s] end\n"
+            "q = quiet(" +
+            quoted(_quietServer.url()) + ", 10) sockets[#sockets + 1] = q");
+        ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+        run("for _, f in ipairs(floods) do f.start() end q.start()");
+        size_t mostHeld = 0;
+        EXPECT_TRUE(framesUntil("all(sockets, 'done')", 2, std::chrono::seconds(60),
+                                [&] { mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll()); }))
+            << run("local got = {} for _, s in ipairs(sockets) do got[#got + 1] = s.received end "
+                   "return table.concat(got, ' ')");
+        EXPECT_EQ("0", run("local bad = 0 for _, s in ipairs(sockets) do bad = bad + s.misplaced end return bad"));
+        EXPECT_LE(mostHeld, WebSocketInbox::MaxHeldBytes + size + (floods + 1 + c.announced.size()) * (8u << 10));
+        run("stallers, floods, sockets, q = nil collectgarbage()");
+    }
+}
+
+// Handlers slow enough that a frame delivers one or two messages: the frames
+// go round the sockets, so none waits more than about a round of them for
+// its first or next message, whichever filled the queues first.
+TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFrames) {
+    const int sockets = 16;
+    run("floods = {}\n"
+        "for s = 1, " +
+        std::to_string(sockets) + " do floods[s] = flooded(" + quoted(_server.url()) +
+        ", 12, 1000, 5 + (s % 4) * 5) end");
+    ASSERT_TRUE(framesUntil("opened(floods)", 2, std::chrono::seconds(20)));
+    run("for _, f in ipairs(floods) do f.start() end");
+    // Every message is in before the frames run, so the first of each waits
+    // its turn as the others do, whichever socket's came first.
+    const size_t all = sockets * 12 * 1000;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (veng::network::WebSocket::heldBytesOfAll() < all && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(veng::network::WebSocket::heldBytesOfAll(), all);
+    run("for _, f in ipairs(floods) do f.last = frame end");
+    ASSERT_TRUE(framesUntil("all(floods, 'done')", 1, std::chrono::seconds(60)))
+        << run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
+               "return table.concat(got, ' ')");
+    EXPECT_EQ("0", run("local bad = 0 for _, f in ipairs(floods) do bad = bad + f.misplaced end return bad"));
+    const int mostGap = std::stoi(run("local most = 0 for _, f in ipairs(floods) do most = math.max(most, f.gap) end "
+                                      "return most"));
+    EXPECT_LE(mostGap, 2 * sockets) << "frames without a message";
+}
+
+// A socket that gets a small message now and then, beside floods whose
+// handlers are slow: each of its messages, in order, goes ahead of what the
+// floods have waiting, a frame or two after it came (with an arrival order
+// queue it waited behind the floods for over a thousand frames).
+TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
+    run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" + quoted(_server.url()) +
+        ", 2000, 16384, 10)}\n"
+        "q = quiet(" +
+        quoted(_quietServer.url()) + ", 20) sockets = {q, floods[1], floods[2]}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("for _, f in ipairs(floods) do f.start() end");
+    // The floods fill what the sockets may hold before the quiet one starts.
+    ASSERT_TRUE(framesUntil("floods[1].received + floods[2].received >= 20", 1, std::chrono::seconds(20)));
+    run("q.start()");
+    ASSERT_TRUE(framesUntil("q.done()", 1, std::chrono::seconds(60))) << run("return q.received");
+    EXPECT_EQ("0, false, false", run("return q.misplaced, floods[1].done(), floods[2].done()"));
+    // A frame lasts a flood's handler at least; the bound leaves the echo
+    // server a busy machine's time to answer.
+    EXPECT_LE(std::stoi(run("return q.wait")), 20) << "frames an echo took";
+}
+
+// After the script's own close() its handler hears no message, however many
+// were waiting or still come before the server's answer, and the close once.
+TEST_F(WebSocketFramesTest, AfterTheScriptsCloseNoMessageReachesTheHandler) {
+    const struct {
+        const char* what;
+        const char* handler;  // runs after each message is counted
+        const char* between;  // runs between frames
+    } cases[] = {
+        {"closed from the message handler", "if f.received == 10 then f.ws:close() closedAt = f.received end", ""},
+        {"closed between frames", "",
+         "if f.received >= 10 and not closedAt then f.ws:close() closedAt = f.received end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        run("closedAt, closes, afterClose = nil, 0, 0\n"
+            "f = flooded(" +
+            quoted(_server.url()) +
+            ", 5000, 1000, 0)\n"
+            "local counted = f.ws\n"
+            "f.ws:registerScriptHandler(function(m)\n"
+            "  if closedAt then afterClose = afterClose + 1 end\n"
+            "  f.received = f.received + 1\n" +
+            c.handler +
+            "\nend, 1)\n"
+            "f.ws:registerScriptHandler(function() closes = closes + 1 end, 2)");
+        ASSERT_TRUE(framesUntil("f.opened", 2, std::chrono::seconds(20)));
+        run("f.start()");
+        ASSERT_TRUE(framesUntil(std::string("closes > 0"), 1, std::chrono::seconds(30), [&] {
+            if (*c.between) run(c.between);
+        })) << run("return f.received");
+        pumpFrames(10);
+        EXPECT_EQ("true, 0, 1, 3", run("return closedAt >= 10, afterClose, closes, f.ws:getReadyState()"));
+        run("f = nil collectgarbage()");
+    }
+    run("closedAt, closes, afterClose = nil");
 }
 
 TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandlerAfterwards) {

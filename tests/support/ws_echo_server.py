@@ -36,6 +36,10 @@ async def echo(websocket, path=None):
                 for i in range(1, count + 1):
                     text = str(i).ljust(size, ".")
                     await websocket.send(text.encode() if binary else text)
+                    # A send that finds room returns at once: without a
+                    # turn for the others, one flood would starve every
+                    # other connection of the server.
+                    await asyncio.sleep(0)
             else:
                 await websocket.send(message)
     except websockets.ConnectionClosed:

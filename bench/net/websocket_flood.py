@@ -1,0 +1,97 @@
+"""Measures the client under WebSocket floods, by hand (not part of any test
+or of scripts/bench.sh): for each count of flooded sockets, the real client
+runs a start script that opens that many sockets to the loopback echo server,
+each asking for 1 MiB messages without end, plus one quiet socket that sends a
+small message every 100 ms to a server of its own and waits for its echo. After the run's seconds the
+script prints the process's peak memory (VmHWM), the longest gap between two
+frames, and the quiet socket's longest wait for an echo, then exits.
+
+Usage: python3 bench/net/websocket_flood.py [veltrine] [--sockets 1,8,64]
+       [--seconds 15] [--runs 1]
+"""
+
+import argparse
+import os
+import pathlib
+import subprocess
+import tempfile
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+SCRIPT = r"""
+local socket = require('socket')
+local N, SECONDS, url, quietUrl = %(sockets)d, %(seconds)d, '%(url)s', '%(quiet_url)s'
+local delivered, floods = 0, {}
+for i = 1, N do
+  local ws = cc.WebSocket:create(url)
+  ws:registerScriptHandler(function() ws:sendString('?flood 100000000 1048576') end, 0)
+  ws:registerScriptHandler(function(m) delivered = delivered + #m end, 1)
+  floods[i] = ws
+end
+local quiet, sentAt, nextAt, longestWait, echoes = cc.WebSocket:create(quietUrl), nil, nil, 0, 0
+local function send() sentAt, nextAt = socket.gettime(), nil quiet:sendString('quiet') end
+quiet:registerScriptHandler(function() nextAt = socket.gettime() + 0.1 end, 0)
+quiet:registerScriptHandler(function()
+  local now = socket.gettime()
+  longestWait, echoes = math.max(longestWait, now - sentAt), echoes + 1
+  nextAt = now + 0.1
+end, 1)
+local start, last, longestGap, frames = socket.gettime(), nil, 0, 0
+local scheduler = cc.Director:getInstance():getScheduler()
+scheduler:scheduleScriptFunc(function()
+  local now = socket.gettime()
+  frames = frames + 1
+  if last then longestGap = math.max(longestGap, now - last) end
+  last = now
+  if nextAt and now >= nextAt then send() end
+  if now - start >= SECONDS then
+    local f = io.open('/proc/self/status') local status = f:read('*a') f:close()
+    local out = io.open(CFileTools:getWorkDir() .. 'result', 'w')
+    out:write(string.format('sockets=%%d peak=%%.1fMB longestFrameGap=%%.1fms quietLongestWait=%%.1fms ' ..
+                            'quietEchoes=%%d delivered=%%dMiB frames=%%d\n',
+                            N, tonumber(status:match('VmHWM:%%s*(%%d+)')) / 1024, longestGap * 1000,
+                            longestWait * 1000, echoes, delivered / 1048576, frames))
+    out:close()
+    os.exit(0)
+  end
+end, 0, false)
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("client", nargs="?", default=str(ROOT / "build" / "veltrine"))
+    parser.add_argument("--sockets", default="1,8,64")
+    parser.add_argument("--seconds", type=int, default=15)
+    parser.add_argument("--runs", type=int, default=1)
+    args = parser.parse_args()
+
+    # The floods' server and the quiet socket's own.
+    servers = [subprocess.Popen(["/usr/bin/python3", str(ROOT / "tests/support/ws_echo_server.py")],
+                                stdout=subprocess.PIPE, text=True) for _ in range(2)]
+    try:
+        url, quiet_url = ["ws://127.0.0.1:%d/" % int(server.stdout.readline()) for server in servers]
+        for count in [int(n) for n in args.sockets.split(",")]:
+            for _ in range(args.runs):
+                with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as lock:
+                    os.makedirs(os.path.join(work, "platform"))
+                    with open(os.path.join(work, "platform", "main.lua"), "w") as main_lua:
+                        main_lua.write(SCRIPT % {"sockets": count, "seconds": args.seconds, "url": url,
+                                                "quiet_url": quiet_url})
+                    env = dict(os.environ, VELTRINE_HEADLESS="1", VELTRINE_WORKDIR=work + "/",
+                               VELTRINE_LOCK_DIR=lock)
+                    run = subprocess.run([args.client], env=env, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE, text=True, timeout=args.seconds + 60)
+                    result = os.path.join(work, "result")
+                    if os.path.exists(result):
+                        print(open(result).read().strip(), "status=%d" % run.returncode, flush=True)
+                    else:
+                        print("sockets=%d no result, status %d: %s" % (count, run.returncode, run.stderr[-500:]))
+    finally:
+        for server in servers:
+            server.kill()
+            server.wait()
+
+
+if __name__ == "__main__":
+    main()

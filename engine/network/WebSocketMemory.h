@@ -1,0 +1,21 @@
+// Where the WebSockets' received messages and their queue live: one memory
+// shared by every socket's service thread and the main thread.
+//
+// A message is assembled on its socket's thread and let go on the main
+// thread. Taken from the C library's heap, each service thread would grow a
+// pool (an arena) of its own that the main thread's frees never shrink, and
+// the client's memory would follow the sum of every pool's busiest moment
+// rather than what the sockets hold together. Here a large buffer is a
+// mapping of its own, given back to the system as it is let go, and small
+// ones come from one locked pool of blocks that every thread shares, so the
+// memory comes back where it was taken.
+#pragma once
+
+#include <memory_resource>
+
+namespace veng::network {
+
+// The one memory; any thread, never destroyed.
+std::pmr::memory_resource& webSocketMemory();
+
+}  // namespace veng::network
