@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/CheckedNarrowing.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Image.h"
 #include "engine/2d/FontDefinition.h"
@@ -49,8 +50,10 @@ const FormatInfo* infoFor(Texture2D::PixelFormat format) {
 }
 
 // The stand-in's text textures: a label's metrics, rounded up to whole pixels.
+// A length past what an int holds (a script's huge font size) keeps the
+// largest width rather than overflowing the conversion.
 int wholePixels(float length) {
-    return std::isfinite(length) && length > 0 ? static_cast<int>(std::ceil(length)) : 0;
+    return std::isfinite(length) && length > 0 ? saturated<int>(std::ceil(length)) : 0;
 }
 
 }  // namespace

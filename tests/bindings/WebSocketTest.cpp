@@ -576,8 +576,8 @@ protected:
 // A peer that sends half of a frame and then waits holds only the bytes it
 // sent: flooded sockets and a quiet one beside it are all served to the end,
 // whole and in order, and what all sockets hold stays within the bound and
-// one message past it. Four such peers fill the bound by themselves; the
-// others then read one message at a time past it, in turn.
+// one message per socket past it. Four such peers fill the bound by
+// themselves; the others then read past it one message at a time, in turn.
 TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocket) {
     using Server = bindings_test::RawWebSocketServer;
     using veng::network::WebSocket;
@@ -621,7 +621,11 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
             << run("local got = {} for _, s in ipairs(sockets) do got[#got + 1] = s.received end "
                    "return table.concat(got, ' ')");
         EXPECT_EQ("0", run("local bad = 0 for _, s in ipairs(sockets) do bad = bad + s.misplaced end return bad"));
-        EXPECT_LE(mostHeld, WebSocketInbox::MaxHeldBytes + size + (floods + 1 + c.announced.size()) * (8u << 10));
+        // With the bound full of halves, each socket that takes its turn may
+        // keep the one message it began past the bound while its peer pauses
+        // (the bound's allowance of one message per socket), and no more.
+        EXPECT_LE(mostHeld, WebSocketInbox::MaxHeldBytes + (floods + 1) * size +
+                                (floods + 1 + c.announced.size()) * (8u << 10));
         run("stallers, floods, sockets, q = nil collectgarbage()");
     }
 }
