@@ -147,6 +147,16 @@ void Scheduler::dropRemoved() {
     for (const auto& timer : dropped) releaseScriptHandler(*timer);
 }
 
+std::unique_ptr<Scheduler::Timer> Scheduler::targetTimer(const SchedulerFunc& callback, void* target,
+                                                         const std::string& key, bool paused) {
+    auto timer = std::make_unique<Timer>();
+    timer->callback = callback;
+    timer->target = target;
+    timer->key = key;
+    timer->paused = paused;
+    return timer;
+}
+
 void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
                          float delay, bool paused, const std::string& key) {
     if (!callback || !target || key.empty()) return;
@@ -154,14 +164,10 @@ void Scheduler::schedule(const SchedulerFunc& callback, void* target, float inte
         existing->interval = interval;
         return;
     }
-    auto timer = std::make_unique<Timer>();
-    timer->callback = callback;
-    timer->target = target;
-    timer->key = key;
+    auto timer = targetTimer(callback, target, key, paused);
     timer->interval = interval;
     timer->repeat = repeat;
     timer->delay = delay;
-    timer->paused = paused;
     add(std::move(timer));
 }
 
@@ -219,12 +225,8 @@ void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& 
         return;
     }
     unschedule(key, target);
-    auto timer = std::make_unique<Timer>();
-    timer->callback = callback;
-    timer->target = target;
-    timer->key = key;
+    auto timer = targetTimer(callback, target, key, paused);
     timer->scriptHandler = handler;
-    timer->paused = paused;
     add(std::move(timer));
 }
 

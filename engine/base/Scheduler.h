@@ -118,6 +118,9 @@ private:
     bool tick(Timer& timer, float dt);
     void fire(Timer& timer, float elapsed);
     Timer* add(std::unique_ptr<Timer> timer);
+    // A new timer of (target, key), not yet added.
+    static std::unique_ptr<Timer> targetTimer(const SchedulerFunc& callback, void* target, const std::string& key,
+                                              bool paused);
     // Puts the timer in the order when it runs, takes it out when it waits.
     void place(Timer* timer);
     // Takes the timer out of every index; it is dropped at once, or when
