@@ -262,6 +262,11 @@ void Director::mainLoop() {
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
+void Director::mainLoopWithFrameTime(float seconds) {
+    const ScopedValue<float> chosen(_chosenFrameTime, seconds < 0 ? 0 : seconds);
+    mainLoop();
+}
+
 void Director::drawScene() {
     // Called by a script from inside this frame, or while the scenes end.
     if (_drawingScene || _endingScenes) return;
@@ -320,6 +325,8 @@ void Director::calculateDeltaTime() {
     if (_nextDeltaTimeZero) {
         _deltaTime = 0;
         _nextDeltaTimeZero = false;
+    } else if (_chosenFrameTime >= 0) {
+        _deltaTime = _chosenFrameTime;
     } else {
         _deltaTime = std::chrono::duration<float>(now - _lastUpdate).count();
         if (_deltaTime < 0) _deltaTime = 0;

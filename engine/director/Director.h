@@ -60,6 +60,11 @@ public:
 
     // One frame.
     void mainLoop();
+    // One frame that lasts `seconds`, whatever the wall clock says: how tests
+    // that check what frames do choose their frame time (a machine that is
+    // busy elsewhere makes the wall clock's frames uneven). The shipped
+    // program never calls it.
+    void mainLoopWithFrameTime(float seconds);
     void drawScene();
     // Runs `work` once, after the next frame's drawing and before its buffers
     // swap (what a frame drew can still be read back).
@@ -193,6 +198,7 @@ private:
     float _frameRate = 0;
     float _secondsPerFrame = 0;
     std::chrono::steady_clock::time_point _lastUpdate;
+    float _chosenFrameTime = -1;  // negative: the wall clock's (see mainLoopWithFrameTime)
 
     mutable Size _winSizeInPoints;  // refreshed from the view on each read
     float _contentScaleFactor = 1.0f;
