@@ -234,6 +234,10 @@ public:
     // stage, or under another parent): it stays as the handler left it, and
     // is not cleaned up.
     bool leaveStage(bool cleanup, bool startExitTransition = true);
+    // Makes the node's next cleanup heard by its handler even if the node
+    // has not entered by then: a scene taken on the director's stack hears
+    // "cleanup" when it leaves the stack, whether or not it ran.
+    void oweCleanup() { _cleanupOwed = true; }
 
     // Drawing: visit draws this node and its visible children in z order
     // (through draw(Renderer*, const Mat4&, unsigned int)).

@@ -44,6 +44,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     _duration = duration;
     _elapsed = 0;
     _finished = false;
+    _cleanedUp = false;
     setRetained(_inScene, scene);
     setRetained(_outScene, running);
     setContentSize(Director::getInstance()->getWinSize());
@@ -52,10 +53,6 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
 
 void TransitionScene::onEnter() {
     if (isRunning()) return;
-    // Brought in by a replace, the transition cleans the outgoing scene up
-    // when it goes; by a push, that scene stays on the stack for the pop.
-    // Read first: the enter handlers below may push or replace.
-    _cleanupOutScene = Director::getInstance()->isSendCleanupToScene();
     Scene::onEnter();
     // Held: a handler may make the transition anew once it no longer runs,
     // which lets both scenes go.
@@ -63,7 +60,10 @@ void TransitionScene::onEnter() {
     // An enter handler may already have taken the transition off.
     if (!isRunning()) return;
     if (out && out->isRunning()) out->onExitTransitionDidStart();
-    if (in && !in->isRunning()) in->onEnter();
+    // Its incoming scene runs while the transition is on the stack: a
+    // handler of the exit transition may have taken it off already.
+    Director* director = Director::getInstance();
+    if (in && !in->isRunning() && isRunning() && director->keepsScene(this)) in->onEnter();
     if (in && !_finished && isRunning()) schedule([this](float dt) { step(dt); }, 0, kStepKey);
 }
 
@@ -76,10 +76,12 @@ void TransitionScene::finish() {
     unschedule(kStepKey);
     hideOutShowIn();
     if (_finished || !_inScene) return;
+    // Only the running transition hands over, and only the place it still
+    // has on the stack: one popped or replaced meanwhile lets its incoming
+    // scene go as it leaves, and the call that took it off holds.
     Director* director = Director::getInstance();
     if (director->getRunningScene() != this) return;
-    _finished = true;
-    director->replaceScene(_inScene);
+    _finished = director->handOver(this, _inScene);
 }
 
 void TransitionScene::hideOutShowIn() {
@@ -92,24 +94,31 @@ void TransitionScene::onExit() {
     unschedule(kStepKey);
     RefPtr<Scene> out(_outScene), in(_inScene);  // as in onEnter
     Scene::onExit();
+    Director* director = Director::getInstance();
     if (out) {
         out->setVisible(true);
-        out->leaveStage(false);  // its exit transition started with this one
+        director->takeOffStage(out, true);  // its exit transition started with this one
     }
     if (!in) return;
-    // Left before it finished (another switch came first): the incoming
-    // scene never runs, so it leaves as it entered, with no transition.
-    if (_finished)
+    // Handed over to the scene the director's switch goes to, the incoming
+    // scene runs on. Otherwise (left before it finished, or another scene
+    // asked for since) it leaves as it entered, with no transition.
+    if (_finished && director->_sceneEntering == in && director->keepsScene(in))
         in->onEnterTransitionDidFinish();
     else
-        in->leaveStage(false, false);
+        director->takeOffStage(in, false);
 }
 
 void TransitionScene::cleanup() {
-    RefPtr<Scene> out(_outScene);
+    RefPtr<Scene> out(_outScene), in(_inScene);
     Scene::cleanup();
-    // Off the stage since this transition left it, unless put back since.
-    if (_cleanupOutScene && out && !out->isRunning()) out->cleanup();
+    _cleanedUp = true;
+    // Its scenes left the stage as it did; taken off the stack before it
+    // ran, it never entered them, and those the stack let go of leave with
+    // it now.
+    Director* director = Director::getInstance();
+    for (Scene* scene : {out.get(), in.get()})
+        if (scene && !scene->isRunning() && !director->keepsScene(scene)) scene->cleanup();
 }
 
 void TransitionScene::visit() {

@@ -4,11 +4,17 @@
 // A transition given to the director (replaceScene, pushScene) runs like any
 // scene: on entering it tells the outgoing scene its exit transition has
 // started and enters the incoming one; after `duration` seconds of the
-// director's frames it finishes and asks the director for the incoming
-// scene; on leaving it exits the outgoing scene (and cleans it up when the
-// director's switch asked for that) and tells the incoming one its enter
-// transition is over. The director does not enter or exit the scenes on
-// either side of a transition itself.
+// director's frames it finishes and hands its place on the director's stack
+// over to the incoming scene; on leaving it takes the outgoing scene off the
+// stage and, when it handed over, tells the incoming one its enter
+// transition is over (otherwise that scene leaves the stage too). Each of its
+// scenes is cleaned up as it leaves the stage if it has left the stack, as
+// the director's own scenes are. The director does not enter or exit the
+// scenes on either side of a transition itself.
+//
+// A transition runs once: once it has handed over, or been cleaned up, the
+// director refuses to take it on its stack again (until it is made anew with
+// initWithDuration).
 //
 // The stand-in draws no effect: every transition visits the two
 // scenes as they stand. The concrete classes keep what they were made with
@@ -56,6 +62,8 @@ public:
     Scene* getOutScene() const { return _outScene; }
     float getDuration() const { return _duration; }
     bool isFinished() const { return _finished; }
+    // Handed over, or cleaned up: it runs no more.
+    bool hasRun() const { return _finished || _cleanedUp; }
 
     void onEnter() override;
     void onExit() override;
@@ -68,14 +76,11 @@ protected:
     float _duration = 0;
 
 private:
-    // The director tells a finished transition that it is left for another
-    // scene than its own (see Director::setNextScene).
-    friend class Director;
     void step(float dt);
 
     float _elapsed = 0;
-    bool _finished = false;
-    bool _cleanupOutScene = false;
+    bool _finished = false;  // handed over to the incoming scene
+    bool _cleanedUp = false;
 };
 
 class TransitionSceneOriented : public TransitionScene {

@@ -86,8 +86,19 @@ bool Director::init() {
 //
 // Node handlers run inside these steps (a scene's exit, enter and cleanup)
 // and may call any of them again: each step keeps what it still touches held
-// by a reference of its own, and a request made from a handler is the next
-// switch.
+// by a reference of its own. Every stack call leaves _nextScene naming the
+// stack's top (none once the stack is empty and the end is on its way): the
+// scene the next switch goes to.
+
+namespace {
+// A transition that has run refuses to go on the stack again.
+bool spentTransition(Scene* scene) {
+    auto* transition = dynamic_cast<TransitionScene*>(scene);
+    if (!transition || !transition->hasRun()) return false;
+    log("Director: a transition runs once; it is not put on the scene stack again");
+    return true;
+}
+}  // namespace
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
@@ -99,8 +110,16 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::pushScene(Scene* scene) {
-    if (!scene) return;
-    _sendCleanupToScene = false;
+    if (!scene || spentTransition(scene)) return;
+    pushOnStack(scene);
+}
+
+void Director::pushOnStack(Scene* scene) {
+    // On the stack, a scene hears its cleanup when it leaves, run or not;
+    // a transition's incoming scene is on it with the transition.
+    scene->oweCleanup();
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
+        if (Scene* in = transition->getInScene()) in->oweCleanup();
     _scenesStack.pushBack(scene);
     _nextScene.reset(scene);
 }
@@ -111,19 +130,16 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    if (scene == _nextScene.get()) return;
-    _sendCleanupToScene = true;
+    if ((!_scenesStack.empty() && scene == _scenesStack.back()) || spentTransition(scene)) return;
     // The stack is empty once the last scene was popped (the end is on its
     // way); the scene still goes on it, so that it is held like the others.
     RefPtr<Scene> replaced;
-    if (_scenesStack.empty()) {
-        _scenesStack.pushBack(scene);
-    } else {
+    if (!_scenesStack.empty()) {
         replaced.reset(_scenesStack.back());
-        _scenesStack.replace(_scenesStack.size() - 1, scene);
+        _scenesStack.popBack();
     }
-    _nextScene.reset(scene);
-    if (replaced) leaveStack(replaced.get());
+    pushOnStack(scene);
+    if (replaced) sendOffScene(replaced.get());
 }
 
 void Director::popScene() {
@@ -131,21 +147,12 @@ void Director::popScene() {
     const RefPtr<Scene> popped(_scenesStack.back());
     _scenesStack.popBack();
     if (_scenesStack.empty()) {
+        _nextScene.reset();
         end();
     } else {
-        _sendCleanupToScene = true;
         _nextScene.reset(_scenesStack.back());
     }
-    leaveStack(popped.get());
-}
-
-void Director::leaveStack(Scene* scene) {
-    // The running scene leaves at the switch, cleaned up then (or at the
-    // end); so does one that a switch is entering now; one that runs as a
-    // transition's incoming scene leaves with the transition. Any other is
-    // off the stage (covered, or never entered): it is cleaned up now.
-    if (scene != _runningScene.get() && scene != _sceneEntering && !scene->isRunning())
-        scene->leaveStage(true);
+    sendOffScene(popped.get());
 }
 
 void Director::popToSceneStackLevel(int level) {
@@ -162,16 +169,48 @@ void Director::popToSceneStackLevel(int level) {
         _scenesStack.popBack();
     }
     _nextScene.reset(_scenesStack.back());
-    _sendCleanupToScene = true;
-    // The running scene leaves at the switch. The others leave now: a
-    // covered scene is cleaned up; one above the running scene runs only as
-    // the outgoing scene of a transition pushed over it, and exits first;
-    // one that a switch is entering is entered no more.
-    for (Scene* scene : popped) {
-        if (scene == _runningScene.get()) continue;
-        if (scene == _sceneEntering) _sceneEntering = nullptr;
-        scene->leaveStage(true);
+    for (Scene* scene : popped) sendOffScene(scene);
+}
+
+bool Director::handOver(TransitionScene* transition, Scene* scene) {
+    for (ssize_t i = _scenesStack.size() - 1; i >= 0; --i) {
+        if (_scenesStack.at(i) != transition) continue;
+        // Held: the stack's reference to the transition goes with its place.
+        const RefPtr<Scene> held(transition);
+        scene->oweCleanup();
+        _scenesStack.replace(i, scene);
+        if (i == _scenesStack.size() - 1) _nextScene.reset(scene);
+        return true;
     }
+    return false;
+}
+
+bool Director::keepsScene(const Scene* scene) const {
+    for (Scene* kept : _scenesStack) {
+        if (kept == scene) return true;
+        auto* transition = dynamic_cast<TransitionScene*>(kept);
+        if (transition && transition->getInScene() == scene) return true;
+    }
+    return false;
+}
+
+bool Director::isSendCleanupToScene() const { return _runningScene && !keepsScene(_runningScene.get()); }
+
+void Director::sendOffScene(Scene* scene) {
+    // Still on the stack (it was there twice, or a handler put it back):
+    // it stays. The running scene leaves at the switch. Any other leaves
+    // now: covered or never run, it is only cleaned up; on the stage as a
+    // transition's scene, it exits first, with no exit transition of its
+    // own (the transition's is the one that runs).
+    if (scene == _runningScene.get() || keepsScene(scene)) return;
+    takeOffStage(scene, false);
+}
+
+void Director::takeOffStage(Scene* scene, bool startExitTransition) {
+    const RefPtr<Scene> held(scene);
+    // False when a handler put it back on the stage: it stays there.
+    if (!scene->leaveStage(false, startExitTransition)) return;
+    if (!keepsScene(scene)) scene->cleanup();
 }
 
 void Director::setNotificationNode(Node* node) {
@@ -189,36 +228,28 @@ void Director::setNotificationNode(Node* node) {
 
 void Director::setNextScene() {
     // Both scenes are held for the switch: the handlers of the exit and the
-    // enter may pop, push or replace, which can drop the stack's reference,
-    // and what they ask for is the next switch.
+    // enter may pop, push or replace, which can drop the stack's reference.
     RefPtr<Scene> next = std::move(_nextScene);
     RefPtr<Scene> previous = _runningScene;
     // Back to the scene that runs (pushed and popped before a switch): it
     // stays on the stack and on the stage.
     if (next == previous) return;
-    const bool cleanupPrevious = _sendCleanupToScene;
-    // A transition exits the scene it replaces and enters the one it leads
-    // to itself, over its duration: the director leaves both alone.
+    // A transition takes the scene it replaces off the stage itself, as it
+    // ends: the director leaves that scene alone.
     auto* nextTransition = dynamic_cast<TransitionScene*>(next.get());
-    auto* runningTransition = dynamic_cast<TransitionScene*>(previous.get());
     const bool exitedByTransition =
         nextTransition && previous && nextTransition->getOutScene() == previous.get();
-    bool enteredByTransition = runningTransition && next && runningTransition->isFinished() &&
-                               runningTransition->getInScene() == next.get();
-    // A finished transition left for another scene than its own never hands
-    // over: its incoming scene leaves with it.
-    if (runningTransition && !enteredByTransition) runningTransition->_finished = false;
-    _sceneEntering = next.get();
-    if (previous && !exitedByTransition) previous->leaveStage(cleanupPrevious);
-    if (next && _sceneEntering != next.get()) {
-        // A handler of that exit took the scene off the stack: the scene it
-        // asked for comes in its place, in this switch.
-        next = std::move(_nextScene);
-        enteredByTransition = false;
+    if (previous && !exitedByTransition) {
+        const ScopedValue<Scene*> entering(_sceneEntering, next.get());
+        takeOffStage(previous.get(), true);
     }
-    _sceneEntering = nullptr;
+    // A handler of that exit took the scene this switch went to off the
+    // stack: the switch goes straight to the scene asked for instead. A
+    // request that left it there (a push) is the next switch.
+    if (next && !keepsScene(next.get())) next = std::move(_nextScene);
     _runningScene = next;
-    if (next && !enteredByTransition && !next->isRunning()) {
+    // The incoming scene of a transition that handed over runs already.
+    if (next && !next->isRunning()) {
         next->onEnter();
         next->onEnterTransitionDidFinish();
     }
@@ -230,11 +261,11 @@ void Director::clearScenes() {
     Vector<Scene*> stack = std::move(_scenesStack);
     _nextScene.reset();
     RefPtr<Scene> running = _runningScene;
-    if (running) running->leaveStage(true, false);
+    if (running) takeOffStage(running.get(), false);
     _runningScene.reset();
     // The covered scenes heard their exit when they were covered.
     for (ssize_t i = stack.size() - 1; i >= 0; --i)
-        if (stack.at(i) != running.get()) stack.at(i)->leaveStage(true, false);
+        if (stack.at(i) != running.get()) takeOffStage(stack.at(i), false);
 }
 
 // ---- main loop ----
@@ -260,6 +291,11 @@ void Director::mainLoop() {
         RefPtr<Scheduler>(_scheduler)->runFunctionsPostedToEngineThread();
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::mainLoopWithFrameTime(float seconds) {
+    const ScopedValue<float> chosen(_chosenFrameTime, seconds < 0 ? 0 : seconds);
+    mainLoop();
 }
 
 void Director::drawScene() {
@@ -320,6 +356,8 @@ void Director::calculateDeltaTime() {
     if (_nextDeltaTimeZero) {
         _deltaTime = 0;
         _nextDeltaTimeZero = false;
+    } else if (_chosenFrameTime >= 0) {
+        _deltaTime = _chosenFrameTime;
     } else {
         _deltaTime = std::chrono::duration<float>(now - _lastUpdate).count();
         if (_deltaTime < 0) _deltaTime = 0;

@@ -29,6 +29,7 @@ class Node;
 class Renderer;
 class Scene;
 class TextureCache;
+class TransitionScene;
 
 enum class MATRIX_STACK_TYPE : int {
     MATRIX_STACK_MODELVIEW = 0,
@@ -46,7 +47,17 @@ public:
 
     bool init();
 
-    // Scenes. Null scenes are ignored.
+    // Scenes. Null scenes are ignored, and so is a transition that has run
+    // (it runs once: see TransitionScene).
+    //
+    // Whether a scene is cleaned up is decided by that scene alone: a scene
+    // that leaves the stack leaves the stage once ("exit" if it was entered,
+    // then "cleanup"), covered, running, never run or a transition's
+    // incoming scene alike. The running scene leaves at the switch, the
+    // others as they leave the stack; a scene that left the stack is never
+    // entered. Handlers may call any of these from any event of a switch or
+    // a transition: nothing asked is lost, and a switch whose scene a
+    // handler took off the stack goes straight to the scene asked for.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     void popScene();
@@ -54,12 +65,19 @@ public:
     void popToSceneStackLevel(int level);
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene.get(); }
-    bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // Whether the running scene has left the stack, so that it is cleaned
+    // up when it leaves the stage.
+    bool isSendCleanupToScene() const;
     Node* getNotificationNode() const { return _notificationNode.get(); }
     void setNotificationNode(Node* node);
 
     // One frame.
     void mainLoop();
+    // One frame that lasts `seconds`, whatever the wall clock says: how tests
+    // that check what frames do choose their frame time (a machine that is
+    // busy elsewhere makes the wall clock's frames uneven). The shipped
+    // program never calls it.
+    void mainLoopWithFrameTime(float seconds);
     void drawScene();
     // Runs `work` once, after the next frame's drawing and before its buffers
     // swap (what a frame drew can still be read back).
@@ -143,10 +161,26 @@ public:
 
 private:
     Director();
+    // A transition hands over its place on the stack to its incoming scene.
+    friend class TransitionScene;
+
     void setNextScene();
-    // A scene the stack let go of (popped or replaced): see leaveStack's
-    // rule in Director.cpp.
-    void leaveStack(Scene* scene);
+    // Puts `scene` on top of the stack, which the next switch goes to.
+    void pushOnStack(Scene* scene);
+    // Whether the stack holds `scene`, itself or as the incoming scene of a
+    // transition it holds.
+    bool keepsScene(const Scene* scene) const;
+    // Sends off a scene the stack let go of (popped or replaced): unless it
+    // is the running scene, which leaves at the switch, it leaves the stage
+    // now.
+    void sendOffScene(Scene* scene);
+    // Takes `scene` off the stage ("exit" if it is on it), then cleans it up
+    // if it has left the stack by then: the exit's handlers may have put it
+    // back, or taken it off.
+    void takeOffStage(Scene* scene, bool startExitTransition);
+    // Gives `transition`'s place on the stack to `scene`; false when the
+    // stack no longer holds the transition.
+    bool handOver(TransitionScene* transition, Scene* scene);
     // Takes every scene off the stack (the end, a restart): each leaves the
     // stage and is cleaned up, the running one first.
     void clearScenes();
@@ -168,11 +202,9 @@ private:
     RefPtr<Scene> _runningScene;
     RefPtr<Scene> _nextScene;
     Vector<Scene*> _scenesStack;
-    // The scene a switch is entering, while its outgoing scene leaves: a
-    // handler that takes it off the stack there (popToSceneStackLevel)
-    // clears it, and the switch goes on to the scene asked for instead.
+    // The scene a switch goes to, while its outgoing scene leaves: a
+    // finished transition hands over to it alone.
     Scene* _sceneEntering = nullptr;
-    bool _sendCleanupToScene = false;
     RefPtr<Node> _notificationNode;
 
     double _animationInterval = 1.0 / 60;
@@ -193,6 +225,7 @@ private:
     float _frameRate = 0;
     float _secondsPerFrame = 0;
     std::chrono::steady_clock::time_point _lastUpdate;
+    float _chosenFrameTime = -1;  // negative: the wall clock's (see mainLoopWithFrameTime)
 
     mutable Size _winSizeInPoints;  // refreshed from the view on each read
     float _contentScaleFactor = 1.0f;

@@ -3,8 +3,6 @@
 // registration of every action class of the two groups.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <typeinfo>
 
 extern "C" {
@@ -20,6 +18,7 @@ extern "C" {
 #include "engine/actions/ActionManager.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Frames.h"
 
 namespace {
 
@@ -165,7 +164,8 @@ TEST_F(ActionCompositionBindingsTest, NarrowedIntegersReachTheEngine) {
 }
 
 // The composed actions run on the director's frames, with the frame time
-// the director measures.
+// of each frame (a 60 Hz display's, however long the frames take on a busy
+// machine).
 TEST_F(ActionCompositionBindingsTest, ComposedActionsRunThroughTheDirectorsFrames) {
     veng::Director* director = veng::Director::getInstance();
     veng::Scene* scene = veng::Scene::create();
@@ -187,9 +187,8 @@ TEST_F(ActionCompositionBindingsTest, ComposedActionsRunThroughTheDirectorsFrame
     float seconds = 0;
     int frames = 0;
     while (seconds < 2.2f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const int top = lua_gettop(L);
-        director->mainLoop();
+        test_support::stepFrames(1);
         ASSERT_EQ(top, lua_gettop(L));
         seconds += director->getDeltaTime();
         if (++frames == 3) {

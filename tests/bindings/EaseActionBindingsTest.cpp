@@ -3,14 +3,13 @@
 // the inner action's end, stepped by hand and through the director's frames.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "bindings/auto/core/actions_ease.h"
 #include "bindings/auto/core/node.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Frames.h"
 
 namespace {
 
@@ -147,8 +146,8 @@ TEST_F(EaseActionBindingsTest, EveryCurveEndsWhereItsInnerActionEnds) {
     });
 }
 
-// Run by the director, each ease lasts its inner action's second and leaves
-// its node at the end.
+// Run by the director, each ease lasts its inner action's second of frames
+// (60 Hz frames, however long they take) and leaves its node at the end.
 TEST_F(EaseActionBindingsTest, EveryEaseRunsThroughTheDirectorsFrames) {
     veng::Director* director = veng::Director::getInstance();
     veng::Scene* scene = veng::Scene::create();
@@ -164,8 +163,7 @@ TEST_F(EaseActionBindingsTest, EveryEaseRunsThroughTheDirectorsFrames) {
     }
     float seconds = 0;
     while (seconds < 1.2f) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        director->mainLoop();
+        test_support::stepFrames(1);
         seconds += director->getDeltaTime();
         if (seconds < 0.8f) {
             ASSERT_EQ("1", run("return nodes.EaseSineIn:getNumberOfRunningActions()")) << "after " << seconds;

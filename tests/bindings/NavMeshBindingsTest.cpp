@@ -2,9 +2,7 @@
 // Recast and Detour, and agent:move with its Lua callback.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bindings/lua_module_entries.h"
@@ -13,6 +11,7 @@
 #include "engine/navmesh/NavMesh.h"
 #include "engine/navmesh/NavMeshAgent.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Frames.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -154,8 +153,9 @@ TEST_F(NavMeshBindingsTest, HostileGeometryIsRefusedLikeAMeshThatDoesNotBuild) {
 }
 
 // The director's frames step the running scene's mesh, with the frame time
-// the director measures: the agent arrives and its handler hears the
-// distance left falling toward 0.
+// of each frame: the agent arrives and its handler hears the distance left
+// falling toward 0. The frames last a 60 Hz display's frame, however long
+// they take on a busy machine.
 TEST_F(NavMeshBindingsTest, AgentReachesItsDestinationAsTheSceneRuns) {
     veng::Director* director = veng::Director::getInstance();
     // Only the scene holds the mesh: the director's frames drain the pool.
@@ -171,17 +171,16 @@ TEST_F(NavMeshBindingsTest, AgentReachesItsDestinationAsTheSceneRuns) {
                   "end)"));
     director->setNextDeltaTimeZero(true);
     const auto frame = [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const int top = lua_gettop(L);
-        director->mainLoop();
+        test_support::stepFrames(1);
         ASSERT_EQ(top, lua_gettop(L));
     };
     // Arrived, the agent makes no more calls: run until five frames pass
-    // without one after the handler heard it is close.
-    const auto start = std::chrono::steady_clock::now();
+    // without one after the handler heard it is close (at 10 units a second
+    // the way takes about a second: 60 frames and the slowing down).
     std::string calls;
     int quietFrames = 0;
-    while (quietFrames < 5 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    for (int frames = 0; quietFrames < 5 && frames < 3000; ++frames) {
         frame();
         const std::string now = run("return #seen > 0 and seen[#seen] < 0.1 and #seen");
         quietFrames = now != "false" && now == calls ? quietFrames + 1 : 0;

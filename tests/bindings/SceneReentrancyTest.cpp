@@ -27,8 +27,8 @@ protected:
 TEST_F(SceneReentrancyTest, ExitHandlersSwitchingWhileTheDirectorReturnsToAnEarlierScene) {
     expectEachOnAFreshDirector({
         // popScene from the exit handler of a node of the scene popped: the
-        // last scene leaves the stack, the director enters it as asked and
-        // then ends.
+        // last scene leaves the stack, cleaned up there and never entered
+        // again, and the director ends.
         {"director:runWithScene(newScene('s1')) frame()\n"
          "local s2, n = newScene('s2'), node('n')\n"
          "s2:addChild(n) director:pushScene(s2) frame()\n"
@@ -37,10 +37,9 @@ TEST_F(SceneReentrancyTest, ExitHandlersSwitchingWhileTheDirectorReturnsToAnEarl
          "local first = named(director:getRunningScene())\n"
          "frame()\n"
          "return first, named(director:getRunningScene()), heard('s1')",
-         "s1, nil, enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish exit "
-         "cleanup"},
-        // replaceScene from there: the scene returned to runs for a frame,
-        // then the replacement.
+         "nil, nil, enter enterTransitionFinish exitTransitionStart exit cleanup"},
+        // replaceScene from there: the scene returned to leaves the stack,
+        // and the switch goes straight to the replacement.
         {"director:runWithScene(newScene('s1')) frame()\n"
          "local s2, n = newScene('s2'), node('n')\n"
          "s2:addChild(n) director:pushScene(s2) frame()\n"
@@ -49,8 +48,7 @@ TEST_F(SceneReentrancyTest, ExitHandlersSwitchingWhileTheDirectorReturnsToAnEarl
          "local first = named(director:getRunningScene())\n"
          "frame()\n"
          "return first, named(director:getRunningScene()), heard('s1'), heard('s3')",
-         "s1, s3, enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish "
-         "exitTransitionStart exit cleanup, enter enterTransitionFinish"},
+         "s3, s3, enter enterTransitionFinish exitTransitionStart exit cleanup, enter enterTransitionFinish"},
         // pushScene from there: the popped scene is still cleaned up, the
         // scene returned to is kept for the pop of the pushed one.
         {"director:runWithScene(newScene('s1')) frame()\n"
@@ -128,7 +126,7 @@ TEST_F(SceneReentrancyTest, HandlersEndingTheDirectorOrSettingItsNodes) {
 TEST_F(SceneReentrancyTest, TransitionsLeftEarlyLetTheirScenesGoOnce) {
     expectEachOnAFreshDirector({
         // A finished transition whose incoming scene is replaced before the
-        // hand-over: that scene leaves with the transition.
+        // hand-over: that scene leaves the stage and is cleaned up.
         {"director:runWithScene(newScene('s1')) frame()\n"
          "local s2 = newScene('s2'):retain()\n"
          "local t = cc.TransitionFade:create(10, s2)\n"
@@ -137,25 +135,26 @@ TEST_F(SceneReentrancyTest, TransitionsLeftEarlyLetTheirScenesGoOnce) {
          "local running = s2:isRunning()\n"
          "s2:release()\n"
          "return named(director:getRunningScene()), heard('s2'), running, heard('s1')",
-         "s3, enter exit, false, enter enterTransitionFinish exitTransitionStart exit cleanup"},
+         "s3, enter exit cleanup, false, enter enterTransitionFinish exitTransitionStart exit cleanup"},
         // popToRootScene over a pushed transition: the scene the transition
-        // leaves exits once, with the director's pop.
+        // leaves exits once, with the director's pop; its incoming scene
+        // leaves with it.
         {"director:runWithScene(newScene('s1')) frame()\n"
          "director:pushScene(newScene('s2')) frame()\n"
          "director:pushScene(cc.TransitionFade:create(10, newScene('s3'))) frame()\n"
          "director:popToRootScene() frame()\n"
          "return named(director:getRunningScene()), heard('s2'), heard('s3'), heard('s1')",
-         "s1, enter enterTransitionFinish exitTransitionStart exit cleanup, enter exit, "
+         "s1, enter enterTransitionFinish exitTransitionStart exit cleanup, enter exit cleanup, "
          "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish"},
         // A running transition refuses to be made anew: the scene it entered
-        // leaves with it.
+        // leaves with it, cleaned up.
         {"director:runWithScene(newScene('s1')) frame()\n"
          "local t = cc.TransitionFade:create(10, newScene('s2'))\n"
          "director:replaceScene(t) frame()\n"
          "local again = t:initWithDuration(1, newScene('s3'))\n"
          "director:replaceScene(newScene('s4')) frame()\n"
          "return again, heard('s2'), heard('s3'), named(director:getRunningScene())",
-         "false, enter exit, , s4"},
+         "false, enter exit cleanup, , s4"},
     });
 }
 

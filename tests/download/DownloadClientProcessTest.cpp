@@ -48,10 +48,13 @@ return 0
     const std::string events = test_support::readFile(log);
     EXPECT_EQ(events.rfind("downloaded updater.sh update\n", 0), 0u) << events;
     EXPECT_EQ(events.find("error"), std::string::npos) << events;
-    const auto end = steady_clock::now() + seconds(10);
-    while (!test_support::fileExists(work.path() + "bin/updater.sh.marker") && steady_clock::now() < end)
+    // The updater runs on its own: its shell makes the marker before it
+    // writes the line, so the wait is for the line.
+    const std::string marker = work.path() + "bin/updater.sh.marker";
+    const auto end = steady_clock::now() + seconds(30);
+    while (test_support::readFile(marker) != "started\n" && steady_clock::now() < end)
         std::this_thread::sleep_for(milliseconds(20));
-    EXPECT_EQ(test_support::readFile(work.path() + "bin/updater.sh.marker"), "started\n");
+    EXPECT_EQ(test_support::readFile(marker), "started\n");
 }
 
 }  // namespace

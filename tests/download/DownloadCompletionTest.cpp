@@ -40,7 +40,7 @@ protected:
 TEST_F(DownloadCompletion, UpdateArchiveUnpacksByteExact) {
     const std::string big = test_support::patternBytes(100000);
     runUpdate({{"a/", ""}, {"a/b.txt", "hello"}, {"c/d/e.bin", big}, {"top.txt", ""}, {"x\\y.txt", "back"}});
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     EXPECT_EQ(listFiles(workDir() + "game/"),
               (std::vector<std::string>{"a/b.txt", "c/d/e.bin", "top.txt", "x/y.txt"}));
     EXPECT_EQ(readFile(workDir() + "game/a/b.txt"), "hello");
@@ -51,13 +51,13 @@ TEST_F(DownloadCompletion, UpdateArchiveUnpacksByteExact) {
 
 TEST_F(DownloadCompletion, EmptyDirUnpacksStraightIntoTheWorkDirectory) {
     runUpdate({{"root.txt", "r"}}, "");
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     EXPECT_EQ(readFile(workDir() + "root.txt"), "r");
 }
 
 TEST_F(DownloadCompletion, EmptyArchiveCompletes) {
     runUpdate({});
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
 }
 
@@ -81,7 +81,8 @@ TEST_F(DownloadCompletion, UnreadableArchivesFailWithCodeThree) {
         test_support::writeFile(servedDir() + "update.zip", c.content);
         ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
         ASSERT_TRUE(pumpUntilFinished(1));
-        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+        EXPECT_EQ(eventsWithoutProgress(),
+                  (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
         EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});  // the staging file stays
     }
 }
@@ -92,7 +93,8 @@ TEST_F(DownloadCompletion, EntriesLeavingTheTargetFailBeforeAnythingIsWritten) {
         SCOPED_TRACE(name);
         lua("events = {}");
         runUpdate({{"first.txt", "ok"}, {name, "escaped"}});
-        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+        EXPECT_EQ(eventsWithoutProgress(),
+                  (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
         EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
         // The places an escape would reach are shared with other programs, so
         // only the entry's own contents there count as a fault.
@@ -103,7 +105,8 @@ TEST_F(DownloadCompletion, EntriesLeavingTheTargetFailBeforeAnythingIsWritten) {
 
 TEST_F(DownloadCompletion, UpdateDirLeavingTheWorkDirectoryFailsWithCodeTwo) {
     runUpdate({{"f.txt", "x"}}, "../");
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
     EXPECT_EQ(listFiles(workDir()), std::vector<std::string>{staging});
 }
 
@@ -114,7 +117,7 @@ TEST_F(DownloadCompletion, SymbolicLinksAreWrittenAsPlainFilesAndNeverFollowed) 
     ASSERT_EQ(symlink((outside.path() + "victim").c_str(), (workDir() + "game/planted").c_str()), 0);
 
     runUpdate({{"link", outside.path() + "victim", true}});
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     struct stat info;
     ASSERT_EQ(lstat((workDir() + "game/link").c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
@@ -122,7 +125,8 @@ TEST_F(DownloadCompletion, SymbolicLinksAreWrittenAsPlainFilesAndNeverFollowed) 
 
     lua("events = {}");
     runUpdate({{"planted", "overwritten"}});
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
     EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
 }
 
@@ -142,13 +146,15 @@ TEST_F(DownloadCompletion, EntriesThroughLinksLeavingTheWorkDirectoryFailWithCod
         SCOPED_TRACE(name);
         lua("events = {}");
         runUpdate({{"first.txt", "ok"}, {"d/", ""}, {name, "escaped"}});
-        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+        EXPECT_EQ(eventsWithoutProgress(),
+                  (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
         EXPECT_FALSE(fileExists(workDir() + "game/first.txt"));
         EXPECT_FALSE(fileExists(workDir() + "game/d"));
     }
     lua("events = {}");
     runUpdate({{"x.txt", "escaped"}}, "game/lnk/");
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
 
     EXPECT_EQ(listFiles(outside.path()), std::vector<std::string>{"victim"});
     EXPECT_EQ(readFile(outside.path() + "victim"), "untouched");
@@ -161,21 +167,21 @@ TEST_F(DownloadCompletion, EntriesThroughLinksThatStayInsideAreWritten) {
     ASSERT_EQ(symlink("real", (workDir() + "in").c_str()), 0);
     ASSERT_EQ(symlink("../real", (workDir() + "real/back").c_str()), 0);
     runUpdate({{"in/", ""}, {"in/a.txt", "a"}, {"in/new/b.txt", "b"}, {"in/back/c.txt", "c"}}, "");
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     EXPECT_EQ(readFile(workDir() + "real/a.txt"), "a");
     EXPECT_EQ(readFile(workDir() + "real/new/b.txt"), "b");
     EXPECT_EQ(readFile(workDir() + "real/c.txt"), "c");
 
     lua("events = {}");
     runUpdate({{"d.txt", "d"}}, "in/");
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     EXPECT_EQ(readFile(workDir() + "real/d.txt"), "d");
 }
 
 TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateIntoTheirFolder) {
     const std::string dead = std::to_string(dltest::deadPid()), live = std::to_string(getppid());
     const std::vector<std::string> kept = {
-        "a.txt.part-" + live + "-0",        // its process may still be writing it
+        "a.txt.part-" + live + "-0",       // its process may still be writing it
         "idle/c.txt.part-" + dead + "-3",  // in a folder this update writes nothing into
     };
     for (const std::string& name : kept) test_support::writeFile(workDir() + "game/" + name, "kept");
@@ -186,7 +192,7 @@ TEST_F(DownloadCompletion, TemporariesOfDeadProcessesGoOnTheNextUpdateIntoTheirF
     test_support::writeFile(workDir() + "game/sub/gone.bin.part-" + dead + "-2", "stale");
 
     runUpdate({{"a.txt", "a"}, {"sub/b.txt", "b"}});
-    EXPECT_EQ(events(), succeeded);
+    EXPECT_EQ(eventsWithoutProgress(), succeeded);
     std::vector<std::string> expected = kept;
     expected.insert(expected.end(), {"a.txt", "sub/b.txt"});
     std::sort(expected.begin(), expected.end());
@@ -202,7 +208,8 @@ TEST_F(DownloadCompletion, CancellingDuringALargeEntryStopsWithinOneChunk) {
     runUpdate({{"first.txt", "kept"}, {"large.bin", test_support::patternBytes(8192 * 100)}});
     CDownLoad::setExtractionChunkHook(nullptr);
     EXPECT_EQ(chunksWritten.load(), 2);  // the next chunk read is never written
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
     EXPECT_EQ(readFile(workDir() + "game/first.txt"), "kept");
     EXPECT_FALSE(fileExists(workDir() + "game/large.bin"));
 }
@@ -218,7 +225,8 @@ TEST_F(DownloadCompletion, AFailedWriteFailsWithCodeTwoAndRemovesThePartialFile)
     runUpdate({{"huge.bin", std::string(1 << 20, 'z')}});
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 2 update.zip up"}));
     EXPECT_FALSE(fileExists(workDir() + "game/huge.bin"));
 }
 
@@ -250,7 +258,8 @@ TEST_F(DownloadCompletion, AFailingEntryLeavesTheFileItWouldReplaceWhole) {
                             withBadChecksum(readFile(servedDir() + "good.zip"), "second.bin"));
     ASSERT_EQ(submit(server().url("/file/update.zip"), "update.zip", "game/", 0, "ucp", "up"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 3 update.zip up"}));
     // The good first entry replaced its file, keeping its permissions; the
     // corrupt one left the old file as it was, and no temporary stays.
     EXPECT_EQ(readFile(workDir() + "game/first.txt"), "new first");
@@ -269,7 +278,8 @@ TEST_F(DownloadCompletion, CancellingDuringAnEntryKeepsTheFileItWouldReplace) {
     });
     runUpdate({{"large.bin", test_support::patternBytes(8192 * 100)}});
     CDownLoad::setExtractionChunkHook(nullptr);
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded update.zip up", "error 6 update.zip up"}));
     EXPECT_EQ(readFile(workDir() + "game/large.bin"), "old large");
     EXPECT_EQ(listFiles(workDir() + "game/"), std::vector<std::string>{"large.bin"});
 }
@@ -291,8 +301,9 @@ TEST_F(DownloadCompletion, ExeStartsTheDownloadedProgramOncePerPart) {
     test_support::writeFile(servedDir() + "tool.sh", markerProgram);
     ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "bin/", 2, "exe|exe", "run"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh run", "processed tool.sh exe|exe run",
-                                                  "completed tool.sh run"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded tool.sh run", "processed tool.sh exe|exe run",
+                                        "completed tool.sh run"}));
     EXPECT_TRUE(waitForLines(workDir() + "bin/tool.sh.marker", 2, seconds(10)));
     std::this_thread::sleep_for(milliseconds(200));
     EXPECT_EQ(readFile(workDir() + "bin/tool.sh.marker"), "ran\nran\n");
@@ -307,9 +318,10 @@ TEST_F(DownloadCompletion, MarksThatAreNoActionStillComplete) {
         lua("events = {}");
         ASSERT_EQ(submit(server().url("/file/tool.sh"), "tool.sh", "", 2, mark, "t"), 0);
         ASSERT_TRUE(pumpUntilFinished(1));
-        EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh t",
-                                                      std::string("processed tool.sh ") + mark + " t",
-                                                      "completed tool.sh t"}));
+        EXPECT_EQ(
+            eventsWithoutProgress(),
+            (std::vector<std::string>{"downloaded tool.sh t", std::string("processed tool.sh ") + mark + " t",
+                                      "completed tool.sh t"}));
     }
     EXPECT_FALSE(veng::Director::getInstance()->isEnded());
     std::this_thread::sleep_for(milliseconds(200));
@@ -351,7 +363,7 @@ TEST_F(DownloadCompletion, AProgramThatCannotStartIsOnlyReported) {
         } else {
             EXPECT_EQ(out.find("create process failed!"), std::string::npos) << out;
         }
-        EXPECT_EQ(events(), c.events);
+        EXPECT_EQ(eventsWithoutProgress(), c.events);
     }
     std::this_thread::sleep_for(milliseconds(200));
     EXPECT_EQ(listFiles(elsewhere.path()), std::vector<std::string>{});
@@ -375,8 +387,9 @@ TEST_F(DownloadCompletion, ShdClosesTheViewOnTheMainThreadThenTheClientStops) {
     ASSERT_TRUE(pumpUntil([&] { return finishedCount() == 1; }));
     EXPECT_TRUE(view->windowShouldClose());
     EXPECT_EQ(closeRequests, 1);
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded tool.sh up", "processed tool.sh shd|exe up",
-                                                  "completed tool.sh up"}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded tool.sh up", "processed tool.sh shd|exe up",
+                                        "completed tool.sh up"}));
     EXPECT_TRUE(waitForLines(workDir() + "tool.sh.marker", 1, seconds(10)));  // "exe" ran first
     const auto start = steady_clock::now();
     CDownLoad::destroyInstance();

@@ -98,7 +98,8 @@ TEST_F(DownloadLuaClass, ARefusedHandlerIsNotKept) {
 TEST_F(DownloadLuaClass, NilTextsOfMarkNameAndExtraReadAsEmpty) {
     lua("assert(dl:sumbitTask('" + server().url("/bytes/3") + "', 'f', '', 1, nil, nil, nil) == 0)");
     ASSERT_TRUE(pumpUntilFinished(1));
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded f ", "processed f  ", "completed f "}));
+    EXPECT_EQ(eventsWithoutProgress(),
+              (std::vector<std::string>{"downloaded f ", "processed f  ", "completed f "}));
 }
 
 TEST_F(DownloadLuaClass, AHandlerErrorIsSwallowedAndTheServiceGoesOn) {
@@ -106,8 +107,8 @@ TEST_F(DownloadLuaClass, AHandlerErrorIsSwallowedAndTheServiceGoesOn) {
     ASSERT_EQ(submit(server().url("/bytes/3"), "a", "", 1, "", "a"), 0);
     ASSERT_EQ(submit(server().url("/bytes/3"), "b", "", 1, "", "b"), 0);
     ASSERT_TRUE(pumpUntilFinished(2));
-    EXPECT_EQ(events(), (std::vector<std::string>{"processed a  a", "completed a a", "processed b  b",
-                                                  "completed b b"}));
+    EXPECT_EQ(eventsWithoutProgress(), (std::vector<std::string>{"processed a  a", "completed a a",
+                                                                 "processed b  b", "completed b b"}));
 }
 
 }  // namespace

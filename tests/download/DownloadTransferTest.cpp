@@ -24,8 +24,9 @@ class DownloadTransfer : public dltest::DownloadFixture {};
 TEST_F(DownloadTransfer, SuccessfulDownloadNotifiesInOrderAndWritesTheBody) {
     ASSERT_EQ(submit(server().url("/bytes/100000"), "f.bin", "sub\\dir/", 1, "m", "t1"), 0);
     ASSERT_TRUE(pumpUntilFinished(1));
-    EXPECT_EQ(events(), (std::vector<std::string>{"downloaded f.bin t1", "processed f.bin m t1",
-                                                  "completed f.bin t1"}));
+    EXPECT_EQ(
+        eventsWithoutProgress(),
+        (std::vector<std::string>{"downloaded f.bin t1", "processed f.bin m t1", "completed f.bin t1"}));
     EXPECT_EQ(readFile(workDir() + "sub/dir/f.bin"), patternBytes(100000));
     // Nothing but the target is left behind.
     EXPECT_EQ(test_support::listFiles(workDir()), std::vector<std::string>{"sub/dir/f.bin"});
@@ -146,7 +147,7 @@ TEST_F(DownloadTransfer, ThreeTasksRunOneAtATimeInSubmissionOrder) {
         expected.insert(expected.end(), {"downloaded " + f + " " + t, "processed " + f + "  " + t,
                                          "completed " + f + " " + t});
     }
-    EXPECT_EQ(events(), expected);
+    EXPECT_EQ(eventsWithoutProgress(), expected);
     EXPECT_EQ(server().requests(), (std::vector<std::string>{"/bytes/1000", "/bytes/2000", "/bytes/3000"}));
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(readFile(workDir() + "d/f" + std::to_string(i)), patternBytes(1000 * i));

@@ -196,7 +196,8 @@ TEST_F(NodeStageTest, AHandlerHearsNoExitAfterARefusedEnter) {
          "stage:addChild(p)\n"
          "return removed, heard('p'), heard('a')",
          "/, enter enterTransitionFinish, enter enterTransitionFinish"},
-        // A scene the director runs at the bound.
+        // A scene the director runs at the bound: as it leaves the stack it
+        // hears its cleanup alone.
         {"local s = newScene('s') s:retain()\n"
          "atTheBound(function() director:pushScene(s) frame() end)\n"
          "local running = s:isRunning()\n"
@@ -204,7 +205,7 @@ TEST_F(NodeStageTest, AHandlerHearsNoExitAfterARefusedEnter) {
          "local after = heard('s')\n"
          "s:release()\n"
          "return running, after",
-         "true, "},
+         "true, cleanup"},
         // Removed at the bound: its exit is still owed, and is told (with
         // the cleanup that waited for it) before it enters again.
         {"local n = node('n') stage:addChild(n)\n"

@@ -30,4 +30,18 @@ void runFrames(int count) {
     }
 }
 
+void stepFrames(int count, float seconds) {
+    for (int i = 0; i < count; ++i) veng::Director::getInstance()->mainLoopWithFrameTime(seconds);
+}
+
+namespace {
+int luaStepFrames(lua_State* L) {
+    stepFrames(static_cast<int>(luaL_optinteger(L, 1, 1)),
+               static_cast<float>(luaL_optnumber(L, 2, kFrameTime)));
+    return 0;
+}
+}  // namespace
+
+void installStepFrames(lua_State* L) { lua_register(L, "stepFrames", luaStepFrames); }
+
 }  // namespace test_support

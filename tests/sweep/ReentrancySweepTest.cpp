@@ -166,6 +166,13 @@ int probeWait(lua_State* L) {
     return 0;
 }
 
+// probe.clock(): seconds on a monotonic clock, for waits with a deadline.
+int probeClock(lua_State* L) {
+    lua_pushnumber(
+        L, std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    return 1;
+}
+
 // The case running, named in the report of a crash.
 char g_case[256] = "";
 
@@ -199,8 +206,9 @@ void pushReentrancyProbe(lua_State* L) {
                                   {"scroll", probeScroll},   {"key", probeKey},
                                   {"type", probeType},       {"accelerate", probeAccelerate},
                                   {"animate", probeAnimate}, {"home", probeHome},
-                                  {"wait", probeWait},       {"begin", probeBegin},
-                                  {"fault", probeFault},     {nullptr, nullptr}};
+                                  {"wait", probeWait},       {"clock", probeClock},
+                                  {"begin", probeBegin},     {"fault", probeFault},
+                                  {nullptr, nullptr}};
     lua_newtable(L);
     for (const luaL_Reg* f = functions; f->name; ++f) {
         lua_pushcfunction(L, f->func);

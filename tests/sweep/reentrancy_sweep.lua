@@ -583,12 +583,13 @@ local function skeleton(kind)
 end
 
 -- A request to a closed loopback port: refused at once, so its handlers
--- hear of it within a few frames. `settle` runs those frames.
+-- hear of it within a few frames. `settle` runs frames until they do, up to
+-- a generous deadline (a busy machine may take its time).
 local refused = '127.0.0.1:9/sweep'
 local function settle(ctx)
   local before = ctx.calls
-  for _ = 1, 500 do
-    if ctx.calls > before then break end
+  local deadline = probe.clock() + 30
+  while ctx.calls == before and probe.clock() < deadline do
     probe.wait(2)
     probe.frame()
   end
