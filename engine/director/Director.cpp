@@ -115,6 +115,10 @@ void Director::pushScene(Scene* scene) {
 }
 
 void Director::pushOnStack(Scene* scene) {
+    if (_purging) {
+        log("Director: the director is ending; no scene goes on its stack");
+        return;
+    }
     // On the stack, a scene hears its cleanup when it leaves, run or not;
     // a transition's incoming scene is on it with the transition.
     scene->oweCleanup();
@@ -372,10 +376,11 @@ void Director::calculateDeltaTime() {
 void Director::end() { _purgeInNextLoop = true; }
 
 void Director::purgeDirector() {
-    // No frame runs from the handlers of these exits; what they ask of the
-    // scene stack is forgotten with it.
+    // No frame runs from the handlers of these exits, and no scene they push
+    // or put in place joins the stack being let go.
     {
         const ScopedValue<bool> ending(_endingScenes, true);
+        const ScopedValue<bool> purging(_purging, true);
         clearScenes();
         setNotificationNode(nullptr);
         _nextScene.reset();

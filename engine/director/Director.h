@@ -219,6 +219,9 @@ private:
     // Set while the director ends or restarts: a handler that runs a frame
     // from there would switch the scenes being let go.
     bool _endingScenes = false;
+    // Set while the director ends: the stack is being let go for good, so a
+    // handler's push or replace there puts nothing on it.
+    bool _purging = false;
     std::vector<std::function<void()>> _afterNextDraw;
     float _deltaTime = 0;
     unsigned int _totalFrames = 0;
