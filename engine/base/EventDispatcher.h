@@ -66,10 +66,6 @@ public:
     bool hasEventListener(const std::string& listenerID) const;
     size_t listenerCount() const { return _listeners.size() - _holes; }
 
-    // Nothing left to do: a dying node tells the dispatchers that have its
-    // listeners itself.
-    static void forgetTarget(Node*) {}
-
     // What the dispatcher reads of the nodes that scene-graph listeners are
     // attached to. Nodes live in a layer above this one, which installs
     // these when its code is loaded: every node brings them.
