@@ -50,12 +50,16 @@ const ActionManager::Target* ActionManager::findTarget(const Node* target) const
     return const_cast<ActionManager*>(this)->findTarget(target);
 }
 
+// Actions without a tag, most of them, are not indexed: a search for
+// those walks the target's actions.
 void ActionManager::indexTag(Entry* entry) {
     entry->tag = entry->action->getTag();
-    chainLast(_tagged[{entry->target, entry->tag}], entry, &Entry::inTag);
+    if (entry->tag != Action::INVALID_TAG)
+        chainLast(_tagged[{entry->target, entry->tag}], entry, &Entry::inTag);
 }
 
 void ActionManager::unindexTag(Entry* entry) {
+    if (entry->tag == Action::INVALID_TAG) return;
     auto found = _tagged.find({entry->target, entry->tag});
     unchain(found->second, entry, &Entry::inTag);
     if (!found->second.first) _tagged.erase(found);
@@ -72,12 +76,24 @@ void ActionManager::reindexTags(Target& record) {
     for (Entry* entry = record.actions.first; entry; entry = entry->inTarget.next) indexTag(entry);
 }
 
-const ActionManager::Chain* ActionManager::findTagged(int tag, const Node* target) {
+ActionManager::Entry* ActionManager::firstTagged(int tag, const Node* target) {
     Target* record = findTarget(target);
     if (!record) return nullptr;
     if (record->tagChanges != Action::startedTagChanges()) reindexTags(*record);
+    if (tag == Action::INVALID_TAG) {
+        Entry* entry = record->actions.first;
+        while (entry && entry->tag != tag) entry = entry->inTarget.next;
+        return entry;
+    }
     auto found = _tagged.find({target, tag});
-    return found == _tagged.end() ? nullptr : &found->second;
+    return found == _tagged.end() ? nullptr : found->second.first;
+}
+
+ActionManager::Entry* ActionManager::nextTagged(const Entry* entry) {
+    if (entry->tag != Action::INVALID_TAG) return entry->inTag.next;
+    Entry* next = entry->inTarget.next;
+    while (next && next->tag != entry->tag) next = next->inTarget.next;
+    return next;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -161,23 +177,22 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (const Chain* tagged = findTagged(tag, target)) remove(tagged->first);
+    if (Entry* entry = firstTagged(tag, target)) remove(entry);
     dropRemoved();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (const Chain* tagged = findTagged(tag, target))
-        for (Entry* entry = tagged->first; entry;) {
-            Entry* next = entry->inTag.next;
-            remove(entry);  // the last one takes the chain, and the target's record
-            entry = next;
-        }
+    for (Entry* entry = firstTagged(tag, target); entry;) {
+        Entry* next = nextTagged(entry);
+        remove(entry);  // the last one takes the chain, and the target's record
+        entry = next;
+    }
     dropRemoved();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    const Chain* tagged = const_cast<ActionManager*>(this)->findTagged(tag, target);
-    return tagged ? tagged->first->action.get() : nullptr;
+    const Entry* entry = const_cast<ActionManager*>(this)->firstTagged(tag, target);
+    return entry ? entry->action.get() : nullptr;
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {

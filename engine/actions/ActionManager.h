@@ -75,7 +75,7 @@ private:
         RefPtr<Action> action;
         Node* target = nullptr;
         Link inTarget;
-        Link inTag;
+        Link inTag;   // unless it has no tag
         int tag = 0;  // the tag it is found by
         StepPass::Stamp stamp;
         uint64_t rank = 0;  // StepOrder's
@@ -102,8 +102,10 @@ private:
 
     Target* findTarget(const Node* target);
     const Target* findTarget(const Node* target) const;
-    // The target's actions with the tag, in the order started; null when none.
-    const Chain* findTagged(int tag, const Node* target);
+    // The target's first action with the tag, in the order started, and
+    // the one after it; null when none.
+    Entry* firstTagged(int tag, const Node* target);
+    static Entry* nextTagged(const Entry* entry);
     void indexTag(Entry* entry);
     void unindexTag(Entry* entry);
     // Indexes again the actions of the target whose tags changed since.

@@ -44,34 +44,53 @@ Ref* Ref::autorelease() {
 
 namespace detail {
 
-// What an object knows of its keepers. A keeper that lets go while the
-// keepers are being told leaves a hole, so none is passed by or told twice.
+// What an object knows of its keepers, in one allocation for the few most
+// objects have (the director's scheduler, action manager and dispatcher).
+// A keeper that lets go while the keepers are being told leaves a hole, so
+// none is passed by or told twice.
 struct Keepers {
     struct Link {
         Keeper* keeper;
         const void* key;
     };
-    std::vector<Link> links;
+    static constexpr size_t kFew = 3;
+
+    size_t size() const { return count; }
+    Link& at(size_t i) { return i < kFew ? few[i] : more[i - kFew]; }
+    void push(const Link& link) {
+        if (count < kFew)
+            few[count] = link;
+        else
+            more.push_back(link);
+        ++count;
+    }
+    void popBack() {
+        if (--count >= kFew) more.pop_back();
+    }
+
+    Link few[kFew]{};
+    std::vector<Link> more;
+    size_t count = 0;
     bool telling = false;
 };
 
 void keepFor(Ref* object, Keeper* keeper, const void* key) {
     if (!object->_keepers) object->_keepers = new Keepers();
-    object->_keepers->links.push_back({keeper, key});
+    object->_keepers->push({keeper, key});
 }
 
 void letGoOf(Ref* object, Keeper* keeper) {
     Keepers* keepers = object->_keepers;
     if (!keepers) return;
-    auto& links = keepers->links;
-    for (auto it = links.begin(); it != links.end(); ++it) {
-        if (it->keeper != keeper) continue;
+    for (size_t i = 0; i < keepers->size(); ++i) {
+        Keepers::Link& link = keepers->at(i);
+        if (link.keeper != keeper) continue;
         if (keepers->telling) {
-            it->keeper = nullptr;
+            link.keeper = nullptr;
         } else {
-            *it = links.back();
-            links.pop_back();
-            if (links.empty()) {
+            link = keepers->at(keepers->size() - 1);
+            keepers->popBack();
+            if (keepers->size() == 0) {
                 delete keepers;
                 object->_keepers = nullptr;
             }
@@ -84,11 +103,12 @@ void tellKeepers(Ref* dying) {
     Keepers* keepers = dying->_keepers;
     keepers->telling = true;
     // By index: a keeper that forgets may end other keepers of this object
-    // (a scheduler freed with its last timer), which leave holes.
-    for (size_t i = 0; i < keepers->links.size(); ++i) {
-        const Keepers::Link link = keepers->links[i];
+    // (a scheduler freed with its last timer), which leave holes, and one
+    // that starts keeping state for it meanwhile is told too.
+    for (size_t i = 0; i < keepers->size(); ++i) {
+        const Keepers::Link link = keepers->at(i);
         if (!link.keeper) continue;
-        keepers->links[i].keeper = nullptr;
+        keepers->at(i).keeper = nullptr;
         link.keeper->forget(link.key);
     }
     dying->_keepers = nullptr;
