@@ -132,7 +132,8 @@ def startup_row(build, instructions, log):
 # The scale rows: each program times 10,000 items (the baseline) and then
 # 100,000, and prints its rows itself.
 SCALE_PROGRAMS = [
-    "bench/engine/bench_step_scale",  # action-scale, remove-self-scale, schedule-scale
+    # action-scale, remove-self-scale, schedule-scale, listener-death-scale, tag-scale, manager-death-scale
+    "bench/engine/bench_step_scale",
     "bench/stage/bench_stage_scale",  # stage-scale
 ]
 

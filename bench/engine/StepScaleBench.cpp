@@ -11,7 +11,15 @@
 // - remove-self-scale: the one update in which every node of the scene is
 //   removed (and freed) by its RemoveSelf;
 // - schedule-scale: one frame in which a script function schedules script
-//   functions and unschedules them all again.
+//   functions and unschedules them all again;
+// - listener-death-scale: nodes each owning a touch listener on the
+//   director's dispatcher, released together;
+// - tag-scale: actions started with tags 1..N on one node, then found and
+//   stopped by tag, last first;
+// - manager-death-scale: 1,000 node deaths, each node with an action, while
+//   N other action managers are alive (each running an action on a node of
+//   its own): the time per death with 100,000 managers over the time per
+//   death with 10,000.
 //
 // Times are CPU time, so time other processes take on a shared machine does
 // not count; rounds of the two sizes alternate, so a busy spell does not
@@ -31,6 +39,7 @@ extern "C" {
 }
 
 #include "engine/actions/InstantActions.h"
+#include "engine/base/EventListener.h"
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
@@ -62,16 +71,44 @@ double luaNumber(const char* expression) {
     return value;
 }
 
-
 // One row: set-up (not timed), the timed work, and a check that it was done.
 struct Row {
     const char* name;
-    const char* what;   // what one item is, for the printed line
-    const char* setUp;  // Lua, with N the number of items; or
+    const char* what;                    // what one item is, for the printed line
+    const char* setUp;                   // Lua, with N the number of items; or
     std::function<void(int)> makeItems;  // the same made by the engine alone
     std::function<void()> work;
     std::function<bool()> done;  // whether the work was done
+    // What the time is divided by: the items, unless the work is a fixed
+    // count of something done among them.
+    int timedCount = 0;
 };
+
+// What the rows made by the engine alone keep between set-up and tidying.
+struct EngineItems {
+    std::vector<veng::Node*> nodes;
+    std::vector<veng::Action*> actions;
+    std::vector<veng::ActionManager*> managers;
+
+    void releaseAll() {
+        for (veng::Node* node : nodes) node->release();
+        for (veng::Action* action : actions) action->release();
+        for (veng::ActionManager* manager : managers) manager->release();
+        nodes.clear();
+        actions.clear();
+        managers.clear();
+    }
+};
+EngineItems s_items;
+
+// A node made by the engine, retained once by s_items.
+veng::Node* keptNode() {
+    auto* node = new veng::Node();
+    s_items.nodes.push_back(node);
+    return node;
+}
+
+constexpr int kDeaths = 1000;
 
 const char* const kPrelude =
     "local director = cc.Director:getInstance()\n"
@@ -80,6 +117,7 @@ const char* const kPrelude =
     "scheduler = director:getScheduler()\n";
 
 void tidyUp() {
+    s_items.releaseAll();
     runLua(
         "scene:removeAllChildren() am:removeAllActions() "
         "for _, a in ipairs(actions or {}) do a:release() end "
@@ -93,7 +131,7 @@ double timeOnce(const Row& row, int items) {
     veng::PoolManager::getInstance()->getCurrentPool()->clear();
     const double start = cpuSeconds();
     row.work();
-    const double seconds = cpuSeconds() - start;
+    const double seconds = (cpuSeconds() - start) / (row.timedCount ? row.timedCount : items);
     if (!row.done()) {
         std::fprintf(stderr, "bench_step_scale: %s: the work was not done\n", row.name);
         std::exit(1);
@@ -106,12 +144,14 @@ std::vector<Row> rows() {
     veng::Director* director = veng::Director::getInstance();
     return {
         {"action-scale",
-         "actions (a Sequence of a short move and a CallFunc) started on nodes of the running scene and finished",
+         "actions (a Sequence of a short move and a CallFunc) started on nodes of the running scene and "
+         "finished",
          "nodes, actions = {}, {} finished = 0\n"
          "local function done() finished = finished + 1 end\n"
          "for i = 1, N do\n"
          "  local n = cc.Node:create() scene:addChild(n) nodes[i] = n\n"
-         "  actions[i] = cc.Sequence:create({cc.MoveBy:create(0.01, {x = 1, y = 0}), cc.CallFunc:create(done)})\n"
+         "  actions[i] = cc.Sequence:create({cc.MoveBy:create(0.01, {x = 1, y = 0}), "
+         "cc.CallFunc:create(done)})\n"
          "  actions[i]:retain()\n"
          "end\n"
          "function work() for i = 1, N do nodes[i]:runAction(actions[i]) end end\n",
@@ -125,7 +165,9 @@ std::vector<Row> rows() {
              return luaNumber("finished == N and 1 or 0") == 1 &&
                     director->getActionManager()->getNumberOfRunningActions() == 0;
          }},
-        {"remove-self-scale", "nodes of the running scene (made by the engine) removed and freed by their RemoveSelf in one update",
+        {"remove-self-scale",
+         "nodes of the running scene (made by the engine) removed and freed by their RemoveSelf in one "
+         "update",
          nullptr,
          // Made by the engine alone: when the script host knows the nodes,
          // what it does as each dies (forgetting its userdata) comes on top.
@@ -160,6 +202,56 @@ std::vector<Row> rows() {
              director->getScheduler()->update(0);
          },
          [] { return luaNumber("finished") == 1; }},
+        {"listener-death-scale", "nodes (made by the engine) each owning a touch listener, released together",
+         nullptr,
+         [director](int items) {
+             for (int i = 0; i < items; ++i) {
+                 auto* listener = veng::EventListenerTouchOneByOne::create();
+                 listener->onTouchBegan = [](veng::Touch*, veng::Event*) { return true; };
+                 director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, keptNode());
+             }
+         },
+         [] { s_items.releaseAll(); },
+         [director] { return director->getEventDispatcher()->listenerCount() == 0; }},
+        {"tag-scale", "actions started with tags 1..N on one node, then found and stopped by tag, last first",
+         nullptr,
+         [director](int items) {
+             director->getRunningScene()->addChild(keptNode());
+             for (int i = 1; i <= items; ++i) {
+                 veng::Action* action = veng::DelayTime::create(10);
+                 action->setTag(i);
+                 action->retain();
+                 s_items.actions.push_back(action);
+             }
+         },
+         [director] {
+             veng::Node* node = s_items.nodes.front();
+             veng::ActionManager* manager = director->getActionManager();
+             for (veng::Action* action : s_items.actions) node->runAction(action);
+             for (int tag = static_cast<int>(s_items.actions.size()); tag >= 1; --tag)
+                 if (manager->getActionByTag(tag, node)) node->stopActionByTag(tag);
+         },
+         [] { return s_items.nodes.front()->getNumberOfRunningActions() == 0; }},
+        {"manager-death-scale",
+         "action managers alive (each running an action on a node of its own) while 1,000 nodes with an "
+         "action die; per death",
+         nullptr,
+         [](int items) {
+             for (int i = 0; i < items; ++i) {
+                 auto* manager = new veng::ActionManager();
+                 s_items.managers.push_back(manager);
+                 manager->addAction(veng::DelayTime::create(10), keptNode(), false);
+             }
+             for (int i = 0; i < kDeaths; ++i) keptNode()->runAction(veng::DelayTime::create(10));
+         },
+         [] {
+             // The last nodes made are the ones that die.
+             for (int i = 0; i < kDeaths; ++i) {
+                 s_items.nodes.back()->release();
+                 s_items.nodes.pop_back();
+             }
+         },
+         [director] { return director->getActionManager()->getNumberOfRunningActions() == 0; }, kDeaths},
     };
 }
 
@@ -180,13 +272,14 @@ int main(int argc, char** argv) {
         timeOnce(row, kBaselineItems);  // warm-up
         double baseline = 1e30, measured = 1e30;
         for (int round = 0; round < kRounds; ++round) {
-            baseline = std::min(baseline, timeOnce(row, kBaselineItems) / kBaselineItems);
-            measured = std::min(measured, timeOnce(row, kMeasuredItems) / kMeasuredItems);
+            baseline = std::min(baseline, timeOnce(row, kBaselineItems));
+            measured = std::min(measured, timeOnce(row, kMeasuredItems));
         }
-        std::printf("%s: %.2f by time; %d %s (%.0f ns per item) / the same with %d, the baseline (%.0f ns per "
-                    "item) (aim <= 1.3)\n",
-                    row.name, measured / baseline, kMeasuredItems, row.what, measured * 1e9, kBaselineItems,
-                    baseline * 1e9);
+        std::printf(
+            "%s: %.2f by time; %d %s (%.0f ns per item) / the same with %d, the baseline (%.0f ns per "
+            "item) (aim <= 1.3)\n",
+            row.name, measured / baseline, kMeasuredItems, row.what, measured * 1e9, kBaselineItems,
+            baseline * 1e9);
         std::fflush(stdout);
     }
     return 0;

@@ -72,7 +72,6 @@ Node::~Node() {
     _children.clear();
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    EventDispatcher::forgetTarget(this);
     _actionManager->release();
     _scheduler->release();
     _eventDispatcher->release();

@@ -10,9 +10,15 @@ namespace veng {
 
 std::string Action::description() const { return "<Action | Tag = " + std::to_string(_tag) + ">"; }
 
-void Action::startWithTarget(Node* target) { _originalTarget = _target = target; }
+void Action::startWithTarget(Node* target) {
+    _originalTarget = _target = target;
+    ++_runs;
+}
 
-void Action::stop() { _target = nullptr; }
+void Action::stop() {
+    _target = nullptr;
+    ++_runs;
+}
 
 // ---- ActionInterval ----
 
@@ -28,7 +34,6 @@ bool ActionInterval::isDone() const { return _done; }
 
 void ActionInterval::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
-    ++_starts;
     _elapsed = 0;
     _firstTick = true;
     _done = false;
@@ -138,7 +143,9 @@ void Sequence::stop() {
 void Sequence::update(float t) {
     if (_actions.empty()) return;
     const float now = t * _duration;
-    const unsigned int run = _starts;
+    // A part may start this sequence anew or stop it (a CallFunc): the
+    // rest of this update is then not the sequence's any more.
+    const Run run(*this);
     while (_current < _actions.size()) {
         if (_current < 0) {
             _current = 0;
@@ -153,7 +160,7 @@ void Sequence::update(float t) {
             return;
         }
         action->update(1.0f);
-        if (_starts != run) return;
+        if (run.over()) return;
         action->stop();
         _currentStart += d;
         ++_current;
@@ -200,8 +207,9 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
     if (!_innerAction) return;
+    const Run run(*this);
     _innerAction->step(dt);
-    if (_innerAction->isDone()) _innerAction->startWithTarget(_target);
+    if (!run.over() && _innerAction->isDone()) _innerAction->startWithTarget(_target);
 }
 
 void RepeatForever::stop() {

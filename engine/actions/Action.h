@@ -1,6 +1,7 @@
 // Actions: timed changes of a node, stepped each frame by the ActionManager.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -36,6 +37,29 @@ T* createWithDuration(A&&... args) {
     return autoreleased(action);
 }
 
+// The step of one action by its manager, for as long as that step runs.
+// The manager ends it when it stops the action meanwhile (a CallFunc that
+// stops its own Sequence): every composite inside the action sees that
+// before it runs its next part, so nothing of a stopped action runs after
+// the stop. Steps nest as the managers' updates do. Main thread only.
+class ActionStep {
+public:
+    ActionStep() : _outer(std::exchange(s_current, this)) {}
+    ~ActionStep() { s_current = _outer; }
+    ActionStep(const ActionStep&) = delete;
+    ActionStep& operator=(const ActionStep&) = delete;
+
+    void end() { _ended = true; }
+    bool ended() const { return _ended; }
+    // The step under way, innermost first; null outside any.
+    static const ActionStep* current() { return s_current; }
+
+private:
+    ActionStep* const _outer;
+    bool _ended = false;
+    static inline ActionStep* s_current = nullptr;
+};
+
 class Action : public Ref {
 public:
     static const int INVALID_TAG = -1;
@@ -55,12 +79,33 @@ public:
     Node* getOriginalTarget() const { return _originalTarget; }
     void setOriginalTarget(Node* target) { _originalTarget = target; }
     int getTag() const { return _tag; }
-    void setTag(int tag) { _tag = tag; }
+    void setTag(int tag) {
+        if (tag != _tag && _target) ++s_startedTagChanges;
+        _tag = tag;
+    }
+    // Counts the tag changes of started actions, so an index by tag knows
+    // when to look again at what it holds.
+    static uint64_t startedTagChanges() { return s_startedTagChanges; }
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
 
 protected:
     Action() = default;
+
+    // One run of the action, taken when it begins running its parts in one
+    // call: over once the action was started again or stopped, or the step
+    // it is part of was stopped. A composite looks before each next part.
+    class Run {
+    public:
+        explicit Run(const Action& action)
+            : _action(action), _runs(action._runs), _step(ActionStep::current()) {}
+        bool over() const { return _action._runs != _runs || (_step && _step->ended()); }
+
+    private:
+        const Action& _action;
+        const unsigned int _runs;
+        const ActionStep* const _step;
+    };
 
     // A new autoreleased copy of an action's parameters, started on no target.
     // For actions whose members are plain values; those that hold objects
@@ -77,6 +122,11 @@ protected:
     Node* _target = nullptr;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
+
+private:
+    // Counts the starts and stops: a Run compares it.
+    unsigned int _runs = 0;
+    static inline uint64_t s_startedTagChanges = 0;
 };
 
 class FiniteTimeAction : public Action {
@@ -111,10 +161,6 @@ protected:
     float _elapsed = 0;
     bool _firstTick = true;
     bool _done = false;
-    // Counts the starts: an action that loops over its parts ends its
-    // update when a part started it again (a CallFunc that runs its own
-    // sequence anew), and the new run goes on with the next step.
-    unsigned int _starts = 0;
 };
 
 class ActionInstant : public FiniteTimeAction {

@@ -1,37 +1,40 @@
 #include "engine/actions/ActionManager.h"
 
-#include <algorithm>
-
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
+#include "engine/base/ScopedValue.h"
 
 namespace veng {
 
 namespace {
-// The action under way for the length of its step: a nested update passes it by.
-class SteppingMark {
-public:
-    SteppingMark(std::vector<const Action*>& stepping, const Action* action) : _stepping(stepping) {
-        _stepping.push_back(action);
-    }
-    ~SteppingMark() { _stepping.pop_back(); }
-    SteppingMark(const SteppingMark&) = delete;
-    SteppingMark& operator=(const SteppingMark&) = delete;
 
-private:
-    std::vector<const Action*>& _stepping;
-};
+// The chains an entry lies in, each through its own link.
+template <class Chain, class Entry, class Link>
+void chainLast(Chain& chain, Entry* entry, Link Entry::*link) {
+    (entry->*link).previous = chain.last;
+    (entry->*link).next = nullptr;
+    (chain.last ? (chain.last->*link).next : chain.first) = entry;
+    chain.last = entry;
+}
+
+template <class Chain, class Entry, class Link>
+void unchain(Chain& chain, Entry* entry, Link Entry::*link) {
+    Link& own = entry->*link;
+    (own.previous ? (own.previous->*link).next : chain.first) = own.next;
+    (own.next ? (own.next->*link).previous : chain.last) = own.previous;
+    own.previous = own.next = nullptr;
+}
+
 }  // namespace
 
-ActionManager::ActionManager()
-    : _deaths(this, [](void* manager, const void* dying) {
-          static_cast<ActionManager*>(manager)->removeTarget(dying);
-      }) {}
+ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
     // Empty before any action goes: their ends may reach back here.
     _order.clear();
+    for (const auto& [target, record] : _targets) detail::letGoOf(const_cast<Node*>(target), this);
     _targets.clear();
+    _tagged.clear();
     auto entries = std::move(_entries);
     auto removed = std::move(_removed);
     _entries.clear();
@@ -47,6 +50,52 @@ const ActionManager::Target* ActionManager::findTarget(const Node* target) const
     return const_cast<ActionManager*>(this)->findTarget(target);
 }
 
+// Actions without a tag, most of them, are not indexed: a search for
+// those walks the target's actions.
+void ActionManager::indexTag(Entry* entry) {
+    entry->tag = entry->action->getTag();
+    if (entry->tag != Action::INVALID_TAG)
+        chainLast(_tagged[{entry->target, entry->tag}], entry, &Entry::inTag);
+}
+
+void ActionManager::unindexTag(Entry* entry) {
+    if (entry->tag == Action::INVALID_TAG) return;
+    auto found = _tagged.find({entry->target, entry->tag});
+    unchain(found->second, entry, &Entry::inTag);
+    if (!found->second.first) _tagged.erase(found);
+}
+
+void ActionManager::reindexTags(Target& record) {
+    record.tagChanges = Action::startedTagChanges();
+    bool changed = false;
+    for (Entry* entry = record.actions.first; entry && !changed; entry = entry->inTarget.next)
+        changed = entry->tag != entry->action->getTag();
+    if (!changed) return;
+    // Put back in the order started: every chain of the target anew.
+    for (Entry* entry = record.actions.first; entry; entry = entry->inTarget.next) unindexTag(entry);
+    for (Entry* entry = record.actions.first; entry; entry = entry->inTarget.next) indexTag(entry);
+}
+
+ActionManager::Entry* ActionManager::firstTagged(int tag, const Node* target) {
+    Target* record = findTarget(target);
+    if (!record) return nullptr;
+    if (record->tagChanges != Action::startedTagChanges()) reindexTags(*record);
+    if (tag == Action::INVALID_TAG) {
+        Entry* entry = record->actions.first;
+        while (entry && entry->tag != tag) entry = entry->inTarget.next;
+        return entry;
+    }
+    auto found = _tagged.find({target, tag});
+    return found == _tagged.end() ? nullptr : found->second.first;
+}
+
+ActionManager::Entry* ActionManager::nextTagged(const Entry* entry) {
+    if (entry->tag != Action::INVALID_TAG) return entry->inTag.next;
+    Entry* next = entry->inTarget.next;
+    while (next && next->tag != entry->tag) next = next->inTarget.next;
+    return next;
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target || _entries.count(action)) return;
     auto owned = std::make_unique<Entry>();
@@ -55,12 +104,15 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     entry->target = target;
     auto [found, isNew] = _targets.try_emplace(target);
     Target& record = found->second;
-    // A target that has actions keeps its paused state for new ones.
-    if (isNew) record.paused = paused;
-    entry->previous = record.last;
-    (record.last ? record.last->next : record.first) = entry;
-    record.last = entry;
+    if (isNew) {
+        // A target that has actions keeps its paused state for new ones.
+        record.paused = paused;
+        record.tagChanges = Action::startedTagChanges();
+        detail::keepFor(target, this, target);
+    }
+    chainLast(record.actions, entry, &Entry::inTarget);
     ++record.count;
+    indexTag(entry);
     _entries.emplace(action, std::move(owned));
     _steps.join(entry->stamp);
     _order.add(entry, !record.paused);
@@ -70,12 +122,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 void ActionManager::remove(Entry* entry) {
     auto found = _targets.find(entry->target);
     Target& record = found->second;
-    (entry->previous ? entry->previous->next : record.first) = entry->next;
-    (entry->next ? entry->next->previous : record.last) = entry->previous;
-    entry->previous = entry->next = nullptr;
-    if (--record.count == 0) _targets.erase(found);
+    unchain(record.actions, entry, &Entry::inTarget);
+    unindexTag(entry);
+    if (--record.count == 0) {
+        detail::letGoOf(entry->target, this);
+        _targets.erase(found);
+    }
     _order.leave(entry);
     entry->removed = true;
+    // Stopped during its own step: nothing more of it runs in that step.
+    if (entry->step) entry->step->end();
     auto owned = _entries.find(entry->action.get());
     _removed.push_back(std::move(owned->second));
     _entries.erase(owned);
@@ -101,8 +157,8 @@ void ActionManager::removeAllActions() {
 void ActionManager::removeTarget(const void* target) {
     auto found = _targets.find(static_cast<const Node*>(target));
     if (found == _targets.end()) return;
-    for (Entry* entry = found->second.first; entry;) {
-        Entry* next = entry->next;
+    for (Entry* entry = found->second.actions.first; entry;) {
+        Entry* next = entry->inTarget.next;
         remove(entry);  // the last one takes the target's record
         entry = next;
     }
@@ -121,30 +177,22 @@ void ActionManager::removeAction(Action* action) {
 }
 
 void ActionManager::removeActionByTag(int tag, Node* target) {
-    if (Target* record = findTarget(target))
-        for (Entry* entry = record->first; entry; entry = entry->next)
-            if (entry->action->getTag() == tag) {
-                remove(entry);
-                break;
-            }
+    if (Entry* entry = firstTagged(tag, target)) remove(entry);
     dropRemoved();
 }
 
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
-    if (Target* record = findTarget(target))
-        for (Entry* entry = record->first; entry;) {
-            Entry* next = entry->next;
-            if (entry->action->getTag() == tag) remove(entry);  // may take the record, with the last
-            entry = next;
-        }
+    for (Entry* entry = firstTagged(tag, target); entry;) {
+        Entry* next = nextTagged(entry);
+        remove(entry);  // the last one takes the chain, and the target's record
+        entry = next;
+    }
     dropRemoved();
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
-    if (const Target* record = findTarget(target))
-        for (const Entry* entry = record->first; entry; entry = entry->next)
-            if (entry->action->getTag() == tag) return entry->action.get();
-    return nullptr;
+    const Entry* entry = const_cast<ActionManager*>(this)->firstTagged(tag, target);
+    return entry ? entry->action.get() : nullptr;
 }
 
 ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
@@ -158,22 +206,18 @@ void ActionManager::pauseTarget(Node* target) {
     Target* record = findTarget(target);
     if (!record || record->paused) return;
     record->paused = true;
-    for (Entry* entry = record->first; entry; entry = entry->next) _order.leave(entry);
+    for (Entry* entry = record->actions.first; entry; entry = entry->inTarget.next) _order.leave(entry);
 }
 
 void ActionManager::resumeTarget(Node* target) {
     Target* record = findTarget(target);
     if (!record || !record->paused) return;
     record->paused = false;
-    // Resumed during a step, they wait for the next one, as new actions do.
-    for (Entry* entry = record->first; entry; entry = entry->next) {
+    // Resumed during an update, they wait for the next one, as new actions do.
+    for (Entry* entry = record->actions.first; entry; entry = entry->inTarget.next) {
         _steps.join(entry->stamp);
         _order.rejoin(entry);
     }
-}
-
-bool ActionManager::isStepping(const Action* action) const {
-    return std::find(_stepping.begin(), _stepping.end(), action) != _stepping.end();
 }
 
 void ActionManager::update(float dt) {
@@ -187,15 +231,15 @@ void ActionManager::update(float dt) {
         // (their slots turn into holes), but no slot moves while a pass runs.
         for (size_t i = 0; i < _order.size(); ++i) {
             Entry* entry = _order.at(i);
-            if (!entry || !pass.due(entry->stamp) || isStepping(entry->action.get())) continue;
-            pass.markStepped(entry->stamp);
+            if (!entry || !pass.take(entry->stamp)) continue;
             // The target too is held for the step: a step may take the last
             // other reference to it (an action that removes its node). A
             // stopped entry stays until the outermost pass ends.
             const RefPtr<Action> action = entry->action;
             const RefPtr<Node> target(entry->target);
             {
-                const SteppingMark mark(_stepping, action.get());
+                ActionStep step;
+                const ScopedValue<ActionStep*> stepping(entry->step, &step);
                 action->step(dt);
             }
             if (!entry->removed && action->isDone()) {

@@ -1,16 +1,21 @@
 // Steps the running actions of every target once per frame, in the order
 // they were started, by the engine's one step pass (StepPass.h): an action
-// started or started again during a step is first stepped in the next
-// update; a step that steps the manager again steps only what the outer one
-// has not reached, and an action is never stepped inside its own step; what
-// is stopped during a step goes when the outermost step ends.
+// started or started again during an update is first stepped in the next
+// one, however the steps nest; a step that steps the manager again steps
+// only what the outer one has not reached, and an action is never stepped
+// inside its own step; an action stopped during its own step stops at once,
+// inside a composite too (ActionStep); what is stopped during a step goes
+// when the outermost step ends.
 //
-// The actions are kept by target and by action, so starting, stopping,
-// pausing and resuming cost the same however many run, and an update costs
-// what it steps: a paused target's actions are out of the order until it
-// resumes. A target that dies takes its actions with it.
+// The actions are kept by target, by action and by target and tag, so
+// starting, stopping, finding by tag, pausing and resuming cost the same
+// however many run, and an update costs what it steps: a paused target's
+// actions are out of the order until it resumes. A target tells the manager
+// when it dies, and takes its actions with it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -23,9 +28,10 @@
 namespace veng {
 
 class Action;
+class ActionStep;
 class Node;
 
-class ActionManager : public Ref {
+class ActionManager : public Ref, private detail::Keeper {
 public:
     ActionManager();
     ~ActionManager() override;
@@ -38,6 +44,7 @@ public:
     void removeAllActions();
     void removeAllActionsFromTarget(Node* target);
     void removeAction(Action* action);
+    // The first action started on the target with that tag.
     void removeActionByTag(int tag, Node* target);
     void removeAllActionsByTag(int tag, Node* target);
     Action* getActionByTag(int tag, const Node* target) const;
@@ -53,41 +60,71 @@ public:
     void update(float dt);
 
 private:
+    // A chain of entries in the order started: a target's, or a target's
+    // with one tag.
+    struct Entry;
+    struct Chain {
+        Entry* first = nullptr;
+        Entry* last = nullptr;
+    };
+    struct Link {
+        Entry* previous = nullptr;
+        Entry* next = nullptr;
+    };
     struct Entry {
         RefPtr<Action> action;
         Node* target = nullptr;
-        Entry* previous = nullptr;  // the target's actions, in the order started
-        Entry* next = nullptr;
+        Link inTarget;
+        Link inTag;   // unless it has no tag
+        int tag = 0;  // the tag it is found by
         StepPass::Stamp stamp;
         uint64_t rank = 0;  // StepOrder's
         size_t slot = StepOrder<Entry>::kNoSlot;
+        ActionStep* step = nullptr;  // its step, while one runs
         bool removed = false;
     };
     struct Target {
-        Entry* first = nullptr;
-        Entry* last = nullptr;
+        Chain actions;
         size_t count = 0;
         bool paused = false;
+        uint64_t tagChanges = 0;  // Action::startedTagChanges() when its tags were last indexed
+    };
+    struct TagKey {
+        const Node* target;
+        int tag;
+        bool operator==(const TagKey& other) const { return target == other.target && tag == other.tag; }
+    };
+    struct TagKeyHash {
+        size_t operator()(const TagKey& key) const {
+            return std::hash<const void*>()(key.target) ^ (std::hash<int>()(key.tag) * 0x9e3779b97f4a7c15ull);
+        }
     };
 
     Target* findTarget(const Node* target);
     const Target* findTarget(const Node* target) const;
+    // The target's first action with the tag, in the order started, and
+    // the one after it; null when none.
+    Entry* firstTagged(int tag, const Node* target);
+    static Entry* nextTagged(const Entry* entry);
+    void indexTag(Entry* entry);
+    void unindexTag(Entry* entry);
+    // Indexes again the actions of the target whose tags changed since.
+    void reindexTags(Target& record);
     // Takes the entry out of every index; it is dropped at once, or when the
     // outermost step ends.
     void remove(Entry* entry);
     void removeTarget(const void* target);
     void dropRemoved();
-    bool isStepping(const Action* action) const;
+    // The target died: its actions go.
+    void forget(const void* target) override { removeTarget(target); }
 
     std::unordered_map<const Action*, std::unique_ptr<Entry>> _entries;  // the running ones
     std::unordered_map<const Node*, Target> _targets;                    // those with running actions
+    std::unordered_map<TagKey, Chain, TagKeyHash> _tagged;
     StepOrder<Entry> _order;
     StepPass _steps;
     // Stopped while a step runs: dropped when the outermost step ends.
     std::vector<std::unique_ptr<Entry>> _removed;
-    // The actions whose steps are under way, outermost first.
-    std::vector<const Action*> _stepping;
-    detail::DeathWatch _deaths;
 };
 
 }  // namespace veng

@@ -51,10 +51,12 @@ void Spawn::stop() {
 
 void Spawn::update(float t) {
     const float now = t * _duration;
+    // Either part may stop the spawn (a CallFunc): nothing else of it runs.
+    const Run run(*this);
     // Each action ends once, at its own duration: an instant one ends at
     // the first update.
     auto advance = [&](FiniteTimeAction* action, bool& done) {
-        if (!action || done) return;
+        if (!action || done || run.over()) return;
         float d = action->getDuration();
         float local = d > 0 && t < 1.0f ? now / d : 1.0f;
         if (local < 1.0f) {
@@ -63,7 +65,7 @@ void Spawn::update(float t) {
         }
         done = true;
         action->update(1.0f);
-        action->stop();
+        if (!run.over()) action->stop();
     };
     advance(_one, _oneDone);
     advance(_two, _twoDone);
@@ -116,10 +118,10 @@ void Repeat::update(float t) {
     // How many runs the time covers; each finished run ends exactly at its
     // end value before the next one starts from there.
     const double runs = t >= 1.0f ? static_cast<double>(_times) : static_cast<double>(t) * _times;
-    const unsigned int run = _starts;
+    const Run run(*this);
     while (_completed < _times && _completed + 1.0 <= runs) {
         _innerAction->update(1.0f);
-        if (_starts != run) return;
+        if (run.over()) return;
         _innerAction->stop();
         ++_completed;
         if (_completed < _times) _innerAction->startWithTarget(_target);

@@ -10,13 +10,6 @@ namespace veng {
 
 namespace {
 
-// The dispatchers alive, for forgetTarget. Main thread only, as the rest.
-// Never destroyed: nodes and dispatchers may outlive static destruction.
-std::vector<EventDispatcher*>& liveDispatchers() {
-    static auto* dispatchers = new std::vector<EventDispatcher*>();
-    return *dispatchers;
-}
-
 // Constant-initialised, so the node layer may install its queries during
 // static initialisation. They are set before any node exists.
 EventDispatcher::NodeQueries s_nodeQueries;
@@ -72,24 +65,42 @@ Route routeFor(Event* event) {
 
 }  // namespace
 
-EventDispatcher::EventDispatcher() { liveDispatchers().push_back(this); }
+// Holes a list may keep before they are swept, however few listeners.
+constexpr size_t kHoleSlack = 32;
 
-EventDispatcher::~EventDispatcher() {
-    auto& live = liveDispatchers();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-    removeAllEventListeners();
-}
+EventDispatcher::EventDispatcher() = default;
+
+EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
 
 void EventDispatcher::setNodeQueries(const NodeQueries& queries) { s_nodeQueries = queries; }
 
-void EventDispatcher::forgetTarget(Node* target) {
-    // Copied: removing a listener may release the last reference to a
-    // dispatcher.
-    std::vector<EventDispatcher*> live = liveDispatchers();
-    for (EventDispatcher* d : live) {
-        const RefPtr<EventDispatcher> hold(d);
-        d->removeEventListenersForTarget(target);
-    }
+std::vector<EventListener*> EventDispatcher::registered() const {
+    std::vector<EventListener*> listeners;
+    listeners.reserve(listenerCount());
+    for (EventListener* l : _listeners)
+        if (l) listeners.push_back(l);
+    return listeners;
+}
+
+const std::vector<EventListener*>* EventDispatcher::listenersOf(const Node* node) const {
+    auto found = _byNode.find(node);
+    return found == _byNode.end() ? nullptr : &found->second.listeners;
+}
+
+void EventDispatcher::forget(const void* node) {
+    removeEventListenersForTarget(const_cast<Node*>(static_cast<const Node*>(node)));
+}
+
+void EventDispatcher::sweepIfSparse() {
+    if (_holes <= listenerCount() + kHoleSlack) return;
+    size_t kept = 0;
+    for (auto& l : _listeners)
+        if (l) {
+            l->_slot = kept;
+            _listeners[kept++] = std::move(l);
+        }
+    _listeners.resize(kept);
+    _holes = 0;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
@@ -97,7 +108,14 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
+    listener->_slot = _listeners.size();
     _listeners.emplace_back(listener);
+    auto [found, isNew] = _byNode.try_emplace(node);
+    if (isNew) {
+        found->second.object = s_nodeQueries.referenceOf(node);
+        detail::keepFor(found->second.object, this, node);
+    }
+    found->second.listeners.push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -109,6 +127,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
     listener->setRegistered(true);
+    listener->_slot = _listeners.size();
     _listeners.emplace_back(listener);
 }
 
@@ -120,58 +139,68 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener) return;
-    auto it = std::find(_listeners.begin(), _listeners.end(), listener);
-    if (it == _listeners.end()) return;
+    if (!listener || !listener->isRegistered()) return;
+    const size_t slot = listener->_slot;
+    if (slot >= _listeners.size() || _listeners[slot] != listener) return;  // another dispatcher's
     // Let go of only after it is marked: the last reference may go here.
-    const RefPtr<EventListener> held = std::move(*it);
-    _listeners.erase(it);
+    const RefPtr<EventListener> held = std::move(_listeners[slot]);
+    ++_holes;
+    if (Node* node = listener->getAssociatedNode()) {
+        auto found = _byNode.find(node);
+        auto& listeners = found->second.listeners;
+        listeners.erase(std::find(listeners.begin(), listeners.end(), listener));
+        if (listeners.empty()) {
+            detail::letGoOf(found->second.object, this);
+            _byNode.erase(found);
+        }
+    }
     listener->setRegistered(false);
     listener->setAssociatedNode(nullptr);
+    sweepIfSparse();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
     std::vector<EventListener*> doomed;
-    for (EventListener* l : _listeners)
+    for (EventListener* l : registered())
         if (l->getType() == type) doomed.push_back(l);
     for (EventListener* l : doomed) removeEventListener(l);
 }
 
-void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    if (!target) return;
-    std::vector<EventListener*> doomed;
-    for (EventListener* l : _listeners) {
-        Node* node = l->getAssociatedNode();
-        if (node && (node == target || (recursive && isDescendantOrSelf(node, target)))) doomed.push_back(l);
+std::vector<EventListener*> EventDispatcher::listenersFor(Node* target, bool recursive) const {
+    std::vector<EventListener*> found;
+    if (!target) return found;
+    if (!recursive) {
+        if (const auto* own = listenersOf(target)) found = *own;
+        return found;
     }
-    for (EventListener* l : doomed) removeEventListener(l);
+    for (EventListener* l : _listeners)
+        if (Node* node = l ? l->getAssociatedNode() : nullptr; node && isDescendantOrSelf(node, target))
+            found.push_back(l);
+    return found;
+}
+
+void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
+    for (EventListener* l : listenersFor(target, recursive)) removeEventListener(l);
 }
 
 void EventDispatcher::removeCustomEventListeners(const std::string& customEventName) {
     std::vector<EventListener*> doomed;
-    for (EventListener* l : _listeners)
+    for (EventListener* l : registered())
         if (l->getType() == EventListener::Type::CUSTOM && l->getListenerID() == customEventName)
             doomed.push_back(l);
     for (EventListener* l : doomed) removeEventListener(l);
 }
 
 void EventDispatcher::removeAllEventListeners() {
-    std::vector<EventListener*> doomed(_listeners.begin(), _listeners.end());
-    for (EventListener* l : doomed) removeEventListener(l);
+    for (EventListener* l : registered()) removeEventListener(l);
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    for (EventListener* l : _listeners) {
-        Node* node = l->getAssociatedNode();
-        if (node && (node == target || (recursive && isDescendantOrSelf(node, target)))) l->setPaused(true);
-    }
+    for (EventListener* l : listenersFor(target, recursive)) l->setPaused(true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    for (EventListener* l : _listeners) {
-        Node* node = l->getAssociatedNode();
-        if (node && (node == target || (recursive && isDescendantOrSelf(node, target)))) l->setPaused(false);
-    }
+    for (EventListener* l : listenersFor(target, recursive)) l->setPaused(false);
 }
 
 void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
@@ -181,7 +210,7 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
 
 bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
     for (EventListener* l : _listeners)
-        if (l->getListenerID() == listenerID) return true;
+        if (l && l->getListenerID() == listenerID) return true;
     return false;
 }
 
@@ -195,7 +224,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
                               std::vector<RefPtr<EventListener>>& out) {
     std::vector<EventListener*> before, graph, after;
     for (EventListener* l : _listeners) {
-        if (l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
+        if (!l || l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
         if (l->getAssociatedNode())
             graph.push_back(l);
         else if (l->getFixedPriority() < 0)

@@ -12,11 +12,14 @@
 // the event, the listener and its node stay alive while the callback runs.
 //
 // Any number of dispatchers may exist (scripts can make their own); each
-// works on its own listeners. A node's listeners stay registered while the
-// node is off the scene (they are not called until it runs again) and go
-// when it is destroyed, from every dispatcher, or when removed by target.
+// works on its own listeners, kept by node as well, so what is done to one
+// listener or one node's costs the same however many there are. A node's
+// listeners stay registered while the node is off the scene (they are not
+// called until it runs again) and go when it is removed by target or dies:
+// the node tells each dispatcher that has its listeners.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -31,7 +34,7 @@ namespace veng {
 
 class Node;
 
-class EventDispatcher : public Ref {
+class EventDispatcher : public Ref, private detail::Keeper {
 public:
     EventDispatcher();
     ~EventDispatcher() override;
@@ -61,11 +64,7 @@ public:
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
     bool hasEventListener(const std::string& listenerID) const;
-    size_t listenerCount() const { return _listeners.size(); }
-
-    // Called by a node being destroyed: drops its listeners from every
-    // dispatcher, so none keeps a pointer to it.
-    static void forgetTarget(Node* target);
+    size_t listenerCount() const { return _listeners.size() - _holes; }
 
     // What the dispatcher reads of the nodes that scene-graph listeners are
     // attached to. Nodes live in a layer above this one, which installs
@@ -85,8 +84,28 @@ private:
     static bool isCallable(EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
     void dispatchToListener(EventListener* listener, Event* event);
+    // The listeners registered now, in registration order.
+    std::vector<EventListener*> registered() const;
+    // The listeners of the node, or (recursive) of it and every node below
+    // it, in registration order.
+    std::vector<EventListener*> listenersFor(Node* target, bool recursive) const;
+    // The node's listeners, in registration order; null when none.
+    const std::vector<EventListener*>* listenersOf(const Node* node) const;
+    void sweepIfSparse();
+    // The node died: its listeners go.
+    void forget(const void* node) override;
 
-    std::vector<RefPtr<EventListener>> _listeners;  // in registration order
+    // The listeners a node has here, and the object it is, told of the record.
+    struct NodeListeners {
+        Ref* object = nullptr;
+        std::vector<EventListener*> listeners;
+    };
+
+    // In registration order. A removed listener leaves a hole, swept once
+    // the holes outnumber the listeners.
+    std::vector<RefPtr<EventListener>> _listeners;
+    size_t _holes = 0;
+    std::unordered_map<const Node*, NodeListeners> _byNode;
     bool _isEnabled = true;
 };
 

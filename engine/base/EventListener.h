@@ -6,6 +6,7 @@
 // both. A listener without a kind is kept when registered but never called.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,9 @@ private:
     bool _isRegistered = false;
     int _fixedPriority = 0;
     Node* _node = nullptr;
+
+    friend class EventDispatcher;
+    size_t _slot = 0;  // its place in its dispatcher's list while registered
 };
 
 class EventListenerTouchOneByOne : public EventListener {

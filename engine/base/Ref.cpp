@@ -24,7 +24,7 @@ Ref::~Ref() {
     // decides what it holds for it.
     ScriptEngineManager::getInstance()->getScriptEngine()->forgetObject(this);
     detail::clearWeakSlots(this);
-    detail::tellDeathWatches(this);
+    if (_keepers) detail::tellKeepers(this);
 }
 
 void Ref::retain() { ++_referenceCount; }
@@ -44,58 +44,75 @@ Ref* Ref::autorelease() {
 
 namespace detail {
 
-namespace {
-// The watches made on this thread. A watch that ends while deaths are being
-// told leaves a hole, swept when the outermost telling ends, so no watch is
-// passed by.
-struct ThreadWatches {
-    std::vector<DeathWatch*> list;
-    int telling = 0;
-    bool holes = false;
+// What an object knows of its keepers, in one allocation for the few most
+// objects have (the director's scheduler, action manager and dispatcher).
+// A keeper that lets go while the keepers are being told leaves a hole, so
+// none is passed by or told twice.
+struct Keepers {
+    struct Link {
+        Keeper* keeper;
+        const void* key;
+    };
+    static constexpr size_t kFew = 3;
+
+    size_t size() const { return count; }
+    Link& at(size_t i) { return i < kFew ? few[i] : more[i - kFew]; }
+    void push(const Link& link) {
+        if (count < kFew)
+            few[count] = link;
+        else
+            more.push_back(link);
+        ++count;
+    }
+    void popBack() {
+        if (--count >= kFew) more.pop_back();
+    }
+
+    Link few[kFew]{};
+    std::vector<Link> more;
+    size_t count = 0;
+    bool telling = false;
 };
 
-// Made on first use and never freed: a watch may end after the thread's own
-// objects are destroyed (a scheduler released by a static at exit).
-ThreadWatches& threadWatches() {
-    thread_local ThreadWatches* watches = nullptr;
-    if (!watches) watches = new ThreadWatches();
-    return *watches;
+void keepFor(Ref* object, Keeper* keeper, const void* key) {
+    if (!object->_keepers) object->_keepers = new Keepers();
+    object->_keepers->push({keeper, key});
 }
-}  // namespace
 
-void DeathWatch::watch() { threadWatches().list.push_back(this); }
-
-DeathWatch::~DeathWatch() {
-    ThreadWatches& watches = threadWatches();
-    // From the back: the watch made last usually ends first.
-    for (auto it = watches.list.end(); it != watches.list.begin();) {
-        if (*--it != this) continue;
-        if (watches.telling > 0) {
-            *it = nullptr;
-            watches.holes = true;
+void letGoOf(Ref* object, Keeper* keeper) {
+    Keepers* keepers = object->_keepers;
+    if (!keepers) return;
+    for (size_t i = 0; i < keepers->size(); ++i) {
+        Keepers::Link& link = keepers->at(i);
+        if (link.keeper != keeper) continue;
+        if (keepers->telling) {
+            link.keeper = nullptr;
         } else {
-            watches.list.erase(it);
+            link = keepers->at(keepers->size() - 1);
+            keepers->popBack();
+            if (keepers->size() == 0) {
+                delete keepers;
+                object->_keepers = nullptr;
+            }
         }
-        break;
+        return;
     }
 }
 
-void tellDeathWatches(const Ref* dying) {
-    ThreadWatches& watches = threadWatches();
-    if (watches.list.empty()) return;
-    {
-        // A keeper that forgets may free objects, which die in turn (a
-        // nested telling), and may end watches (a scheduler freed with its
-        // last timer).
-        const ScopedValue telling(watches.telling, watches.telling + 1);
-        for (size_t i = 0; i < watches.list.size(); ++i)
-            if (DeathWatch* watch = watches.list[i])
-                watch->_forget(watch->_keeper, static_cast<const void*>(dying));
+void tellKeepers(Ref* dying) {
+    Keepers* keepers = dying->_keepers;
+    keepers->telling = true;
+    // By index: a keeper that forgets may end other keepers of this object
+    // (a scheduler freed with its last timer), which leave holes, and one
+    // that starts keeping state for it meanwhile is told too.
+    for (size_t i = 0; i < keepers->size(); ++i) {
+        const Keepers::Link link = keepers->at(i);
+        if (!link.keeper) continue;
+        keepers->at(i).keeper = nullptr;
+        link.keeper->forget(link.key);
     }
-    if (watches.telling == 0 && watches.holes) {
-        watches.list.erase(std::remove(watches.list.begin(), watches.list.end(), nullptr), watches.list.end());
-        watches.holes = false;
-    }
+    dying->_keepers = nullptr;
+    delete keepers;
 }
 
 }  // namespace detail

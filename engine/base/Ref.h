@@ -12,6 +12,15 @@
 
 namespace veng {
 
+class Ref;
+namespace detail {
+class Keeper;
+struct Keepers;
+void keepFor(Ref* object, Keeper* keeper, const void* key);
+void letGoOf(Ref* object, Keeper* keeper);
+void tellKeepers(Ref* dying);
+}  // namespace detail
+
 class Ref {
 public:
     void retain();
@@ -32,7 +41,13 @@ protected:
     Ref& operator=(const Ref&) { return *this; }
 
 private:
+    friend void detail::keepFor(Ref*, detail::Keeper*, const void*);
+    friend void detail::letGoOf(Ref*, detail::Keeper*);
+    friend void detail::tellKeepers(Ref*);
+
     unsigned int _referenceCount;
+    // The keepers that hold state for this object; null for most objects.
+    detail::Keepers* _keepers = nullptr;
 };
 
 // Holds autoreleased objects until clear() releases each of them once.
@@ -73,31 +88,34 @@ private:
 
 namespace detail {
 
-// What keeps state per object across frames (a scheduler's paused targets
-// and timers, an action manager's actions) watches deaths through one of
-// these: every object that dies is reported to it, by address, so the state
-// goes with the object and one born later at the same address starts clean.
-// A watch hears of the deaths on the thread that made it, where its keeper
-// lives and ends: an object dying on a worker thread is no keeper's target.
-class DeathWatch {
+// What keeps state for objects it does not own: a scheduler's timers and
+// paused targets, an action manager's actions, a dispatcher's listeners by
+// node. A keeper tells the object when it starts keeping state for it
+// (keepFor) and when it stops (letGoOf); the object tells each keeper it
+// has once, just before it is freed, so the state goes with the object and
+// one born later at the same address starts clean. A death costs what that
+// object had, however many keepers are alive. Main thread only, as the
+// counts: an object made on a worker thread is no keeper's.
+class Keeper {
 public:
-    // `forget(keeper, dying)` gets the address of the dying object, whose
-    // own parts are gone: it may compare the address, never use it.
-    using Forget = void (*)(void* keeper, const void* dying);
-    DeathWatch(void* keeper, Forget forget) : _keeper(keeper), _forget(forget) { watch(); }
-    ~DeathWatch();
-    DeathWatch(const DeathWatch&) = delete;
-    DeathWatch& operator=(const DeathWatch&) = delete;
+    // `object` is the address the state was kept under: that object is
+    // dying and its own parts are gone, so it may be compared, never used.
+    virtual void forget(const void* object) = 0;
 
-private:
-    friend void tellDeathWatches(const Ref* dying);
-    void watch();
-    void* const _keeper;
-    const Forget _forget;
+protected:
+    Keeper() = default;
+    ~Keeper() = default;
+    Keeper(const Keeper&) = default;
+    Keeper& operator=(const Keeper&) = default;
 };
 
-// Called by Ref's destructor: every watch of this thread hears of `dying`.
-void tellDeathWatches(const Ref* dying);
+// `keeper` starts holding state for `object` under the address `key`: told
+// once, when it makes its record of the object, however much it then holds.
+void keepFor(Ref* object, Keeper* keeper, const void* key);
+// `keeper` holds nothing for `object` any more.
+void letGoOf(Ref* object, Keeper* keeper);
+// Called by Ref's destructor: each keeper of `dying` hears of it once.
+void tellKeepers(Ref* dying);
 
 }  // namespace detail
 

@@ -7,10 +7,13 @@
 // the old one is released, so whatever that release sets off (a destructor,
 // a script's cleanup) already finds the new one.
 //
-// Classes the stand-in only declares (incomplete here, never defined) are
-// held as plain pointers: scripts can pass nothing but nil for them.
+// The class held must be defined wherever a holder is made, copied or let
+// go: a class only declared there cannot be counted, so the holder refuses
+// to compile rather than hold it uncounted. Classes the stand-in only
+// declares are held by UncountedPtr, which says so.
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
@@ -27,6 +30,14 @@ public:
     RefPtr(const RefPtr& other) : RefPtr(other._object) {}
     RefPtr(RefPtr&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
     ~RefPtr() { release(_object); }
+
+    // Takes over a count the caller already owns (an object just made with
+    // `new`, whose count of one is the caller's): nothing is retained.
+    static RefPtr adopt(T* object) {
+        RefPtr held;
+        held._object = object;
+        return held;
+    }
 
     RefPtr& operator=(RefPtr other) noexcept {
         std::swap(_object, other._object);
@@ -45,18 +56,23 @@ public:
 
 private:
     template <class U, class = void>
-    struct Counted : std::false_type {};
+    struct Defined : std::false_type {};
     template <class U>
-    struct Counted<U, std::void_t<decltype(sizeof(U))>> : std::is_base_of<Ref, U> {};
-    static constexpr bool counted() { return Counted<std::remove_cv_t<T>>::value; }
+    struct Defined<U, std::void_t<decltype(sizeof(U))>> : std::true_type {};
 
+    static Ref* counted(T* object) {
+        static_assert(Defined<T>::value,
+                      "RefPtr<T> needs T defined where the holder is used; a class only declared cannot be "
+                      "counted (hold it in an UncountedPtr)");
+        static_assert(std::is_base_of<Ref, std::remove_cv_t<T>>::value,
+                      "RefPtr<T> holds engine objects (Ref)");
+        return const_cast<std::remove_cv_t<T>*>(object);
+    }
     static void retain(T* object) {
-        if constexpr (counted())
-            if (object) object->retain();
+        if (object) counted(object)->retain();
     }
     static void release(T* object) {
-        if constexpr (counted())
-            if (object) object->release();
+        if (object) counted(object)->release();
     }
 
     T* _object = nullptr;

@@ -1,14 +1,12 @@
 #include "engine/base/Scheduler.h"
 
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/base/ScriptSupport.h"
 
 namespace veng {
 
-Scheduler::Scheduler()
-    : _deaths(this, [](void* scheduler, const void* dying) {
-          static_cast<Scheduler*>(scheduler)->removeTarget(dying, true);
-      }) {}
+Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() {
     // Empty before any entry goes: what a callback holds may reach back here.
@@ -19,8 +17,10 @@ Scheduler::~Scheduler() {
     _targets.clear();
     _scriptEntries.clear();
     _removed.clear();
-    for (const auto& [target, record] : targets)
+    for (const auto& [target, record] : targets) {
+        if (record.object) detail::letGoOf(record.object, this);
         for (const auto& timer : record.timers) releaseScriptHandler(*timer);
+    }
     for (const auto& [id, timer] : entries) releaseScriptHandler(*timer);
     for (const auto& timer : removed) releaseScriptHandler(*timer);
 }
@@ -56,12 +56,30 @@ void Scheduler::runFunctionsPostedToEngineThread() {
         if (_posted.empty()) return;
         running.swap(_posted);
     }
-    const bool outermost = !_runningPosted;
-    _runningPosted = true;
-    // Work posted while these run waits for the next frame.
-    for (auto& fn : running) fn();
-    running.clear();
-    if (outermost) _runningPosted = false;
+    const ScopedValue runningPosted(_runningPosted, true);
+    // Work posted while these run waits for the next frame. A function that
+    // throws ends the run: what it left unrun goes back before what was
+    // posted meanwhile, and the batch is empty again, however the run ends.
+    size_t next = 0;
+    struct BatchEnd {
+        Scheduler& scheduler;
+        std::vector<std::function<void()>>& batch;
+        const size_t& next;
+        ~BatchEnd() {
+            if (next < batch.size()) {
+                std::lock_guard<std::mutex> lock(scheduler._postedMutex);
+                scheduler._posted.insert(
+                    scheduler._posted.begin(),
+                    std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(next)),
+                    std::make_move_iterator(batch.end()));
+            }
+            batch.clear();
+        }
+    } end{*this, running, next};
+    while (next < running.size()) {
+        std::function<void()> fn = std::move(running[next++]);
+        fn();
+    }
 }
 
 Scheduler::Timer* Scheduler::findTimer(void* target, const std::string& key) const {
@@ -79,12 +97,27 @@ bool Scheduler::targetPaused(const void* target) const {
     return found != _targets.end() && found->second.paused;
 }
 
-Scheduler::Timer* Scheduler::add(std::unique_ptr<Timer> owned) {
+Scheduler::Target& Scheduler::targetRecord(SchedulerTarget target) {
+    auto [found, made] = _targets.try_emplace(target.address());
+    Target& record = found->second;
+    if (!record.object && target.object()) {
+        record.object = target.object();
+        detail::keepFor(record.object, this, target.address());
+    }
+    return record;
+}
+
+void Scheduler::eraseTarget(std::unordered_map<const void*, Target>::iterator found) {
+    if (found->second.object) detail::letGoOf(found->second.object, this);
+    _targets.erase(found);
+}
+
+Scheduler::Timer* Scheduler::add(std::unique_ptr<Timer> owned, SchedulerTarget target) {
     Timer* timer = owned.get();
     if (timer->scriptEntryId != 0)
         _scriptEntries.emplace(timer->scriptEntryId, std::move(owned));
     else
-        _targets[timer->target].timers.push_back(std::move(owned));
+        targetRecord(target).timers.push_back(std::move(owned));
     _steps.join(timer->stamp);
     _order.add(timer, !timer->paused && !targetPaused(timer->target));
     return timer;
@@ -120,7 +153,7 @@ void Scheduler::remove(Timer* timer) {
             timers.pop_back();
             break;
         }
-    if (timers.empty() && !found->second.paused) _targets.erase(found);
+    if (timers.empty() && !found->second.paused) eraseTarget(found);
 }
 
 void Scheduler::removeTarget(const void* target, bool forgetPaused) {
@@ -128,7 +161,7 @@ void Scheduler::removeTarget(const void* target, bool forgetPaused) {
     if (found == _targets.end()) return;
     std::vector<std::unique_ptr<Timer>> timers = std::move(found->second.timers);
     found->second.timers.clear();
-    if (forgetPaused || !found->second.paused) _targets.erase(found);
+    if (forgetPaused || !found->second.paused) eraseTarget(found);
     for (auto& timer : timers) {
         timer->removed = true;
         _order.leave(timer.get());
@@ -157,18 +190,18 @@ std::unique_ptr<Scheduler::Timer> Scheduler::targetTimer(const SchedulerFunc& ca
     return timer;
 }
 
-void Scheduler::schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
-                         float delay, bool paused, const std::string& key) {
-    if (!callback || !target || key.empty()) return;
-    if (Timer* existing = findTimer(target, key)) {
+void Scheduler::schedule(const SchedulerFunc& callback, SchedulerTarget target, float interval,
+                         unsigned int repeat, float delay, bool paused, const std::string& key) {
+    if (!callback || !target.address() || key.empty()) return;
+    if (Timer* existing = findTimer(target.address(), key)) {
         existing->interval = interval;
         return;
     }
-    auto timer = targetTimer(callback, target, key, paused);
+    auto timer = targetTimer(callback, target.address(), key, paused);
     timer->interval = interval;
     timer->repeat = repeat;
     timer->delay = delay;
-    add(std::move(timer));
+    add(std::move(timer), target);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -193,9 +226,9 @@ bool Scheduler::isScheduled(const std::string& key, void* target) const {
     return findTimer(target, key) != nullptr;
 }
 
-void Scheduler::pauseTarget(void* target) {
-    if (!target) return;
-    Target& record = _targets[target];
+void Scheduler::pauseTarget(SchedulerTarget target) {
+    if (!target.address()) return;
+    Target& record = targetRecord(target);
     if (record.paused) return;
     record.paused = true;
     for (const auto& timer : record.timers) _order.leave(timer.get());
@@ -212,22 +245,22 @@ void Scheduler::resumeTarget(void* target) {
         timer->paused = false;
         place(timer.get());
     }
-    if (found->second.timers.empty()) _targets.erase(found);
+    if (found->second.timers.empty()) eraseTarget(found);
 }
 
 bool Scheduler::isTargetPaused(void* target) const { return targetPaused(target); }
 
-void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, void* target,
-                                     bool paused, const std::string& key) {
-    if (!target || key.empty() || (handler == 0 && !callback)) {
+void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback,
+                                     SchedulerTarget target, bool paused, const std::string& key) {
+    if (!target.address() || key.empty() || (handler == 0 && !callback)) {
         if (handler != 0)
             ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(static_cast<int>(handler));
         return;
     }
-    unschedule(key, target);
-    auto timer = targetTimer(callback, target, key, paused);
+    unschedule(key, target.address());
+    auto timer = targetTimer(callback, target.address(), key, paused);
     timer->scriptHandler = handler;
-    add(std::move(timer));
+    add(std::move(timer), target);
 }
 
 unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval, bool paused) {
@@ -240,7 +273,7 @@ unsigned int Scheduler::scheduleScriptFunc(unsigned int handler, float interval,
     timer->scriptHandler = handler;
     timer->interval = interval;
     timer->paused = paused;
-    return add(std::move(timer))->scriptEntryId;
+    return add(std::move(timer), nullptr)->scriptEntryId;
 }
 
 void Scheduler::unscheduleScriptEntry(unsigned int scheduleScriptEntryID) {
@@ -302,8 +335,7 @@ void Scheduler::update(float dt) {
         // (their slots turn into holes), but no slot moves while a pass runs.
         for (size_t i = 0; i < _order.size(); ++i) {
             Timer* timer = _order.at(i);
-            if (!timer || !pass.due(timer->stamp)) continue;
-            pass.markStepped(timer->stamp);
+            if (!timer || !pass.take(timer->stamp)) continue;
             if (!tick(*timer, dt)) remove(timer);
         }
     }

@@ -12,8 +12,9 @@
 // Entries are kept by target and key, and script entries by id, so
 // scheduling, unscheduling, pausing, resuming and "is paused" cost the same
 // however many there are, and an update costs what it runs: a paused
-// target's entries are out of the order until it resumes. A target that
-// dies takes its entries and its paused state with it.
+// target's entries are out of the order until it resumes. A target that is
+// an engine object tells the scheduler when it dies, and takes its entries
+// and its paused state with it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +33,32 @@ namespace veng {
 
 using SchedulerFunc = std::function<void(float)>;
 
-class Scheduler : public Ref {
+// What the scheduler keeps entries for: any address, and the engine object
+// at that address when it is one, which tells the scheduler when it dies.
+class SchedulerTarget {
+public:
+    SchedulerTarget(std::nullptr_t) {}
+    template <class T>
+    SchedulerTarget(T* target)
+        : _address(const_cast<std::remove_cv_t<T>*>(target)), _object(objectAt(target)) {}
+
+    void* address() const { return _address; }
+    Ref* object() const { return _object; }
+
+private:
+    template <class T>
+    static Ref* objectAt(T* target) {
+        if constexpr (std::is_base_of<Ref, std::remove_cv_t<T>>::value)
+            return const_cast<std::remove_cv_t<T>*>(target);
+        else
+            return nullptr;
+    }
+
+    void* _address = nullptr;
+    Ref* _object = nullptr;
+};
+
+class Scheduler : public Ref, private detail::Keeper {
 public:
     // Repeat count meaning "until unscheduled".
     static constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
@@ -50,9 +77,9 @@ public:
     // after delay, for (target, key). Scheduling the same pair again only
     // changes its interval. An empty callback, null target or empty key is
     // ignored.
-    void schedule(const SchedulerFunc& callback, void* target, float interval, unsigned int repeat,
+    void schedule(const SchedulerFunc& callback, SchedulerTarget target, float interval, unsigned int repeat,
                   float delay, bool paused, const std::string& key);
-    void schedule(const SchedulerFunc& callback, void* target, float interval, bool paused,
+    void schedule(const SchedulerFunc& callback, SchedulerTarget target, float interval, bool paused,
                   const std::string& key) {
         schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
     }
@@ -61,7 +88,7 @@ public:
     void unscheduleAll();
     bool isScheduled(const std::string& key, void* target) const;
 
-    void pauseTarget(void* target);
+    void pauseTarget(SchedulerTarget target);
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
@@ -72,8 +99,8 @@ public:
     // releases it when the update ends: unscheduled by key or with the
     // target's callbacks (as a destroyed node does). A null target or empty
     // key schedules nothing and releases the id at once.
-    void scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, void* target, bool paused,
-                              const std::string& key);
+    void scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, SchedulerTarget target,
+                              bool paused, const std::string& key);
 
     // Calls the Lua function (function id) through the script engine's
     // deliverTick every interval seconds. Answers the entry id (never 0), or
@@ -111,16 +138,22 @@ private:
     // What is kept per target: its keyed entries, and whether it is paused.
     struct Target {
         std::vector<std::unique_ptr<Timer>> timers;
+        Ref* object = nullptr;  // the engine object at the target's address, told of this record
         bool paused = false;
     };
 
     // Advances one timer; answers false when the timer is finished.
     bool tick(Timer& timer, float dt);
     void fire(Timer& timer, float elapsed);
-    Timer* add(std::unique_ptr<Timer> timer);
+    Timer* add(std::unique_ptr<Timer> timer, SchedulerTarget target);
     // A new timer of (target, key), not yet added.
-    static std::unique_ptr<Timer> targetTimer(const SchedulerFunc& callback, void* target, const std::string& key,
-                                              bool paused);
+    static std::unique_ptr<Timer> targetTimer(const SchedulerFunc& callback, void* target,
+                                              const std::string& key, bool paused);
+    // The record of the target, made when it has none.
+    Target& targetRecord(SchedulerTarget target);
+    void eraseTarget(std::unordered_map<const void*, Target>::iterator found);
+    // The target died: its entries and paused state go.
+    void forget(const void* target) override { removeTarget(target, true); }
     // Puts the timer in the order when it runs, takes it out when it waits.
     void place(Timer* timer);
     // Takes the timer out of every index; it is dropped at once, or when
@@ -145,7 +178,6 @@ private:
     std::vector<std::function<void()>> _posted;
     std::vector<std::function<void()>> _running;  // reused: no allocation per frame
     bool _runningPosted = false;
-    detail::DeathWatch _deaths;
 };
 
 }  // namespace veng

@@ -1,20 +1,23 @@
 // The step pass the engine's steppers share (the action manager and the
-// scheduler), with its one policy:
+// scheduler), with its one policy: an entry joins the pass with the number
+// of the update, not of the pass, so
 //
-// - what is added or re-added during a pass is first stepped in the next
-//   pass, so a handler that keeps adding (an action that runs itself again,
-//   an endless chain of calls each starting the next) cannot keep a pass
-//   going: the frame ends;
-// - nothing is stepped twice in one update, however the passes nest;
+// - what is added or re-added during an update (a fresh entry for an action
+//   stopped and started again included) is first stepped in the next update,
+//   however the passes nest, so a handler that keeps adding (an action that
+//   runs itself again, an endless chain of calls each starting the next)
+//   cannot keep an update going: the frame ends;
+// - nothing is stepped twice in one update, and nothing inside its own step:
+//   an entry is stamped with the update before it is stepped;
 // - a nested pass (a handler that steps its stepper again) steps only what
 //   the passes around it have not reached;
 // - what is removed during a pass stays in place, no longer stepped, and is
 //   dropped once, when the outermost pass ends.
 //
-// StepPass keeps the depth and the pass numbers; a Scope marks one pass, so
-// the depth is right again however the pass ends. StepOrder is the order in
-// which a stepper steps its entries: the order they were added, each entry
-// added, left and rejoined in constant time.
+// StepPass keeps the depth and the number of the update; a Scope marks one
+// pass, so the depth is right again however the pass ends. StepOrder is the
+// order in which a stepper steps its entries: the order they were added,
+// each entry added, left and rejoined in constant time.
 #pragma once
 
 #include <algorithm>
@@ -26,42 +29,46 @@ namespace veng {
 
 class StepPass {
 public:
-    // What a pass needs to know of an entry. Each entry keeps one.
+    // What a pass needs to know of an entry. Each entry keeps one: the update
+    // in which it was last added, re-added or stepped. An entry is due in an
+    // update later than that one.
     struct Stamp {
-        uint64_t joined = 0;   // the last pass begun when the entry was added or re-added
-        uint64_t stepped = 0;  // the update that last stepped it
+        uint64_t update = 0;
     };
 
-    // One pass of the stepper, from its update() to its end.
+    // One pass of the stepper, from its update() to its end. The outermost
+    // one begins a new update.
     class Scope {
     public:
-        explicit Scope(StepPass& steps) : _steps(steps), _number(++steps._lastPass) {
-            if (steps._depth++ == 0) steps._update = _number;
+        explicit Scope(StepPass& steps) : _steps(steps) {
+            if (steps._depth++ == 0) ++steps._latestUpdate;
         }
         ~Scope() { --_steps._depth; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
-        // Whether this pass steps the entry now: joined before the pass
-        // began, and not yet stepped in this update.
-        bool due(const Stamp& stamp) const { return stamp.joined < _number && stamp.stepped != _steps._update; }
-        void markStepped(Stamp& stamp) const { stamp.stepped = _steps._update; }
+        // Whether this pass steps the entry: it joined before this update
+        // began and was not stepped in it yet. Stamps it when it does, before
+        // its step runs, so no pass nested in that step steps it again.
+        bool take(Stamp& stamp) const {
+            if (stamp.update == _steps._latestUpdate) return false;
+            stamp.update = _steps._latestUpdate;
+            return true;
+        }
 
     private:
         StepPass& _steps;
-        const uint64_t _number;
     };
 
-    // An entry added, or re-added (resumed), now: no pass already begun
-    // steps it.
-    void join(Stamp& stamp) const { stamp.joined = _lastPass; }
+    // An entry added, or re-added (resumed), now: during an update it waits
+    // for the next one; between updates the next one steps it.
+    void join(Stamp& stamp) const { stamp.update = _latestUpdate; }
     // Whether a pass is under way: removed entries wait for its end.
     bool running() const { return _depth > 0; }
 
 private:
     int _depth = 0;
-    uint64_t _lastPass = 0;  // the number of the last pass begun, at any depth
-    uint64_t _update = 0;    // the number of the outermost pass under way or last run
+    uint64_t _latestUpdate = 0;  // the update under way, or the last one run
 };
 
 // The entries a stepper steps, in the order they were added. An entry that

@@ -22,14 +22,6 @@ namespace veng {
 namespace {
 Director* s_director = nullptr;
 
-// Puts a new object, made with its count of one, in `slot`, which takes
-// that reference over.
-template <class T>
-void adoptNew(RefPtr<T>& slot, T* made) {
-    slot.reset(made);
-    made->release();
-}
-
 Vec2 viewToGL(const Vec2& point) { return Director::getInstance()->convertToGL(point); }
 
 // Touches and mouse events below this layer read GL coordinates through the
@@ -71,9 +63,9 @@ Director::~Director() {
 
 bool Director::init() {
     // Each made with the count of one that the holder takes over.
-    if (!_scheduler) adoptNew(_scheduler, new Scheduler());
-    if (!_actionManager) adoptNew(_actionManager, new ActionManager());
-    if (!_eventDispatcher) adoptNew(_eventDispatcher, new EventDispatcher());
+    if (!_scheduler) _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
+    if (!_actionManager) _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
+    if (!_eventDispatcher) _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
     if (!_console) _console = new Console();
     if (!_textureCache) _textureCache = new TextureCache();
     if (!_renderer) _renderer = new Renderer();

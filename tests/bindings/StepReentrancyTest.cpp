@@ -71,28 +71,30 @@ TEST_F(StepReentrancyTest, AnActionStepThatStepsTheManagerRunsNothingTwice) {
          "call(function() log('g') end))) "
          "for i = 1, 4 do am:update(0.1) end return logged()",
          "f g"},
-        // runAction and then update: the new action runs once, at once.
+        // runAction and then update: the new action runs once, in the next
+        // update.
         {"local n = node() "
          "n:runAction(call(function() log('f') n:runAction(call(function() log('g') end)) am:update(0) end)) "
          "am:update(0) log('|') am:update(0) return logged()",
-         "f g |"},
-        // The inner step runs what the outer one has not reached, in order;
-        // the outer one then passes it by.
+         "f | g"},
+        // The inner step runs what the outer one has not reached, in order,
+        // and not what was started in this update; the outer one then
+        // passes it by.
         {"local a, b, c = node(), node(), node() "
          "a:runAction(cc.RepeatForever:create(seq(call(function() log('a') end), cc.DelayTime:create(1)))) "
          "b:runAction(call(function() log('b') b:runAction(call(function() log('new') end)) am:update(0) "
          "end)) "
          "c:runAction(call(function() log('c') end)) "
          "am:update(0) return logged()",
-         "a b c new"},
-        // Steps nested two deep.
+         "a b c"},
+        // Steps nested two deep: one link per update.
         {"local n = node() "
          "n:runAction(call(function() log('f') "
          "  n:runAction(call(function() log('g') n:runAction(call(function() log('h') end)) am:update(0) "
          "end)) "
          "  am:update(0) end)) "
          "am:update(0) am:update(0) return logged(), n:getNumberOfRunningActions()",
-         "f g h, 0"},
+         "f g, 1"},
     });
 }
 

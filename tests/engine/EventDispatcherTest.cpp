@@ -141,6 +141,45 @@ TEST_F(EventDispatcherTest, ADestroyedNodeLeavesEveryDispatcher) {
     own->release();
 }
 
+// A dying node takes only its own listeners, from the dispatchers still
+// alive; a dispatcher freed before the node is not told. What stays keeps
+// its order, however many went before it.
+TEST_F(EventDispatcherTest, ANodesDeathTakesItsListenersOnlyFromTheDispatchersAlive) {
+    auto* own = new EventDispatcher();
+    Node* outlives = Node::create();
+    outlives->retain();
+    own->addEventListenerWithSceneGraphPriority(EventListenerKeyboard::create(), outlives);
+    own->release();  // freed before the node
+
+    std::string seen;
+    auto keys = [&seen](const std::string& name) {
+        auto* l = EventListenerKeyboard::create();
+        l->onKeyPressed = [&seen, name](EventKeyboard::KeyCode, Event*) { seen += name; };
+        return l;
+    };
+    dispatcher->addEventListenerWithFixedPriority(keys("<"), -1);
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 100; ++i) {
+        nodes.push_back(Node::create());
+        nodes.back()->retain();
+        scene->addChild(nodes.back());
+        dispatcher->addEventListenerWithSceneGraphPriority(keys(i == 99 ? "kept" : "gone"), nodes.back());
+    }
+    dispatcher->addEventListenerWithFixedPriority(keys(">"), 1);
+    for (int i = 0; i < 99; ++i) {
+        nodes[i]->removeFromParent();
+        nodes[i]->release();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();  // the 99 die
+    EXPECT_EQ(3u, dispatcher->listenerCount());
+    view->handleKey(65, true);
+    EXPECT_EQ("<kept>", seen);
+    nodes[99]->removeFromParent();
+    nodes[99]->release();  // the pool let go of it already: it dies here
+    EXPECT_EQ(2u, dispatcher->listenerCount());
+    outlives->release();
+}
+
 TEST_F(EventDispatcherTest, BadInputIsIgnored) {
     dispatcher->dispatchEvent(nullptr);
     dispatcher->addEventListenerWithSceneGraphPriority(nullptr, scene);

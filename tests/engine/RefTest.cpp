@@ -1,6 +1,9 @@
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "EngineTestSupport.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/ScopedValue.h"
 #include "script/HandlerKinds.h"
 
@@ -12,6 +15,28 @@ namespace {
 class Thing : public Ref {
 public:
     Thing() = default;
+};
+
+// Counts what it hears of deaths, and may let go of another keeper's
+// object when it does.
+class CountingKeeper : public detail::Keeper {
+public:
+    void forget(const void* object) override {
+        heard.push_back(object);
+        if (onForget) onForget();
+    }
+    std::vector<const void*> heard;
+    std::function<void()> onForget;
+};
+
+// Tells whether it was freed.
+class Watched : public Ref {
+public:
+    explicit Watched(bool& freed) : _freed(freed) {}
+    ~Watched() override { _freed = true; }
+
+private:
+    bool& _freed;
 };
 
 }  // namespace
@@ -129,4 +154,40 @@ TEST(ScopedValueTest, PutsBackWhatItFoundHoweverTheScopeEnds) {
         EXPECT_EQ(depth, 0);
         EXPECT_FALSE(stepping);
     }
+}
+
+TEST_F(RefTest, AdoptTakesTheCountItIsGivenWithoutRetaining) {
+    bool freed = false;
+    {
+        const auto held = RefPtr<Watched>::adopt(new Watched(freed));
+        EXPECT_EQ(1u, held->getReferenceCount());
+        RefPtr<Watched> copy = held;
+        EXPECT_EQ(2u, held->getReferenceCount());
+    }
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(nullptr, RefPtr<Watched>::adopt(nullptr).get());
+}
+
+// A death is told once to each keeper that still keeps state for the
+// object, under the address it kept, and to no other.
+TEST_F(RefTest, ADeathIsToldOnceToTheKeepersThatHoldStateForTheObject) {
+    CountingKeeper kept, letGo, other, lateKeeper;
+    auto* thing = new Thing();
+    auto* otherThing = new Thing();
+    detail::keepFor(thing, &kept, thing);
+    detail::keepFor(thing, &letGo, thing);
+    detail::keepFor(otherThing, &other, otherThing);
+    detail::letGoOf(thing, &letGo);
+    // A keeper told first lets go of a later one: that one is not told.
+    detail::keepFor(thing, &lateKeeper, thing);
+    kept.onForget = [&] { detail::letGoOf(thing, &lateKeeper); };
+    const void* address = thing;
+    const void* otherAddress = otherThing;
+    thing->release();
+    EXPECT_EQ(std::vector<const void*>({address}), kept.heard);
+    EXPECT_TRUE(letGo.heard.empty());
+    EXPECT_TRUE(lateKeeper.heard.empty());
+    EXPECT_TRUE(other.heard.empty());
+    otherThing->release();
+    EXPECT_EQ(std::vector<const void*>({otherAddress}), other.heard);
 }

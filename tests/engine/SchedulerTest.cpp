@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 using namespace veng;
 using veng_test::EngineTest;
@@ -217,6 +219,30 @@ TEST_F(SchedulerTest, PostedWorkMayStepTheSchedulerAgain) {
     scheduler.performFunctionInEngineThread([&] { ran += '2'; });
     scheduler.update(0);
     EXPECT_EQ("132", ran);
+}
+
+// A posted function that throws ends that run only: the scheduler is not
+// left running posted work, and what the batch had not run yet runs at the
+// next run, before what was posted meanwhile, nested runs included.
+TEST_F(SchedulerTest, APostedFunctionThatThrowsStrandsNothing) {
+    Scheduler scheduler;
+    std::string ran;
+    scheduler.performFunctionInEngineThread([&] { ran += '1'; });
+    scheduler.performFunctionInEngineThread([&] {
+        ran += '!';
+        throw std::runtime_error("posted");
+    });
+    scheduler.performFunctionInEngineThread([&] { ran += '2'; });
+    EXPECT_THROW(scheduler.update(0), std::runtime_error);
+    scheduler.performFunctionInEngineThread([&] {
+        ran += '3';
+        scheduler.performFunctionInEngineThread([&] { ran += '4'; });
+        scheduler.update(0);  // a nested run takes what was posted since
+    });
+    scheduler.update(0);
+    scheduler.performFunctionInEngineThread([&] { ran += '5'; });
+    scheduler.update(0);
+    EXPECT_EQ("1!2345", ran);
 }
 
 TEST_F(SchedulerTest, BadArgumentsAreIgnored) {

@@ -150,11 +150,12 @@ TEST_F(StepPassTest, WorkAnActionStartsIsFirstSteppedInTheNextUpdateAndTheFrameE
          "a:runAction(call(function() log('a') b:resume() end)) "
          "am:update(0) log('|') am:update(0) return logged()",
          "a | b"},
-        // A step nested in a step runs what was started before it began.
+        // A step nested in a step runs nothing started in this update: what
+        // was started waits for the next update.
         {"local n = node() "
          "n:runAction(call(function() log('f') n:runAction(call(function() log('g') end)) am:update(0) end)) "
          "am:update(0) log('|') am:update(0) return logged()",
-         "f g |"},
+         "f | g"},
     });
 }
 
@@ -201,21 +202,22 @@ TEST_F(StepPassTest, TheSchedulerKeepsTheSameRules) {
         {"every(function() log('a') end) every(function() log('b') step() end) "
          "every(function() log('c') end) frames(3) return done(logged())",
          "a b c a b c"},
-        // Scheduled during a step: the next pass, a nested one too, reaches
-        // it (its first call starts its clock).
+        // Scheduled during a step: the next update, not a nested pass,
+        // reaches it (its first call starts its clock).
         {"local once = false "
          "every(function() log('a') if not once then once = true every(function() log('new') end) "
          "  step() end end) "
          "every(function() log('b') end) frames(4) return done(logged())",
-         "a b a b new a b new"},
+         "a b a b a b new"},
         // A function that unschedules itself and schedules itself anew, then
-        // steps again: the frames end, one call each.
+        // steps again: the frames end; each new entry starts its clock in
+        // the next frame and calls in the one after.
         {"local c = 0 local id "
          "local function f() c = c + 1 scheduler:unscheduleScriptEntry(id) "
          "  id = scheduler:scheduleScriptFunc(f, 0, false) step() end "
          "id = scheduler:scheduleScriptFunc(f, 0, false) frames(6) scheduler:unscheduleScriptEntry(id) "
          "return c",
-         "5"},
+         "3"},
         // A node resumed during a step: its update waits for the next one.
         {"local a, b = node(), node() "
          "b:scheduleUpdateWithPriorityLua(function() log('b') end, 0) b:pause() "
@@ -283,6 +285,132 @@ TEST_F(StepPassTest, AnyActionManagerLetsGoOfADeadTarget) {
     test_support::drainPool();
     EXPECT_EQ(0, manager->getNumberOfRunningActions());
     EXPECT_EQ("true", run("manager:update(0.1) manager:update(0.1) manager:release() return tolua.isnull(victim)"));
+}
+
+}  // namespace
+
+namespace {
+
+// An entry joins with the number of the update: what is stopped and started
+// again, or started anew, during an update (a fresh entry either way) is
+// first stepped in the next update, however the steps nest, so nothing is
+// stepped twice in one update.
+TEST_F(StepPassTest, WhatAnUpdateStartsAgainWaitsForTheNextUpdateHoweverStepsNest) {
+    expectTable({
+        // Stepped, then stopped and started again by a later action's
+        // function that steps the manager: once per update.
+        {"local a, b = node(), node() local c = 0 "
+         "local counted = cc.Sequence:create({call(function() c = c + 1 end), cc.DelayTime:create(10)}) "
+         "a:runAction(counted) "
+         "b:runAction(call(function() a:stopAction(counted) a:runAction(counted) am:update(0) end)) "
+         "am:update(0) local first = c am:update(0) return first, c",
+         "1, 2"},
+        // A chain of new functions, each doing the same and starting the
+        // next: one link per update, the counted action once per update.
+        {"local a, b = node(), node() local c, links = 0, 0 "
+         "local counted = cc.Sequence:create({call(function() c = c + 1 end), cc.DelayTime:create(10)}) "
+         "a:runAction(counted) "
+         "local function link() links = links + 1 a:stopAction(counted) a:runAction(counted) "
+         "  b:runAction(call(link)) am:update(0) end "
+         "b:runAction(call(link)) frames(1) local first = c .. '/' .. links frames(2) "
+         "return first, c .. '/' .. links",
+         "1/1, 3/3"},
+        // The scheduler: a later entry unschedules an earlier one, schedules
+        // its function anew and steps again.
+        // (An entry's first call starts its clock.)
+        {"local fa = function() log('a') end local a = every(fa) local again = false "
+         "every(function() log('b') if not again then again = true "
+         "  scheduler:unscheduleScriptEntry(a) a = every(fa) step() end end) "
+         "for i = 1, 4 do frames(1) log('|') end return done(logged())",
+         "| a b | b | b a |"},
+    });
+}
+
+// A stopped action stops at once: nothing of it runs after the stop, inside
+// a composite too, however deep, and however it is stopped.
+TEST_F(StepPassTest, AnActionStoppedDuringItsStepStopsAtOnceInsideAComposite) {
+    expectTable({
+        {"local n = node() local a "
+         "a = cc.Sequence:create({call(function() log('f') n:stopAction(a) end), call(function() log('g') end)}) "
+         "n:runAction(a) for i = 1, 3 do am:update(0) end return logged(), n:getNumberOfRunningActions()",
+         "f, 0"},
+        {"local n = node() local c = 0 local a "
+         "a = cc.Repeat:create(call(function() c = c + 1 n:stopAction(a) end), 3) "
+         "n:runAction(a) for i = 1, 3 do am:update(1) end return c",
+         "1"},
+        {"local n = node() local a "
+         "a = cc.Spawn:create({call(function() log('f') n:stopAction(a) end), call(function() log('g') end)}) "
+         "n:runAction(a) for i = 1, 3 do am:update(0) end return logged()",
+         "f"},
+        {"local n = node() local a "
+         "a = cc.RepeatForever:create(cc.Sequence:create({call(function() log('f') n:stopAction(a) end), "
+         "  call(function() log('g') end)})) "
+         "n:runAction(a) for i = 1, 3 do am:update(0) end return logged()",
+         "f"},
+        // Two deep: the inner sequence stops with the outer one.
+        {"local n = node() local a "
+         "a = cc.Sequence:create({cc.Sequence:create({call(function() log('f') n:stopAction(a) end), "
+         "  call(function() log('g') end)}), call(function() log('h') end)}) "
+         "n:runAction(a) for i = 1, 3 do am:update(0) end return logged()",
+         "f"},
+        // By tag, and with every action of the node.
+        {"local n = node() local a = cc.Sequence:create({call(function() log('f') n:stopActionByTag(3) end), "
+         "  call(function() log('g') end)}) a:setTag(3) "
+         "n:runAction(a) for i = 1, 3 do am:update(0) end return logged()",
+         "f"},
+        {"local n = node() "
+         "n:runAction(cc.Repeat:create(call(function() log('f') n:stopAllActions() end), 2)) "
+         "for i = 1, 3 do am:update(1) end return logged()",
+         "f"},
+        // Stopped by another action, stepped in a step nested in its own.
+        {"local a, b = node(), node() local seq "
+         "seq = cc.Sequence:create({call(function() log('f') am:update(0) end), call(function() log('g') end)}) "
+         "a:runAction(seq) b:runAction(call(function() log('b') a:stopAction(seq) end)) "
+         "am:update(0) am:update(0) return logged()",
+         "f b"},
+        // Started anew by its own function: the new run goes on next update.
+        {"local n = node() local runs = 0 local a "
+         "a = cc.Sequence:create({call(function() runs = runs + 1 log('f' .. runs) "
+         "  if runs == 1 then n:stopAction(a) n:runAction(a) end end), call(function() log('g') end)}) "
+         "n:runAction(a) for i = 1, 3 do am:update(0) end return logged()",
+         "f1 f2 g"},
+    });
+}
+
+// The action manager finds an action by its target and tag at once: the
+// first started with that tag, also after tags change while running.
+TEST_F(StepPassTest, ActionsAreFoundByTargetAndTag) {
+    expectTable({
+        {"local n, m = node(), node() local as = {} "
+         "for i = 1, 4 do as[i] = cc.DelayTime:create(10) as[i]:setTag(i % 2 == 0 and 5 or 7) n:runAction(as[i]) end "
+         "local other = cc.DelayTime:create(10) other:setTag(7) m:runAction(other) "
+         "local found = {n:getActionByTag(7) == as[1], am:getActionByTag(5, n) == as[2], "
+         "  m:getActionByTag(7) == other, n:getActionByTag(8) == nil} "
+         "n:stopActionByTag(7) found[#found + 1] = n:getActionByTag(7) == as[3] "
+         "am:removeAllActionsByTag(5, n) found[#found + 1] = n:getActionByTag(5) == nil "
+         "for i, f in ipairs(found) do log(tostring(f)) end "
+         "return logged(), n:getNumberOfRunningActions(), m:getNumberOfRunningActions()",
+         "true true true true true true, 1, 1"},
+        // Tags changed while running: found by the new tag, in the order started.
+        {"local n = node() local as = {} "
+         "for i = 1, 3 do as[i] = cc.DelayTime:create(10) as[i]:setTag(i) n:runAction(as[i]) end "
+         "as[3]:setTag(1) as[1]:setTag(9) "
+         "local a, b, c = n:getActionByTag(1) == as[3], n:getActionByTag(9) == as[1], n:getActionByTag(3) "
+         "as[2]:setTag(9) n:stopActionByTag(9) "
+         "return a, b, c, n:getActionByTag(9) == as[2], n:getNumberOfRunningActions()",
+         "true, true, nil, true, 2"},
+    });
+}
+
+// A keeper that is freed before the object it kept state for is no longer
+// told of its death.
+TEST_F(StepPassTest, AKeeperFreedFirstIsNotToldOfTheDeath) {
+    ASSERT_EQ("", run("kept = cc.Node:create() kept:retain() keeper = cc.ActionManager:new() keeper:retain() "
+                      "keeper:addAction(cc.MoveBy:create(1, {x = 1, y = 1}), kept, false)"));
+    test_support::drainPool();
+    EXPECT_EQ("1", run("return keeper:getNumberOfRunningActionsInTarget(kept)"));
+    // The manager goes first, then the node it kept actions for.
+    EXPECT_EQ("true", run("keeper:release() keeper = nil kept:release() kept = nil return true"));
 }
 
 }  // namespace

@@ -260,10 +260,12 @@ def main(argv):
                                  emit_bindings.emit_group_source(module, group, header, source))
             if "standins" in parts and standins_of(group):
                 named = [cpp for cpp, _, _ in needed]
+                declared_only = frozenset(cpp for cpp, _, registered in needed if not registered)
                 write_if_changed(os.path.join(standin_mdir, group.name + ".h"),
-                                 emit_standin_header(module, group, classes_by_lua, named, source))
+                                 emit_standin_header(module, group, classes_by_lua, named, source, declared_only))
                 write_if_changed(os.path.join(standin_mdir, group.name + ".cpp"),
-                                 emit_standin_source(module, group, classes_by_lua, standin_header, source))
+                                 emit_standin_source(module, group, classes_by_lua, standin_header, source,
+                                                     declared_only))
         if bindings and (everything or args.modules):
             additions_header = "%s/%s.h" % (inc_dir, ADDITIONS_HEADER)
             if module.additions_entry:

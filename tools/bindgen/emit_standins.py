@@ -52,12 +52,14 @@ def forward_declaration(cpp):
     return "namespace %s { class %s; }" % (ns, plain)
 
 
-def emit_standin_header(module, group, classes_by_lua, named, source):
+def emit_standin_header(module, group, classes_by_lua, named, source, declared_only=frozenset()):
     """The group's stand-in classes, declared. `named`: the C++ classes the
     group names, declared ahead for the signatures that name a class no
-    included header declares."""
+    included header declares. `declared_only`: those of them that no
+    description registers, which nothing here defines."""
     ns = module.engine_namespace
-    out = [HEADER_NOTE % source, "#pragma once", "", '#include "engine/base/RefPtr.h"']
+    out = [HEADER_NOTE % source, "#pragma once", "", '#include "engine/base/RefPtr.h"',
+           '#include "engine/base/UncountedPtr.h"']
     out += ['#include "%s"' % inc for inc in group.includes]
     out.append("")
     out += [d for d in map(forward_declaration, named) if d]
@@ -67,13 +69,13 @@ def emit_standin_header(module, group, classes_by_lua, named, source):
         # veng::ui, the engine's own, or the one a class line names).
         out.append("namespace %s {\n" % home)
         for cls in classes:
-            out.append(emit_class(cls, classes_by_lua, ns, module.own_names()))
+            out.append(emit_class(cls, classes_by_lua, ns, module.own_names(), declared_only))
             out.append("")
         out.append("}  // namespace %s\n" % home)
     return "\n".join(out)
 
 
-def emit_standin_source(module, group, classes_by_lua, header_include, source):
+def emit_standin_source(module, group, classes_by_lua, header_include, source, declared_only=frozenset()):
     ns = module.engine_namespace
     out = [HEADER_NOTE % source, '#include "%s"' % header_include, "",
            '#include "engine/base/CallObserver.h"', '#include "engine/standin/ClonedState.h"', ""]
@@ -81,7 +83,7 @@ def emit_standin_source(module, group, classes_by_lua, header_include, source):
         out.append("namespace %s {\n" % home)
         for cls in classes:
             out.append("// %s" % cls.lua_name)
-            out.append(emit_definitions(cls, classes_by_lua, ns, module.own_names()))
+            out.append(emit_definitions(cls, classes_by_lua, ns, module.own_names(), declared_only))
             out.append("")
         out.append("}  // namespace %s\n" % home)
     return "\n".join(out)
@@ -124,14 +126,17 @@ def accessor_pairs(cls, ns):
     return pairs
 
 
-def stored_cpp(stored, ns, own=frozenset()):
+def stored_cpp(stored, ns, own=frozenset(), declared_only=frozenset()):
     # A C text handed to a setter must outlive the call: keep a copy. An
     # object is retained while kept, so the getter never returns one that is
-    # gone.
+    # gone; a class only declared has no count (scripts can pass nothing but
+    # nil for one), and its holder says so.
     if stored == "const char*":
         return "std::string"
     if pointee(stored):
-        return "%s::RefPtr<%s>" % (ns, qualify(stored.strip()[:-1].strip(), ns, own))
+        cls = qualify(stored.strip()[:-1].strip(), ns, own)
+        holder = "UncountedPtr" if cls in declared_only else "RefPtr"
+        return "%s::%s<%s>" % (ns, holder, cls)
     return qualify(stored, ns, own)
 
 
@@ -166,7 +171,7 @@ class Function:
         return "%s %s::%s(%s) {%s\n}" % (self.result, plain, self.name, params, body)
 
 
-def standin_functions(cls, classes_by_lua, ns, own):
+def standin_functions(cls, classes_by_lua, ns, own, declared_only=frozenset()):
     """([Function], [stored member]) of a stand-in class, in table order."""
     plain = cls.cpp_name.split("::")[-1]
     pairs = accessor_pairs(cls, ns)
@@ -186,7 +191,7 @@ def standin_functions(cls, classes_by_lua, ns, own):
         record = 'veng::noteCall("%s::%s"%s);' % (plain, fn.name, (", " + args) if args else "")
         if fn.name in pairs and len(fn.params) == 1:
             prop, stored = pairs[fn.name]
-            members.append("    %s %s{};" % (stored_cpp(stored, ns, own), member_name(prop)))
+            members.append("    %s %s{};" % (stored_cpp(stored, ns, own, declared_only), member_name(prop)))
             body = ["%s = a0;" % member_name(prop)]
         elif fn.name in getters_done and not fn.params and not is_static:
             prop = fn.name[3:] if fn.name.startswith("get") else fn.name[2:]
@@ -221,13 +226,13 @@ def base_declaration(cls, classes_by_lua, ns):
     return ""
 
 
-def emit_class(cls, classes_by_lua, ns, own=frozenset()):
+def emit_class(cls, classes_by_lua, ns, own=frozenset(), declared_only=frozenset()):
     """C++ declaration of a stand-in class. Its destructor is defined with
     the functions (emit_definitions), so the class's virtual table and type
     are emitted once, where those are compiled."""
     plain = cls.cpp_name.split("::")[-1]
     base_decl = base_declaration(cls, classes_by_lua, ns)
-    functions, members = standin_functions(cls, classes_by_lua, ns, own)
+    functions, members = standin_functions(cls, classes_by_lua, ns, own, declared_only)
     lines = ["class %s%s {" % (plain, base_decl), "public:", "    %s() = default;" % plain,
              "    %s~%s();" % ("" if base_decl else "virtual ", plain)]
     lines += [f.declaration() for f in functions]
@@ -238,10 +243,10 @@ def emit_class(cls, classes_by_lua, ns, own=frozenset()):
     return "\n".join(lines)
 
 
-def emit_definitions(cls, classes_by_lua, ns, own=frozenset()):
+def emit_definitions(cls, classes_by_lua, ns, own=frozenset(), declared_only=frozenset()):
     """C++ definitions of a stand-in class's destructor and functions."""
     plain = cls.cpp_name.split("::")[-1]
-    functions, _ = standin_functions(cls, classes_by_lua, ns, own)
+    functions, _ = standin_functions(cls, classes_by_lua, ns, own, declared_only)
     out = ["%s::~%s() = default;" % (plain, plain)]
     out += [f.definition(plain) for f in functions]
     return "\n\n".join(out)
