@@ -72,7 +72,9 @@ public:
     // A parent that is this node or one of its descendants is refused (the
     // walk up the chain would never end). The parent is not retained: a
     // node named parent without holding this one as a child forgets it when
-    // it is destroyed, so getParent never returns a destroyed node.
+    // it is destroyed, so getParent never returns a destroyed node. A child
+    // named another parent (or none) has left the node that held it: it is
+    // no longer among that node's children.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -231,8 +233,8 @@ public:
     // director's end or for a scene a transition leaves unfinished) and
     // "exit"; then, when `cleanup` asks for it, the node is cleaned up.
     // False when a handler placed the node meanwhile (put it back on the
-    // stage, or under another parent): it stays as the handler left it, and
-    // is not cleaned up.
+    // stage, or under a parent, the same one included): it stays as the
+    // handler left it, and is not cleaned up.
     bool leaveStage(bool cleanup, bool startExitTransition = true);
 
     // Drawing: visit draws this node and its visible children in z order
@@ -357,16 +359,31 @@ private:
     static Node* hole();
 
 protected:
-    // A list of children. Each child knows where its entry lies, so it
-    // leaves the list in constant time wherever it is: its entry becomes a
-    // hole (a placeholder node, holding no child), and the holes go in one
-    // pass before the list is next read. Only the owner reads the list
-    // directly; everything it hands out is read through withoutHoles().
+    // A list of children: it holds exactly the nodes that name its owner as
+    // parent, at every moment (a child leaves it as it leaves the owner).
+    // Each child knows where its entry lies, so it leaves the list in
+    // constant time wherever it is: its entry becomes a hole (a placeholder
+    // node, holding no child). The holes go in one pass once they outnumber
+    // the children, so a list costs room in proportion to its children
+    // whether or not it is ever read, and before the list is read. Only the
+    // owner reads the list directly; everything it hands out is read through
+    // withoutHoles().
     struct ChildList : Vector<Node*> {
         explicit ChildList(Node* listOwner) : owner(listOwner) {}
         Node* const owner;
         ssize_t holes = 0;
     };
+
+    // Told once a child has left this node, by whatever path (removal, a
+    // handler's, a new parent named): node kinds that keep records per
+    // child drop theirs here, so none outlives the child's place.
+    virtual void childLeft(Node* /*child*/) {}
+    // The stage work of a node kind: started as the node goes on the stage,
+    // before its handler hears "enter", and stopped as it goes off, before
+    // its handler hears "exit", so that a handler that takes the node off
+    // (or puts it back) finds it stopped (or started) already.
+    virtual void startStageWork() {}
+    virtual void stopStageWork() {}
 
     // Puts the node's body into the world of the node's scene, if it has one.
     void joinScenePhysicsWorld();
@@ -374,20 +391,20 @@ protected:
     friend class ProtectedNode;
 
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, ssize_t index, bool cleanup);
     // Takes a child of this node off the stage (leaveStage) and unnames its
-    // parent; false when a handler placed it elsewhere, or back on the
-    // stage, meanwhile. The list entry stays.
+    // parent, which takes it out of its list; false when a handler placed
+    // it elsewhere, or back, meanwhile.
     bool letChildGo(Node* child, bool cleanup);
+    // Lets go of each child in `list` (letChildGo); children that the
+    // handlers add meanwhile stay.
+    void letAllChildrenGo(const ChildList& list, bool cleanup);
     // Puts `child` last in `list`; takes its entry out of the list that
-    // holds it (a hole is left).
+    // holds it (a hole is left, and the holes go once they outnumber the
+    // children).
     static void listChild(ChildList& list, Node* child);
     static void unlistChild(Node* child);
     // The list without holes.
     static ChildList& withoutHoles(const ChildList& list);
-    // Takes out the entries of `list` that no longer name this node as
-    // parent.
-    void dropChildrenThatLeft(ChildList& list);
     // Sorts `list` by local z, then arrival.
     static void sortChildList(ChildList& list);
     // The life steps' walks over a child list (see onEnter): `step` is the
@@ -450,6 +467,12 @@ protected:
     bool _exitTransitionStarted = false;
     bool _cleanupOwed = false;  // entered since its last "cleanup"
     bool _cleanupDue = false;   // cleaned up while leaving, before its "exit"
+    // Its "exit" was refused (nesting bound): told before its next "enter"
+    // or "cleanup".
+    bool _exitOwed = false;
+    // Counts the parents named: a leave that a handler's placing of the node
+    // overtook leaves it where the handler put it.
+    unsigned int _placements = 0;
     // Counts the node's enters and exits: a step that a handler's own enter
     // or exit of the node overtook stops where it is.
     unsigned int _lifeSteps = 0;

@@ -86,11 +86,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (!child || child->_entryList != &_protectedChildren || child->getParent() != this) return;
-    RefPtr<Node> holdParent(this), holdChild(child);  // through the handlers
-    if (!letChildGo(child, cleanup)) return;
-    // Handlers may have moved its entry meanwhile.
-    if (child->_entryList == &_protectedChildren) unlistChild(child);
+    if (child && child->_entryList == &_protectedChildren) letChildGo(child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -98,11 +94,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // As Node::removeAllChildrenWithCleanup: protected children that the
-    // handlers add meanwhile stay.
-    RefPtr<Node> hold(this);
-    forEachChild(withoutHoles(_protectedChildren), this, [&](Node* child) { letChildGo(child, cleanup); });
-    dropChildrenThatLeft(_protectedChildren);
+    letAllChildrenGo(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {

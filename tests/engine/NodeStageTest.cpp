@@ -9,9 +9,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/2d/Node.h"
+#include "engine/2d/ProtectedNode.h"
 #include "bindings/auto/lua_class_names.h"
+#include "bindings/lua_module_entries.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "script/LuaStack.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -214,6 +218,242 @@ TEST_F(NodeStageTest, AHandlerHearsNoExitAfterARefusedEnter) {
          "return off, running, heard('n')",
          "enter enterTransitionFinish, false, "
          "enter enterTransitionFinish exit cleanup enter enterTransitionFinish"},
+    });
+}
+
+// A refused "exit" is owed: told before the node's next "enter" or
+// "cleanup", wherever these come from, the bound itself included.
+TEST_F(NodeStageTest, AnExitTheBoundRefusedIsToldBeforeTheNextEnterOrCleanup) {
+    expectEachWithNoCallLeftRunning({
+        // Removed and put back, both at the bound: the return is not heard
+        // (its exit is still owed), and the next leave tells the pair whole.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() stage:addChild(n) end)\n"
+         "local back, running = heard('n'), n:isRunning()\n"
+         "n:removeFromParent()\n"
+         "local off = heard('n')\n"
+         "stage:addChild(n)\n"
+         "return back, running, off, heard('n')",
+         "enter enterTransitionFinish, true, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup enter enterTransitionFinish"},
+        // The same, put back without a cleanup at the bound.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent(false) stage:addChild(n) end)\n"
+         "n:removeFromParent()\n"
+         "return heard('n'), n:isRunning()",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false"},
+        // Removed at the bound without a cleanup, cleaned up later: the
+        // exit comes first.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent(false) end)\n"
+         "local off = heard('n')\n"
+         "n:cleanup()\n"
+         "return off, heard('n')",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup"},
+        // A parent and its child removed and put back at the bound: each
+        // hears one pair.
+        {"local p, a = node('p'), node('a') p:addChild(a) stage:addChild(p)\n"
+         "atTheBound(function() p:removeFromParent() stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return heard('p'), heard('a')",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup"},
+    });
+}
+
+// removeAllChildren and removeAllProtectedChildren: what a handler reads of
+// the parent meanwhile is its present children only, a child put back is
+// listed once, and one removal takes it out.
+TEST_F(NodeStageTest, AHandlerReadingTheParentSeesOnlyItsPresentChildren) {
+    expectEachWithNoCallLeftRunning({
+        // While b leaves, a has left: it is neither counted nor found.
+        {FAMILY_PRELUDE
+         "local p, a, b, c = cc.Node:create(), node('a'), node('b'), node('c')\n"
+         "for i, k in ipairs({a, b, c}) do k:setTag(i) p:addChild(k) end stage:addChild(p)\n"
+         "local seen = {}\n"
+         "local function look(when)\n"
+         "  local parents = 0\n"
+         "  for _, k in ipairs(p:getChildren()) do if k:getParent() == p then parents = parents + 1 end end\n"
+         "  seen[#seen + 1] = when .. ':' .. names(p) .. '/' .. p:getChildrenCount() .. '/' .. parents .. "
+         "'/' "
+         "..\n"
+         "    tostring(p:getChildByTag(1)) .. '/' .. tostring(p:getChildByName('a'))\n"
+         "end\n"
+         "hooks['b exit'] = function() look('exit') end\n"
+         "hooks['b cleanup'] = function() look('cleanup') end\n"
+         "hooks['c exit'] = function() look('last') end\n"
+         "p:removeAllChildren()\n"
+         "return table.concat(seen, ' '), p:getChildrenCount()",
+         "exit:b c/2/2/nil/nil cleanup:b c/2/2/nil/nil last:c/1/1/nil/nil, 0"},
+        // A departed child put back by a handler is listed once and stays;
+        // one removal takes it out, leaving no entry behind.
+        {FAMILY_PRELUDE "local p, a, b = cc.Node:create(), node('a'), node('b')\n"
+                        "p:addChild(a) p:addChild(b) stage:addChild(p)\n"
+                        "hooks['b exit'] = function() p:addChild(a) end\n"
+                        "p:removeAllChildren()\n"
+                        "local back = names(p) .. '/' .. p:getChildrenCount()\n"
+                        "p:removeChild(a)\n"
+                        "return back, names(p), p:getChildrenCount(), heard('a')",
+         "a/1, , 0, enter enterTransitionFinish exitTransitionStart exit cleanup "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup"},
+        // The same for protected children.
+        {"local p, a, b, c = cc.ProtectedNode:create(), node('a'), node('b'), node('c')\n"
+         "p:addProtectedChild(a, 0, 1) p:addProtectedChild(b, 0, 2) p:addProtectedChild(c, 0, 3)\n"
+         "stage:addChild(p)\n"
+         "local seen = ''\n"
+         "hooks['b exit'] = function()\n"
+         "  seen = tostring(p:getProtectedChildByTag(1)) .. '/' .. named(p:getProtectedChildByTag(3))\n"
+         "  p:addProtectedChild(a, 0, 1)\n"
+         "end\n"
+         "p:removeAllProtectedChildren()\n"
+         "local back = named(p:getProtectedChildByTag(1))\n"
+         "p:removeProtectedChild(a)\n"
+         "return seen, back, tostring(p:getProtectedChildByTag(1)), a:getParent() == nil",
+         "nil/c, a, nil, true"},
+    });
+}
+
+// A list keeps room for its children, not for its removals: a parent that
+// is never read (off the stage, or invisible on it) sweeps its holes by
+// their count.
+TEST_F(NodeStageTest, ChildListsKeepRoomForTheirChildrenNotTheirRemovals) {
+    struct Counted : veng::ProtectedNode {
+        size_t slots() const { return _children.data().size() + _protectedChildren.data().size(); }
+        size_t room() const { return _children.data().capacity() + _protectedChildren.data().capacity(); }
+    };
+    auto* director = veng::Director::getInstance();
+    for (const bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "invisible on the stage" : "off the stage");
+        veng::RefPtr<Counted> parent(new Counted());
+        parent->release();  // the holder's reference only
+        parent->setVisible(false);
+        if (onStage) director->getRunningScene()->addChild(parent.get());
+        std::vector<veng::RefPtr<veng::Node>> kids;
+        for (int i = 0; i < 4; ++i) kids.emplace_back(veng::Node::create());
+        parent->addChild(kids[0].get());
+        parent->addChild(kids[1].get());
+        parent->addProtectedChild(kids[2].get());
+        parent->addProtectedChild(kids[3].get());
+        // Each removal takes the first of the two, which leaves a hole.
+        for (int i = 0; i < 20000; ++i) {
+            veng::Node* first = kids[i % 2].get();
+            parent->removeChild(first);
+            parent->addChild(first);
+            veng::Node* protectedFirst = kids[2 + i % 2].get();
+            parent->removeProtectedChild(protectedFirst);
+            parent->addProtectedChild(protectedFirst);
+            if (i % 100 == 0) director->mainLoop();
+        }
+        EXPECT_LE(parent->slots(), 8u);
+        EXPECT_LE(parent->room(), 64u);
+        EXPECT_EQ(2, parent->getChildrenCount());
+        EXPECT_EQ(2, parent->getProtectedChildren().size());
+        parent->removeFromParent();
+    }
+}
+
+// A parallax node's record of a child goes as the child leaves, however a
+// handler tries to add it again meanwhile: nothing places a child that left.
+TEST_F(NodeStageTest, AParallaxNodePlacesOnlyItsPresentChildren) {
+    expectEachWithNoCallLeftRunning({
+        // Added again (refused: it is still a child) by its exit or cleanup
+        // handler while it leaves: it leaves, and is not placed after.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local out = {}\n"
+         "for _, step in ipairs({'exit', 'cleanup'}) do\n"
+         "  local c = node('c') c:retain()\n"
+         "  par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "  hooks['c ' .. step] = function() par:addChild(c, 1, {x = 1, y = 1}, {x = 5, y = 5}) end\n"
+         "  par:removeChild(c)\n"
+         "  c:setPosition(7, 7) par:setPosition(100, 0) par:visit()\n"
+         "  out[#out + 1] = tostring(c:getParent()) .. ' ' .. c:getPositionX()\n"
+         "  c:release()\n"
+         "end\n"
+         "return table.concat(out, ', '), par:getChildrenCount()",
+         "nil 7, nil 7, 0"},
+        // The same child, freed once it left: the next visits touch nothing
+        // of it.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local c = node('c')\n"
+         "par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "hooks['c cleanup'] = function() par:addChild(c, 1, {x = 1, y = 1}, {x = 5, y = 5}) end\n"
+         "par:removeAllChildrenWithCleanup(true)\n"
+         "frame() par:visit() frame()\n"
+         "return tolua.isnull(c), par:getChildrenCount()",
+         "true, 0"},
+        // Taken off and put back by its exit handler: it stays, placed by
+        // the record of its return.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local c = node('c')\n"
+         "par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "hooks['c exit'] = function() c:removeFromParent(false) par:addChild(c, 1, {x = 1, y = 1}, {x = 5, "
+         "y = "
+         "6}) end\n"
+         "par:removeChild(c) par:visit()\n"
+         "return c:getParent() == par, c:isRunning(), c:getPositionX(), c:getPositionY()",
+         "true, true, 5, 6"},
+    });
+}
+
+// The armature and the scrolling view step every frame while they are on
+// the stage, and only then: a handler that takes one off as it enters
+// leaves it unscheduled, one that puts it back as it leaves, scheduled.
+TEST_F(NodeStageTest, ArmaturesAndScrollViewsUpdateOnlyOnTheStage) {
+    const char* kStageWork =
+        "local key = '__veng_node_update'\n"
+        "local make = {armature = function() return ccs.Armature:create() end,\n"
+        "              view = function() return ccui.ScrollView:create() end}\n"
+        "local out = {}\n"
+        "for _, kind in ipairs({'armature', 'view'}) do\n"
+        "  local on, off = watch(make[kind](), kind .. 'On'), watch(make[kind](), kind .. 'Off')\n"
+        "  local kept, back = watch(make[kind](), kind .. 'Kept'), watch(make[kind](), kind .. 'Back')\n"
+        "  kept:retain()\n"
+        "  stage:addChild(on)\n"
+        "  hooks[kind .. 'Off enter'] = function() off:removeFromParent() end\n"
+        "  hooks[kind .. 'Kept enter'] = function() kept:removeFromParent(false) end\n"
+        "  hooks[kind .. 'Back exit'] = function() back:removeFromParent(false) stage:addChild(back) end\n"
+        "  stage:addChild(off) stage:addChild(kept) stage:addChild(back) back:removeFromParent()\n"
+        "  out[#out + 1] = kind .. ' ' .. tostring(on:isScheduled(key)) .. ' ' .. "
+        "tostring(off:isScheduled(key))\n"
+        "    .. ' ' .. tostring(kept:isScheduled(key)) .. ' ' .. tostring(back:isScheduled(key))\n"
+        "  on:removeFromParent(false)\n"
+        "  out[#out + 1] = tostring(on:isScheduled(key))\n"
+        "  kept:release()\n"
+        "end\n"
+        "return table.concat(out, ', ')";
+    lua_veng_studio_open(L);
+    lua_veng_ui_open(L);
+    expectEachWithNoCallLeftRunning({
+        {kStageWork, "armature true false false true, false, view true false false true, false"},
+    });
+}
+
+// The other kinds that keep records per child drop them as the child
+// leaves, whichever way it takes off.
+TEST_F(NodeStageTest, RecordsPerChildGoWithTheChild) {
+    lua_veng_studio_open(L);
+    lua_veng_ui_open(L);
+    expectEachWithNoCallLeftRunning({
+        // A page taken off its view, by any path, is no longer a page; one
+        // that its exit handler puts back as a page is one again.
+        {"local v = ccui.PageView:create() stage:addChild(v)\n"
+         "local p1, p2, p3 = ccui.Layout:create(), ccui.Layout:create(), watch(ccui.Layout:create(), 'p3')\n"
+         "v:addPage(p1) v:addPage(p2) v:addPage(p3)\n"
+         "v:removeProtectedChild(p1)\n"
+         "p2:setParent(nil)\n"
+         "hooks['p3 exit'] = function() v:removeProtectedChild(p3, false) v:insertPage(p3, 0) end\n"
+         "v:removePage(p3)\n"
+         "return #v:getPages(), v:getPage(0) == p3, p3:getParent() == v",
+         "1, true, true"},
+        // A bone taken off its armature is no longer one of its bones.
+        {"local a = ccs.Armature:create('hero') stage:addChild(a)\n"
+         "local arm, hand = ccs.Bone:create('arm'), ccs.Bone:create('hand')\n"
+         "a:addBone(arm, '') a:addBone(hand, 'arm')\n"
+         "a:removeChild(hand)\n"
+         "return a:getBone('hand') == nil, hand:getArmature() == nil, hand:getParentBone() == nil, "
+         "a:getBone('arm') == arm",
+         "true, true, true, true"},
     });
 }
 
