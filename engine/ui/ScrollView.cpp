@@ -52,16 +52,6 @@ bool ScrollView::init() {
 
 std::string ScrollView::getDescription() const { return "ScrollView"; }
 
-void ScrollView::onEnter() {
-    Layout::onEnter();
-    scheduleUpdate();
-}
-
-void ScrollView::onExit() {
-    unscheduleUpdate();
-    Layout::onExit();
-}
-
 void ScrollView::onSizeChanged() {
     Layout::onSizeChanged();
     if (_innerContainer) setInnerContainerSize(_innerContainer->getContentSize());

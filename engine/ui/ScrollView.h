@@ -46,8 +46,6 @@ public:
     ~ScrollView() override;
     bool init() override;
     std::string getDescription() const override;
-    void onEnter() override;
-    void onExit() override;
     void update(float delta) override;
 
     virtual void setDirection(Direction direction) { _direction = direction; }
@@ -111,6 +109,9 @@ public:
     void copyClonedState(const Widget& model) override;
 
 protected:
+    // On the stage the view steps its scrolls every frame.
+    void startStageWork() override { scheduleUpdate(); }
+    void stopStageWork() override { unscheduleUpdate(); }
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
 
