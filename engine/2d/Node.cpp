@@ -106,7 +106,13 @@ void Node::setParent(Node* parent) {
     // Named another parent (or none): it has left the list that held it.
     if (_entryList) {
         Node* const former = _entryList->owner;
-        const RefPtr<Node> hold(this);  // the list may hold the last reference
+        // The list may hold the last reference: the node then lasts until
+        // the pool drains, as a new one does, so that the caller (an
+        // override of this, a script) still reaches it.
+        if (getReferenceCount() == 1) {
+            retain();
+            autorelease();
+        }
         unlistChild(this);
         former->childLeft(this);
     }

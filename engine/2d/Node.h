@@ -214,7 +214,10 @@ public:
     // between the two, and "cleanup" once after an "exit". What the handler
     // has heard is what counts: an event the script engine refused to
     // deliver (calls nested past its bound) was not heard, so a refused
-    // "enter" is followed by no "exit".
+    // "enter" is followed by no "exit"; a refused "exit" is owed, and told
+    // before the node's next "enter" or "cleanup" (a node put back while its
+    // exit is still refused hears no second "enter": the owed exit closes
+    // the pair when it next leaves).
     // Handlers may change the tree while these steps walk it: the walk holds
     // the children it started with and skips those that have left, and a
     // node that a handler takes off (or puts back) while it enters (exits)
