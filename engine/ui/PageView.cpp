@@ -66,7 +66,10 @@ void PageView::forgetPage(Layout* page) {
 void PageView::removePageAtIndex(ssize_t index) { removePage(_pages.at(index)); }
 
 void PageView::removeAllPages() {
-    while (!_pages.empty()) removePage(_pages.back());
+    // From the last; a page that a handler keeps stays.
+    const RefPtr<PageView> hold(this);
+    const Vector<Layout*> pages = _pages;
+    for (ssize_t i = pages.size() - 1; i >= 0; --i) removePage(pages.at(i));
 }
 
 void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate) {

@@ -23,6 +23,8 @@ namespace veng {
 namespace ui {
 
 class ScrollView : public Layout {
+    friend class ScrollViewContainer;
+
 public:
     enum class Direction : int { NONE = 0, VERTICAL = 1, HORIZONTAL = 2, BOTH = 3 };
     enum class EventType : int {
@@ -109,6 +111,9 @@ public:
     void copyClonedState(const Widget& model) override;
 
 protected:
+    // Told once a child has left the inner container, by whatever path:
+    // views that keep records of the container's children drop theirs.
+    virtual void containerChildLeft(Node* /*child*/) {}
     // On the stage the view steps its scrolls every frame.
     void startStageWork() override { scheduleUpdate(); }
     void stopStageWork() override { unscheduleUpdate(); }

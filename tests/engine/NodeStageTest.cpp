@@ -446,6 +446,15 @@ TEST_F(NodeStageTest, RecordsPerChildGoWithTheChild) {
          "v:removePage(p3)\n"
          "return #v:getPages(), v:getPage(0) == p3, p3:getParent() == v",
          "1, true, true"},
+        // The same for a list's items.
+        {"local l = ccui.ListView:create() stage:addChild(l)\n"
+         "local a, b, c = ccui.Widget:create(), ccui.Widget:create(), watch(ccui.Widget:create(), 'c')\n"
+         "l:pushBackCustomItem(a) l:pushBackCustomItem(b) l:pushBackCustomItem(c)\n"
+         "a:removeFromParent()\n"
+         "hooks['c exit'] = function() c:removeFromParent(false) l:pushBackCustomItem(c) end\n"
+         "l:removeAllItems()\n"
+         "return #l:getItems(), l:getItem(0) == c, c:getParent() == l:getInnerContainer(), b:getParent()",
+         "1, true, true, nil"},
         // A bone taken off its armature is no longer one of its bones.
         {"local a = ccs.Armature:create('hero') stage:addChild(a)\n"
          "local arm, hand = ccs.Bone:create('arm'), ccs.Bone:create('hand')\n"
