@@ -106,15 +106,17 @@ void Node::setParent(Node* parent) {
     // Named another parent (or none): it has left the list that held it.
     if (_entryList) {
         Node* const former = _entryList->owner;
-        // The list may hold the last reference: the node then lasts until
-        // the pool drains, as a new one does, so that the caller (an
-        // override of this, a script) still reaches it.
-        if (getReferenceCount() == 1) {
-            retain();
-            autorelease();
-        }
+        // The list, or a record the former parent drops with it, may hold
+        // the last reference: the node then lasts until the pool drains, as
+        // a new one does, so that the caller (an override of this, a
+        // script) still reaches it.
+        retain();
         unlistChild(this);
         former->childLeft(this);
+        if (getReferenceCount() == 1)
+            autorelease();
+        else
+            release();
     }
 }
 

@@ -466,4 +466,72 @@ TEST_F(NodeStageTest, RecordsPerChildGoWithTheChild) {
     });
 }
 
+// batched(b) is b's batched sprites in atlas order, each "<name>:<index>";
+// batch(names) puts on the stage a batch node with a child sprite of each
+// name, each batched.
+#define BATCH_PRELUDE                                                                    \
+    "local function batched(b)\n"                                                        \
+    "  local out = {}\n"                                                                 \
+    "  for _, s in ipairs(b:getDescendants()) do out[#out + 1] = s:getName() .. ':' .. " \
+    "s:getAtlasIndex() end\n"                                                            \
+    "  return table.concat(out, ' ')\n"                                                  \
+    "end\n"                                                                              \
+    "local function sprite(name) return watch(cc.Sprite:create(), name) end\n"           \
+    "local function batch(names)\n"                                                      \
+    "  local b, s = cc.SpriteBatchNode:new(), {}\n"                                      \
+    "  stage:addChild(b)\n"                                                              \
+    "  for _, name in ipairs(names) do s[name] = sprite(name) b:addChild(s[name]) "      \
+    "b:appendChild(s[name]) end\n"                                                       \
+    "  return b, s\n"                                                                    \
+    "end\n"
+
+// A batch node keeps only the sprites under it: a child that leaves, by
+// whatever path, leaves the batch with its own batched descendants, and the
+// others move down into its atlas place.
+TEST_F(NodeStageTest, ABatchNodeKeepsOnlyTheSpritesUnderIt) {
+    expectEachWithNoCallLeftRunning({
+        // Removal, removal from the parent, a new parent named, removal by
+        // index, a handler's removal.
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b', 'c', 'd', 'e', 'f', 'g'})\n"
+                       "s.a:removeFromParent() b:removeChild(s.b) s.c:setParent(cc.Node:create())\n"
+                       "b:removeChildAtIndex(0, true)\n"
+                       "hooks['e exit'] = function() s.f:removeFromParent() end\n"
+                       "s.e:removeFromParent()\n"
+                       "return batched(b), b:getChildrenCount(), s.a:getBatchNode(), s.c:getBatchNode(), "
+                       "s.d:getAtlasIndex(), s.f:getBatchNode()",
+         "g:0, 1, nil, nil, -1, nil"},
+        // A child's batched descendants go with it; a sprite that leaves a
+        // batched sprite leaves the batch too.
+        {BATCH_PRELUDE
+         "local b, s = batch({'a', 'b', 'c'})\n"
+         "local a1, b1, b2 = sprite('a1'), sprite('b1'), sprite('b2')\n"
+         "s.a:addChild(a1) b:appendChild(a1) s.b:addChild(b1) b:appendChild(b1) b1:addChild(b2) "
+         "b:appendChild(b2)\n"
+         "local before = batched(b)\n"
+         "s.a:removeFromParent() b1:removeFromParent()\n"
+         "return before, batched(b), a1:getParent() == s.a, a1:getBatchNode(), b2:getBatchNode()",
+         "a:0 b:1 c:2 a1:3 b1:4 b2:5, b:0 c:1, true, nil, nil"},
+        // Removing them all: a child that a handler keeps (and batches
+        // again) stays batched; a sprite batched without being a child goes.
+        {BATCH_PRELUDE
+         "local b, s = batch({'a', 'b', 'c'})\n"
+         "local loose = sprite('loose') b:appendChild(loose)\n"
+         "hooks['b exit'] = function() s.b:removeFromParent(false) b:addChild(s.b) b:appendChild(s.b) end\n"
+         "b:removeAllChildren()\n"
+         "return batched(b), b:getChildrenCount(), s.b:getParent() == b, loose:getBatchNode(), "
+         "s.a:getBatchNode()",
+         "b:0, 1, true, nil, nil"},
+        // Sprites that only the batch node holds last until the pool drains,
+        // whichever way they leave.
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b'})\n"
+                       "frame()\n"
+                       "s.a:setParent(nil)\n"
+                       "local index = s.a:getAtlasIndex()\n"
+                       "b:removeChild(s.b)\n"
+                       "frame()\n"
+                       "return index, tolua.isnull(s.a), tolua.isnull(s.b), batched(b)",
+         "-1, true, true, "},
+    });
+}
+
 }  // namespace
