@@ -534,4 +534,77 @@ TEST_F(NodeStageTest, ABatchNodeKeepsOnlyTheSpritesUnderIt) {
     });
 }
 
+// cellTable() puts on the stage a 40x30 table view of five cells 10 high
+// (cells 0 to 2 show); it makes each new cell a watched node named "cell<n>",
+// n counting the cells made, and calls onCell(index, cell) when set; the
+// recycled indices collect in `recycled`. shown(t) is the indices of the
+// cells in the container, in order.
+#define CELL_TABLE_PRELUDE                                                                      \
+    "local made, recycled, onCell = 0, {}, nil\n"                                               \
+    "local function cellTable()\n"                                                              \
+    "  local t = cc.TableView:create({width = 40, height = 30})\n"                              \
+    "  t:registerScriptHandler(function() return 5 end, 8)\n"                                   \
+    "  t:registerScriptHandler(function() return 40, 10 end, 6)\n"                              \
+    "  t:registerScriptHandler(function(v, i)\n"                                                \
+    "    local c = v:dequeueCell()\n"                                                           \
+    "    if not c then made = made + 1 c = watch(cc.TableViewCell:new(), 'cell' .. made) end\n" \
+    "    if onCell then onCell(i, c) end\n"                                                     \
+    "    return c\n"                                                                            \
+    "  end, 7)\n"                                                                               \
+    "  t:setDelegate()\n"                                                                       \
+    "  t:registerScriptHandler(function(v, c) recycled[#recycled + 1] = c:getIdx() end, 5)\n"   \
+    "  stage:addChild(t) t:reloadData()\n"                                                      \
+    "  return t\n"                                                                              \
+    "end\n"                                                                                     \
+    "local function shown(t)\n"                                                                 \
+    "  local out = {}\n"                                                                        \
+    "  for _, c in ipairs(t:getContainer():getChildren()) do out[#out + 1] = c:getIdx() end\n"  \
+    "  table.sort(out) return table.concat(out, ',')\n"                                         \
+    "end\n"
+
+// A table view counts as shown only the cells in its container: one that a
+// script takes out, by whatever path, is neither answered by cellAtIndex nor
+// recycled and handed out again; the view shows a new cell in its place.
+TEST_F(NodeStageTest, ATableViewCountsOnlyTheCellsInItsContainer) {
+    lua_veng_extension_open(L);
+    expectEachWithNoCallLeftRunning({
+        // Taken out by removal and by a new parent named.
+        {CELL_TABLE_PRELUDE
+         "local t, other = cellTable(), cc.Node:create()\n"
+         "local c0, c1 = t:cellAtIndex(0), t:cellAtIndex(1)\n"
+         "c0:removeFromParent() c1:setParent(other)\n"
+         "local answered = tostring(t:cellAtIndex(0)) .. ' ' .. tostring(t:cellAtIndex(1)) .. ' ' .. "
+         "named(t:cellAtIndex(2))\n"
+         "t:setContentOffset({x = 0, y = -20})\n"
+         "return answered, table.concat(recycled, ' '), shown(t), made, c0:getParent(), c1:getParent() == "
+         "other",
+         "nil nil cell3, , 2,3,4, 5, nil, true"},
+        // Moved elsewhere by the handler that hears of its recycling: it
+        // stays there, and only the other recycled cell is handed out again.
+        {CELL_TABLE_PRELUDE
+         "local t, other = cellTable(), cc.Node:create()\n"
+         "local c0 = t:cellAtIndex(0)\n"
+         "t:registerScriptHandler(function(v, c)\n"
+         "  recycled[#recycled + 1] = c:getIdx()\n"
+         "  if c == c0 then c:removeFromParent() other:addChild(c) end\n"
+         "end, 5)\n"
+         "t:setContentOffset({x = 0, y = -20})\n"
+         "return table.concat(recycled, ' '), shown(t), made, c0:getParent() == other, t:dequeueCell()",
+         "0 1, 2,3,4, 4, true, nil"},
+        // Taken out by its enter handler as it is shown, and all together
+        // by the container's removeAllChildren.
+        {CELL_TABLE_PRELUDE
+         "onCell = function(i, c)\n"
+         "  if i == 1 then hooks[c:getName() .. ' enter'] = function() c:removeFromParent() end end\n"
+         "end\n"
+         "local t = cellTable() onCell = nil\n"
+         "local first = shown(t) .. ' ' .. tostring(t:cellAtIndex(1))\n"
+         "t:getContainer():removeAllChildren()\n"
+         "local emptied = tostring(t:cellAtIndex(0)) .. ' ' .. tostring(t:cellAtIndex(2))\n"
+         "t:reloadData()\n"
+         "return first, emptied, table.concat(recycled, ' '), shown(t), made",
+         "0,2 nil, nil nil, , 0,1,2, 6"},
+    });
+}
+
 }  // namespace
