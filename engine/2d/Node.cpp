@@ -20,6 +20,7 @@ namespace veng {
 namespace {
 unsigned int s_globalOrderOfArrival = 0;
 unsigned int s_visitCounter = 0;
+unsigned long long s_childWalks = 0;
 const char* const kUpdateKey = "__veng_node_update";
 
 // The event dispatcher sits below this layer and reads nodes through these.
@@ -202,6 +203,12 @@ Node::ChildList& Node::withoutHoles(const ChildList& constList) {
     if (list.holes == 0) return list;
     Node* const placeholder = hole();
     auto& entries = const_cast<std::vector<Node*>&>(list.data());
+    // The walks under way keep their place among the entries that stay.
+    for (ChildWalk* walk = list.walk; walk; walk = walk->_outer) {
+        const auto end = entries.begin() + static_cast<ssize_t>(std::min(walk->_place, entries.size()));
+        walk->_place = static_cast<size_t>(
+            std::count_if(entries.begin(), end, [&](Node* entry) { return entry != placeholder; }));
+    }
     size_t kept = 0;
     for (Node* entry : entries) {
         if (entry == placeholder) continue;
@@ -214,6 +221,27 @@ Node::ChildList& Node::withoutHoles(const ChildList& constList) {
     if (entries.capacity() > 4 * kept + 16) entries.shrink_to_fit();
     list.holes = 0;
     return list;
+}
+
+Node::ChildWalk::ChildWalk(const ChildList& list)
+    : _list(const_cast<ChildList&>(list)), _outer(list.walk), _number(++s_childWalks) {
+    _list.walk = this;
+}
+
+Node::ChildWalk::~ChildWalk() { _list.walk = _outer; }
+
+Node* Node::ChildWalk::next(bool belowZero) {
+    const std::vector<Node*>& entries = _list.data();
+    for (; _place < entries.size(); ++_place) {
+        Node* const entry = entries[_place];
+        // A hole, or a child this walk met before it came back.
+        if (entry->_entryList != &_list || entry->_metByWalk == _number) continue;
+        if (belowZero && entry->_localZOrder >= 0) return nullptr;
+        ++_place;
+        entry->_metByWalk = _number;
+        return entry;
+    }
+    return nullptr;
 }
 
 void Node::sortChildList(ChildList& list) {
@@ -333,7 +361,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::sortAllChildren() {
-    if (!_reorderChildDirty) return;
+    // Not under a walk of the list: sorted once the walk is over.
+    if (!_reorderChildDirty || _children.walk) return;
     sortChildList(_children);
     _reorderChildDirty = false;
 }
@@ -588,10 +617,10 @@ void Node::cleanup() {
 void Node::visit() {
     if (!_visible) return;
     sortAllChildren();
-    size_t i = 0;
-    const auto& children = withoutHoles(_children).data();
-    // Children below zero first, then this node, then the rest.
-    for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visit();
+    // Children below zero first, then this node, then the rest; their
+    // drawing may change the list as it is walked.
+    ChildWalk walk(_children);
+    while (Node* child = walk.next(true)) child->visit();
     _visitOrder = ++s_visitCounter;
     // The model-view transform is the node's own (node to world) under the
     // director's model-view stack; the renderer runs what the node queues
@@ -599,7 +628,7 @@ void Node::visit() {
     Director* director = Director::getInstance();
     draw(director->getRenderer(),
          director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW) * getNodeToWorldTransform(), 0);
-    for (; i < children.size(); ++i) children[i]->visit();
+    while (Node* child = walk.next()) child->visit();
 }
 
 // ---- actions ----

@@ -108,7 +108,8 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::sortAllProtectedChildren() {
-    if (!_reorderProtectedChildDirty) return;
+    // Not under a walk of the list: sorted once the walk is over.
+    if (!_reorderProtectedChildDirty || _protectedChildren.walk) return;
     // By z, then by list order, which is the order of arrival.
     auto& entries = const_cast<std::vector<Node*>&>(withoutHoles(_protectedChildren).data());
     auto before = [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); };
@@ -169,12 +170,11 @@ void ProtectedNode::visit() {
     if (!_visible) return;
     sortAllProtectedChildren();
     // Protected children below zero first, then the node with its own
-    // children, then the other protected children.
-    const auto& children = withoutHoles(_protectedChildren).data();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) children[i]->visit();
+    // children, then the other protected children (see Node::visit).
+    ChildWalk walk(_protectedChildren);
+    while (Node* child = walk.next(true)) child->visit();
     Node::visit();
-    for (; i < children.size(); ++i) children[i]->visit();
+    while (Node* child = walk.next()) child->visit();
 }
 
 }  // namespace veng

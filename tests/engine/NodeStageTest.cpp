@@ -45,6 +45,20 @@ const char* kNodeStagePrelude = BINDINGS_TEST_NODE_EVENT_LOG
     "  return deepest\n"
     "end\n";
 
+// A node whose drawing calls the Lua global drawn(node) in the middle of
+// the walk that draws it, as a script's draw handler would.
+struct DrawingNode : veng::Node {
+    static lua_State* state;
+    void draw() override {
+        lua_getglobal(state, "drawn");
+        binding::push_result(state, static_cast<veng::Node*>(this));
+        if (lua_pcall(state, 1, 0, 0) == 0) return;
+        ADD_FAILURE() << lua_tostring(state, -1);
+        lua_pop(state, 1);
+    }
+};
+lua_State* DrawingNode::state = nullptr;
+
 class NodeStageTest : public bindings_test::LuaCallTest {
 protected:
     NodeStageTest() : LuaCallTest(kNodeStagePrelude) {}
@@ -58,6 +72,8 @@ protected:
         ASSERT_EQ(scene, director->getRunningScene());
         pushGlobal(scene, "scene");
         lua_register(L, "lifeStep", lifeStep);
+        DrawingNode::state = L;
+        lua_register(L, "drawing", drawing);
     }
 
     void expectEachWithNoCallLeftRunning(const std::vector<bindings_test::LuaCase>& cases) {
@@ -65,6 +81,15 @@ protected:
             EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
             EXPECT_EQ(0, LuaStack::callDepth()) << "after: " << c.code;
         }
+    }
+
+    // drawing(name): a new DrawingNode of that name.
+    static int drawing(lua_State* state) {
+        auto* node = new DrawingNode();
+        node->autorelease();
+        node->setName(luaL_checkstring(state, 1));
+        binding::push_result(state, static_cast<veng::Node*>(node));
+        return 1;
     }
 
     // lifeStep(node, step): the node's own life step, as the engine's
@@ -604,6 +629,87 @@ TEST_F(NodeStageTest, ATableViewCountsOnlyTheCellsInItsContainer) {
          "t:reloadData()\n"
          "return first, emptied, table.concat(recycled, ' '), shown(t), made",
          "0,2 nil, nil nil, , 0,1,2, 6"},
+    });
+}
+
+// drawn(n) notes the name of each DrawingNode drawn, then runs, once, the
+// function draws[name] if set. drawFamily(names) puts on the stage the
+// drawing node P with a drawing child of each name, each given the local z
+// zs[name] if set; drawnInAFrame() draws one frame and answers the names
+// drawn, in order; finish(...) takes the stage off and answers its
+// arguments.
+#define DRAW_PRELUDE                                                             \
+    "visited, draws, zs = {}, {}, {}\n"                                          \
+    "function drawn(n)\n"                                                        \
+    "  local name = n:getName()\n"                                               \
+    "  visited[#visited + 1] = name\n"                                           \
+    "  local f = draws[name] if f then draws[name] = nil f() end\n"              \
+    "end\n"                                                                      \
+    "local function drawFamily(names)\n"                                         \
+    "  local p = drawing('P')\n"                                                 \
+    "  local kids = {}\n"                                                        \
+    "  for _, name in ipairs(names) do\n"                                        \
+    "    kids[name] = drawing(name) p:addChild(kids[name], zs[name] or 0)\n"     \
+    "  end\n"                                                                    \
+    "  stage:addChild(p)\n"                                                      \
+    "  return p, kids\n"                                                         \
+    "end\n"                                                                      \
+    "local function drawnInAFrame()\n"                                           \
+    "  visited = {} frame() local s = table.concat(visited, ' ') visited = {}\n" \
+    "  return s\n"                                                               \
+    "end\n"                                                                      \
+    "local function finish(...) stage:removeFromParent() return ... end\n"
+
+// The walk that draws a node's children meets each child present once, in
+// order, however the drawing of one changes the list: siblings removed
+// (their holes swept by a read or by their count), a child put back after
+// its turn or before it, the list reordered and the node drawn again from
+// inside its own walk.
+TEST_F(NodeStageTest, TheDrawingWalkMeetsEachChildPresentOnce) {
+    expectEachWithNoCallLeftRunning({
+        // Siblings before it removed, and the list read.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e'})\n"
+                      "draws.c = function() p:removeChild(k.a) p:removeChild(k.b) p:getChildren() end\n"
+                      "return finish(drawnInAFrame(), drawnInAFrame())",
+         "P a b c d e, P c d e"},
+        // Enough siblings removed that their holes are swept by count.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e', 'f'})\n"
+                      "draws.d = function() for _, n in ipairs({'a', 'b', 'c', 'f'}) do p:removeChild(k[n]) "
+                      "end end\n"
+                      "return finish(drawnInAFrame(), p:getChildrenCount())",
+         "P a b c d e, 2"},
+        // A sibling met already put back (listed anew at the end), and one
+        // not met yet: each is met once.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e'})\n"
+                      "draws.c = function()\n"
+                      "  k.a:removeFromParent(false) p:addChild(k.a) k.d:removeFromParent(false) "
+                      "p:addChild(k.d)\n"
+                      "end\n"
+                      "return finish(drawnInAFrame(), drawnInAFrame())",
+         "P a b c e d, P b c e a d"},
+        // Below zero: the node is drawn after the children below zero that
+        // stay, whichever leave.
+        {DRAW_PRELUDE "zs = {x = -3, y = -2, w = -1}\n"
+                      "local p, k = drawFamily({'x', 'y', 'w', 'a'})\n"
+                      "draws.x = function() p:removeChild(k.y) end\n"
+                      "return finish(drawnInAFrame())",
+         "x w P a"},
+        // Reordered, and the node drawn again from inside its walk: the
+        // inner walk draws the list as it stands, the outer one goes on
+        // where it was, and the new order holds from the next frame.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e'})\n"
+                      "draws.a = function() k.e:setLocalZOrder(-1) p:visit() end\n"
+                      "return finish(drawnInAFrame(), drawnInAFrame())",
+         "P a P a b c d e b c d e, e P a b c d"},
+        // The same for a node's protected children.
+        {DRAW_PRELUDE "local p = cc.ProtectedNode:create() stage:addChild(p)\n"
+                      "local k = {}\n"
+                      "for _, n in ipairs({'a', 'b', 'c', 'd', 'e', 'f'}) do k[n] = drawing(n) "
+                      "p:addProtectedChild(k[n]) end\n"
+                      "draws.d = function() for _, n in ipairs({'a', 'b', 'c', 'f'}) do "
+                      "p:removeProtectedChild(k[n]) end end\n"
+                      "return finish(drawnInAFrame())",
+         "a b c d e"},
     });
 }
 
