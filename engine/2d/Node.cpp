@@ -20,7 +20,6 @@ namespace veng {
 namespace {
 unsigned int s_globalOrderOfArrival = 0;
 unsigned int s_visitCounter = 0;
-unsigned long long s_childWalks = 0;
 const char* const kUpdateKey = "__veng_node_update";
 
 // The event dispatcher sits below this layer and reads nodes through these.
@@ -184,6 +183,11 @@ void Node::unlistChild(Node* child) {
     child->_entryList = nullptr;
     child->_entryIndex = -1;
     if (list->at(index) != child) return;
+    // A walk of the list under way that met it already does not meet it
+    // again should it come back.
+    for (ChildWalk* walk = ChildWalk::_innermost; walk; walk = walk->_outer)
+        if (&walk->_list == list && static_cast<size_t>(index) < walk->_place)
+            walk->_metThenLeft.pushBack(child);
     // The last entry simply goes; any other leaves a hole in its place.
     if (index == list->size() - 1) {
         list->popBack();
@@ -203,8 +207,10 @@ Node::ChildList& Node::withoutHoles(const ChildList& constList) {
     if (list.holes == 0) return list;
     Node* const placeholder = hole();
     auto& entries = const_cast<std::vector<Node*>&>(list.data());
-    // The walks under way keep their place among the entries that stay.
-    for (ChildWalk* walk = list.walk; walk; walk = walk->_outer) {
+    // The walks of the list under way keep their place among the entries
+    // that stay.
+    for (ChildWalk* walk = ChildWalk::_innermost; walk; walk = walk->_outer) {
+        if (&walk->_list != &list) continue;
         const auto end = entries.begin() + static_cast<ssize_t>(std::min(walk->_place, entries.size()));
         walk->_place = static_cast<size_t>(
             std::count_if(entries.begin(), end, [&](Node* entry) { return entry != placeholder; }));
@@ -223,25 +229,14 @@ Node::ChildList& Node::withoutHoles(const ChildList& constList) {
     return list;
 }
 
-Node::ChildWalk::ChildWalk(const ChildList& list)
-    : _list(const_cast<ChildList&>(list)), _outer(list.walk), _number(++s_childWalks) {
-    _list.walk = this;
-}
+Node::ChildWalk* Node::ChildWalk::_innermost = nullptr;
 
-Node::ChildWalk::~ChildWalk() { _list.walk = _outer; }
+bool Node::ChildWalk::metBefore(Node* child) const { return _metThenLeft.contains(child); }
 
-Node* Node::ChildWalk::next(bool belowZero) {
-    const std::vector<Node*>& entries = _list.data();
-    for (; _place < entries.size(); ++_place) {
-        Node* const entry = entries[_place];
-        // A hole, or a child this walk met before it came back.
-        if (entry->_entryList != &_list || entry->_metByWalk == _number) continue;
-        if (belowZero && entry->_localZOrder >= 0) return nullptr;
-        ++_place;
-        entry->_metByWalk = _number;
-        return entry;
-    }
-    return nullptr;
+bool Node::ChildWalk::isUnderWay(const ChildList& list) {
+    for (const ChildWalk* walk = _innermost; walk; walk = walk->_outer)
+        if (&walk->_list == &list) return true;
+    return false;
 }
 
 void Node::sortChildList(ChildList& list) {
@@ -362,7 +357,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortAllChildren() {
     // Not under a walk of the list: sorted once the walk is over.
-    if (!_reorderChildDirty || _children.walk) return;
+    if (!_reorderChildDirty || ChildWalk::isUnderWay(_children)) return;
     sortChildList(_children);
     _reorderChildDirty = false;
 }

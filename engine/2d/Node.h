@@ -371,12 +371,10 @@ protected:
     // whether or not it is ever read, and before the list is read. Only the
     // owner reads the list directly; everything it hands out is read through
     // withoutHoles().
-    class ChildWalk;
     struct ChildList : Vector<Node*> {
         explicit ChildList(Node* listOwner) : owner(listOwner) {}
         Node* const owner;
         ssize_t holes = 0;
-        ChildWalk* walk = nullptr;  // the innermost walk of the list under way
     };
 
     // A walk over a child list by index, with no copy, for drawing: the
@@ -384,25 +382,43 @@ protected:
     // still meets each child present at most once and passes over none that
     // stayed. For as long as it lasts, a sweep of the list's holes carries
     // its place along, the list is not sorted, and a child that comes back
-    // after its turn (listed anew at the end) is not met again. Walks of one
-    // list nest, the innermost first.
+    // after its turn (listed anew at the end) is not met again. Walks nest
+    // (drawing is depth first), the innermost first.
     class ChildWalk {
     public:
-        explicit ChildWalk(const ChildList& list);
-        ~ChildWalk();
+        explicit ChildWalk(const ChildList& list) : _list(const_cast<ChildList&>(list)), _outer(_innermost) {
+            _innermost = this;
+        }
+        ~ChildWalk() { _innermost = _outer; }
         ChildWalk(const ChildWalk&) = delete;
         ChildWalk& operator=(const ChildWalk&) = delete;
         // The next child to meet, or null at the end of the list; with
         // `belowZero`, null also once the next child's local z is zero or
         // more (that child is met by a later call).
-        Node* next(bool belowZero = false);
+        Node* next(bool belowZero = false) {
+            const std::vector<Node*>& entries = _list.data();
+            for (; _place < entries.size(); ++_place) {
+                Node* const entry = entries[_place];
+                // A hole, or a child this walk met before it came back.
+                if (entry->_entryList != &_list || (!_metThenLeft.empty() && metBefore(entry))) continue;
+                if (belowZero && entry->_localZOrder >= 0) return nullptr;
+                ++_place;
+                return entry;
+            }
+            return nullptr;
+        }
+        // Whether a walk of `list` is under way.
+        static bool isUnderWay(const ChildList& list);
 
     private:
         friend class Node;
+        bool metBefore(Node* child) const;
+
+        static ChildWalk* _innermost;  // the walk under way, of whatever list
         ChildList& _list;
-        ChildWalk* const _outer;
-        const unsigned long long _number;  // of walks begun, so each is told apart
-        size_t _place = 0;                 // the next entry to look at
+        ChildWalk* const _outer;     // the one under way when this one began
+        size_t _place = 0;           // the next entry to look at
+        Vector<Node*> _metThenLeft;  // children met that left the list since
     };
 
     // Told once a child has left this node, by whatever path (removal, a
@@ -504,8 +520,6 @@ protected:
     // Counts the parents named: a leave that a handler's placing of the node
     // overtook leaves it where the handler put it.
     unsigned int _placements = 0;
-    // The walk (its number) that last met this node in its parent's list.
-    unsigned long long _metByWalk = 0;
     // Counts the node's enters and exits: a step that a handler's own enter
     // or exit of the node overtook stops where it is.
     unsigned int _lifeSteps = 0;

@@ -109,7 +109,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 
 void ProtectedNode::sortAllProtectedChildren() {
     // Not under a walk of the list: sorted once the walk is over.
-    if (!_reorderProtectedChildDirty || _protectedChildren.walk) return;
+    if (!_reorderProtectedChildDirty || ChildWalk::isUnderWay(_protectedChildren)) return;
     // By z, then by list order, which is the order of arrival.
     auto& entries = const_cast<std::vector<Node*>&>(withoutHoles(_protectedChildren).data());
     auto before = [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); };
