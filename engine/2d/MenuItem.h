@@ -9,6 +9,7 @@
 #include "engine/2d/Node.h"
 #include "engine/base/Vector.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 
 namespace veng {
 
@@ -189,12 +190,14 @@ private:
     // Runs `f` unless a call passed on to the sub-items is under way: a
     // toggle that holds itself, directly or through another toggle, would
     // otherwise never stop.
+    // The flag is a scoped guard: a call that ends early (a Lua error
+    // through a sub-item's handler) leaves the toggle passing on again.
     template <class F>
     void passOn(F&& f) {
         if (_passingOn) return;
-        _passingOn = true;
+        const RefPtr<MenuItemToggle> hold(this);  // outlives the guard
+        const ScopedValue<bool> passing(_passingOn, true);
         f();
-        _passingOn = false;
     }
 
     Vector<MenuItem*> _subItems;

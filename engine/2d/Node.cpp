@@ -96,10 +96,27 @@ void Node::setParent(Node* parent) {
             log("Node::setParent: a node cannot be its own ancestor");
             return;
         }
+    ++_placements;
     if (_parent) forgetAdopted(_parent, this);
     _parent = parent;
     // A child lies in one of its parent's lists (see insertChild).
-    if (parent && !(_entryList && _entryList->owner == parent)) parent->_adoptedBy.push_back(this);
+    if (_entryList && _entryList->owner == parent) return;
+    if (parent) parent->_adoptedBy.push_back(this);
+    // Named another parent (or none): it has left the list that held it.
+    if (_entryList) {
+        Node* const former = _entryList->owner;
+        // The list, or a record the former parent drops with it, may hold
+        // the last reference: the node then lasts until the pool drains, as
+        // a new one does, so that the caller (an override of this, a
+        // script) still reaches it.
+        retain();
+        unlistChild(this);
+        former->childLeft(this);
+        if (getReferenceCount() == 1)
+            autorelease();
+        else
+            release();
+    }
 }
 
 void Node::addChild(Node* child) {
@@ -165,13 +182,21 @@ void Node::unlistChild(Node* child) {
     child->_entryList = nullptr;
     child->_entryIndex = -1;
     if (list->at(index) != child) return;
+    // A walk of the list under way that met it already does not meet it
+    // again should it come back.
+    for (ChildWalk* walk = ChildWalk::_innermost; walk; walk = walk->_outer)
+        if (&walk->_list == list && static_cast<size_t>(index) < walk->_place)
+            walk->_metThenLeft.pushBack(child);
     // The last entry simply goes; any other leaves a hole in its place.
     if (index == list->size() - 1) {
         list->popBack();
-        return;
+    } else {
+        ++list->holes;
+        list->replace(index, hole());  // may release the child's last reference
     }
-    ++list->holes;
-    list->replace(index, hole());  // may release the child's last reference
+    // Swept once they outnumber the children: each sweep follows as many
+    // removals as it moves entries, so a removal costs the same at any size.
+    if (list->holes > list->size() - list->holes) withoutHoles(*list);
 }
 
 Node::ChildList& Node::withoutHoles(const ChildList& constList) {
@@ -181,6 +206,14 @@ Node::ChildList& Node::withoutHoles(const ChildList& constList) {
     if (list.holes == 0) return list;
     Node* const placeholder = hole();
     auto& entries = const_cast<std::vector<Node*>&>(list.data());
+    // The walks of the list under way keep their place among the entries
+    // that stay.
+    for (ChildWalk* walk = ChildWalk::_innermost; walk; walk = walk->_outer) {
+        if (&walk->_list != &list) continue;
+        const auto end = entries.begin() + static_cast<ssize_t>(std::min(walk->_place, entries.size()));
+        walk->_place = static_cast<size_t>(
+            std::count_if(entries.begin(), end, [&](Node* entry) { return entry != placeholder; }));
+    }
     size_t kept = 0;
     for (Node* entry : entries) {
         if (entry == placeholder) continue;
@@ -189,8 +222,20 @@ Node::ChildList& Node::withoutHoles(const ChildList& constList) {
     }
     for (size_t i = kept; i < entries.size(); ++i) placeholder->release();
     entries.resize(kept);
+    // A list that was once long gives back its room as it empties.
+    if (entries.capacity() > 4 * kept + 16) entries.shrink_to_fit();
     list.holes = 0;
     return list;
+}
+
+Node::ChildWalk* Node::ChildWalk::_innermost = nullptr;
+
+bool Node::ChildWalk::metBefore(Node* child) const { return _metThenLeft.contains(child); }
+
+bool Node::ChildWalk::isUnderWay(const ChildList& list) {
+    for (const ChildWalk* walk = _innermost; walk; walk = walk->_outer)
+        if (&walk->_list == &list) return true;
+    return false;
 }
 
 void Node::sortChildList(ChildList& list) {
@@ -203,18 +248,6 @@ void Node::sortChildList(ChildList& list) {
     std::stable_sort(entries.begin(), entries.end(), before);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i]->_entryList == &list) entries[i]->_entryIndex = static_cast<ssize_t>(i);
-}
-
-void Node::dropChildrenThatLeft(ChildList& list) {
-    withoutHoles(list);
-    for (ssize_t i = 0; i < list.size(); ++i) {
-        Node* entry = list.at(i);
-        if (entry->_parent == this) continue;
-        if (entry->_entryList == &list) entry->_entryList = nullptr;
-        ++list.holes;
-        list.replace(i, hole());
-    }
-    withoutHoles(list);
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -263,7 +296,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
-    if (child && child->_entryList == &_children) detachChild(child, child->_entryIndex, cleanup);
+    if (child && child->_entryList == &_children) letChildGo(child, cleanup);
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -274,44 +307,42 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // This node and the children are held for the handlers, which may
-    // change the tree; children they add meanwhile stay.
-    RefPtr<Node> hold(this);
-    Vector<Node*> children = withoutHoles(_children);
-    for (Node* child : children)
-        if (child->_parent == this) letChildGo(child, cleanup);
-    dropChildrenThatLeft(_children);
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { letAllChildrenGo(_children, cleanup); }
 
-void Node::detachChild(Node* child, ssize_t /*index*/, bool cleanup) {
-    RefPtr<Node> holdParent(this), holdChild(child);
-    if (!letChildGo(child, cleanup)) return;
-    // Handlers may have moved its entry meanwhile.
-    if (child->_entryList && child->_entryList->owner == this) unlistChild(child);
+void Node::letAllChildrenGo(const ChildList& list, bool cleanup) {
+    // This node and the children are held for the handlers, which may
+    // change the tree; each child leaves the list as it goes, so what the
+    // handlers read is the children still there.
+    RefPtr<Node> hold(this);
+    Vector<Node*> children = withoutHoles(list);
+    for (Node* child : children)
+        if (child->_entryList == &list) letChildGo(child, cleanup);
 }
 
 bool Node::letChildGo(Node* child, bool cleanup) {
+    if (child->_parent != this) return false;
+    const RefPtr<Node> holdParent(this), holdChild(child);  // through the handlers
     // The child's own running state says whether it leaves the stage: it
     // may not have entered yet, or still be leaving, within this node's pass.
-    if (child->_parent != this || !child->leaveStage(cleanup)) return false;
-    child->setParent(nullptr);
+    if (!child->leaveStage(cleanup)) return false;
+    child->setParent(nullptr);  // out of the list too
     return true;
 }
 
 bool Node::leaveStage(bool cleanup, bool startExitTransition) {
     RefPtr<Node> hold(this);
-    Node* const parent = _parent;
+    const unsigned int placements = _placements;
+    // A handler that named a parent (this one again included), or put the
+    // node back on the stage, has placed it already.
+    auto placedMeanwhile = [&] { return _placements != placements || _running; };
     if (_running) {
         if (startExitTransition) onExitTransitionDidStart();
         onExit();
     }
-    // A handler that moved the node, or put it back on the stage, has
-    // placed it already.
-    if (_parent != parent || _running) return false;
+    if (placedMeanwhile()) return false;
     if (cleanup) {
         this->cleanup();
-        if (_parent != parent || _running) return false;
+        if (placedMeanwhile()) return false;
     }
     return true;
 }
@@ -324,7 +355,8 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::sortAllChildren() {
-    if (!_reorderChildDirty) return;
+    // Not under a walk of the list: sorted once the walk is over.
+    if (!_reorderChildDirty || ChildWalk::isUnderWay(_children)) return;
     sortChildList(_children);
     _reorderChildDirty = false;
 }
@@ -482,9 +514,12 @@ void Node::forEachChildIn(const ChildList& list, void (Node::*lifeStep)()) {
 void Node::tellExit() {
     _entered = false;
     if (!sendNodeEvent(NODE_ON_EXIT)) {
-        _entered = true;  // still owed: told before the node enters again
+        // Still owed: told before the node's next "enter" or "cleanup".
+        _entered = true;
+        _exitOwed = true;
         return;
     }
+    _exitOwed = false;
     // Cleaned up by a handler while it was leaving: told after the exit.
     if (_cleanupDue && _cleanupOwed) {
         _cleanupOwed = false;
@@ -495,8 +530,8 @@ void Node::tellExit() {
 
 void Node::onEnter() {
     if (_running) return;
-    // Put back by a handler while it was still leaving: the exit it had
-    // begun is told first, so its handler hears the pair.
+    // Put back by a handler while it was still leaving, or with its exit
+    // owed: the exit is told first, so its handler hears the pair.
     if (_entered) tellExit();
     const unsigned int step = ++_lifeSteps;
     _running = true;
@@ -505,6 +540,11 @@ void Node::onEnter() {
     if (_lifeSteps != step) return;
     if (_physicsBody) joinScenePhysicsWorld();
     resume();
+    startStageWork();
+    // The exit is owed still (refused again): its handler, which has not
+    // heard the node leave, hears no enter either; the exit comes when the
+    // node next leaves, and the pair is whole.
+    if (_exitOwed) return;
     const bool cleanupOwed = _cleanupOwed;
     _entered = true;
     _cleanupOwed = true;
@@ -519,7 +559,7 @@ void Node::onEnter() {
 
 void Node::onEnterTransitionDidFinish() {
     forEachChildIn(_children, &Node::onEnterTransitionDidFinish);
-    if (!_entered || !_running || _enterTransitionFinished) return;
+    if (!_entered || !_running || _enterTransitionFinished || _exitOwed) return;
     _enterTransitionFinished = true;
     if (!sendNodeEvent(NODE_ON_ENTER_TRANSITION_DID_FINISH)) _enterTransitionFinished = false;
 }
@@ -535,6 +575,7 @@ void Node::onExit() {
     if (!_running) return;
     const unsigned int step = ++_lifeSteps;
     pause();
+    stopStageWork();
     _running = false;
     removeFromPhysicsWorld();
     exitChildren(_children, step);
@@ -545,6 +586,13 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    // Off the stage with its exit owed: the exit comes first (and this
+    // cleanup with it, unless refused again). A handler that put the node
+    // back on the stage meanwhile has placed it: it is not cleaned up.
+    if (_exitOwed && !_running) {
+        tellExit();
+        if (_running) return;
+    }
     stopAllActions();
     unscheduleAllCallbacks();
     // Listeners stay: a node added back reacts again. They are not called
@@ -563,10 +611,10 @@ void Node::cleanup() {
 void Node::visit() {
     if (!_visible) return;
     sortAllChildren();
-    size_t i = 0;
-    const auto& children = withoutHoles(_children).data();
-    // Children below zero first, then this node, then the rest.
-    for (; i < children.size() && children[i]->_localZOrder < 0; ++i) children[i]->visit();
+    // Children below zero first, then this node, then the rest; their
+    // drawing may change the list as it is walked.
+    ChildWalk walk(_children);
+    while (Node* child = walk.next(true)) child->visit();
     _visitOrder = ++s_visitCounter;
     // The model-view transform is the node's own (node to world) under the
     // director's model-view stack; the renderer runs what the node queues
@@ -574,7 +622,7 @@ void Node::visit() {
     Director* director = Director::getInstance();
     draw(director->getRenderer(),
          director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW) * getNodeToWorldTransform(), 0);
-    for (; i < children.size(); ++i) children[i]->visit();
+    while (Node* child = walk.next()) child->visit();
 }
 
 // ---- actions ----

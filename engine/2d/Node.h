@@ -72,7 +72,9 @@ public:
     // A parent that is this node or one of its descendants is refused (the
     // walk up the chain would never end). The parent is not retained: a
     // node named parent without holding this one as a child forgets it when
-    // it is destroyed, so getParent never returns a destroyed node.
+    // it is destroyed, so getParent never returns a destroyed node. A child
+    // named another parent (or none) has left the node that held it: it is
+    // no longer among that node's children.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -212,7 +214,10 @@ public:
     // between the two, and "cleanup" once after an "exit". What the handler
     // has heard is what counts: an event the script engine refused to
     // deliver (calls nested past its bound) was not heard, so a refused
-    // "enter" is followed by no "exit".
+    // "enter" is followed by no "exit"; a refused "exit" is owed, and told
+    // before the node's next "enter" or "cleanup" (a node put back while its
+    // exit is still refused hears no second "enter": the owed exit closes
+    // the pair when it next leaves).
     // Handlers may change the tree while these steps walk it: the walk holds
     // the children it started with and skips those that have left, and a
     // node that a handler takes off (or puts back) while it enters (exits)
@@ -231,8 +236,8 @@ public:
     // director's end or for a scene a transition leaves unfinished) and
     // "exit"; then, when `cleanup` asks for it, the node is cleaned up.
     // False when a handler placed the node meanwhile (put it back on the
-    // stage, or under another parent): it stays as the handler left it, and
-    // is not cleaned up.
+    // stage, or under a parent, the same one included): it stays as the
+    // handler left it, and is not cleaned up.
     bool leaveStage(bool cleanup, bool startExitTransition = true);
     // Makes the node's next cleanup heard by its handler even if the node
     // has not entered by then: a scene taken on the director's stack hears
@@ -361,16 +366,75 @@ private:
     static Node* hole();
 
 protected:
-    // A list of children. Each child knows where its entry lies, so it
-    // leaves the list in constant time wherever it is: its entry becomes a
-    // hole (a placeholder node, holding no child), and the holes go in one
-    // pass before the list is next read. Only the owner reads the list
-    // directly; everything it hands out is read through withoutHoles().
+    // A list of children: it holds exactly the nodes that name its owner as
+    // parent, at every moment (a child leaves it as it leaves the owner).
+    // Each child knows where its entry lies, so it leaves the list in
+    // constant time wherever it is: its entry becomes a hole (a placeholder
+    // node, holding no child). The holes go in one pass once they outnumber
+    // the children, so a list costs room in proportion to its children
+    // whether or not it is ever read, and before the list is read. Only the
+    // owner reads the list directly; everything it hands out is read through
+    // withoutHoles().
     struct ChildList : Vector<Node*> {
         explicit ChildList(Node* listOwner) : owner(listOwner) {}
         Node* const owner;
         ssize_t holes = 0;
     };
+
+    // A walk over a child list by index, with no copy, for drawing: the
+    // drawing of a child may remove or add siblings meanwhile, and the walk
+    // still meets each child present at most once and passes over none that
+    // stayed. For as long as it lasts, a sweep of the list's holes carries
+    // its place along, the list is not sorted, and a child that comes back
+    // after its turn (listed anew at the end) is not met again. Walks nest
+    // (drawing is depth first), the innermost first.
+    class ChildWalk {
+    public:
+        explicit ChildWalk(const ChildList& list) : _list(const_cast<ChildList&>(list)), _outer(_innermost) {
+            _innermost = this;
+        }
+        ~ChildWalk() { _innermost = _outer; }
+        ChildWalk(const ChildWalk&) = delete;
+        ChildWalk& operator=(const ChildWalk&) = delete;
+        // The next child to meet, or null at the end of the list; with
+        // `belowZero`, null also once the next child's local z is zero or
+        // more (that child is met by a later call).
+        Node* next(bool belowZero = false) {
+            const std::vector<Node*>& entries = _list.data();
+            for (; _place < entries.size(); ++_place) {
+                Node* const entry = entries[_place];
+                // A hole, or a child this walk met before it came back.
+                if (entry->_entryList != &_list || (!_metThenLeft.empty() && metBefore(entry))) continue;
+                if (belowZero && entry->_localZOrder >= 0) return nullptr;
+                ++_place;
+                return entry;
+            }
+            return nullptr;
+        }
+        // Whether a walk of `list` is under way.
+        static bool isUnderWay(const ChildList& list);
+
+    private:
+        friend class Node;
+        bool metBefore(Node* child) const;
+
+        static ChildWalk* _innermost;  // the walk under way, of whatever list
+        ChildList& _list;
+        ChildWalk* const _outer;     // the one under way when this one began
+        size_t _place = 0;           // the next entry to look at
+        Vector<Node*> _metThenLeft;  // children met that left the list since
+    };
+
+    // Told once a child has left this node, by whatever path (removal, a
+    // handler's, a new parent named): node kinds that keep records per
+    // child drop theirs here, so none outlives the child's place.
+    virtual void childLeft(Node* /*child*/) {}
+    // The stage work of a node kind: started as the node goes on the stage,
+    // before its handler hears "enter", and stopped as it goes off, before
+    // its handler hears "exit", so that a handler that takes the node off
+    // (or puts it back) finds it stopped (or started) already.
+    virtual void startStageWork() {}
+    virtual void stopStageWork() {}
 
     // Puts the node's body into the world of the node's scene, if it has one.
     void joinScenePhysicsWorld();
@@ -378,20 +442,20 @@ protected:
     friend class ProtectedNode;
 
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, ssize_t index, bool cleanup);
     // Takes a child of this node off the stage (leaveStage) and unnames its
-    // parent; false when a handler placed it elsewhere, or back on the
-    // stage, meanwhile. The list entry stays.
+    // parent, which takes it out of its list; false when a handler placed
+    // it elsewhere, or back, meanwhile.
     bool letChildGo(Node* child, bool cleanup);
+    // Lets go of each child in `list` (letChildGo); children that the
+    // handlers add meanwhile stay.
+    void letAllChildrenGo(const ChildList& list, bool cleanup);
     // Puts `child` last in `list`; takes its entry out of the list that
-    // holds it (a hole is left).
+    // holds it (a hole is left, and the holes go once they outnumber the
+    // children).
     static void listChild(ChildList& list, Node* child);
     static void unlistChild(Node* child);
     // The list without holes.
     static ChildList& withoutHoles(const ChildList& list);
-    // Takes out the entries of `list` that no longer name this node as
-    // parent.
-    void dropChildrenThatLeft(ChildList& list);
     // Sorts `list` by local z, then arrival.
     static void sortChildList(ChildList& list);
     // The life steps' walks over a child list (see onEnter): `step` is the
@@ -454,6 +518,12 @@ protected:
     bool _exitTransitionStarted = false;
     bool _cleanupOwed = false;  // entered since its last "cleanup"
     bool _cleanupDue = false;   // cleaned up while leaving, before its "exit"
+    // Its "exit" was refused (nesting bound): told before its next "enter"
+    // or "cleanup".
+    bool _exitOwed = false;
+    // Counts the parents named: a leave that a handler's placing of the node
+    // overtook leaves it where the handler put it.
+    unsigned int _placements = 0;
     // Counts the node's enters and exits: a step that a handler's own enter
     // or exit of the node overtook stops where it is.
     unsigned int _lifeSteps = 0;

@@ -1,7 +1,5 @@
 #include "engine/2d/ParallaxNode.h"
 
-#include <algorithm>
-
 namespace veng {
 
 ParallaxNode* ParallaxNode::create() {
@@ -16,42 +14,30 @@ std::string ParallaxNode::getDescription() const {
 
 void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
     if (!child) return;
+    const bool refused = child->getParent() != nullptr;
     Node::addChild(child, localZOrder, child->getTag());
-    if (child->getParent() != this) return;  // refused by the tree (it has a parent already)
-    _entries.push_back(Entry{child, ratio, offset});
-    place(_entries.back());
+    // Its enter handler may have taken it off again.
+    if (refused || child->getParent() != this) return;
+    const Entry& entry = _entries[child] = Entry{ratio, offset};
+    place(child, entry);
 }
 
-void ParallaxNode::place(const Entry& e) {
+void ParallaxNode::place(Node* child, const Entry& e) {
     // In this node's space, which already moves with the node.
-    e.child->setPosition(
+    child->setPosition(
         Vec2(e.offset.x + _position.x * (e.ratio.x - 1), e.offset.y + _position.y * (e.ratio.y - 1)));
 }
 
-void ParallaxNode::removeChild(Node* child, bool cleanup) {
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(),
-                                  [child](const Entry& e) { return e.child == child; }),
-                   _entries.end());
-    Node::removeChild(child, cleanup);
-}
-
-void ParallaxNode::removeAllChildrenWithCleanup(bool cleanup) {
-    _entries.clear();
-    Node::removeAllChildrenWithCleanup(cleanup);
-}
-
 bool ParallaxNode::getParallax(const Node* child, Vec2* ratio, Vec2* offset) const {
-    for (const Entry& e : _entries)
-        if (e.child == child) {
-            if (ratio) *ratio = e.ratio;
-            if (offset) *offset = e.offset;
-            return true;
-        }
-    return false;
+    const auto found = _entries.find(child);
+    if (found == _entries.end()) return false;
+    if (ratio) *ratio = found->second.ratio;
+    if (offset) *offset = found->second.offset;
+    return true;
 }
 
 void ParallaxNode::visit() {
-    for (const Entry& e : _entries) place(e);
+    for (const auto& entry : _entries) place(const_cast<Node*>(entry.first), entry.second);
     Node::visit();
 }
 

@@ -4,7 +4,7 @@
 // the node, 0 stays put).
 #pragma once
 
-#include <vector>
+#include <unordered_map>
 
 #include "engine/2d/Node.h"
 
@@ -17,25 +17,30 @@ public:
     static ParallaxNode* create();
     std::string getDescription() const override;
 
-    // The only way to add a child: with its ratio and offset.
+    // The only way to add a child: with its ratio and offset. A node the
+    // tree refuses (it has a parent already, this one included) changes
+    // nothing.
     virtual void addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset);
-    void removeChild(Node* child, bool cleanup = true) override;
-    void removeAllChildrenWithCleanup(bool cleanup) override;
 
-    // The ratio and offset `child` was added with; false when it was not.
+    // The ratio and offset `child` was added with, while it is a child;
+    // false otherwise.
     bool getParallax(const Node* child, Vec2* ratio, Vec2* offset) const;
 
     void visit() override;
 
+protected:
+    void childLeft(Node* child) override { _entries.erase(child); }
+
 private:
     struct Entry {
-        Node* child;  // not retained: it is one of _children while listed
         Vec2 ratio;
         Vec2 offset;
     };
-    void place(const Entry& e);
+    void place(Node* child, const Entry& e);
 
-    std::vector<Entry> _entries;
+    // By child (not retained: one of the children while it has an entry,
+    // and the entry goes as the child leaves).
+    std::unordered_map<const Node*, Entry> _entries;
 };
 
 }  // namespace veng

@@ -86,11 +86,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 }
 
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
-    if (!child || child->_entryList != &_protectedChildren || child->getParent() != this) return;
-    RefPtr<Node> holdParent(this), holdChild(child);  // through the handlers
-    if (!letChildGo(child, cleanup)) return;
-    // Handlers may have moved its entry meanwhile.
-    if (child->_entryList == &_protectedChildren) unlistChild(child);
+    if (child && child->_entryList == &_protectedChildren) letChildGo(child, cleanup);
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
@@ -98,11 +94,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    // As Node::removeAllChildrenWithCleanup: protected children that the
-    // handlers add meanwhile stay.
-    RefPtr<Node> hold(this);
-    forEachChild(withoutHoles(_protectedChildren), this, [&](Node* child) { letChildGo(child, cleanup); });
-    dropChildrenThatLeft(_protectedChildren);
+    letAllChildrenGo(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -116,7 +108,8 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::sortAllProtectedChildren() {
-    if (!_reorderProtectedChildDirty) return;
+    // Not under a walk of the list: sorted once the walk is over.
+    if (!_reorderProtectedChildDirty || ChildWalk::isUnderWay(_protectedChildren)) return;
     // By z, then by list order, which is the order of arrival.
     auto& entries = const_cast<std::vector<Node*>&>(withoutHoles(_protectedChildren).data());
     auto before = [](Node* a, Node* b) { return a->getLocalZOrder() < b->getLocalZOrder(); };
@@ -177,12 +170,11 @@ void ProtectedNode::visit() {
     if (!_visible) return;
     sortAllProtectedChildren();
     // Protected children below zero first, then the node with its own
-    // children, then the other protected children.
-    const auto& children = withoutHoles(_protectedChildren).data();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) children[i]->visit();
+    // children, then the other protected children (see Node::visit).
+    ChildWalk walk(_protectedChildren);
+    while (Node* child = walk.next(true)) child->visit();
     Node::visit();
-    for (; i < children.size(); ++i) children[i]->visit();
+    while (Node* child = walk.next()) child->visit();
 }
 
 }  // namespace veng

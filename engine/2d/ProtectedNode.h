@@ -46,8 +46,10 @@ public:
     void cleanup() override;
     void visit() override;
 
-private:
+protected:
     ChildList _protectedChildren{this};
+
+private:
     bool _reorderProtectedChildDirty = false;
 };
 

@@ -181,6 +181,11 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
     _offsetPosition.y = relativeOffset.y + (_contentSize.height - _rect.size.height) / 2;
 }
 
+void Sprite::childLeft(Node* child) {
+    Node::childLeft(child);
+    if (_batchNode) _batchNode->spriteChildLeft(this, child);
+}
+
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     SpriteBatchNode* old = _batchNode;
     _batchNode = batchNode;

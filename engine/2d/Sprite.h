@@ -99,6 +99,11 @@ public:
     Sprite();
     ~Sprite() override;
 
+protected:
+    // A batched sprite's children draw through its batch: one that leaves
+    // leaves the batch too.
+    void childLeft(Node* child) override;
+
 private:
     std::string _fileName;
     std::shared_ptr<PolygonInfo> _polygonInfo;  // copies of a sprite share it until one sets its own

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "engine/2d/Sprite.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
@@ -86,6 +88,35 @@ void SpriteBatchNode::unbatchAll() {
     while (!_descendants.empty()) _descendants.back()->setBatchNode(nullptr);
 }
 
+void SpriteBatchNode::unbatchFrom(Node* top) {
+    if (_descendants.empty()) return;
+    // Each node is held by its parent's list (the top by the one who tells
+    // of its leaving) while the batch lets go of it.
+    std::vector<Node*> pending{top};
+    while (!pending.empty()) {
+        Node* node = pending.back();
+        pending.pop_back();
+        auto* sprite = dynamic_cast<Sprite*>(node);
+        if (sprite && sprite->getBatchNode() == this) sprite->setBatchNode(nullptr);
+        for (Node* child : node->getChildren()) pending.push_back(child);
+    }
+}
+
+bool SpriteBatchNode::isUnder(const Node* node) const {
+    for (const Node* above = node ? node->getParent() : nullptr; above; above = above->getParent())
+        if (above == this) return true;
+    return false;
+}
+
+void SpriteBatchNode::childLeft(Node* child) {
+    Node::childLeft(child);
+    unbatchFrom(child);
+}
+
+void SpriteBatchNode::spriteChildLeft(Sprite* sprite, Node* child) {
+    if (isUnder(sprite)) unbatchFrom(child);
+}
+
 void SpriteBatchNode::appendChild(Sprite* sprite) {
     if (!sprite || _descendants.contains(sprite)) return;
     sprite->setBatchNode(this);
@@ -99,14 +130,17 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
 
 void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup) {
     if (index < 0 || index >= getChildrenCount()) return;
-    Node* child = getChildren().at(static_cast<size_t>(index));
-    if (auto* sprite = dynamic_cast<Sprite*>(child)) removeSpriteFromAtlas(sprite);
-    removeChild(child, doCleanup);
+    // Out of the batch as it leaves (childLeft).
+    removeChild(getChildren().at(static_cast<size_t>(index)), doCleanup);
 }
 
 void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
-    unbatchAll();
+    // The children leave the batch as they go (childLeft).
+    const RefPtr<SpriteBatchNode> hold(this);
     Node::removeAllChildrenWithCleanup(cleanup);
+    const Vector<Sprite*> batched = _descendants;
+    for (Sprite* sprite : batched)
+        if (sprite->getBatchNode() == this && !isUnder(sprite)) sprite->setBatchNode(nullptr);
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int aTag) {

@@ -1,7 +1,9 @@
 // A node that draws its sprite children from one texture through one texture
 // atlas. The stand-in draws nothing: it keeps the atlas (its texture and
 // capacity), the blend function, and the sprites it batches in atlas order,
-// each told its batch node and atlas index.
+// each told its batch node and atlas index. A sprite that stops being under
+// the batch node, by whatever path, leaves the batch with its own batched
+// descendants.
 #pragma once
 
 #include <sys/types.h>
@@ -46,6 +48,8 @@ public:
     void appendChild(Sprite* sprite);
     void removeSpriteFromAtlas(Sprite* sprite);
     void removeChildAtIndex(ssize_t index, bool doCleanup);
+    // Sprites batched without being under this node leave the batch too;
+    // those under a child that a handler keeps stay.
     void removeAllChildrenWithCleanup(bool cleanup) override;
     // Adds the child at the atlas index `z` without a quad.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int aTag);
@@ -59,6 +63,11 @@ public:
     void increaseAtlasCapacity();
     void reorderBatch(bool) {}
 
+protected:
+    // A child that leaves takes itself and its batched descendants out of
+    // the batch.
+    void childLeft(Node* child) override;
+
 private:
     // A sprite tells its batch node when it joins or leaves it, so the batch
     // node holds every sprite that names it and clears their pointers when
@@ -68,6 +77,13 @@ private:
     // May release the last reference to the sprite.
     void forget(Sprite* sprite);
     void unbatchAll();
+    // Takes `top` and the sprites under it out of this batch.
+    void unbatchFrom(Node* top);
+    // Whether `node` lies under this node.
+    bool isUnder(const Node* node) const;
+    // A child left `sprite`, one of this batch's sprites: when the sprite
+    // lies under this node, the child no longer does.
+    void spriteChildLeft(Sprite* sprite, Node* child);
     void reserve(ssize_t count);
 
     TextureAtlas* _textureAtlas = nullptr;

@@ -15,6 +15,14 @@ TableViewCell* TableViewCell::create() {
 
 std::string TableViewCell::getDescription() const { return "TableViewCell"; }
 
+void TableViewCell::setParent(Node* parent) {
+    Node* const former = getParent();
+    Node::setParent(parent);
+    if (!former || getParent() == former) return;  // not a leave, or refused
+    auto* table = dynamic_cast<TableView*>(former->getParent());
+    if (table && table->getContainer() == former) table->cellLeftContainer(this);
+}
+
 TableView::TableView() = default;
 
 TableView::~TableView() = default;
@@ -117,6 +125,14 @@ void TableView::recycle(TableViewCell* cell) {
     if (_usedCells.contains(cell)) return;
     cell->reset();
     _freeCells.pushBack(cell);
+}
+
+void TableView::cellLeftContainer(TableViewCell* cell) {
+    // The table's own recycling takes the cell from the used ones first.
+    if (!_usedCells.contains(cell)) return;
+    cell->retain();
+    cell->autorelease();
+    _usedCells.eraseObject(cell);
 }
 
 void TableView::placeCell(ssize_t idx) {

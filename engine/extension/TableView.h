@@ -44,6 +44,10 @@ public:
     // Forgets the index (a cell in the recycling queue has none).
     void reset() { _idx = -1; }
 
+    // A cell that leaves a table view's container, by whatever path, tells
+    // the view, which no longer counts it among its cells shown.
+    void setParent(Node* parent) override;
+
 private:
     ssize_t _idx = -1;
 };
@@ -111,6 +115,11 @@ protected:
     void onTouchCancelled(Touch* touch, Event* event) override;
 
 private:
+    friend class TableViewCell;
+    // A cell left the container: one a handler took is no longer shown
+    // (never recycled, nor answered by cellAtIndex); it lasts until the
+    // pool drains.
+    void cellLeftContainer(TableViewCell* cell);
     ssize_t cellCount() const { return static_cast<ssize_t>(_cellStarts.size()) - 1; }
     // The index of the cell laid out under a world point, or -1.
     ssize_t indexAt(Vec2 worldPoint) const;

@@ -53,14 +53,34 @@ void ListView::removeItem(ssize_t index) {
     // The handlers of the item leaving may let go of the list.
     const RefPtr<ListView> hold(this);
     const RefPtr<Widget> leaving(item);
+    // An item in the container goes from the items as it leaves it: one
+    // that a handler keeps stays an item.
+    if (item->getParent() && item->getParent() == getInnerContainer())
+        removeChild(item, true);
+    else
+        forgetItem(index);
+}
+
+void ListView::containerChildLeft(Node* child) {
+    ScrollView::containerChildLeft(child);
+    const ssize_t index = _items.getIndex(dynamic_cast<Widget*>(child));
+    if (index >= 0) forgetItem(index);
+}
+
+void ListView::forgetItem(ssize_t index) {
     _items.erase(index);
-    removeChild(item, true);
     if (_curSelectedIndex >= static_cast<ssize_t>(_items.size())) _curSelectedIndex = -1;
     requestRefreshView();
 }
 
 void ListView::removeAllItems() {
-    while (!_items.empty()) removeLastItem();
+    // From the last; an item that a handler keeps stays.
+    const RefPtr<ListView> hold(this);
+    const Vector<Widget*> items = _items;
+    for (ssize_t i = items.size() - 1; i >= 0; --i) {
+        const ssize_t index = _items.getIndex(items.at(i));
+        if (index >= 0) removeItem(index);
+    }
 }
 
 void ListView::setGravity(Gravity gravity) {

@@ -69,11 +69,15 @@ public:
 
 protected:
     Widget* createCloneInstance() override;
+    // An item that leaves the list, by whatever path, is no longer an item.
+    void containerChildLeft(Node* child) override;
 
     ccListViewCallback _listViewEventCallback;
     ssize_t _curSelectedIndex = -1;
 
 private:
+    void forgetItem(ssize_t index);
+
     RefPtr<Widget> _model;
     Vector<Widget*> _items;
     Gravity _gravity = Gravity::CENTER_VERTICAL;

@@ -42,8 +42,22 @@ void PageView::removePage(Layout* page) {
     // The handlers of the page leaving may let go of the view.
     const RefPtr<PageView> hold(this);
     const RefPtr<Layout> leaving(page);
+    // A page that is a child goes from the pages as it leaves (childLeft):
+    // one that a handler keeps stays a page.
+    if (page->getParent() == this)
+        removeProtectedChild(page);
+    else
+        forgetPage(page);
+}
+
+void PageView::childLeft(Node* child) {
+    Layout::childLeft(child);
+    auto* page = dynamic_cast<Layout*>(child);
+    if (page && _pages.contains(page)) forgetPage(page);
+}
+
+void PageView::forgetPage(Layout* page) {
     _pages.eraseObject(page);
-    removeProtectedChild(page);
     if (_curPageIndex >= static_cast<ssize_t>(_pages.size()))
         _curPageIndex = _pages.empty() ? 0 : static_cast<ssize_t>(_pages.size()) - 1;
     placePages();
@@ -52,7 +66,10 @@ void PageView::removePage(Layout* page) {
 void PageView::removePageAtIndex(ssize_t index) { removePage(_pages.at(index)); }
 
 void PageView::removeAllPages() {
-    while (!_pages.empty()) removePage(_pages.back());
+    // From the last; a page that a handler keeps stays.
+    const RefPtr<PageView> hold(this);
+    const Vector<Layout*> pages = _pages;
+    for (ssize_t i = pages.size() - 1; i >= 0; --i) removePage(pages.at(i));
 }
 
 void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate) {

@@ -50,12 +50,15 @@ public:
 protected:
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
+    // A page that leaves the view, by whatever path, is no longer a page.
+    void childLeft(Node* child) override;
 
     ccPageViewCallback _eventCallback;
 
 private:
     // Places every page at its slot and shows the current one.
     void placePages();
+    void forgetPage(Layout* page);
 
     Vector<Layout*> _pages;
     ssize_t _curPageIndex = 0;

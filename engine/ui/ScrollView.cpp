@@ -7,9 +7,37 @@
 namespace veng {
 namespace ui {
 
+// The inner container tells its view of each child that leaves it.
+class ScrollViewContainer : public Layout {
+public:
+    static ScrollViewContainer* create(ScrollView* view) {
+        auto* container = new (std::nothrow) ScrollViewContainer();
+        if (!container || !container->init()) {
+            delete container;
+            return nullptr;
+        }
+        container->_view = view;
+        container->autorelease();
+        return container;
+    }
+    // The view goes first when a script keeps the container.
+    void forgetView() { _view = nullptr; }
+
+protected:
+    void childLeft(Node* child) override {
+        Layout::childLeft(child);
+        if (_view) _view->containerChildLeft(child);
+    }
+
+private:
+    ScrollView* _view = nullptr;  // not retained: the view clears it as it goes
+};
+
 ScrollView::ScrollView() = default;
 
-ScrollView::~ScrollView() = default;
+ScrollView::~ScrollView() {
+    if (auto* container = dynamic_cast<ScrollViewContainer*>(_innerContainer.get())) container->forgetView();
+}
 
 Widget* ScrollView::createCloneInstance() { return ScrollView::create(); }
 
@@ -38,7 +66,7 @@ Ref* ScrollView::createInstance() { return create(); }
 bool ScrollView::init() {
     if (!Layout::init()) return false;
     if (!_innerContainer) {
-        _innerContainer.reset(Layout::create());
+        _innerContainer.reset(ScrollViewContainer::create(this));
         if (!_innerContainer) return false;
         _innerContainer->setContentSize(_contentSize);
         // The base's name form: the other forms reach this view's own
@@ -51,16 +79,6 @@ bool ScrollView::init() {
 }
 
 std::string ScrollView::getDescription() const { return "ScrollView"; }
-
-void ScrollView::onEnter() {
-    Layout::onEnter();
-    scheduleUpdate();
-}
-
-void ScrollView::onExit() {
-    unscheduleUpdate();
-    Layout::onExit();
-}
 
 void ScrollView::onSizeChanged() {
     Layout::onSizeChanged();

@@ -23,6 +23,8 @@ namespace veng {
 namespace ui {
 
 class ScrollView : public Layout {
+    friend class ScrollViewContainer;
+
 public:
     enum class Direction : int { NONE = 0, VERTICAL = 1, HORIZONTAL = 2, BOTH = 3 };
     enum class EventType : int {
@@ -46,8 +48,6 @@ public:
     ~ScrollView() override;
     bool init() override;
     std::string getDescription() const override;
-    void onEnter() override;
-    void onExit() override;
     void update(float delta) override;
 
     virtual void setDirection(Direction direction) { _direction = direction; }
@@ -111,6 +111,12 @@ public:
     void copyClonedState(const Widget& model) override;
 
 protected:
+    // Told once a child has left the inner container, by whatever path:
+    // views that keep records of the container's children drop theirs.
+    virtual void containerChildLeft(Node* /*child*/) {}
+    // On the stage the view steps its scrolls every frame.
+    void startStageWork() override { scheduleUpdate(); }
+    void stopStageWork() override { unscheduleUpdate(); }
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
 

@@ -9,9 +9,13 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/2d/Node.h"
+#include "engine/2d/ProtectedNode.h"
 #include "bindings/auto/lua_class_names.h"
+#include "bindings/lua_module_entries.h"
+#include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "script/LuaStack.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -41,6 +45,20 @@ const char* kNodeStagePrelude = BINDINGS_TEST_NODE_EVENT_LOG
     "  return deepest\n"
     "end\n";
 
+// A node whose drawing calls the Lua global drawn(node) in the middle of
+// the walk that draws it, as a script's draw handler would.
+struct DrawingNode : veng::Node {
+    static lua_State* state;
+    void draw() override {
+        lua_getglobal(state, "drawn");
+        binding::push_result(state, static_cast<veng::Node*>(this));
+        if (lua_pcall(state, 1, 0, 0) == 0) return;
+        ADD_FAILURE() << lua_tostring(state, -1);
+        lua_pop(state, 1);
+    }
+};
+lua_State* DrawingNode::state = nullptr;
+
 class NodeStageTest : public bindings_test::LuaCallTest {
 protected:
     NodeStageTest() : LuaCallTest(kNodeStagePrelude) {}
@@ -54,6 +72,8 @@ protected:
         ASSERT_EQ(scene, director->getRunningScene());
         pushGlobal(scene, "scene");
         lua_register(L, "lifeStep", lifeStep);
+        DrawingNode::state = L;
+        lua_register(L, "drawing", drawing);
     }
 
     void expectEachWithNoCallLeftRunning(const std::vector<bindings_test::LuaCase>& cases) {
@@ -61,6 +81,15 @@ protected:
             EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
             EXPECT_EQ(0, LuaStack::callDepth()) << "after: " << c.code;
         }
+    }
+
+    // drawing(name): a new DrawingNode of that name.
+    static int drawing(lua_State* state) {
+        auto* node = new DrawingNode();
+        node->autorelease();
+        node->setName(luaL_checkstring(state, 1));
+        binding::push_result(state, static_cast<veng::Node*>(node));
+        return 1;
     }
 
     // lifeStep(node, step): the node's own life step, as the engine's
@@ -215,6 +244,473 @@ TEST_F(NodeStageTest, AHandlerHearsNoExitAfterARefusedEnter) {
          "return off, running, heard('n')",
          "enter enterTransitionFinish, false, "
          "enter enterTransitionFinish exit cleanup enter enterTransitionFinish"},
+    });
+}
+
+// A refused "exit" is owed: told before the node's next "enter" or
+// "cleanup", wherever these come from, the bound itself included.
+TEST_F(NodeStageTest, AnExitTheBoundRefusedIsToldBeforeTheNextEnterOrCleanup) {
+    expectEachWithNoCallLeftRunning({
+        // Removed and put back, both at the bound: the return is not heard
+        // (its exit is still owed), and the next leave tells the pair whole.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() stage:addChild(n) end)\n"
+         "local back, running = heard('n'), n:isRunning()\n"
+         "n:removeFromParent()\n"
+         "local off = heard('n')\n"
+         "stage:addChild(n)\n"
+         "return back, running, off, heard('n')",
+         "enter enterTransitionFinish, true, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup enter enterTransitionFinish"},
+        // The same, put back without a cleanup at the bound.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent(false) stage:addChild(n) end)\n"
+         "n:removeFromParent()\n"
+         "return heard('n'), n:isRunning()",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false"},
+        // Removed at the bound without a cleanup, cleaned up later: the
+        // exit comes first.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent(false) end)\n"
+         "local off = heard('n')\n"
+         "n:cleanup()\n"
+         "return off, heard('n')",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup"},
+        // A parent and its child removed and put back at the bound: each
+        // hears one pair.
+        {"local p, a = node('p'), node('a') p:addChild(a) stage:addChild(p)\n"
+         "atTheBound(function() p:removeFromParent() stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return heard('p'), heard('a')",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup"},
+    });
+}
+
+// removeAllChildren and removeAllProtectedChildren: what a handler reads of
+// the parent meanwhile is its present children only, a child put back is
+// listed once, and one removal takes it out.
+TEST_F(NodeStageTest, AHandlerReadingTheParentSeesOnlyItsPresentChildren) {
+    expectEachWithNoCallLeftRunning({
+        // While b leaves, a has left: it is neither counted nor found.
+        {FAMILY_PRELUDE
+         "local p, a, b, c = cc.Node:create(), node('a'), node('b'), node('c')\n"
+         "for i, k in ipairs({a, b, c}) do k:setTag(i) p:addChild(k) end stage:addChild(p)\n"
+         "local seen = {}\n"
+         "local function look(when)\n"
+         "  local parents = 0\n"
+         "  for _, k in ipairs(p:getChildren()) do if k:getParent() == p then parents = parents + 1 end end\n"
+         "  seen[#seen + 1] = when .. ':' .. names(p) .. '/' .. p:getChildrenCount() .. '/' .. parents .. "
+         "'/' "
+         "..\n"
+         "    tostring(p:getChildByTag(1)) .. '/' .. tostring(p:getChildByName('a'))\n"
+         "end\n"
+         "hooks['b exit'] = function() look('exit') end\n"
+         "hooks['b cleanup'] = function() look('cleanup') end\n"
+         "hooks['c exit'] = function() look('last') end\n"
+         "p:removeAllChildren()\n"
+         "return table.concat(seen, ' '), p:getChildrenCount()",
+         "exit:b c/2/2/nil/nil cleanup:b c/2/2/nil/nil last:c/1/1/nil/nil, 0"},
+        // A departed child put back by a handler is listed once and stays;
+        // one removal takes it out, leaving no entry behind.
+        {FAMILY_PRELUDE "local p, a, b = cc.Node:create(), node('a'), node('b')\n"
+                        "p:addChild(a) p:addChild(b) stage:addChild(p)\n"
+                        "hooks['b exit'] = function() p:addChild(a) end\n"
+                        "p:removeAllChildren()\n"
+                        "local back = names(p) .. '/' .. p:getChildrenCount()\n"
+                        "p:removeChild(a)\n"
+                        "return back, names(p), p:getChildrenCount(), heard('a')",
+         "a/1, , 0, enter enterTransitionFinish exitTransitionStart exit cleanup "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup"},
+        // The same for protected children.
+        {"local p, a, b, c = cc.ProtectedNode:create(), node('a'), node('b'), node('c')\n"
+         "p:addProtectedChild(a, 0, 1) p:addProtectedChild(b, 0, 2) p:addProtectedChild(c, 0, 3)\n"
+         "stage:addChild(p)\n"
+         "local seen = ''\n"
+         "hooks['b exit'] = function()\n"
+         "  seen = tostring(p:getProtectedChildByTag(1)) .. '/' .. named(p:getProtectedChildByTag(3))\n"
+         "  p:addProtectedChild(a, 0, 1)\n"
+         "end\n"
+         "p:removeAllProtectedChildren()\n"
+         "local back = named(p:getProtectedChildByTag(1))\n"
+         "p:removeProtectedChild(a)\n"
+         "return seen, back, tostring(p:getProtectedChildByTag(1)), a:getParent() == nil",
+         "nil/c, a, nil, true"},
+    });
+}
+
+// A list keeps room for its children, not for its removals: a parent that
+// is never read (off the stage, or invisible on it) sweeps its holes by
+// their count.
+TEST_F(NodeStageTest, ChildListsKeepRoomForTheirChildrenNotTheirRemovals) {
+    struct Counted : veng::ProtectedNode {
+        size_t slots() const { return _children.data().size() + _protectedChildren.data().size(); }
+        size_t room() const { return _children.data().capacity() + _protectedChildren.data().capacity(); }
+    };
+    auto* director = veng::Director::getInstance();
+    for (const bool onStage : {false, true}) {
+        SCOPED_TRACE(onStage ? "invisible on the stage" : "off the stage");
+        veng::RefPtr<Counted> parent(new Counted());
+        parent->release();  // the holder's reference only
+        parent->setVisible(false);
+        if (onStage) director->getRunningScene()->addChild(parent.get());
+        std::vector<veng::RefPtr<veng::Node>> kids;
+        for (int i = 0; i < 4; ++i) kids.emplace_back(veng::Node::create());
+        parent->addChild(kids[0].get());
+        parent->addChild(kids[1].get());
+        parent->addProtectedChild(kids[2].get());
+        parent->addProtectedChild(kids[3].get());
+        // Each removal takes the first of the two, which leaves a hole.
+        for (int i = 0; i < 20000; ++i) {
+            veng::Node* first = kids[i % 2].get();
+            parent->removeChild(first);
+            parent->addChild(first);
+            veng::Node* protectedFirst = kids[2 + i % 2].get();
+            parent->removeProtectedChild(protectedFirst);
+            parent->addProtectedChild(protectedFirst);
+            if (i % 100 == 0) director->mainLoop();
+        }
+        EXPECT_LE(parent->slots(), 8u);
+        EXPECT_LE(parent->room(), 64u);
+        EXPECT_EQ(2, parent->getChildrenCount());
+        EXPECT_EQ(2, parent->getProtectedChildren().size());
+        parent->removeFromParent();
+    }
+}
+
+// A parallax node's record of a child goes as the child leaves, however a
+// handler tries to add it again meanwhile: nothing places a child that left.
+TEST_F(NodeStageTest, AParallaxNodePlacesOnlyItsPresentChildren) {
+    expectEachWithNoCallLeftRunning({
+        // Added again (refused: it is still a child) by its exit or cleanup
+        // handler while it leaves: it leaves, and is not placed after.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local out = {}\n"
+         "for _, step in ipairs({'exit', 'cleanup'}) do\n"
+         "  local c = node('c') c:retain()\n"
+         "  par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "  hooks['c ' .. step] = function() par:addChild(c, 1, {x = 1, y = 1}, {x = 5, y = 5}) end\n"
+         "  par:removeChild(c)\n"
+         "  c:setPosition(7, 7) par:setPosition(100, 0) par:visit()\n"
+         "  out[#out + 1] = tostring(c:getParent()) .. ' ' .. c:getPositionX()\n"
+         "  c:release()\n"
+         "end\n"
+         "return table.concat(out, ', '), par:getChildrenCount()",
+         "nil 7, nil 7, 0"},
+        // The same child, freed once it left: the next visits touch nothing
+        // of it.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local c = node('c')\n"
+         "par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "hooks['c cleanup'] = function() par:addChild(c, 1, {x = 1, y = 1}, {x = 5, y = 5}) end\n"
+         "par:removeAllChildrenWithCleanup(true)\n"
+         "frame() par:visit() frame()\n"
+         "return tolua.isnull(c), par:getChildrenCount()",
+         "true, 0"},
+        // Taken off and put back by its exit handler: it stays, placed by
+        // the record of its return.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local c = node('c')\n"
+         "par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "hooks['c exit'] = function() c:removeFromParent(false) par:addChild(c, 1, {x = 1, y = 1}, {x = 5, "
+         "y = "
+         "6}) end\n"
+         "par:removeChild(c) par:visit()\n"
+         "return c:getParent() == par, c:isRunning(), c:getPositionX(), c:getPositionY()",
+         "true, true, 5, 6"},
+    });
+}
+
+// The armature and the scrolling view step every frame while they are on
+// the stage, and only then: a handler that takes one off as it enters
+// leaves it unscheduled, one that puts it back as it leaves, scheduled.
+TEST_F(NodeStageTest, ArmaturesAndScrollViewsUpdateOnlyOnTheStage) {
+    const char* kStageWork =
+        "local key = '__veng_node_update'\n"
+        "local make = {armature = function() return ccs.Armature:create() end,\n"
+        "              view = function() return ccui.ScrollView:create() end}\n"
+        "local out = {}\n"
+        "for _, kind in ipairs({'armature', 'view'}) do\n"
+        "  local on, off = watch(make[kind](), kind .. 'On'), watch(make[kind](), kind .. 'Off')\n"
+        "  local kept, back = watch(make[kind](), kind .. 'Kept'), watch(make[kind](), kind .. 'Back')\n"
+        "  kept:retain()\n"
+        "  stage:addChild(on)\n"
+        "  hooks[kind .. 'Off enter'] = function() off:removeFromParent() end\n"
+        "  hooks[kind .. 'Kept enter'] = function() kept:removeFromParent(false) end\n"
+        "  hooks[kind .. 'Back exit'] = function() back:removeFromParent(false) stage:addChild(back) end\n"
+        "  stage:addChild(off) stage:addChild(kept) stage:addChild(back) back:removeFromParent()\n"
+        "  out[#out + 1] = kind .. ' ' .. tostring(on:isScheduled(key)) .. ' ' .. "
+        "tostring(off:isScheduled(key))\n"
+        "    .. ' ' .. tostring(kept:isScheduled(key)) .. ' ' .. tostring(back:isScheduled(key))\n"
+        "  on:removeFromParent(false)\n"
+        "  out[#out + 1] = tostring(on:isScheduled(key))\n"
+        "  kept:release()\n"
+        "end\n"
+        "return table.concat(out, ', ')";
+    lua_veng_studio_open(L);
+    lua_veng_ui_open(L);
+    expectEachWithNoCallLeftRunning({
+        {kStageWork, "armature true false false true, false, view true false false true, false"},
+    });
+}
+
+// The other kinds that keep records per child drop them as the child
+// leaves, whichever way it takes off.
+TEST_F(NodeStageTest, RecordsPerChildGoWithTheChild) {
+    lua_veng_studio_open(L);
+    lua_veng_ui_open(L);
+    expectEachWithNoCallLeftRunning({
+        // A page taken off its view, by any path, is no longer a page; one
+        // that its exit handler puts back as a page is one again.
+        {"local v = ccui.PageView:create() stage:addChild(v)\n"
+         "local p1, p2, p3 = ccui.Layout:create(), ccui.Layout:create(), watch(ccui.Layout:create(), 'p3')\n"
+         "v:addPage(p1) v:addPage(p2) v:addPage(p3)\n"
+         "v:removeProtectedChild(p1)\n"
+         "p2:setParent(nil)\n"
+         "hooks['p3 exit'] = function() v:removeProtectedChild(p3, false) v:insertPage(p3, 0) end\n"
+         "v:removePage(p3)\n"
+         "return #v:getPages(), v:getPage(0) == p3, p3:getParent() == v",
+         "1, true, true"},
+        // The same for a list's items.
+        {"local l = ccui.ListView:create() stage:addChild(l)\n"
+         "local a, b, c = ccui.Widget:create(), ccui.Widget:create(), watch(ccui.Widget:create(), 'c')\n"
+         "l:pushBackCustomItem(a) l:pushBackCustomItem(b) l:pushBackCustomItem(c)\n"
+         "a:removeFromParent()\n"
+         "hooks['c exit'] = function() c:removeFromParent(false) l:pushBackCustomItem(c) end\n"
+         "l:removeAllItems()\n"
+         "return #l:getItems(), l:getItem(0) == c, c:getParent() == l:getInnerContainer(), b:getParent()",
+         "1, true, true, nil"},
+        // A bone taken off its armature is no longer one of its bones.
+        {"local a = ccs.Armature:create('hero') stage:addChild(a)\n"
+         "local arm, hand = ccs.Bone:create('arm'), ccs.Bone:create('hand')\n"
+         "a:addBone(arm, '') a:addBone(hand, 'arm')\n"
+         "a:removeChild(hand)\n"
+         "return a:getBone('hand') == nil, hand:getArmature() == nil, hand:getParentBone() == nil, "
+         "a:getBone('arm') == arm",
+         "true, true, true, true"},
+    });
+}
+
+// batched(b) is b's batched sprites in atlas order, each "<name>:<index>";
+// batch(names) puts on the stage a batch node with a child sprite of each
+// name, each batched.
+#define BATCH_PRELUDE                                                                    \
+    "local function batched(b)\n"                                                        \
+    "  local out = {}\n"                                                                 \
+    "  for _, s in ipairs(b:getDescendants()) do out[#out + 1] = s:getName() .. ':' .. " \
+    "s:getAtlasIndex() end\n"                                                            \
+    "  return table.concat(out, ' ')\n"                                                  \
+    "end\n"                                                                              \
+    "local function sprite(name) return watch(cc.Sprite:create(), name) end\n"           \
+    "local function batch(names)\n"                                                      \
+    "  local b, s = cc.SpriteBatchNode:new(), {}\n"                                      \
+    "  stage:addChild(b)\n"                                                              \
+    "  for _, name in ipairs(names) do s[name] = sprite(name) b:addChild(s[name]) "      \
+    "b:appendChild(s[name]) end\n"                                                       \
+    "  return b, s\n"                                                                    \
+    "end\n"
+
+// A batch node keeps only the sprites under it: a child that leaves, by
+// whatever path, leaves the batch with its own batched descendants, and the
+// others move down into its atlas place.
+TEST_F(NodeStageTest, ABatchNodeKeepsOnlyTheSpritesUnderIt) {
+    expectEachWithNoCallLeftRunning({
+        // Removal, removal from the parent, a new parent named, removal by
+        // index, a handler's removal.
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b', 'c', 'd', 'e', 'f', 'g'})\n"
+                       "s.a:removeFromParent() b:removeChild(s.b) s.c:setParent(cc.Node:create())\n"
+                       "b:removeChildAtIndex(0, true)\n"
+                       "hooks['e exit'] = function() s.f:removeFromParent() end\n"
+                       "s.e:removeFromParent()\n"
+                       "return batched(b), b:getChildrenCount(), s.a:getBatchNode(), s.c:getBatchNode(), "
+                       "s.d:getAtlasIndex(), s.f:getBatchNode()",
+         "g:0, 1, nil, nil, -1, nil"},
+        // A child's batched descendants go with it; a sprite that leaves a
+        // batched sprite leaves the batch too.
+        {BATCH_PRELUDE
+         "local b, s = batch({'a', 'b', 'c'})\n"
+         "local a1, b1, b2 = sprite('a1'), sprite('b1'), sprite('b2')\n"
+         "s.a:addChild(a1) b:appendChild(a1) s.b:addChild(b1) b:appendChild(b1) b1:addChild(b2) "
+         "b:appendChild(b2)\n"
+         "local before = batched(b)\n"
+         "s.a:removeFromParent() b1:removeFromParent()\n"
+         "return before, batched(b), a1:getParent() == s.a, a1:getBatchNode(), b2:getBatchNode()",
+         "a:0 b:1 c:2 a1:3 b1:4 b2:5, b:0 c:1, true, nil, nil"},
+        // Removing them all: a child that a handler keeps (and batches
+        // again) stays batched; a sprite batched without being a child goes.
+        {BATCH_PRELUDE
+         "local b, s = batch({'a', 'b', 'c'})\n"
+         "local loose = sprite('loose') b:appendChild(loose)\n"
+         "hooks['b exit'] = function() s.b:removeFromParent(false) b:addChild(s.b) b:appendChild(s.b) end\n"
+         "b:removeAllChildren()\n"
+         "return batched(b), b:getChildrenCount(), s.b:getParent() == b, loose:getBatchNode(), "
+         "s.a:getBatchNode()",
+         "b:0, 1, true, nil, nil"},
+        // Sprites that only the batch node holds last until the pool drains,
+        // whichever way they leave.
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b'})\n"
+                       "frame()\n"
+                       "s.a:setParent(nil)\n"
+                       "local index = s.a:getAtlasIndex()\n"
+                       "b:removeChild(s.b)\n"
+                       "frame()\n"
+                       "return index, tolua.isnull(s.a), tolua.isnull(s.b), batched(b)",
+         "-1, true, true, "},
+    });
+}
+
+// cellTable() puts on the stage a 40x30 table view of five cells 10 high
+// (cells 0 to 2 show); it makes each new cell a watched node named "cell<n>",
+// n counting the cells made, and calls onCell(index, cell) when set; the
+// recycled indices collect in `recycled`. shown(t) is the indices of the
+// cells in the container, in order.
+#define CELL_TABLE_PRELUDE                                                                      \
+    "local made, recycled, onCell = 0, {}, nil\n"                                               \
+    "local function cellTable()\n"                                                              \
+    "  local t = cc.TableView:create({width = 40, height = 30})\n"                              \
+    "  t:registerScriptHandler(function() return 5 end, 8)\n"                                   \
+    "  t:registerScriptHandler(function() return 40, 10 end, 6)\n"                              \
+    "  t:registerScriptHandler(function(v, i)\n"                                                \
+    "    local c = v:dequeueCell()\n"                                                           \
+    "    if not c then made = made + 1 c = watch(cc.TableViewCell:new(), 'cell' .. made) end\n" \
+    "    if onCell then onCell(i, c) end\n"                                                     \
+    "    return c\n"                                                                            \
+    "  end, 7)\n"                                                                               \
+    "  t:setDelegate()\n"                                                                       \
+    "  t:registerScriptHandler(function(v, c) recycled[#recycled + 1] = c:getIdx() end, 5)\n"   \
+    "  stage:addChild(t) t:reloadData()\n"                                                      \
+    "  return t\n"                                                                              \
+    "end\n"                                                                                     \
+    "local function shown(t)\n"                                                                 \
+    "  local out = {}\n"                                                                        \
+    "  for _, c in ipairs(t:getContainer():getChildren()) do out[#out + 1] = c:getIdx() end\n"  \
+    "  table.sort(out) return table.concat(out, ',')\n"                                         \
+    "end\n"
+
+// A table view counts as shown only the cells in its container: one that a
+// script takes out, by whatever path, is neither answered by cellAtIndex nor
+// recycled and handed out again; the view shows a new cell in its place.
+TEST_F(NodeStageTest, ATableViewCountsOnlyTheCellsInItsContainer) {
+    lua_veng_extension_open(L);
+    expectEachWithNoCallLeftRunning({
+        // Taken out by removal and by a new parent named.
+        {CELL_TABLE_PRELUDE
+         "local t, other = cellTable(), cc.Node:create()\n"
+         "local c0, c1 = t:cellAtIndex(0), t:cellAtIndex(1)\n"
+         "c0:removeFromParent() c1:setParent(other)\n"
+         "local answered = tostring(t:cellAtIndex(0)) .. ' ' .. tostring(t:cellAtIndex(1)) .. ' ' .. "
+         "named(t:cellAtIndex(2))\n"
+         "t:setContentOffset({x = 0, y = -20})\n"
+         "return answered, table.concat(recycled, ' '), shown(t), made, c0:getParent(), c1:getParent() == "
+         "other",
+         "nil nil cell3, , 2,3,4, 5, nil, true"},
+        // Moved elsewhere by the handler that hears of its recycling: it
+        // stays there, and only the other recycled cell is handed out again.
+        {CELL_TABLE_PRELUDE
+         "local t, other = cellTable(), cc.Node:create()\n"
+         "local c0 = t:cellAtIndex(0)\n"
+         "t:registerScriptHandler(function(v, c)\n"
+         "  recycled[#recycled + 1] = c:getIdx()\n"
+         "  if c == c0 then c:removeFromParent() other:addChild(c) end\n"
+         "end, 5)\n"
+         "t:setContentOffset({x = 0, y = -20})\n"
+         "return table.concat(recycled, ' '), shown(t), made, c0:getParent() == other, t:dequeueCell()",
+         "0 1, 2,3,4, 4, true, nil"},
+        // Taken out by its enter handler as it is shown, and all together
+        // by the container's removeAllChildren.
+        {CELL_TABLE_PRELUDE
+         "onCell = function(i, c)\n"
+         "  if i == 1 then hooks[c:getName() .. ' enter'] = function() c:removeFromParent() end end\n"
+         "end\n"
+         "local t = cellTable() onCell = nil\n"
+         "local first = shown(t) .. ' ' .. tostring(t:cellAtIndex(1))\n"
+         "t:getContainer():removeAllChildren()\n"
+         "local emptied = tostring(t:cellAtIndex(0)) .. ' ' .. tostring(t:cellAtIndex(2))\n"
+         "t:reloadData()\n"
+         "return first, emptied, table.concat(recycled, ' '), shown(t), made",
+         "0,2 nil, nil nil, , 0,1,2, 6"},
+    });
+}
+
+// drawn(n) notes the name of each DrawingNode drawn, then runs, once, the
+// function draws[name] if set. drawFamily(names) puts on the stage the
+// drawing node P with a drawing child of each name, each given the local z
+// zs[name] if set; drawnInAFrame() draws one frame and answers the names
+// drawn, in order; finish(...) takes the stage off and answers its
+// arguments.
+#define DRAW_PRELUDE                                                             \
+    "visited, draws, zs = {}, {}, {}\n"                                          \
+    "function drawn(n)\n"                                                        \
+    "  local name = n:getName()\n"                                               \
+    "  visited[#visited + 1] = name\n"                                           \
+    "  local f = draws[name] if f then draws[name] = nil f() end\n"              \
+    "end\n"                                                                      \
+    "local function drawFamily(names)\n"                                         \
+    "  local p = drawing('P')\n"                                                 \
+    "  local kids = {}\n"                                                        \
+    "  for _, name in ipairs(names) do\n"                                        \
+    "    kids[name] = drawing(name) p:addChild(kids[name], zs[name] or 0)\n"     \
+    "  end\n"                                                                    \
+    "  stage:addChild(p)\n"                                                      \
+    "  return p, kids\n"                                                         \
+    "end\n"                                                                      \
+    "local function drawnInAFrame()\n"                                           \
+    "  visited = {} frame() local s = table.concat(visited, ' ') visited = {}\n" \
+    "  return s\n"                                                               \
+    "end\n"                                                                      \
+    "local function finish(...) stage:removeFromParent() return ... end\n"
+
+// The walk that draws a node's children meets each child present once, in
+// order, however the drawing of one changes the list: siblings removed
+// (their holes swept by a read or by their count), a child put back after
+// its turn or before it, the list reordered and the node drawn again from
+// inside its own walk.
+TEST_F(NodeStageTest, TheDrawingWalkMeetsEachChildPresentOnce) {
+    expectEachWithNoCallLeftRunning({
+        // Siblings before it removed, and the list read.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e'})\n"
+                      "draws.c = function() p:removeChild(k.a) p:removeChild(k.b) p:getChildren() end\n"
+                      "return finish(drawnInAFrame(), drawnInAFrame())",
+         "P a b c d e, P c d e"},
+        // Enough siblings removed that their holes are swept by count.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e', 'f'})\n"
+                      "draws.d = function() for _, n in ipairs({'a', 'b', 'c', 'f'}) do p:removeChild(k[n]) "
+                      "end end\n"
+                      "return finish(drawnInAFrame(), p:getChildrenCount())",
+         "P a b c d e, 2"},
+        // A sibling met already put back (listed anew at the end), and one
+        // not met yet: each is met once.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e'})\n"
+                      "draws.c = function()\n"
+                      "  k.a:removeFromParent(false) p:addChild(k.a) k.d:removeFromParent(false) "
+                      "p:addChild(k.d)\n"
+                      "end\n"
+                      "return finish(drawnInAFrame(), drawnInAFrame())",
+         "P a b c e d, P b c e a d"},
+        // Below zero: the node is drawn after the children below zero that
+        // stay, whichever leave.
+        {DRAW_PRELUDE "zs = {x = -3, y = -2, w = -1}\n"
+                      "local p, k = drawFamily({'x', 'y', 'w', 'a'})\n"
+                      "draws.x = function() p:removeChild(k.y) end\n"
+                      "return finish(drawnInAFrame())",
+         "x w P a"},
+        // Reordered, and the node drawn again from inside its walk: the
+        // inner walk draws the list as it stands, the outer one goes on
+        // where it was, and the new order holds from the next frame.
+        {DRAW_PRELUDE "local p, k = drawFamily({'a', 'b', 'c', 'd', 'e'})\n"
+                      "draws.a = function() k.e:setLocalZOrder(-1) p:visit() end\n"
+                      "return finish(drawnInAFrame(), drawnInAFrame())",
+         "P a P a b c d e b c d e, e P a b c d"},
+        // The same for a node's protected children.
+        {DRAW_PRELUDE "local p = cc.ProtectedNode:create() stage:addChild(p)\n"
+                      "local k = {}\n"
+                      "for _, n in ipairs({'a', 'b', 'c', 'd', 'e', 'f'}) do k[n] = drawing(n) "
+                      "p:addProtectedChild(k[n]) end\n"
+                      "draws.d = function() for _, n in ipairs({'a', 'b', 'c', 'f'}) do "
+                      "p:removeProtectedChild(k[n]) end end\n"
+                      "return finish(drawnInAFrame())",
+         "a b c d e"},
     });
 }
 

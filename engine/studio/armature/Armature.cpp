@@ -61,6 +61,15 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     if (bone->getParent() == this) removeChild(bone, true);
 }
 
+void Armature::childLeft(Node* child) {
+    Node::childLeft(child);
+    auto* bone = dynamic_cast<Bone*>(child);
+    if (!bone || _boneDic.at(bone->getName()) != bone) return;
+    bone->setArmature(nullptr);
+    bone->removeFromParent(false);  // its parent bone's
+    _boneDic.erase(bone->getName());
+}
+
 Bone* Armature::getBoneAtPoint(float x, float y) const {
     const auto& children = getChildren();
     for (ssize_t i = children.size() - 1; i >= 0; --i) {
@@ -81,16 +90,6 @@ BatchNode* Armature::getBatchNode() const { return static_cast<BatchNode*>(_batc
 void Armature::setParentBone(Bone* parentBone) { _parentBone = parentBone; }
 
 Bone* Armature::getParentBone() const { return static_cast<Bone*>(_parentBone.get()); }
-
-void Armature::onEnter() {
-    Node::onEnter();
-    scheduleUpdate();
-}
-
-void Armature::onExit() {
-    unscheduleUpdate();
-    Node::onExit();
-}
 
 void Armature::update(float delta) {
     if (!_animation) return;

@@ -84,13 +84,18 @@ public:
     bool getArmatureTransformDirty() const { return _armatureTransformDirty; }
 
     // On the stage the armature steps its animation every frame.
-    void onEnter() override;
-    void onExit() override;
     void update(float delta) override;
 
     // The offset that brings the bounding box's corner to the origin.
     virtual void updateOffsetPoint();
     const Vec2& getOffsetPoints() const { return _offsetPoint; }
+
+protected:
+    // A bone that leaves the armature, by whatever path, is no longer one
+    // of its bones.
+    void childLeft(Node* child) override;
+    void startStageWork() override { scheduleUpdate(); }
+    void stopStageWork() override { unscheduleUpdate(); }
 
 private:
     Map<std::string, Bone*> _boneDic;
