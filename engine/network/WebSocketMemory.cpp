@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -121,6 +122,7 @@ private:
     }
 
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
+        refuseWhenAsked(bytes);
         if (bytes >= kMappedFrom) return _large.take(bytes, alignment);
         std::lock_guard<std::mutex> lock(_mutex);
         return _pool.allocate(bytes, alignment);
@@ -132,13 +134,34 @@ private:
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
+    static void refuseWhenAsked(std::size_t bytes) {
+        if (bytes < s_refusedFrom.load(std::memory_order_relaxed)) return;
+        int left = s_refusals.load();
+        while (left > 0)
+            if (s_refusals.compare_exchange_weak(left, left - 1)) throw std::bad_alloc();
+    }
+
+public:
+    static std::atomic<std::size_t> s_refusedFrom;
+    static std::atomic<int> s_refusals;
+
+private:
     Mappings _mappings;
     LargeBuffers _large;
     std::mutex _mutex;
     std::pmr::unsynchronized_pool_resource _pool;  // guarded by _mutex
 };
 
+std::atomic<std::size_t> SharedMemory::s_refusedFrom{SIZE_MAX};
+std::atomic<int> SharedMemory::s_refusals{0};
+
 }  // namespace
+
+void refuseWebSocketAllocations(std::size_t fromBytes, int count) {
+    SharedMemory::s_refusals = 0;
+    SharedMemory::s_refusedFrom = fromBytes;
+    SharedMemory::s_refusals = count;
+}
 
 // Never destroyed: messages may still be let go as the process ends.
 std::pmr::memory_resource& webSocketMemory() {

@@ -11,11 +11,16 @@
 // memory comes back where it was taken.
 #pragma once
 
+#include <cstddef>
 #include <memory_resource>
 
 namespace veng::network {
 
 // The one memory; any thread, never destroyed.
 std::pmr::memory_resource& webSocketMemory();
+
+// For tests: the next `count` allocations of at least `fromBytes` bytes fail
+// (std::bad_alloc), as they would when the address space runs out.
+void refuseWebSocketAllocations(std::size_t fromBytes, int count);
 
 }  // namespace veng::network

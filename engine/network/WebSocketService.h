@@ -1,0 +1,59 @@
+// The one service loop of every WebSocket of the client: one library
+// context (TLS set up and the CA bundle read once, as it starts) and one
+// thread, started with the first socket. Connections are added to the running
+// loop and taken from it; a connection costs its socket and buffers, not a
+// thread or a context. The client's end stops the loop and joins its thread,
+// whatever it is doing; the connections still open are dropped and report
+// their close, and none is made afterwards.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct lws;
+struct lws_context;
+
+namespace veng::network {
+
+class WebSocketConnection;
+
+// The protocol every connection binds.
+const char* webSocketProtocolName();
+
+class WebSocketService {
+public:
+    static WebSocketService& instance();
+
+    // Main thread: hands the connection to the loop, which starts it; false
+    // when the loop cannot run (no thread to be had) or the client has ended.
+    bool add(const std::shared_ptr<WebSocketConnection>& connection);
+    // Any thread: has the loop look at the connection. Never allocates.
+    void wake(WebSocketConnection* connection);
+    // Main thread: stops the loop and joins its thread; nothing is added
+    // afterwards.
+    void stopAll();
+
+    // The library's callback for every connection.
+    static int callback(lws* wsi, int reason, void* user, void* in, size_t len);
+
+private:
+    WebSocketService() = default;
+    void run();
+    void pushWokenLocked(WebSocketConnection* connection);
+    // Takes the connections woken so far, in the order they were woken.
+    WebSocketConnection* takeWokenLocked();
+    void serviceWakes();
+    void endWoken(WebSocketConnection* woken);
+
+    std::mutex _mutex;
+    lws_context* _context = nullptr;  // guarded by _mutex; the loop makes and destroys it
+    WebSocketConnection* _woken = nullptr;  // guarded by _mutex; newest first
+    bool _running = false;  // guarded by _mutex
+    bool _ended = false;    // guarded by _mutex
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+}  // namespace veng::network
