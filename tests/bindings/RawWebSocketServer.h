@@ -2,7 +2,8 @@
 // hand, so it can send what a well-behaved server would not. It answers the
 // handshake and sends one message: a whole text message, a binary message
 // that never ends (fragments that never set FIN, or one frame whose header
-// announces 2^62 bytes), or half of a binary frame, after which it waits. It
+// announces 2^62 bytes), part of a binary frame (half, unless told how much),
+// after which it waits, or a masked text frame followed by a plain one. It
 // stops sending when the client goes, after a number of payload bytes, or
 // after a time cap, whichever comes first. It reads what the client sends
 // meanwhile, and ends the connection once the client's close frame has come
@@ -20,12 +21,13 @@ namespace bindings_test {
 
 class RawWebSocketServer {
 public:
-    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame };
+    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame, MaskedText };
 
     // `payload`: the text message's length, the cap of an endless one, or
-    // the length the half-sent frame's header announces.
+    // the length the part-sent frame's header announces; `partSent`: how
+    // much of that frame is sent (0: half).
     RawWebSocketServer(Message message, size_t payload,
-                       std::chrono::seconds timeCap = std::chrono::seconds(30));
+                       std::chrono::seconds timeCap = std::chrono::seconds(30), size_t partSent = 0);
     ~RawWebSocketServer();
     RawWebSocketServer(const RawWebSocketServer&) = delete;
     RawWebSocketServer& operator=(const RawWebSocketServer&) = delete;

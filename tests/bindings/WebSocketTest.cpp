@@ -3,8 +3,12 @@
 // handlers being called from the main loop.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +17,7 @@
 #include <vector>
 
 extern "C" {
+#include "lauxlib.h"
 #include "lua.h"
 }
 
@@ -25,6 +30,7 @@ extern "C" {
 #include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketInbox.h"
+#include "engine/network/WebSocketMemory.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
@@ -53,6 +59,16 @@ const char* const kWebSocketPrelude = BINDINGS_TEST_STORED_FUNCTIONS
     "  return ws\n"
     "end\n";
 
+// The clock a frame's share is measured on, in these tests: a slow handler
+// advances it (spendFrameTime(ms) from Lua) instead of spinning, so how many
+// messages a frame delivers does not depend on the machine's speed.
+std::chrono::steady_clock::time_point s_frameNow{};
+std::chrono::steady_clock::time_point frameNow() { return s_frameNow; }
+int spendFrameTime(lua_State* L) {
+    s_frameNow += std::chrono::microseconds(static_cast<long long>(luaL_checknumber(L, 1) * 1000));
+    return 0;
+}
+
 class WebSocketTest : public bindings_test::LuaCallTest {
 protected:
     WebSocketTest() : LuaCallTest(kWebSocketPrelude) {}
@@ -60,12 +76,15 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         lua_veng_network_open(L);
+        veng::network::WebSocketInbox::setFrameClock(frameNow);
+        lua_register(L, "spendFrameTime", spendFrameTime);
     }
 
     void TearDown() override {
         run("ws = nil events = nil");
         LuaCallTest::TearDown();  // collects the sockets
         veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
+        veng::network::WebSocketInbox::setFrameClock(nullptr);
     }
 
     // A Lua string literal.
@@ -455,10 +474,9 @@ TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAl
             "      flood.misplaced = flood.misplaced + 1\n"
             "    end\n"
             "    flood.expected, delivered = flood.expected + 1, delivered + length\n"
-            "    local until_ = os.clock() + " +
+            "    spendFrameTime(" +
             std::to_string(flood.handlerMs) +
-            " / 1000\n"
-            "    while os.clock() < until_ do end\n"
+            ")\n"
             "  end, 1)\n"
             "end");
         ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(flood.sockets); }));
@@ -496,7 +514,7 @@ TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAl
 // Sockets for the cases below, which drive the frames themselves and count
 // them in `frame`. flooded(url, count, size, handlerMs) asks the echo server
 // for `count` texts of `size` bytes once started, checks that they come whole
-// and in order, spends handlerMs on each, and keeps in `gap` the most frames
+// and in order, spends handlerMs of the frame's clock on each, and keeps in `gap` the most frames
 // it went without a message before its last one. quiet(url, count) sends one
 // small text at a time and sends the next as the echo comes; `wait` is the
 // most frames an echo took.
@@ -510,8 +528,7 @@ const char* const kSocketKinds =
     "    f.received = f.received + 1\n"
     "    if tonumber(m:match('^%d+')) ~= f.received or #m ~= size then f.misplaced = f.misplaced + 1 end\n"
     "    f.gap, f.last = math.max(f.gap, frame - f.last), frame\n"
-    "    local till = os.clock() + handlerMs / 1000\n"
-    "    while os.clock() < till do end\n"
+    "    spendFrameTime(handlerMs)\n"
     "  end, 1)\n"
     "  function f.start() f.last = frame f.ws:sendString('?flood ' .. count .. ' ' .. size) end\n"
     "  function f.done() return f.received == count end\n"
@@ -725,6 +742,213 @@ TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandle
     pumpFrames(40);
     EXPECT_EQ(run("return seen"), std::to_string(eventCount()));
     run("seen = nil");
+}
+
+// The threads of this process now.
+size_t threadCount() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// The bytes the process's allocator has handed out and not taken back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+size_t allocatedBytes() {
+    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Many peers that each announce a 16 MiB frame, send 15 MiB of it and then
+// wait: the sockets hold no more than the bound, one message past it and a
+// read buffer each, at any time. Each peer that stalls while the bound is
+// full is failed after the patience (error, then close), which lets go of
+// what it held; the others keep theirs, within the bound.
+TEST_F(WebSocketFramesTest, ManyPeersStalledBeyondTheBoundAreFailedAndTheBoundHolds) {
+    using Server = bindings_test::RawWebSocketServer;
+    using veng::network::WebSocket;
+    using veng::network::WebSocketInbox;
+    const int peers = 8;
+    const size_t announced = 16u << 20, sent = 15u << 20;
+    std::vector<std::unique_ptr<Server>> servers;
+    run("stallers, failed, closed = {}, 0, 0");
+    for (int i = 0; i < peers; ++i) {
+        servers.push_back(std::make_unique<Server>(Server::Message::HalfAFrame, announced, std::chrono::seconds(120), sent));
+        run("local ws = cc.WebSocket:create(" + quoted(servers.back()->url()) +
+            ")\n"
+            "ws:registerScriptHandler(function() failed = failed + 1 end, 3)\n"
+            "ws:registerScriptHandler(function() closed = closed + 1 end, 2)\n"
+            "stallers[#stallers + 1] = ws");
+    }
+    // Those whose halves fit in the bound together stay; all others fail.
+    const int mustFail = peers - static_cast<int>(WebSocketInbox::MaxHeldBytes / sent);
+    size_t mostHeld = 0;
+    EXPECT_TRUE(framesUntil("failed >= " + std::to_string(mustFail), 5, std::chrono::seconds(120),
+                            [&] { mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll()); }))
+        << run("return failed") << " failed";
+    // Long enough for another stalled turn to end, were one still going.
+    const auto settle = std::chrono::steady_clock::now() + 2 * WebSocketInbox::StallPatience;
+    while (std::chrono::steady_clock::now() < settle) {
+        mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll());
+        framesUntil("true", 5, std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        veng::Director::getInstance()->mainLoop();
+    }
+    EXPECT_LE(mostHeld, WebSocketInbox::MaxHeldBytes + WebSocket::MaxMessageSize + peers * (8u << 10));
+    EXPECT_LT(WebSocket::heldBytesOfAll(), WebSocketInbox::MaxHeldBytes);
+    const int failed = std::stoi(run("return failed"));
+    EXPECT_GE(failed, mustFail);
+    EXPECT_EQ(std::to_string(failed), run("return closed"));
+    // The failed ones are closed; the others still open.
+    EXPECT_EQ(std::to_string(peers - failed),
+              run("local open = 0 for _, ws in ipairs(stallers) do if ws:getReadyState() == 1 then open = open + 1 end "
+                  "end return open"));
+    run("stallers, failed, closed = nil collectgarbage()");
+}
+
+// Three hundred sockets on one server, each served: every one opens, sends a
+// message and hears its echo, and all run on the one service thread.
+TEST_F(WebSocketTest, ThreeHundredSocketsRunOnOneServiceThread) {
+    const int count = 300;
+    run("first = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    const size_t threadsWithOne = threadCount();
+    run("sockets, echoed, misplaced = {}, 0, 0\n"
+        "for i = 1, " +
+        std::to_string(count) +
+        " do\n"
+        "  local ws = cc.WebSocket:create(" +
+        quoted(_server.url()) +
+        ")\n"
+        "  ws:registerScriptHandler(function() ws:sendString('socket ' .. i) end, 0)\n"
+        "  ws:registerScriptHandler(function(m)\n"
+        "    if m == 'socket ' .. i then echoed = echoed + 1 else misplaced = misplaced + 1 end\n"
+        "  end, 1)\n"
+        "  sockets[i] = ws\n"
+        "end");
+    size_t mostThreads = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        mostThreads = std::max(mostThreads, threadCount());
+        return run("return echoed") == std::to_string(count);
+    })) << run("return echoed");
+    EXPECT_EQ("0", run("return misplaced"));
+    EXPECT_EQ(mostThreads, threadsWithOne);
+    run("for _, ws in ipairs(sockets) do ws:close() end sockets, echoed, misplaced, first = nil collectgarbage()");
+}
+
+// wss:// connections that fail, one after the other from the close handler
+// (a refused port, and a server whose certificate is not trusted): the
+// library's context and TLS set-up are made once, and a failed connection
+// leaves nothing behind.
+TEST_F(WebSocketTest, FailedWssConnectionsLeaveNothingBehind) {
+    test_support::WebSocketEchoServer untrusted(VELTRINE_SOURCE_DIR
+                                                "/tests/download/fixtures/self_signed_127.0.0.1.pem");
+    std::string refused = refusedUrl();
+    refused.replace(0, 2, "wss");
+    run("urls, opened, closes = {" + quoted(refused) + ", " + quoted(untrusted.url()) +
+        "}, 0, 0\n"
+        "function reopen()\n"
+        "  opened = opened + 1\n"
+        "  ws = cc.WebSocket:create(urls[opened % 2 + 1])\n"
+        "  ws:registerScriptHandler(function() closes = closes + 1 end, 2)\n"
+        "end\n"
+        "reopen()");
+    const auto failures = [&](int count) {
+        return pumpUntil([&] {
+            const int closes = std::stoi(run("return closes"));
+            if (closes == std::stoi(run("return opened")) && closes < count) run("collectgarbage() reopen()");
+            return closes >= count;
+        });
+    };
+    ASSERT_TRUE(failures(40)) << run("return closes");
+    run("collectgarbage() collectgarbage()");
+    const size_t before = allocatedBytes();
+    ASSERT_TRUE(failures(160)) << run("return closes");
+    run("collectgarbage() collectgarbage()");
+    const size_t after = allocatedBytes();
+    // A failed connection used to leave most of a megabyte behind.
+    EXPECT_LT(after, before + (4u << 20)) << before << " -> " << after;
+    run("urls, opened, closes, reopen = nil");
+}
+
+// A message that cannot be allocated fails its socket alone: the error and
+// the close reach its script, the server hears why (1011), and a socket
+// flooding beside it is served to the end.
+TEST_F(WebSocketFramesTest, AMessageThatCannotBeAllocatedFailsItsSocketAlone) {
+    using Server = bindings_test::RawWebSocketServer;
+    run("f = flooded(" + quoted(_server.url()) + ", 2000, 1000, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("f.start()");
+    ASSERT_TRUE(framesUntil("f.received >= 100", 2, std::chrono::seconds(20)));
+    veng::network::refuseWebSocketAllocations(1u << 20, 1);
+    Server large(Server::Message::WholeText, 2u << 20);
+    run("events = nil ws = watch(cc.WebSocket:create(" + quoted(large.url()) + "))");
+    EXPECT_TRUE(framesUntil("f.done() and #events >= 3", 2, std::chrono::seconds(60)))
+        << run("return f.received") << ": " << events();
+    veng::network::refuseWebSocketAllocations(0, 0);
+    EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+    EXPECT_EQ(large.closeCode(), 1011);
+    EXPECT_EQ("0, 1", run("return f.misplaced, f.ws:getReadyState()"));
+}
+
+// A script that sets new schedulers on the director while a socket floods:
+// the socket's messages follow, whole and in order, whether the script keeps
+// the scheduler it replaced (whose queued drain then never runs) or not.
+TEST_F(WebSocketFramesTest, DeliveryFollowsTheSchedulerTheDirectorRuns) {
+    run("f = flooded(" + quoted(_server.url()) + ", 3000, 1000, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("original = cc.Director:getInstance():getScheduler() original:retain()\n"
+        "kept = cc.Scheduler:new() kept:retain()\n"
+        "f.start()");
+    const char* const swaps[] = {
+        "cc.Director:getInstance():setScheduler(kept)",             // the original stays held
+        "cc.Director:getInstance():setScheduler(cc.Scheduler:new())",  // kept stays held
+        "cc.Director:getInstance():setScheduler(cc.Scheduler:new())",  // the one before goes
+        "cc.Director:getInstance():setScheduler(original)",
+    };
+    int at = 0;
+    for (const char* swap : swaps) {
+        at += 500;
+        ASSERT_TRUE(framesUntil("f.received >= " + std::to_string(at), 2, std::chrono::seconds(30)))
+            << swap << ": " << run("return f.received");
+        // Between frames, with messages on their way.
+        run(swap);
+    }
+    EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(30))) << run("return f.received");
+    EXPECT_EQ("0", run("return f.misplaced"));
+    run("cc.Director:getInstance():setScheduler(original) original:release() kept:release() original, kept = nil");
+}
+
+// Thirty-two sockets flooded with large messages from four servers: over the
+// run every socket is served a share of the same order as the others, with
+// no regard to the order they were made in.
+TEST_F(WebSocketFramesTest, ThirtyTwoFloodsAreEachServedAShareOfTheSameOrder) {
+    const int sockets = 32;
+    const size_t size = 256u << 10;
+    std::vector<std::unique_ptr<test_support::WebSocketEchoServer>> servers;
+    for (int i = 0; i < 4; ++i) servers.push_back(std::make_unique<test_support::WebSocketEchoServer>());
+    run("floods = {}");
+    for (int s = 0; s < sockets; ++s)
+        run("floods[#floods + 1] = flooded(" + quoted(servers[s % servers.size()]->url()) + ", 100000, " +
+            std::to_string(size) + ", 0)");
+    ASSERT_TRUE(framesUntil("opened(floods)", 2, std::chrono::seconds(30)));
+    run("for _, f in ipairs(floods) do f.start() end");
+    // The whole takes far longer than a few messages per socket.
+    ASSERT_TRUE(framesUntil("(function() local n = 0 for _, f in ipairs(floods) do n = n + f.received end "
+                            "return n end)() >= " +
+                                std::to_string(sockets * 60),
+                            2, std::chrono::seconds(120)));
+    const std::string counts = run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
+                                   "return table.concat(got, ' ')");
+    EXPECT_EQ("0", run("local bad = 0 for _, f in ipairs(floods) do bad = bad + f.misplaced end return bad"));
+    const int least = std::stoi(run("local n = math.huge for _, f in ipairs(floods) do n = math.min(n, f.received) end "
+                                    "return n"));
+    const int most = std::stoi(run("local n = 0 for _, f in ipairs(floods) do n = math.max(n, f.received) end return n"));
+    EXPECT_LE(most, 4 * std::max(least, 1)) << counts;
+    run("for _, f in ipairs(floods) do f.ws:close() end floods = nil collectgarbage()");
 }
 
 }  // namespace
