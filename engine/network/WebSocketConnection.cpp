@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,9 @@ constexpr int kClosed = static_cast<int>(WebSocket::State::CLOSED);
 constexpr int kConnectionFailure = static_cast<int>(WebSocket::ErrorCode::CONNECTION_FAILURE);
 constexpr int kTimeOut = static_cast<int>(WebSocket::ErrorCode::TIME_OUT);
 constexpr int kUnknown = static_cast<int>(WebSocket::ErrorCode::UNKNOWN);
+
+// How long a server may take to answer a plain connection's opening request.
+constexpr int kHandshakeSeconds = 20;
 
 WebSocketInbox& inbox() { return WebSocketInbox::instance(); }
 
@@ -114,7 +118,9 @@ void WebSocketConnection::start(lws_context* context) {
     // No flag relaxes the checks: the certificate chain and the host name
     // must both hold.
     connect.ssl_connection = _endpoint.tls ? LCCSCF_USE_SSL : 0;
-    connect.protocol = _endpoint.offered.empty() ? nullptr : _endpoint.offered.c_str();
+    // A plain connection's protocol is the loop's own.
+    if (!_endpoint.tls) connect.method = "RAW";
+    connect.protocol = _endpoint.offered.empty() || !_endpoint.tls ? nullptr : _endpoint.offered.c_str();
     connect.local_protocol_name = webSocketProtocolName();
     connect.ietf_version_or_minus_one = -1;
     connect.opaque_user_data = this;
@@ -132,7 +138,7 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
         _wsi = nullptr;
         dropIncoming();
         inbox().ended(this);
-        if (!_closeDelivered) deliverClose();
+        ended();
         // The last of it the loop touches: it may go with this.
         std::shared_ptr<WebSocketConnection> hold = std::move(_loopHold);
         return 0;
@@ -148,21 +154,33 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
 
 int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
     switch (reason) {
-        case LWS_CALLBACK_CLIENT_ESTABLISHED: {
-            _established = true;
-            int connecting = kConnecting;
-            // A close asked for while connecting keeps the state closing, and
-            // the next write sends the close.
-            if (_state.compare_exchange_strong(connecting, kOpen)) inbox().postOpen(this);
+        case LWS_CALLBACK_CLIENT_ESTABLISHED:
+            established(wsi);
+            return 0;
+        case LWS_CALLBACK_RAW_CONNECTED: {
+            _handshaking = true;
+            const std::string host =
+                _endpoint.address + (_endpoint.port == 80 ? "" : ":" + std::to_string(_endpoint.port));
+            _request = _handshake.request(host, _endpoint.path, _endpoint.offered);
+            websockets().lws_set_timeout(wsi, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, kHandshakeSeconds);
             websockets().lws_callback_on_writable(wsi);
             return 0;
         }
+        case LWS_CALLBACK_RAW_RX:
+            return readPlain(wsi, static_cast<const char*>(in), len);
+        case LWS_CALLBACK_RAW_WRITEABLE:
+            return writePlain(wsi);
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
             if (!_closeDelivered) deliverFailure(kConnectionFailure);
             return 0;
         case LWS_CALLBACK_CLIENT_RECEIVE:
             // The rest of a failed connection's message is dropped as it comes.
-            if (_failCode || receive(wsi, static_cast<const char*>(in), len)) return 0;
+            if (_failCode || receive(wsi, static_cast<const char*>(in), len,
+                                     websockets().lws_remaining_packet_payload(wsi),
+                                     websockets().lws_is_final_fragment(wsi) &&
+                                         websockets().lws_remaining_packet_payload(wsi) == 0,
+                                     websockets().lws_frame_is_binary(wsi) != 0))
+                return 0;
             // A message past the bound: the server is told why.
             fail(wsi, kConnectionFailure, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
             return 0;
@@ -189,9 +207,10 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             return 0;
         }
         case LWS_CALLBACK_CLIENT_CLOSED:
+        case LWS_CALLBACK_RAW_CLOSE:
             dropIncoming();
             inbox().ended(this);
-            if (!_closeDelivered) deliverClose();
+            ended();
             return 0;
         default:
             return 0;
@@ -208,12 +227,115 @@ void WebSocketConnection::fail(lws* wsi, int error, int closeCode) {
     if (wsi) websockets().lws_callback_on_writable(wsi);
 }
 
-bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length) {
+void WebSocketConnection::established(lws* wsi) {
+    _established = true;
+    int connecting = kConnecting;
+    // A close asked for while connecting keeps the state closing, and the
+    // next write sends the close.
+    if (_state.compare_exchange_strong(connecting, kOpen)) inbox().postOpen(this);
+    websockets().lws_callback_on_writable(wsi);
+}
+
+void WebSocketConnection::ended() {
+    if (_closeDelivered) return;
+    // One that never opened failed, unless the script gave it up.
+    if (!_established && !_closeRequested)
+        deliverFailure(kConnectionFailure);
+    else
+        deliverClose();
+}
+
+int WebSocketConnection::readPlain(lws* wsi, const char* bytes, size_t length) {
+    if (_handshaking) {
+        std::string rest;
+        const WebSocketHandshake::Answer answer = _handshake.take(bytes, length, rest);
+        if (answer == WebSocketHandshake::Answer::Incomplete) return 0;
+        if (answer == WebSocketHandshake::Answer::Refused) {
+            deliverFailure(kConnectionFailure);
+            return -1;
+        }
+        _handshaking = false;
+        websockets().lws_set_timeout(wsi, NO_PENDING_TIMEOUT, 0);
+        established(wsi);
+        return rest.empty() ? 0 : readPlain(wsi, rest.data(), rest.size());
+    }
+    if (_failCode || _dropNow) return _dropNow ? -1 : 0;
+    if (_reader.read(bytes, length, *this)) return _dropNow ? -1 : 0;
+    // A frame no server may send, or a message past the bound.
+    fail(wsi, kConnectionFailure, _tooLarge ? LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE : LWS_CLOSE_STATUS_PROTOCOL_ERR);
+    return 0;
+}
+
+bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) {
+    if (receive(_wsi, bytes, length, rest, finalFrame && rest == 0, binary)) return true;
+    _tooLarge = true;
+    return false;
+}
+
+void WebSocketConnection::control(int opcode, const char* bytes, size_t length) {
+    if (opcode == 9) {
+        _pong.assign(bytes, length);
+        _pongDue = true;
+    } else if (opcode == 8) {
+        // The server answers the client's close, or closes first and hears
+        // its code back (1002 for one no endpoint may send).
+        if (_closeSent) {
+            _dropNow = true;
+            return;
+        }
+        int code = LWS_CLOSE_STATUS_NORMAL;
+        if (length >= 2) {
+            code = (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]);
+            const bool sendable = (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006) ||
+                                  (code >= 3000 && code <= 4999);
+            if (!sendable) code = LWS_CLOSE_STATUS_PROTOCOL_ERR;
+        }
+        if (!_closeCode) _closeCode = code;
+    } else {
+        return;  // a pong asks for nothing
+    }
+    websockets().lws_callback_on_writable(_wsi);
+}
+
+int WebSocketConnection::writePlain(lws* wsi) {
+    const auto write = [wsi](const std::vector<unsigned char>& frame) {
+        websockets().lws_write(wsi, const_cast<unsigned char*>(frame.data()) + LWS_PRE, frame.size() - LWS_PRE,
+                               LWS_WRITE_RAW);
+    };
+    if (!_request.empty()) {
+        std::vector<unsigned char> request(LWS_PRE);
+        request.insert(request.end(), _request.begin(), _request.end());
+        _request.clear();
+        write(request);
+        return 0;
+    }
+    if (_handshaking) return 0;
+    // The close went out whole: the connection goes.
+    if (_closeSent) return -1;
+    const int code = _failCode ? _failCode : _closeCode ? _closeCode : _closeRequested ? LWS_CLOSE_STATUS_NORMAL : 0;
+    if (code) {
+        const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        write(clientFrame(8, status, sizeof status, LWS_PRE));
+        _closeSent = true;
+        websockets().lws_callback_on_writable(wsi);
+        return 0;
+    }
+    if (_pongDue) {
+        _pongDue = false;
+        write(clientFrame(10, _pong.data(), _pong.size(), LWS_PRE));
+        websockets().lws_callback_on_writable(wsi);
+        return 0;
+    }
+    writeNext(wsi);
+    return 0;
+}
+
+bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete,
+                                  bool binary) {
     constexpr size_t kMax = WebSocket::MaxMessageSize;
     // The frame's header tells how much of it is still to come, so a frame
     // announcing more than the bound is refused on its first piece.
     const size_t held = _incoming.size();
-    const size_t rest = websockets().lws_remaining_packet_payload(wsi);
     if (length > kMax - held || rest > kMax - held - length) return false;
     // Once the script has closed the socket, what still comes before the
     // server's answer is read and let go.
@@ -224,11 +346,10 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length) {
     // A message in one frame takes the room its header announces at once, not
     // the double a growing buffer would; the pages that nothing has arrived
     // for yet cost no memory.
-    if (held == 0 && rest) _incoming.reserve(length + rest);
+    if (held == 0 && rest) _incoming.reserve(length + static_cast<size_t>(rest));
     if (bytes && length) _incoming.append(bytes, length);
     WebSocketInbox::Reading reading = inbox().pieceArrived(this, length);
-    if (websockets().lws_is_final_fragment(wsi) && rest == 0) {
-        const bool binary = websockets().lws_frame_is_binary(wsi) != 0;
+    if (complete) {
         std::pmr::string message(&webSocketMemory());
         message.swap(_incoming);
         reading = inbox().messageAssembled(this, std::move(message), binary);
@@ -276,10 +397,16 @@ void WebSocketConnection::writeNext(lws* wsi) {
         _outgoing.pop_front();
         more = !_outgoing.empty();
     }
-    std::vector<unsigned char> frame(LWS_PRE + message.bytes.size());
-    std::memcpy(frame.data() + LWS_PRE, message.bytes.data(), message.bytes.size());
-    websockets().lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
-                           message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+    if (_endpoint.tls) {
+        std::vector<unsigned char> frame(LWS_PRE + message.bytes.size());
+        std::memcpy(frame.data() + LWS_PRE, message.bytes.data(), message.bytes.size());
+        websockets().lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
+                               message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
+    } else {
+        std::vector<unsigned char> frame =
+            clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), LWS_PRE);
+        websockets().lws_write(wsi, frame.data() + LWS_PRE, frame.size() - LWS_PRE, LWS_WRITE_RAW);
+    }
     if (more) websockets().lws_callback_on_writable(wsi);
 }
 

@@ -2,6 +2,11 @@
 // the library's events for it, the message being assembled, the sends
 // waiting to be written, and the states the socket reads.
 //
+// A wss:// connection is the library's WebSocket client. On a plain ws://
+// connection the loop reads and writes the protocol itself over the library's
+// socket (WebSocketFrames.h), so every frame the server sends is checked as
+// the protocol requires: the library would take a masked frame from a server.
+//
 // The socket holds it, and so does the loop while it connects, is connected
 // or is asked to look at it: a socket deleted while its connection lives
 // leaves it to the loop, which drops the connection and lets it go. The
@@ -16,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "engine/network/WebSocketFrames.h"
 #include "engine/network/WebSocketInbox.h"
 
 struct lws;
@@ -23,7 +29,8 @@ struct lws_context;
 
 namespace veng::network {
 
-class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection> {
+class WebSocketConnection : public std::enable_shared_from_this<WebSocketConnection>,
+                            private WebSocketFrameReader::Sink {
 public:
     struct Endpoint {
         std::string address;
@@ -74,9 +81,19 @@ private:
 
     int handle(lws* wsi, int reason, void* in, size_t len);
     void start(lws_context* context);
+    void established(lws* wsi);
+    // The connection's end: a close, or a failure if it never opened.
+    void ended();
+    // Writes the next frame of a plain connection; -1 once it is to be dropped.
+    int writePlain(lws* wsi);
+    // Reads a plain connection's bytes; -1 once it is to be dropped.
+    int readPlain(lws* wsi, const char* bytes, size_t length);
+    bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) override;
+    void control(int opcode, const char* bytes, size_t length) override;
     void writeNext(lws* wsi);
-    // Takes one piece of a message; false when the message outgrows the bound.
-    bool receive(lws* wsi, const char* bytes, size_t length);
+    // Takes one piece of a message, `rest` bytes of its frame still to come;
+    // false when the message outgrows the bound.
+    bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete, bool binary);
     // Follows the inbox's answer after a piece or a wake.
     void follow(lws* wsi, WebSocketInbox::Reading reading);
     void armStallTimer(lws* wsi, long long microseconds);
@@ -110,6 +127,17 @@ private:
     bool _established = false;
     int _failCode = 0;  // the close code to tell the server once failed
     bool _closeDelivered = false;
+    // A plain connection's protocol.
+    WebSocketHandshake _handshake;
+    WebSocketFrameReader _reader;
+    std::string _request;  // the opening request, until written
+    bool _handshaking = false;
+    bool _tooLarge = false;   // the reader stopped at a message past the bound
+    bool _pongDue = false;
+    std::string _pong;        // the last ping's payload
+    int _closeCode = 0;       // the close frame to send (0: none)
+    bool _closeSent = false;
+    bool _dropNow = false;    // the server's close came after the client's
 };
 
 }  // namespace veng::network

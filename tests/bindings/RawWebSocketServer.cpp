@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 namespace bindings_test {
 
@@ -46,8 +47,9 @@ std::string frameHeader(unsigned char firstByte, uint64_t length) {
 }  // namespace
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,
-                                       size_t partSent)
+                                       size_t partSent, std::string given)
     : _message(message),
+      _given(std::move(given)),
       _payload(payload),
       _sendLimit(message != Message::HalfAFrame ? payload : partSent ? std::min(partSent, payload) : payload / 2),
       _deadline(std::chrono::steady_clock::now() + timeCap),
@@ -152,20 +154,13 @@ bool RawWebSocketServer::handshake(int peer) {
 void RawWebSocketServer::nextPiece(std::string& piece) {
     const bool first = !_headerSent;
     _headerSent = true;
-    const bool whole = _message == Message::WholeText || _message == Message::MaskedText;
+    const bool whole = _message == Message::WholeText || _message == Message::Given;
     const size_t length = whole ? _payload : std::min(kPieceSize, _sendLimit - _payloadSent);
     _payloadSent += length;
     // Written over the last piece, so the server allocates nothing as it goes.
     piece.clear();
-    if (_message == Message::MaskedText) {
-        // A client must fail the connection on a masked frame; a plain text
-        // follows, which it must not deliver.
-        const unsigned char key[4] = {0x11, 0x22, 0x33, 0x44};
-        piece = frameHeader(0x81, length);
-        piece[1] = static_cast<char>(piece[1] | 0x80);
-        piece.append(reinterpret_cast<const char*>(key), 4);
-        for (size_t i = 0; i < length; ++i) piece += static_cast<char>('m' ^ key[i % 4]);
-        piece += frameHeader(0x81, 5) + "after";
+    if (_message == Message::Given) {
+        piece = _given;
         return;
     }
     if (_message == Message::WholeText)

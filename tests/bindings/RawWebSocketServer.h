@@ -2,8 +2,8 @@
 // hand, so it can send what a well-behaved server would not. It answers the
 // handshake and sends one message: a whole text message, a binary message
 // that never ends (fragments that never set FIN, or one frame whose header
-// announces 2^62 bytes), part of a binary frame (half, unless told how much),
-// after which it waits, or a masked text frame followed by a plain one. It
+// announces 2^62 bytes), or part of a binary frame (half, unless told how
+// much), after which it waits; or it sends the bytes it is given. It
 // stops sending when the client goes, after a number of payload bytes, or
 // after a time cap, whichever comes first. It reads what the client sends
 // meanwhile, and ends the connection once the client's close frame has come
@@ -21,13 +21,17 @@ namespace bindings_test {
 
 class RawWebSocketServer {
 public:
-    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame, MaskedText };
+    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame, Given };
 
     // `payload`: the text message's length, the cap of an endless one, or
     // the length the part-sent frame's header announces; `partSent`: how
     // much of that frame is sent (0: half).
     RawWebSocketServer(Message message, size_t payload,
-                       std::chrono::seconds timeCap = std::chrono::seconds(30), size_t partSent = 0);
+                       std::chrono::seconds timeCap = std::chrono::seconds(30), size_t partSent = 0,
+                       std::string given = {});
+    // Sends `frames` as they stand.
+    explicit RawWebSocketServer(const std::string& frames)
+        : RawWebSocketServer(Message::Given, frames.size(), std::chrono::seconds(30), 0, frames) {}
     ~RawWebSocketServer();
     RawWebSocketServer(const RawWebSocketServer&) = delete;
     RawWebSocketServer& operator=(const RawWebSocketServer&) = delete;
@@ -52,6 +56,7 @@ private:
     int millisecondsLeft() const;
 
     Message _message;
+    std::string _given;
     size_t _payload;
     size_t _sendLimit;  // the payload bytes it sends at most
     std::chrono::steady_clock::time_point _deadline;

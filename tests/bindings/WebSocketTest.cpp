@@ -744,6 +744,37 @@ TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandle
     run("seen = nil");
 }
 
+// Frames no server may send fail the connection: the script hears the error
+// and the close and no message of them (nor of what follows), and the server
+// hears why (1002). A text frame follows each, which must not arrive.
+TEST_F(WebSocketTest, AFrameNoServerMaySendFailsTheConnection) {
+    using Server = bindings_test::RawWebSocketServer;
+    const std::string after = std::string("\x81\x05", 2) + "after";
+    const struct {
+        const char* what;
+        std::string frames;
+    } cases[] = {
+        {"a masked text frame", std::string("\x81\x85\x11\x22\x33\x44", 6) + "\x7c\x4f\x5e\x29\x7c"},
+        {"a reserved bit", std::string("\xc1\x02", 2) + "hi"},
+        {"an unknown opcode", std::string("\x83\x02", 2) + "hi"},
+        {"a fragmented ping", std::string("\x09\x02", 2) + "hi"},
+        {"a ping of 126 bytes", std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p')},
+        {"a continuation of nothing", std::string("\x80\x02", 2) + "hi"},
+        {"a new message inside a fragmented one", std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
+        {"a close with a one-byte payload", std::string("\x88\x01\x03", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Server server(c.frames + after);
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(server.url()) + "))");
+        ASSERT_TRUE(pumpUntilEvents(3)) << events();
+        pumpFrames(3);
+        EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+        EXPECT_EQ(server.closeCode(), 1002);
+        run("ws = nil collectgarbage()");
+    }
+}
+
 // The threads of this process now.
 size_t threadCount() {
     size_t count = 0;
