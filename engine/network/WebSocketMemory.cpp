@@ -56,7 +56,7 @@ class Mappings final : public std::pmr::memory_resource {
 
 // Large buffers let go are kept for the next of their size, up to a few
 // messages' worth: a flood's messages are alike, and mapping and unmapping
-// each would have every service thread's page faults wait on the main
+// each would have the service thread's page faults wait on the main
 // thread's unmapping, and the other way round.
 class LargeBuffers {
 public:

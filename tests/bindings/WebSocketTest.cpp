@@ -308,10 +308,10 @@ TEST_F(WebSocketTest, AConnectionThatCannotBeMadeReportsTheErrorThenTheClose) {
     }
 }
 
-// A socket delivers through the scheduler it was made under. One made under
-// a scheduler that a script then replaced (and still holds) leaves a drain
-// there that never runs; the sockets made under the new one still hear
-// their events, and so does the old one's, all in the one queue.
+// Events go through the scheduler the director runs. A socket's events
+// posted to a scheduler that a script then replaced (and still holds) leave
+// a drain there that never runs; they still reach the script, and so do the
+// events of a socket made under the new one.
 TEST_F(WebSocketTest, ADrainLeftInAReplacedSchedulerHoldsBackNoOtherSocket) {
     run("events = nil old = cc.Director:getInstance():getScheduler() old:retain()\n"
         "early = watch(cc.WebSocket:create(" +
