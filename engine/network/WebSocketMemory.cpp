@@ -57,7 +57,8 @@ class Mappings final : public std::pmr::memory_resource {
 // Large buffers let go are kept for the next of their size, up to a few
 // messages' worth: a flood's messages are alike, and mapping and unmapping
 // each would have the service thread's page faults wait on the main
-// thread's unmapping, and the other way round.
+// thread's unmapping, and the other way round. A kept buffer's pages are
+// given back, so a message assembled in it costs what has arrived of it.
 class LargeBuffers {
 public:
     explicit LargeBuffers(Mappings& mappings) : _mappings(mappings) {}
@@ -82,6 +83,10 @@ public:
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (_keptBytes + size <= kKeptBytes && _kept.size() < _kept.capacity()) {
+                // Its pages go back to the system: the next message that
+                // takes it holds only what has arrived of it, as a fresh
+                // mapping would, while the mapping itself stays.
+                madvise(block, size, MADV_DONTNEED);
                 _kept.push_back({block, size});
                 _keptBytes += size;
                 return;
