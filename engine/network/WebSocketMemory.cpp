@@ -58,24 +58,31 @@ class Mappings final : public std::pmr::memory_resource {
 // messages' worth: a flood's messages are alike, and mapping and unmapping
 // each would have the service thread's page faults wait on the main
 // thread's unmapping, and the other way round. A kept buffer's pages are
-// given back, so a message assembled in it costs what has arrived of it.
+// given back as it is taken, so a message assembled in it costs what has
+// arrived of it, however many sockets are assembling at once.
 class LargeBuffers {
 public:
     explicit LargeBuffers(Mappings& mappings) : _mappings(mappings) {}
 
     void* take(std::size_t bytes, std::size_t alignment) {
         const std::size_t size = roundedToPages(bytes);
+        void* block = nullptr;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             for (std::size_t i = _kept.size(); i-- > 0;) {
                 if (_kept[i].size != size) continue;
-                void* block = _kept[i].block;
+                block = _kept[i].block;
                 _keptBytes -= size;
                 _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(i));
-                return block;
+                break;
             }
         }
-        return _mappings.allocate(size, alignment);
+        if (!block) return _mappings.allocate(size, alignment);
+        // Its pages go back to the system (by the thread that takes it, not
+        // the main thread that let it go): the message assembled in it holds
+        // only what has arrived of it, as in a fresh mapping.
+        madvise(block, size, MADV_DONTNEED);
+        return block;
     }
 
     void give(void* block, std::size_t bytes, std::size_t alignment) {
@@ -83,10 +90,6 @@ public:
         {
             std::lock_guard<std::mutex> lock(_mutex);
             if (_keptBytes + size <= kKeptBytes && _kept.size() < _kept.capacity()) {
-                // Its pages go back to the system: the next message that
-                // takes it holds only what has arrived of it, as a fresh
-                // mapping would, while the mapping itself stays.
-                madvise(block, size, MADV_DONTNEED);
                 _kept.push_back({block, size});
                 _keptBytes += size;
                 return;
