@@ -45,8 +45,8 @@ bool parseUrl(const std::string& url, WebSocketConnection::Endpoint& endpoint) {
     endpoint.address = address;
     endpoint.path = std::string("/") + (path ? path : "");
     endpoint.port = port;
-    return (endpoint.tls || std::strcmp(scheme, "ws") == 0) && !endpoint.address.empty() && endpoint.port > 0 &&
-           endpoint.port <= 65535;
+    return (endpoint.tls || std::strcmp(scheme, "ws") == 0) && !endpoint.address.empty() &&
+           endpoint.port > 0 && endpoint.port <= 65535;
 }
 
 }  // namespace
@@ -68,7 +68,8 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     _delegate = &delegate;
     // No main loop to report to, or no memory to report with: nothing more
     // can be told.
-    if (!Director::getInstance()->getScheduler() || !WebSocketInbox::instance().enrol(_connection.get(), this)) {
+    if (!Director::getInstance()->getScheduler() ||
+        !WebSocketInbox::instance().enrol(_connection.get(), this)) {
         _readyState = static_cast<int>(State::CLOSED);
         return false;
     }

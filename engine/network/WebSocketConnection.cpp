@@ -101,7 +101,8 @@ void WebSocketConnection::serviceWake(lws_context* context) {
     if (_established)
         websockets().lws_callback_on_writable(_wsi);
     else if (_closeRequested)
-        websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);  // abandons the handshake
+        websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK,
+                                     LWS_TO_KILL_ASYNC);  // abandons the handshake
 }
 
 void WebSocketConnection::start(lws_context* context) {
@@ -262,11 +263,13 @@ int WebSocketConnection::readPlain(lws* wsi, const char* bytes, size_t length) {
     if (_failCode || _dropNow) return _dropNow ? -1 : 0;
     if (_reader.read(bytes, length, *this)) return _dropNow ? -1 : 0;
     // A frame no server may send, or a message past the bound.
-    fail(wsi, kConnectionFailure, _tooLarge ? LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE : LWS_CLOSE_STATUS_PROTOCOL_ERR);
+    fail(wsi, kConnectionFailure,
+         _tooLarge ? LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE : LWS_CLOSE_STATUS_PROTOCOL_ERR);
     return 0;
 }
 
-bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) {
+bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
+                                  bool binary) {
     if (receive(_wsi, bytes, length, rest, finalFrame && rest == 0, binary)) return true;
     _tooLarge = true;
     return false;
@@ -286,8 +289,9 @@ void WebSocketConnection::control(int opcode, const char* bytes, size_t length) 
         int code = LWS_CLOSE_STATUS_NORMAL;
         if (length >= 2) {
             code = (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]);
-            const bool sendable = (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006) ||
-                                  (code >= 3000 && code <= 4999);
+            const bool sendable =
+                (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006) ||
+                (code >= 3000 && code <= 4999);
             if (!sendable) code = LWS_CLOSE_STATUS_PROTOCOL_ERR;
         }
         if (!_closeCode) _closeCode = code;
@@ -299,8 +303,8 @@ void WebSocketConnection::control(int opcode, const char* bytes, size_t length) 
 
 int WebSocketConnection::writePlain(lws* wsi) {
     const auto write = [wsi](const std::vector<unsigned char>& frame) {
-        websockets().lws_write(wsi, const_cast<unsigned char*>(frame.data()) + LWS_PRE, frame.size() - LWS_PRE,
-                               LWS_WRITE_RAW);
+        websockets().lws_write(wsi, const_cast<unsigned char*>(frame.data()) + LWS_PRE,
+                               frame.size() - LWS_PRE, LWS_WRITE_RAW);
     };
     if (!_request.empty()) {
         std::vector<unsigned char> request(LWS_PRE);
@@ -312,7 +316,10 @@ int WebSocketConnection::writePlain(lws* wsi) {
     if (_handshaking) return 0;
     // The close went out whole: the connection goes.
     if (_closeSent) return -1;
-    const int code = _failCode ? _failCode : _closeCode ? _closeCode : _closeRequested ? LWS_CLOSE_STATUS_NORMAL : 0;
+    const int code = _failCode         ? _failCode
+                     : _closeCode      ? _closeCode
+                     : _closeRequested ? LWS_CLOSE_STATUS_NORMAL
+                                       : 0;
     if (code) {
         const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
         write(clientFrame(8, status, sizeof status, LWS_PRE));
@@ -372,8 +379,9 @@ void WebSocketConnection::follow(lws* wsi, WebSocketInbox::Reading reading) {
     }
     // While it reads in the middle of a message its peer's silence is watched.
     if (!_incoming.empty() && !_timerArmed)
-        armStallTimer(wsi, std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::StallPatience)
-                               .count());
+        armStallTimer(
+            wsi,
+            std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::StallPatience).count());
 }
 
 void WebSocketConnection::armStallTimer(lws* wsi, long long microseconds) {

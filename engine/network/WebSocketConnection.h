@@ -132,12 +132,12 @@ private:
     WebSocketFrameReader _reader;
     std::string _request;  // the opening request, until written
     bool _handshaking = false;
-    bool _tooLarge = false;   // the reader stopped at a message past the bound
+    bool _tooLarge = false;  // the reader stopped at a message past the bound
     bool _pongDue = false;
-    std::string _pong;        // the last ping's payload
-    int _closeCode = 0;       // the close frame to send (0: none)
+    std::string _pong;   // the last ping's payload
+    int _closeCode = 0;  // the close frame to send (0: none)
     bool _closeSent = false;
-    bool _dropNow = false;    // the server's close came after the client's
+    bool _dropNow = false;  // the server's close came after the client's
 };
 
 }  // namespace veng::network

@@ -27,7 +27,8 @@ std::string base64(const unsigned char* bytes, size_t length) {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string text;
     for (size_t i = 0; i < length; i += 3) {
-        const uint32_t group = (uint32_t{bytes[i]} << 16) | (i + 1 < length ? uint32_t{bytes[i + 1]} << 8 : 0) |
+        const uint32_t group = (uint32_t{bytes[i]} << 16) |
+                               (i + 1 < length ? uint32_t{bytes[i + 1]} << 8 : 0) |
                                (i + 2 < length ? uint32_t{bytes[i + 2]} : 0);
         text += kDigits[(group >> 18) & 63];
         text += kDigits[(group >> 12) & 63];
@@ -83,7 +84,8 @@ std::string WebSocketHandshake::request(const std::string& host, const std::stri
 WebSocketHandshake::Answer WebSocketHandshake::take(const char* bytes, size_t length, std::string& rest) {
     _answer.append(bytes, length);
     const size_t end = _answer.find("\r\n\r\n");
-    if (end == std::string::npos) return _answer.size() > kLongestAnswer ? Answer::Refused : Answer::Incomplete;
+    if (end == std::string::npos)
+        return _answer.size() > kLongestAnswer ? Answer::Refused : Answer::Incomplete;
     rest = _answer.substr(end + 4);
     const std::string head = _answer.substr(0, end + 2);
     _answer.clear();
@@ -108,7 +110,8 @@ WebSocketHandshake::Answer WebSocketHandshake::take(const char* bytes, size_t le
             accepted = value == _expectedAccept;
         else if (name == "sec-websocket-protocol")
             // The server's choice must be one offered.
-            protocolFits = !_offered.empty() && value.find(',') == std::string::npos && listHolds(_offered, value, false);
+            protocolFits = !_offered.empty() && value.find(',') == std::string::npos &&
+                           listHolds(_offered, value, false);
         else if (name == "sec-websocket-extensions")
             protocolFits = false;  // none was offered
     }

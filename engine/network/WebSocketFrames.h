@@ -40,7 +40,8 @@ public:
         // A piece of a data frame: `rest` bytes of the frame are still to
         // come; the message is complete with the last piece of a final frame.
         // False when the message is not taken (the reading stops).
-        virtual bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) = 0;
+        virtual bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
+                             bool binary) = 0;
         // A whole control frame (ping, pong or close) and its payload.
         virtual void control(int opcode, const char* bytes, size_t length) = 0;
     };

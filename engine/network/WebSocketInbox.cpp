@@ -133,8 +133,8 @@ WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connec
     return decideLocked(*share);
 }
 
-WebSocketInbox::Reading WebSocketInbox::messageAssembled(WebSocketConnection* connection, std::pmr::string bytes,
-                                                          bool binary) {
+WebSocketInbox::Reading WebSocketInbox::messageAssembled(WebSocketConnection* connection,
+                                                         std::pmr::string bytes, bool binary) {
     Reading reading = Reading::Go;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -313,8 +313,8 @@ void WebSocketInbox::wakeLocked() {
     // Only taking a complete message makes room; with none waiting and the
     // bound full of messages being assembled, the one stopped longest reads
     // past it.
-    if (_turn || _waiting != 0 || heldLocked() < MaxHeldBytes || !longestStopped || !longestStopped->stopped ||
-        longestStopped->woken)
+    if (_turn || _waiting != 0 || heldLocked() < MaxHeldBytes || !longestStopped ||
+        !longestStopped->stopped || longestStopped->woken)
         return;
     _turn = longestStopped;
     wake(*longestStopped);

@@ -224,17 +224,17 @@ private:
 
     mutable std::mutex _mutex;
     std::unordered_map<WebSocketConnection*, Share> _shares;
-    uint64_t _queued = 0;    // events queued so far
-    uint64_t _stops = 0;     // stops so far
-    size_t _waiting = 0;     // bytes of the waiting messages
-    size_t _assembling = 0;  // bytes of the messages being assembled
-    size_t _stopped = 0;     // connections stopped
+    uint64_t _queued = 0;                                // events queued so far
+    uint64_t _stops = 0;                                 // stops so far
+    size_t _waiting = 0;                                 // bytes of the waiting messages
+    size_t _assembling = 0;                              // bytes of the messages being assembled
+    size_t _stopped = 0;                                 // connections stopped
     std::chrono::steady_clock::time_point _fullSince{};  // while the bound is full
     bool _full = false;
-    Share* _turn = nullptr;      // reads past the bound
-    Share* _resuming = nullptr;  // woken for room, not yet resumed
+    Share* _turn = nullptr;           // reads past the bound
+    Share* _resuming = nullptr;       // woken for room, not yet resumed
     Share* _waitingShares = nullptr;  // the connections with events waiting
-    uint64_t _round = 0;  // what the last connection served had been given before its turn
+    uint64_t _round = 0;              // what the last connection served had been given before its turn
 
     // Where the drains go: the director's scheduler as last seen on the main
     // thread (retained), the drain posted there and not yet run (0: none).

@@ -38,7 +38,8 @@ class Mappings final : public std::pmr::memory_resource {
         // The pool asks for its chunks aligned to their blocks, which may be
         // more than a page: a larger mapping is cut down to the aligned part.
         const std::size_t slack = alignment > pageSize() ? roundedToPages(alignment) : 0;
-        void* mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* mapped =
+            mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();
         if (!slack) return mapped;
         const auto start = reinterpret_cast<std::uintptr_t>(mapped);
@@ -51,7 +52,9 @@ class Mappings final : public std::pmr::memory_resource {
     void do_deallocate(void* block, std::size_t bytes, std::size_t /*alignment*/) override {
         munmap(block, roundedToPages(bytes ? bytes : 1));
     }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
 };
 
 // Large buffers let go are kept for the next of their size, up to a few
@@ -140,7 +143,9 @@ private:
         std::lock_guard<std::mutex> lock(_mutex);
         _pool.deallocate(block, bytes, alignment);
     }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
 
     static void refuseWhenAsked(std::size_t bytes) {
         if (bytes < s_refusedFrom.load(std::memory_order_relaxed)) return;

@@ -99,7 +99,8 @@ int WebSocketService::callback(lws* wsi, int reason, void* /*user*/, void* in, s
         instance().serviceWakes();
         return 0;
     }
-    auto* connection = static_cast<WebSocketConnection*>(wsi ? websockets().lws_get_opaque_user_data(wsi) : nullptr);
+    auto* connection =
+        static_cast<WebSocketConnection*>(wsi ? websockets().lws_get_opaque_user_data(wsi) : nullptr);
     return connection ? connection->handleEvent(wsi, reason, in, len) : 0;
 }
 

@@ -48,10 +48,10 @@ private:
     void endWoken(WebSocketConnection* woken);
 
     std::mutex _mutex;
-    lws_context* _context = nullptr;  // guarded by _mutex; the loop makes and destroys it
+    lws_context* _context = nullptr;        // guarded by _mutex; the loop makes and destroys it
     WebSocketConnection* _woken = nullptr;  // guarded by _mutex; newest first
-    bool _running = false;  // guarded by _mutex
-    bool _ended = false;    // guarded by _mutex
+    bool _running = false;                  // guarded by _mutex
+    bool _ended = false;                    // guarded by _mutex
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };

@@ -51,7 +51,9 @@ RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chr
     : _message(message),
       _given(std::move(given)),
       _payload(payload),
-      _sendLimit(message != Message::HalfAFrame ? payload : partSent ? std::min(partSent, payload) : payload / 2),
+      _sendLimit(message != Message::HalfAFrame ? payload
+                 : partSent                     ? std::min(partSent, payload)
+                                                : payload / 2),
       _deadline(std::chrono::steady_clock::now() + timeCap),
       _listener(1) {
     _thread = std::thread(&RawWebSocketServer::serve, this);

@@ -637,7 +637,8 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
                                 [&] { mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll()); }))
             << run("local got = {} for _, s in ipairs(sockets) do got[#got + 1] = s.received end "
                    "return table.concat(got, ' ')");
-        EXPECT_EQ("0", run("local bad = 0 for _, s in ipairs(sockets) do bad = bad + s.misplaced end return bad"));
+        EXPECT_EQ("0",
+                  run("local bad = 0 for _, s in ipairs(sockets) do bad = bad + s.misplaced end return bad"));
         // With the bound full of halves, each socket that takes its turn may
         // keep the one message it began past the bound while its peer pauses
         // (the bound's allowance of one message per socket), and no more.
@@ -670,8 +671,9 @@ TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFra
         << run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
                "return table.concat(got, ' ')");
     EXPECT_EQ("0", run("local bad = 0 for _, f in ipairs(floods) do bad = bad + f.misplaced end return bad"));
-    const int mostGap = std::stoi(run("local most = 0 for _, f in ipairs(floods) do most = math.max(most, f.gap) end "
-                                      "return most"));
+    const int mostGap =
+        std::stoi(run("local most = 0 for _, f in ipairs(floods) do most = math.max(most, f.gap) end "
+                      "return most"));
     EXPECT_LE(mostGap, 2 * sockets) << "frames without a message";
 }
 
@@ -680,7 +682,8 @@ TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFra
 // floods have waiting, a frame or two after it came (with an arrival order
 // queue it waited behind the floods for over a thousand frames).
 TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
-    run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" + quoted(_server.url()) +
+    run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" +
+        quoted(_server.url()) +
         ", 2000, 16384, 10)}\n"
         "q = quiet(" +
         quoted(_quietServer.url()) + ", 20) sockets = {q, floods[1], floods[2]}");
@@ -704,7 +707,8 @@ TEST_F(WebSocketFramesTest, AfterTheScriptsCloseNoMessageReachesTheHandler) {
         const char* handler;  // runs after each message is counted
         const char* between;  // runs between frames
     } cases[] = {
-        {"closed from the message handler", "if f.received == 10 then f.ws:close() closedAt = f.received end", ""},
+        {"closed from the message handler", "if f.received == 10 then f.ws:close() closedAt = f.received end",
+         ""},
         {"closed between frames", "",
          "if f.received >= 10 and not closedAt then f.ws:close() closedAt = f.received end"},
     };
@@ -760,7 +764,8 @@ TEST_F(WebSocketTest, AFrameNoServerMaySendFailsTheConnection) {
         {"a fragmented ping", std::string("\x09\x02", 2) + "hi"},
         {"a ping of 126 bytes", std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p')},
         {"a continuation of nothing", std::string("\x80\x02", 2) + "hi"},
-        {"a new message inside a fragmented one", std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
+        {"a new message inside a fragmented one",
+         std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
         {"a close with a one-byte payload", std::string("\x88\x01\x03", 3)},
     };
     for (const auto& c : cases) {
@@ -807,7 +812,8 @@ TEST_F(WebSocketFramesTest, ManyPeersStalledBeyondTheBoundAreFailedAndTheBoundHo
     std::vector<std::unique_ptr<Server>> servers;
     run("stallers, failed, closed = {}, 0, 0");
     for (int i = 0; i < peers; ++i) {
-        servers.push_back(std::make_unique<Server>(Server::Message::HalfAFrame, announced, std::chrono::seconds(120), sent));
+        servers.push_back(std::make_unique<Server>(Server::Message::HalfAFrame, announced,
+                                                   std::chrono::seconds(120), sent));
         run("local ws = cc.WebSocket:create(" + quoted(servers.back()->url()) +
             ")\n"
             "ws:registerScriptHandler(function() failed = failed + 1 end, 3)\n"
@@ -834,9 +840,9 @@ TEST_F(WebSocketFramesTest, ManyPeersStalledBeyondTheBoundAreFailedAndTheBoundHo
     EXPECT_GE(failed, mustFail);
     EXPECT_EQ(std::to_string(failed), run("return closed"));
     // The failed ones are closed; the others still open.
-    EXPECT_EQ(std::to_string(peers - failed),
-              run("local open = 0 for _, ws in ipairs(stallers) do if ws:getReadyState() == 1 then open = open + 1 end "
-                  "end return open"));
+    EXPECT_EQ(std::to_string(peers - failed), run("local open = 0 for _, ws in ipairs(stallers) do if "
+                                                  "ws:getReadyState() == 1 then open = open + 1 end "
+                                                  "end return open"));
     run("stallers, failed, closed = nil collectgarbage()");
 }
 
@@ -867,7 +873,8 @@ TEST_F(WebSocketTest, ThreeHundredSocketsRunOnOneServiceThread) {
     })) << run("return echoed");
     EXPECT_EQ("0", run("return misplaced"));
     EXPECT_EQ(mostThreads, threadsWithOne);
-    run("for _, ws in ipairs(sockets) do ws:close() end sockets, echoed, misplaced, first = nil collectgarbage()");
+    run("for _, ws in ipairs(sockets) do ws:close() end sockets, echoed, misplaced, first = nil "
+        "collectgarbage()");
 }
 
 // wss:// connections that fail, one after the other from the close handler
@@ -935,7 +942,7 @@ TEST_F(WebSocketFramesTest, DeliveryFollowsTheSchedulerTheDirectorRuns) {
         "kept = cc.Scheduler:new() kept:retain()\n"
         "f.start()");
     const char* const swaps[] = {
-        "cc.Director:getInstance():setScheduler(kept)",             // the original stays held
+        "cc.Director:getInstance():setScheduler(kept)",                // the original stays held
         "cc.Director:getInstance():setScheduler(cc.Scheduler:new())",  // kept stays held
         "cc.Director:getInstance():setScheduler(cc.Scheduler:new())",  // the one before goes
         "cc.Director:getInstance():setScheduler(original)",
@@ -950,7 +957,8 @@ TEST_F(WebSocketFramesTest, DeliveryFollowsTheSchedulerTheDirectorRuns) {
     }
     EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(30))) << run("return f.received");
     EXPECT_EQ("0", run("return f.misplaced"));
-    run("cc.Director:getInstance():setScheduler(original) original:release() kept:release() original, kept = nil");
+    run("cc.Director:getInstance():setScheduler(original) original:release() kept:release() original, kept = "
+        "nil");
 }
 
 // Thirty-two sockets flooded with large messages from four servers: over the
@@ -968,16 +976,20 @@ TEST_F(WebSocketFramesTest, ThirtyTwoFloodsAreEachServedAShareOfTheSameOrder) {
     ASSERT_TRUE(framesUntil("opened(floods)", 2, std::chrono::seconds(30)));
     run("for _, f in ipairs(floods) do f.start() end");
     // The whole takes far longer than a few messages per socket.
-    ASSERT_TRUE(framesUntil("(function() local n = 0 for _, f in ipairs(floods) do n = n + f.received end "
-                            "return n end)() >= " +
-                                std::to_string(sockets * 60),
-                            2, std::chrono::seconds(120)));
-    const std::string counts = run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
-                                   "return table.concat(got, ' ')");
+    ASSERT_TRUE(
+        framesUntil("(function() local n = 0 for _, f in ipairs(floods) do n = n + f.received end "
+                    "return n end)() >= " +
+                        std::to_string(sockets * 60),
+                    2, std::chrono::seconds(120)));
+    const std::string counts =
+        run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
+            "return table.concat(got, ' ')");
     EXPECT_EQ("0", run("local bad = 0 for _, f in ipairs(floods) do bad = bad + f.misplaced end return bad"));
-    const int least = std::stoi(run("local n = math.huge for _, f in ipairs(floods) do n = math.min(n, f.received) end "
-                                    "return n"));
-    const int most = std::stoi(run("local n = 0 for _, f in ipairs(floods) do n = math.max(n, f.received) end return n"));
+    const int least =
+        std::stoi(run("local n = math.huge for _, f in ipairs(floods) do n = math.min(n, f.received) end "
+                      "return n"));
+    const int most =
+        std::stoi(run("local n = 0 for _, f in ipairs(floods) do n = math.max(n, f.received) end return n"));
     EXPECT_LE(most, 4 * std::max(least, 1)) << counts;
     run("for _, f in ipairs(floods) do f.ws:close() end floods = nil collectgarbage()");
 }
