@@ -111,6 +111,8 @@ void WebSocketConnection::start(lws_context* context) {
     lws_client_connect_info connect;
     std::memset(&connect, 0, sizeof connect);
     connect.context = context;
+    // The wss connections share the TLS set-up, made with the first of them.
+    connect.vhost = _endpoint.tls ? WebSocketService::instance().tlsVhost() : nullptr;
     connect.address = _endpoint.address.c_str();
     connect.port = _endpoint.port;
     connect.path = _endpoint.path.c_str();
@@ -125,9 +127,10 @@ void WebSocketConnection::start(lws_context* context) {
     connect.local_protocol_name = webSocketProtocolName();
     connect.ietf_version_or_minus_one = -1;
     connect.opaque_user_data = this;
-    _wsi = websockets().lws_client_connect_via_info(&connect);
+    _wsi = !_endpoint.tls || connect.vhost ? websockets().lws_client_connect_via_info(&connect) : nullptr;
     if (_wsi) return;
-    // Failed at once; the library may have reported it already.
+    // Failed at once (or no TLS set-up to be had); the library may have
+    // reported it already.
     if (!_closeDelivered) deliverFailure(kConnectionFailure);
     inbox().ended(this);
     _loopHold.reset();  // the caller holds it still

@@ -17,6 +17,7 @@ namespace veng::network {
 // clang-format off
 #define VENG_WEBSOCKET_FUNCTIONS(X)                                                       \
     X(lws_set_log_level) X(lws_parse_uri) X(lws_create_context) X(lws_context_destroy)    \
+    X(lws_create_vhost)                                                                   \
     X(lws_get_opaque_user_data) X(lws_client_connect_via_info) X(lws_service)             \
     X(lws_cancel_service) X(lws_callback_on_writable) X(lws_write) X(lws_close_reason)    \
     X(lws_set_timeout) X(lws_remaining_packet_payload) X(lws_is_final_fragment)           \

@@ -84,6 +84,24 @@ WebSocketConnection* WebSocketService::takeWokenLocked() {
     return reversed;
 }
 
+lws_vhost* WebSocketService::tlsVhost() {
+    if (_tlsVhost) return _tlsVhost;
+    lws_context_creation_info info;
+    std::memset(&info, 0, sizeof info);
+    info.port = CONTEXT_PORT_NO_LISTEN;
+    info.protocols = kProtocols;
+    info.vhost_name = "tls";
+    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    info.client_ssl_ca_filepath = kCaBundle;
+    lws_context* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        context = _context;
+    }
+    if (context) _tlsVhost = websockets().lws_create_vhost(context, &info);
+    return _tlsVhost;
+}
+
 void WebSocketService::stopAll() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -141,9 +159,9 @@ void WebSocketService::run() {
     info.protocols = kProtocols;
     info.gid = -1;
     info.uid = -1;
-    // TLS is set up once, for every wss connection, with the system's CAs.
+    // The TLS library is started; the wss connections' own set-up, with the
+    // system's CAs, waits for the first of them (tlsVhost).
     info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-    info.client_ssl_ca_filepath = kCaBundle;
     lws_context* context = _stop ? nullptr : websockets().lws_create_context(&info);
     if (context) {
         {
@@ -159,6 +177,7 @@ void WebSocketService::run() {
         }
         // Drops every connection still open; each reports its close.
         websockets().lws_context_destroy(context);
+        _tlsVhost = nullptr;
     }
     WebSocketConnection* left = nullptr;
     {
