@@ -45,12 +45,17 @@ std::pmr::memory_resource& WebSocketInbox::memory() { return webSocketMemory(); 
 // pending mark behind, so the next event posts a new one.
 WebSocketInbox::DrainTicket::~DrainTicket() { instance().settleDrain(id); }
 
-void WebSocketInbox::settleDrain(uint64_t id) {
+void WebSocketInbox::settleDrain(uint64_t id) { settle(s_pendingDrain, id); }
+
+// Clears the mark unless a later one replaced it.
+void WebSocketInbox::settle(std::atomic<uint64_t>& mark, uint64_t id) {
     uint64_t pending = id;
-    s_pendingDrain.compare_exchange_strong(pending, 0);
+    mark.compare_exchange_strong(pending, 0);
 }
 
-WebSocketInbox::WatchTicket::~WatchTicket() { s_watch = 0; }
+// A watch dropped with its director (or run, which set the next) leaves no
+// mark but its successor's.
+WebSocketInbox::WatchTicket::~WatchTicket() { settle(s_watch, id); }
 
 bool WebSocketInbox::enrol(WebSocketConnection* connection, WebSocket* socket) {
     try {
@@ -392,7 +397,7 @@ WebSocketInbox::Share* WebSocketInbox::nextInTurnLocked(uint64_t last) {
 void WebSocketInbox::followDirector() {
     Scheduler* current = Director::getInstance()->getScheduler();
     Scheduler* left = nullptr;
-    bool watch = false;
+    uint64_t watch = 0;  // the id of the watch to set
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (current != _target) {
@@ -402,17 +407,14 @@ void WebSocketInbox::followDirector() {
             // A drain waiting in the scheduler left behind holds nothing back.
             s_pendingDrain = 0;
         }
-        watch = !_shares.empty() && s_watch == 0;
-        if (watch) s_watch = ++_lastDrain;
+        if (!_shares.empty() && s_watch == 0) s_watch = watch = ++_lastDrain;
     }
     // Released outside the lock: its queued drain may go with it.
     if (left) left->release();
     if (watch) {
-        const uint64_t id = s_watch;
-        auto ticket = std::make_shared<WatchTicket>();
-        Director::getInstance()->runAfterNextDraw([this, id, ticket] {
-            uint64_t mine = id;
-            s_watch.compare_exchange_strong(mine, 0);
+        auto ticket = std::make_shared<WatchTicket>(watch);
+        Director::getInstance()->runAfterNextDraw([this, ticket] {
+            settle(s_watch, ticket->id);
             followDirector();
         });
     }

@@ -44,6 +44,7 @@
 // (WebSocketMemory.h).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -184,7 +185,11 @@ private:
     // Held by the frame watch the director runs after its next draw: once it
     // has run or been dropped with the director, another may be set.
     struct WatchTicket {
+        explicit WatchTicket(uint64_t watch) : id(watch) {}
         ~WatchTicket();
+        WatchTicket(const WatchTicket&) = delete;
+        WatchTicket& operator=(const WatchTicket&) = delete;
+        const uint64_t id;
     };
 
     WebSocketInbox() = default;
@@ -220,6 +225,7 @@ private:
     void postDrainUnlessPending();
     void drain();
     void settleDrain(uint64_t id);
+    static void settle(std::atomic<uint64_t>& mark, uint64_t id);
     void watchFrames();
 
     mutable std::mutex _mutex;
