@@ -1,8 +1,10 @@
 // The engine's WebSocket client (libwebsockets). One service loop on one
-// thread serves every socket (WebSocketService); sends go through a locked
-// queue that the loop drains, and every event (open, message, close, error)
-// reaches the delegate on the main thread, through the scheduler the
-// director runs.
+// thread serves every socket (WebSocketService), ws:// and wss:// alike, the
+// protocol and its TLS being the client's own; host names are looked up and
+// TLS is set up on one resolver thread beside it (WebSocketResolver). Sends
+// go through a locked queue that the loop drains, and every event (open,
+// message, close, error) reaches the delegate on the main thread, through
+// the scheduler the director runs.
 //
 // The ready state moves 0 connecting -> 1 open -> 2 closing -> 3 closed (a
 // failed connection goes straight to 3). A failure is reported as an error
@@ -103,11 +105,11 @@ public:
     // not yet delivered and messages being assembled.
     static size_t heldBytesOfAll();
 
-    // The client's end (main thread): stops the service loop, which drops
-    // every connection, and joins its thread, whatever it is doing (loading
-    // the CA bundle, connecting, reading); sockets made afterwards do not
-    // connect. Runs by itself when the process exits, before the TLS
-    // library's own clean-up.
+    // The client's end (main thread): stops the resolver and the service
+    // loop, which drops every connection, and joins their threads, whatever
+    // they are doing (looking a name up, loading the CA bundle, connecting,
+    // reading); sockets made afterwards do not connect. Runs by itself when
+    // the process exits, before the TLS library's own clean-up.
     static void stopAll();
 
 private:

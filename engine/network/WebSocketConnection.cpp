@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketLibrary.h"
 #include "engine/network/WebSocketMemory.h"
+#include "engine/network/WebSocketResolver.h"
 #include "engine/network/WebSocketService.h"
 
 namespace veng::network {
@@ -24,8 +26,13 @@ constexpr int kConnectionFailure = static_cast<int>(WebSocket::ErrorCode::CONNEC
 constexpr int kTimeOut = static_cast<int>(WebSocket::ErrorCode::TIME_OUT);
 constexpr int kUnknown = static_cast<int>(WebSocket::ErrorCode::UNKNOWN);
 
-// How long a server may take to answer a plain connection's opening request.
+// How long a server may take to answer a connection's opening: its TLS
+// handshake, if any, and its answer to the opening request.
 constexpr int kHandshakeSeconds = 20;
+
+// The most a wss:// connection decrypts at once: reading pauses between
+// pieces, so what it holds past the bound is a read buffer, as on ws://.
+constexpr size_t kTlsPiece = 4096;
 
 WebSocketInbox& inbox() { return WebSocketInbox::instance(); }
 
@@ -62,6 +69,15 @@ void WebSocketConnection::abandon() {
 
 void WebSocketConnection::wake() { WebSocketService::instance().wake(this); }
 
+void WebSocketConnection::prepared(std::vector<std::string> addresses) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _addresses = std::move(addresses);
+    }
+    _prepared = true;
+    wake();
+}
+
 void WebSocketConnection::deliverFailure(int error) {
     _state = kClosed;
     inbox().postError(this, error);
@@ -75,7 +91,11 @@ void WebSocketConnection::deliverClose() {
 }
 
 void WebSocketConnection::loopEnded() {
-    if (!_started && !_closeDelivered) deliverClose();
+    if (!_started) {
+        if (!_closeDelivered) deliverClose();
+        return;
+    }
+    if (!_finished) finish();
 }
 
 void WebSocketConnection::serviceWake(lws_context* context) {
@@ -88,13 +108,33 @@ void WebSocketConnection::serviceWake(lws_context* context) {
         start(context);
         return;
     }
-    if (!_wsi) return;
+    if (_finished) return;
+    if (!_wsi) {
+        // Being prepared, or between two addresses: a close asked for
+        // meanwhile ends it, as one asked for while connecting does.
+        if (_closeRequested) {
+            finish();
+        } else if (_preparing) {
+            if (!_prepared) return;  // the resolver has not told it yet
+            _preparing = false;
+            connect(context);
+        } else if (_connectAgain) {
+            _connectAgain = false;
+            connect(context);
+        }
+        return;
+    }
     if (_abandoned) {
         websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
         return;
     }
     try {
         if (_readingPaused) follow(_wsi, inbox().mayResume(this));
+        // What the TLS session holds decrypted, kept while reading was paused.
+        if (_tls && _tls->established() && !_readingPaused && readTls(_wsi) < 0) {
+            websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+            return;
+        }
     } catch (...) {
         fail(_wsi, kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
     }
@@ -108,43 +148,87 @@ void WebSocketConnection::serviceWake(lws_context* context) {
 void WebSocketConnection::start(lws_context* context) {
     _started = true;
     _loopHold = shared_from_this();
-    lws_client_connect_info connect;
-    std::memset(&connect, 0, sizeof connect);
-    connect.context = context;
-    // The wss connections share the TLS set-up, made with the first of them.
-    connect.vhost = _endpoint.tls ? WebSocketService::instance().tlsVhost() : nullptr;
-    connect.address = _endpoint.address.c_str();
-    connect.port = _endpoint.port;
-    connect.path = _endpoint.path.c_str();
-    connect.host = _endpoint.address.c_str();
-    connect.origin = _endpoint.address.c_str();
-    // No flag relaxes the checks: the certificate chain and the host name
-    // must both hold.
-    connect.ssl_connection = _endpoint.tls ? LCCSCF_USE_SSL : 0;
-    // A plain connection's protocol is the loop's own.
-    if (!_endpoint.tls) connect.method = "RAW";
-    connect.protocol = _endpoint.offered.empty() || !_endpoint.tls ? nullptr : _endpoint.offered.c_str();
-    connect.local_protocol_name = webSocketProtocolName();
-    connect.ietf_version_or_minus_one = -1;
-    connect.opaque_user_data = this;
-    _wsi = !_endpoint.tls || connect.vhost ? websockets().lws_client_connect_via_info(&connect) : nullptr;
-    if (_wsi) return;
-    // Failed at once (or no TLS set-up to be had); the library may have
-    // reported it already.
-    if (!_closeDelivered) deliverFailure(kConnectionFailure);
+    // Closed before it began: it ends as one closed while connecting.
+    if (_closeRequested) {
+        finish();
+        return;
+    }
+    // An address with the TLS set-up made (or none needed) connects at once;
+    // a name, or the first wss://, waits for the resolver.
+    if (numericAddress(_endpoint.address) && (!_endpoint.tls || WebSocketTls::prepared())) {
+        try {
+            _addresses.push_back(_endpoint.address);
+        } catch (const std::bad_alloc&) {
+            finish();
+            return;
+        }
+        _prepared = true;
+        connect(context);
+        return;
+    }
+    _preparing = true;
+    if (!WebSocketResolver::instance().add(shared_from_this(), _endpoint.address, _endpoint.tls)) finish();
+}
+
+void WebSocketConnection::connect(lws_context* context) {
+    while (_nextAddress < _addresses.size()) {
+        const std::string& address = _addresses[_nextAddress++];
+        lws_client_connect_info info;
+        std::memset(&info, 0, sizeof info);
+        info.context = context;
+        info.address = address.c_str();
+        info.port = _endpoint.port;
+        info.path = _endpoint.path.c_str();
+        info.host = _endpoint.address.c_str();
+        info.origin = _endpoint.address.c_str();
+        // The connection's protocol, TLS included, is the loop's own.
+        info.method = "RAW";
+        info.local_protocol_name = webSocketProtocolName();
+        info.ietf_version_or_minus_one = -1;
+        info.opaque_user_data = this;
+        _connectFailed = false;
+        _destroyedInCall = false;
+        _inConnectCall = true;
+        lws* wsi = websockets().lws_client_connect_via_info(&info);
+        _inConnectCall = false;
+        if (wsi && !_destroyedInCall) {
+            _wsi = wsi;
+            return;
+        }
+        // Failed at once: the next address.
+    }
+    finish();
+}
+
+void WebSocketConnection::finish() {
+    _finished = true;
+    _wsi = nullptr;
+    _tls.reset();
+    dropIncoming();
     inbox().ended(this);
-    _loopHold.reset();  // the caller holds it still
+    ended();
+    // The last of it the loop touches: it may go with this.
+    std::shared_ptr<WebSocketConnection> hold = std::move(_loopHold);
 }
 
 int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len) noexcept {
     if (reason == LWS_CALLBACK_WSI_DESTROY) {
+        // A wsi the library gives up inside the connecting call is not kept.
+        if (_inConnectCall) {
+            _destroyedInCall = true;
+            return 0;
+        }
         if (wsi != _wsi && _wsi) return 0;
         _wsi = nullptr;
-        dropIncoming();
-        inbox().ended(this);
-        ended();
-        // The last of it the loop touches: it may go with this.
-        std::shared_ptr<WebSocketConnection> hold = std::move(_loopHold);
+        _tls.reset();
+        // A name's next address is tried when this one refused the connection.
+        if (_connectFailed && !_connected && _nextAddress < _addresses.size() && !_closeRequested &&
+            !WebSocketService::instance().stopping()) {
+            _connectAgain = true;
+            wake();
+            return 0;
+        }
+        finish();
         return 0;
     }
     try {
@@ -158,47 +242,34 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
 
 int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
     switch (reason) {
-        case LWS_CALLBACK_CLIENT_ESTABLISHED:
-            established(wsi);
+        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
+            // Reported once no address is left (the wsi's end follows).
+            _connectFailed = true;
             return 0;
-        case LWS_CALLBACK_RAW_CONNECTED: {
+        case LWS_CALLBACK_RAW_CONNECTED:
+            _connected = true;
             _handshaking = true;
-            const std::string host =
-                _endpoint.address + (_endpoint.port == 80 ? "" : ":" + std::to_string(_endpoint.port));
-            _request = _handshake.request(host, _endpoint.path, _endpoint.offered);
+            _request = _handshake.request(hostHeader(), _endpoint.path, _endpoint.offered);
             websockets().lws_set_timeout(wsi, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, kHandshakeSeconds);
+            if (_endpoint.tls) {
+                _tls = std::make_unique<WebSocketTls>();
+                if (!_tls->start(_endpoint.address)) return -1;
+            }
             websockets().lws_callback_on_writable(wsi);
             return 0;
-        }
         case LWS_CALLBACK_RAW_RX:
-            return readPlain(wsi, static_cast<const char*>(in), len);
+            if (!_tls) return readPlain(wsi, static_cast<const char*>(in), len);
+            if (!_tls->received(static_cast<const char*>(in), len)) return -1;
+            return readTls(wsi);
         case LWS_CALLBACK_RAW_WRITEABLE:
-            return writePlain(wsi);
-        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
-            if (!_closeDelivered) deliverFailure(kConnectionFailure);
-            return 0;
-        case LWS_CALLBACK_CLIENT_RECEIVE:
-            // The rest of a failed connection's message is dropped as it comes.
-            if (_failCode || receive(wsi, static_cast<const char*>(in), len,
-                                     websockets().lws_remaining_packet_payload(wsi),
-                                     websockets().lws_is_final_fragment(wsi) &&
-                                         websockets().lws_remaining_packet_payload(wsi) == 0,
-                                     websockets().lws_frame_is_binary(wsi) != 0))
+            if (_tls && _tls->hasOutput()) {
+                // What the session has to send goes first, a write at a time.
+                flushTls(wsi);
+                websockets().lws_callback_on_writable(wsi);
                 return 0;
-            // A message past the bound: the server is told why.
-            fail(wsi, kConnectionFailure, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
-            return 0;
-        case LWS_CALLBACK_CLIENT_WRITEABLE:
-            if (_failCode) {
-                websockets().lws_close_reason(wsi, static_cast<lws_close_status>(_failCode), nullptr, 0);
-                return -1;
             }
-            if (_closeRequested) {
-                websockets().lws_close_reason(wsi, LWS_CLOSE_STATUS_NORMAL, nullptr, 0);
-                return -1;
-            }
-            writeNext(wsi);
-            return 0;
+            if (_tls && !_tls->established()) return 0;
+            return write(wsi);
         case LWS_CALLBACK_TIMER: {
             // The peer's silence in the middle of a message is weighed.
             _timerArmed = false;
@@ -210,15 +281,17 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
                 armStallTimer(wsi, recheckIn.count());
             return 0;
         }
-        case LWS_CALLBACK_CLIENT_CLOSED:
-        case LWS_CALLBACK_RAW_CLOSE:
-            dropIncoming();
-            inbox().ended(this);
-            ended();
-            return 0;
         default:
             return 0;
     }
+}
+
+std::string WebSocketConnection::hostHeader() const {
+    // An IPv6 address is bracketed; the scheme's own port goes unsaid.
+    std::string host =
+        _endpoint.address.find(':') == std::string::npos ? _endpoint.address : "[" + _endpoint.address + "]";
+    if (_endpoint.port != (_endpoint.tls ? 443 : 80)) host += ":" + std::to_string(_endpoint.port);
+    return host;
 }
 
 void WebSocketConnection::fail(lws* wsi, int error, int closeCode) {
@@ -247,6 +320,28 @@ void WebSocketConnection::ended() {
         deliverFailure(kConnectionFailure);
     else
         deliverClose();
+}
+
+int WebSocketConnection::readTls(lws* wsi) {
+    if (!_tls->established()) {
+        const WebSocketTls::Handshake step = _tls->handshake();
+        if (_tls->hasOutput()) websockets().lws_callback_on_writable(wsi);
+        if (step == WebSocketTls::Handshake::Failed) return -1;
+        if (step == WebSocketTls::Handshake::Pending) return 0;
+        // The opening request goes out now.
+        websockets().lws_callback_on_writable(wsi);
+    }
+    char piece[kTlsPiece];
+    while (!_readingPaused && !_failCode) {
+        const long got = _tls->read(piece, sizeof piece);
+        // The server ended the session, or it broke: the connection goes.
+        if (got < 0) return -1;
+        if (got == 0) break;
+        const int result = readPlain(wsi, piece, static_cast<size_t>(got));
+        if (result != 0) return result;
+    }
+    if (_tls->hasOutput()) websockets().lws_callback_on_writable(wsi);
+    return 0;
 }
 
 int WebSocketConnection::readPlain(lws* wsi, const char* bytes, size_t length) {
@@ -304,17 +399,12 @@ void WebSocketConnection::control(int opcode, const char* bytes, size_t length) 
     websockets().lws_callback_on_writable(_wsi);
 }
 
-int WebSocketConnection::writePlain(lws* wsi) {
-    const auto write = [wsi](const std::vector<unsigned char>& frame) {
-        websockets().lws_write(wsi, const_cast<unsigned char*>(frame.data()) + LWS_PRE,
-                               frame.size() - LWS_PRE, LWS_WRITE_RAW);
-    };
+int WebSocketConnection::write(lws* wsi) {
     if (!_request.empty()) {
-        std::vector<unsigned char> request(LWS_PRE);
-        request.insert(request.end(), _request.begin(), _request.end());
+        std::vector<unsigned char> request(LWS_PRE + _request.size());
+        std::memcpy(request.data() + LWS_PRE, _request.data(), _request.size());
         _request.clear();
-        write(request);
-        return 0;
+        return send(wsi, request) ? 0 : -1;
     }
     if (_handshaking) return 0;
     // The close went out whole: the connection goes.
@@ -325,19 +415,37 @@ int WebSocketConnection::writePlain(lws* wsi) {
                                        : 0;
     if (code) {
         const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        write(clientFrame(8, status, sizeof status, LWS_PRE));
+        std::vector<unsigned char> frame = clientFrame(8, status, sizeof status, LWS_PRE);
         _closeSent = true;
         websockets().lws_callback_on_writable(wsi);
-        return 0;
+        return send(wsi, frame) ? 0 : -1;
     }
     if (_pongDue) {
         _pongDue = false;
-        write(clientFrame(10, _pong.data(), _pong.size(), LWS_PRE));
+        std::vector<unsigned char> frame = clientFrame(10, _pong.data(), _pong.size(), LWS_PRE);
         websockets().lws_callback_on_writable(wsi);
-        return 0;
+        return send(wsi, frame) ? 0 : -1;
     }
-    writeNext(wsi);
-    return 0;
+    return writeNext(wsi) ? 0 : -1;
+}
+
+bool WebSocketConnection::send(lws* wsi, std::vector<unsigned char>& frame) {
+    if (!_tls) {
+        websockets().lws_write(wsi, frame.data() + LWS_PRE, frame.size() - LWS_PRE, LWS_WRITE_RAW);
+        return true;
+    }
+    if (!_tls->write(frame.data() + LWS_PRE, frame.size() - LWS_PRE)) return false;
+    // The frame's bytes are let go before its encrypted copy is made.
+    std::vector<unsigned char>().swap(frame);
+    flushTls(wsi);
+    return true;
+}
+
+void WebSocketConnection::flushTls(lws* wsi) {
+    std::vector<unsigned char> encrypted(LWS_PRE);
+    _tls->takeOutput(encrypted);
+    if (encrypted.size() > LWS_PRE)
+        websockets().lws_write(wsi, encrypted.data() + LWS_PRE, encrypted.size() - LWS_PRE, LWS_WRITE_RAW);
 }
 
 bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete,
@@ -398,27 +506,21 @@ void WebSocketConnection::dropIncoming() {
     inbox().assemblyDropped(this);
 }
 
-void WebSocketConnection::writeNext(lws* wsi) {
+bool WebSocketConnection::writeNext(lws* wsi) {
     Outgoing message;
     bool more = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_outgoing.empty()) return;
+        if (_outgoing.empty()) return true;
         message = std::move(_outgoing.front());
         _outgoing.pop_front();
         more = !_outgoing.empty();
     }
-    if (_endpoint.tls) {
-        std::vector<unsigned char> frame(LWS_PRE + message.bytes.size());
-        std::memcpy(frame.data() + LWS_PRE, message.bytes.data(), message.bytes.size());
-        websockets().lws_write(wsi, frame.data() + LWS_PRE, message.bytes.size(),
-                               message.binary ? LWS_WRITE_BINARY : LWS_WRITE_TEXT);
-    } else {
-        std::vector<unsigned char> frame =
-            clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), LWS_PRE);
-        websockets().lws_write(wsi, frame.data() + LWS_PRE, frame.size() - LWS_PRE, LWS_WRITE_RAW);
-    }
+    std::vector<unsigned char> frame =
+        clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), LWS_PRE);
+    std::string().swap(message.bytes);
     if (more) websockets().lws_callback_on_writable(wsi);
+    return send(wsi, frame);
 }
 
 }  // namespace veng::network

@@ -1,5 +1,6 @@
-// The WebSocket protocol's frames as the client sees them on a plain ws://
-// connection, whose bytes the service loop reads itself: the opening
+// The WebSocket protocol's frames as the client sees them on every
+// connection, whose bytes the service loop reads itself (a wss://
+// connection's once its TLS has decrypted them): the opening
 // handshake, the frames the server sends (every rule a server must keep is
 // checked, so a masked frame, reserved bits, an unknown opcode, a misplaced
 // continuation or a control frame that is fragmented or too long fails the

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketConnection.h"
 #include "engine/network/WebSocketLibrary.h"
+#include "engine/network/WebSocketResolver.h"
+#include "engine/network/WebSocketTls.h"
 
 namespace veng::network {
 
 namespace {
-
-// The system's CA bundle, which wss checks servers against.
-const char* const kCaBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 int serviceCallback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
     return WebSocketService::callback(wsi, reason, user, in, len);
@@ -84,32 +84,22 @@ WebSocketConnection* WebSocketService::takeWokenLocked() {
     return reversed;
 }
 
-lws_vhost* WebSocketService::tlsVhost() {
-    if (_tlsVhost) return _tlsVhost;
-    lws_context_creation_info info;
-    std::memset(&info, 0, sizeof info);
-    info.port = CONTEXT_PORT_NO_LISTEN;
-    info.protocols = kProtocols;
-    info.vhost_name = "tls";
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
-    info.client_ssl_ca_filepath = kCaBundle;
-    lws_context* context = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        context = _context;
-    }
-    if (context) _tlsVhost = websockets().lws_create_vhost(context, &info);
-    return _tlsVhost;
-}
-
 void WebSocketService::stopAll() {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _ended = true;
+    }
+    // The resolver first, while the loop runs: what it finishes meanwhile
+    // still reaches the loop, and what it had not is ended below.
+    std::vector<std::shared_ptr<WebSocketConnection>> unresolved = WebSocketResolver::instance().stop();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
         _stop = true;
         if (_context) websockets().lws_cancel_service(_context);
     }
     if (_thread.joinable()) _thread.join();
+    for (const std::shared_ptr<WebSocketConnection>& connection : unresolved) connection->loopEnded();
+    WebSocketTls::release();
 }
 
 int WebSocketService::callback(lws* wsi, int reason, void* /*user*/, void* in, size_t len) {
@@ -159,9 +149,9 @@ void WebSocketService::run() {
     info.protocols = kProtocols;
     info.gid = -1;
     info.uid = -1;
-    // The TLS library is started; the wss connections' own set-up, with the
-    // system's CAs, waits for the first of them (tlsVhost).
-    info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT;
+    // The library does no TLS: the wss connections' is the client's own
+    // (WebSocketTls.h), so making the context reads no CA bundle.
+    info.options = 0;
     lws_context* context = _stop ? nullptr : websockets().lws_create_context(&info);
     if (context) {
         {
@@ -177,7 +167,6 @@ void WebSocketService::run() {
         }
         // Drops every connection still open; each reports its close.
         websockets().lws_context_destroy(context);
-        _tlsVhost = nullptr;
     }
     WebSocketConnection* left = nullptr;
     {

@@ -1,11 +1,12 @@
 // The one service loop of every WebSocket of the client: one library
-// context and one thread, started with the first socket. TLS is set up and
-// the CA bundle read once, when the first wss:// connection starts (a plain
-// one does not wait for it). Connections are added to the running
-// loop and taken from it; a connection costs its socket and buffers, not a
-// thread or a context. The client's end stops the loop and joins its thread,
-// whatever it is doing; the connections still open are dropped and report
-// their close, and none is made afterwards.
+// context and one thread, started with the first socket. The loop does no
+// blocking work: host names are looked up, and TLS is set up (the CA bundle
+// read once, for the first wss:// connection), on the resolver's thread
+// (WebSocketResolver.h). Connections are added to the running loop and
+// taken from it; a connection costs its socket and buffers, not a thread or
+// a context. The client's end stops the resolver and the loop and joins
+// their threads, whatever they are doing; the connections still open are
+// dropped and report their close, and none is made afterwards.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,6 @@
 
 struct lws;
 struct lws_context;
-struct lws_vhost;
 
 namespace veng::network {
 
@@ -36,9 +36,8 @@ public:
     // Main thread: stops the loop and joins its thread; nothing is added
     // afterwards.
     void stopAll();
-    // The loop's: the set-up that wss:// connections are made with, made on
-    // the first call; null when it cannot be made.
-    lws_vhost* tlsVhost();
+    // Whether the client's end has begun stopping the loop.
+    bool stopping() const { return _stop; }
 
     // The library's callback for every connection.
     static int callback(lws* wsi, int reason, void* user, void* in, size_t len);
@@ -54,7 +53,6 @@ private:
 
     std::mutex _mutex;
     lws_context* _context = nullptr;        // guarded by _mutex; the loop makes and destroys it
-    lws_vhost* _tlsVhost = nullptr;         // the loop's; ends with the context
     WebSocketConnection* _woken = nullptr;  // guarded by _mutex; newest first
     bool _running = false;                  // guarded by _mutex
     bool _ended = false;                    // guarded by _mutex

@@ -38,6 +38,7 @@ public:
 
     // "ws://127.0.0.1:<port>/".
     std::string url() const;
+    int port() const { return _listener.port(); }
 
     // Waits for the connection to end (or the time cap), then tells the
     // status code of the client's close frame (0 when none came) and how

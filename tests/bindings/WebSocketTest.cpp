@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,11 +33,15 @@ extern "C" {
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketMemory.h"
+#include "engine/network/WebSocketResolver.h"
+#include "engine/network/WebSocketTls.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/support/Frames.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/LoopbackServerProcess.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace {
@@ -67,6 +73,45 @@ std::chrono::steady_clock::time_point frameNow() { return s_frameNow; }
 int spendFrameTime(lua_State* L) {
     s_frameNow += std::chrono::microseconds(static_cast<long long>(luaL_checknumber(L, 1) * 1000));
     return 0;
+}
+
+// Certificates made for the wss:// cases, each PEM file holding a key and
+// its certificate as the servers load them: one issued for 127.0.0.1 and
+// localhost by a CA the client is told to trust (besides the system's), one
+// by that CA for another host, and one for 127.0.0.1 by a CA nobody trusts.
+struct TestCertificates {
+    std::string trusted, otherHost, untrusted;
+};
+
+const TestCertificates& testCertificates() {
+    static const test_support::TempDir directory;
+    static const TestCertificates made = [] {
+        directory.write(
+            "make.sh",
+            "set -e\n"
+            "ca() {\n"
+            "  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out $1.key\n"
+            "  openssl req -x509 -new -key $1.key -subj /CN=$1 -days 2 -out $1.crt\n"
+            "}\n"
+            "server() {\n"
+            "  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out $1.key\n"
+            "  openssl req -new -key $1.key -subj /CN=$1 -out $1.csr\n"
+            "  echo \"subjectAltName=$3\" > $1.ext\n"
+            "  openssl x509 -req -in $1.csr -CA $2.crt -CAkey $2.key -CAcreateserial -days 2 -extfile $1.ext "
+            "-out $1.crt 2>/dev/null\n"
+            "  cat $1.key $1.crt > $1.pem\n"
+            "}\n"
+            "ca trusted-ca\n"
+            "ca untrusted-ca\n"
+            "server trusted trusted-ca IP:127.0.0.1,DNS:localhost\n"
+            "server other-host trusted-ca DNS:other.example\n"
+            "server untrusted untrusted-ca IP:127.0.0.1,DNS:localhost\n");
+        EXPECT_EQ(0, std::system(("cd '" + directory.path() + "' && sh make.sh").c_str()));
+        veng::network::WebSocketTls::trustForTests(directory.file("trusted-ca.crt"));
+        return TestCertificates{directory.file("trusted.pem"), directory.file("other-host.pem"),
+                                directory.file("untrusted.pem")};
+    }();
+    return made;
 }
 
 class WebSocketTest : public bindings_test::LuaCallTest {
@@ -123,6 +168,46 @@ protected:
     }
     ~WebSocketTest() override {
         for (veng::__Array* array : _arrays) array->release();
+    }
+
+    // Each frame no server may send, from a raw server (behind a TLS relay
+    // for `tls`): the script hears the open, the error and the close, and
+    // the server hears 1002.
+    void expectEachForbiddenFrameFails(bool tls) {
+        using Server = bindings_test::RawWebSocketServer;
+        const std::string after = std::string("\x81\x05", 2) + "after";
+        const struct {
+            const char* what;
+            std::string frames;
+        } cases[] = {
+            {"a masked text frame", std::string("\x81\x85\x11\x22\x33\x44", 6) + "\x7c\x4f\x5e\x29\x7c"},
+            {"a reserved bit", std::string("\xc1\x02", 2) + "hi"},
+            {"an unknown opcode", std::string("\x83\x02", 2) + "hi"},
+            {"a fragmented ping", std::string("\x09\x02", 2) + "hi"},
+            {"a ping of 126 bytes", std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p')},
+            {"a continuation of nothing", std::string("\x80\x02", 2) + "hi"},
+            {"a new message inside a fragmented one",
+             std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
+            {"a close with a one-byte payload", std::string("\x88\x01\x03", 3)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            Server server(c.frames + after);
+            std::unique_ptr<test_support::LoopbackServerProcess> relay;
+            std::string url = server.url();
+            if (tls) {
+                relay = std::make_unique<test_support::LoopbackServerProcess>(
+                    "tls_relay.py",
+                    std::vector<std::string>{testCertificates().trusted, std::to_string(server.port())});
+                url = "wss://127.0.0.1:" + std::to_string(relay->port()) + "/";
+            }
+            run("events = nil ws = watch(cc.WebSocket:create(" + quoted(url) + "))");
+            ASSERT_TRUE(pumpUntilEvents(3)) << events();
+            pumpFrames(3);
+            EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+            EXPECT_EQ(server.closeCode(), 1002);
+            run("ws = nil collectgarbage()");
+        }
     }
 
     test_support::WebSocketEchoServer _server;
@@ -332,6 +417,81 @@ TEST_F(WebSocketTest, WssRefusesAServerWhoseCertificateIsNotTrusted) {
     run("ws = watch(cc.WebSocket:create(" + quoted(tls.url()) + "))");
     ASSERT_TRUE(pumpUntilEvents(2)) << events();
     EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+}
+
+// wss:// over the loop's own TLS: a server whose certificate a trusted CA
+// issued for the URL's host exchanges text and binary messages with the
+// script, by address or by name (told to the server, and checked against
+// the certificate), and a flood of more than a socket may hold for the main
+// thread arrives whole and in order while the socket holds within its bound
+// and a read buffer.
+TEST_F(WebSocketTest, WssExchangesMessagesWithATrustedServer) {
+    using veng::network::WebSocket;
+    test_support::WebSocketEchoServer tls(testCertificates().trusted);
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        const std::string url = std::string("wss://") + host + ":" + std::to_string(tls.port()) + "/";
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(url) + "))");
+        ASSERT_TRUE(pumpUntilEvents(1)) << events();
+        EXPECT_EQ("open 1 \"\"", events());
+        run("ws:sendString('?server-name') ws:sendString('abc') ws:sendString('a\\0b')\n"
+            "ws:sendString('\\0\\255\\1') ws:sendString('') ws:sendString('?empty-binary')");
+        ASSERT_TRUE(pumpUntilEvents(7)) << events();
+        // An address is not named to the server; a name is.
+        EXPECT_EQ("open 1 \"\" | message 1 \"" + std::string(host == std::string("localhost") ? host : "") +
+                      "\" | message 1 \"abc\" | message 1 {97,0,98} | message 1 {0,255,1} | message 1 \"\" | "
+                      "message 1 {}",
+                  events());
+
+        const int count = 24;
+        const size_t size = 1u << 20;
+        run("received, misplaced = 0, 0\n"
+            "ws:registerScriptHandler(function(m)\n"
+            "  received = received + 1\n"
+            "  if tonumber(m:match('^%d+')) ~= received or #m ~= " +
+            std::to_string(size) +
+            " then misplaced = misplaced + 1 end\n"
+            "end, 1)\n"
+            "ws:sendString('?flood " +
+            std::to_string(count) + " " + std::to_string(size) + "')");
+        size_t mostHeld = 0;
+        EXPECT_TRUE(pumpUntil([&] {
+            // Frames far apart, so the messages pile up as far as the socket
+            // lets them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll());
+            return run("return received") == std::to_string(count);
+        })) << run("return received");
+        EXPECT_EQ("0", run("return misplaced"));
+        EXPECT_LE(mostHeld, WebSocket::MaxWaitingBytes + (8u << 10));
+        run("ws:close()");
+        EXPECT_TRUE(pumpUntil([&] { return run("return ws:getReadyState()") == "3"; }));
+        run("ws = nil received, misplaced = nil collectgarbage()");
+    }
+}
+
+// A wss:// server is refused unless its certificate comes from a trusted CA
+// and is for the URL's host: the script hears the error and the close.
+TEST_F(WebSocketTest, WssRefusesACertificateForAnotherHostOrFromAnUntrustedAuthority) {
+    const struct {
+        const char* what;
+        std::string pem;
+        const char* host;
+    } cases[] = {
+        {"for another host, asked by address", testCertificates().otherHost, "127.0.0.1"},
+        {"for another host, asked by name", testCertificates().otherHost, "localhost"},
+        {"from a CA nobody trusts", testCertificates().untrusted, "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::WebSocketEchoServer tls(c.pem);
+        run("events = nil ws = watch(cc.WebSocket:create('wss://" + std::string(c.host) + ":" +
+            std::to_string(tls.port()) + "/'))");
+        ASSERT_TRUE(pumpUntilEvents(2)) << events();
+        pumpFrames(3);
+        EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+        run("ws = nil collectgarbage()");
+    }
 }
 
 // An endless message fails the connection: the client tells the server why
@@ -751,34 +911,11 @@ TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandle
 // Frames no server may send fail the connection: the script hears the error
 // and the close and no message of them (nor of what follows), and the server
 // hears why (1002). A text frame follows each, which must not arrive.
-TEST_F(WebSocketTest, AFrameNoServerMaySendFailsTheConnection) {
-    using Server = bindings_test::RawWebSocketServer;
-    const std::string after = std::string("\x81\x05", 2) + "after";
-    const struct {
-        const char* what;
-        std::string frames;
-    } cases[] = {
-        {"a masked text frame", std::string("\x81\x85\x11\x22\x33\x44", 6) + "\x7c\x4f\x5e\x29\x7c"},
-        {"a reserved bit", std::string("\xc1\x02", 2) + "hi"},
-        {"an unknown opcode", std::string("\x83\x02", 2) + "hi"},
-        {"a fragmented ping", std::string("\x09\x02", 2) + "hi"},
-        {"a ping of 126 bytes", std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p')},
-        {"a continuation of nothing", std::string("\x80\x02", 2) + "hi"},
-        {"a new message inside a fragmented one",
-         std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
-        {"a close with a one-byte payload", std::string("\x88\x01\x03", 3)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Server server(c.frames + after);
-        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(server.url()) + "))");
-        ASSERT_TRUE(pumpUntilEvents(3)) << events();
-        pumpFrames(3);
-        EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
-        EXPECT_EQ(server.closeCode(), 1002);
-        run("ws = nil collectgarbage()");
-    }
-}
+TEST_F(WebSocketTest, AFrameNoServerMaySendFailsTheConnection) { expectEachForbiddenFrameFails(false); }
+
+// The same frames from a wss:// server, whose TLS the loop runs itself over
+// the same socket: each fails the connection with 1002 as on ws://.
+TEST_F(WebSocketTest, AFrameNoServerMaySendFailsAWssConnection) { expectEachForbiddenFrameFails(true); }
 
 // The threads of this process now.
 size_t threadCount() {
@@ -844,6 +981,103 @@ TEST_F(WebSocketFramesTest, ManyPeersStalledBeyondTheBoundAreFailedAndTheBoundHo
                                                   "ws:getReadyState() == 1 then open = open + 1 end "
                                                   "end return open"));
     run("stallers, failed, closed = nil collectgarbage()");
+}
+
+// Holds the lookups of names for the length of a case, or until released.
+class HeldLookups {
+public:
+    HeldLookups() { veng::network::WebSocketResolver::holdLookupsForTests(true); }
+    ~HeldLookups() { release(); }
+    HeldLookups(const HeldLookups&) = delete;
+    HeldLookups& operator=(const HeldLookups&) = delete;
+    void release() { veng::network::WebSocketResolver::holdLookupsForTests(false); }
+    // Waits until a lookup waits on the hold (false after 30 s).
+    static bool waitForALookup() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!veng::network::WebSocketResolver::holdingLookupForTests()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+// A socket by name, whose lookup waits, holds back no other socket: a flood
+// beside it is served to the end meanwhile. Once the lookup returns, the
+// socket opens and exchanges messages.
+TEST_F(WebSocketFramesTest, ALookupThatWaitsHoldsBackOnlyItsOwnSocket) {
+    HeldLookups held;
+    run("events = nil ws = watch(cc.WebSocket:create('ws://localhost:" + std::to_string(_server.port()) +
+        "/'))\n"
+        "f = flooded(" +
+        quoted(_server.url()) + ", 300, 1000, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("f.start()");
+    ASSERT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(30))) << run("return f.received");
+    EXPECT_EQ("0, 0", run("return f.misplaced, ws:getReadyState()"));
+    EXPECT_EQ("", events());
+    held.release();
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    run("ws:sendString('by name')");
+    ASSERT_TRUE(pumpUntilEvents(2)) << events();
+    EXPECT_EQ("open 1 \"\" | message 1 \"by name\"", events());
+}
+
+// Sockets closed or collected while their names are looked up end as they
+// would while connecting: the closed one hears its close alone, the
+// collected one nothing. Once the lookups return, nothing more comes, and a
+// socket by name connects as before.
+TEST_F(WebSocketTest, ASocketClosedOrCollectedWhileItsNameIsLookedUpEnds) {
+    const std::string url = quoted("ws://localhost:" + std::to_string(_server.port()) + "/");
+    HeldLookups held;
+    run("events = nil ws = watch(cc.WebSocket:create(" + url +
+        "))\n"
+        "collected = watch(cc.WebSocket:create(" +
+        url + "))");
+    // The first lookup waits; the second waits behind it.
+    ASSERT_TRUE(HeldLookups::waitForALookup());
+    run("ws:close() collected = nil collectgarbage() collectgarbage()");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    held.release();
+    pumpFrames(20);
+    EXPECT_EQ("close 1 \"\"", events());
+    EXPECT_EQ("3", run("return ws:getReadyState()"));
+    run("events = nil ws = watch(cc.WebSocket:create(" + url + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    EXPECT_EQ("open 1 \"\"", events());
+}
+
+// What a lookup answers for tests: addresses that refuse the connection or
+// cannot be reached, then the echo server's; or nothing.
+std::vector<std::string> refusingAddressesFirst(const std::string&) {
+    return {"127.0.0.2", "::1", "127.0.0.1"};
+}
+std::vector<std::string> noAddress(const std::string&) { return {}; }
+
+// A name's addresses are tried in turn until one takes the connection; a
+// name with no address fails as a refused connection does.
+TEST_F(WebSocketTest, ANamesAddressesAreTriedInTurn) {
+    using veng::network::WebSocketResolver;
+    const struct {
+        WebSocketResolver::Lookup lookUp;
+        const char* expected;
+    } cases[] = {
+        {refusingAddressesFirst, "open 1 \"\" | message 1 \"echo\""},
+        {noAddress, "error 1 \"\" | close 1 \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        WebSocketResolver::answerLookupsForTests(c.lookUp);
+        run("events = nil ws = watch(cc.WebSocket:create('ws://echo.test:" + std::to_string(_server.port()) +
+            "/'))\n"
+            "ws:registerScriptHandler(function() events[#events + 1] = 'open 1 \"\"' ws:sendString('echo') "
+            "end, "
+            "0)");
+        EXPECT_TRUE(pumpUntilEvents(2)) << events();
+        WebSocketResolver::answerLookupsForTests(nullptr);
+        EXPECT_EQ(c.expected, events());
+        run("ws = nil collectgarbage()");
+    }
 }
 
 // Three hundred sockets on one server, each served: every one opens, sends a
@@ -992,6 +1226,42 @@ TEST_F(WebSocketFramesTest, ThirtyTwoFloodsAreEachServedAShareOfTheSameOrder) {
         std::stoi(run("local n = 0 for _, f in ipairs(floods) do n = math.max(n, f.received) end return n"));
     EXPECT_LE(most, 4 * std::max(least, 1)) << counts;
     run("for _, f in ipairs(floods) do f.ws:close() end floods = nil collectgarbage()");
+}
+
+// Notes a socket's events by their kinds.
+class NotingDelegate : public veng::network::WebSocket::Delegate {
+public:
+    void notifyOpen(veng::network::WebSocket*) override { noted += "open "; }
+    void notifyMessage(veng::network::WebSocket*, const veng::network::WebSocket::Data&) override {
+        noted += "message ";
+    }
+    void notifyClose(veng::network::WebSocket*) override { noted += "close "; }
+    void notifyError(veng::network::WebSocket*, veng::network::WebSocket::ErrorCode) override {
+        noted += "error ";
+    }
+    std::string noted;
+};
+
+// The client's end while a socket's name is being looked up (held): the end
+// stops the resolver and joins its thread, and the socket reports its end,
+// the error and the close, as one the end finds connecting does. In a
+// process of its own, since no socket connects after the end.
+TEST(WebSocketClientEnd, StopsTheResolverWhileALookupWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            using veng::network::WebSocket;
+            veng::network::WebSocketResolver::holdLookupsForTests(true);
+            NotingDelegate delegate;
+            auto* socket = new WebSocket();  // left to the process's end
+            socket->init(delegate, "ws://localhost:1/");
+            if (!HeldLookups::waitForALookup()) std::_Exit(2);
+            WebSocket::stopAll();
+            for (int frame = 0; frame < 3; ++frame) veng::Director::getInstance()->getScheduler()->update(0);
+            std::fprintf(stderr, "noted: %s\n", delegate.noted.c_str());
+            std::_Exit(delegate.noted == "error close " ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "noted: error close");
 }
 
 }  // namespace
