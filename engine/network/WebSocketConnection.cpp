@@ -101,7 +101,7 @@ void WebSocketConnection::loopEnded() {
 void WebSocketConnection::serviceWake(lws_context* context) {
     if (!_started) {
         // A socket gone before its connection started leaves nothing to drop.
-        if (_abandoned || !context) {
+        if (_abandoned) {
             if (!_closeDelivered) deliverClose();
             return;
         }

@@ -120,6 +120,10 @@ void WebSocketService::serviceWakes() {
         context = _context;
         woken = takeWokenLocked();
     }
+    lookAtEach(woken, context);
+}
+
+void WebSocketService::lookAtEach(WebSocketConnection* woken, lws_context* context) {
     while (woken) {
         WebSocketConnection* connection = woken;
         woken = connection->_nextWoken;
@@ -127,18 +131,10 @@ void WebSocketService::serviceWakes() {
         // Held while it is looked at: the loop may let it go meanwhile.
         std::shared_ptr<WebSocketConnection> hold = std::move(connection->_wakeHold);
         connection->_woken = false;
-        connection->serviceWake(context);
-    }
-}
-
-void WebSocketService::endWoken(WebSocketConnection* woken) {
-    while (woken) {
-        WebSocketConnection* connection = woken;
-        woken = connection->_nextWoken;
-        connection->_nextWoken = nullptr;
-        std::shared_ptr<WebSocketConnection> hold = std::move(connection->_wakeHold);
-        connection->_woken = false;
-        connection->loopEnded();
+        if (context)
+            connection->serviceWake(context);
+        else
+            connection->loopEnded();
     }
 }
 
@@ -174,7 +170,7 @@ void WebSocketService::run() {
         left = takeWokenLocked();
         _running = false;
     }
-    endWoken(left);
+    lookAtEach(left, nullptr);
 }
 
 }  // namespace veng::network

@@ -49,7 +49,9 @@ private:
     // Takes the connections woken so far, in the order they were woken.
     WebSocketConnection* takeWokenLocked();
     void serviceWakes();
-    void endWoken(WebSocketConnection* woken);
+    // Looks at each of the woken connections in turn, with the running
+    // loop's context, or tells each that the loop has ended (null).
+    static void lookAtEach(WebSocketConnection* woken, lws_context* context);
 
     std::mutex _mutex;
     lws_context* _context = nullptr;        // guarded by _mutex; the loop makes and destroys it
