@@ -244,6 +244,13 @@ size_t WebSocketInbox::heldBytes() const {
     return heldLocked();
 }
 
+size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    for (const auto& entry : _shares)
+        if (entry.second.socket == socket) return entry.second.waitingMessages;
+    return 0;
+}
+
 void WebSocketInbox::noteHeldLocked() {
     const bool full = heldLocked() >= MaxHeldBytes;
     if (full && !_full) _fullSince = Clock::now();

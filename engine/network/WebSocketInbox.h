@@ -146,6 +146,8 @@ public:
 
     // The bytes the account holds now: waiting and being assembled.
     size_t heldBytes() const;
+    // For tests: the complete messages waiting for `socket`'s delegate.
+    size_t waitingMessagesFor(const WebSocket* socket) const;
 
 private:
     // One connection's queue and account.

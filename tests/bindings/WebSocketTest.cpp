@@ -745,6 +745,14 @@ protected:
         return true;
     }
 
+    // The socket the Lua expression names.
+    const veng::network::WebSocket* socketOf(const std::string& expression) {
+        EXPECT_EQ(0, luaL_dostring(L, ("return " + expression).c_str()));
+        const auto* socket = static_cast<const LuaWebSocket*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return socket;
+    }
+
     // The quiet socket's own server, so no flood of the other can keep it
     // from answering.
     test_support::WebSocketEchoServer _quietServer;
@@ -852,7 +860,19 @@ TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
     // The floods fill what the sockets may hold before the quiet one starts.
     ASSERT_TRUE(framesUntil("floods[1].received + floods[2].received >= 20", 1, std::chrono::seconds(20)));
     run("q.start()");
-    ASSERT_TRUE(framesUntil("q.done()", 1, std::chrono::seconds(60))) << run("return q.received");
+    // While an echo is on its way no frame runs, so the echo server's time on
+    // a busy machine counts no frame: the frames an echo takes are those it
+    // waits in the client.
+    const veng::network::WebSocket* quietSocket = socketOf("q.ws");
+    const auto echoArrived = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (run("return q.sent > q.received") == "true" &&
+               veng::network::WebSocketInbox::instance().waitingMessagesFor(quietSocket) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(framesUntil("q.done()", 1, std::chrono::seconds(60), echoArrived))
+        << run("return q.received");
     EXPECT_EQ("0, false, false", run("return q.misplaced, floods[1].done(), floods[2].done()"));
     // A frame lasts a flood's handler at least; the bound leaves the echo
     // server a busy machine's time to answer.
