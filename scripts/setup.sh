@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev python3-websockets
   libtinyxml2-dev
   libchipmunk-dev
-  libwebsockets-dev
+  libwebsockets-dev libssl-dev openssl
   libopenal-dev libsndfile1-dev
   libpng-dev
   libbullet-dev

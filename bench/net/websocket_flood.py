@@ -6,7 +6,7 @@ small message every 100 ms to a server of its own and waits for its echo. After 
 script prints the process's peak memory (VmHWM), the longest gap between two
 frames, and the quiet socket's longest wait for an echo, then exits.
 
-Usage: python3 bench/net/websocket_flood.py [veltrine] [--sockets 1,8,64]
+Usage: python3 bench/net/websocket_flood.py [veltrine] [--sockets 1,8,64,300]
        [--seconds 15] [--runs 1]
 """
 
@@ -61,7 +61,7 @@ end, 0, false)
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("client", nargs="?", default=str(ROOT / "build" / "veltrine"))
-    parser.add_argument("--sockets", default="1,8,64")
+    parser.add_argument("--sockets", default="1,8,64,300")
     parser.add_argument("--seconds", type=int, default=15)
     parser.add_argument("--runs", type=int, default=1)
     args = parser.parse_args()

@@ -2,6 +2,7 @@
 // and send on a socket, and the handler methods. Every function tests all its
 // arguments with tolua++ first (a nil self passes and then does nothing) and
 // raises the runtime's ToluaArgumentError message when one fails.
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,17 @@ constexpr int kLastHandlerType = veng::HANDLER_WEBSOCKET_ERROR - veng::HANDLER_W
 
 // Makes the socket, starts it and hands it to Lua's collector. A null url or
 // protocol (nil passes the string test) gives a socket that reports the
-// error; init's result is not looked at.
+// error; init's result is not looked at. Without the memory for a socket the
+// creator answers nil.
 int pushNewSocket(lua_State* L, const char* url, const std::vector<std::string>* protocols,
                   bool usable = true) {
-    auto* socket = new LuaWebSocket();
+    LuaWebSocket* socket = nullptr;
+    try {
+        socket = new LuaWebSocket();
+    } catch (const std::bad_alloc&) {
+        lua_pushnil(L);
+        return 1;
+    }
     socket->init(*socket, usable && url ? url : "", usable ? protocols : nullptr);
     return binding::push_collected_tolua_object(L, socket);
 }

@@ -1,11 +1,15 @@
-// The engine's WebSocket client (libwebsockets). Each socket runs the
-// library's service loop on a thread of its own; sends go through a locked
-// queue that the loop drains, and every event (open, message, close, error)
-// reaches the delegate on the main thread, through the director's scheduler.
+// The engine's WebSocket client (libwebsockets). One service loop on one
+// thread serves every socket (WebSocketService), ws:// and wss:// alike, the
+// protocol and its TLS being the client's own; host names are looked up and
+// TLS is set up on one resolver thread beside it (WebSocketResolver). Sends
+// go through a locked queue that the loop drains, and every event (open,
+// message, close, error) reaches the delegate on the main thread, through
+// the scheduler the director runs.
 //
 // The ready state moves 0 connecting -> 1 open -> 2 closing -> 3 closed (a
 // failed connection goes straight to 3). A failure is reported as an error
-// followed by a close, so a delegate always sees a close last.
+// followed by a close, so a delegate always sees a close last. A socket that
+// cannot be set up (no memory, no thread for the loop) fails the same way.
 //
 // A message longer than MaxMessageSize fails the connection: the socket tells
 // the server why (close code 1009) and the delegate gets the error and the
@@ -15,38 +19,29 @@
 // Received messages wait for the main thread in bounded number and bytes
 // (MaxWaitingMessages, MaxWaitingBytes), and all sockets together within the
 // bound of all (WebSocketInbox, which keeps the one account and decides when
-// a socket stops reading and when it reads again). A stopped socket's further
-// messages wait in the connection. Nothing is dropped and each socket's order
-// is kept: a peer that sends faster than the delegate takes its messages is
-// slowed down, not buffered for. A socket that does not read answers no ping
+// a connection stops reading, when it reads again, and when a peer stalled in
+// the middle of a message is failed). A stopped socket's further messages
+// wait in the connection. Nothing is dropped and each socket's order is kept:
+// a peer that sends faster than the delegate takes its messages is slowed
+// down, not buffered for. A socket that does not read answers no ping
 // meanwhile. After the script's own close() no message reaches the delegate,
 // and every socket's delegate hears its close once.
 //
-// Deleting a socket is safe at any moment (main thread): the destructor
-// stops the loop, which drops the connection, joins the thread and drops
-// every event still queued for the delegate. The client's end stops every
-// socket's loop and joins its thread before the libraries the loops use are
-// torn down (stopAll).
+// Deleting a socket is safe at any moment (main thread): its connection is
+// dropped by the loop, and every event still queued for the delegate is
+// dropped. The client's end stops the loop and joins its thread before the
+// libraries the loop uses are torn down (stopAll).
 #pragma once
 
 #include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/network/WebSocketInbox.h"
-
-struct lws;
-struct lws_context;
-
-namespace veng {
-class Scheduler;
-}
 
 namespace veng::network {
 
@@ -110,69 +105,27 @@ public:
     // not yet delivered and messages being assembled.
     static size_t heldBytesOfAll();
 
-    // The client's end (main thread): stops every socket's loop, which drops
-    // its connection, and joins its thread, whatever the socket is doing
-    // (loading the CA bundle, connecting, reading); sockets made afterwards
-    // do not connect. Runs by itself when the process exits, before the TLS
-    // library's own clean-up.
+    // The client's end (main thread): stops the resolver and the service
+    // loop, which drops every connection, and joins their threads, whatever
+    // they are doing (looking a name up, loading the CA bundle, connecting,
+    // reading); sockets made afterwards do not connect. Runs by itself when
+    // the process exits, before the TLS library's own clean-up.
     static void stopAll();
 
 private:
-    struct Outgoing {
-        std::string bytes;
-        bool binary;
-    };
-
-    struct Endpoint {
-        std::string address;
-        std::string path;
-        int port = 0;
-        bool tls = false;
-    };
-    friend struct WebSocketService;
     friend class WebSocketInbox;
 
-    int handleEvent(lws* wsi, int reason, void* in, size_t len);
-    void serviceLoop(Endpoint endpoint);
-    void writeNext(lws* wsi);
-    void wakeServiceLoop();
-    void queue(Outgoing message);
+    void queue(std::string bytes, bool binary);
     // Main thread: hands one event to the delegate (the inbox's drain).
     void dispatch(WebSocketEvent& event);
-    // Hands an event to the main thread; it is dropped once the socket is
-    // gone. These run only once init has the scheduler.
-    void deliver(WebSocketEvent::Kind kind, ErrorCode error = ErrorCode::UNKNOWN);
-    void deliverFailure(ErrorCode error);
-    void deliverError(ErrorCode error);
-    void deliverClose();
-    // Takes one piece of a message; false when the message outgrows the bound.
-    bool receive(lws* wsi, const char* bytes, size_t length);
-    // Service thread: follows the inbox's answer after a piece or a wake.
-    void follow(lws* wsi, WebSocketInbox::Reading reading);
-    // Service thread: what a message being assembled held is let go.
-    void dropIncoming();
+    // Reports a socket that will not connect: the error, then the close.
+    void fail(ErrorCode error);
 
     Delegate* _delegate = nullptr;
-    Scheduler* _scheduler = nullptr;                               // retained: where events are delivered
-    std::atomic<int> _state{static_cast<int>(State::CONNECTING)};  // the connection's
+    std::shared_ptr<WebSocketConnection> _connection;
     std::atomic<int> _readyState{static_cast<int>(State::CONNECTING)};  // the delegate's
-    std::atomic<bool> _stopRequested{false};
-    std::atomic<bool> _closeRequested{false};
-    std::vector<std::string> _protocols;  // offered names, in order
-    std::thread _thread;
-
-    std::mutex _mutex;
-    lws_context* _context = nullptr;  // guarded by _mutex; the service thread makes and destroys it
-    std::deque<Outgoing> _outgoing;   // guarded by _mutex
-
-    // Service thread only.
-    lws* _wsi = nullptr;
-    std::pmr::string _incoming;  // in the memory all sockets share
-    bool _readingPaused = false;
-    bool _onAllowance = false;  // its patience timer runs
-    bool _established = false;
-    bool _refused = false;  // a message passed the bound: the connection is being dropped
-    bool _closeDelivered = false;
+    bool _enrolled = false;
+    bool _closeRequested = false;
 };
 
 }  // namespace veng::network

@@ -1,41 +1,50 @@
 // What every WebSocket of the client hands to the main thread, and the one
-// account that decides when a socket stops reading and when it reads again.
+// account that decides when a connection stops reading and when it reads
+// again.
 //
 // The account counts the bytes held for the main thread: the messages waiting
 // to be delivered and the pieces of the messages being assembled, as they
 // arrive. What a frame's header announces and has not arrived counts for
-// nothing, so a peer that stalls in the middle of a frame holds only what it
-// sent. After each piece a socket reads on while
+// nothing. After each piece a connection reads on while
 //   - it is within its own bounds (WebSocket::MaxWaitingMessages and
-//     MaxWaitingBytes; a socket with no complete message waiting always is),
-//   - and what all sockets hold is under MaxHeldBytes.
-// Otherwise it stops reading (the rest waits in the connection) and reads
-// again as soon as both hold once more, or as soon as it holds nothing (its
-// next piece, then, is always read): the main thread wakes it as it takes
-// messages. When the bound is full of messages still being assembled and no
-// complete one waits, taking nothing could make room: then the stopped
-// sockets take turns to read one message past the bound (the allowance), in
-// the order they stopped. A turn ends with its message, or when its peer
-// sends nothing for AllowancePatience, so a stalled peer keeps no turn. What
-// all sockets hold thus stays under the bound plus one message and a read
-// buffer per socket. Nothing is dropped.
+//     MaxWaitingBytes; one with no complete message waiting always is),
+//   - and what all connections hold is under MaxHeldBytes.
+// Otherwise it stops reading (the rest waits in the connection). A connection
+// that holds nothing may always read its next piece, so a quiet socket's
+// small message gets through whatever the floods hold.
 //
-// Each socket's events (open, message, error, close) wait in its own queue,
-// in its order. The main thread takes them in a share per frame: a frame
-// delivers until it has delivered FrameShareBytes of messages or spent
-// FrameShareTime, at least one event, and only what waited as it began. The
-// share goes round the sockets that have something waiting, one message a
-// turn, in the order of what each has been given: the socket whose bytes
-// delivered, with its next message, come to the least goes next. A socket
-// that comes to have something waiting counts from where the round is, so it
-// brings no credit from a silent time. Flooded sockets thus take turns
-// message by message, each comes back within a round of the others, and a
-// quiet socket's small message goes ahead of every flood's next one.
+// Reading resumes in turn: as room is made, the stopped connections are woken
+// one after the other in the order they stopped, the one waiting longest
+// first, each once the one before it has resumed; one that stops again goes
+// to the back of the line.
+//
+// When the bound is full, no complete message waits (so taking nothing could
+// make room) and connections are stopped, the one stopped longest takes the
+// turn: it reads past the bound until its message is complete. A connection
+// reading a message while the bound is full whose peer sends nothing for
+// StallPatience is failed, and what it held is let go; no rule lets a silent
+// peer keep bytes and pass its turn on. What all connections hold thus stays
+// within the bound plus one message and a read buffer per connection.
+//
+// Each connection's events wait in its own queue, in its order; its error and
+// close come last, and are kept as marks that take no memory, so a connection
+// that fails for want of memory still reports. The main thread takes the
+// events in a share per frame: a frame delivers until it has delivered
+// FrameShareBytes of messages or spent FrameShareTime, at least one event, and
+// only what waited as it began. The share goes round the connections with
+// something waiting, one message a turn, to the one whose bytes delivered come
+// to the least; one that comes to have something waiting counts from where the
+// round is, so it brings no credit from a silent time.
+//
+// The events are delivered through the scheduler the director runs: every
+// drain and every frame looks which one that is, and a drain left in a
+// scheduler that no longer runs keeps nothing back.
 //
 // The messages and the queues live in the memory every socket shares
 // (WebSocketMemory.h).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +63,7 @@ class Scheduler;
 namespace veng::network {
 
 class WebSocket;
+class WebSocketConnection;
 
 // One event for a socket's delegate.
 struct WebSocketEvent {
@@ -79,116 +89,167 @@ public:
     // slow, whatever the bytes.
     static constexpr size_t FrameShareBytes = 4u << 20;
     static constexpr std::chrono::milliseconds FrameShareTime{8};
-    // How long a socket reading on the allowance may receive nothing before
-    // its turn passes to the next.
-    static constexpr std::chrono::milliseconds AllowancePatience{200};
+    // How long a peer may send nothing in the middle of a message while the
+    // bound is full before its connection is failed: far beyond a pause of a
+    // working peer, short beside the time the others would wait.
+    static constexpr std::chrono::milliseconds StallPatience{3000};
 
-    // What a socket's service thread is to do after a piece or a wake.
-    enum class Reading { Stop, Go, GoOnAllowance };
+    // What a connection is to do after a piece or a wake.
+    enum class Reading { Stop, Go };
+
+    // The clock a frame's share is measured on. Tests set one that their
+    // handlers advance, so a frame's count of messages does not depend on the
+    // machine's speed; null restores the steady clock. Main thread.
+    using FrameClock = std::chrono::steady_clock::time_point (*)();
+    static void setFrameClock(FrameClock clock);
 
     static WebSocketInbox& instance();
 
-    // Main thread, before the socket's thread starts: opens its account and
-    // queue; its events go to `scheduler`.
-    void enrol(WebSocket* socket, Scheduler* scheduler);
-    // Main thread, once the socket's thread has ended: drops its waiting
-    // events and what it held.
-    void forget(WebSocket* socket);
+    // Main thread: opens the connection's account and queue; its events go
+    // to `socket`. Answers false (nothing kept) when memory runs out.
+    bool enrol(WebSocketConnection* connection, WebSocket* socket);
+    // Main thread, as the socket goes: drops its waiting events and what it
+    // held; what its connection posts later is dropped.
+    void forget(WebSocketConnection* connection);
 
-    // Any thread: queues an event that carries no message.
-    void post(WebSocket* socket, WebSocketEvent event);
+    // Any thread: queues an open (which may throw std::bad_alloc), or marks
+    // the error or the close, which always succeeds.
+    void postOpen(WebSocketConnection* connection);
+    void postError(WebSocketConnection* connection, int error);
+    void postClose(WebSocketConnection* connection);
 
-    // The service thread of `socket`: a piece of `length` bytes of the
-    // message being assembled arrived.
-    Reading pieceArrived(WebSocket* socket, size_t length);
-    // The message assembled from the pieces waits for the main thread.
-    Reading messageAssembled(WebSocket* socket, std::pmr::string bytes, bool binary);
-    // The message being assembled is dropped (refused, closed, or the
-    // connection is gone).
-    void assemblyDropped(WebSocket* socket);
-    // A woken socket that stopped asks whether it may read again.
-    Reading mayResume(WebSocket* socket);
-    // The socket reading on the allowance received nothing for its patience.
-    void allowanceStalled(WebSocket* socket);
+    // The service thread: a piece of `length` bytes of the message being
+    // assembled arrived.
+    Reading pieceArrived(WebSocketConnection* connection, size_t length);
+    // The message assembled from the pieces waits for the main thread. Its
+    // bytes are let go if the queue cannot take it (std::bad_alloc).
+    Reading messageAssembled(WebSocketConnection* connection, std::pmr::string bytes, bool binary);
+    // The message being assembled is dropped (refused, failed, or closed).
+    void assemblyDropped(WebSocketConnection* connection);
+    // A woken connection that stopped asks whether it may read again.
+    Reading mayResume(WebSocketConnection* connection);
+    // The connection no longer reads (its connection ended).
+    void ended(WebSocketConnection* connection);
+    // Whether the connection's peer stalled in the middle of a message while
+    // the bound was full for StallPatience (it is then to be failed); when
+    // not, `recheckIn` says when to ask again.
+    bool stalled(WebSocketConnection* connection, std::chrono::steady_clock::time_point now,
+                 std::chrono::microseconds& recheckIn);
 
     // Main thread, as the script closes the socket: its waiting messages are
     // dropped (its other events stay), and it reads on whatever the bound,
     // since it keeps nothing of what it reads.
-    void scriptClosed(WebSocket* socket);
+    void scriptClosed(WebSocketConnection* connection);
+
+    // Main thread: follows the director to the scheduler it runs now.
+    void followDirector();
 
     // The bytes the account holds now: waiting and being assembled.
     size_t heldBytes() const;
+    // For tests: the complete messages waiting for `socket`'s delegate.
+    size_t waitingMessagesFor(const WebSocket* socket) const;
 
 private:
-    // One socket's queue and account.
+    // One connection's queue and account.
     struct Share {
+        WebSocketConnection* connection = nullptr;
         WebSocket* socket = nullptr;
-        Scheduler* scheduler = nullptr;
         std::pmr::deque<WebSocketEvent> events{&memory()};
+        // The error and the close, queued as marks (their numbers; 0: none).
+        uint64_t errorNumber = 0;
+        int error = 0;
+        uint64_t closeNumber = 0;
+        bool errorPosted = false;
+        bool closePosted = false;
         size_t waitingMessages = 0;  // complete messages in `events`
         size_t waitingBytes = 0;
         size_t assembling = 0;  // bytes of the message being assembled
         bool stopped = false;
         bool woken = false;
-        bool closing = false;  // the script closed it
-        uint64_t stoppedAt = 0;  // the order of stopping, for the allowance's turns
-        uint64_t given = 0;      // bytes delivered, in the round's count
-        // Its place among the sockets with events waiting.
+        bool closing = false;    // the script closed it
+        uint64_t stoppedAt = 0;  // the order of stopping: the line of resumption
+        std::chrono::steady_clock::time_point lastPiece{};
+        uint64_t given = 0;  // bytes delivered, in the round's count
+        // Its place among the connections with events waiting.
         bool waiting = false;
         Share* previous = nullptr;
         Share* next = nullptr;
     };
     // Held by the posted drain: once the drain has run, or its queue has
-    // dropped it, another may be posted to its scheduler.
+    // dropped it, another may be posted.
     struct DrainTicket {
-        DrainTicket(Scheduler* where, uint64_t drain) : scheduler(where), id(drain) {}
+        explicit DrainTicket(uint64_t drain) : id(drain) {}
         ~DrainTicket();
         DrainTicket(const DrainTicket&) = delete;
         DrainTicket& operator=(const DrainTicket&) = delete;
-        Scheduler* const scheduler;
+        const uint64_t id;
+    };
+    // Held by the frame watch the director runs after its next draw: once it
+    // has run or been dropped with the director, another may be set.
+    struct WatchTicket {
+        explicit WatchTicket(uint64_t watch) : id(watch) {}
+        ~WatchTicket();
+        WatchTicket(const WatchTicket&) = delete;
+        WatchTicket& operator=(const WatchTicket&) = delete;
         const uint64_t id;
     };
 
     WebSocketInbox() = default;
     static std::pmr::memory_resource& memory();
 
-    Share* shareLocked(WebSocket* socket);
+    Share* shareLocked(WebSocketConnection* connection);
     size_t heldLocked() const { return _waiting + _assembling; }
-    // The one rule: whether the socket may read its next piece now.
+    // Keeps the time since when the bound has been full.
+    void noteHeldLocked();
+    // Whether the connection may read its next piece now.
     bool mayReadLocked(const Share& share) const;
-    // Stops the socket unless it may read on; what it is to do.
+    // Stops the connection unless it may read on; what it is to do.
     Reading decideLocked(Share& share);
-    // After room was made: wakes the stopped sockets that may read now, and
-    // gives the allowance its next turn when nothing else could make room.
+    // After room was made: wakes the next stopped connections in line, and
+    // gives the turn when nothing else could make room.
     void wakeLocked();
+    void wake(Share& share);
+    void unstopLocked(Share& share);
+    void dropAssemblyLocked(Share& share);
+    uint64_t frontNumber(const Share& share) const;
+    bool hasEventsLocked(const Share& share) const {
+        return !share.events.empty() || share.errorNumber || share.closeNumber;
+    }
+    // Takes the share's first event into `event`.
+    void takeFrontLocked(Share& share, WebSocketEvent& event);
     void queueLocked(Share& share, WebSocketEvent event);
     void lineUpLocked(Share& share);
     void leaveLineLocked(Share& share);
-    // The socket whose turn it is, among those whose first event waited as
-    // the frame began (`last`); null when none. Counts its turn.
+    // The connection whose turn it is, among those whose first event waited
+    // as the frame began (`last`); null when none. Counts its turn.
     Share* nextInTurnLocked(uint64_t last);
 
-    void postDrainUnlessPending(Scheduler* scheduler);
-    void drain(Scheduler* scheduler);
-    void settleDrain(Scheduler* scheduler, uint64_t id);
+    void postDrainUnlessPending();
+    void drain();
+    void settleDrain(uint64_t id);
+    static void settle(std::atomic<uint64_t>& mark, uint64_t id);
+    void watchFrames();
 
     mutable std::mutex _mutex;
-    std::unordered_map<WebSocket*, Share> _shares;
-    uint64_t _queued = 0;    // events queued so far
-    uint64_t _stops = 0;     // stops so far
-    size_t _waiting = 0;     // bytes of the waiting messages
-    size_t _assembling = 0;  // bytes of the messages being assembled
-    size_t _stopped = 0;     // sockets stopped
-    Share* _allowance = nullptr;  // the socket whose turn it is to read past the bound
-    Share* _waitingShares = nullptr;  // the sockets with events waiting
-    uint64_t _round = 0;  // what the last socket served had been given before its turn
+    std::unordered_map<WebSocketConnection*, Share> _shares;
+    uint64_t _queued = 0;                                // events queued so far
+    uint64_t _stops = 0;                                 // stops so far
+    size_t _waiting = 0;                                 // bytes of the waiting messages
+    size_t _assembling = 0;                              // bytes of the messages being assembled
+    size_t _stopped = 0;                                 // connections stopped
+    std::chrono::steady_clock::time_point _fullSince{};  // while the bound is full
+    bool _full = false;
+    Share* _turn = nullptr;           // reads past the bound
+    Share* _resuming = nullptr;       // woken for room, not yet resumed
+    Share* _waitingShares = nullptr;  // the connections with events waiting
+    uint64_t _round = 0;              // what the last connection served had been given before its turn
 
-    // The drain posted to each scheduler and not yet run, by its id. One
-    // mark per scheduler: a drain waiting in a scheduler that no longer
-    // runs (one a script replaced and still holds) keeps no other from
-    // being posted, and any drain serves every socket.
-    std::unordered_map<Scheduler*, uint64_t> _pendingDrains;
+    // Where the drains go: the director's scheduler as last seen on the main
+    // thread (retained), the drain posted there and not yet run (0: none).
+    Scheduler* _target = nullptr;
+    uint64_t _pendingDrain = 0;
     uint64_t _lastDrain = 0;
+    bool _watching = false;  // a frame watch is set
 };
 
 }  // namespace veng::network

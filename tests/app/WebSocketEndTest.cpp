@@ -1,8 +1,8 @@
 // The client ends cleanly while its wss:// sockets are still connecting:
-// each socket's thread is then loading the CA bundle or in the TLS handshake,
-// inside the TLS library that the process's exit tears down. Whichever way
-// the client ends (a script's os.exit, the director's end, SIGTERM), every
-// socket's thread is stopped and joined first, and the client exits with its
+// the resolver is then loading the CA bundle or the service loop is in the
+// TLS handshakes, inside the TLS library that the process's exit tears down. Whichever way
+// the client ends (a script's os.exit, the director's end, SIGTERM), the
+// loop is stopped and its thread joined first, and the client exits with its
 // usual status; a sanitizer build reports nothing.
 #include "AppTestSupport.h"
 

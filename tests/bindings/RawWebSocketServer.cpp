@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <utility>
 
 namespace bindings_test {
 
@@ -45,10 +46,14 @@ std::string frameHeader(unsigned char firstByte, uint64_t length) {
 
 }  // namespace
 
-RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap)
+RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,
+                                       size_t partSent, std::string given)
     : _message(message),
+      _given(std::move(given)),
       _payload(payload),
-      _sendLimit(message == Message::HalfAFrame ? payload / 2 : payload),
+      _sendLimit(message != Message::HalfAFrame ? payload
+                 : partSent                     ? std::min(partSent, payload)
+                                                : payload / 2),
       _deadline(std::chrono::steady_clock::now() + timeCap),
       _listener(1) {
     _thread = std::thread(&RawWebSocketServer::serve, this);
@@ -151,11 +156,15 @@ bool RawWebSocketServer::handshake(int peer) {
 void RawWebSocketServer::nextPiece(std::string& piece) {
     const bool first = !_headerSent;
     _headerSent = true;
-    const size_t length =
-        _message == Message::WholeText ? _payload : std::min(kPieceSize, _sendLimit - _payloadSent);
+    const bool whole = _message == Message::WholeText || _message == Message::Given;
+    const size_t length = whole ? _payload : std::min(kPieceSize, _sendLimit - _payloadSent);
     _payloadSent += length;
     // Written over the last piece, so the server allocates nothing as it goes.
     piece.clear();
+    if (_message == Message::Given) {
+        piece = _given;
+        return;
+    }
     if (_message == Message::WholeText)
         piece = frameHeader(0x81, length);
     else if (_message == Message::HugeFrame && first)

@@ -2,7 +2,8 @@
 // hand, so it can send what a well-behaved server would not. It answers the
 // handshake and sends one message: a whole text message, a binary message
 // that never ends (fragments that never set FIN, or one frame whose header
-// announces 2^62 bytes), or half of a binary frame, after which it waits. It
+// announces 2^62 bytes), or part of a binary frame (half, unless told how
+// much), after which it waits; or it sends the bytes it is given. It
 // stops sending when the client goes, after a number of payload bytes, or
 // after a time cap, whichever comes first. It reads what the client sends
 // meanwhile, and ends the connection once the client's close frame has come
@@ -20,18 +21,24 @@ namespace bindings_test {
 
 class RawWebSocketServer {
 public:
-    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame };
+    enum class Message { WholeText, NeverFinalFragments, HugeFrame, HalfAFrame, Given };
 
     // `payload`: the text message's length, the cap of an endless one, or
-    // the length the half-sent frame's header announces.
+    // the length the part-sent frame's header announces; `partSent`: how
+    // much of that frame is sent (0: half).
     RawWebSocketServer(Message message, size_t payload,
-                       std::chrono::seconds timeCap = std::chrono::seconds(30));
+                       std::chrono::seconds timeCap = std::chrono::seconds(30), size_t partSent = 0,
+                       std::string given = {});
+    // Sends `frames` as they stand.
+    explicit RawWebSocketServer(const std::string& frames)
+        : RawWebSocketServer(Message::Given, frames.size(), std::chrono::seconds(30), 0, frames) {}
     ~RawWebSocketServer();
     RawWebSocketServer(const RawWebSocketServer&) = delete;
     RawWebSocketServer& operator=(const RawWebSocketServer&) = delete;
 
     // "ws://127.0.0.1:<port>/".
     std::string url() const;
+    int port() const { return _listener.port(); }
 
     // Waits for the connection to end (or the time cap), then tells the
     // status code of the client's close frame (0 when none came) and how
@@ -50,6 +57,7 @@ private:
     int millisecondsLeft() const;
 
     Message _message;
+    std::string _given;
     size_t _payload;
     size_t _sendLimit;  // the payload bytes it sends at most
     std::chrono::steady_clock::time_point _deadline;

@@ -3,8 +3,14 @@
 // handlers being called from the main loop.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +19,7 @@
 #include <vector>
 
 extern "C" {
+#include "lauxlib.h"
 #include "lua.h"
 }
 
@@ -25,11 +32,16 @@ extern "C" {
 #include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketInbox.h"
+#include "engine/network/WebSocketMemory.h"
+#include "engine/network/WebSocketResolver.h"
+#include "engine/network/WebSocketTls.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/support/Frames.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/LoopbackServerProcess.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace {
@@ -53,6 +65,55 @@ const char* const kWebSocketPrelude = BINDINGS_TEST_STORED_FUNCTIONS
     "  return ws\n"
     "end\n";
 
+// The clock a frame's share is measured on, in these tests: a slow handler
+// advances it (spendFrameTime(ms) from Lua) instead of spinning, so how many
+// messages a frame delivers does not depend on the machine's speed.
+std::chrono::steady_clock::time_point s_frameNow{};
+std::chrono::steady_clock::time_point frameNow() { return s_frameNow; }
+int spendFrameTime(lua_State* L) {
+    s_frameNow += std::chrono::microseconds(static_cast<long long>(luaL_checknumber(L, 1) * 1000));
+    return 0;
+}
+
+// Certificates made for the wss:// cases, each PEM file holding a key and
+// its certificate as the servers load them: one issued for 127.0.0.1 and
+// localhost by a CA the client is told to trust (besides the system's), one
+// by that CA for another host, and one for 127.0.0.1 by a CA nobody trusts.
+struct TestCertificates {
+    std::string trusted, otherHost, untrusted;
+};
+
+const TestCertificates& testCertificates() {
+    static const test_support::TempDir directory;
+    static const TestCertificates made = [] {
+        directory.write(
+            "make.sh",
+            "set -e\n"
+            "ca() {\n"
+            "  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out $1.key\n"
+            "  openssl req -x509 -new -key $1.key -subj /CN=$1 -days 2 -out $1.crt\n"
+            "}\n"
+            "server() {\n"
+            "  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out $1.key\n"
+            "  openssl req -new -key $1.key -subj /CN=$1 -out $1.csr\n"
+            "  echo \"subjectAltName=$3\" > $1.ext\n"
+            "  openssl x509 -req -in $1.csr -CA $2.crt -CAkey $2.key -CAcreateserial -days 2 -extfile $1.ext "
+            "-out $1.crt 2>/dev/null\n"
+            "  cat $1.key $1.crt > $1.pem\n"
+            "}\n"
+            "ca trusted-ca\n"
+            "ca untrusted-ca\n"
+            "server trusted trusted-ca IP:127.0.0.1,DNS:localhost\n"
+            "server other-host trusted-ca DNS:other.example\n"
+            "server untrusted untrusted-ca IP:127.0.0.1,DNS:localhost\n");
+        EXPECT_EQ(0, std::system(("cd '" + directory.path() + "' && sh make.sh").c_str()));
+        veng::network::WebSocketTls::trustForTests(directory.file("trusted-ca.crt"));
+        return TestCertificates{directory.file("trusted.pem"), directory.file("other-host.pem"),
+                                directory.file("untrusted.pem")};
+    }();
+    return made;
+}
+
 class WebSocketTest : public bindings_test::LuaCallTest {
 protected:
     WebSocketTest() : LuaCallTest(kWebSocketPrelude) {}
@@ -60,12 +121,15 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         lua_veng_network_open(L);
+        veng::network::WebSocketInbox::setFrameClock(frameNow);
+        lua_register(L, "spendFrameTime", spendFrameTime);
     }
 
     void TearDown() override {
         run("ws = nil events = nil");
         LuaCallTest::TearDown();  // collects the sockets
         veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
+        veng::network::WebSocketInbox::setFrameClock(nullptr);
     }
 
     // A Lua string literal.
@@ -104,6 +168,46 @@ protected:
     }
     ~WebSocketTest() override {
         for (veng::__Array* array : _arrays) array->release();
+    }
+
+    // Each frame no server may send, from a raw server (behind a TLS relay
+    // for `tls`): the script hears the open, the error and the close, and
+    // the server hears 1002.
+    void expectEachForbiddenFrameFails(bool tls) {
+        using Server = bindings_test::RawWebSocketServer;
+        const std::string after = std::string("\x81\x05", 2) + "after";
+        const struct {
+            const char* what;
+            std::string frames;
+        } cases[] = {
+            {"a masked text frame", std::string("\x81\x85\x11\x22\x33\x44", 6) + "\x7c\x4f\x5e\x29\x7c"},
+            {"a reserved bit", std::string("\xc1\x02", 2) + "hi"},
+            {"an unknown opcode", std::string("\x83\x02", 2) + "hi"},
+            {"a fragmented ping", std::string("\x09\x02", 2) + "hi"},
+            {"a ping of 126 bytes", std::string("\x89\x7e\x00\x7e", 4) + std::string(126, 'p')},
+            {"a continuation of nothing", std::string("\x80\x02", 2) + "hi"},
+            {"a new message inside a fragmented one",
+             std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
+            {"a close with a one-byte payload", std::string("\x88\x01\x03", 3)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            Server server(c.frames + after);
+            std::unique_ptr<test_support::LoopbackServerProcess> relay;
+            std::string url = server.url();
+            if (tls) {
+                relay = std::make_unique<test_support::LoopbackServerProcess>(
+                    "tls_relay.py",
+                    std::vector<std::string>{testCertificates().trusted, std::to_string(server.port())});
+                url = "wss://127.0.0.1:" + std::to_string(relay->port()) + "/";
+            }
+            run("events = nil ws = watch(cc.WebSocket:create(" + quoted(url) + "))");
+            ASSERT_TRUE(pumpUntilEvents(3)) << events();
+            pumpFrames(3);
+            EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+            EXPECT_EQ(server.closeCode(), 1002);
+            run("ws = nil collectgarbage()");
+        }
     }
 
     test_support::WebSocketEchoServer _server;
@@ -289,10 +393,10 @@ TEST_F(WebSocketTest, AConnectionThatCannotBeMadeReportsTheErrorThenTheClose) {
     }
 }
 
-// A socket delivers through the scheduler it was made under. One made under
-// a scheduler that a script then replaced (and still holds) leaves a drain
-// there that never runs; the sockets made under the new one still hear
-// their events, and so does the old one's, all in the one queue.
+// Events go through the scheduler the director runs. A socket's events
+// posted to a scheduler that a script then replaced (and still holds) leave
+// a drain there that never runs; they still reach the script, and so do the
+// events of a socket made under the new one.
 TEST_F(WebSocketTest, ADrainLeftInAReplacedSchedulerHoldsBackNoOtherSocket) {
     run("events = nil old = cc.Director:getInstance():getScheduler() old:retain()\n"
         "early = watch(cc.WebSocket:create(" +
@@ -313,6 +417,81 @@ TEST_F(WebSocketTest, WssRefusesAServerWhoseCertificateIsNotTrusted) {
     run("ws = watch(cc.WebSocket:create(" + quoted(tls.url()) + "))");
     ASSERT_TRUE(pumpUntilEvents(2)) << events();
     EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+}
+
+// wss:// over the loop's own TLS: a server whose certificate a trusted CA
+// issued for the URL's host exchanges text and binary messages with the
+// script, by address or by name (told to the server, and checked against
+// the certificate), and a flood of more than a socket may hold for the main
+// thread arrives whole and in order while the socket holds within its bound
+// and a read buffer.
+TEST_F(WebSocketTest, WssExchangesMessagesWithATrustedServer) {
+    using veng::network::WebSocket;
+    test_support::WebSocketEchoServer tls(testCertificates().trusted);
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        const std::string url = std::string("wss://") + host + ":" + std::to_string(tls.port()) + "/";
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(url) + "))");
+        ASSERT_TRUE(pumpUntilEvents(1)) << events();
+        EXPECT_EQ("open 1 \"\"", events());
+        run("ws:sendString('?server-name') ws:sendString('abc') ws:sendString('a\\0b')\n"
+            "ws:sendString('\\0\\255\\1') ws:sendString('') ws:sendString('?empty-binary')");
+        ASSERT_TRUE(pumpUntilEvents(7)) << events();
+        // An address is not named to the server; a name is.
+        EXPECT_EQ("open 1 \"\" | message 1 \"" + std::string(host == std::string("localhost") ? host : "") +
+                      "\" | message 1 \"abc\" | message 1 {97,0,98} | message 1 {0,255,1} | message 1 \"\" | "
+                      "message 1 {}",
+                  events());
+
+        const int count = 24;
+        const size_t size = 1u << 20;
+        run("received, misplaced = 0, 0\n"
+            "ws:registerScriptHandler(function(m)\n"
+            "  received = received + 1\n"
+            "  if tonumber(m:match('^%d+')) ~= received or #m ~= " +
+            std::to_string(size) +
+            " then misplaced = misplaced + 1 end\n"
+            "end, 1)\n"
+            "ws:sendString('?flood " +
+            std::to_string(count) + " " + std::to_string(size) + "')");
+        size_t mostHeld = 0;
+        EXPECT_TRUE(pumpUntil([&] {
+            // Frames far apart, so the messages pile up as far as the socket
+            // lets them.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll());
+            return run("return received") == std::to_string(count);
+        })) << run("return received");
+        EXPECT_EQ("0", run("return misplaced"));
+        EXPECT_LE(mostHeld, WebSocket::MaxWaitingBytes + (8u << 10));
+        run("ws:close()");
+        EXPECT_TRUE(pumpUntil([&] { return run("return ws:getReadyState()") == "3"; }));
+        run("ws = nil received, misplaced = nil collectgarbage()");
+    }
+}
+
+// A wss:// server is refused unless its certificate comes from a trusted CA
+// and is for the URL's host: the script hears the error and the close.
+TEST_F(WebSocketTest, WssRefusesACertificateForAnotherHostOrFromAnUntrustedAuthority) {
+    const struct {
+        const char* what;
+        std::string pem;
+        const char* host;
+    } cases[] = {
+        {"for another host, asked by address", testCertificates().otherHost, "127.0.0.1"},
+        {"for another host, asked by name", testCertificates().otherHost, "localhost"},
+        {"from a CA nobody trusts", testCertificates().untrusted, "127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::WebSocketEchoServer tls(c.pem);
+        run("events = nil ws = watch(cc.WebSocket:create('wss://" + std::string(c.host) + ":" +
+            std::to_string(tls.port()) + "/'))");
+        ASSERT_TRUE(pumpUntilEvents(2)) << events();
+        pumpFrames(3);
+        EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+        run("ws = nil collectgarbage()");
+    }
 }
 
 // An endless message fails the connection: the client tells the server why
@@ -455,10 +634,9 @@ TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAl
             "      flood.misplaced = flood.misplaced + 1\n"
             "    end\n"
             "    flood.expected, delivered = flood.expected + 1, delivered + length\n"
-            "    local until_ = os.clock() + " +
+            "    spendFrameTime(" +
             std::to_string(flood.handlerMs) +
-            " / 1000\n"
-            "    while os.clock() < until_ do end\n"
+            ")\n"
             "  end, 1)\n"
             "end");
         ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(flood.sockets); }));
@@ -496,7 +674,7 @@ TEST_F(WebSocketTest, FloodsOfManySocketsArriveWholeAndInOrderWithinTheBoundOfAl
 // Sockets for the cases below, which drive the frames themselves and count
 // them in `frame`. flooded(url, count, size, handlerMs) asks the echo server
 // for `count` texts of `size` bytes once started, checks that they come whole
-// and in order, spends handlerMs on each, and keeps in `gap` the most frames
+// and in order, spends handlerMs of the frame's clock on each, and keeps in `gap` the most frames
 // it went without a message before its last one. quiet(url, count) sends one
 // small text at a time and sends the next as the echo comes; `wait` is the
 // most frames an echo took.
@@ -510,8 +688,7 @@ const char* const kSocketKinds =
     "    f.received = f.received + 1\n"
     "    if tonumber(m:match('^%d+')) ~= f.received or #m ~= size then f.misplaced = f.misplaced + 1 end\n"
     "    f.gap, f.last = math.max(f.gap, frame - f.last), frame\n"
-    "    local till = os.clock() + handlerMs / 1000\n"
-    "    while os.clock() < till do end\n"
+    "    spendFrameTime(handlerMs)\n"
     "  end, 1)\n"
     "  function f.start() f.last = frame f.ws:sendString('?flood ' .. count .. ' ' .. size) end\n"
     "  function f.done() return f.received == count end\n"
@@ -568,6 +745,14 @@ protected:
         return true;
     }
 
+    // The socket the Lua expression names.
+    const veng::network::WebSocket* socketOf(const std::string& expression) {
+        EXPECT_EQ(0, luaL_dostring(L, ("return " + expression).c_str()));
+        const auto* socket = static_cast<const LuaWebSocket*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return socket;
+    }
+
     // The quiet socket's own server, so no flood of the other can keep it
     // from answering.
     test_support::WebSocketEchoServer _quietServer;
@@ -620,7 +805,8 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
                                 [&] { mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll()); }))
             << run("local got = {} for _, s in ipairs(sockets) do got[#got + 1] = s.received end "
                    "return table.concat(got, ' ')");
-        EXPECT_EQ("0", run("local bad = 0 for _, s in ipairs(sockets) do bad = bad + s.misplaced end return bad"));
+        EXPECT_EQ("0",
+                  run("local bad = 0 for _, s in ipairs(sockets) do bad = bad + s.misplaced end return bad"));
         // With the bound full of halves, each socket that takes its turn may
         // keep the one message it began past the bound while its peer pauses
         // (the bound's allowance of one message per socket), and no more.
@@ -653,8 +839,9 @@ TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFra
         << run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
                "return table.concat(got, ' ')");
     EXPECT_EQ("0", run("local bad = 0 for _, f in ipairs(floods) do bad = bad + f.misplaced end return bad"));
-    const int mostGap = std::stoi(run("local most = 0 for _, f in ipairs(floods) do most = math.max(most, f.gap) end "
-                                      "return most"));
+    const int mostGap =
+        std::stoi(run("local most = 0 for _, f in ipairs(floods) do most = math.max(most, f.gap) end "
+                      "return most"));
     EXPECT_LE(mostGap, 2 * sockets) << "frames without a message";
 }
 
@@ -663,7 +850,8 @@ TEST_F(WebSocketFramesTest, WithSlowHandlersEverySocketIsServedWithinARoundOfFra
 // floods have waiting, a frame or two after it came (with an arrival order
 // queue it waited behind the floods for over a thousand frames).
 TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
-    run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" + quoted(_server.url()) +
+    run("floods = {flooded(" + quoted(_server.url()) + ", 2000, 16384, 10), flooded(" +
+        quoted(_server.url()) +
         ", 2000, 16384, 10)}\n"
         "q = quiet(" +
         quoted(_quietServer.url()) + ", 20) sockets = {q, floods[1], floods[2]}");
@@ -672,7 +860,19 @@ TEST_F(WebSocketFramesTest, AQuietSocketsMessagesGoAheadOfTheFloods) {
     // The floods fill what the sockets may hold before the quiet one starts.
     ASSERT_TRUE(framesUntil("floods[1].received + floods[2].received >= 20", 1, std::chrono::seconds(20)));
     run("q.start()");
-    ASSERT_TRUE(framesUntil("q.done()", 1, std::chrono::seconds(60))) << run("return q.received");
+    // While an echo is on its way no frame runs, so the echo server's time on
+    // a busy machine counts no frame: the frames an echo takes are those it
+    // waits in the client.
+    const veng::network::WebSocket* quietSocket = socketOf("q.ws");
+    const auto echoArrived = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (run("return q.sent > q.received") == "true" &&
+               veng::network::WebSocketInbox::instance().waitingMessagesFor(quietSocket) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(framesUntil("q.done()", 1, std::chrono::seconds(60), echoArrived))
+        << run("return q.received");
     EXPECT_EQ("0, false, false", run("return q.misplaced, floods[1].done(), floods[2].done()"));
     // A frame lasts a flood's handler at least; the bound leaves the echo
     // server a busy machine's time to answer.
@@ -687,7 +887,8 @@ TEST_F(WebSocketFramesTest, AfterTheScriptsCloseNoMessageReachesTheHandler) {
         const char* handler;  // runs after each message is counted
         const char* between;  // runs between frames
     } cases[] = {
-        {"closed from the message handler", "if f.received == 10 then f.ws:close() closedAt = f.received end", ""},
+        {"closed from the message handler", "if f.received == 10 then f.ws:close() closedAt = f.received end",
+         ""},
         {"closed between frames", "",
          "if f.received >= 10 and not closedAt then f.ws:close() closedAt = f.received end"},
     };
@@ -725,6 +926,362 @@ TEST_F(WebSocketTest, CollectingAConnectedSocketWithMessagesInFlightRunsNoHandle
     pumpFrames(40);
     EXPECT_EQ(run("return seen"), std::to_string(eventCount()));
     run("seen = nil");
+}
+
+// Frames no server may send fail the connection: the script hears the error
+// and the close and no message of them (nor of what follows), and the server
+// hears why (1002). A text frame follows each, which must not arrive.
+TEST_F(WebSocketTest, AFrameNoServerMaySendFailsTheConnection) { expectEachForbiddenFrameFails(false); }
+
+// The same frames from a wss:// server, whose TLS the loop runs itself over
+// the same socket: each fails the connection with 1002 as on ws://.
+TEST_F(WebSocketTest, AFrameNoServerMaySendFailsAWssConnection) { expectEachForbiddenFrameFails(true); }
+
+// The threads of this process now.
+size_t threadCount() {
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+// The bytes the process's allocator has handed out and not taken back.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+size_t allocatedBytes() {
+    if (__sanitizer_get_current_allocated_bytes) return __sanitizer_get_current_allocated_bytes();
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Many peers that each announce a 16 MiB frame, send 15 MiB of it and then
+// wait: the sockets hold no more than the bound, one message past it and a
+// read buffer each, at any time. Each peer that stalls while the bound is
+// full is failed after the patience (error, then close), which lets go of
+// what it held; the others keep theirs, within the bound.
+TEST_F(WebSocketFramesTest, ManyPeersStalledBeyondTheBoundAreFailedAndTheBoundHolds) {
+    using Server = bindings_test::RawWebSocketServer;
+    using veng::network::WebSocket;
+    using veng::network::WebSocketInbox;
+    const int peers = 8;
+    const size_t announced = 16u << 20, sent = 15u << 20;
+    std::vector<std::unique_ptr<Server>> servers;
+    run("stallers, failed, closed = {}, 0, 0");
+    for (int i = 0; i < peers; ++i) {
+        servers.push_back(std::make_unique<Server>(Server::Message::HalfAFrame, announced,
+                                                   std::chrono::seconds(120), sent));
+        run("local ws = cc.WebSocket:create(" + quoted(servers.back()->url()) +
+            ")\n"
+            "ws:registerScriptHandler(function() failed = failed + 1 end, 3)\n"
+            "ws:registerScriptHandler(function() closed = closed + 1 end, 2)\n"
+            "stallers[#stallers + 1] = ws");
+    }
+    // Those whose halves fit in the bound together stay; all others fail.
+    const int mustFail = peers - static_cast<int>(WebSocketInbox::MaxHeldBytes / sent);
+    size_t mostHeld = 0;
+    EXPECT_TRUE(framesUntil("failed >= " + std::to_string(mustFail), 5, std::chrono::seconds(120),
+                            [&] { mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll()); }))
+        << run("return failed") << " failed";
+    // Long enough for another stalled turn to end, were one still going.
+    const auto settle = std::chrono::steady_clock::now() + 2 * WebSocketInbox::StallPatience;
+    while (std::chrono::steady_clock::now() < settle) {
+        mostHeld = std::max(mostHeld, WebSocket::heldBytesOfAll());
+        framesUntil("true", 5, std::chrono::seconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        veng::Director::getInstance()->mainLoop();
+    }
+    EXPECT_LE(mostHeld, WebSocketInbox::MaxHeldBytes + WebSocket::MaxMessageSize + peers * (8u << 10));
+    EXPECT_LT(WebSocket::heldBytesOfAll(), WebSocketInbox::MaxHeldBytes);
+    const int failed = std::stoi(run("return failed"));
+    EXPECT_GE(failed, mustFail);
+    EXPECT_EQ(std::to_string(failed), run("return closed"));
+    // The failed ones are closed; the others still open.
+    EXPECT_EQ(std::to_string(peers - failed), run("local open = 0 for _, ws in ipairs(stallers) do if "
+                                                  "ws:getReadyState() == 1 then open = open + 1 end "
+                                                  "end return open"));
+    run("stallers, failed, closed = nil collectgarbage()");
+}
+
+// Holds the lookups of names for the length of a case, or until released.
+class HeldLookups {
+public:
+    HeldLookups() { veng::network::WebSocketResolver::holdLookupsForTests(true); }
+    ~HeldLookups() { release(); }
+    HeldLookups(const HeldLookups&) = delete;
+    HeldLookups& operator=(const HeldLookups&) = delete;
+    void release() { veng::network::WebSocketResolver::holdLookupsForTests(false); }
+    // Waits until a lookup waits on the hold (false after 30 s).
+    static bool waitForALookup() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!veng::network::WebSocketResolver::holdingLookupForTests()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+};
+
+// A socket by name, whose lookup waits, holds back no other socket: a flood
+// beside it is served to the end meanwhile. Once the lookup returns, the
+// socket opens and exchanges messages.
+TEST_F(WebSocketFramesTest, ALookupThatWaitsHoldsBackOnlyItsOwnSocket) {
+    HeldLookups held;
+    run("events = nil ws = watch(cc.WebSocket:create('ws://localhost:" + std::to_string(_server.port()) +
+        "/'))\n"
+        "f = flooded(" +
+        quoted(_server.url()) + ", 300, 1000, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("f.start()");
+    ASSERT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(30))) << run("return f.received");
+    EXPECT_EQ("0, 0", run("return f.misplaced, ws:getReadyState()"));
+    EXPECT_EQ("", events());
+    held.release();
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    run("ws:sendString('by name')");
+    ASSERT_TRUE(pumpUntilEvents(2)) << events();
+    EXPECT_EQ("open 1 \"\" | message 1 \"by name\"", events());
+}
+
+// Sockets closed or collected while their names are looked up end as they
+// would while connecting: the closed one hears its close alone, the
+// collected one nothing. Once the lookups return, nothing more comes, and a
+// socket by name connects as before.
+TEST_F(WebSocketTest, ASocketClosedOrCollectedWhileItsNameIsLookedUpEnds) {
+    const std::string url = quoted("ws://localhost:" + std::to_string(_server.port()) + "/");
+    HeldLookups held;
+    run("events = nil ws = watch(cc.WebSocket:create(" + url +
+        "))\n"
+        "collected = watch(cc.WebSocket:create(" +
+        url + "))");
+    // The first lookup waits; the second waits behind it.
+    ASSERT_TRUE(HeldLookups::waitForALookup());
+    run("ws:close() collected = nil collectgarbage() collectgarbage()");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    held.release();
+    pumpFrames(20);
+    EXPECT_EQ("close 1 \"\"", events());
+    EXPECT_EQ("3", run("return ws:getReadyState()"));
+    run("events = nil ws = watch(cc.WebSocket:create(" + url + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    EXPECT_EQ("open 1 \"\"", events());
+}
+
+// What a lookup answers for tests: addresses that refuse the connection or
+// cannot be reached, then the echo server's; or nothing.
+std::vector<std::string> refusingAddressesFirst(const std::string&) {
+    return {"127.0.0.2", "::1", "127.0.0.1"};
+}
+std::vector<std::string> noAddress(const std::string&) { return {}; }
+
+// A name's addresses are tried in turn until one takes the connection; a
+// name with no address fails as a refused connection does.
+TEST_F(WebSocketTest, ANamesAddressesAreTriedInTurn) {
+    using veng::network::WebSocketResolver;
+    const struct {
+        WebSocketResolver::Lookup lookUp;
+        const char* expected;
+    } cases[] = {
+        {refusingAddressesFirst, "open 1 \"\" | message 1 \"echo\""},
+        {noAddress, "error 1 \"\" | close 1 \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        WebSocketResolver::answerLookupsForTests(c.lookUp);
+        run("events = nil ws = watch(cc.WebSocket:create('ws://echo.test:" + std::to_string(_server.port()) +
+            "/'))\n"
+            "ws:registerScriptHandler(function() events[#events + 1] = 'open 1 \"\"' ws:sendString('echo') "
+            "end, "
+            "0)");
+        EXPECT_TRUE(pumpUntilEvents(2)) << events();
+        WebSocketResolver::answerLookupsForTests(nullptr);
+        EXPECT_EQ(c.expected, events());
+        run("ws = nil collectgarbage()");
+    }
+}
+
+// Three hundred sockets on one server, each served: every one opens, sends a
+// message and hears its echo, and all run on the one service thread.
+TEST_F(WebSocketTest, ThreeHundredSocketsRunOnOneServiceThread) {
+    const int count = 300;
+    run("first = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    const size_t threadsWithOne = threadCount();
+    run("sockets, echoed, misplaced = {}, 0, 0\n"
+        "for i = 1, " +
+        std::to_string(count) +
+        " do\n"
+        "  local ws = cc.WebSocket:create(" +
+        quoted(_server.url()) +
+        ")\n"
+        "  ws:registerScriptHandler(function() ws:sendString('socket ' .. i) end, 0)\n"
+        "  ws:registerScriptHandler(function(m)\n"
+        "    if m == 'socket ' .. i then echoed = echoed + 1 else misplaced = misplaced + 1 end\n"
+        "  end, 1)\n"
+        "  sockets[i] = ws\n"
+        "end");
+    size_t mostThreads = 0;
+    EXPECT_TRUE(pumpUntil([&] {
+        mostThreads = std::max(mostThreads, threadCount());
+        return run("return echoed") == std::to_string(count);
+    })) << run("return echoed");
+    EXPECT_EQ("0", run("return misplaced"));
+    EXPECT_EQ(mostThreads, threadsWithOne);
+    run("for _, ws in ipairs(sockets) do ws:close() end sockets, echoed, misplaced, first = nil "
+        "collectgarbage()");
+}
+
+// wss:// connections that fail, one after the other from the close handler
+// (a refused port, and a server whose certificate is not trusted): the
+// library's context and TLS set-up are made once, and a failed connection
+// leaves nothing behind.
+TEST_F(WebSocketTest, FailedWssConnectionsLeaveNothingBehind) {
+    test_support::WebSocketEchoServer untrusted(VELTRINE_SOURCE_DIR
+                                                "/tests/download/fixtures/self_signed_127.0.0.1.pem");
+    std::string refused = refusedUrl();
+    refused.replace(0, 2, "wss");
+    run("urls, opened, closes = {" + quoted(refused) + ", " + quoted(untrusted.url()) +
+        "}, 0, 0\n"
+        "function reopen()\n"
+        "  opened = opened + 1\n"
+        "  ws = cc.WebSocket:create(urls[opened % 2 + 1])\n"
+        "  ws:registerScriptHandler(function() closes = closes + 1 end, 2)\n"
+        "end\n"
+        "reopen()");
+    const auto failures = [&](int count) {
+        return pumpUntil([&] {
+            const int closes = std::stoi(run("return closes"));
+            if (closes == std::stoi(run("return opened")) && closes < count) run("collectgarbage() reopen()");
+            return closes >= count;
+        });
+    };
+    ASSERT_TRUE(failures(40)) << run("return closes");
+    run("collectgarbage() collectgarbage()");
+    const size_t before = allocatedBytes();
+    ASSERT_TRUE(failures(160)) << run("return closes");
+    run("collectgarbage() collectgarbage()");
+    const size_t after = allocatedBytes();
+    // A failed connection used to leave most of a megabyte behind.
+    EXPECT_LT(after, before + (4u << 20)) << before << " -> " << after;
+    run("urls, opened, closes, reopen = nil");
+}
+
+// A message that cannot be allocated fails its socket alone: the error and
+// the close reach its script, the server hears why (1011), and a socket
+// flooding beside it is served to the end.
+TEST_F(WebSocketFramesTest, AMessageThatCannotBeAllocatedFailsItsSocketAlone) {
+    using Server = bindings_test::RawWebSocketServer;
+    run("f = flooded(" + quoted(_server.url()) + ", 2000, 1000, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("f.start()");
+    ASSERT_TRUE(framesUntil("f.received >= 100", 2, std::chrono::seconds(20)));
+    veng::network::refuseWebSocketAllocations(1u << 20, 1);
+    Server large(Server::Message::WholeText, 2u << 20);
+    run("events = nil ws = watch(cc.WebSocket:create(" + quoted(large.url()) + "))");
+    EXPECT_TRUE(framesUntil("f.done() and #events >= 3", 2, std::chrono::seconds(60)))
+        << run("return f.received") << ": " << events();
+    veng::network::refuseWebSocketAllocations(0, 0);
+    EXPECT_EQ("open 1 \"\" | error 1 \"\" | close 1 \"\"", events());
+    EXPECT_EQ(large.closeCode(), 1011);
+    EXPECT_EQ("0, 1", run("return f.misplaced, f.ws:getReadyState()"));
+}
+
+// A script that sets new schedulers on the director while a socket floods:
+// the socket's messages follow, whole and in order, whether the script keeps
+// the scheduler it replaced (whose queued drain then never runs) or not.
+TEST_F(WebSocketFramesTest, DeliveryFollowsTheSchedulerTheDirectorRuns) {
+    run("f = flooded(" + quoted(_server.url()) + ", 3000, 1000, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("opened(sockets)", 2, std::chrono::seconds(20)));
+    run("original = cc.Director:getInstance():getScheduler() original:retain()\n"
+        "kept = cc.Scheduler:new() kept:retain()\n"
+        "f.start()");
+    const char* const swaps[] = {
+        "cc.Director:getInstance():setScheduler(kept)",                // the original stays held
+        "cc.Director:getInstance():setScheduler(cc.Scheduler:new())",  // kept stays held
+        "cc.Director:getInstance():setScheduler(cc.Scheduler:new())",  // the one before goes
+        "cc.Director:getInstance():setScheduler(original)",
+    };
+    int at = 0;
+    for (const char* swap : swaps) {
+        at += 500;
+        ASSERT_TRUE(framesUntil("f.received >= " + std::to_string(at), 2, std::chrono::seconds(30)))
+            << swap << ": " << run("return f.received");
+        // Between frames, with messages on their way.
+        run(swap);
+    }
+    EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(30))) << run("return f.received");
+    EXPECT_EQ("0", run("return f.misplaced"));
+    run("cc.Director:getInstance():setScheduler(original) original:release() kept:release() original, kept = "
+        "nil");
+}
+
+// Thirty-two sockets flooded with large messages from four servers: over the
+// run every socket is served a share of the same order as the others, with
+// no regard to the order they were made in.
+TEST_F(WebSocketFramesTest, ThirtyTwoFloodsAreEachServedAShareOfTheSameOrder) {
+    const int sockets = 32;
+    const size_t size = 256u << 10;
+    std::vector<std::unique_ptr<test_support::WebSocketEchoServer>> servers;
+    for (int i = 0; i < 4; ++i) servers.push_back(std::make_unique<test_support::WebSocketEchoServer>());
+    run("floods = {}");
+    for (int s = 0; s < sockets; ++s)
+        run("floods[#floods + 1] = flooded(" + quoted(servers[s % servers.size()]->url()) + ", 100000, " +
+            std::to_string(size) + ", 0)");
+    ASSERT_TRUE(framesUntil("opened(floods)", 2, std::chrono::seconds(30)));
+    run("for _, f in ipairs(floods) do f.start() end");
+    // The whole takes far longer than a few messages per socket.
+    ASSERT_TRUE(
+        framesUntil("(function() local n = 0 for _, f in ipairs(floods) do n = n + f.received end "
+                    "return n end)() >= " +
+                        std::to_string(sockets * 60),
+                    2, std::chrono::seconds(120)));
+    const std::string counts =
+        run("local got = {} for _, f in ipairs(floods) do got[#got + 1] = f.received end "
+            "return table.concat(got, ' ')");
+    EXPECT_EQ("0", run("local bad = 0 for _, f in ipairs(floods) do bad = bad + f.misplaced end return bad"));
+    const int least =
+        std::stoi(run("local n = math.huge for _, f in ipairs(floods) do n = math.min(n, f.received) end "
+                      "return n"));
+    const int most =
+        std::stoi(run("local n = 0 for _, f in ipairs(floods) do n = math.max(n, f.received) end return n"));
+    EXPECT_LE(most, 4 * std::max(least, 1)) << counts;
+    run("for _, f in ipairs(floods) do f.ws:close() end floods = nil collectgarbage()");
+}
+
+// Notes a socket's events by their kinds.
+class NotingDelegate : public veng::network::WebSocket::Delegate {
+public:
+    void notifyOpen(veng::network::WebSocket*) override { noted += "open "; }
+    void notifyMessage(veng::network::WebSocket*, const veng::network::WebSocket::Data&) override {
+        noted += "message ";
+    }
+    void notifyClose(veng::network::WebSocket*) override { noted += "close "; }
+    void notifyError(veng::network::WebSocket*, veng::network::WebSocket::ErrorCode) override {
+        noted += "error ";
+    }
+    std::string noted;
+};
+
+// The client's end while a socket's name is being looked up (held): the end
+// stops the resolver and joins its thread, and the socket reports its end,
+// the error and the close, as one the end finds connecting does. In a
+// process of its own, since no socket connects after the end.
+TEST(WebSocketClientEnd, StopsTheResolverWhileALookupWaits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            using veng::network::WebSocket;
+            veng::network::WebSocketResolver::holdLookupsForTests(true);
+            NotingDelegate delegate;
+            auto* socket = new WebSocket();  // left to the process's end
+            socket->init(delegate, "ws://localhost:1/");
+            if (!HeldLookups::waitForALookup()) std::_Exit(2);
+            WebSocket::stopAll();
+            for (int frame = 0; frame < 3; ++frame) veng::Director::getInstance()->getScheduler()->update(0);
+            std::fprintf(stderr, "noted: %s\n", delegate.noted.c_str());
+            std::_Exit(delegate.noted == "error close " ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "noted: error close");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ public:
 
     // "ws://127.0.0.1:<port>/" (or wss).
     std::string url() const;
+    int port() const { return _process.port(); }
 
 private:
     std::string _scheme;

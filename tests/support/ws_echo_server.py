@@ -7,7 +7,9 @@ text and binary as binary. Some texts are commands instead:
   "?close"        closes the connection from the server's side;
   "?flood N SIZE" sends N texts as fast as the client takes them: message i
                   (from 1) is i in decimal, padded with "." to SIZE bytes;
-  "?flood N SIZE binary" sends the same bytes as binary messages.
+  "?flood N SIZE binary" sends the same bytes as binary messages;
+  "?server-name"  answers the host name the client named in its TLS
+                  handshake (empty when none).
 With a PEM file (key and certificate) as its argument it speaks TLS.
 """
 
@@ -17,6 +19,13 @@ import sys
 
 import websockets
 
+# The name each TLS connection's client named, by its TLS object.
+server_names = {}
+
+
+def note_server_name(ssl_object, name, context):
+    server_names[id(ssl_object)] = name or ""
+
 
 async def echo(websocket, path=None):
     offered = websocket.request_headers.get("Sec-WebSocket-Protocol", "")
@@ -24,6 +33,9 @@ async def echo(websocket, path=None):
         async for message in websocket:
             if message == "?protocols":
                 await websocket.send(offered)
+            elif message == "?server-name":
+                ssl_object = websocket.transport.get_extra_info("ssl_object")
+                await websocket.send(server_names.pop(id(ssl_object), "") if ssl_object else "")
             elif message == "?empty-binary":
                 await websocket.send(b"")
             elif message == "?close":
@@ -51,6 +63,7 @@ async def main():
     if len(sys.argv) > 1:
         tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         tls.load_cert_chain(sys.argv[1])
+        tls.sni_callback = note_server_name
     async with websockets.serve(echo, "127.0.0.1", 0, ssl=tls, max_size=None) as server:
         print(server.sockets[0].getsockname()[1], flush=True)
         await asyncio.Future()

@@ -1,0 +1,75 @@
+// The WebSocket protocol's frames as the client sees them on every
+// connection, whose bytes the service loop reads itself (a wss://
+// connection's once its TLS has decrypted them): the opening
+// handshake, the frames the server sends (every rule a server must keep is
+// checked, so a masked frame, reserved bits, an unknown opcode, a misplaced
+// continuation or a control frame that is fragmented or too long fails the
+// connection with 1002), and the masked frames the client sends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace veng::network {
+
+// The client's opening request and the check of the server's answer.
+class WebSocketHandshake {
+public:
+    // The request for `path` on `host`, offering `offered` (comma-separated
+    // protocol names; none when empty).
+    std::string request(const std::string& host, const std::string& path, const std::string& offered);
+
+    enum class Answer { Incomplete, Accepted, Refused };
+    // Takes the server's bytes; once its answer is complete, whether it
+    // accepts the request. `rest` then gets the bytes after the answer.
+    Answer take(const char* bytes, size_t length, std::string& rest);
+
+private:
+    std::string _expectedAccept;
+    std::string _offered;
+    std::string _answer;
+};
+
+// Reads the server's frames.
+class WebSocketFrameReader {
+public:
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        // A piece of a data frame: `rest` bytes of the frame are still to
+        // come; the message is complete with the last piece of a final frame.
+        // False when the message is not taken (the reading stops).
+        virtual bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
+                             bool binary) = 0;
+        // A whole control frame (ping, pong or close) and its payload.
+        virtual void control(int opcode, const char* bytes, size_t length) = 0;
+    };
+
+    // Reads `length` bytes; false on a frame the protocol forbids a server
+    // to send, or when the sink stops, with the bytes after it left unread.
+    bool read(const char* bytes, size_t length, Sink& sink);
+
+private:
+    bool startFrame(Sink& sink);
+
+    unsigned char _header[14] = {};
+    size_t _have = 0;
+    size_t _need = 2;
+    bool _inFrame = false;
+    bool _inMessage = false;  // between a fragmented message's first and last frames
+    bool _binary = false;
+    bool _final = false;
+    int _opcode = 0;
+    uint64_t _rest = 0;
+    char _control[125] = {};
+    size_t _controlHave = 0;
+};
+
+// A frame from the client: masked, as the protocol requires. `opcode` 1
+// text, 2 binary, 8 close, 9 ping, 10 pong. Laid out after `pre` bytes of
+// room for the library.
+std::vector<unsigned char> clientFrame(int opcode, const char* payload, size_t length, size_t pre);
+
+}  // namespace veng::network
