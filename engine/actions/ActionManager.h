@@ -107,16 +107,18 @@ private:
         bool operator==(const TagKey& other) const { return target == other.target && tag == other.tag; }
     };
     // Neighbouring tags of one target (1, 2, 3, ... as scripts number
-    // them) hash to neighbouring slots, sixteen at a time: finding them one
-    // after another reads memory in order. Each group of sixteen, and each
-    // target, lands elsewhere, so no two targets' tags make one long run.
+    // them) hash to neighbouring slots, 32 at a time: finding them one
+    // after another reads memory in order. Each group of 32, and each
+    // target, lands elsewhere; the index probes in steps of 33 slots, so a
+    // tag's probes pass by its group.
     struct TagKeyHash {
+        static constexpr uint32_t kGroup = 32;
         uint64_t operator()(const TagKey& key) const {
             const auto tag = static_cast<uint32_t>(key.tag);
-            uint64_t h = reinterpret_cast<uintptr_t>(key.target) ^ ((tag >> 4) * 0x9e3779b97f4a7c15ull);
+            uint64_t h = reinterpret_cast<uintptr_t>(key.target) ^ ((tag / kGroup) * 0x9e3779b97f4a7c15ull);
             h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
             h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ull;
-            return (h ^ (h >> 33)) + (tag & 15);
+            return (h ^ (h >> 33)) + (tag % kGroup);
         }
     };
 
@@ -152,7 +154,7 @@ private:
     RecordPool<Target> _targetRecords;
     Target* _firstTarget = nullptr;  // those with running actions
     size_t _count = 0;               // running actions
-    FlatHashMap<TagKey, Chain, TagKeyHash> _tagged;
+    FlatHashMap<TagKey, Chain, TagKeyHash, TagKeyHash::kGroup + 1> _tagged;
     StepOrder<Entry> _order;
     StepPass _steps;
     // Stopped while a step runs: dropped when the outermost step ends.

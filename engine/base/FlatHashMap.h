@@ -1,14 +1,21 @@
-// A hash map kept in one array and probed linearly: a lookup reads one slot
-// or a few neighbouring ones, where a node-based map follows a bucket to a
-// separately allocated node, and nothing is allocated per item. The array
-// doubles when half full and halves when less than an eighth full, so a
-// burst of items costs its memory only while it lasts.
+// A hash map kept in one array and probed in steps of `Stride` slots: a
+// lookup reads one slot or a few others, where a node-based map follows a
+// bucket to a separately allocated node, and nothing is allocated per item.
+// The array doubles when half full and keeps its room as items go, as a
+// vector keeps its capacity: a burst that comes again finds its room made
+// (clear() gives it back).
+//
+// A hash may keep neighbouring keys side by side (up to Stride - 1 of them
+// in a row), so that reading them one after another reads memory in order;
+// the odd stride makes each key's probes pass by its neighbours, so they
+// do not run into each other's as a linear probe would. Stride 1 probes
+// linearly.
 //
 // Key and Value are plain values (copied as slots move). A default-made Key
 // marks an empty slot and is never stored. Hash gives a well-mixed 64-bit
-// value. Erasing moves later slots of the same run back (no tombstones), and
-// inserting may move every slot: pointers to values hold until the next
-// insert or erase.
+// value. Erasing moves later slots of the same probe run back (no
+// tombstones), and inserting may move every slot: pointers to values hold
+// until the next insert or erase.
 #pragma once
 
 #include <cstddef>
@@ -17,15 +24,17 @@
 
 namespace veng {
 
-template <class Key, class Value, class Hash>
+template <class Key, class Value, class Hash, size_t Stride = 1>
 class FlatHashMap {
+    static_assert(Stride % 2 == 1, "an odd stride reaches every slot");
+
 public:
     size_t size() const { return _size; }
 
     // The value of `key`; null when there is none.
     Value* find(const Key& key) {
         if (_slots.empty()) return nullptr;
-        for (size_t i = home(key);; i = (i + 1) & mask()) {
+        for (size_t i = home(key);; i = next(i)) {
             Slot& slot = _slots[i];
             if (slot.key == key) return &slot.value;
             if (slot.key == Key{}) return nullptr;
@@ -37,7 +46,7 @@ public:
         if (Value* found = find(key)) return *found;
         if (2 * (_size + 1) > _slots.size()) resize(_slots.empty() ? kMinSlots : 2 * _slots.size());
         size_t i = home(key);
-        while (!(_slots[i].key == Key{})) i = (i + 1) & mask();
+        while (!(_slots[i].key == Key{})) i = next(i);
         _slots[i].key = key;
         _slots[i].value = Value{};
         ++_size;
@@ -49,20 +58,19 @@ public:
         size_t hole = home(key);
         while (!(_slots[hole].key == key)) {
             if (_slots[hole].key == Key{}) return;
-            hole = (hole + 1) & mask();
+            hole = next(hole);
         }
         // Moves back each later slot of the run that may sit in the hole:
-        // one whose home is not cyclically within (hole, i].
-        for (size_t i = (hole + 1) & mask(); !(_slots[i].key == Key{}); i = (i + 1) & mask()) {
+        // one whose home is not within (hole, i] along the probe.
+        for (size_t i = next(hole); !(_slots[i].key == Key{}); i = next(i)) {
             const size_t wanted = home(_slots[i].key);
-            if (((i - wanted) & mask()) >= ((i - hole) & mask())) {
+            if (steps(wanted, i) >= steps(hole, i)) {
                 _slots[hole] = _slots[i];
                 hole = i;
             }
         }
         _slots[hole] = Slot{};
         --_size;
-        if (_slots.size() > kMinSlots && 8 * _size < _slots.size()) resize(_slots.size() / 2);
     }
 
     void clear() {
@@ -79,7 +87,20 @@ private:
         Value value{};
     };
 
+    // The inverse of Stride modulo 2^64 (Newton's iteration), so the steps
+    // from one slot to another along the probe are a product.
+    static constexpr size_t inverseOfStride() {
+        size_t inverse = Stride;
+        for (int i = 0; i < 6; ++i) inverse *= 2 - Stride * inverse;
+        return inverse;
+    }
+    static constexpr size_t kStrideInverse = inverseOfStride();
+    static_assert(Stride * kStrideInverse == 1, "the stride's inverse");
+
     size_t mask() const { return _slots.size() - 1; }
+    size_t next(size_t i) const { return (i + Stride) & mask(); }
+    // The probe steps from slot `from` to slot `to`.
+    size_t steps(size_t from, size_t to) const { return ((to - from) * kStrideInverse) & mask(); }
     size_t home(const Key& key) const { return static_cast<size_t>(Hash()(key)) & mask(); }
 
     void resize(size_t slots) {
@@ -88,7 +109,7 @@ private:
         for (const Slot& slot : old) {
             if (slot.key == Key{}) continue;
             size_t i = home(slot.key);
-            while (!(_slots[i].key == Key{})) i = (i + 1) & mask();
+            while (!(_slots[i].key == Key{})) i = next(i);
             _slots[i] = slot;
         }
     }
