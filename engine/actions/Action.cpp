@@ -3,12 +3,20 @@
 #include <algorithm>
 
 #include "engine/2d/Node.h"
+#include "engine/actions/ActionManager.h"
 
 namespace veng {
 
 // ---- Action ----
 
 std::string Action::description() const { return "<Action | Tag = " + std::to_string(_tag) + ">"; }
+
+void Action::setTag(int tag) {
+    if (tag == _tag) return;
+    _tag = tag;
+    for (detail::ActionRecord* record = _records.first; record; record = record->nextOfAction)
+        record->manager->retag(record);
+}
 
 void Action::startWithTarget(Node* target) {
     _originalTarget = _target = target;

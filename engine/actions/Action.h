@@ -11,7 +11,28 @@
 
 namespace veng {
 
+class ActionManager;
 class Node;
+
+namespace detail {
+// A manager's record of an action it runs. The action lists the records of
+// the managers running it (one each, and rarely more than one), so a change
+// of its tag reaches their indexes at once.
+struct ActionRecord {
+    ActionManager* manager = nullptr;
+    ActionRecord* nextOfAction = nullptr;
+};
+
+// An action's list of those records. They belong to that object alone: a
+// copy of an action (a clone) runs nowhere yet.
+struct ActionRecords {
+    ActionRecords() = default;
+    ActionRecords(const ActionRecords&) {}
+    ActionRecords& operator=(const ActionRecords&) { return *this; }
+
+    ActionRecord* first = nullptr;
+};
+}  // namespace detail
 
 // Hands a new object to the autorelease pool, as every creator does.
 template <class T>
@@ -79,13 +100,8 @@ public:
     Node* getOriginalTarget() const { return _originalTarget; }
     void setOriginalTarget(Node* target) { _originalTarget = target; }
     int getTag() const { return _tag; }
-    void setTag(int tag) {
-        if (tag != _tag && _target) ++s_startedTagChanges;
-        _tag = tag;
-    }
-    // Counts the tag changes of started actions, so an index by tag knows
-    // when to look again at what it holds.
-    static uint64_t startedTagChanges() { return s_startedTagChanges; }
+    // The managers running the action find it by the new tag at once.
+    void setTag(int tag);
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
 
@@ -120,13 +136,16 @@ protected:
 
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
-    int _tag = INVALID_TAG;
     unsigned int _flags = 0;
 
 private:
+    friend class ActionManager;  // keeps _records
+
+    int _tag = INVALID_TAG;
     // Counts the starts and stops: a Run compares it.
     unsigned int _runs = 0;
-    static inline uint64_t s_startedTagChanges = 0;
+    // The records of the managers running the action.
+    detail::ActionRecords _records;
 };
 
 class FiniteTimeAction : public Action {

@@ -9,12 +9,15 @@ namespace veng {
 namespace {
 
 // The chains an entry lies in, each through its own link.
+
+// Puts the entry after `previous` in the chain (first when null).
 template <class Chain, class Entry, class Link>
-void chainLast(Chain& chain, Entry* entry, Link Entry::*link) {
-    (entry->*link).previous = chain.last;
-    (entry->*link).next = nullptr;
-    (chain.last ? (chain.last->*link).next : chain.first) = entry;
-    chain.last = entry;
+void chainAfter(Chain& chain, Entry* previous, Entry* entry, Link Entry::*link) {
+    Entry* next = previous ? (previous->*link).next : chain.first;
+    (entry->*link).previous = previous;
+    (entry->*link).next = next;
+    (previous ? (previous->*link).next : chain.first) = entry;
+    (next ? (next->*link).previous : chain.last) = entry;
 }
 
 template <class Chain, class Entry, class Link>
@@ -30,63 +33,93 @@ void unchain(Chain& chain, Entry* entry, Link Entry::*link) {
 ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() {
-    // Empty before any action goes: their ends may reach back here.
+    // Empty before any action goes: their ends may reach back here. The
+    // actions that outlive this manager no longer list its records.
     _order.clear();
-    for (const auto& [target, record] : _targets) detail::letGoOf(const_cast<Node*>(target), this);
-    _targets.clear();
-    _tagged.clear();
-    auto entries = std::move(_entries);
-    auto removed = std::move(_removed);
-    _entries.clear();
+    std::vector<RefPtr<Action>> actions;
+    actions.reserve(_count + _removed.size());
+    for (Target* record = _firstTarget; record; record = record->next) {
+        detail::letGoOf(record->node, this);
+        for (Entry* entry = record->actions.first; entry; entry = entry->inTarget.next) {
+            unlistRecord(entry);
+            actions.push_back(std::move(entry->action));
+        }
+    }
+    for (Entry* entry : _removed) actions.push_back(std::move(entry->action));
+    _firstTarget = nullptr;
+    _count = 0;
     _removed.clear();
+    _tagged.clear();
 }
 
-ActionManager::Target* ActionManager::findTarget(const Node* target) {
-    auto it = _targets.find(target);
-    return it == _targets.end() ? nullptr : &it->second;
+ActionManager::Target* ActionManager::findTarget(const Node* target) const {
+    return target ? static_cast<Target*>(const_cast<void*>(detail::keptUnder(target, this))) : nullptr;
 }
 
-const ActionManager::Target* ActionManager::findTarget(const Node* target) const {
-    return const_cast<ActionManager*>(this)->findTarget(target);
+ActionManager::Entry* ActionManager::findEntry(const Action* action) const {
+    for (detail::ActionRecord* record = action->_records.first; record; record = record->nextOfAction)
+        if (record->manager == this) return static_cast<Entry*>(record);
+    return nullptr;
+}
+
+void ActionManager::listRecord(Entry* entry) {
+    Action* action = entry->action.get();
+    entry->manager = this;
+    entry->nextOfAction = action->_records.first;
+    action->_records.first = entry;
+}
+
+void ActionManager::unlistRecord(Entry* entry) {
+    detail::ActionRecord** link = &entry->action->_records.first;
+    while (*link != entry) link = &(*link)->nextOfAction;
+    *link = entry->nextOfAction;
+    entry->nextOfAction = nullptr;
 }
 
 // Actions without a tag, most of them, are not indexed: a search for
 // those walks the target's actions.
 void ActionManager::indexTag(Entry* entry) {
-    entry->tag = entry->action->getTag();
-    if (entry->tag != Action::INVALID_TAG)
-        chainLast(_tagged[{entry->target, entry->tag}], entry, &Entry::inTag);
+    if (entry->tag == Action::INVALID_TAG) return;
+    Chain& chain = _tagged[{entry->target, entry->tag}];
+    // Walks from both ends to the entry's place by the order started, so
+    // it costs the shorter way; a new action goes last at once.
+    Entry* before = chain.last;
+    Entry* after = chain.first;
+    while (before && before->rank > entry->rank) {
+        if (after->rank > entry->rank) {
+            before = after->inTag.previous;
+            break;
+        }
+        before = before->inTag.previous;
+        after = after->inTag.next;
+    }
+    chainAfter(chain, before, entry, &Entry::inTag);
 }
 
 void ActionManager::unindexTag(Entry* entry) {
     if (entry->tag == Action::INVALID_TAG) return;
-    auto found = _tagged.find({entry->target, entry->tag});
-    unchain(found->second, entry, &Entry::inTag);
-    if (!found->second.first) _tagged.erase(found);
+    const TagKey key{entry->target, entry->tag};
+    Chain* chain = _tagged.find(key);
+    unchain(*chain, entry, &Entry::inTag);
+    if (!chain->first) _tagged.erase(key);
 }
 
-void ActionManager::reindexTags(Target& record) {
-    record.tagChanges = Action::startedTagChanges();
-    bool changed = false;
-    for (Entry* entry = record.actions.first; entry && !changed; entry = entry->inTarget.next)
-        changed = entry->tag != entry->action->getTag();
-    if (!changed) return;
-    // Put back in the order started: every chain of the target anew.
-    for (Entry* entry = record.actions.first; entry; entry = entry->inTarget.next) unindexTag(entry);
-    for (Entry* entry = record.actions.first; entry; entry = entry->inTarget.next) indexTag(entry);
+void ActionManager::retag(detail::ActionRecord* record) {
+    auto* entry = static_cast<Entry*>(record);
+    unindexTag(entry);
+    entry->tag = entry->action->getTag();
+    indexTag(entry);
 }
 
 ActionManager::Entry* ActionManager::firstTagged(int tag, const Node* target) {
-    Target* record = findTarget(target);
-    if (!record) return nullptr;
-    if (record->tagChanges != Action::startedTagChanges()) reindexTags(*record);
     if (tag == Action::INVALID_TAG) {
-        Entry* entry = record->actions.first;
+        const Target* record = findTarget(target);
+        Entry* entry = record ? record->actions.first : nullptr;
         while (entry && entry->tag != tag) entry = entry->inTarget.next;
         return entry;
     }
-    auto found = _tagged.find({target, tag});
-    return found == _tagged.end() ? nullptr : found->second.first;
+    const Chain* chain = _tagged.find({target, tag});
+    return chain ? chain->first : nullptr;
 }
 
 ActionManager::Entry* ActionManager::nextTagged(const Entry* entry) {
@@ -97,82 +130,97 @@ ActionManager::Entry* ActionManager::nextTagged(const Entry* entry) {
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    if (!action || !target || _entries.count(action)) return;
-    auto owned = std::make_unique<Entry>();
-    Entry* entry = owned.get();
+    if (!action || !target || findEntry(action)) return;
+    Target* record = findTarget(target);
+    if (!record) {
+        // A target that has actions keeps its paused state for new ones.
+        record = _targetRecords.take();
+        record->node = target;
+        record->paused = paused;
+        record->next = _firstTarget;
+        if (_firstTarget) _firstTarget->previous = record;
+        _firstTarget = record;
+        detail::keepFor(target, this, record);
+    }
+    Entry* entry = _entries.take();
     entry->action = RefPtr<Action>(action);
     entry->target = target;
-    auto [found, isNew] = _targets.try_emplace(target);
-    Target& record = found->second;
-    if (isNew) {
-        // A target that has actions keeps its paused state for new ones.
-        record.paused = paused;
-        record.tagChanges = Action::startedTagChanges();
-        detail::keepFor(target, this, target);
-    }
-    chainLast(record.actions, entry, &Entry::inTarget);
-    ++record.count;
-    indexTag(entry);
-    _entries.emplace(action, std::move(owned));
+    entry->record = record;
+    entry->tag = action->getTag();
+    listRecord(entry);
+    chainAfter(record->actions, record->actions.last, entry, &Entry::inTarget);
+    ++record->count;
+    ++_count;
     _steps.join(entry->stamp);
-    _order.add(entry, !record.paused);
+    _order.add(entry, !record->paused);
+    indexTag(entry);  // last: by its rank
     action->startWithTarget(target);
 }
 
 void ActionManager::remove(Entry* entry) {
-    auto found = _targets.find(entry->target);
-    Target& record = found->second;
-    unchain(record.actions, entry, &Entry::inTarget);
+    Target* record = entry->record;
+    unchain(record->actions, entry, &Entry::inTarget);
     unindexTag(entry);
-    if (--record.count == 0) {
-        detail::letGoOf(entry->target, this);
-        _targets.erase(found);
+    unlistRecord(entry);
+    --_count;
+    if (--record->count == 0) {
+        detail::letGoOf(record->node, this);
+        (record->previous ? record->previous->next : _firstTarget) = record->next;
+        if (record->next) record->next->previous = record->previous;
+        _targetRecords.give(record);
     }
+    entry->record = nullptr;
     _order.leave(entry);
     entry->removed = true;
     // Stopped during its own step: nothing more of it runs in that step.
     if (entry->step) entry->step->end();
-    auto owned = _entries.find(entry->action.get());
-    _removed.push_back(std::move(owned->second));
-    _entries.erase(owned);
+    _removed.push_back(entry);
 }
 
 void ActionManager::dropRemoved() {
     if (_steps.running()) return;
     _order.sweepIfSparse();
-    if (_removed.empty()) return;
-    // Out of the lists first: an action's end may reach back here.
-    std::vector<std::unique_ptr<Entry>> dropped;
-    dropped.swap(_removed);
+    if (_removed.empty() || _dropping) return;
+    // An action's end may reach back here: stop more (they join the list,
+    // and this loop drops them) or let go of this manager (held meanwhile).
+    const RefPtr<ActionManager> hold(this);
+    const ScopedValue<bool> dropping(_dropping, true);
+    for (size_t i = 0; i < _removed.size(); ++i) {
+        const RefPtr<Action> action = std::move(_removed[i]->action);
+        _entries.give(_removed[i]);
+    }
+    _removed.clear();  // keeps its room for the next
 }
 
 void ActionManager::removeAllActions() {
-    std::vector<Entry*> all;
-    all.reserve(_entries.size());
-    for (const auto& [action, entry] : _entries) all.push_back(entry.get());
-    for (Entry* entry : all) remove(entry);
-    dropRemoved();
-}
-
-void ActionManager::removeTarget(const void* target) {
-    auto found = _targets.find(static_cast<const Node*>(target));
-    if (found == _targets.end()) return;
-    for (Entry* entry = found->second.actions.first; entry;) {
-        Entry* next = entry->inTarget.next;
-        remove(entry);  // the last one takes the target's record
-        entry = next;
+    for (Target* record = _firstTarget; record;) {
+        Target* next = record->next;
+        removeEntriesOf(record);
+        record = next;
     }
     dropRemoved();
 }
 
+void ActionManager::removeEntriesOf(Target* record) {
+    for (Entry* entry = record->actions.first; entry;) {
+        Entry* next = entry->inTarget.next;
+        remove(entry);  // the last one takes the target's record
+        entry = next;
+    }
+}
+
+void ActionManager::removeTarget(Target* record) {
+    removeEntriesOf(record);
+    dropRemoved();
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    if (target) removeTarget(target);
+    if (Target* record = findTarget(target)) removeTarget(record);
 }
 
 void ActionManager::removeAction(Action* action) {
-    auto found = _entries.find(action);
-    if (found == _entries.end()) return;
-    remove(found->second.get());
+    if (!action) return;
+    if (Entry* entry = findEntry(action)) remove(entry);
     dropRemoved();
 }
 
@@ -200,7 +248,7 @@ ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) con
     return record ? static_cast<ssize_t>(record->count) : 0;
 }
 
-ssize_t ActionManager::getNumberOfRunningActions() const { return static_cast<ssize_t>(_entries.size()); }
+ssize_t ActionManager::getNumberOfRunningActions() const { return static_cast<ssize_t>(_count); }
 
 void ActionManager::pauseTarget(Node* target) {
     Target* record = findTarget(target);

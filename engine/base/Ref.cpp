@@ -99,6 +99,14 @@ void letGoOf(Ref* object, Keeper* keeper) {
     }
 }
 
+const void* keptUnder(const Ref* object, const Keeper* keeper) {
+    Keepers* keepers = object->_keepers;
+    if (!keepers) return nullptr;
+    for (size_t i = 0; i < keepers->size(); ++i)
+        if (keepers->at(i).keeper == keeper) return keepers->at(i).key;
+    return nullptr;
+}
+
 void tellKeepers(Ref* dying) {
     Keepers* keepers = dying->_keepers;
     keepers->telling = true;

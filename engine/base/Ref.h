@@ -18,6 +18,7 @@ class Keeper;
 struct Keepers;
 void keepFor(Ref* object, Keeper* keeper, const void* key);
 void letGoOf(Ref* object, Keeper* keeper);
+const void* keptUnder(const Ref* object, const Keeper* keeper);
 void tellKeepers(Ref* dying);
 }  // namespace detail
 
@@ -43,6 +44,7 @@ protected:
 private:
     friend void detail::keepFor(Ref*, detail::Keeper*, const void*);
     friend void detail::letGoOf(Ref*, detail::Keeper*);
+    friend const void* detail::keptUnder(const Ref*, const detail::Keeper*);
     friend void detail::tellKeepers(Ref*);
 
     unsigned int _referenceCount;
@@ -98,9 +100,10 @@ namespace detail {
 // counts: an object made on a worker thread is no keeper's.
 class Keeper {
 public:
-    // `object` is the address the state was kept under: that object is
-    // dying and its own parts are gone, so it may be compared, never used.
-    virtual void forget(const void* object) = 0;
+    // `key` is what the state was kept under (keepFor): the object's
+    // address, or the keeper's own record of it. The object is dying and its
+    // own parts are gone, so its address may be compared, never used.
+    virtual void forget(const void* key) = 0;
 
 protected:
     Keeper() = default;
@@ -114,6 +117,10 @@ protected:
 void keepFor(Ref* object, Keeper* keeper, const void* key);
 // `keeper` holds nothing for `object` any more.
 void letGoOf(Ref* object, Keeper* keeper);
+// The key `keeper` keeps state for `object` under; null when it keeps none.
+// Costs what the object has of keepers (a few), so a keeper may find its
+// record of an object from the object rather than look it up.
+const void* keptUnder(const Ref* object, const Keeper* keeper);
 // Called by Ref's destructor: each keeper of `dying` hears of it once.
 void tellKeepers(Ref* dying);
 

@@ -147,10 +147,15 @@ private:
     }
 
     void sweep(bool sort) {
-        size_t kept = 0, sortedKept = 0;
+        // The entries before the first hole keep their slots: only those
+        // after it are moved and told their new slot.
+        size_t kept = 0, sortedKept = 0, moved = _slots.size();
         for (size_t i = 0; i < _slots.size(); ++i) {
             if (i == _sortedEnd) sortedKept = kept;
-            if (_slots[i]) _slots[kept++] = _slots[i];
+            if (_slots[i])
+                _slots[kept++] = _slots[i];
+            else
+                moved = std::min(moved, i);
         }
         if (_sortedEnd >= _slots.size()) sortedKept = kept;
         _slots.resize(kept);
@@ -160,8 +165,9 @@ private:
             std::sort(middle, _slots.end(), byRank);
             std::inplace_merge(_slots.begin(), middle, _slots.end(), byRank);
             sortedKept = kept;
+            moved = 0;
         }
-        for (size_t i = 0; i < kept; ++i) _slots[i]->slot = i;
+        for (size_t i = moved; i < kept; ++i) _slots[i]->slot = i;
         _sortedEnd = sortedKept;
         if (_sortedEnd == kept) _sortedLastRank = kept ? _slots[kept - 1]->rank : 0;
     }

@@ -1,4 +1,7 @@
+#include <map>
+
 #include "EngineTestSupport.h"
+#include "engine/base/FlatHashMap.h"
 
 using namespace veng;
 using veng_test::EngineTest;
@@ -84,4 +87,61 @@ TEST_F(ContainersTest, OldStyleArrayDictionaryAndString) {
     EXPECT_FALSE(__String::create("0")->boolValue());
     EXPECT_TRUE(__Bool::create(true)->getValue());
     EXPECT_DOUBLE_EQ(__Double::create(0.25)->getValue(), 0.25);
+}
+
+namespace {
+struct GroupKey {
+    int group = 0;  // none: an empty slot
+    int index = 0;
+    bool operator==(const GroupKey& other) const { return group == other.group && index == other.index; }
+};
+// Keeps the indexes of a group side by side, as the action index does with
+// neighbouring tags, so runs of neighbours and their probes meet.
+struct GroupKeyHash {
+    uint64_t operator()(const GroupKey& key) const {
+        const uint64_t h = static_cast<uint64_t>(key.group) * 0x9e3779b97f4a7c15ull;
+        return (h ^ (h >> 29)) + static_cast<uint64_t>(key.index % 32);
+    }
+};
+
+// Random inserts and erases, checked against std::map after each:
+// erasing moves later slots of a probe run back, which must leave every
+// key findable.
+template <size_t Stride>
+void expectSameAsReference() {
+    FlatHashMap<GroupKey, int, GroupKeyHash, Stride> flat;
+    std::map<std::pair<int, int>, int> reference;
+    uint32_t seed = 12345;
+    const auto random = [&seed](uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % below;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        const GroupKey key{1 + static_cast<int>(random(40)), static_cast<int>(random(64))};
+        if (random(3) == 0) {
+            flat.erase(key);
+            reference.erase({key.group, key.index});
+        } else {
+            flat[key] = step;
+            reference[{key.group, key.index}] = step;
+        }
+        ASSERT_EQ(reference.size(), flat.size()) << "after step " << step;
+        if (step % 97 != 0) continue;
+        for (int group = 1; group <= 40; ++group) {
+            for (int index = 0; index < 64; ++index) {
+                const auto found = reference.find({group, index});
+                const int* value = flat.find({group, index});
+                ASSERT_EQ(found != reference.end(), value != nullptr) << group << ":" << index;
+                if (value) {
+                    ASSERT_EQ(found->second, *value);
+                }
+            }
+        }
+    }
+}
+}  // namespace
+
+TEST_F(ContainersTest, FlatHashMapFindsWhatWasPutAndNotWhatWasErased) {
+    expectSameAsReference<1>();
+    expectSameAsReference<33>();
 }

@@ -4,8 +4,9 @@
 // handler that keeps starting work cannot hold a frame; a step nested in a
 // step runs only what the outer one has not reached; what is stopped goes
 // when the outermost step ends; the order is the order things were started,
-// whatever was paused and resumed meanwhile; and what is kept per target
-// lets go of an object when it dies.
+// whatever was paused and resumed meanwhile; what is kept per target lets
+// go of an object when it dies; and an action's new tag is seen at once by
+// every manager running it.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -59,8 +60,8 @@ int stepScheduler(lua_State*) {
 }
 
 struct StepCase {
-    const char* code;
-    const char* expected;
+    std::string code;
+    std::string expected;
 };
 
 class StepPassTest : public ::testing::Test {
@@ -400,6 +401,120 @@ TEST_F(StepPassTest, ActionsAreFoundByTargetAndTag) {
          "return a, b, c, n:getActionByTag(9) == as[2], n:getNumberOfRunningActions()",
          "true, true, nil, true, 2"},
     });
+}
+
+// A new tag is seen at once by every manager running the action, in the
+// order the actions were started: while running, inside a step, after a
+// stop, and in two managers at once. drained(tag) stops the node's actions
+// with that tag one by one and logs which ran, by their index in `as`.
+TEST_F(StepPassTest, ANewTagIsSeenAtOnceInTheOrderStarted) {
+    const std::string drain =
+        "local function drained(n, as, tag) "
+        "  while n:getActionByTag(tag) do local found = n:getActionByTag(tag) "
+        "    for i, a in ipairs(as) do if a == found then log(tag .. ':' .. i) end end "
+        "    n:stopActionByTag(tag) end end "
+        "local function started(n, tags) local as = {} "
+        "  for i, tag in ipairs(tags) do as[i] = cc.DelayTime:create(10) as[i]:setTag(tag) "
+        "n:runAction(as[i]) end "
+        "  return as end ";
+    expectTable({
+        // Each retagged action takes its place among the new tag's by the
+        // order started: last, first, between; the old tag no longer finds it.
+        {drain + "local n = node() local as = started(n, {1, 1, 1, 2, 2}) "
+                 "as[5]:setTag(1) as[1]:setTag(2) as[3]:setTag(2) "
+                 "log(n:getActionByTag(1) == as[2]) drained(n, as, 1) drained(n, as, 2) "
+                 "return logged(), n:getNumberOfRunningActions()",
+         "true 1:2 1:5 2:1 2:3 2:4, 0"},
+        // To no tag and back; an action found by no tag is the first without one.
+        {drain + "local n = node() local as = started(n, {3, 4, 3}) "
+                 "as[1]:setTag(-1) log(n:getActionByTag(3) == as[3]) log(am:getActionByTag(-1, n) == as[1]) "
+                 "as[1]:setTag(4) drained(n, as, 3) drained(n, as, 4) return logged()",
+         "true true 3:3 4:1 4:2"},
+        // A stopped action is found by no tag, old or new, until it runs again.
+        {drain +
+             "local n = node() local as = started(n, {1, 1}) "
+             "n:stopAction(as[1]) as[1]:setTag(7) log(n:getActionByTag(7)) log(n:getActionByTag(1) == as[2]) "
+             "n:runAction(as[1]) as[1]:setTag(1) drained(n, as, 1) return logged()",
+         "nil true 1:2 1:1"},
+        // A copy of a running action (a clone) runs nowhere until started.
+        {drain + "local n = node() local a = cc.MoveBy:create(10, {x = 1, y = 0}) a:setTag(1) n:runAction(a) "
+                 "local c = a:clone() c:setTag(2) log(n:getActionByTag(1) == a) log(n:getActionByTag(2)) "
+                 "n:runAction(c) drained(n, {a, c}, 1) drained(n, {a, c}, 2) return logged()",
+         "true nil 1:1 2:2"},
+        // Inside a step: the function's own sequence and another action
+        // change tags, are found by them at once, and the sequence is
+        // stopped by its new tag, so its next part never runs.
+        {drain +
+             "local n = node() local as = started(n, {1, 2}) local seq "
+             "seq = cc.Sequence:create({call(function() "
+             "  as[1]:setTag(2) seq:setTag(6) "
+             "  log(n:getActionByTag(2) == as[1]) log(n:getActionByTag(1)) log(n:getActionByTag(6) == seq) "
+             "  n:stopActionByTag(6) log(n:getActionByTag(6)) end), call(function() log('g') end)}) "
+             "seq:setTag(5) n:runAction(seq) am:update(0) am:update(0) "
+             "drained(n, as, 2) return logged()",
+         "true nil true nil 2:1 2:2"},
+        // Inside a step: an action stopped and started again, then
+        // retagged, is found by the new tag at once and only by it.
+        {drain + "local n = node() local as = started(n, {1, 1}) "
+                 "n:runAction(call(function() n:stopAction(as[1]) n:runAction(as[1]) as[1]:setTag(8) "
+                 "  log(n:getActionByTag(8) == as[1]) log(n:getActionByTag(1) == as[2]) end)) "
+                 "am:update(0) drained(n, as, 8) drained(n, as, 1) return logged()",
+         "true true 8:1 1:2"},
+    });
+}
+
+// One action run by two managers (the director's and a script's) is found
+// by its new tag in each; one that stopped it no longer hears of it, and an
+// action that outlives a manager no longer reaches it. The other manager is
+// autoreleased: it goes as the frame ends, while the action runs in both.
+TEST_F(StepPassTest, AnActionRunByTwoManagersIsFoundByItsNewTagInEach) {
+    EXPECT_EQ(
+        "true true true true true true true 1 1 true true nil",
+        run("local shared = cc.DelayTime:create(10) shared:setTag(1) shared:retain() local holder = node() "
+            "local other = cc.ActionManager:new() local otherTarget = cc.Node:create() "
+            "holder:runAction(shared) other:addAction(shared, otherTarget, false) "
+            "other:addAction(shared, otherTarget, false) "  // already running there: ignored
+            "shared:setTag(2) "
+            "log(am:getActionByTag(2, holder) == shared) log(other:getActionByTag(2, otherTarget) == shared) "
+            "log(am:getActionByTag(1, holder) == nil and other:getActionByTag(1, otherTarget) == nil) "
+            "other:removeActionByTag(2, otherTarget) shared:setTag(3) "
+            "log(am:getActionByTag(3, holder) == shared) log(other:getActionByTag(3, otherTarget) == nil) "
+            "other:addAction(shared, otherTarget, false) shared:setTag(4) "
+            "log(other:getActionByTag(4, otherTarget) == shared) log(am:getActionByTag(4, holder) == shared) "
+            "log(other:getNumberOfRunningActionsInTarget(otherTarget)) "
+            "log(am:getNumberOfRunningActionsInTarget(holder)) "
+            "frames(1) log(tolua.isnull(other)) "
+            "shared:setTag(5) log(holder:getActionByTag(5) == shared) "
+            "holder:stopAction(shared) shared:setTag(6) log(holder:getActionByTag(6)) "
+            "shared:release() return logged()"));
+}
+
+// An action whose last reference is its manager's is freed as it is
+// stopped by tag, inside a step, or with its target, and leaves nothing
+// behind in the index: a new action under the same tag is found, and
+// retags find the right ones. frames(1) ends a frame, so the pool lets go.
+TEST_F(StepPassTest, AnActionFreedWhileIndexedLeavesNothingBehind) {
+    EXPECT_EQ(
+        "true true true true nil 1 true, nil, nil, 1",
+        run("local victim = node() "
+            "for tag = 1, 3 do local a = cc.DelayTime:create(10) a:setTag(tag) victim:runAction(a) end "
+            "frames(1) "  // the manager holds the only references now
+            "victim:stopActionByTag(2) "
+            "local fresh = cc.DelayTime:create(10) fresh:setTag(2) victim:runAction(fresh) "
+            "log(victim:getActionByTag(2) == fresh) "
+            "victim:getActionByTag(1):setTag(2) log(victim:getActionByTag(2) ~= fresh) "
+            "victim:stopActionByTag(2) log(victim:getActionByTag(2) == fresh) "
+            "frames(1) "
+            // Stopped during a step: freed when the step ends.
+            "victim:runAction(call(function() victim:stopActionByTag(3) victim:stopActionByTag(2) "
+            "  local again = cc.DelayTime:create(10) again:setTag(3) victim:runAction(again) "
+            "  log(victim:getActionByTag(3) == again) end)) "
+            "am:update(0) log(victim:getActionByTag(2)) log(victim:getNumberOfRunningActions()) "
+            "frames(1) "
+            // With the target: a node born later, maybe where it was, starts clean.
+            "victim:removeFromParent() log(tolua.isnull(victim)) "
+            "local n = node() n:runAction(cc.DelayTime:create(10)) "
+            "return logged(), n:getActionByTag(3), n:getActionByTag(2), n:getNumberOfRunningActions()"));
 }
 
 // A keeper that is freed before the object it kept state for is no longer
