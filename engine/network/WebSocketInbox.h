@@ -228,7 +228,6 @@ private:
     void drain();
     void settleDrain(uint64_t id);
     static void settle(std::atomic<uint64_t>& mark, uint64_t id);
-    void watchFrames();
 
     mutable std::mutex _mutex;
     std::unordered_map<WebSocketConnection*, Share> _shares;
