@@ -1,5 +1,7 @@
 #include "engine/network/WebSocketConnection.h"
 
+#include <sys/ioctl.h>
+
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -38,7 +40,7 @@ WebSocketInbox& inbox() { return WebSocketInbox::instance(); }
 
 }  // namespace
 
-WebSocketConnection::WebSocketConnection() : _state(kConnecting), _incoming(&webSocketMemory()) {}
+WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 
 bool WebSocketConnection::queue(std::string bytes, bool binary) {
     if (_state != kOpen) return false;
@@ -130,6 +132,7 @@ void WebSocketConnection::serviceWake(lws_context* context) {
     }
     try {
         if (_readingPaused) follow(_wsi, inbox().mayResume(this));
+        watchPeer(_wsi);
         // What the TLS session holds decrypted, kept while reading was paused.
         if (_tls && _tls->established() && !_readingPaused && readTls(_wsi) < 0) {
             websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
@@ -271,14 +274,22 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             if (_tls && !_tls->established()) return 0;
             return write(wsi);
         case LWS_CALLBACK_TIMER: {
-            // The peer's silence in the middle of a message is weighed.
+            // The peer's progress is weighed, whether the connection reads or
+            // the inbox stopped it.
             _timerArmed = false;
-            if (_incoming.empty() || _readingPaused || _failCode) return 0;
+            if (_failCode) return 0;
             std::chrono::microseconds recheckIn{0};
-            if (inbox().stalled(this, std::chrono::steady_clock::now(), recheckIn))
-                fail(wsi, kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
-            else
-                armStallTimer(wsi, recheckIn.count());
+            switch (inbox().watch(this, std::chrono::steady_clock::now(), unreadBytes(wsi), _frameRest,
+                                  recheckIn)) {
+                case WebSocketInbox::Watch::Stalled:
+                    fail(wsi, kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
+                    break;
+                case WebSocketInbox::Watch::Watching:
+                    armStallTimer(wsi, recheckIn.count());
+                    break;
+                case WebSocketInbox::Watch::Idle:
+                    break;
+            }
             return 0;
         }
         default:
@@ -461,16 +472,14 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, ui
         if (held) dropIncoming();
         return true;
     }
-    // A message in one frame takes the room its header announces at once, not
-    // the double a growing buffer would; the pages that nothing has arrived
-    // for yet cost no memory.
-    if (held == 0 && rest) _incoming.reserve(length + static_cast<size_t>(rest));
-    if (bytes && length) _incoming.append(bytes, length);
-    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length);
+    // The message's room grows with what has arrived of it, whatever the
+    // header announced.
+    _incoming.append(bytes, length);
+    _frameRest = rest;
+    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, _incoming.cost());
     if (complete) {
-        std::pmr::string message(&webSocketMemory());
-        message.swap(_incoming);
-        reading = inbox().messageAssembled(this, std::move(message), binary);
+        _incoming.fit();
+        reading = inbox().messageAssembled(this, std::move(_incoming), binary);
     }
     follow(wsi, reading);
     return true;
@@ -482,14 +491,22 @@ void WebSocketConnection::follow(lws* wsi, WebSocketInbox::Reading reading) {
             _readingPaused = true;
             websockets().lws_rx_flow_control(wsi, 0);
         }
-        return;
-    }
-    if (_readingPaused) {
+    } else if (_readingPaused) {
+        // Woken (never from inside the reader, which a stopped connection has
+        // left): what the reader kept goes first.
         _readingPaused = false;
-        websockets().lws_rx_flow_control(wsi, 1);
+        if (readPlain(wsi, nullptr, 0) < 0) {
+            websockets().lws_set_timeout(wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+            return;
+        }
+        if (!_readingPaused) websockets().lws_rx_flow_control(wsi, 1);
     }
-    // While it reads in the middle of a message its peer's silence is watched.
-    if (!_incoming.empty() && !_timerArmed)
+    watchPeer(wsi);
+}
+
+void WebSocketConnection::watchPeer(lws* wsi) {
+    // The inbox answers once the connection holds nothing to watch.
+    if (!_timerArmed && !_failCode)
         armStallTimer(
             wsi,
             std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::StallPatience).count());
@@ -500,9 +517,15 @@ void WebSocketConnection::armStallTimer(lws* wsi, long long microseconds) {
     websockets().lws_set_timer_usecs(wsi, static_cast<lws_usec_t>(microseconds));
 }
 
+size_t WebSocketConnection::unreadBytes(lws* wsi) const {
+    int inSocket = 0;
+    if (ioctl(websockets().lws_get_socket_fd(wsi), FIONREAD, &inSocket) != 0) inSocket = 0;
+    return static_cast<size_t>(inSocket) + (_tls ? _tls->unreadBytes() : 0) + _reader.kept();
+}
+
 void WebSocketConnection::dropIncoming() {
     _incoming.clear();
-    _incoming.shrink_to_fit();
+    _frameRest = 0;
     inbox().assemblyDropped(this);
 }
 

@@ -19,7 +19,6 @@
 #include <atomic>
 #include <deque>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -110,13 +109,21 @@ private:
     int readTls(lws* wsi);
     bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) override;
     void control(int opcode, const char* bytes, size_t length) override;
+    bool paused() const override { return _readingPaused; }
     bool writeNext(lws* wsi);
     // Takes one piece of a message, `rest` bytes of its frame still to come;
     // false when the message outgrows the bound.
     bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete, bool binary);
-    // Follows the inbox's answer after a piece or a wake.
+    // Follows the inbox's answer after a piece or a wake: stops reading, or
+    // reads what the reader kept and reads on.
     void follow(lws* wsi, WebSocketInbox::Reading reading);
+    // Has the timer weigh the peer's progress, unless it is set: every
+    // connection that holds part of a message or unsent bytes is watched.
+    void watchPeer(lws* wsi);
     void armStallTimer(lws* wsi, long long microseconds);
+    // The bytes that wait for it unread: in its socket, its TLS session and
+    // its reader.
+    size_t unreadBytes(lws* wsi) const;
     // Fails the connection: drops what it assembled, reports the error, and
     // tells the server `closeCode` on the next write.
     void fail(lws* wsi, int error, int closeCode);
@@ -146,7 +153,8 @@ private:
     // The loop's only.
     std::shared_ptr<WebSocketConnection> _loopHold;  // from its start until it ends
     lws* _wsi = nullptr;
-    std::pmr::string _incoming;  // in the memory all sockets share
+    WebSocketBytes _incoming;  // the message being assembled
+    uint64_t _frameRest = 0;   // what the frame being read has still to bring
     bool _started = false;
     bool _preparing = false;  // with the resolver
     bool _finished = false;

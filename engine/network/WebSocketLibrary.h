@@ -22,13 +22,14 @@ namespace veng::network {
     X(lws_set_log_level) X(lws_parse_uri) X(lws_create_context) X(lws_context_destroy)    \
     X(lws_get_opaque_user_data) X(lws_client_connect_via_info) X(lws_service)             \
     X(lws_cancel_service) X(lws_callback_on_writable) X(lws_write) X(lws_set_timeout)     \
-    X(lws_rx_flow_control) X(lws_set_timer_usecs) X(OPENSSL_init_ssl) X(SHA1)
+    X(lws_rx_flow_control) X(lws_set_timer_usecs) X(lws_get_socket_fd)                   \
+    X(OPENSSL_init_ssl) X(SHA1)
 #define VENG_WEBSOCKET_TLS_FUNCTIONS(X)                                                   \
     X(TLS_client_method) X(SSL_CTX_new) X(SSL_CTX_free) X(SSL_CTX_set_verify)             \
     X(SSL_CTX_load_verify_locations) X(SSL_new) X(SSL_free) X(SSL_set_bio)                \
     X(SSL_set_connect_state) X(SSL_set1_host) X(SSL_ctrl) X(SSL_do_handshake)             \
-    X(SSL_read) X(SSL_write) X(SSL_get_error) X(BIO_new) X(BIO_s_mem) X(BIO_read)         \
-    X(BIO_write) X(BIO_ctrl_pending) X(BIO_free) X(ERR_clear_error)
+    X(SSL_read) X(SSL_write) X(SSL_get_error) X(SSL_pending) X(BIO_new) X(BIO_s_mem)      \
+    X(BIO_read) X(BIO_write) X(BIO_ctrl_pending) X(BIO_free) X(ERR_clear_error)
 // clang-format on
 
 struct WebSocketFunctions {

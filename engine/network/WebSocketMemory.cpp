@@ -3,21 +3,25 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstddef>
-#include <cstdint>
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
-#include <vector>
 
 namespace veng::network {
 
 namespace {
 
-// From this size on a buffer is a mapping of its own: a few system calls are
-// little beside the copying of such a message, and the pages go back to the
-// system the moment it is let go. Below it, the blocks are pooled.
-constexpr std::size_t kMappedFrom = 64u << 10;
+using webSocketMemoryLayout::LargestBlock;
+using webSocketMemoryLayout::SlabBytes;
+
+// Empty slabs kept for the next block of any size: a flood whose queue
+// empties and fills again does not map and unmap a slab each time.
+constexpr std::size_t kKeptSlabs = 4;
+// Every block is aligned to this much (and no pmr container asks for more).
+constexpr std::size_t kBlockAlignment = 16;
 
 std::size_t pageSize() {
     static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
@@ -29,157 +33,276 @@ std::size_t roundedToPages(std::size_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
-// Mappings: what the pool grows by, and the large buffers. Untouched pages of
-// a mapping cost no memory, so a buffer sized for a whole message holds only
-// what has arrived.
-class Mappings final : public std::pmr::memory_resource {
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        const std::size_t size = roundedToPages(bytes ? bytes : 1);
-        // The pool asks for its chunks aligned to their blocks, which may be
-        // more than a page: a larger mapping is cut down to the aligned part.
-        const std::size_t slack = alignment > pageSize() ? roundedToPages(alignment) : 0;
-        void* mapped =
-            mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
-        if (!slack) return mapped;
-        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::uintptr_t aligned = (start + alignment - 1) / alignment * alignment;
-        if (aligned > start) munmap(mapped, aligned - start);
-        const std::uintptr_t end = aligned + size;
-        if (start + size + slack > end) munmap(reinterpret_cast<void*>(end), start + size + slack - end);
-        return reinterpret_cast<void*>(aligned);
-    }
-    void do_deallocate(void* block, std::size_t bytes, std::size_t /*alignment*/) override {
-        munmap(block, roundedToPages(bytes ? bytes : 1));
-    }
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
+// The size classes: 16 to 128 bytes in steps of 16, then four a doubling
+// (160, 192, 224, 256, 320, ...) up to LargestBlock.
+constexpr int kSmallClasses = 8;
+constexpr int kClassCount = kSmallClasses + 4 * 7;
+
+int classOf(std::size_t bytes) {
+    if (bytes <= 128) return bytes == 0 ? 0 : static_cast<int>((bytes + 15) / 16) - 1;
+    int doubling = 7;  // bytes lies in (2^doubling, 2^(doubling+1)]
+    while ((std::size_t{2} << doubling) < bytes) ++doubling;
+    const std::size_t step = std::size_t{1} << (doubling - 2);
+    const std::size_t quarter = (bytes - (std::size_t{1} << doubling) + step - 1) / step;  // 1..4
+    return kSmallClasses + (doubling - 7) * 4 + static_cast<int>(quarter) - 1;
+}
+
+std::size_t classSize(int sizeClass) {
+    if (sizeClass < kSmallClasses) return static_cast<std::size_t>(sizeClass + 1) * 16;
+    const int doubling = 7 + (sizeClass - kSmallClasses) / 4;
+    const std::size_t quarter = static_cast<std::size_t>((sizeClass - kSmallClasses) % 4) + 1;
+    return (std::size_t{1} << doubling) + quarter * (std::size_t{1} << (doubling - 2));
+}
+
+std::atomic<std::size_t> s_mappedBytes{0};
+std::atomic<std::size_t> s_refusedFrom{SIZE_MAX};
+std::atomic<int> s_refusals{0};
+
+// Throws std::bad_alloc for an allocation of `bytes` when a test asked.
+void refuseWhenAsked(std::size_t bytes) {
+    if (bytes < s_refusedFrom.load(std::memory_order_relaxed)) return;
+    int left = s_refusals.load();
+    while (left > 0)
+        if (s_refusals.compare_exchange_weak(left, left - 1)) throw std::bad_alloc();
+}
+
+// A mapping of `size` bytes (whole pages) aligned to `alignment` (a power of
+// two); its pages cost memory only once written.
+void* map(std::size_t size, std::size_t alignment) {
+    const std::size_t slack = alignment > pageSize() ? alignment : 0;
+    void* mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    s_mappedBytes += size;
+    if (!slack) return mapped;
+    // Cut down to the aligned part.
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const std::uintptr_t end = aligned + size;
+    if (start + size + slack > end) munmap(reinterpret_cast<void*>(end), start + size + slack - end);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void unmap(void* block, std::size_t size) {
+    munmap(block, size);
+    s_mappedBytes -= size;
+}
+
+// A slab: its header, then blocks of one size class. Slabs are aligned to
+// their size, so a block finds its slab by its address.
+struct Slab {
+    Slab* previous = nullptr;  // among its class's slabs with free blocks
+    Slab* next = nullptr;
+    void* freeBlocks = nullptr;  // let go; each holds the next
+    char* untouched = nullptr;   // the first block never handed out
+    char* end = nullptr;         // past the last whole block
+    std::size_t used = 0;
+    int sizeClass = 0;
 };
 
-// Large buffers let go are kept for the next of their size, up to a few
-// messages' worth: a flood's messages are alike, and mapping and unmapping
-// each would have the service thread's page faults wait on the main
-// thread's unmapping, and the other way round. A kept buffer's pages are
-// given back as it is taken, so a message assembled in it costs what has
-// arrived of it, however many sockets are assembling at once.
-class LargeBuffers {
-public:
-    explicit LargeBuffers(Mappings& mappings) : _mappings(mappings) {}
-
-    void* take(std::size_t bytes, std::size_t alignment) {
-        const std::size_t size = roundedToPages(bytes);
-        void* block = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            for (std::size_t i = _kept.size(); i-- > 0;) {
-                if (_kept[i].size != size) continue;
-                block = _kept[i].block;
-                _keptBytes -= size;
-                _kept.erase(_kept.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
-        if (!block) return _mappings.allocate(size, alignment);
-        // Its pages go back to the system (by the thread that takes it, not
-        // the main thread that let it go): the message assembled in it holds
-        // only what has arrived of it, as in a fresh mapping.
-        madvise(block, size, MADV_DONTNEED);
-        return block;
-    }
-
-    void give(void* block, std::size_t bytes, std::size_t alignment) {
-        const std::size_t size = roundedToPages(bytes);
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (_keptBytes + size <= kKeptBytes && _kept.size() < _kept.capacity()) {
-                _kept.push_back({block, size});
-                _keptBytes += size;
-                return;
-            }
-        }
-        _mappings.deallocate(block, size, alignment);
-    }
-
-private:
-    // At most this much is kept: a few of the largest messages the frames
-    // deliver at once.
-    static constexpr std::size_t kKeptBytes = 8u << 20;
-    static constexpr std::size_t kKeptBlocks = 64;
-    struct Kept {
-        void* block;
-        std::size_t size;
-    };
-    Mappings& _mappings;
-    std::mutex _mutex;
-    // Reserved up front, so keeping a buffer allocates nothing.
-    std::vector<Kept> _kept = [] {
-        std::vector<Kept> kept;
-        kept.reserve(kKeptBlocks);
-        return kept;
-    }();
-    std::size_t _keptBytes = 0;
-};
+constexpr std::size_t kFirstBlock = (sizeof(Slab) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
 
 class SharedMemory final : public std::pmr::memory_resource {
 public:
-    SharedMemory() : _large(_mappings), _pool(poolOptions(), &_mappings) {}
+    void* takeBlock(std::size_t bytes) {
+        refuseWhenAsked(bytes);
+        if (bytes > LargestBlock) return map(roundedToPages(bytes), pageSize());
+        const int sizeClass = classOf(bytes);
+        std::lock_guard<std::mutex> lock(_mutex);
+        Slab* slab = _withRoom[sizeClass];
+        if (!slab) slab = newSlabLocked(sizeClass);
+        void* block = nullptr;
+        if (slab->freeBlocks) {
+            block = slab->freeBlocks;
+            slab->freeBlocks = *static_cast<void**>(block);
+        } else {
+            block = slab->untouched;
+            slab->untouched += classSize(sizeClass);
+        }
+        ++slab->used;
+        if (!slab->freeBlocks && slab->untouched == slab->end) leaveRoomLocked(*slab);
+        return block;
+    }
+
+    void giveBlock(void* block, std::size_t bytes) {
+        if (!block) return;
+        if (bytes > LargestBlock) return unmap(block, roundedToPages(bytes));
+        auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(SlabBytes - 1));
+        std::lock_guard<std::mutex> lock(_mutex);
+        const bool wasFull = !slab->freeBlocks && slab->untouched == slab->end;
+        *static_cast<void**>(block) = slab->freeBlocks;
+        slab->freeBlocks = block;
+        if (--slab->used > 0) {
+            if (wasFull) joinRoomLocked(*slab);
+            return;
+        }
+        // Nothing of its size is held here any more.
+        if (!wasFull) leaveRoomLocked(*slab);
+        if (_keptCount < kKeptSlabs) {
+            _kept[_keptCount++] = slab;
+            return;
+        }
+        unmap(slab, SlabBytes);
+    }
+
+    // A large block of `from` bytes grown to `to` (both whole pages): in
+    // place when the addresses after it are free, else its pages move.
+    void* growLarge(void* block, std::size_t from, std::size_t to) {
+        refuseWhenAsked(to);
+        void* grown = mremap(block, from, to, MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED) throw std::bad_alloc();
+        s_mappedBytes += to - from;
+        return grown;
+    }
+    // Gives back the pages of a large block past its first `to` bytes.
+    void shrinkLarge(void* block, std::size_t from, std::size_t to) {
+        unmap(static_cast<char*>(block) + to, from - to);
+    }
 
 private:
-    static std::pmr::pool_options poolOptions() {
-        std::pmr::pool_options options;
-        options.largest_required_pool_block = kMappedFrom;
-        return options;
-    }
-
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        refuseWhenAsked(bytes);
-        if (bytes >= kMappedFrom) return _large.take(bytes, alignment);
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _pool.allocate(bytes, alignment);
+        if (alignment > pageSize()) throw std::bad_alloc();
+        // A block asking for more alignment than a slab gives is a mapping.
+        if (alignment > kBlockAlignment && bytes <= LargestBlock) bytes = LargestBlock + 1;
+        return takeBlock(bytes);
     }
     void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-        if (bytes >= kMappedFrom) return _large.give(block, bytes, alignment);
-        std::lock_guard<std::mutex> lock(_mutex);
-        _pool.deallocate(block, bytes, alignment);
+        if (alignment > kBlockAlignment && bytes <= LargestBlock) bytes = LargestBlock + 1;
+        giveBlock(block, bytes);
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
         return this == &other;
     }
 
-    static void refuseWhenAsked(std::size_t bytes) {
-        if (bytes < s_refusedFrom.load(std::memory_order_relaxed)) return;
-        int left = s_refusals.load();
-        while (left > 0)
-            if (s_refusals.compare_exchange_weak(left, left - 1)) throw std::bad_alloc();
+    Slab* newSlabLocked(int sizeClass) {
+        void* memory = _keptCount ? _kept[--_keptCount] : map(SlabBytes, SlabBytes);
+        auto* slab = new (memory) Slab();
+        slab->sizeClass = sizeClass;
+        char* const base = static_cast<char*>(memory);
+        const std::size_t size = classSize(sizeClass);
+        slab->untouched = base + kFirstBlock;
+        slab->end = slab->untouched + (SlabBytes - kFirstBlock) / size * size;
+        joinRoomLocked(*slab);
+        return slab;
+    }
+    void joinRoomLocked(Slab& slab) {
+        Slab*& first = _withRoom[slab.sizeClass];
+        slab.previous = nullptr;
+        slab.next = first;
+        if (first) first->previous = &slab;
+        first = &slab;
+    }
+    void leaveRoomLocked(Slab& slab) {
+        (slab.previous ? slab.previous->next : _withRoom[slab.sizeClass]) = slab.next;
+        if (slab.next) slab.next->previous = slab.previous;
+        slab.previous = slab.next = nullptr;
     }
 
-public:
-    static std::atomic<std::size_t> s_refusedFrom;
-    static std::atomic<int> s_refusals;
-
-private:
-    Mappings _mappings;
-    LargeBuffers _large;
     std::mutex _mutex;
-    std::pmr::unsynchronized_pool_resource _pool;  // guarded by _mutex
+    Slab* _withRoom[kClassCount] = {};  // guarded by _mutex
+    Slab* _kept[kKeptSlabs] = {};       // likewise
+    std::size_t _keptCount = 0;
 };
 
-std::atomic<std::size_t> SharedMemory::s_refusedFrom{SIZE_MAX};
-std::atomic<int> SharedMemory::s_refusals{0};
+// Never destroyed: messages may still be let go as the process ends.
+SharedMemory& sharedMemory() {
+    static auto* memory = new SharedMemory();
+    return *memory;
+}
 
 }  // namespace
 
-void refuseWebSocketAllocations(std::size_t fromBytes, int count) {
-    SharedMemory::s_refusals = 0;
-    SharedMemory::s_refusedFrom = fromBytes;
-    SharedMemory::s_refusals = count;
+std::pmr::memory_resource& webSocketMemory() { return sharedMemory(); }
+
+std::size_t webSocketBlockSize(std::size_t bytes) {
+    return bytes > LargestBlock ? roundedToPages(bytes) : classSize(classOf(bytes));
 }
 
-// Never destroyed: messages may still be let go as the process ends.
-std::pmr::memory_resource& webSocketMemory() {
-    static auto* memory = new SharedMemory();
-    return *memory;
+std::size_t webSocketMappedBytes() { return s_mappedBytes.load(); }
+
+WebSocketBytes::WebSocketBytes(WebSocketBytes&& other) noexcept
+    : _data(other._data), _size(other._size), _capacity(other._capacity) {
+    other._data = nullptr;
+    other._size = other._capacity = 0;
+}
+
+WebSocketBytes& WebSocketBytes::operator=(WebSocketBytes&& other) noexcept {
+    if (this == &other) return *this;
+    clear();
+    _data = other._data;
+    _size = other._size;
+    _capacity = other._capacity;
+    other._data = nullptr;
+    other._size = other._capacity = 0;
+    return *this;
+}
+
+std::size_t WebSocketBytes::cost() const {
+    return _capacity > LargestBlock ? roundedToPages(_size) : _capacity;
+}
+
+void WebSocketBytes::clear() {
+    sharedMemory().giveBlock(_data, _capacity);
+    _data = nullptr;
+    _size = _capacity = 0;
+}
+
+void WebSocketBytes::append(const char* bytes, std::size_t length) {
+    if (length == 0) return;
+    if (length > SIZE_MAX / 2 - _size) throw std::bad_alloc();
+    if (_size + length > _capacity) grow(_size + length);
+    std::memcpy(_data + _size, bytes, length);
+    _size += length;
+}
+
+void WebSocketBytes::grow(std::size_t needed) {
+    SharedMemory& memory = sharedMemory();
+    if (_capacity > LargestBlock) {
+        const std::size_t to = roundedToPages(std::max(needed, _capacity + _capacity / 8));
+        _data = static_cast<char*>(memory.growLarge(_data, _capacity, to));
+        _capacity = to;
+        return;
+    }
+    // Twice its room while small, an eighth more once large.
+    std::size_t wanted = std::max(needed, 2 * _capacity);
+    if (wanted > LargestBlock)
+        wanted = needed <= LargestBlock ? LargestBlock : std::max(needed, _capacity + _capacity / 8);
+    const std::size_t capacity = webSocketBlockSize(wanted);
+    auto* grown = static_cast<char*>(memory.takeBlock(capacity));
+    if (_size) std::memcpy(grown, _data, _size);
+    memory.giveBlock(_data, _capacity);
+    _data = grown;
+    _capacity = capacity;
+}
+
+void WebSocketBytes::fit() {
+    SharedMemory& memory = sharedMemory();
+    const std::size_t fitting = webSocketBlockSize(_size);
+    if (!_data || fitting >= _capacity) return;
+    if (_capacity > LargestBlock) {
+        // Large once, large to the end: its size only grew past LargestBlock.
+        if (fitting > LargestBlock) {
+            memory.shrinkLarge(_data, _capacity, fitting);
+            _capacity = fitting;
+        }
+        return;
+    }
+    char* fitted = nullptr;
+    try {
+        fitted = static_cast<char*>(memory.takeBlock(fitting));
+    } catch (const std::bad_alloc&) {
+        return;  // it keeps its room
+    }
+    std::memcpy(fitted, _data, _size);
+    memory.giveBlock(_data, _capacity);
+    _data = fitted;
+    _capacity = fitting;
+}
+
+void refuseWebSocketAllocations(std::size_t fromBytes, int count) {
+    s_refusals = 0;
+    s_refusedFrom = fromBytes;
+    s_refusals = count;
 }
 
 }  // namespace veng::network
