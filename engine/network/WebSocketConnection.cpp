@@ -279,8 +279,7 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             _timerArmed = false;
             if (_failCode) return 0;
             std::chrono::microseconds recheckIn{0};
-            switch (inbox().watch(this, std::chrono::steady_clock::now(), unreadBytes(wsi), _frameRest,
-                                  recheckIn)) {
+            switch (inbox().watch(this, std::chrono::steady_clock::now(), unreadBytes(wsi), recheckIn)) {
                 case WebSocketInbox::Watch::Stalled:
                     fail(wsi, kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
                     break;
@@ -379,7 +378,7 @@ int WebSocketConnection::readPlain(lws* wsi, const char* bytes, size_t length) {
 
 bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
                                   bool binary) {
-    if (receive(_wsi, bytes, length, rest, finalFrame && rest == 0, binary)) return true;
+    if (receive(_wsi, bytes, length, rest, finalFrame, binary)) return true;
     _tooLarge = true;
     return false;
 }
@@ -459,7 +458,7 @@ void WebSocketConnection::flushTls(lws* wsi) {
         websockets().lws_write(wsi, encrypted.data() + LWS_PRE, encrypted.size() - LWS_PRE, LWS_WRITE_RAW);
 }
 
-bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete,
+bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool finalFrame,
                                   bool binary) {
     constexpr size_t kMax = WebSocket::MaxMessageSize;
     // The frame's header tells how much of it is still to come, so a frame
@@ -475,9 +474,8 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, ui
     // The message's room grows with what has arrived of it, whatever the
     // header announced.
     _incoming.append(bytes, length);
-    _frameRest = rest;
-    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, _incoming.cost());
-    if (complete) {
+    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
+    if (finalFrame && rest == 0) {
         _incoming.fit();
         reading = inbox().messageAssembled(this, std::move(_incoming), binary);
     }
@@ -525,7 +523,6 @@ size_t WebSocketConnection::unreadBytes(lws* wsi) const {
 
 void WebSocketConnection::dropIncoming() {
     _incoming.clear();
-    _frameRest = 0;
     inbox().assemblyDropped(this);
 }
 

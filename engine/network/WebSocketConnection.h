@@ -111,9 +111,10 @@ private:
     void control(int opcode, const char* bytes, size_t length) override;
     bool paused() const override { return _readingPaused; }
     bool writeNext(lws* wsi);
-    // Takes one piece of a message, `rest` bytes of its frame still to come;
-    // false when the message outgrows the bound.
-    bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete, bool binary);
+    // Takes one piece of a message, `rest` bytes of its frame still to come
+    // (its last frame when `finalFrame`); false when the message outgrows the
+    // bound.
+    bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary);
     // Follows the inbox's answer after a piece or a wake: stops reading, or
     // reads what the reader kept and reads on.
     void follow(lws* wsi, WebSocketInbox::Reading reading);
@@ -154,7 +155,6 @@ private:
     std::shared_ptr<WebSocketConnection> _loopHold;  // from its start until it ends
     lws* _wsi = nullptr;
     WebSocketBytes _incoming;  // the message being assembled
-    uint64_t _frameRest = 0;   // what the frame being read has still to bring
     bool _started = false;
     bool _preparing = false;  // with the resolver
     bool _finished = false;

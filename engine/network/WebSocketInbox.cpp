@@ -140,7 +140,7 @@ void WebSocketInbox::postClose(WebSocketConnection* connection) {
 }
 
 WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connection, size_t length,
-                                                     size_t cost) {
+                                                     uint64_t frameRest, bool finalFrame, size_t cost) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     if (!share) return Reading::Go;
@@ -155,6 +155,8 @@ WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connec
         share->broughtSince = 0;
     }
     share->assemblingBytes += length;
+    share->frameRest = frameRest;
+    share->finalFrame = finalFrame;
     _heldBytes += length;
     _assemblingCost += cost - share->assemblingCost;
     share->assemblingCost = cost;
@@ -180,6 +182,8 @@ WebSocketInbox::Reading WebSocketInbox::messageAssembled(WebSocketConnection* co
         _heldBytes -= share->assemblingBytes;
         _assemblingCost -= share->assemblingCost;
         share->assemblingBytes = share->assemblingCost = 0;
+        share->frameRest = 0;
+        share->finalFrame = false;
         ++share->waitingMessages;
         share->waitingBytes += length;
         share->waitingCost += cost;
@@ -233,6 +237,8 @@ void WebSocketInbox::dropAssemblyLocked(Share& share) {
     _heldBytes -= share.assemblingBytes;
     _assemblingCost -= share.assemblingCost;
     share.assemblingBytes = share.assemblingCost = 0;
+    share.frameRest = 0;
+    share.finalFrame = false;
     if (_turn == &share) _turn = nullptr;
 }
 
@@ -262,8 +268,7 @@ void WebSocketInbox::ended(WebSocketConnection* connection) {
 }
 
 WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clock::time_point now,
-                                            size_t unread, uint64_t frameRest,
-                                            std::chrono::microseconds& recheckIn) {
+                                            size_t unread, std::chrono::microseconds& recheckIn) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     const bool sending = share && share->assemblingCost != 0;
@@ -273,7 +278,7 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
     // What waits unread is the peer's progress: it sent, and the connection
     // has not read (the inbox stopped it, or the loop is behind).
     const uint64_t enough =
-        frameRest ? std::min<uint64_t>(frameRest, UnreadProgressBytes) : UnreadProgressBytes;
+        share->frameRest ? std::min<uint64_t>(share->frameRest, UnreadProgressBytes) : UnreadProgressBytes;
     if (sending && unread >= enough) {
         share->sentAt = fullNow;
         share->broughtSince = 0;
@@ -390,12 +395,15 @@ void WebSocketInbox::wake(Share& share) {
 void WebSocketInbox::wakeLocked() {
     if (_stopped == 0) return;
     Share* nextInLine = nullptr;
-    Share* longestStopped = nullptr;
+    Share* nextTurn = nullptr;
     for (auto& entry : _shares) {
         Share& share = entry.second;
-        if (!share.stopped || share.woken) continue;
-        if (!longestStopped || share.stoppedAt < longestStopped->stoppedAt) longestStopped = &share;
-        if (!mayReadLocked(share)) continue;
+        if (!share.stopped) continue;
+        // One woken and not yet resumed may take the turn as it resumes.
+        if (!nextTurn || messageRest(share) < messageRest(*nextTurn) ||
+            (messageRest(share) == messageRest(*nextTurn) && share.stoppedAt < nextTurn->stoppedAt))
+            nextTurn = &share;
+        if (share.woken || !mayReadLocked(share)) continue;
         // One that reads whatever the bound holds goes at once.
         if (share.closing || (share.waitingMessages == 0 && share.assemblingCost == 0)) {
             wake(share);
@@ -410,13 +418,16 @@ void WebSocketInbox::wakeLocked() {
         return;
     }
     // Only taking a complete message makes room; with none waiting and the
-    // bound full of messages being assembled, the one stopped longest reads
-    // past it.
-    if (_turn || _waitingCost != 0 || heldLocked() < MaxHeldBytes || !longestStopped ||
-        !longestStopped->stopped || longestStopped->woken)
+    // bound full of messages being assembled, the one nearest the end of its
+    // message reads past it.
+    if (_waitingCost != 0 || heldLocked() < MaxHeldBytes || !nextTurn) return;
+    if (_turn && (messageRest(*nextTurn) >= messageRest(*_turn) ||
+                  messageRest(*nextTurn) > WebSocket::MaxMessageSize ||
+                  heldLocked() + messageRest(*nextTurn) > MaxHeldBytes + WebSocket::MaxMessageSize))
         return;
-    _turn = longestStopped;
-    wake(*longestStopped);
+    // One that loses the turn stops at its next piece.
+    _turn = nextTurn;
+    if (!nextTurn->woken) wake(*nextTurn);
 }
 
 uint64_t WebSocketInbox::frontNumber(const Share& share) const {

@@ -23,10 +23,14 @@
 // to the back of the line.
 //
 // When the bound is full, no complete message waits (so taking nothing could
-// make room) and connections are stopped, the one stopped longest takes the
-// turn: it reads past the bound until its message is complete. What all
-// connections hold thus stays within the bound plus one message and a read
-// buffer per connection.
+// make room) and connections are stopped, the one whose message has the least
+// still to come (the one stopped longest among equals) takes the turn: it
+// reads past the bound until its message is complete. A stopped one nearer
+// its end takes the turn from the one holding it, as long as what is read
+// past the bound stays within one message of the longest: a peer that
+// announced much, or went quiet with the turn, holds back no one nearer the
+// end of theirs. What all connections hold thus stays within the bound plus
+// one message and a read buffer per connection.
 //
 // The patience. While the bound is full, every connection holding part of a
 // message or unsent bytes is watched at once, each from its peer's last
@@ -143,8 +147,10 @@ public:
     void postClose(WebSocketConnection* connection);
 
     // The service thread: a piece of `length` bytes of the message being
-    // assembled arrived; its bytes now take `cost`.
-    Reading pieceArrived(WebSocketConnection* connection, size_t length, size_t cost);
+    // assembled arrived, `frameRest` bytes of its frame still to come (the
+    // message's last frame when `finalFrame`); its bytes now take `cost`.
+    Reading pieceArrived(WebSocketConnection* connection, size_t length, uint64_t frameRest, bool finalFrame,
+                         size_t cost);
     // The message assembled from the pieces waits for the main thread. Its
     // bytes are let go if the queue cannot take it (std::bad_alloc).
     Reading messageAssembled(WebSocketConnection* connection, WebSocketBytes bytes, bool binary);
@@ -166,10 +172,9 @@ public:
     };
     // The service thread, from the connection's timer: weighs its peer's
     // progress. `unread`: the bytes that wait for the connection and that it
-    // has not read (in its socket, its TLS session and its frame reader);
-    // `frameRest`: what its frame has still to bring (0: between frames).
+    // has not read (in its socket, its TLS session and its frame reader).
     Watch watch(WebSocketConnection* connection, std::chrono::steady_clock::time_point now, size_t unread,
-                uint64_t frameRest, std::chrono::microseconds& recheckIn);
+                std::chrono::microseconds& recheckIn);
 
     // Main thread, as the script closes the socket: its waiting messages are
     // dropped (its other events stay), and it reads on whatever the bound,
@@ -207,6 +212,8 @@ private:
         size_t waitingCost = 0;      // what they cost
         size_t assemblingBytes = 0;  // of the message being assembled
         size_t assemblingCost = 0;   // the room they take
+        uint64_t frameRest = 0;      // what its frame has still to bring
+        bool finalFrame = false;     // the frame is its message's last
         size_t unsent = 0;           // bytes its queue holds unsent
         bool stopped = false;
         bool woken = false;
@@ -250,6 +257,10 @@ private:
     static size_t messageCost(const WebSocketBytes& bytes);
 
     Share* shareLocked(WebSocketConnection* connection);
+    // What the message being assembled has still to bring, as far as known.
+    static uint64_t messageRest(const Share& share) {
+        return share.finalFrame ? share.frameRest : UINT64_MAX;
+    }
     size_t heldLocked() const { return _waitingCost + _assemblingCost + _unsent; }
     // Keeps the full clock: starts or stops it as the bound fills or has room.
     void noteHeldLocked();

@@ -34,8 +34,9 @@ std::string acceptFor(const std::string& key) {
     return encoded;
 }
 
-// A server frame header (no mask), its length in the shortest form.
-std::string frameHeader(unsigned char firstByte, uint64_t length) {
+}  // namespace
+
+std::string webSocketFrameHeader(unsigned char firstByte, uint64_t length) {
     std::string header(1, static_cast<char>(firstByte));
     if (length < 126) return header + static_cast<char>(length);
     const int lengthBytes = length > 0xFFFF ? 8 : 2;
@@ -44,7 +45,16 @@ std::string frameHeader(unsigned char firstByte, uint64_t length) {
     return header;
 }
 
-}  // namespace
+std::string webSocketHandshakeAnswer(const std::string& request) {
+    const std::string name = "\r\nsec-websocket-key:";
+    const size_t at = lowered(request).find(name);
+    if (at == std::string::npos) return {};
+    const size_t start = request.find_first_not_of(' ', at + name.size());
+    const std::string key = request.substr(start, request.find("\r\n", start) - start);
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Accept: " +
+           acceptFor(key) + "\r\n\r\n";
+}
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,
                                        size_t partSent, std::string given)
@@ -141,15 +151,8 @@ bool RawWebSocketServer::handshake(int peer) {
         if (got <= 0) return false;
         request.append(buffer, static_cast<size_t>(got));
     }
-    const std::string name = "\r\nsec-websocket-key:";
-    const size_t at = lowered(request).find(name);
-    if (at == std::string::npos) return false;
-    const size_t start = request.find_first_not_of(' ', at + name.size());
-    const std::string key = request.substr(start, request.find("\r\n", start) - start);
-    const std::string reply =
-        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Accept: " +
-        acceptFor(key) + "\r\n\r\n";
+    const std::string reply = webSocketHandshakeAnswer(request);
+    if (reply.empty()) return false;
     return send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
 }
 
@@ -166,14 +169,14 @@ void RawWebSocketServer::nextPiece(std::string& piece) {
         return;
     }
     if (_message == Message::WholeText)
-        piece = frameHeader(0x81, length);
+        piece = webSocketFrameHeader(0x81, length);
     else if (_message == Message::HugeFrame && first)
-        piece = frameHeader(0x82, uint64_t{1} << 62);
+        piece = webSocketFrameHeader(0x82, uint64_t{1} << 62);
     else if (_message == Message::HalfAFrame && first)
-        piece = frameHeader(0x82, _payload);
+        piece = webSocketFrameHeader(0x82, _payload);
     else if (_message == Message::NeverFinalFragments)
         // A binary message's first fragment, then continuations, none final.
-        piece = frameHeader(first ? 0x02 : 0x00, length);
+        piece = webSocketFrameHeader(first ? 0x02 : 0x00, length);
     piece.append(length, _message == Message::WholeText ? 'm' : 'x');
 }
 

@@ -12,12 +12,21 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include "tests/support/LoopbackListener.h"
 
 namespace bindings_test {
+
+// The server's answer to a client's opening request (whole, up to its blank
+// line): switching protocols, with the accept value for its key; empty when
+// the request has no key.
+std::string webSocketHandshakeAnswer(const std::string& request);
+
+// A server frame's header (no mask), its length in the shortest form.
+std::string webSocketFrameHeader(unsigned char firstByte, uint64_t length);
 
 class RawWebSocketServer {
 public:
