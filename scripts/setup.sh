@@ -17,6 +17,7 @@ packages=(
   libpng-dev
   libbullet-dev
   valgrind
+  iproute2
   librecast-dev
 )
 

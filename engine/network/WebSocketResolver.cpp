@@ -198,9 +198,9 @@ void WebSocketResolver::run() {
             const short events = polled[i].revents;
             if (!events) continue;
             processed = true;
-            nameLookups().ares_process_fd(_channel,
-                                          events & (POLLIN | POLLERR | POLLHUP) ? polled[i].fd : ARES_SOCKET_BAD,
-                                          events & POLLOUT ? polled[i].fd : ARES_SOCKET_BAD);
+            nameLookups().ares_process_fd(
+                _channel, events & (POLLIN | POLLERR | POLLHUP) ? polled[i].fd : ARES_SOCKET_BAD,
+                events & POLLOUT ? polled[i].fd : ARES_SOCKET_BAD);
         }
         if (!processed) nameLookups().ares_process_fd(_channel, ARES_SOCKET_BAD, ARES_SOCKET_BAD);
     }
@@ -293,7 +293,8 @@ bool WebSocketResolver::makeChannel() {
     const NameLookupFunctions& ares = nameLookups();
     ares_channel channel = nullptr;
     if (ares.ares_init(&channel) != ARES_SUCCESS) return false;
-    if (!_testServers.empty() && ares.ares_set_servers_ports_csv(channel, _testServers.c_str()) != ARES_SUCCESS) {
+    if (!_testServers.empty() &&
+        ares.ares_set_servers_ports_csv(channel, _testServers.c_str()) != ARES_SUCCESS) {
         ares.ares_destroy(channel);
         return false;
     }
