@@ -4,10 +4,11 @@
 // read).
 //
 // Names are looked up side by side on one thread of the resolver's, which
-// drives a channel of c-ares (NameLookupLibrary.h) configured as the
-// system's resolver is: the hosts file first, then the name servers, so a
-// name in the hosts file is answered at once, whatever lookups wait for a
-// slow name server. An address needs no lookup. The TLS set-up is made on a
+// drives a channel of c-ares (NameLookupLibrary.h) configured from the
+// system's files as the system's resolver is (resolv.conf's name servers
+// and options, nsswitch.conf's order of the hosts file and the name
+// servers), so a name in the hosts file is answered at once, whatever
+// lookups wait for a slow name server. An address needs no lookup. The TLS set-up is made on a
 // thread of its own, started when a wss:// connection first needs it, so
 // it holds back no lookup. A connection is told its addresses as soon as
 // it has them (and, for wss://, the TLS set-up is made).
