@@ -474,7 +474,10 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, ui
         return true;
     }
     // The message's room grows with what has arrived of it, whatever the
-    // header announced.
+    // header announced; but a block the memory keeps for the announced size,
+    // resident already, serves at once while the bound has room for it.
+    const size_t announced = length + static_cast<size_t>(rest);
+    if (held == 0 && finalFrame && inbox().hasRoomFor(2 * announced)) _incoming.expect(announced);
     _incoming.append(bytes, length);
     WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
     if (finalFrame && rest == 0) {

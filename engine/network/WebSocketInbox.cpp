@@ -318,6 +318,11 @@ void WebSocketInbox::scriptClosed(WebSocketConnection* connection) {
     wakeLocked();
 }
 
+bool WebSocketInbox::hasRoomFor(size_t bytes) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return heldLocked() + bytes <= MaxHeldBytes;
+}
+
 size_t WebSocketInbox::heldBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return _heldBytes;

@@ -160,6 +160,8 @@ public:
     void unsentHeld(WebSocketConnection* connection, size_t bytes);
     // The message being assembled is dropped (refused, failed, or closed).
     void assemblyDropped(WebSocketConnection* connection);
+    // Whether `bytes` more fit under the bound now.
+    bool hasRoomFor(size_t bytes) const;
     // A woken connection that stopped asks whether it may read again.
     Reading mayResume(WebSocketConnection* connection);
     // The connection no longer reads (its connection ended).

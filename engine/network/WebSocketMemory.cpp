@@ -14,12 +14,15 @@ namespace veng::network {
 
 namespace {
 
+using webSocketMemoryLayout::KeptLargeBytes;
 using webSocketMemoryLayout::LargestBlock;
 using webSocketMemoryLayout::SlabBytes;
 
 // Empty slabs kept for the next block of any size: a flood whose queue
 // empties and fills again does not map and unmap a slab each time.
 constexpr std::size_t kKeptSlabs = 4;
+// The most large blocks kept (within KeptLargeBytes).
+constexpr std::size_t kKeptLargeBlocks = 512;
 // Every block is aligned to this much (and no pmr container asks for more).
 constexpr std::size_t kBlockAlignment = 16;
 
@@ -28,17 +31,11 @@ std::size_t pageSize() {
     return size;
 }
 
-std::size_t roundedToPages(std::size_t bytes) {
-    const std::size_t page = pageSize();
-    return (bytes + page - 1) / page * page;
-}
-
 // The size classes: 16 to 128 bytes in steps of 16, then four a doubling
-// (160, 192, 224, 256, 320, ...) up to LargestBlock.
+// (160, 192, 224, 256, 320, ...); from 16 KiB on each is whole pages.
 constexpr int kSmallClasses = 8;
-constexpr int kClassCount = kSmallClasses + 4 * 7;
 
-int classOf(std::size_t bytes) {
+constexpr int classOf(std::size_t bytes) {
     if (bytes <= 128) return bytes == 0 ? 0 : static_cast<int>((bytes + 15) / 16) - 1;
     int doubling = 7;  // bytes lies in (2^doubling, 2^(doubling+1)]
     while ((std::size_t{2} << doubling) < bytes) ++doubling;
@@ -73,6 +70,7 @@ void* map(std::size_t size, std::size_t alignment) {
     void* mapped = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     s_mappedBytes += size;
+
     if (!slack) return mapped;
     // Cut down to the aligned part.
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
@@ -85,6 +83,7 @@ void* map(std::size_t size, std::size_t alignment) {
 
 void unmap(void* block, std::size_t size) {
     munmap(block, size);
+
     s_mappedBytes -= size;
 }
 
@@ -100,14 +99,17 @@ struct Slab {
     int sizeClass = 0;
 };
 
+constexpr int kSlabClasses = classOf(LargestBlock) + 1;
+
 constexpr std::size_t kFirstBlock = (sizeof(Slab) + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
 
 class SharedMemory final : public std::pmr::memory_resource {
 public:
+    // A block for `bytes`, of classSize(classOf(bytes)) bytes.
     void* takeBlock(std::size_t bytes) {
         refuseWhenAsked(bytes);
-        if (bytes > LargestBlock) return map(roundedToPages(bytes), pageSize());
         const int sizeClass = classOf(bytes);
+        if (bytes > LargestBlock) return takeLarge(sizeClass);
         std::lock_guard<std::mutex> lock(_mutex);
         Slab* slab = _withRoom[sizeClass];
         if (!slab) slab = newSlabLocked(sizeClass);
@@ -124,9 +126,10 @@ public:
         return block;
     }
 
+    // Lets go of a block taken for `bytes`.
     void giveBlock(void* block, std::size_t bytes) {
         if (!block) return;
-        if (bytes > LargestBlock) return unmap(block, roundedToPages(bytes));
+        if (bytes > LargestBlock) return giveLarge(block, classOf(bytes));
         auto* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(block) & ~(SlabBytes - 1));
         std::lock_guard<std::mutex> lock(_mutex);
         const bool wasFull = !slab->freeBlocks && slab->untouched == slab->end;
@@ -138,28 +141,38 @@ public:
         }
         // Nothing of its size is held here any more.
         if (!wasFull) leaveRoomLocked(*slab);
-        if (_keptCount < kKeptSlabs) {
-            _kept[_keptCount++] = slab;
+        if (_keptSlabCount < kKeptSlabs) {
+            _keptSlabs[_keptSlabCount++] = slab;
             return;
         }
         unmap(slab, SlabBytes);
     }
 
-    // A large block of `from` bytes grown to `to` (both whole pages): in
-    // place when the addresses after it are free, else its pages move.
-    void* growLarge(void* block, std::size_t from, std::size_t to) {
-        refuseWhenAsked(to);
-        void* grown = mremap(block, from, to, MREMAP_MAYMOVE);
-        if (grown == MAP_FAILED) throw std::bad_alloc();
-        s_mappedBytes += to - from;
-        return grown;
+    // The smallest kept large block for `bytes` with at most twice the
+    // room, or null; `capacity` gets its size.
+    void* takeKept(std::size_t bytes, std::size_t& capacity) {
+        if (bytes <= LargestBlock) return nullptr;
+        const int sizeClass = classOf(bytes);
+        std::lock_guard<std::mutex> lock(_mutex);
+        return takeKeptLocked(sizeClass, sizeClass + 4, capacity);
     }
-    // Gives back the pages of a large block past its first `to` bytes.
-    void shrinkLarge(void* block, std::size_t from, std::size_t to) {
-        unmap(static_cast<char*>(block) + to, from - to);
+
+    // A large block of `from` bytes made `to` bytes (both whole pages): in
+    // place where it can, else its pages move, which copies nothing.
+    void* resizeLarge(void* block, std::size_t from, std::size_t to) {
+        if (to > from) refuseWhenAsked(to);
+        void* resized = mremap(block, from, to, MREMAP_MAYMOVE);
+        if (resized == MAP_FAILED) throw std::bad_alloc();
+        s_mappedBytes += to - from;
+        return resized;
     }
 
 private:
+    struct KeptLarge {
+        void* block;
+        int sizeClass;
+    };
+
     void* do_allocate(std::size_t bytes, std::size_t alignment) override {
         if (alignment > pageSize()) throw std::bad_alloc();
         // A block asking for more alignment than a slab gives is a mapping.
@@ -174,8 +187,82 @@ private:
         return this == &other;
     }
 
+    // The smallest kept block of a class from `from` to `to`, or null.
+    void* takeKeptLocked(int from, int to, std::size_t& capacity) {
+        std::size_t best = _keptLargeCount;
+        for (std::size_t i = 0; i < _keptLargeCount; ++i) {
+            const int sizeClass = _keptLarge[i].sizeClass;
+            if (sizeClass >= from && sizeClass <= to &&
+                (best == _keptLargeCount || sizeClass < _keptLarge[best].sizeClass))
+                best = i;
+        }
+        if (best == _keptLargeCount) return nullptr;
+        const KeptLarge kept = _keptLarge[best];
+        _keptLarge[best] = _keptLarge[--_keptLargeCount];
+        capacity = classSize(kept.sizeClass);
+        _keptLargeBytes -= capacity;
+        ++_largeInUse;
+        return kept.block;
+    }
+
+    void* takeLarge(int sizeClass) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            std::size_t capacity = 0;
+            if (void* kept = takeKeptLocked(sizeClass, sizeClass, capacity)) return kept;
+            ++_largeInUse;
+        }
+        try {
+            return map(classSize(sizeClass), pageSize());
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_largeInUse;
+            throw;
+        }
+    }
+
+    void giveLarge(void* block, int sizeClass) {
+        // Unmapped after the lock: the block unless kept, the kept ones it
+        // takes the room of, or every kept one once none is in use.
+        KeptLarge released[kKeptLargeBlocks + 1];
+        std::size_t count = 0;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            --_largeInUse;
+            if (_largeInUse == 0) {
+                for (std::size_t i = 0; i < _keptLargeCount; ++i) released[count++] = _keptLarge[i];
+                _keptLargeCount = 0;
+                _keptLargeBytes = 0;
+            } else if (keepLocked(block, sizeClass, released, count)) {
+                block = nullptr;
+            }
+        }
+        if (block) released[count++] = {block, sizeClass};
+        for (std::size_t i = 0; i < count; ++i) unmap(released[i].block, classSize(released[i].sizeClass));
+    }
+
+    // Keeps the block if it fits, smaller kept ones making room for it (a
+    // larger one spares more); those go to `released`.
+    bool keepLocked(void* block, int sizeClass, KeptLarge* released, std::size_t& count) {
+        const std::size_t size = classSize(sizeClass);
+        if (size > KeptLargeBytes) return false;
+        while (_keptLargeCount > 0 &&
+               (_keptLargeCount == kKeptLargeBlocks || _keptLargeBytes + size > KeptLargeBytes)) {
+            std::size_t smallest = 0;
+            for (std::size_t i = 1; i < _keptLargeCount; ++i)
+                if (_keptLarge[i].sizeClass < _keptLarge[smallest].sizeClass) smallest = i;
+            if (_keptLarge[smallest].sizeClass >= sizeClass) return false;
+            released[count++] = _keptLarge[smallest];
+            _keptLargeBytes -= classSize(_keptLarge[smallest].sizeClass);
+            _keptLarge[smallest] = _keptLarge[--_keptLargeCount];
+        }
+        _keptLarge[_keptLargeCount++] = {block, sizeClass};
+        _keptLargeBytes += size;
+        return true;
+    }
+
     Slab* newSlabLocked(int sizeClass) {
-        void* memory = _keptCount ? _kept[--_keptCount] : map(SlabBytes, SlabBytes);
+        void* memory = _keptSlabCount ? _keptSlabs[--_keptSlabCount] : map(SlabBytes, SlabBytes);
         auto* slab = new (memory) Slab();
         slab->sizeClass = sizeClass;
         char* const base = static_cast<char*>(memory);
@@ -199,9 +286,14 @@ private:
     }
 
     std::mutex _mutex;
-    Slab* _withRoom[kClassCount] = {};  // guarded by _mutex
-    Slab* _kept[kKeptSlabs] = {};       // likewise
-    std::size_t _keptCount = 0;
+    // Guarded by _mutex.
+    Slab* _withRoom[kSlabClasses] = {};
+    Slab* _keptSlabs[kKeptSlabs] = {};
+    std::size_t _keptSlabCount = 0;
+    KeptLarge _keptLarge[kKeptLargeBlocks] = {};
+    std::size_t _keptLargeCount = 0;
+    std::size_t _keptLargeBytes = 0;
+    std::size_t _largeInUse = 0;
 };
 
 // Never destroyed: messages may still be let go as the process ends.
@@ -214,9 +306,7 @@ SharedMemory& sharedMemory() {
 
 std::pmr::memory_resource& webSocketMemory() { return sharedMemory(); }
 
-std::size_t webSocketBlockSize(std::size_t bytes) {
-    return bytes > LargestBlock ? roundedToPages(bytes) : classSize(classOf(bytes));
-}
+std::size_t webSocketBlockSize(std::size_t bytes) { return classSize(classOf(bytes)); }
 
 std::size_t webSocketMappedBytes() { return s_mappedBytes.load(); }
 
@@ -237,10 +327,6 @@ WebSocketBytes& WebSocketBytes::operator=(WebSocketBytes&& other) noexcept {
     return *this;
 }
 
-std::size_t WebSocketBytes::cost() const {
-    return _capacity > LargestBlock ? roundedToPages(_size) : _capacity;
-}
-
 void WebSocketBytes::clear() {
     sharedMemory().giveBlock(_data, _capacity);
     _data = nullptr;
@@ -249,54 +335,46 @@ void WebSocketBytes::clear() {
 
 void WebSocketBytes::append(const char* bytes, std::size_t length) {
     if (length == 0) return;
-    if (length > SIZE_MAX / 2 - _size) throw std::bad_alloc();
-    if (_size + length > _capacity) grow(_size + length);
+    if (length > SIZE_MAX / 4 - _size) throw std::bad_alloc();
+    if (_size + length > _capacity) resize(webSocketBlockSize(std::max(_size + length, 2 * _capacity)));
     std::memcpy(_data + _size, bytes, length);
     _size += length;
 }
 
-void WebSocketBytes::grow(std::size_t needed) {
-    SharedMemory& memory = sharedMemory();
-    if (_capacity > LargestBlock) {
-        const std::size_t to = roundedToPages(std::max(needed, _capacity + _capacity / 8));
-        _data = static_cast<char*>(memory.growLarge(_data, _capacity, to));
-        _capacity = to;
-        return;
+void WebSocketBytes::expect(std::size_t total) {
+    if (_data || total > SIZE_MAX / 4) return;
+    std::size_t capacity = 0;
+    if (void* kept = sharedMemory().takeKept(total, capacity)) {
+        _data = static_cast<char*>(kept);
+        _capacity = capacity;
     }
-    // Twice its room while small, an eighth more once large.
-    std::size_t wanted = std::max(needed, 2 * _capacity);
-    if (wanted > LargestBlock)
-        wanted = needed <= LargestBlock ? LargestBlock : std::max(needed, _capacity + _capacity / 8);
-    const std::size_t capacity = webSocketBlockSize(wanted);
-    auto* grown = static_cast<char*>(memory.takeBlock(capacity));
-    if (_size) std::memcpy(grown, _data, _size);
-    memory.giveBlock(_data, _capacity);
-    _data = grown;
-    _capacity = capacity;
 }
 
 void WebSocketBytes::fit() {
-    SharedMemory& memory = sharedMemory();
     const std::size_t fitting = webSocketBlockSize(_size);
-    if (!_data || fitting >= _capacity) return;
-    if (_capacity > LargestBlock) {
-        // Large once, large to the end: its size only grew past LargestBlock.
-        if (fitting > LargestBlock) {
-            memory.shrinkLarge(_data, _capacity, fitting);
-            _capacity = fitting;
-        }
+    if (!_data || fitting > _capacity / 2) return;
+    try {
+        resize(fitting);
+    } catch (const std::bad_alloc&) {
+        // It keeps its block.
+    }
+}
+
+void WebSocketBytes::resize(std::size_t capacity) {
+    SharedMemory& memory = sharedMemory();
+    if (_capacity > LargestBlock && capacity > LargestBlock) {
+        _data = static_cast<char*>(memory.resizeLarge(_data, _capacity, capacity));
+        _capacity = capacity;
         return;
     }
-    char* fitted = nullptr;
-    try {
-        fitted = static_cast<char*>(memory.takeBlock(fitting));
-    } catch (const std::bad_alloc&) {
-        return;  // it keeps its room
-    }
-    std::memcpy(fitted, _data, _size);
+    // A large one resident already, where the memory keeps one.
+    std::size_t taken = capacity;
+    void* moved = memory.takeKept(capacity, taken);
+    if (!moved) moved = memory.takeBlock(capacity);
+    if (_size) std::memcpy(moved, _data, _size);
     memory.giveBlock(_data, _capacity);
-    _data = fitted;
-    _capacity = fitting;
+    _data = static_cast<char*>(moved);
+    _capacity = taken;
 }
 
 void refuseWebSocketAllocations(std::size_t fromBytes, int count) {

@@ -791,9 +791,12 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
             halves += announced / 2;
             run("stallers[#stallers + 1] = cc.WebSocket:create(" + quoted(servers.back()->url()) + ")");
         }
-        // The halves are in before the others start.
-        ASSERT_TRUE(pumpUntil([&] { return WebSocket::heldBytesOfAll() >= halves; }))
-            << WebSocket::heldBytesOfAll();
+        // The halves are in before the others start, as far as the bound
+        // takes them at what they cost.
+        ASSERT_TRUE(pumpUntil([&] {
+            return WebSocket::heldBytesOfAll() >= halves ||
+                   WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes;
+        })) << WebSocket::heldBytesOfAll();
         run("floods, sockets = {}, {}\n"
             "for s = 1, " +
             std::to_string(floods) + " do floods[s] = flooded(" + quoted(_server.url()) + ", " +
@@ -1025,6 +1028,22 @@ size_t processMemory(const char* field) {
 // the resident memory tells nothing of the client's own.
 bool residentMemoryTells() { return __sanitizer_get_current_allocated_bytes == nullptr; }
 
+// Lua that opens `count` sockets to `url` into the global `sockets`, counting
+// their opens in `opened`, with `onMessage` (a Lua function, or nil) as each
+// one's message handler.
+std::string openSockets(const std::string& url, int count, const std::string& onMessage = "nil") {
+    return "opened, sockets = 0, {}\n"
+           "for i = 1, " +
+           std::to_string(count) + " do\n  local ws = cc.WebSocket:create('" + url +
+           "')\n"
+           "  ws:registerScriptHandler(function() opened = opened + 1 end, 0)\n"
+           "  if " +
+           onMessage + " then ws:registerScriptHandler(" + onMessage +
+           ", 1) end\n"
+           "  sockets[i] = ws\n"
+           "end";
+}
+
 // Peers that fill the bound with parts of 16 MiB frames and then send a byte
 // every 150 ms, or nothing. Two floods beside them get their first messages
 // at once: the turn past the bound goes to the one nearest the end of its
@@ -1101,14 +1120,8 @@ TEST_F(WebSocketFramesTest, EmptyMessagesFromAThousandSocketsStayWithinTheBound)
     std::string emptyMessages;
     for (int i = 0; i < 32768; ++i) emptyMessages += std::string("\x81\x00", 2);
     bindings_test::RawWebSocketCrowd crowd({"", emptyMessages, {}, true});
-    run("opened, received, sockets = 0, 0, {}\n"
-        "for i = 1, " +
-        std::to_string(sockets) + " do\n  local ws = cc.WebSocket:create(" + quoted(crowd.url()) +
-        ")\n"
-        "  ws:registerScriptHandler(function() opened = opened + 1 end, 0)\n"
-        "  ws:registerScriptHandler(function() received = received + 1 spendFrameTime(2) end, 1)\n"
-        "  sockets[i] = ws\n"
-        "end");
+    run("received = 0");
+    run(openSockets(crowd.url(), sockets, "function() received = received + 1 spendFrameTime(2) end"));
     ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(sockets); }))
         << run("return opened");
     run("collectgarbage()");
@@ -1158,19 +1171,12 @@ TEST_F(WebSocketFramesTest, TheMemoryTakenForASizeGoesBackOnceNoMessageOfItIsHel
         const size_t count = std::max<size_t>(1, 2 * WebSocketInbox::MaxHeldBytes / size / sockets);
         std::string messages;
         for (size_t i = 0; i < count; ++i)
-            messages += bindings_test::webSocketFrameHeader(0x82, size) + std::string(size, 'm');
+            messages += bindings_test::webSocketFrameHeader(0x81, size) + std::string(size, 'm');
         bindings_test::RawWebSocketCrowd crowd({messages, "", {}, true});
-        run("opened, received, wrong, sockets = 0, 0, 0, {}\n"
-            "for i = 1, " +
-            std::to_string(sockets) + " do\n  local ws = cc.WebSocket:create(" + quoted(crowd.url()) +
-            ")\n"
-            "  ws:registerScriptHandler(function() opened = opened + 1 end, 0)\n"
-            "  ws:registerScriptHandler(function(m) received = received + 1\n"
-            "    if #m ~= " +
-            std::to_string(size) +
-            " then wrong = wrong + 1 end end, 1)\n"
-            "  sockets[i] = ws\n"
-            "end");
+        run("received, wrong = 0, 0");
+        run(openSockets(crowd.url(), sockets,
+                        "function(m) received = received + 1 if #m ~= " + std::to_string(size) +
+                            " then wrong = wrong + 1 end end"));
         ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(sockets); }));
         crowd.start();
         // No frame runs until the bound is full, so the memory holds a
@@ -1206,13 +1212,7 @@ TEST_F(WebSocketFramesTest, FramesAnnouncedAndNotSentReserveNothing) {
         {bindings_test::webSocketFrameHeader(0x82, 16u << 20) + std::string(1024, 'x'), "", {}});
     const size_t mappedBefore = veng::network::webSocketMappedBytes();
     const size_t addressSpaceBefore = processMemory("VmSize");
-    run("opened, sockets = 0, {}\n"
-        "for i = 1, " +
-        std::to_string(peers) + " do\n  local ws = cc.WebSocket:create(" + quoted(crowd.url()) +
-        ")\n"
-        "  ws:registerScriptHandler(function() opened = opened + 1 end, 0)\n"
-        "  sockets[i] = ws\n"
-        "end");
+    run(openSockets(crowd.url(), peers));
     ASSERT_TRUE(pumpUntil([&] { return WebSocket::heldBytesOfAll() == peers * 1024u; }))
         << WebSocket::heldBytesOfAll();
     const size_t held = veng::network::WebSocketInbox::instance().accountedBytes();
