@@ -201,7 +201,6 @@ void WebSocketConnection::enter(Phase from, Phase to) {
                     fail(kConnectionFailure, 0);
                     return;
                 }
-                _prepared = true;
             }
             // The next address is tried once the loop looks at it again, not
             // inside the library's report of the last one's end.

@@ -261,7 +261,7 @@ private:
     std::unique_ptr<WebSocketTls> _tls;  // a wss:// connection's, once connected
     WebSocketHandshake _handshake;
     WebSocketFrameReader _reader;
-    int _closeCode = 0;    // the close frame answering the server's
+    int _closeCode = 0;     // the close frame answering the server's
     bool _pongDue = false;  // the last ping's answer waits to be framed
     std::string _pong;
     // Whole frames (on wss://, TLS records) on their way to the socket; the

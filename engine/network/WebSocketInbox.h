@@ -172,7 +172,8 @@ private:
         size_t waitingBytes = 0;
         size_t assembling = 0;  // bytes of the message being assembled
         size_t unsent = 0;      // bytes its connection has yet to send
-        std::chrono::steady_clock::time_point unsentTaken{};  // when the peer last took some
+        // When its peer last took some of them.
+        std::chrono::steady_clock::time_point unsentTaken{};
         bool stopped = false;
         bool woken = false;
         bool closing = false;    // the script closed it

@@ -97,8 +97,7 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
         const char* expected;
     } cases[] = {
         {"deaf, then closes and ends", 0, Then::ClosesAndEnds, "open | close 1 \"\""},
-        {"deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame,
-         "open | error 1 \"\" | close 1 \"\""},
+        {"deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame, "open | error 1 \"\" | close 1 \"\""},
         {"deaf, the script closes", 0, Then::WaitsForTheScriptsClose, "open | close 1 \"\""},
         {"slow, then closes and ends", kSlowPace, Then::ClosesAndEnds, "open | close 1 \"\""},
         {"slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose, "open | close 1 \"\""},

@@ -38,9 +38,7 @@ void WebSocketPeer::join() {
     if (_thread.joinable()) _thread.join();
 }
 
-std::string WebSocketPeer::url() const {
-    return "ws://127.0.0.1:" + std::to_string(_listener.port()) + "/";
-}
+std::string WebSocketPeer::url() const { return "ws://127.0.0.1:" + std::to_string(_listener.port()) + "/"; }
 
 std::string WebSocketPeer::frame(unsigned char firstByte, const std::string& payload) {
     return serverFrameHeader(firstByte, payload.size()) + payload;

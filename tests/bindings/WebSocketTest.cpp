@@ -34,15 +34,11 @@ extern "C" {
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketMemory.h"
 #include "engine/network/WebSocketResolver.h"
-#include "engine/network/WebSocketTls.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/bindings/WebSocketLuaTest.h"
-#include "tests/support/Frames.h"
-#include "tests/support/LoopbackListener.h"
 #include "tests/support/LoopbackServerProcess.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace {
@@ -95,9 +91,9 @@ protected:
         // Close codes no endpoint may send: reserved, not to be sent, or out
         // of every range.
         for (int code : {0, 999, 1004, 1005, 1006, 1015, 1016, 2999, 5000, 65535})
-            cases.push_back({"a close with code " + std::to_string(code),
-                             std::string("\x88\x02", 2) + static_cast<char>(code >> 8) +
-                                 static_cast<char>(code & 0xFF)});
+            cases.push_back(
+                {"a close with code " + std::to_string(code),
+                 std::string("\x88\x02", 2) + static_cast<char>(code >> 8) + static_cast<char>(code & 0xFF)});
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             Server server(c.frames + after);
