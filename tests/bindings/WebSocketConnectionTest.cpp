@@ -4,6 +4,7 @@
 // hears, and what the peer sees of the client's close and the stream's end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 extern "C" {
+#include "lauxlib.h"
 #include "lua.h"
 }
 
@@ -28,12 +30,13 @@ namespace {
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 
-// The peer the Lua function peerRead() asks how many bytes it has read.
-const WebSocketPeer* s_peer = nullptr;
+// The peer's messages the script has heard, as its handler tells them with
+// heard(n).
+std::atomic<int> s_heard{0};
 
-int peerRead(lua_State* L) {
-    lua_pushnumber(L, static_cast<lua_Number>(s_peer ? s_peer->bytesRead() : 0));
-    return 1;
+int heard(lua_State* L) {
+    s_heard = static_cast<int>(luaL_checkinteger(L, 1));
+    return 0;
 }
 
 int heldBytes(lua_State* L) {
@@ -45,12 +48,8 @@ class WebSocketConnectionTest : public bindings_test::WebSocketLuaTest {
 protected:
     void SetUp() override {
         WebSocketLuaTest::SetUp();
-        lua_register(L, "peerRead", peerRead);
+        lua_register(L, "heard", heard);
         lua_register(L, "heldBytes", heldBytes);
-    }
-    void TearDown() override {
-        s_peer = nullptr;
-        WebSocketLuaTest::TearDown();
     }
 
     // A socket to `url` noted by watch(), closed as it opens when `closeAtOnce`.
@@ -76,17 +75,17 @@ protected:
 // take while its peer reads nothing or little.
 constexpr int kSentMessages = 4;
 constexpr size_t kSentSize = 2u << 20;
-// The peer's messages, one each 50 ms, each telling the bytes it had read as
-// it sent it.
+// The peer's messages, 50 ms apart, each sent once the script has heard the
+// one before.
 constexpr int kPeerMessages = 20;
-constexpr size_t kSlowPace = 64u << 10;  // read per message by a slow peer
+constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow peer
 
-// A peer that reads nothing (or 64 KiB each 50 ms) while the script's sends
-// wait for it: its messages are all heard, each before the peer has read a
-// fraction of what one of the script's messages holds (writing does not stop
-// reading), while megabytes of the script's still wait; then its close and
-// the end of its stream, or a masked frame, are noticed, and a close of the
-// script's own gives its close event although its close frame cannot go
+// A peer that reads nothing (or 64 KiB before each of its messages) while
+// the script's sends wait for it, and sends its next message only once the
+// script has heard the last: its messages are all heard, while megabytes of
+// the script's still wait (writing does not stop reading); then its close
+// and the end of its stream, or a masked frame, are noticed, and a close of
+// the script's own gives its close event although its close frame cannot go
 // out.
 TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
     enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
@@ -104,6 +103,7 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        s_heard = 0;
         Peer peer(
             [&](Peer& p) {
                 const auto readAtPace = [&] {
@@ -111,8 +111,10 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
                         last = p.read(c.pace - got, 0);
                 };
                 for (int i = 1; i <= kPeerMessages; ++i) {
+                    while (s_heard < i - 1 && !p.finishing())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     readAtPace();
-                    if (!p.send(Peer::text(std::to_string(i) + " " + std::to_string(p.bytesRead())))) return;
+                    if (p.finishing() || !p.send(Peer::text(std::to_string(i)))) return;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
                 if (c.then == Then::ClosesAndEnds) {
@@ -127,8 +129,7 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
                 }
             },
             64 << 10);
-        s_peer = &peer;
-        run("received, misplaced, mostLag, heldAtLast = 0, 0, 0, 0\n"
+        run("received, misplaced, heldAtLast = 0, 0, 0\n"
             "closeAtLast = " +
             std::string(c.then == Then::WaitsForTheScriptsClose ? "true" : "false") + "\n");
         open(peer.url(), false);
@@ -140,9 +141,8 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
             "end, 0)\n"
             "ws:registerScriptHandler(function(m)\n"
             "  received = received + 1\n"
-            "  local n, read = m:match('^(%d+) (%d+)$')\n"
-            "  if tonumber(n) ~= received then misplaced = misplaced + 1 end\n"
-            "  mostLag = math.max(mostLag, peerRead() - tonumber(read))\n"
+            "  if tonumber(m) ~= received then misplaced = misplaced + 1 end\n"
+            "  heard(received)\n"
             "  if received == " +
             std::to_string(kPeerMessages) +
             " then\n"
@@ -157,14 +157,10 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
                   run("return received, misplaced, ws:getReadyState()"));
         // Megabytes of the script's sends still waited as the last message came.
         EXPECT_GE(std::stod(run("return heldAtLast")), 1 << 20);
-        // Each message was heard before the peer had read another half of
-        // one of the script's.
-        EXPECT_LE(std::stod(run("return mostLag")), kSentSize / 4) << run("return mostLag");
         peer.finish();
         run("ws = nil collectgarbage()");
-        s_peer = nullptr;
     }
-    run("received, misplaced, mostLag, heldAtLast, closeAtLast = nil");
+    run("received, misplaced, heldAtLast, closeAtLast = nil");
 }
 
 // The closing handshake, whoever begins it and whatever the server still

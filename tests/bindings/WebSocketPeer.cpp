@@ -77,7 +77,6 @@ size_t WebSocketPeer::read(size_t most, int waitMs) {
 
 void WebSocketPeer::noteReceived(const unsigned char* bytes, ssize_t got) {
     if (got > 0) {
-        _bytesRead += static_cast<size_t>(got);
         follow(bytes, static_cast<size_t>(got));
     } else if (got == 0) {
         _end = End::Fin;

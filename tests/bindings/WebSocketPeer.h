@@ -64,10 +64,7 @@ public:
     // Whether the test asked it to finish.
     bool finishing() const { return _finish; }
 
-    // The test's side, at any time.
-    // The bytes read so far.
-    size_t bytesRead() const { return _bytesRead; }
-    // The plan's waits end.
+    // The test's side, at any time: the plan is to end.
     void finish() { _finish = true; }
 
     // Once the plan has run (they wait for it): the code of the client's
@@ -87,7 +84,6 @@ private:
     test_support::LoopbackListener _listener;
     int _socket = -1;
     std::atomic<bool> _finish{false};
-    std::atomic<size_t> _bytesRead{0};
     // The plan's thread's until it is joined.
     End _end = End::NotSeen;
     int _closeCode = 0;
