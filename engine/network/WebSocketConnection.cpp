@@ -264,9 +264,9 @@ void WebSocketConnection::enter(Phase from, Phase to) {
 }
 
 void WebSocketConnection::leaveLookup() {
-    // Nothing to let go of: the resolver keeps its hold on the connection
-    // until its lookup returns, and its answer then finds the connection no
-    // longer waiting for it.
+    // Closed or collected while being prepared, its lookup is abandoned; one
+    // the resolver has told, or let go at the client's end, it no longer holds.
+    WebSocketResolver::instance().cancel(this);
 }
 
 void WebSocketConnection::reportEnd(Phase from) {
