@@ -51,11 +51,12 @@ protected:
         test_support::installStepFrames(L);
     }
 
-    // Each case starts with a director of its own, with no scene yet.
-    void expectEachOnAFreshDirector(const std::vector<bindings_test::LuaCase>& cases) {
+    // Each case (its code, then what it returns) starts with a director of
+    // its own, with no scene yet.
+    void expectEachOnAFreshDirector(const std::vector<std::pair<std::string, std::string>>& cases) {
         for (const auto& c : cases) {
             veng::Director::destroyInstance();
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+            EXPECT_EQ(c.second, run(c.first)) << "for: " << c.first;
         }
         veng::Director::destroyInstance();
     }
@@ -513,41 +514,39 @@ const char* kRunningEachTick =
 // scene. Each scene hears its events once, in pairs; a finish asked of the
 // inner one while the outer one runs changes nothing.
 TEST_F(SceneStackTest, ATransitionGivenAsAnotherOnesIncomingSceneRunsAfterIt) {
-    const std::string prelude = std::string(kTick) + kRunningEachTick;
+    const std::string lived = "enter enterTransitionFinish exitTransitionStart exit cleanup";
+    const std::string pushed = "T T T U U U U B, A, A: " COVERED_THEN_BACK " | T: " + lived +
+                               " | U: " + lived + " | V:  | B: " + lived;
+    const std::string ticks = std::string(kTick) + kRunningEachTick;
     const std::string afterwards =
         "director:popScene() tick(2)\n"
         "return ran, named(director:getRunningScene()), every('A', 'T', 'U', 'V', 'B')";
-    const std::string lived = "enter enterTransitionFinish exitTransitionStart exit cleanup";
-    veng::Director::destroyInstance();
-    EXPECT_EQ("T T T U U U U B, A, A: " COVERED_THEN_BACK " | T: " + lived + " | U: " + lived +
-                  " | V:  | B: " + lived,
-              run(prelude +
-                  "stack('R', 'A')\n"
-                  "director:pushScene(fade(0.5, fade(1, newScene('B'), 'U'), 'T'))\n"
-                  "local ran = runningEachTick(8)\n" +
-                  afterwards));
-    veng::Director::destroyInstance();
-    EXPECT_EQ("T T T U U U U B, A, A: " COVERED_THEN_BACK " | T: " + lived + " | U: " + lived +
-                  " | V:  | B: " + lived,
-              run(prelude +
-                  "stack('R', 'A')\n"
-                  "local u = fade(1, newScene('B'), 'U')\n"
-                  "director:pushScene(fade(0.5, u, 'T'))\n"
-                  "local ran = runningEachTick(1)\n"
-                  "u:finish()\n"
-                  "ran = ran .. ' ' .. runningEachTick(7)\n" +
-                  afterwards));
-    // Three deep, replacing the scene that runs; the pop of the last scene
-    // ends the director.
-    veng::Director::destroyInstance();
-    EXPECT_EQ("T T T U U V V B, nil, A: " RUNNING_THEN_POPPED " | T: " + lived + " | U: " + lived +
-                  " | V: " + lived + " | B: enter enterTransitionFinish exit cleanup",
-              run(prelude +
-                  "stack('A')\n"
-                  "director:replaceScene(fade(0.5, fade(0.5, fade(0.5, newScene('B'), 'V'), 'U'), 'T'))\n"
-                  "local ran = runningEachTick(8)\n" +
-                  afterwards));
-    veng::Director::destroyInstance();
+    expectEachOnAFreshDirector({
+        {ticks +
+             "stack('R', 'A')\n"
+             "director:pushScene(fade(0.5, fade(1, newScene('B'), 'U'), 'T'))\n"
+             "local ran = runningEachTick(8)\n" +
+             afterwards,
+         pushed},
+        {ticks +
+             "stack('R', 'A')\n"
+             "local u = fade(1, newScene('B'), 'U')\n"
+             "director:pushScene(fade(0.5, u, 'T'))\n"
+             "local ran = runningEachTick(1)\n"
+             "u:finish()\n"
+             "ran = ran .. ' ' .. runningEachTick(7)\n" +
+             afterwards,
+         pushed},
+        // Three deep, replacing the scene that runs; the pop of the last
+        // scene ends the director.
+        {ticks +
+             "stack('A')\n"
+             "director:replaceScene(fade(0.5, fade(0.5, fade(0.5, newScene('B'), 'V'), 'U'), 'T'))\n"
+             "local ran = runningEachTick(8)\n" +
+             afterwards,
+         "T T T U U V V B, nil, A: " RUNNING_THEN_POPPED " | T: " + lived + " | U: " + lived +
+             " | V: " + lived + " | B: enter enterTransitionFinish exit cleanup"},
+    });
 }
 
 // A place on the stack chains at most 64 transitions (entering and leaving
@@ -694,7 +693,7 @@ TEST_F(SceneStackTest, ATransitionMadeAnewOnTheStackLetsItsFormerIncomingSceneGo
         "local b = heard('B')\n"
         "frame() director:popScene() stepFrames(6, 0.25)\n"
         "return remade, b, named(director:getRunningScene()), every('T', 'B', 'C')";
-    const std::pair<std::string, std::string> cases[] = {
+    expectEachOnAFreshDirector({
         {"stack('R', 'A')\n"
          "local t = fade(0.5, newScene('B'), 'T')\n"
          "director:pushScene(t) director:pushScene(newScene('X'))\n"
@@ -732,12 +731,7 @@ TEST_F(SceneStackTest, ATransitionMadeAnewOnTheStackLetsItsFormerIncomingSceneGo
          "local remade = u:initWithDuration(0.5, k)\n" +
              runs,
          "false, , B, T: " RUNNING_THEN_POPPED " | B: enter enterTransitionFinish | C: "},
-    };
-    for (const auto& c : cases) {
-        veng::Director::destroyInstance();
-        EXPECT_EQ(c.second, run(c.first)) << "for: " << c.first;
-    }
-    veng::Director::destroyInstance();
+    });
 }
 
 namespace {
