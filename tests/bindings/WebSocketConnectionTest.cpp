@@ -81,12 +81,12 @@ constexpr int kPeerMessages = 20;
 constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow peer
 
 // A peer that reads nothing (or 64 KiB before each of its messages) while
-// the script's sends wait for it, and sends its next message only once the
-// script has heard the last: its messages are all heard, while megabytes of
-// the script's still wait (writing does not stop reading); then its close
-// and the end of its stream, or a masked frame, are noticed, and a close of
-// the script's own gives its close event although its close frame cannot go
-// out.
+// the script's sends wait for it, and sends its next message, or what ends
+// it, only once the script has heard the last: its messages are all heard
+// while megabytes of the script's still wait (writing does not stop
+// reading); then its close and the end of its stream, or a masked frame,
+// are noticed, and a close of the script's own gives its close event
+// although its close frame cannot go out.
 TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
     enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
     const struct {
@@ -110,13 +110,17 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
                     for (size_t got = 0, last = 1; got < c.pace && last > 0; got += last)
                         last = p.read(c.pace - got, 0);
                 };
-                for (int i = 1; i <= kPeerMessages; ++i) {
-                    while (s_heard < i - 1 && !p.finishing())
+                const auto awaitHeard = [&](int count) {
+                    while (s_heard < count && !p.finishing())
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                };
+                for (int i = 1; i <= kPeerMessages; ++i) {
+                    awaitHeard(i - 1);
                     readAtPace();
                     if (p.finishing() || !p.send(Peer::text(std::to_string(i)))) return;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
+                awaitHeard(kPeerMessages);
                 if (c.then == Then::ClosesAndEnds) {
                     p.send(Peer::closeFrame(1000));
                     p.endWriting();
