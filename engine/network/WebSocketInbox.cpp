@@ -325,7 +325,7 @@ bool WebSocketInbox::hasRoomFor(size_t bytes) const {
 
 size_t WebSocketInbox::heldBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return _heldBytes;
+    return _heldBytes + _unsent;
 }
 
 size_t WebSocketInbox::accountedBytes() const {

@@ -186,7 +186,8 @@ public:
     // Main thread: follows the director to the scheduler it runs now.
     void followDirector();
 
-    // The bytes of the messages held now: waiting and being assembled.
+    // The bytes held now: of the messages waiting and being assembled, and
+    // those waiting unsent.
     size_t heldBytes() const;
     // What the account holds now: what those messages cost, and the bytes
     // waiting unsent.

@@ -15,8 +15,6 @@ namespace bindings_test {
 
 struct RawWebSocketCrowd::Client {
     int fd = -1;
-    std::string request;  // until its handshake is answered
-    bool open = false;
     size_t openingSent = 0;
     size_t repeatedAt = 0;
     std::chrono::steady_clock::time_point nextTrickle{};
@@ -41,20 +39,27 @@ void RawWebSocketCrowd::serve() {
     std::vector<Client> clients;
     std::vector<pollfd> ready;
     while (!_stop) {
+        // A client's request comes as it connects.
         for (int fd; (fd = _listener.accept(0)) >= 0;) {
+            if (!acceptWebSocketRequest(fd, Clock::now() + std::chrono::seconds(5))) {
+                close(fd);
+                continue;
+            }
             fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
             clients.emplace_back();
             clients.back().fd = fd;
+            clients.back().nextTrickle = Clock::now() + _sending.trickleEvery;
+            ++_answered;
         }
         const auto now = Clock::now();
         const bool sending = !_held;
         int timeoutMs = 10;
         ready.clear();
         for (const Client& client : clients) {
-            const bool more = client.open && sending &&
-                              (client.openingSent < _sending.opening.size() || !_sending.repeated.empty());
+            const bool more =
+                sending && (client.openingSent < _sending.opening.size() || !_sending.repeated.empty());
             ready.push_back({client.fd, static_cast<short>(POLLIN | (more ? POLLOUT : 0)), 0});
-            if (client.open && sending && _sending.trickleEvery.count() > 0)
+            if (sending && _sending.trickleEvery.count() > 0)
                 timeoutMs = std::min<int>(
                     timeoutMs,
                     static_cast<int>(std::max<long long>(
@@ -68,22 +73,10 @@ void RawWebSocketCrowd::serve() {
             bool gone = (ready[i].revents & (POLLERR | POLLHUP)) != 0;
             if (!gone && (ready[i].revents & POLLIN)) {
                 char buffer[4096];
-                const ssize_t got = recv(client.fd, buffer, sizeof buffer, 0);
-                gone = got == 0;
-                if (got > 0 && !client.open) {
-                    client.request.append(buffer, static_cast<size_t>(got));
-                    if (client.request.find("\r\n\r\n") != std::string::npos) {
-                        const std::string answer = webSocketHandshakeAnswer(client.request);
-                        gone = answer.empty() || send(client.fd, answer.data(), answer.size(),
-                                                      MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size());
-                        client.open = !gone;
-                        client.nextTrickle = polled + _sending.trickleEvery;
-                        if (client.open) ++_answered;
-                    }
-                }
+                gone = recv(client.fd, buffer, sizeof buffer, 0) == 0;
             }
             const bool trickleDue = _sending.trickleEvery.count() > 0 && polled >= client.nextTrickle;
-            if (!gone && client.open && sending && ((ready[i].revents & POLLOUT) || trickleDue))
+            if (!gone && sending && ((ready[i].revents & POLLOUT) || trickleDue))
                 gone = !sendTo(client, polled);
             if (gone) {
                 close(client.fd);

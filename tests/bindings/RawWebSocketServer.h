@@ -20,13 +20,11 @@
 
 namespace bindings_test {
 
-// The server's answer to a client's opening request (whole, up to its blank
-// line): switching protocols, with the accept value for its key; empty when
-// the request has no key.
-std::string webSocketHandshakeAnswer(const std::string& request);
-
 // A server frame's header (no mask), its length in the shortest form.
-std::string webSocketFrameHeader(unsigned char firstByte, uint64_t length);
+std::string serverFrameHeader(unsigned char firstByte, uint64_t length);
+// Reads a client's opening request on `peer` and accepts it; false when none
+// came whole by `deadline`, or it had no key.
+bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline);
 
 class RawWebSocketServer {
 public:
@@ -57,7 +55,6 @@ public:
 
 private:
     void serve();
-    bool handshake(int peer);
     // The next bytes to send: a frame header with its payload, or payload.
     void nextPiece(std::string& piece);
     // The client's close code once its close frame is in `received`, else 0.
