@@ -40,6 +40,7 @@ extern "C" {
 #include "tests/bindings/RawWebSocketCrowd.h"
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/bindings/WebSocketLuaTest.h"
+#include "tests/bindings/WebSocketPeer.h"
 #include "tests/support/LoopbackNameServer.h"
 #include "tests/support/LoopbackServerProcess.h"
 #include "tests/support/WebSocketEchoServer.h"
@@ -1009,6 +1010,47 @@ TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePee
         run("for _, ws in ipairs(stallers) do ws:close() end for _, f in ipairs(floods) do f.ws:close() end\n"
             "stallers, floods, sockets, failed = nil collectgarbage()");
     }
+}
+
+// A peer that takes none of what the script sends it, while what waits
+// unsent fills the bound: it is still heard (its own unsent bytes never stop
+// its reading), and after the patience it is failed (error, then close),
+// which lets its bytes go, so the bound has room again; a flood beside it is
+// served meanwhile. (Unsent bytes kept the bound full for good.) The
+// patience runs on the monotonic clock, so this case does too.
+TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfterThePatience) {
+    using Peer = bindings_test::WebSocketPeer;
+    using veng::network::WebSocketInbox;
+    using Clock = std::chrono::steady_clock;
+    const auto full = [] {
+        return WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes;
+    };
+    Peer deaf(
+        [](Peer& p) {
+            p.send(Peer::text("hello"));
+            while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        64 << 10);
+    run("events = nil ws = watch(cc.WebSocket:create(" + quoted(deaf.url()) +
+        "))\n"
+        "f = flooded(" +
+        quoted(_server.url()) + ", 8, 1048576, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("#(events or {}) >= 2 and f.opened", 2, std::chrono::seconds(20))) << events();
+    // Far more than the socket and the peer's buffers take.
+    run("for i = 1, 48 do ws:sendString(string.rep('s', 1048576)) end");
+    ASSERT_TRUE(pumpUntil(full)) << WebSocketInbox::instance().accountedBytes();
+    const auto filled = Clock::now();
+    run("f.start()");
+    EXPECT_TRUE(pumpUntil([&] { return eventCount() >= 4; })) << events();
+    const auto failed = Clock::now() - filled;
+    EXPECT_EQ("open 1 \"\" | message 1 \"hello\" | error 1 \"\" | close 1 \"\"", events());
+    EXPECT_LT(failed, 2 * WebSocketInbox::StallPatience + std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(failed).count() << " ms";
+    EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
+    EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(60))) << run("return f.received");
+    EXPECT_EQ("0", run("return f.misplaced"));
+    deaf.finish();
+    run("f.ws:close() ws, f, sockets = nil collectgarbage()");
 }
 
 // A thousand peers sending empty messages without end, to a handler that
