@@ -197,9 +197,9 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     SpriteBatchNode* old = _batchNode;
     const bool moving = old && old != batchNode;
     if (moving) {
-        // Out of the old batch's places before it takes one in the new, with
-        // the atlas index the old one gave it.
-        _atlasIndex = old->atlasIndexOf(this);
+        // Out of the old batch's places before it takes one in a new one,
+        // with the atlas index the old one gave it.
+        if (batchNode) _atlasIndex = old->atlasIndexOf(this);
         old->leave(this);
     }
     _batchNode = batchNode;
