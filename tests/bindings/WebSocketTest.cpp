@@ -1326,10 +1326,12 @@ TEST_F(WebSocketNameTest, ASlowNameHoldsBackNoOtherName) {
     } cases[] = {{"silent.test", false}, {"late.test", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Its lookup is under way before the other one starts. The questions
+        // are counted before it starts: one that came before the count would
+        // leave the wait for a question that never comes.
+        const int asks = asked(c.name);
         run("named.first = byName('first', '" + std::string(c.name) + "')");
-        // Its lookup is under way before the other one starts.
-        ASSERT_TRUE(
-            _names.waitForNote(std::string("asked ") + c.name, asked(c.name) + 1, std::chrono::seconds(20)));
+        ASSERT_TRUE(_names.waitForNote(std::string("asked ") + c.name, asks + 1, std::chrono::seconds(20)));
         run("named.second = byName('second', 'fast.test')");
         ASSERT_TRUE(pumpUntil([&] { return run("return #opened") == "1"; }));
         EXPECT_EQ("second, 0", run("return opened[1], named.first:getReadyState()"));
