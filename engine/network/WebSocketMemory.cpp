@@ -362,14 +362,15 @@ void WebSocketBytes::fit() {
 
 void WebSocketBytes::resize(std::size_t capacity) {
     SharedMemory& memory = sharedMemory();
-    if (_capacity > LargestBlock && capacity > LargestBlock) {
+    // A large one resident already, where the memory keeps one: copying into
+    // it costs less than moving pages or faulting fresh ones in.
+    std::size_t taken = capacity;
+    void* moved = capacity < _capacity ? nullptr : memory.takeKept(capacity, taken);
+    if (!moved && _capacity > LargestBlock && capacity > LargestBlock) {
         _data = static_cast<char*>(memory.resizeLarge(_data, _capacity, capacity));
         _capacity = capacity;
         return;
     }
-    // A large one resident already, where the memory keeps one.
-    std::size_t taken = capacity;
-    void* moved = memory.takeKept(capacity, taken);
     if (!moved) moved = memory.takeBlock(capacity);
     if (_size) std::memcpy(moved, _data, _size);
     memory.giveBlock(_data, _capacity);

@@ -15,9 +15,10 @@
 //     system, but for a few kept empty for whichever size comes next: what
 //     is held for a size goes back once nothing of that size is held.
 //   - A larger block is a mapping of its own. One let go is kept, pages and
-//     all, for the next block of its class or a message announced to fit it,
-//     up to KeptLargeBytes in all (larger ones before smaller), while any
-//     large block is in use; once none is, the kept ones go back too. Fresh
+//     all, for the next block of its class, a message announced to fit it
+//     or one growing into it, up to KeptLargeBytes in all (larger ones
+//     before smaller), while any large block is in use; once none is, the
+//     kept ones go back too. Fresh
 //     pages fault in one at a time and unmapped ones have every thread of the
 //     process wait for its address translations to be flushed, which on a
 //     busy machine costs far more than the bytes they hold: a flood's
@@ -50,9 +51,11 @@ std::size_t webSocketMappedBytes();
 
 // A received message's bytes, in the one memory. They grow as they arrive,
 // so nothing new is taken for bytes a frame announces and has not sent: each
-// time its block is full it takes a block of at least twice the room. A small
-// one is copied (a slab's block, LargestBlock at most); a large one's mapping
-// grows in place or has its pages moved (mremap), which copies nothing. Once
+// time its block is full it takes a block of at least twice the room (at most
+// twice that, where the memory keeps one). It is copied into a block the
+// memory keeps, resident already, or else into a new one while small (a
+// slab's block, LargestBlock at most); else a large one's mapping grows in
+// place or has its pages moved (mremap), which copies nothing. Once
 // complete it gives back what it took past its size, when that is at least
 // half its block. Not thread-safe; it may be moved to another thread.
 class WebSocketBytes {
