@@ -492,6 +492,47 @@ TEST_F(NodeStageTest, RecordsPerChildGoWithTheChild) {
     });
 }
 
+// An armature files each bone under the name it had when added, and finds
+// its record of the bone from the bone itself: a bone renamed since leaves
+// the record when it leaves the armature, by whichever path, and takes no
+// other bone's record with it.
+TEST_F(NodeStageTest, ARenamedBoneLeavesItsArmaturesRecord) {
+    lua_veng_studio_open(L);
+    const std::string prelude =
+        "local a = ccs.Armature:create('hero') stage:addChild(a)\n"
+        "local arm, hand, leg = ccs.Bone:create('arm'), ccs.Bone:create('hand'), ccs.Bone:create('leg')\n"
+        "a:addBone(arm, '') a:addBone(hand, 'arm') a:addBone(leg, '')\n"
+        "local function filed()\n"
+        "  local out = {}\n"
+        "  for name, bone in pairs(a:getBoneDic()) do out[#out + 1] = name .. '=' .. bone:getName() end\n"
+        "  table.sort(out)\n"
+        "  return table.concat(out, ' ')\n"
+        "end\n"
+        "local function left(b) return tostring(b:getArmature() == nil and b:getParent() == nil) end\n";
+    for (const auto& c : std::vector<bindings_test::LuaCase>{
+             // Renamed, it is still filed as added.
+             {"arm:setName('limb') return filed(), a:getBone('arm') == arm, a:getBone('limb')",
+              "arm=limb hand=hand leg=leg, true, nil"},
+             // Renamed, then taken off: by removal, a new parent named, or
+             // removeBone.
+             {"hand:setName('paw') a:removeChild(hand)\n"
+              "return filed(), left(hand), hand:getParentBone() == nil",
+              "arm=arm leg=leg, true, true"},
+             {"leg:setName('foot') leg:setParent(nil) return filed(), left(leg)", "arm=arm hand=hand, true"},
+             {"hand:setName('paw') a:removeBone(hand, false) return filed(), left(hand)",
+              "arm=arm leg=leg, true"},
+             // Renamed to another bone's name and taken off: the other
+             // bone stays filed.
+             {"leg:setName('arm') a:removeChild(leg)\n"
+              "return filed(), left(leg), a:getBone('arm') == arm, arm:getArmature() == a",
+              "arm=arm hand=hand, true, true, true"},
+             // Renamed and added again: filed under its new name alone.
+             {"leg:setName('foot') a:addBone(leg, '') return filed(), leg:getParent() == a",
+              "arm=arm foot=foot hand=hand, true"},
+         })
+        EXPECT_EQ(c.expected, run(prelude + c.code)) << "for: " << c.code;
+}
+
 // batched(b) is b's batched sprites in atlas order, each "<name>:<index>";
 // batch(names) puts on the stage a batch node with a child sprite of each
 // name, each batched.
