@@ -63,8 +63,18 @@ void RichTextUI::insertNewLine() { addItem(RichItemNewLine::create(0)); }
 
 void RichTextUI::clearAll() {
     ScrollView::removeAllChildren();
-    _lines.clear();
+    dropFirstLines(_lines.size());
     _remainingWidth = 0.0f;
+}
+
+void RichTextUI::dropFirstLines(size_t count) {
+    // A label a script keeps outlives its line, and may outlive this view:
+    // it reports its clicks to no one from here on.
+    for (size_t j = 0; j < count; ++j)
+        for (Node* node : _lines[j])
+            if (auto* label = dynamic_cast<LinkLable*>(node); label && label->_delegate == this)
+                label->_delegate = nullptr;
+    _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(count));
 }
 
 int RichTextUI::getMoveDiff() const {
@@ -186,8 +196,7 @@ size_t RichTextUI::keptLineCount() const { return static_cast<size_t>(std::max<i
 void RichTextUI::pushToLine(Node* node) {
     if (_lines.empty()) return;
     const size_t keep = keptLineCount();
-    if (_lines.size() > keep)
-        _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(_lines.size() - keep));
+    if (_lines.size() > keep) dropFirstLines(_lines.size() - keep);
     _lines.back().pushBack(node);
 }
 
@@ -196,8 +205,7 @@ void RichTextUI::relayout() {
     // cleanup, so a custom node keeps its actions and a link its listeners.
     ScrollView::removeAllChildrenWithCleanup(false);
     const size_t keep = keptLineCount() + 1;
-    if (_lines.size() > keep)
-        _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(_lines.size() - keep));
+    if (_lines.size() > keep) dropFirstLines(_lines.size() - keep);
 
     std::vector<float> heights;
     heights.reserve(_lines.size());
@@ -238,13 +246,13 @@ void RichTextUI::relayout() {
 
 void RichTextUI::setMouseScrollEnable(bool enable) {
     if (enable) {
-        if (_mouseListener) return;
+        if (_mouseListener && _mouseListener->isRegistered()) return;
         _mouseListener = EventListenerMouse::create();
         _mouseListener->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
         _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_mouseListener, this);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_mouseListener.get(), this);
     } else if (_mouseListener) {
-        getEventDispatcher()->removeEventListener(_mouseListener);
+        getEventDispatcher()->removeEventListener(_mouseListener.get());
         _mouseListener = nullptr;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 #include "engine/ui/ScrollView.h"
 #include "widgets/LinkLable.h"
@@ -68,6 +70,8 @@ private:
     void pushToLine(veng::Node* node);
     void relayout();
     size_t keptLineCount() const;
+    // Lets go of the first `count` lines.
+    void dropFirstLines(size_t count);
 
     int16_t _tagFilter = 0;
     int16_t _maxLine = 200;
@@ -80,6 +84,8 @@ private:
     int32_t _addChildDir = -1;
     veng::Ref* _clickTarget = nullptr;
     ClickCallback _clickCallback = nullptr;
-    veng::EventListenerMouse* _mouseListener = nullptr;  // not retained
+    // Held, so a script that removes it through the dispatcher leaves no
+    // stale pointer here: one that is no longer registered is made anew.
+    veng::RefPtr<veng::EventListenerMouse> _mouseListener;
     std::string _lastClickedName;
 };

@@ -237,6 +237,57 @@ TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce) 
     EXPECT_EQ(dispatcher->listenerCount(), before);
 }
 
+// A line label that leaves the container, by whatever path, is no longer
+// one of its lines: the pointer handlers that follow (after the pool has
+// let the label go) neither reach it nor hover over where it was.
+TEST_F(LabelContainTest, ALineThatLeavesIsNoLongerALine) {
+    struct Case {
+        const char* what;
+        void (*takeOff)(LabelContain* contain, LinkLabelEx* top, LinkLabelEx* second);
+        bool topStays, secondStays;
+    };
+    const Case cases[] = {
+        {"removeAllChildren", [](LabelContain* c, LinkLabelEx*, LinkLabelEx*) { c->removeAllChildren(); }, false,
+         false},
+        {"removeAllChildrenWithCleanup(false)",
+         [](LabelContain* c, LinkLabelEx*, LinkLabelEx*) { c->removeAllChildrenWithCleanup(false); }, false, false},
+        {"removeChild", [](LabelContain* c, LinkLabelEx* top, LinkLabelEx*) { c->removeChild(top); }, false, true},
+        {"removeFromParent", [](LabelContain*, LinkLabelEx*, LinkLabelEx* second) { second->removeFromParent(); },
+         true, false},
+        {"a new parent named", [](LabelContain*, LinkLabelEx* top, LinkLabelEx*) { top->setParent(nullptr); },
+         false, true},
+        {"moved under another node",
+         [](LabelContain* c, LinkLabelEx* top, LinkLabelEx*) {
+             top->retain();  // the container's reference was its last
+             top->removeFromParent();
+             c->getParent()->addChild(top);
+             top->release();
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Lines: x 200..290, y 280..300 (the top one) and y 258..278.
+        LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
+        ASSERT_EQ(contain->getLineLabels().size(), 2u);
+        LinkLabelEx* top = contain->getLineLabels()[0];
+        LinkLabelEx* second = contain->getLineLabels()[1];
+        c.takeOff(contain, top, second);
+        std::vector<LinkLabelEx*> stayed;
+        if (c.topStays) stayed.push_back(top);
+        if (c.secondStays) stayed.push_back(second);
+        EXPECT_EQ(contain->getLineLabels(), stayed);
+        director->mainLoop();  // the pool lets go of the labels nothing holds
+        moveMouseTo(Vec2(210, 290));
+        EXPECT_EQ(contain->isHovered(), c.topStays);
+        moveMouseTo(Vec2(210, 265));
+        EXPECT_EQ(contain->isHovered(), c.secondStays);
+        moveMouseTo(Vec2(0, 0));
+        contain->removeFromParent();
+        director->mainLoop();
+    }
+}
+
 TEST(LinkLabelEx, LooksRecolourTextAndUnderline) {
     LinkLabelEx* label = LinkLabelEx::create("abcdefghijkl", "Arial", 20.0f, Size::ZERO,
                                              veng::TextHAlignment::LEFT, veng::TextVAlignment::TOP);
