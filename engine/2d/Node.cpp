@@ -513,19 +513,66 @@ void Node::forEachChildIn(const ChildList& list, void (Node::*lifeStep)()) {
 
 void Node::tellExit() {
     _entered = false;
+    _exitOwed = false;  // heard, unless refused: a handler that puts the node back enters it
     if (!sendNodeEvent(NODE_ON_EXIT)) {
         // Still owed: told before the node's next "enter" or "cleanup".
         _entered = true;
         _exitOwed = true;
+        oweEvents();
         return;
     }
-    _exitOwed = false;
-    // Cleaned up by a handler while it was leaving: told after the exit.
-    if (_cleanupDue && _cleanupOwed) {
-        _cleanupOwed = false;
-        if (!sendNodeEvent(NODE_ON_CLEANUP)) _cleanupOwed = true;
-    }
+    // Cleaned up by a handler while it was leaving: told after the exit
+    // (unless the exit's handler put it back: it entered, and no cleanup is due).
+    if (_cleanupDue && _cleanupOwed) tellCleanup();
     _cleanupDue = false;
+}
+
+void Node::tellCleanup() {
+    _cleanupOwed = false;
+    _cleanupRefused = false;
+    if (sendNodeEvent(NODE_ON_CLEANUP)) return;
+    _cleanupOwed = true;
+    _cleanupRefused = true;
+    oweEvents();
+}
+
+namespace {
+// The nodes that owe events, each holding a reference (Node::_owing).
+std::vector<Node*> s_owing;
+}  // namespace
+
+void Node::oweEvents() {
+    if (_owing) return;
+    _owing = true;
+    retain();
+    s_owing.push_back(this);
+}
+
+void Node::tellOwedEvents(bool whateverHolds) {
+    // In passes: a node told and let go may let go of others that owe (its
+    // children), which the next pass tells. A node the bound refuses again
+    // stays, and ends no pass.
+    for (bool told = true; told && !s_owing.empty();) {
+        told = false;
+        std::vector<Node*> owing;
+        owing.swap(s_owing);  // those that come to owe meanwhile join anew
+        for (Node* node : owing) {
+            if (node->owesEvents() && !node->_running &&
+                (whateverHolds || node->getReferenceCount() == 1)) {
+                if (node->_exitOwed)
+                    node->tellExit();
+                else
+                    node->tellCleanup();
+                told = told || !node->owesEvents();
+            }
+            if (node->owesEvents()) {
+                s_owing.push_back(node);  // still held
+            } else {
+                node->_owing = false;
+                node->release();
+            }
+        }
+    }
 }
 
 void Node::onEnter() {
@@ -546,14 +593,17 @@ void Node::onEnter() {
     // node next leaves, and the pair is whole.
     if (_exitOwed) return;
     const bool cleanupOwed = _cleanupOwed;
+    const bool cleanupRefused = _cleanupRefused;
     _entered = true;
     _cleanupOwed = true;
-    _cleanupDue = false;  // back on the stage before a cleanup was told
+    _cleanupRefused = false;  // a new pair begins
+    _cleanupDue = false;      // back on the stage before a cleanup was told
     _enterTransitionFinished = false;
     _exitTransitionStarted = false;
     if (!sendNodeEvent(NODE_ON_ENTER)) {
         _entered = false;
         _cleanupOwed = cleanupOwed;
+        _cleanupRefused = cleanupRefused;
     }
 }
 
@@ -598,8 +648,7 @@ void Node::cleanup() {
     // Listeners stay: a node added back reacts again. They are not called
     // while the node is off the scene, and go when it is destroyed.
     if (_cleanupOwed && !_entered) {
-        _cleanupOwed = false;
-        if (!sendNodeEvent(NODE_ON_CLEANUP)) _cleanupOwed = true;
+        tellCleanup();
     } else if (_cleanupOwed && !_running) {
         _cleanupDue = true;  // still leaving: told after its exit
     }

@@ -243,6 +243,13 @@ public:
     // has not entered by then: a scene taken on the director's stack hears
     // "cleanup" when it leaves the stack, whether or not it ran.
     void oweCleanup() { _cleanupOwed = true; }
+    // What the nesting bound refused is told before the node goes, whatever
+    // holds it: a node whose "exit", or "cleanup", was refused is held until
+    // its handler has heard it. These tell the refused events of the nodes
+    // off the stage that nothing else holds (or, with `whateverHolds`, of
+    // every one: the director ends), and let go of those that owe nothing
+    // any more. The director calls them after each frame and as it ends.
+    static void tellOwedEvents(bool whateverHolds = false);
 
     // Drawing: visit draws this node and its visible children in z order
     // (through draw(Renderer*, const Mat4&, unsigned int)).
@@ -465,6 +472,12 @@ protected:
     void forEachChildIn(const ChildList& list, void (Node::*lifeStep)());
     // Tells the handler "exit" (and a "cleanup" that came while leaving).
     void tellExit();
+    // Tells the handler "cleanup".
+    void tellCleanup();
+    // An event was refused: the node is held until it is told (see
+    // tellOwedEvents).
+    void oweEvents();
+    bool owesEvents() const { return _exitOwed || _cleanupRefused; }
     static void forgetAdopted(Node* parent, Node* node);
     // Reports a node event (enter, exit, ...) to the script engine; false
     // when the engine refused to deliver it, so the handler did not hear it.
@@ -521,6 +534,11 @@ protected:
     // Its "exit" was refused (nesting bound): told before its next "enter"
     // or "cleanup".
     bool _exitOwed = false;
+    // Its "cleanup" was refused: told at its next cleanup, unless it enters
+    // again first.
+    bool _cleanupRefused = false;
+    // Held by the list of nodes that owe events (tellOwedEvents).
+    bool _owing = false;
     // Counts the parents named: a leave that a handler's placing of the node
     // overtook leaves it where the handler put it.
     unsigned int _placements = 0;

@@ -288,6 +288,56 @@ TEST_F(NodeStageTest, AnExitTheBoundRefusedIsToldBeforeTheNextEnterOrCleanup) {
     });
 }
 
+// What the bound refused a node is told before the node goes, whatever
+// held it: a node taken off at the bound that nothing else holds hears its
+// owed events at the next frame, and then goes; one something holds hears
+// them once that lets go (or, as before, at its next enter or cleanup).
+TEST_F(NodeStageTest, EventsTheBoundOwesAreToldBeforeTheNodeGoes) {
+    expectEachWithNoCallLeftRunning({
+        // Removed with and without a cleanup: nothing holds it after.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() end)\n"
+         "local owed = heard('n') frame()\n"
+         "return owed, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent(false) end)\n"
+         "frame()\n"
+         "return heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish exit, true"},
+        // Held by the script meanwhile: told once the script lets go.
+        {"local n = node('n') n:retain() stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() end)\n"
+         "frame() frame()\n"
+         "local held = heard('n') n:release() frame()\n"
+         "return held, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+        // A parent with a child and a protected child: each hears its pair.
+        {"local p, a, b = cc.ProtectedNode:create(), node('a'), node('b') watch(p, 'p')\n"
+         "p:addChild(a) p:addProtectedChild(b) stage:addChild(p)\n"
+         "atTheBound(function() p:removeFromParent() end)\n"
+         "frame()\n"
+         "return heard('p'), heard('a'), heard('b'), tolua.isnull(a)",
+         "enter enterTransitionFinish exit cleanup, enter enterTransitionFinish exit cleanup, "
+         "enter enterTransitionFinish exit cleanup, true"},
+        // A cleanup the bound refused after the exit was told.
+        {"local n = node('n') stage:addChild(n) n:removeFromParent(false)\n"
+         "atTheBound(function() n:cleanup() end)\n"
+         "local owed = heard('n') frame()\n"
+         "return owed, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish exitTransitionStart exit, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, true"},
+        // Its exit handler may put it back: it enters again, and no
+        // cleanup is due.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() end)\n"
+         "hooks['n exit'] = function() stage:addChild(n) end\n"
+         "frame()\n"
+         "return heard('n'), n:isRunning(), n:getParent() == stage",
+         "enter enterTransitionFinish exit enter enterTransitionFinish, true, true"},
+    });
+}
+
 // removeAllChildren and removeAllProtectedChildren: what a handler reads of
 // the parent meanwhile is its present children only, a child put back is
 // listed once, and one removal takes it out.
