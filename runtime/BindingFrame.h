@@ -261,8 +261,11 @@ private:
             _outcome = Outcome::Invalid;
             return true;
         }
-        // The outcome is set before the engine call, which may refuse.
+        // The outcome is set before the engine call, which may refuse: a
+        // binding's body through refuse(), the engine through its note
+        // (CallRefusal.h), read once the call has returned.
         using Result = decltype(engineCall(std::get<I>(args).get()...));
+        veng::clearCallRefusal();
         if constexpr (std::is_void<Result>::value) {
             _outcome = Outcome::CalledVoid;
             engineCall(std::get<I>(args).get()...);
@@ -279,6 +282,8 @@ private:
                 if (_above) lua_settop(L, Rules::firstArgument - 1 + argc);
             push_result(L, engineCall(std::get<I>(args).get()...));
         }
+        if (__builtin_expect(veng::callRefusal() != veng::CallRefusal::None, 0))
+            refuse<raise_refused_call>(veng::callRefusal(), _b.nativeName);
         return true;
     }
 

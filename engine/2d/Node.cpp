@@ -140,11 +140,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
         log("Node::addChild: the child already has a parent");
         return;
     }
-    for (Node* n = this; n; n = n->_parent)
-        if (n == child) {
-            log("Node::addChild: a node cannot be added below itself");
-            return;
-        }
+    if (!mayTakeChild(child, "Node::addChild")) return;
     insertChild(child, localZOrder);
     child->setName(name);
     if (_running && !child->_running) {
@@ -169,10 +165,72 @@ void Node::insertChild(Node* child, int z) {
 
 // ---- child lists ----
 
+static_assert(Node::kMaxTreeDepth <= 65535, "a node counts the levels below it in 16 bits");
+
+bool Node::mayTakeChild(Node* child, const char* caller) {
+    // The nodes above the child once it is listed: this one and those this
+    // one lies under through their lists (a parent named without listing it
+    // walks nothing below it).
+    int levelsAbove = 0;
+    bool listed = true;
+    for (Node* n = this; n; n = n->_parent) {
+        if (n == child) {
+            log("%s: a node cannot be added below itself", caller);
+            return false;
+        }
+        if (listed) ++levelsAbove;
+        listed = listed && n->_entryList;
+    }
+    auto fits = [&] { return levelsAbove + 1 + child->_levelsBelow <= kMaxTreeDepth; };
+    if (fits()) return true;
+    child->measureLevelsBelow();
+    if (fits()) return true;
+    log("%s: the child would nest nodes deeper than %d", caller, kMaxTreeDepth);
+    refuseCall(CallRefusal::TreeTooDeep);
+    return false;
+}
+
+void Node::measureLevelsBelow() {
+    // Depth first without recursion (the tree may be as deep as allowed):
+    // each node's count is the deepest of its children's plus one.
+    struct Place {
+        Node* node;
+        const ChildList* list;
+        size_t next;
+        unsigned short deepest;
+    };
+    std::vector<Place> path{{this, &_children, 0, 0}};
+    while (!path.empty()) {
+        Place& place = path.back();
+        const std::vector<Node*>& entries = place.list->data();
+        if (place.next < entries.size()) {
+            Node* const child = entries[place.next++];
+            if (child->_entryList == place.list) path.push_back({child, &child->_children, 0, 0});  // not a hole
+            continue;
+        }
+        const ChildList* second = place.node->secondChildList();
+        if (second && place.list != second) {
+            place.list = second;
+            place.next = 0;
+            continue;
+        }
+        place.node->_levelsBelow = place.deepest;
+        const unsigned short levels = place.deepest + 1;
+        path.pop_back();
+        if (!path.empty() && path.back().deepest < levels) path.back().deepest = levels;
+    }
+}
+
 void Node::listChild(ChildList& list, Node* child) {
     list.pushBack(child);
     child->_entryList = &list;
     child->_entryIndex = list.size() - 1;
+    // The chains above it grow with its own (mayTakeChild checked them).
+    unsigned short levels = child->_levelsBelow + 1;
+    for (Node* n = list.owner; n && n->_levelsBelow < levels; ++levels) {
+        n->_levelsBelow = levels;
+        n = n->_entryList ? n->_entryList->owner : nullptr;
+    }
 }
 
 void Node::unlistChild(Node* child) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/2d/Component.h"
+#include "engine/base/CallRefusal.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
@@ -55,7 +56,16 @@ public:
     virtual std::string getDescription() const;
 
     // Tree. Null children are ignored; a child that has a parent already is
-    // refused (logged) rather than shared.
+    // refused (logged) rather than shared. So is a child whose subtree would
+    // make a chain of nodes, from the tree's root down, longer than
+    // kMaxTreeDepth: the walks over the tree (the life steps, drawing, the
+    // cascades of colour and opacity, a node's end) go down it by
+    // recursion, a level per node, and that many levels fit the C stack of
+    // every build with room below the deepest for the deliveries the nesting
+    // bound lets nest; the script whose call asked for it hears an error
+    // (CallRefusal.h). Every way onto a child list is checked, either end of
+    // a chain, a detached tree added whole, the protected children.
+    static constexpr int kMaxTreeDepth = veng::kMaxTreeDepth;
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -448,6 +458,18 @@ protected:
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
 
+    // Whether `child` may join one of this node's lists: it is not this node
+    // or one of its ancestors (the walk up would never end), and the chain
+    // through it stays within kMaxTreeDepth. A refusal is logged as
+    // `caller`'s, and noted for the script.
+    bool mayTakeChild(Node* child, const char* caller);
+    // The list a node kind keeps beside _children (ProtectedNode's); null
+    // for none.
+    virtual const ChildList* secondChildList() const { return nullptr; }
+    // Makes _levelsBelow exact here and below, where children that left
+    // since kept it high.
+    void measureLevelsBelow();
+
     void insertChild(Node* child, int z);
     // Takes a child of this node off the stage (leaveStage) and unnames its
     // parent, which takes it out of its list; false when a handler placed
@@ -491,6 +513,10 @@ protected:
     // none) and the index.
     ChildList* _entryList = nullptr;
     ssize_t _entryIndex = -1;
+    // The nodes of the longest chain below this one (0: no children), or
+    // more: it grows as children join, and stays as they leave until a
+    // check finds it too high and measures it.
+    unsigned short _levelsBelow = 0;
     bool _reorderChildDirty = false;
     int _localZOrder = 0;
     float _globalZOrder = 0;
