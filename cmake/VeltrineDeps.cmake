@@ -37,6 +37,8 @@ pkg_check_modules(SNDFILE REQUIRED sndfile)
 
 # The WebSocket client.
 pkg_check_modules(LIBWEBSOCKETS REQUIRED IMPORTED_TARGET libwebsockets)
+# Its name lookups, side by side and abandonable.
+pkg_check_modules(LIBCARES REQUIRED libcares)
 
 find_program(LUAJIT_EXECUTABLE luajit REQUIRED)
 find_program(TOLUAPP_EXECUTABLE tolua++5.1)

@@ -12,11 +12,12 @@ packages=(
   clang libclang-rt-14-dev python3-websockets
   libtinyxml2-dev
   libchipmunk-dev
-  libwebsockets-dev libssl-dev openssl
+  libwebsockets-dev libssl-dev openssl libc-ares-dev
   libopenal-dev libsndfile1-dev
   libpng-dev
   libbullet-dev
   valgrind
+  iproute2
   librecast-dev
 )
 

@@ -6,6 +6,7 @@
 #include "engine/actions/IntervalActions.h"
 #include "engine/director/Director.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 
 namespace veng {
 
@@ -29,25 +30,56 @@ TransitionScene* TransitionScene::create(float duration, Scene* scene) {
         [&](TransitionScene* t) { return t->initWithDuration(duration, scene); });
 }
 
+Scene* TransitionScene::incomingSceneOf(const Scene* scene) {
+    auto* transition = dynamic_cast<const TransitionScene*>(scene);
+    return transition ? transition->_inScene : nullptr;
+}
+
 TransitionScene::~TransitionScene() {
-    safeRelease(_inScene);
+    setInScene(nullptr);
     safeRelease(_outScene);
+}
+
+void TransitionScene::setInScene(Scene* scene) {
+    if (scene == _inScene) return;
+    if (auto* transition = dynamic_cast<TransitionScene*>(scene)) ++transition->_heldAsIncoming;
+    if (auto* transition = dynamic_cast<TransitionScene*>(_inScene)) --transition->_heldAsIncoming;
+    setRetained(_inScene, scene);
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // A transition to nothing, or to the scene it would leave, could never
-    // hand over.
-    Scene* running = Director::getInstance()->getRunningScene();
+    // hand over; nor could one whose chain of incoming scenes (transitions
+    // given as incoming scenes) leads back to itself.
+    Director* director = Director::getInstance();
+    Scene* running = director->getRunningScene();
     if (!scene || scene == this || scene == running) return false;
+    if (_heldAsIncoming)
+        for (Scene* link = scene; link; link = incomingSceneOf(link))
+            if (link == this) return false;
     // Running, it has entered its scenes already: they stay until it goes.
     if (isRunning()) return false;
+    // On the stack (waiting to run, or covered), it brings its new incoming
+    // scene there, as a push would (its former one no longer counting), and
+    // the former one leaves the stack.
+    const int chainedAbove = director->transitionsChainedTo(this);
+    const bool onStack = chainedAbove > 0;
+    if (onStack) {
+        const ScopedValue<Scene*> withoutFormer(_inScene, nullptr);
+        if (director->refusesOnStack(scene, chainedAbove)) return false;
+    }
+    const RefPtr<Scene> former(_inScene);
     _duration = duration;
     _elapsed = 0;
     _finished = false;
     _cleanedUp = false;
-    setRetained(_inScene, scene);
+    setInScene(scene);
     setRetained(_outScene, running);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(director->getWinSize());
+    if (onStack) {
+        director->oweCleanupOnStack(scene);
+        if (former) director->sendOffScene(former.get());
+    }
     return true;
 }
 
@@ -68,20 +100,25 @@ void TransitionScene::onEnter() {
 }
 
 void TransitionScene::step(float dt) {
+    // Its time runs while it is the director's running scene: the incoming
+    // scene of another transition waits for that one to hand over to it.
+    if (Director::getInstance()->getRunningScene() != this) return;
     _elapsed += dt;
     if (_elapsed >= _duration) finish();
 }
 
 void TransitionScene::finish() {
-    unschedule(kStepKey);
-    hideOutShowIn();
-    if (_finished || !_inScene) return;
     // Only the running transition hands over, and only the place it still
     // has on the stack: one popped or replaced meanwhile lets its incoming
-    // scene go as it leaves, and the call that took it off holds.
+    // scene go as it leaves, and the call that took it off holds. A finish
+    // that hands nothing over changes nothing: no scene is hidden, and the
+    // transition's time runs on.
+    if (_finished || !_inScene) return;
     Director* director = Director::getInstance();
-    if (director->getRunningScene() != this) return;
-    _finished = director->handOver(this, _inScene);
+    if (director->getRunningScene() != this || !director->handOver(this, _inScene)) return;
+    _finished = true;
+    unschedule(kStepKey);
+    hideOutShowIn();
 }
 
 void TransitionScene::hideOutShowIn() {

@@ -14,7 +14,12 @@
 //
 // A transition runs once: once it has handed over, or been cleaned up, the
 // director refuses to take it on its stack again (until it is made anew with
-// initWithDuration).
+// initWithDuration), and it takes one place there at most: the director
+// refuses a transition its stack holds already. A transition given as
+// another's incoming scene is entered with it and runs after it: its time
+// starts when the other hands over to it. Made anew while on the stack
+// (waiting to run, or covered), it lets its former incoming scene leave the
+// stack as a pop would.
 //
 // The stand-in draws no effect: every transition visits the two
 // scenes as they stand. The concrete classes keep what they were made with
@@ -50,16 +55,24 @@ public:
 
     TransitionScene() = default;
     ~TransitionScene() override;
-    // False without an incoming scene, and while the transition runs. The
-    // outgoing scene is the director's running scene at this moment.
+    // False without an incoming scene, with one whose chain of incoming
+    // scenes leads back to this transition, while the transition runs, and
+    // on the stack with an incoming scene the stack refuses. The outgoing
+    // scene is the director's running scene at this moment.
     virtual bool initWithDuration(float duration, Scene* scene);
 
-    // Ends the transition now: when it is the director's running scene, the
-    // director switches to the incoming scene at its next frame.
+    // Ends the transition now when it is the director's running scene and
+    // still has its place on the stack: the director switches to the
+    // incoming scene at its next frame. Otherwise it does nothing.
     void finish();
     void hideOutShowIn();
     Scene* getInScene() const { return _inScene; }
     Scene* getOutScene() const { return _outScene; }
+    // The scene `scene` hands over to when it is a transition; null for any
+    // other scene. Followed from a scene, it walks the chain of transitions
+    // given as incoming scenes, which ends at a scene that is not one (a
+    // transition refuses an incoming scene whose chain leads back to it).
+    static Scene* incomingSceneOf(const Scene* scene);
     float getDuration() const { return _duration; }
     bool isFinished() const { return _finished; }
     // Handed over, or cleaned up: it runs no more.
@@ -77,8 +90,14 @@ protected:
 
 private:
     void step(float dt);
+    // Holds `scene` as the incoming scene (retained), and counts this
+    // transition among the holders of an incoming transition.
+    void setInScene(Scene* scene);
 
     float _elapsed = 0;
+    // The transitions holding this one as their incoming scene: with none,
+    // no chain of incoming scenes can lead back to it.
+    unsigned int _heldAsIncoming = 0;
     bool _finished = false;  // handed over to the incoming scene
     bool _cleanedUp = false;
 };

@@ -82,15 +82,49 @@ bool Director::init() {
 // stack's top (none once the stack is empty and the end is on its way): the
 // scene the next switch goes to.
 
-namespace {
-// A transition that has run refuses to go on the stack again.
-bool spentTransition(Scene* scene) {
-    auto* transition = dynamic_cast<TransitionScene*>(scene);
-    if (!transition || !transition->hasRun()) return false;
-    log("Director: a transition runs once; it is not put on the scene stack again");
-    return true;
+bool Director::refusesOnStack(Scene* scene, int chainedAbove) const {
+    // A transition runs once, from one place: each transition of the chain
+    // that would come on the stack has not run, and is not on it already
+    // (in a place of its own or in another's chain). The walks that enter
+    // and leave a place go down its chain one transition at a time, each
+    // inside the one before: a place chains a bounded number of them.
+    int chained = chainedAbove;
+    for (Scene* link = scene; link; link = TransitionScene::incomingSceneOf(link)) {
+        auto* transition = dynamic_cast<TransitionScene*>(link);
+        if (!transition) break;
+        if (++chained > kMostChainedTransitions) {
+            log("Director: a chain of more than %d transitions is not put on the scene stack",
+                kMostChainedTransitions);
+            return true;
+        }
+        if (transition->hasRun()) {
+            log("Director: a transition runs once; it is not put on the scene stack again");
+            return true;
+        }
+        if (keepsScene(transition)) {
+            log("Director: a transition is on the scene stack already; it is not put on it twice");
+            return true;
+        }
+    }
+    return false;
 }
-}  // namespace
+
+int Director::transitionsChainedTo(const TransitionScene* transition) const {
+    for (Scene* kept : _scenesStack) {
+        int chained = 0;
+        for (const Scene* link = kept; link; link = TransitionScene::incomingSceneOf(link)) {
+            if (dynamic_cast<const TransitionScene*>(link)) ++chained;
+            if (link == transition) return chained;
+        }
+    }
+    return 0;
+}
+
+void Director::oweCleanupOnStack(Scene* scene) {
+    // On the stack, a scene hears its cleanup when it leaves, run or not;
+    // the incoming scenes of a transition are on it with the transition.
+    for (Scene* link = scene; link; link = TransitionScene::incomingSceneOf(link)) link->oweCleanup();
+}
 
 void Director::runWithScene(Scene* scene) {
     if (!scene) return;
@@ -102,7 +136,7 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::pushScene(Scene* scene) {
-    if (!scene || spentTransition(scene)) return;
+    if (!scene || refusesOnStack(scene)) return;
     pushOnStack(scene);
 }
 
@@ -111,11 +145,7 @@ void Director::pushOnStack(Scene* scene) {
         log("Director: the director is ending; no scene goes on its stack");
         return;
     }
-    // On the stack, a scene hears its cleanup when it leaves, run or not;
-    // a transition's incoming scene is on it with the transition.
-    scene->oweCleanup();
-    if (auto* transition = dynamic_cast<TransitionScene*>(scene))
-        if (Scene* in = transition->getInScene()) in->oweCleanup();
+    oweCleanupOnStack(scene);
     _scenesStack.pushBack(scene);
     _nextScene.reset(scene);
 }
@@ -126,7 +156,7 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    if ((!_scenesStack.empty() && scene == _scenesStack.back()) || spentTransition(scene)) return;
+    if ((!_scenesStack.empty() && scene == _scenesStack.back()) || refusesOnStack(scene)) return;
     // The stack is empty once the last scene was popped (the end is on its
     // way); the scene still goes on it, so that it is held like the others.
     RefPtr<Scene> replaced;
@@ -182,11 +212,9 @@ bool Director::handOver(TransitionScene* transition, Scene* scene) {
 }
 
 bool Director::keepsScene(const Scene* scene) const {
-    for (Scene* kept : _scenesStack) {
-        if (kept == scene) return true;
-        auto* transition = dynamic_cast<TransitionScene*>(kept);
-        if (transition && transition->getInScene() == scene) return true;
-    }
+    for (Scene* kept : _scenesStack)
+        for (const Scene* link = kept; link; link = TransitionScene::incomingSceneOf(link))
+            if (link == scene) return true;
     return false;
 }
 

@@ -48,7 +48,8 @@ public:
     bool init();
 
     // Scenes. Null scenes are ignored, and so is a transition that has run
-    // (it runs once: see TransitionScene).
+    // or is on the stack already, itself or in the chain of incoming scenes
+    // of the transition given (it runs once: see TransitionScene).
     //
     // Whether a scene is cleaned up is decided by that scene alone: a scene
     // that leaves the stack leaves the stage once ("exit" if it was entered,
@@ -168,8 +169,21 @@ private:
     // Puts `scene` on top of the stack, which the next switch goes to.
     void pushOnStack(Scene* scene);
     // Whether the stack holds `scene`, itself or as the incoming scene of a
-    // transition it holds.
+    // transition it holds, however deep in a chain of transitions.
     bool keepsScene(const Scene* scene) const;
+    // Whether `scene` is refused a place on the stack (logged): a
+    // transition in it or in its chain of incoming scenes has run, or the
+    // stack holds it already, or the place would chain more than
+    // kMostChainedTransitions transitions (`chainedAbove` of them come
+    // before `scene` in the place it joins).
+    bool refusesOnStack(Scene* scene, int chainedAbove = 0) const;
+    // The number of transitions in the chain of the place on the stack that
+    // holds `transition`, down to it and counting it; 0 when no place holds
+    // it.
+    int transitionsChainedTo(const TransitionScene* transition) const;
+    // Makes `scene` and the chain of incoming scenes it brings on the stack
+    // hear their cleanup when they leave it, whether or not they ran.
+    void oweCleanupOnStack(Scene* scene);
     // Sends off a scene the stack let go of (popped or replaced): unless it
     // is the running scene, which leaves at the switch, it leaves the stage
     // now.
@@ -188,6 +202,12 @@ private:
     void calculateDeltaTime();
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
+
+    // The most transitions one place on the stack chains (a transition
+    // whose incoming scene is a transition, and so on): entering and leaving
+    // a place recurse once per transition, and each transition of a chain
+    // looks for its place on the stack.
+    static constexpr int kMostChainedTransitions = 64;
 
     RefPtr<Scheduler> _scheduler;
     RefPtr<ActionManager> _actionManager;

@@ -1,7 +1,7 @@
 // The engine's WebSocket client (libwebsockets). One service loop on one
 // thread serves every socket (WebSocketService), ws:// and wss:// alike, the
-// protocol and its TLS being the client's own; host names are looked up and
-// TLS is set up on one resolver thread beside it (WebSocketResolver). Sends
+// protocol and its TLS being the client's own; host names are looked up,
+// side by side, and TLS is set up off the loop (WebSocketResolver). Sends
 // go through a locked queue that the loop drains, and every event (open,
 // message, close, error) reaches the delegate on the main thread, through
 // the scheduler the director runs.

@@ -113,6 +113,8 @@ void WebSocketConnection::serviceWake(lws_context* context) {
         // Being prepared, or between two addresses: a close asked for
         // meanwhile ends it, as one asked for while connecting does.
         if (_closeRequested) {
+            // Closed or collected while being prepared: its lookup is abandoned.
+            if (_preparing) WebSocketResolver::instance().cancel(this);
             finish();
         } else if (_preparing) {
             if (!_prepared) return;  // the resolver has not told it yet

@@ -1,8 +1,8 @@
 // The one service loop of every WebSocket of the client: one library
 // context and one thread, started with the first socket. The loop does no
 // blocking work: host names are looked up, and TLS is set up (the CA bundle
-// read once, for the first wss:// connection), on the resolver's thread
-// (WebSocketResolver.h). Connections are added to the running loop and
+// read once, for the first wss:// connection), by the resolver on threads
+// of its own (WebSocketResolver.h). Connections are added to the running loop and
 // taken from it; a connection costs its socket and buffers, not a thread or
 // a context. The client's end stops the resolver and the loop and joins
 // their threads, whatever they are doing; the connections still open are

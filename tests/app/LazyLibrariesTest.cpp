@@ -121,6 +121,18 @@ const LazySubsystem kLazySubsystems[] = {
     {{VENG_WEBSOCKETS_SONAME},
      "return cc.WebSocket:create('ws://127.0.0.1:' .. silent_port .. '/'):getReadyState()",
      "0"},
+    // Connecting by name: the name is looked up on the resolver's thread, so
+    // the use waits (30 s at most) until that thread has opened c-ares.
+    {{VENG_CARES_SONAME},
+     "local ws = cc.WebSocket:create('ws://localhost:' .. silent_port .. '/') "
+     "local socket, deadline = require('socket'), os.time() + 30 "
+     "repeat "
+     "  local maps = io.open('/proc/self/maps') local text = maps:read('*a') maps:close() "
+     "  if text:find('/" VENG_CARES_SONAME "', 1, true) then break end "
+     "  socket.sleep(0.01) "
+     "until os.time() > deadline "
+     "return ws:getReadyState()",
+     "0"},
     {{VENG_CHIPMUNK_SONAME},
      "local scene = cc.Scene:createWithPhysics() local body = cc.PhysicsBody:createCircle(2) "
      "return tostring(scene:getPhysicsWorld() ~= nil) .. ' ' .. tostring(body:getMoment() > 0)",

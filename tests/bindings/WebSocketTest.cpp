@@ -40,6 +40,7 @@ extern "C" {
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/support/Frames.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/LoopbackNameServer.h"
 #include "tests/support/LoopbackServerProcess.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
@@ -1100,6 +1101,133 @@ TEST_F(WebSocketTest, ANamesAddressesAreTriedInTurn) {
     }
 }
 
+// Sockets by name, their names looked up by a loopback name server instead
+// of the system's: "fast.test" is answered at once, "slow.test" after a
+// second, "late.test" after three seconds, and "silent.test" never; each
+// names 127.0.0.1, where the echo server listens. byName(key, host) makes a
+// socket that notes `key` in `opened` as it opens; the sockets in `named`
+// are closed as the case ends.
+class WebSocketNameTest : public WebSocketTest {
+protected:
+    void SetUp() override {
+        WebSocketTest::SetUp();
+        veng::network::WebSocketResolver::useNameServersForTests(_names.address());
+        run("named, opened = {}, {}\n"
+            "function byName(key, host)\n"
+            "  local ws = cc.WebSocket:create('ws://' .. host .. ':" +
+            std::to_string(_server.port()) +
+            "/')\n"
+            "  ws:registerScriptHandler(function() opened[#opened + 1] = key end, 0)\n"
+            "  return ws\n"
+            "end\n");
+    }
+    void TearDown() override {
+        closeNamed();
+        WebSocketTest::TearDown();
+        veng::network::WebSocketResolver::useNameServersForTests("");
+    }
+
+    void closeNamed() {
+        run("for _, ws in pairs(named) do ws:close() end named, opened = {}, {} collectgarbage()");
+    }
+    // How many times the name server has been asked `name`.
+    int asked(const std::string& name) {
+        int count = 0;
+        const std::string notes = _names.notes(), line = "asked " + name + "\n";
+        for (size_t at = notes.find(line); at != std::string::npos; at = notes.find(line, at + 1)) ++count;
+        return count;
+    }
+    // Waits until the resolver holds `count` connections (false after 20 s).
+    static bool waitUntilHeld(size_t count) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (veng::network::WebSocketResolver::connectionsHeldForTests() != count) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    test_support::LoopbackNameServer _names{
+        {"fast.test=127.0.0.1", "slow.test=127.0.0.1@1", "late.test=127.0.0.1@3", "silent.test=silent"}};
+};
+
+// Names are looked up side by side: a name that its server answers late,
+// or never, holds back no other name's lookup.
+TEST_F(WebSocketNameTest, ASlowNameHoldsBackNoOtherName) {
+    const struct {
+        const char* name;
+        bool answered;
+    } cases[] = {{"silent.test", false}, {"late.test", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run("named.first = byName('first', '" + std::string(c.name) + "')");
+        // Its lookup is under way before the other one starts.
+        ASSERT_TRUE(
+            _names.waitForNote(std::string("asked ") + c.name, asked(c.name) + 1, std::chrono::seconds(20)));
+        run("named.second = byName('second', 'fast.test')");
+        ASSERT_TRUE(pumpUntil([&] { return run("return #opened") == "1"; }));
+        EXPECT_EQ("second, 0", run("return opened[1], named.first:getReadyState()"));
+        if (c.answered) {
+            ASSERT_TRUE(pumpUntil([&] { return run("return #opened") == "2"; }));
+            EXPECT_EQ("first", run("return opened[2]"));
+        }
+        closeNamed();
+    }
+}
+
+// A socket to an address, or to a name in the hosts file, opens at once
+// whatever lookups wait before it: twenty sockets' lookups, left waiting or
+// abandoned as their sockets are closed or collected. An abandoned lookup
+// is let go at once, though its name server never answers.
+TEST_F(WebSocketNameTest, AnAddressOrAHostsFileNameOpensWhateverLookupsWaitBeforeIt) {
+    const struct {
+        const char* what;
+        const char* name;
+        const char* end;  // what the script does with each socket `ws` once its lookup is under way
+        size_t held;      // the connections the resolver holds afterwards
+    } cases[] = {
+        {"left waiting for a silent name server", "silent.test", "", 20},
+        {"closed while a silent name server is asked", "silent.test", "ws:close()", 0},
+        {"collected while a silent name server is asked", "silent.test", "named[key] = nil", 0},
+        {"closed while their names take a second each", "slow.test", "ws:close()", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A and AAAA: two questions a lookup.
+        const int questions = asked(c.name) + 2 * 20;
+        run("for i = 1, 20 do named['early' .. i] = byName('early', '" + std::string(c.name) + "') end");
+        ASSERT_TRUE(_names.waitForNote(std::string("asked ") + c.name, questions, std::chrono::seconds(20)))
+            << _names.notes();
+        run("for key, ws in pairs(named) do " + std::string(c.end) +
+            " end collectgarbage() collectgarbage()\n"
+            "named.hosts = byName('hosts file', 'localhost') named.address = byName('address', '127.0.0.1')");
+        ASSERT_TRUE(pumpUntil([&] { return run("return #opened") == "2"; })) << run("return #opened");
+        EXPECT_EQ("address, hosts file", run("table.sort(opened) return opened[1], opened[2]"));
+        EXPECT_TRUE(waitUntilHeld(c.held)) << veng::network::WebSocketResolver::connectionsHeldForTests();
+        closeNamed();
+        EXPECT_TRUE(waitUntilHeld(0));
+    }
+}
+
+// A socket closed or collected while its name is looked up hears nothing of
+// the lookup's answer when its name server gives one: the closed one hears
+// its close alone, the collected one nothing.
+TEST_F(WebSocketNameTest, AnAbandonedLookupsLateAnswerReachesNoSocket) {
+    const int questions = 2 * 2;
+    run("events = nil ws = watch(byName('closed', 'slow.test')) collected = watch(byName('collected', "
+        "'slow.test'))");
+    ASSERT_TRUE(_names.waitForNote("asked slow.test", questions, std::chrono::seconds(20))) << _names.notes();
+    run("ws:close() collected = nil collectgarbage() collectgarbage()");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    EXPECT_TRUE(waitUntilHeld(0));
+    // Every question is answered; a few frames more deliver nothing.
+    ASSERT_TRUE(_names.waitForNote("answered slow.test", questions, std::chrono::seconds(20)))
+        << _names.notes();
+    pumpFrames(20);
+    EXPECT_EQ("close 1 \"\"", events());
+    EXPECT_EQ("3, 0", run("return ws:getReadyState(), #opened"));
+}
+
 // Three hundred sockets on one server, each served: every one opens, sends a
 // message and hears its echo, and all run on the one service thread.
 TEST_F(WebSocketTest, ThreeHundredSocketsRunOnOneServiceThread) {
@@ -1280,6 +1408,33 @@ TEST(WebSocketClientEnd, StopsTheResolverWhileALookupWaits) {
             for (int frame = 0; frame < 3; ++frame) veng::Director::getInstance()->getScheduler()->update(0);
             std::fprintf(stderr, "noted: %s\n", delegate.noted.c_str());
             std::_Exit(delegate.noted == "error close " ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "noted: error close");
+}
+
+// The client's end while a socket's name server never answers: the end
+// waits for no lookup (it ends well within ten seconds, where the name
+// server is given five seconds a try), and the socket reports its end, the
+// error and the close.
+TEST(WebSocketClientEnd, WaitsForNoLookupWhenTheNameServerIsSilent) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            using veng::network::WebSocket;
+            test_support::LoopbackNameServer names({"silent.test=silent"});
+            veng::network::WebSocketResolver::useNameServersForTests(names.address());
+            NotingDelegate delegate;
+            auto* socket = new WebSocket();  // left to the process's end
+            socket->init(delegate, "ws://silent.test:1/");
+            if (!names.waitForNote("asked silent.test", 1, std::chrono::seconds(30))) std::_Exit(2);
+            const auto start = std::chrono::steady_clock::now();
+            WebSocket::stopAll();
+            const auto took = std::chrono::steady_clock::now() - start;
+            for (int frame = 0; frame < 3; ++frame) veng::Director::getInstance()->getScheduler()->update(0);
+            std::fprintf(
+                stderr, "noted: %s; the end took %lld ms\n", delegate.noted.c_str(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+            std::_Exit(delegate.noted == "error close " && took < std::chrono::seconds(10) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "noted: error close");
 }

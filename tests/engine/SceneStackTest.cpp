@@ -51,11 +51,12 @@ protected:
         test_support::installStepFrames(L);
     }
 
-    // Each case starts with a director of its own, with no scene yet.
-    void expectEachOnAFreshDirector(const std::vector<bindings_test::LuaCase>& cases) {
+    // Each case (its code, then what it returns) starts with a director of
+    // its own, with no scene yet.
+    void expectEachOnAFreshDirector(const std::vector<std::pair<std::string, std::string>>& cases) {
         for (const auto& c : cases) {
             veng::Director::destroyInstance();
-            EXPECT_EQ(c.expected, run(c.code)) << "for: " << c.code;
+            EXPECT_EQ(c.second, run(c.first)) << "for: " << c.first;
         }
         veng::Director::destroyInstance();
     }
@@ -355,23 +356,35 @@ TEST_F(SceneStackTest, AFinishedTransitionIsNotPutBack) {
 
 namespace {
 
-// verdict(final, running) checks what every scene heard against the rule:
-// each enters and exits in turns, hears each transition event at most once
-// a turn and nothing after its cleanup; a scene on the final stack (names
-// in `final`) is never cleaned up and only its top runs; any other scene
-// that heard anything left the stage once, cleanup last. A transition that
-// the final stack still names (its place) may have handed over: it and its
-// incoming scene 'B' are only checked for turns. Answers "ok" or the faults.
+// verdict(final[, names[, places]]) checks what every scene of `names`
+// heard against the rule: each enters and exits in turns, hears each
+// transition event at most once a turn and nothing after its cleanup; a
+// scene on the final stack (names in `final`) is never cleaned up and only
+// its top runs, not hidden; any other scene that heard anything left the
+// stage once, cleanup last. A transition that the final stack still names
+// (its place: a key of `places`) may have handed over: it and the chain of
+// incoming scenes `places` gives it are only checked for turns. The names
+// are R, base, A, B, T and X unless given, the places {T = {'B'}}. Answers
+// "ok" or the faults.
 const char* kVerdict =
-    "local function verdict(final)\n"
-    "  local faults, kept = {}, {}\n"
-    "  for _, name in ipairs(final) do kept[name] = true end\n"
-    "  if kept.T then kept.B = true end\n"
-    "  local top = final[#final] or 'nil'\n"
-    "  if named(director:getRunningScene()) ~= top then\n"
-    "    faults[#faults + 1] = 'runs ' .. named(director:getRunningScene()) .. ', not ' .. top\n"
+    "local function verdict(final, names, places)\n"
+    "  names = names or {'R', 'base', 'A', 'B', 'T', 'X'}\n"
+    "  places = places or {T = {'B'}}\n"
+    "  local faults, kept, lenient = {}, {}, {}\n"
+    "  for _, name in ipairs(final) do\n"
+    "    kept[name] = true\n"
+    "    if places[name] then\n"
+    "      lenient[name] = true\n"
+    "      for _, link in ipairs(places[name]) do kept[link], lenient[link] = true, true end\n"
+    "    end\n"
     "  end\n"
-    "  for _, name in ipairs({'R', 'base', 'A', 'B', 'T', 'X'}) do\n"
+    "  local top = final[#final] or 'nil'\n"
+    "  local running = director:getRunningScene()\n"
+    "  if named(running) ~= top then\n"
+    "    faults[#faults + 1] = 'runs ' .. named(running) .. ', not ' .. top\n"
+    "  end\n"
+    "  if running and not running:isVisible() then faults[#faults + 1] = 'runs hidden' end\n"
+    "  for _, name in ipairs(names) do\n"
     "    local on, cleaned, finished, started, fault = false, false, false, false\n"
     "    local said = heard(name)\n"
     "    for e in said:gmatch('%S+') do\n"
@@ -393,7 +406,7 @@ const char* kVerdict =
     "        cleaned = true\n"
     "      end\n"
     "    end\n"
-    "    local place = kept.T and (name == 'T' or name == 'B')\n"
+    "    local place = lenient[name]\n"
     "    if fault then\n"
     "    elseif kept[name] and not place and cleaned then fault = 'cleaned up on the stack'\n"
     "    elseif kept[name] and not place and on ~= (name == top) then\n"
@@ -475,5 +488,375 @@ TEST_F(SceneStackTest, EveryStackCallFromEveryEventOfASwitchKeepsTheRule) {
     // The table reaches the handlers it means to (many of these events come
     // in none of the switches: a covered scene enters in few).
     EXPECT_GT(fired, cases / 5);
+    veng::Director::destroyInstance();
+}
+
+// Transitions given as another's incoming scene, pushed where they are
+// already, finished unpushed or made anew on the stack. Their frames last a
+// quarter of a second (tick()), and so their durations are exact in frames.
+namespace {
+
+const char* kTick = "local function tick(n) stepFrames(n or 1, 0.25) end\n";
+
+// The running scene's name after each of n ticks, joined by spaces.
+const char* kRunningEachTick =
+    "local function runningEachTick(n)\n"
+    "  local ran = {}\n"
+    "  for _ = 1, n do tick() ran[#ran + 1] = named(director:getRunningScene()) end\n"
+    "  return table.concat(ran, ' ')\n"
+    "end\n";
+
+}  // namespace
+
+// A transition whose incoming scene is another transition enters it with
+// its own; the inner one's time starts when the outer one hands over to it,
+// and it then runs for its own duration and hands over to its incoming
+// scene. Each scene hears its events once, in pairs; a finish asked of the
+// inner one while the outer one runs changes nothing.
+TEST_F(SceneStackTest, ATransitionGivenAsAnotherOnesIncomingSceneRunsAfterIt) {
+    const std::string lived = "enter enterTransitionFinish exitTransitionStart exit cleanup";
+    const std::string pushed = "T T T U U U U B, A, A: " COVERED_THEN_BACK " | T: " + lived +
+                               " | U: " + lived + " | V:  | B: " + lived;
+    const std::string ticks = std::string(kTick) + kRunningEachTick;
+    const std::string afterwards =
+        "director:popScene() tick(2)\n"
+        "return ran, named(director:getRunningScene()), every('A', 'T', 'U', 'V', 'B')";
+    expectEachOnAFreshDirector({
+        {ticks +
+             "stack('R', 'A')\n"
+             "director:pushScene(fade(0.5, fade(1, newScene('B'), 'U'), 'T'))\n"
+             "local ran = runningEachTick(8)\n" +
+             afterwards,
+         pushed},
+        {ticks +
+             "stack('R', 'A')\n"
+             "local u = fade(1, newScene('B'), 'U')\n"
+             "director:pushScene(fade(0.5, u, 'T'))\n"
+             "local ran = runningEachTick(1)\n"
+             "u:finish()\n"
+             "ran = ran .. ' ' .. runningEachTick(7)\n" +
+             afterwards,
+         pushed},
+        // Three deep, replacing the scene that runs; the pop of the last
+        // scene ends the director.
+        {ticks +
+             "stack('A')\n"
+             "director:replaceScene(fade(0.5, fade(0.5, fade(0.5, newScene('B'), 'V'), 'U'), 'T'))\n"
+             "local ran = runningEachTick(8)\n" +
+             afterwards,
+         "T T T U U V V B, nil, A: " RUNNING_THEN_POPPED " | T: " + lived + " | U: " + lived +
+             " | V: " + lived + " | B: enter enterTransitionFinish exit cleanup"},
+    });
+}
+
+// A place on the stack chains at most 64 transitions (entering and leaving
+// it go down the chain one transition inside the other): a longer chain is
+// refused by every call that would put it there, and by a transition made
+// anew on the stack; the stack stays as it was.
+// chain(n) is n fades, each the incoming scene of the one after, down to a
+// new scene B.
+#define CHAIN_OF_FADES                                           \
+    "local function chain(n)\n"                                  \
+    "  local s = newScene('B')\n"                                \
+    "  for i = 1, n do s = cc.TransitionFade:create(0, s) end\n" \
+    "  return s\n"                                               \
+    "end\n"
+
+TEST_F(SceneStackTest, AChainOfTransitionsIsBounded) {
+    expectEachOnAFreshDirector({
+        {CHAIN_OF_FADES "stack('R', 'A') director:pushScene(chain(64)) stepFrames(200)\n"
+                        "director:popScene() frame() frame()\n"
+                        "return named(director:getRunningScene()), heard('B')",
+         "A, enter enterTransitionFinish exitTransitionStart exit cleanup"},
+        {CHAIN_OF_FADES "stack('R', 'A') director:pushScene(chain(65)) stepFrames(200)\n"
+                        "return named(director:getRunningScene()), heard('B')",
+         "A, "},
+        {CHAIN_OF_FADES "stack('R', 'A') director:replaceScene(chain(65)) stepFrames(200)\n"
+                        "return named(director:getRunningScene()), heard('B')",
+         "A, "},
+        {CHAIN_OF_FADES "director:runWithScene(chain(65)) stepFrames(4)\n"
+                        "return named(director:getRunningScene()), heard('B')",
+         "nil, "},
+        // Made anew down a chain of 32 with a chain of 32 below it, and then
+        // of 33.
+        {CHAIN_OF_FADES "stack('R', 'A')\n"
+                        "local inner = fade(0, newScene('C'), 'U')\n"
+                        "local outer = inner\n"
+                        "for i = 1, 31 do outer = cc.TransitionFade:create(0, outer) end\n"
+                        "director:pushScene(outer) director:pushScene(newScene('X'))\n"
+                        "local first = inner:initWithDuration(0, chain(32))\n"
+                        "local second = inner:initWithDuration(0, chain(33))\n"
+                        "frame() director:popScene() stepFrames(200)\n"
+                        "return first, second, named(director:getRunningScene()), heard('C'), heard('B')",
+         "true, false, B, cleanup, enter enterTransitionFinish"},
+    });
+}
+
+// A transition takes one place on the stack: pushed again while it is there
+// (in the same frame, or from its incoming scene's enter, the outgoing
+// scene's exitTransitionStart or a scheduled function while it runs), or
+// pushed inside another transition while it is there, it is refused; it
+// runs once, and a pop of its incoming scene goes back to the scene under
+// it.
+TEST_F(SceneStackTest, ATransitionOnTheStackIsNotPutOnItAgain) {
+    const char* const again = "director:pushScene(director:getRunningScene())";
+    const std::pair<const char*, std::string> moments[] = {
+        {"in the same frame", "director:pushScene(t) director:pushScene(t)\n"},
+        {"from the incoming scene's enter",
+         std::string("hooks['B enter'] = function() ") + again + " end\ndirector:pushScene(t)\n"},
+        {"from the outgoing scene's exitTransitionStart",
+         std::string("hooks['A exitTransitionStart'] = function() ") + again +
+             " end\ndirector:pushScene(t)\n"},
+        {"from a scheduled function while it runs",
+         std::string("local id\n"
+                     "id = director:getScheduler():scheduleScriptFunc(function()\n"
+                     "  if named(director:getRunningScene()) ~= 'T' then return end\n"
+                     "  director:getScheduler():unscheduleScriptEntry(id) ") +
+             again +
+             "\n"
+             "end, 0, false)\n"
+             "director:pushScene(t)\n"},
+        {"inside another transition", "director:pushScene(t) director:pushScene(fade(0.5, t, 'X'))\n"},
+    };
+    for (const auto& moment : moments) {
+        veng::Director::destroyInstance();
+        EXPECT_EQ("T T T B, A, A: " COVERED_THEN_BACK " | T: " RUNNING_THEN_POPPED
+                  " | B: " RUNNING_THEN_POPPED " | X: ",
+                  run(std::string(kTick) + kRunningEachTick +
+                      "stack('R', 'A')\n"
+                      "local t = fade(0.5, newScene('B'), 'T')\n" +
+                      moment.second +
+                      "local ran = runningEachTick(4)\n"
+                      "director:popScene() tick(4)\n"
+                      "return ran, named(director:getRunningScene()), every('A', 'T', 'B', 'X')"))
+            << moment.first;
+    }
+    // Put in the place of the scene that covers it.
+    veng::Director::destroyInstance();
+    EXPECT_EQ("Y Y Y Y, A, A: " COVERED_THEN_BACK " | T: cleanup | B: cleanup | Y: " RUNNING_THEN_POPPED,
+              run(std::string(kTick) + kRunningEachTick +
+                  "stack('R', 'A')\n"
+                  "local t = fade(0.5, newScene('B'), 'T')\n"
+                  "director:pushScene(t) director:pushScene(newScene('Y')) director:replaceScene(t)\n"
+                  "local ran = runningEachTick(4)\n"
+                  "director:popToSceneStackLevel(2) tick(2)\n"
+                  "return ran, named(director:getRunningScene()), every('A', 'T', 'B', 'Y')"));
+    veng::Director::destroyInstance();
+}
+
+// finish() on a transition that has no place on the stack hands nothing
+// over and hides nothing; the transition, pushed afterwards, still runs.
+TEST_F(SceneStackTest, FinishingATransitionNobodyPushedChangesNothing) {
+    expectEachOnAFreshDirector({
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "t:finish()\n"
+         "local visible = director:getRunningScene():isVisible()\n"
+         "frame() frame()\n"
+         "return visible, named(director:getRunningScene()), director:getRunningScene():isVisible(),\n"
+         "  every('A', 'T', 'B')",
+         "true, A, true, A: enter enterTransitionFinish | T:  | B: "},
+        // Finished before it is pushed, it runs in full.
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "t:finish() director:pushScene(t)\n"
+         "stepFrames(1, 0.25) local first = named(director:getRunningScene())\n"
+         "stepFrames(1, 0.25) local second = named(director:getRunningScene())\n"
+         "stepFrames(2, 0.25)\n"
+         "return first, second, named(director:getRunningScene()), every('T', 'B')",
+         "T, T, B, T: " RUNNING_THEN_POPPED " | B: enter enterTransitionFinish"},
+        // Popped before it ran, and waiting under another scene.
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "director:pushScene(t) director:popScene() t:finish() frame()\n"
+         "return named(director:getRunningScene()), director:getRunningScene():isVisible(), every('T', 'B')",
+         "A, true, T: cleanup | B: cleanup"},
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "director:pushScene(t) director:pushScene(newScene('X')) t:finish()\n"
+         "local visible = director:getRunningScene():isVisible()\n"
+         "frame()\n"
+         "local first = named(director:getRunningScene())\n"
+         "director:popScene() stepFrames(4, 0.25)\n"
+         "return visible, first, named(director:getRunningScene()), every('A', 'T', 'B')",
+         "true, X, B, A: enter enterTransitionFinish exitTransitionStart exit | T: " RUNNING_THEN_POPPED
+         " | B: enter enterTransitionFinish"},
+    });
+}
+
+// A transition made anew while it waits on the stack (covered, before it ran
+// or after) lets its former incoming scene go as a pop would: that scene
+// hears its exit if it was entered, then its cleanup, at once; the new one
+// runs when the transition does. One the stack refuses is not taken.
+TEST_F(SceneStackTest, ATransitionMadeAnewOnTheStackLetsItsFormerIncomingSceneGo) {
+    const std::string runs =
+        "local b = heard('B')\n"
+        "frame() director:popScene() stepFrames(6, 0.25)\n"
+        "return remade, b, named(director:getRunningScene()), every('T', 'B', 'C')";
+    expectEachOnAFreshDirector({
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "director:pushScene(t) director:pushScene(newScene('X'))\n"
+         "local remade = t:initWithDuration(0.5, newScene('C'))\n" +
+             runs,
+         "true, cleanup, C, T: " RUNNING_THEN_POPPED " | B: cleanup | C: enter enterTransitionFinish"},
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "director:pushScene(t) stepFrames(1, 0.25) director:pushScene(newScene('X')) frame()\n"
+         "local remade = t:initWithDuration(0.5, newScene('C'))\n" +
+             runs,
+         "true, enter exit cleanup, C, T: enter enterTransitionFinish exitTransitionStart exit enter "
+         "enterTransitionFinish exitTransitionStart exit cleanup | B: enter exit cleanup | C: enter "
+         "enterTransitionFinish"},
+        // The inner transition of a nested pair.
+        {"stack('R', 'A')\n"
+         "local u = fade(0.5, newScene('B'), 'U')\n"
+         "local t = fade(0.5, u, 'T')\n"
+         "director:pushScene(t) director:pushScene(newScene('X'))\n"
+         "local remade = u:initWithDuration(0.5, newScene('C'))\n" +
+             runs,
+         "true, cleanup, C, T: " RUNNING_THEN_POPPED " | B: cleanup | C: enter enterTransitionFinish"},
+        // Refused: a transition on the stack already, and a chain that leads
+        // back; the former incoming scene stays and runs.
+        {"stack('R', 'A')\n"
+         "local t = fade(0.5, newScene('B'), 'T')\n"
+         "director:pushScene(t) director:pushScene(newScene('X'))\n"
+         "local remade = t:initWithDuration(0.5, fade(0.5, t, 'C'))\n" +
+             runs,
+         "false, , B, T: " RUNNING_THEN_POPPED " | B: enter enterTransitionFinish | C: "},
+        {"stack('R', 'A')\n"
+         "local k, u = fade(0.5, newScene('C'), 'K'), fade(0.5, newScene('B'), 'U')\n"
+         "local t = fade(0.5, u, 'T')\n"
+         "director:pushScene(k) director:pushScene(t) director:pushScene(newScene('X'))\n"
+         "local remade = u:initWithDuration(0.5, k)\n" +
+             runs,
+         "false, , B, T: " RUNNING_THEN_POPPED " | B: enter enterTransitionFinish | C: "},
+    });
+}
+
+namespace {
+
+// A transition shape set up over a fresh director, with the stack it leaves
+// (a transition standing for its place) and the chains of incoming scenes of
+// those places.
+struct TransitionShape {
+    const char* name;
+    const char* setUp;
+    const char* stack;
+    const char* places;
+};
+
+const char* const kNested = "{T = {'U', 'B'}, U = {'B'}}";
+const char* const kPlain = "{T = {'B'}}";
+const char* const kMadeAnew = "{T = {'C'}}";
+
+const TransitionShape kTransitionShapes[] = {
+    // A transition whose incoming scene is a transition.
+    {"nested, pushed", "stack('R', 'A') director:pushScene(fade(0.5, fade(0.5, newScene('B'), 'U'), 'T'))",
+     "{'R', 'A', 'T'}", kNested},
+    {"nested, the outer one running",
+     "stack('R', 'A') director:pushScene(fade(0.5, fade(0.5, newScene('B'), 'U'), 'T')) tick()",
+     "{'R', 'A', 'T'}", kNested},
+    {"nested, the inner one running",
+     "stack('R', 'A') director:pushScene(fade(0.5, fade(0.5, newScene('B'), 'U'), 'T')) tick(5)",
+     "{'R', 'A', 'U'}", kNested},
+    {"nested, replacing",
+     "stack('R', 'A') director:replaceScene(fade(0.5, fade(0.5, newScene('B'), 'U'), 'T')) tick()",
+     "{'R', 'T'}", kNested},
+    {"nested, run with", "director:runWithScene(fade(0.5, fade(0.5, newScene('B'), 'U'), 'T'))", "{'T'}",
+     kNested},
+    {"nested, run with, the inner one running",
+     "director:runWithScene(fade(0.5, fade(0.5, newScene('B'), 'U'), 'T')) tick(5)", "{'U'}", kNested},
+    // The same transition pushed where it is already.
+    {"pushed twice",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) "
+     "director:pushScene(t)",
+     "{'R', 'A', 'T'}", kPlain},
+    {"pushed again while it runs",
+     "stack('R', 'A') director:pushScene(fade(0.5, newScene('B'), 'T')) tick() "
+     "director:pushScene(director:getRunningScene())",
+     "{'R', 'A', 'T'}", kPlain},
+    {"pushed again inside another",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) "
+     "director:pushScene(fade(0.5, t, 'U'))",
+     "{'R', 'A', 'T'}", kPlain},
+    {"pushed again, covered",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) "
+     "director:pushScene(newScene('X')) director:pushScene(t)",
+     "{'R', 'A', 'T', 'X'}", kPlain},
+    {"run with, pushed again",
+     "local t = fade(0.5, newScene('B'), 'T') director:runWithScene(t) director:pushScene(t)", "{'T'}",
+     kPlain},
+    // finish() asked of a transition with no place of its own to hand over.
+    {"finished, nobody pushed", "stack('R', 'A') fade(0.5, newScene('B'), 'T'):finish()", "{'R', 'A'}",
+     kPlain},
+    {"finished, waiting under another",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) "
+     "director:pushScene(newScene('X')) t:finish()",
+     "{'R', 'A', 'T', 'X'}", kPlain},
+    {"finished, covered while it ran",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) tick() "
+     "director:pushScene(newScene('X')) tick() t:finish()",
+     "{'R', 'A', 'T', 'X'}", kPlain},
+    {"finished, then run with", "local t = fade(0.5, newScene('B'), 'T') t:finish() director:runWithScene(t)",
+     "{'T'}", kPlain},
+    // Made anew while waiting on the stack.
+    {"made anew, waiting",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) "
+     "director:pushScene(newScene('X')) t:initWithDuration(0.5, newScene('C'))",
+     "{'R', 'A', 'T', 'X'}", kMadeAnew},
+    {"made anew, covered while it ran",
+     "stack('R', 'A') local t = fade(0.5, newScene('B'), 'T') director:pushScene(t) tick() "
+     "director:pushScene(newScene('X')) tick() t:initWithDuration(0.5, newScene('C'))",
+     "{'R', 'A', 'T', 'X'}", kMadeAnew},
+    {"made anew, the inner one of a pair",
+     "stack('R', 'A') local u = fade(0.5, newScene('B'), 'U') director:pushScene(fade(0.5, u, 'T')) "
+     "director:pushScene(newScene('X')) u:initWithDuration(0.5, newScene('C'))",
+     "{'R', 'A', 'T', 'X'}", "{T = {'U', 'C'}, U = {'C'}}"},
+    {"made anew, run with",
+     "local t = fade(0.5, newScene('B'), 'T') director:runWithScene(t) director:pushScene(newScene('X')) "
+     "t:initWithDuration(0.5, newScene('C'))",
+     "{'T', 'X'}", kMadeAnew},
+};
+
+}  // namespace
+
+// Every stack call made after each transition shape keeps the rule: what
+// each scene hears (enter, exit and cleanup once, in pairs; nothing after
+// the cleanup), and the scene that runs once the transitions left on top
+// have handed over (the call carried out on the stack the shape left).
+TEST_F(SceneStackTest, EveryStackCallAfterEachTransitionShapeKeepsTheRule) {
+    const HandlerCall calls[] = {
+        {"director:pushScene(newScene('P'))", "function(s) s[#s + 1] = 'P' return s end"},
+        {"director:popScene()", "function(s) table.remove(s) return s end"},
+        {"director:popToRootScene()", "function(s) return {s[1]} end"},
+        {"director:popToSceneStackLevel(2)", "function(s) return {s[1], s[2]} end"},
+        {"director:replaceScene(newScene('Q'))", "function(s) s[#s] = 'Q' return s end"},
+        // Refused while a scene runs or waits to: the stack stays.
+        {"director:runWithScene(newScene('W'))", "function(s) return s end"},
+    };
+    for (const TransitionShape& shape : kTransitionShapes) {
+        for (const HandlerCall& call : calls) {
+            veng::Director::destroyInstance();
+            const std::string code =
+                std::string(kVerdict) + kTick + shape.setUp + "\n" + call.call +
+                "\n"
+                "tick(16)\n"
+                "local places = " +
+                shape.places +
+                "\n"
+                "local final = (" +
+                call.stackFrom + ")(" + shape.stack +
+                ")\n"
+                // A place left on top has handed over to the end of its chain.
+                "while places[final[#final]] do\n"
+                "  local chain = places[final[#final]]\n"
+                "  final[#final] = chain[#chain]\n"
+                "end\n"
+                "return verdict(final, {'R', 'A', 'T', 'U', 'B', 'C', 'X', 'P', 'Q', 'W'}, "
+                "places)";
+            EXPECT_EQ("ok", run(code)) << call.call << " after " << shape.name;
+        }
+    }
     veng::Director::destroyInstance();
 }
