@@ -148,8 +148,12 @@ public:
     using Rules = CallRules;
 
     // `above`: values the self test left above the arguments (0 or 1).
+    // The engine's refusals (CallRefusal.h) noted from here on are this
+    // call's: finish() raises them.
     BasicCall(lua_State* L, const Binding& b, int above = 0)
-        : L(L), argc(lua_gettop(L) - (Rules::firstArgument - 1) - above), _b(b), _above(above != 0) {}
+        : L(L), argc(lua_gettop(L) - (Rules::firstArgument - 1) - above), _b(b), _above(above != 0) {
+        veng::clearCallRefusal();
+    }
 
     lua_State* const L;
     const int argc;
@@ -203,8 +207,12 @@ public:
     // Whether one of the body's lists took the call.
     bool taken() const { return _outcome != Outcome::NoList; }
 
-    // Called by the entry templates once the body has returned.
-    int finish() {
+    // Called by the entry templates once the body has returned. Inlined
+    // into each, where the outcome the path set is known and the switch
+    // folds away, beside the one test of the engine's note.
+    [[gnu::always_inline]] int finish() {
+        if (__builtin_expect(veng::callRefusal() != veng::CallRefusal::None, 0))
+            raise_refused_call(L, _b.nativeName);
         switch (_outcome) {
             case Outcome::Called:
                 return 1;
@@ -261,11 +269,8 @@ private:
             _outcome = Outcome::Invalid;
             return true;
         }
-        // The outcome is set before the engine call, which may refuse: a
-        // binding's body through refuse(), the engine through its note
-        // (CallRefusal.h), read once the call has returned.
+        // The outcome is set before the engine call, which may refuse.
         using Result = decltype(engineCall(std::get<I>(args).get()...));
-        veng::clearCallRefusal();
         if constexpr (std::is_void<Result>::value) {
             _outcome = Outcome::CalledVoid;
             engineCall(std::get<I>(args).get()...);
@@ -282,8 +287,6 @@ private:
                 if (_above) lua_settop(L, Rules::firstArgument - 1 + argc);
             push_result(L, engineCall(std::get<I>(args).get()...));
         }
-        if (__builtin_expect(veng::callRefusal() != veng::CallRefusal::None, 0))
-            refuse<raise_refused_call>(veng::callRefusal(), _b.nativeName);
         return true;
     }
 

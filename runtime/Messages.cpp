@@ -164,7 +164,8 @@ void raise_release_not_held(lua_State* L, const char* nativeName) {
 }
 
 // TreeTooDeep is the one refusal there is.
-void raise_refused_call(lua_State* L, veng::CallRefusal /*why*/, const char* nativeName) {
+void raise_refused_call(lua_State* L, const char* nativeName) {
+    veng::clearCallRefusal();
     raise(L, Message::TreeTooDeep, veng::kMaxTreeDepth, nativeName);
 }
 

@@ -127,9 +127,9 @@ void format_message(char* text, std::size_t size, Message message, ...);
 // "release of a reference the script does not hold in function '<nativeName>'":
 // a release beyond the references the script took.
 [[noreturn]] void raise_release_not_held(lua_State* L, const char* nativeName);
-// The entry of a refusal the engine noted during the call of `nativeName`
-// (CallRefusal.h).
-[[noreturn]] void raise_refused_call(lua_State* L, veng::CallRefusal why, const char* nativeName);
+// The entry of the refusal the engine noted during the call of
+// `nativeName` (CallRefusal.h), which it clears.
+[[noreturn]] void raise_refused_call(lua_State* L, const char* nativeName);
 // "Invalid call of <event>: <expected> expected.".
 [[noreturn]] void raise_invalid_call_of(lua_State* L, const char* event, const char* expected);
 // "ASSERT FAILED ON LUA EXECUTE: <text>", the text whole.

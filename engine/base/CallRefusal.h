@@ -1,10 +1,11 @@
 // A refusal the script that asked must hear as an error, not only as a log
 // line. The engine notes it where it refuses; the binding whose engine call
 // was under way raises the Lua error for it once that call has returned.
-// Each binding clears the note as its engine call starts, so a note names
-// the innermost call under way: one left by engine work that no script
-// asked for is cleared before any binding could raise it. Main thread only,
-// as the counts.
+// Each binding clears the note as it starts, so the note falls to the
+// innermost binding call under way when the engine refuses: one left by
+// engine work outside any call is cleared before a binding could raise it,
+// and one that a binding called meanwhile cleared is only logged. Main
+// thread only, as the counts.
 #pragma once
 
 namespace veng {
@@ -26,7 +27,7 @@ inline CallRefusal g_callRefusal = CallRefusal::None;
 
 inline void refuseCall(CallRefusal why) { detail::g_callRefusal = why; }
 
-// For the bindings: cleared before each engine call, read after it.
+// For the bindings: cleared as each starts, read once its body has run.
 inline void clearCallRefusal() { detail::g_callRefusal = CallRefusal::None; }
 inline CallRefusal callRefusal() { return detail::g_callRefusal; }
 
