@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -82,5 +82,6 @@ public:
     size_t objectCount() const { return _handlers.size(); }
 
 private:
-    std::map<const void*, HandlerList> _handlers;
+    // By address: found at once however many objects have handlers.
+    std::unordered_map<const void*, HandlerList> _handlers;
 };

@@ -19,7 +19,14 @@
 // - manager-death-scale: 1,000 node deaths, each node with an action, while
 //   N other action managers are alive (each running an action on a node of
 //   its own): the time per death with 100,000 managers over the time per
-//   death with 10,000.
+//   death with 10,000;
+// - listener-remove-scale: one node with N touch listeners on the
+//   director's dispatcher, the listeners removed (and freed) one by one,
+//   first first;
+// - manager-start-scale: N action managers each starting an action on one
+//   node;
+// - batch-leave-scale: N sprites of a sprite batch on the running scene
+//   removed from it one by one, first first.
 //
 // Times are CPU time, so time other processes take on a shared machine does
 // not count; rounds of the two sizes alternate, so a busy spell does not
@@ -38,6 +45,8 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteBatchNode.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/base/EventListener.h"
 #include "engine/veng.h"
@@ -89,23 +98,31 @@ struct EngineItems {
     std::vector<veng::Node*> nodes;
     std::vector<veng::Action*> actions;
     std::vector<veng::ActionManager*> managers;
+    std::vector<veng::EventListener*> listeners;  // not retained: the dispatcher holds them
 
     void releaseAll() {
+        for (veng::ActionManager* manager : managers) manager->release();
         for (veng::Node* node : nodes) node->release();
         for (veng::Action* action : actions) action->release();
-        for (veng::ActionManager* manager : managers) manager->release();
         nodes.clear();
         actions.clear();
         managers.clear();
+        listeners.clear();
     }
 };
 EngineItems s_items;
 
 // A node made by the engine, retained once by s_items.
-veng::Node* keptNode() {
-    auto* node = new veng::Node();
+veng::Node* keptNode(veng::Node* node = new veng::Node()) {
     s_items.nodes.push_back(node);
     return node;
+}
+
+// A touch listener that claims every touch.
+veng::EventListenerTouchOneByOne* touchListener() {
+    auto* listener = veng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [](veng::Touch*, veng::Event*) { return true; };
+    return listener;
 }
 
 constexpr int kDeaths = 1000;
@@ -205,11 +222,9 @@ std::vector<Row> rows() {
         {"listener-death-scale", "nodes (made by the engine) each owning a touch listener, released together",
          nullptr,
          [director](int items) {
-             for (int i = 0; i < items; ++i) {
-                 auto* listener = veng::EventListenerTouchOneByOne::create();
-                 listener->onTouchBegan = [](veng::Touch*, veng::Event*) { return true; };
-                 director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, keptNode());
-             }
+             for (int i = 0; i < items; ++i)
+                 director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener(),
+                                                                                        keptNode());
          },
          [] { s_items.releaseAll(); },
          [director] { return director->getEventDispatcher()->listenerCount() == 0; }},
@@ -252,6 +267,66 @@ std::vector<Row> rows() {
              }
          },
          [director] { return director->getActionManager()->getNumberOfRunningActions() == 0; }, kDeaths},
+        {"listener-remove-scale",
+         "touch listeners of one node (made by the engine) removed and freed one by one, first first",
+         nullptr,
+         [director](int items) {
+             veng::Node* node = keptNode();
+             for (int i = 0; i < items; ++i) {
+                 veng::EventListenerTouchOneByOne* listener = touchListener();
+                 s_items.listeners.push_back(listener);
+                 director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+             }
+         },
+         [director] {
+             for (veng::EventListener* listener : s_items.listeners)
+                 director->getEventDispatcher()->removeEventListener(listener);
+         },
+         [director] { return director->getEventDispatcher()->listenerCount() == 0; }},
+        {"manager-start-scale", "action managers (made by the engine) each starting an action on one node",
+         nullptr,
+         [](int items) {
+             keptNode();
+             for (int i = 0; i < items; ++i) {
+                 s_items.managers.push_back(new veng::ActionManager());
+                 veng::Action* action = veng::DelayTime::create(10);
+                 action->retain();
+                 s_items.actions.push_back(action);
+             }
+         },
+         [] {
+             veng::Node* node = s_items.nodes.front();
+             for (size_t i = 0; i < s_items.managers.size(); ++i)
+                 s_items.managers[i]->addAction(s_items.actions[i], node, false);
+         },
+         [] {
+             veng::Node* node = s_items.nodes.front();
+             return s_items.managers.front()->getNumberOfRunningActionsInTarget(node) == 1 &&
+                    s_items.managers.back()->getNumberOfRunningActionsInTarget(node) == 1;
+         }},
+        {"batch-leave-scale",
+         "sprites (made by the engine) of a sprite batch on the running scene removed from it one by one, "
+         "first first",
+         nullptr,
+         [director](int items) {
+             auto* batch = static_cast<veng::SpriteBatchNode*>(keptNode(veng::SpriteBatchNode::create()));
+             batch->retain();
+             director->getRunningScene()->addChild(batch);
+             for (int i = 0; i < items; ++i) {
+                 auto* sprite = static_cast<veng::Sprite*>(keptNode(veng::Sprite::create()));
+                 sprite->retain();
+                 batch->addChild(sprite);
+                 batch->appendChild(sprite);
+             }
+         },
+         [] {
+             for (size_t i = 1; i < s_items.nodes.size(); ++i) s_items.nodes[i]->removeFromParent();
+         },
+         [] {
+             auto* batch = static_cast<veng::SpriteBatchNode*>(s_items.nodes.front());
+             return batch->getChildrenCount() == 0 && batch->getDescendants().empty() &&
+                    s_items.nodes.back()->getParent() == nullptr;
+         }},
     };
 }
 

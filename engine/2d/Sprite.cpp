@@ -186,8 +186,22 @@ void Sprite::childLeft(Node* child) {
     if (_batchNode) _batchNode->spriteChildLeft(this, child);
 }
 
+ssize_t Sprite::getAtlasIndex() const { return _batchNode ? _batchNode->atlasIndexOf(this) : _atlasIndex; }
+
+void Sprite::setAtlasIndex(ssize_t atlasIndex) {
+    _atlasIndex = atlasIndex;
+    if (_batchNode) _batchNode->indexSet(this);
+}
+
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     SpriteBatchNode* old = _batchNode;
+    const bool moving = old && old != batchNode;
+    if (moving) {
+        // Out of the old batch's places before it takes one in a new one,
+        // with the atlas index the old one gave it.
+        if (batchNode) _atlasIndex = old->atlasIndexOf(this);
+        old->leave(this);
+    }
     _batchNode = batchNode;
     if (batchNode) {
         _textureAtlas = batchNode->getTextureAtlas();
@@ -197,7 +211,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _atlasIndex = INDEX_NOT_INITIALIZED;
     }
     // Last: the old batch node may hold the last reference to this sprite.
-    if (old && old != batchNode) old->forget(this);
+    if (moving) old->letGo(this);
 }
 
 }  // namespace veng

@@ -91,8 +91,10 @@ public:
     SpriteBatchNode* getBatchNode() const { return _batchNode; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
-    ssize_t getAtlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+    // In a batch, moved down one place for each sprite before it in the
+    // batch that leaves.
+    ssize_t getAtlasIndex() const;
+    void setAtlasIndex(ssize_t atlasIndex);
 
     static const ssize_t INDEX_NOT_INITIALIZED = -1;
 
@@ -120,7 +122,14 @@ private:
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     SpriteBatchNode* _batchNode = nullptr;  // not retained: it holds the sprite and clears this as it goes
     TextureAtlas* _textureAtlas = nullptr;  // the batch node's, not retained
+    // In a batch, the index as last set; the batch node moves it down
+    // (SpriteBatchNode::atlasIndexOf).
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    // Kept by its batch node: its place there, and how many sprites before
+    // it had left when its atlas index was set.
+    friend class SpriteBatchNode;
+    size_t _batchPlace = 0;
+    size_t _leftBeforeIndexSet = 0;
 };
 
 }  // namespace veng

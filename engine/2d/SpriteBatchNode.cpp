@@ -69,27 +69,90 @@ void SpriteBatchNode::reserve(ssize_t count) {
     while (_textureAtlas && _textureAtlas->getCapacity() < count) increaseAtlasCapacity();
 }
 
-void SpriteBatchNode::keep(Sprite* sprite) {
-    if (_descendants.contains(sprite)) return;
-    reserve(_descendants.size() + 1);
-    _descendants.pushBack(sprite);
+bool SpriteBatchNode::holds(const Sprite* sprite) const {
+    return sprite->_batchPlace < _places.size() && _places[sprite->_batchPlace] == sprite;
 }
 
-void SpriteBatchNode::forget(Sprite* sprite) {
-    const ssize_t index = _descendants.getIndex(sprite);
-    if (index < 0) return;
-    _descendants.erase(index);
-    // The sprites after it move down one place.
-    for (ssize_t i = index; i < _descendants.size(); ++i)
-        _descendants.at(i)->setAtlasIndex(_descendants.at(i)->getAtlasIndex() - 1);
+size_t SpriteBatchNode::leftBefore(size_t place) const {
+    size_t holes = 0;
+    for (size_t i = place; i > 0; i -= i & (~i + 1)) holes += _holeCounts[i];
+    return holes;
+}
+
+ssize_t SpriteBatchNode::atlasIndexOf(const Sprite* sprite) const {
+    const size_t moved = leftBefore(sprite->_batchPlace) - sprite->_leftBeforeIndexSet;
+    return sprite->_atlasIndex - static_cast<ssize_t>(moved);
+}
+
+void SpriteBatchNode::indexSet(Sprite* sprite) {
+    if (holds(sprite)) sprite->_leftBeforeIndexSet = leftBefore(sprite->_batchPlace);
+}
+
+void SpriteBatchNode::append(Sprite* sprite) {
+    sprite->retain();
+    sprite->_batchPlace = _places.size();
+    _places.push_back(sprite);
+    // The new place has no hole: its count covers those before it.
+    const size_t i = _places.size();
+    _holeCounts.push_back(leftBefore(i - 1) - leftBefore(i - (i & (~i + 1))));
+    sprite->_leftBeforeIndexSet = leftBefore(sprite->_batchPlace);
+    ++_batched;
+}
+
+void SpriteBatchNode::keep(Sprite* sprite) {
+    if (holds(sprite)) return;
+    reserve(static_cast<ssize_t>(_batched) + 1);
+    append(sprite);
+}
+
+void SpriteBatchNode::leave(Sprite* sprite) {
+    if (!holds(sprite)) return;
+    const size_t place = sprite->_batchPlace;
+    _places[place] = nullptr;
+    --_batched;
+    for (size_t i = place + 1; i < _holeCounts.size(); i += i & (~i + 1)) ++_holeCounts[i];
+    // Holes at the end go at once (the last place is never one): the counts
+    // of the places before them cover none of them.
+    while (!_places.empty() && !_places.back()) {
+        _places.pop_back();
+        _holeCounts.pop_back();
+    }
+}
+
+void SpriteBatchNode::letGo(Sprite* sprite) {
+    sweep(false);
+    sprite->release();
+}
+
+void SpriteBatchNode::sweep(bool always) {
+    constexpr size_t kSlack = 32;  // holes kept however few sprites
+    if (!always && _places.size() - _batched <= _batched + kSlack) return;
+    size_t kept = 0;
+    for (Sprite* sprite : _places) {
+        if (!sprite) continue;
+        sprite->_atlasIndex = atlasIndexOf(sprite);
+        sprite->_batchPlace = kept;
+        sprite->_leftBeforeIndexSet = 0;
+        _places[kept++] = sprite;
+    }
+    _places.resize(kept);
+    _holeCounts.assign(kept + 1, 0);
+}
+
+Vector<Sprite*> SpriteBatchNode::getDescendants() const {
+    Vector<Sprite*> batched;
+    batched.reserve(static_cast<ssize_t>(_batched));
+    for (Sprite* sprite : _places)
+        if (sprite) batched.pushBack(sprite);
+    return batched;
 }
 
 void SpriteBatchNode::unbatchAll() {
-    while (!_descendants.empty()) _descendants.back()->setBatchNode(nullptr);
+    while (!_places.empty()) _places.back()->setBatchNode(nullptr);
 }
 
 void SpriteBatchNode::unbatchFrom(Node* top) {
-    if (_descendants.empty()) return;
+    if (_batched == 0) return;
     // Each node is held by its parent's list (the top by the one who tells
     // of its leaving) while the batch lets go of it.
     std::vector<Node*> pending{top};
@@ -118,9 +181,9 @@ void SpriteBatchNode::spriteChildLeft(Sprite* sprite, Node* child) {
 }
 
 void SpriteBatchNode::appendChild(Sprite* sprite) {
-    if (!sprite || _descendants.contains(sprite)) return;
+    if (!sprite || holds(sprite)) return;
     sprite->setBatchNode(this);
-    sprite->setAtlasIndex(_descendants.size() - 1);
+    sprite->setAtlasIndex(static_cast<ssize_t>(_batched) - 1);
     sprite->setDirty(true);
 }
 
@@ -138,16 +201,24 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     // The children leave the batch as they go (childLeft).
     const RefPtr<SpriteBatchNode> hold(this);
     Node::removeAllChildrenWithCleanup(cleanup);
-    const Vector<Sprite*> batched = _descendants;
+    const Vector<Sprite*> batched = getDescendants();
     for (Sprite* sprite : batched)
         if (sprite->getBatchNode() == this && !isUnder(sprite)) sprite->setBatchNode(nullptr);
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int aTag) {
-    if (!child || _descendants.contains(child)) return this;
-    ssize_t place = 0;
-    while (place < _descendants.size() && _descendants.at(place)->getAtlasIndex() < z) ++place;
-    _descendants.insert(place, child);
+    if (!child || holds(child)) return this;
+    const RefPtr<Sprite> hold(child);
+    // Out of another batch first: its place there is its one place.
+    if (child->getBatchNode()) child->setBatchNode(nullptr);
+    sweep(true);
+    size_t place = 0;
+    while (place < _places.size() && _places[place]->_atlasIndex < z) ++place;
+    child->retain();
+    _places.insert(_places.begin() + static_cast<std::ptrdiff_t>(place), child);
+    for (size_t i = place; i < _places.size(); ++i) _places[i]->_batchPlace = i;
+    _holeCounts.push_back(0);
+    ++_batched;
     child->setBatchNode(this);  // already kept, so it stays where it was put
     child->setAtlasIndex(z);
     Node::addChild(child, z, aTag);
@@ -163,8 +234,8 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
 }
 
 ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int) {
-    const ssize_t index = sprite ? _descendants.getIndex(sprite) : -1;
-    return index < 0 ? _descendants.size() : index;
+    if (!sprite || !holds(sprite)) return static_cast<ssize_t>(_batched);
+    return static_cast<ssize_t>(sprite->_batchPlace - leftBefore(sprite->_batchPlace));
 }
 
 ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite) {

@@ -3,10 +3,18 @@
 // capacity), the blend function, and the sprites it batches in atlas order,
 // each told its batch node and atlas index. A sprite that stops being under
 // the batch node, by whatever path, leaves the batch with its own batched
-// descendants.
+// descendants, and the sprites after it move down one atlas index.
+//
+// Each batched sprite knows its place here, so joining and leaving cost the
+// same however many are batched: a sprite that leaves leaves a hole, swept
+// once the holes outnumber the sprites, and the count of holes before each
+// place (a Fenwick tree over the places) gives a sprite its atlas index,
+// moved down for each sprite before it that left, in a few steps.
 #pragma once
 
 #include <sys/types.h>
+
+#include <vector>
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
@@ -44,7 +52,7 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
 
     // The batched sprites in atlas order, each retained while batched.
-    const Vector<Sprite*>& getDescendants() const { return _descendants; }
+    Vector<Sprite*> getDescendants() const;
     void appendChild(Sprite* sprite);
     void removeSpriteFromAtlas(Sprite* sprite);
     void removeChildAtIndex(ssize_t index, bool doCleanup);
@@ -73,9 +81,23 @@ private:
     // node holds every sprite that names it and clears their pointers when
     // it goes.
     friend class Sprite;
+    // Whether the sprite has a place here.
+    bool holds(const Sprite* sprite) const;
+    // Gives the sprite the last place, retained.
     void keep(Sprite* sprite);
+    // Takes the sprite out of its place, still retained: letGo follows.
+    void leave(Sprite* sprite);
     // May release the last reference to the sprite.
-    void forget(Sprite* sprite);
+    void letGo(Sprite* sprite);
+    // The atlas index of a sprite held here, and the sprite's index set now.
+    ssize_t atlasIndexOf(const Sprite* sprite) const;
+    void indexSet(Sprite* sprite);
+    // The holes before the place.
+    size_t leftBefore(size_t place) const;
+    void append(Sprite* sprite);
+    // Moves the sprites down over the holes, each keeping its atlas index,
+    // once the holes outnumber them (always, when `always`).
+    void sweep(bool always);
     void unbatchAll();
     // Takes `top` and the sprites under it out of this batch.
     void unbatchFrom(Node* top);
@@ -88,7 +110,12 @@ private:
 
     TextureAtlas* _textureAtlas = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Vector<Sprite*> _descendants;
+    // The batched sprites in atlas order, each retained, and holes (null).
+    std::vector<Sprite*> _places;
+    // The holes in the places, a Fenwick tree: [i] counts those in places
+    // [i - (i & -i), i).
+    std::vector<size_t> _holeCounts{0};
+    size_t _batched = 0;
 };
 
 }  // namespace veng

@@ -2,33 +2,10 @@
 
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
+#include "engine/base/Chains.h"
 #include "engine/base/ScopedValue.h"
 
 namespace veng {
-
-namespace {
-
-// The chains an entry lies in, each through its own link.
-
-// Puts the entry after `previous` in the chain (first when null).
-template <class Chain, class Entry, class Link>
-void chainAfter(Chain& chain, Entry* previous, Entry* entry, Link Entry::*link) {
-    Entry* next = previous ? (previous->*link).next : chain.first;
-    (entry->*link).previous = previous;
-    (entry->*link).next = next;
-    (previous ? (previous->*link).next : chain.first) = entry;
-    (next ? (next->*link).previous : chain.last) = entry;
-}
-
-template <class Chain, class Entry, class Link>
-void unchain(Chain& chain, Entry* entry, Link Entry::*link) {
-    Link& own = entry->*link;
-    (own.previous ? (own.previous->*link).next : chain.first) = own.next;
-    (own.next ? (own.next->*link).previous : chain.last) = own.previous;
-    own.previous = own.next = nullptr;
-}
-
-}  // namespace
 
 ActionManager::ActionManager() = default;
 

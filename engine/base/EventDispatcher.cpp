@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Chains.h"
 #include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
@@ -65,9 +66,6 @@ Route routeFor(Event* event) {
 
 }  // namespace
 
-// Holes a list may keep before they are swept, however few listeners.
-constexpr size_t kHoleSlack = 32;
-
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() { removeAllEventListeners(); }
@@ -77,45 +75,33 @@ void EventDispatcher::setNodeQueries(const NodeQueries& queries) { s_nodeQueries
 std::vector<EventListener*> EventDispatcher::registered() const {
     std::vector<EventListener*> listeners;
     listeners.reserve(listenerCount());
-    for (EventListener* l : _listeners)
-        if (l) listeners.push_back(l);
+    for (EventListener* l = _listeners.first; l; l = l->_inDispatcher.next) listeners.push_back(l);
     return listeners;
-}
-
-const std::vector<EventListener*>* EventDispatcher::listenersOf(const Node* node) const {
-    auto found = _byNode.find(node);
-    return found == _byNode.end() ? nullptr : &found->second.listeners;
 }
 
 void EventDispatcher::forget(const void* node) {
     removeEventListenersForTarget(const_cast<Node*>(static_cast<const Node*>(node)));
 }
 
-void EventDispatcher::sweepIfSparse() {
-    if (_holes <= listenerCount() + kHoleSlack) return;
-    size_t kept = 0;
-    for (auto& l : _listeners)
-        if (l) {
-            l->_slot = kept;
-            _listeners[kept++] = std::move(l);
-        }
-    _listeners.resize(kept);
-    _holes = 0;
+void EventDispatcher::chain(EventListener* listener) {
+    listener->retain();
+    listener->setRegistered(true);
+    listener->_dispatcher = this;
+    chainAfter(_listeners, _listeners.last, listener, &EventListener::_inDispatcher);
+    ++_count;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
     if (!listener || !node || listener->isRegistered()) return;
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
-    listener->setRegistered(true);
-    listener->_slot = _listeners.size();
-    _listeners.emplace_back(listener);
+    chain(listener);
     auto [found, isNew] = _byNode.try_emplace(node);
     if (isNew) {
         found->second.object = s_nodeQueries.referenceOf(node);
         detail::keepFor(found->second.object, this, node);
     }
-    found->second.listeners.push_back(listener);
+    chainAfter(found->second, found->second.last, listener, &EventListener::_ofNode);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int fixedPriority) {
@@ -126,9 +112,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener,
     }
     listener->setAssociatedNode(nullptr);
     listener->setFixedPriority(fixedPriority);
-    listener->setRegistered(true);
-    listener->_slot = _listeners.size();
-    _listeners.emplace_back(listener);
+    chain(listener);
 }
 
 EventListenerCustom* EventDispatcher::addCustomEventListener(
@@ -139,24 +123,22 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
-    if (!listener || !listener->isRegistered()) return;
-    const size_t slot = listener->_slot;
-    if (slot >= _listeners.size() || _listeners[slot] != listener) return;  // another dispatcher's
+    if (!listener || !listener->isRegistered() || listener->_dispatcher != this) return;
     // Let go of only after it is marked: the last reference may go here.
-    const RefPtr<EventListener> held = std::move(_listeners[slot]);
-    ++_holes;
+    const RefPtr<EventListener> held = RefPtr<EventListener>::adopt(listener);
+    unchain(_listeners, listener, &EventListener::_inDispatcher);
+    --_count;
     if (Node* node = listener->getAssociatedNode()) {
         auto found = _byNode.find(node);
-        auto& listeners = found->second.listeners;
-        listeners.erase(std::find(listeners.begin(), listeners.end(), listener));
-        if (listeners.empty()) {
+        unchain(found->second, listener, &EventListener::_ofNode);
+        if (!found->second.first) {
             detail::letGoOf(found->second.object, this);
             _byNode.erase(found);
         }
     }
+    listener->_dispatcher = nullptr;
     listener->setRegistered(false);
     listener->setAssociatedNode(nullptr);
-    sweepIfSparse();
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
@@ -170,12 +152,13 @@ std::vector<EventListener*> EventDispatcher::listenersFor(Node* target, bool rec
     std::vector<EventListener*> found;
     if (!target) return found;
     if (!recursive) {
-        if (const auto* own = listenersOf(target)) found = *own;
+        auto own = _byNode.find(target);
+        if (own != _byNode.end())
+            for (EventListener* l = own->second.first; l; l = l->_ofNode.next) found.push_back(l);
         return found;
     }
-    for (EventListener* l : _listeners)
-        if (Node* node = l ? l->getAssociatedNode() : nullptr; node && isDescendantOrSelf(node, target))
-            found.push_back(l);
+    for (EventListener* l = _listeners.first; l; l = l->_inDispatcher.next)
+        if (Node* node = l->getAssociatedNode(); node && isDescendantOrSelf(node, target)) found.push_back(l);
     return found;
 }
 
@@ -209,8 +192,8 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
 }
 
 bool EventDispatcher::hasEventListener(const std::string& listenerID) const {
-    for (EventListener* l : _listeners)
-        if (l && l->getListenerID() == listenerID) return true;
+    for (const EventListener* l = _listeners.first; l; l = l->_inDispatcher.next)
+        if (l->getListenerID() == listenerID) return true;
     return false;
 }
 
@@ -223,8 +206,8 @@ bool EventDispatcher::isCallable(EventListener* listener) {
 void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,
                               std::vector<RefPtr<EventListener>>& out) {
     std::vector<EventListener*> before, graph, after;
-    for (EventListener* l : _listeners) {
-        if (!l || l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
+    for (EventListener* l = _listeners.first; l; l = l->_inDispatcher.next) {
+        if (l->getType() != kind || l->getListenerID() != listenerID || !l->checkAvailable()) continue;
         if (l->getAssociatedNode())
             graph.push_back(l);
         else if (l->getFixedPriority() < 0)

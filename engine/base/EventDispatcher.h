@@ -64,7 +64,7 @@ public:
     void dispatchEvent(Event* event);
     void dispatchCustomEvent(const std::string& eventName, void* optionalUserData = nullptr);
     bool hasEventListener(const std::string& listenerID) const;
-    size_t listenerCount() const { return _listeners.size() - _holes; }
+    size_t listenerCount() const { return _count; }
 
     // What the dispatcher reads of the nodes that scene-graph listeners are
     // attached to. Nodes live in a layer above this one, which installs
@@ -89,22 +89,23 @@ private:
     // The listeners of the node, or (recursive) of it and every node below
     // it, in registration order.
     std::vector<EventListener*> listenersFor(Node* target, bool recursive) const;
-    // The node's listeners, in registration order; null when none.
-    const std::vector<EventListener*>* listenersOf(const Node* node) const;
-    void sweepIfSparse();
     // The node died: its listeners go.
     void forget(const void* node) override;
 
-    // The listeners a node has here, and the object it is, told of the record.
-    struct NodeListeners {
-        Ref* object = nullptr;
-        std::vector<EventListener*> listeners;
+    struct Listeners {
+        EventListener* first = nullptr;
+        EventListener* last = nullptr;
     };
+    // The listeners a node has here, and the object it is, told of the record.
+    struct NodeListeners : Listeners {
+        Ref* object = nullptr;
+    };
+    // Puts the listener last, retained.
+    void chain(EventListener* listener);
 
-    // In registration order. A removed listener leaves a hole, swept once
-    // the holes outnumber the listeners.
-    std::vector<RefPtr<EventListener>> _listeners;
-    size_t _holes = 0;
+    // In registration order, each retained.
+    Listeners _listeners;
+    size_t _count = 0;
     std::unordered_map<const Node*, NodeListeners> _byNode;
     bool _isEnabled = true;
 };

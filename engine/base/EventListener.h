@@ -16,6 +16,7 @@
 
 namespace veng {
 
+class EventDispatcher;
 class Node;
 class Touch;
 namespace ui {
@@ -110,8 +111,16 @@ private:
     int _fixedPriority = 0;
     Node* _node = nullptr;
 
+    // Its dispatcher's, while registered: the dispatcher's listeners and its
+    // node's listeners there, each chained in registration order.
     friend class EventDispatcher;
-    size_t _slot = 0;  // its place in its dispatcher's list while registered
+    struct Link {
+        EventListener* previous = nullptr;
+        EventListener* next = nullptr;
+    };
+    const EventDispatcher* _dispatcher = nullptr;
+    Link _inDispatcher;
+    Link _ofNode;
 };
 
 class EventListenerTouchOneByOne : public EventListener {

@@ -118,4 +118,14 @@ private:
     size_t _size = 0;
 };
 
+// A well-mixed hash of an address, for maps keyed by object.
+struct PointerHash {
+    uint64_t operator()(const void* pointer) const {
+        uint64_t h = reinterpret_cast<uintptr_t>(pointer);
+        h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
+        h = (h ^ (h >> 33)) * 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    }
+};
+
 }  // namespace veng

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "engine/base/FlatHashMap.h"
 #include "engine/base/Log.h"
 #include "engine/base/ScopedValue.h"
 #include "engine/base/ScriptSupport.h"
@@ -46,31 +47,65 @@ namespace detail {
 
 // What an object knows of its keepers, in one allocation for the few most
 // objects have (the director's scheduler, action manager and dispatcher).
-// A keeper that lets go while the keepers are being told leaves a hole, so
-// none is passed by or told twice.
+// Past a few more, an index finds a keeper's link at once, so an object
+// kept by any number of keepers (a node that many action managers run
+// actions on) costs each of them the same. A keeper that lets go while the
+// keepers are being told leaves a hole, so none is passed by or told twice.
 struct Keepers {
     struct Link {
-        Keeper* keeper;
+        Keeper* keeper;  // null: a hole, while the keepers are told
         const void* key;
     };
     static constexpr size_t kFew = 3;
+    // Past this many, the links are indexed by keeper.
+    static constexpr size_t kSearched = 8;
 
     size_t size() const { return count; }
     Link& at(size_t i) { return i < kFew ? few[i] : more[i - kFew]; }
+    // The index of the keeper's link; size() when it has none.
+    size_t find(const Keeper* keeper) {
+        if (indexed) {
+            const size_t* found = index.find(keeper);
+            return found ? *found : count;
+        }
+        for (size_t i = 0; i < count; ++i)
+            if (at(i).keeper == keeper) return i;
+        return count;
+    }
     void push(const Link& link) {
         if (count < kFew)
             few[count] = link;
         else
             more.push_back(link);
         ++count;
+        if (indexed) {
+            index[link.keeper] = count - 1;
+        } else if (count > kSearched) {
+            indexed = true;
+            for (size_t i = 0; i < count; ++i)
+                if (at(i).keeper) index[at(i).keeper] = i;
+        }
     }
-    void popBack() {
+    // The link turns into a hole, keeping the places of the others.
+    void leaveHole(size_t i) {
+        if (indexed) index.erase(at(i).keeper);
+        at(i).keeper = nullptr;
+    }
+    // The last link takes the place of this one.
+    void remove(size_t i) {
+        if (indexed) index.erase(at(i).keeper);
+        if (i + 1 < count) {
+            at(i) = at(count - 1);
+            if (indexed) index[at(i).keeper] = i;
+        }
         if (--count >= kFew) more.pop_back();
     }
 
     Link few[kFew]{};
     std::vector<Link> more;
+    FlatHashMap<const Keeper*, size_t, PointerHash> index;  // once there were more than kSearched
     size_t count = 0;
+    bool indexed = false;
     bool telling = false;
 };
 
@@ -82,29 +117,24 @@ void keepFor(Ref* object, Keeper* keeper, const void* key) {
 void letGoOf(Ref* object, Keeper* keeper) {
     Keepers* keepers = object->_keepers;
     if (!keepers) return;
-    for (size_t i = 0; i < keepers->size(); ++i) {
-        Keepers::Link& link = keepers->at(i);
-        if (link.keeper != keeper) continue;
-        if (keepers->telling) {
-            link.keeper = nullptr;
-        } else {
-            link = keepers->at(keepers->size() - 1);
-            keepers->popBack();
-            if (keepers->size() == 0) {
-                delete keepers;
-                object->_keepers = nullptr;
-            }
-        }
+    const size_t i = keepers->find(keeper);
+    if (i == keepers->size()) return;
+    if (keepers->telling) {
+        keepers->leaveHole(i);
         return;
+    }
+    keepers->remove(i);
+    if (keepers->size() == 0) {
+        delete keepers;
+        object->_keepers = nullptr;
     }
 }
 
 const void* keptUnder(const Ref* object, const Keeper* keeper) {
     Keepers* keepers = object->_keepers;
     if (!keepers) return nullptr;
-    for (size_t i = 0; i < keepers->size(); ++i)
-        if (keepers->at(i).keeper == keeper) return keepers->at(i).key;
-    return nullptr;
+    const size_t i = keepers->find(keeper);
+    return i == keepers->size() ? nullptr : keepers->at(i).key;
 }
 
 void tellKeepers(Ref* dying) {
@@ -116,7 +146,7 @@ void tellKeepers(Ref* dying) {
     for (size_t i = 0; i < keepers->size(); ++i) {
         const Keepers::Link link = keepers->at(i);
         if (!link.keeper) continue;
-        keepers->at(i).keeper = nullptr;
+        keepers->leaveHole(i);
         link.keeper->forget(link.key);
     }
     dying->_keepers = nullptr;

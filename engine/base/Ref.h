@@ -118,8 +118,8 @@ void keepFor(Ref* object, Keeper* keeper, const void* key);
 // `keeper` holds nothing for `object` any more.
 void letGoOf(Ref* object, Keeper* keeper);
 // The key `keeper` keeps state for `object` under; null when it keeps none.
-// Costs what the object has of keepers (a few), so a keeper may find its
-// record of an object from the object rather than look it up.
+// Costs the same however many keepers the object has, so a keeper may find
+// its record of an object from the object rather than look it up.
 const void* keptUnder(const Ref* object, const Keeper* keeper);
 // Called by Ref's destructor: each keeper of `dying` hears of it once.
 void tellKeepers(Ref* dying);

@@ -1,23 +1,32 @@
-// The step pass the engine's steppers share (the action manager and the
+// The step pass the engine's steppers share (every action manager and every
 // scheduler), with its one policy: an entry joins the pass with the number
-// of the update, not of the pass, so
+// of the update, not of the pass, and an update is one for all steppers.
+// The outermost pass of any of them begins one, except within the
+// director's frame, whose steps (its scheduler's and its action manager's)
+// all belong to the one update the first of them begins; a pass of any
+// stepper nested in a step (an action that steps another manager, a
+// scheduled function that steps the actions) belongs to the update under
+// way. So
 //
 // - what is added or re-added during an update (a fresh entry for an action
-//   stopped and started again included) is first stepped in the next update,
-//   however the passes nest, so a handler that keeps adding (an action that
-//   runs itself again, an endless chain of calls each starting the next)
-//   cannot keep an update going: the frame ends;
+//   stopped and started again included, on this stepper or another) is
+//   first stepped in the next update, however the passes nest, so a handler
+//   that keeps adding (an action that runs itself again, an endless chain
+//   of calls each starting the next, an action moved to a new manager that
+//   it then steps) cannot keep an update going: the frame ends;
 // - nothing is stepped twice in one update, and nothing inside its own step:
 //   an entry is stamped with the update before it is stepped;
 // - a nested pass (a handler that steps its stepper again) steps only what
 //   the passes around it have not reached;
-// - what is removed during a pass stays in place, no longer stepped, and is
-//   dropped once, when the outermost pass ends.
+// - what is removed during a pass of its stepper stays in place, no longer
+//   stepped, and is dropped once, when that stepper's outermost pass ends.
 //
-// StepPass keeps the depth and the number of the update; a Scope marks one
-// pass, so the depth is right again however the pass ends. StepOrder is the
-// order in which a stepper steps its entries: the order they were added,
-// each entry added, left and rejoined in constant time.
+// StepPass keeps a stepper's depth; the number of the update, the depth of
+// all passes and the frame are the main thread's, as every stepper is. A
+// Scope marks one pass and a Frame the director's steps, so the depths are
+// right again however they end. StepOrder is the order in which a stepper
+// steps its entries: the order they were added, each entry added, left and
+// rejoined in constant time.
 #pragma once
 
 #include <algorithm>
@@ -41,9 +50,16 @@ public:
     class Scope {
     public:
         explicit Scope(StepPass& steps) : _steps(steps) {
-            if (steps._depth++ == 0) ++steps._latestUpdate;
+            if (s_allDepth++ == 0 && !(s_frameDepth > 0 && s_frameUpdateBegun)) {
+                ++s_latestUpdate;
+                s_frameUpdateBegun = s_frameDepth > 0;
+            }
+            ++steps._depth;
         }
-        ~Scope() { --_steps._depth; }
+        ~Scope() {
+            --_steps._depth;
+            --s_allDepth;
+        }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
@@ -51,8 +67,8 @@ public:
         // began and was not stepped in it yet. Stamps it when it does, before
         // its step runs, so no pass nested in that step steps it again.
         bool take(Stamp& stamp) const {
-            if (stamp.update == _steps._latestUpdate) return false;
-            stamp.update = _steps._latestUpdate;
+            if (stamp.update == s_latestUpdate) return false;
+            stamp.update = s_latestUpdate;
             return true;
         }
 
@@ -60,15 +76,33 @@ public:
         StepPass& _steps;
     };
 
+    // The director's steps in one frame: the passes within it belong to one
+    // update, begun by the first of them.
+    class Frame {
+    public:
+        Frame() {
+            if (s_frameDepth++ == 0) s_frameUpdateBegun = false;
+        }
+        ~Frame() { --s_frameDepth; }
+        Frame(const Frame&) = delete;
+        Frame& operator=(const Frame&) = delete;
+    };
+
     // An entry added, or re-added (resumed), now: during an update it waits
     // for the next one; between updates the next one steps it.
-    void join(Stamp& stamp) const { stamp.update = _latestUpdate; }
-    // Whether a pass is under way: removed entries wait for its end.
+    void join(Stamp& stamp) const { stamp.update = s_latestUpdate; }
+    // Whether a pass of this stepper is under way: removed entries wait for
+    // its end.
     bool running() const { return _depth > 0; }
 
 private:
-    int _depth = 0;
-    uint64_t _latestUpdate = 0;  // the update under way, or the last one run
+    int _depth = 0;  // this stepper's passes under way
+    // Every stepper's passes under way, and the update under way or the
+    // last one run.
+    static inline int s_allDepth = 0;
+    static inline uint64_t s_latestUpdate = 0;
+    static inline int s_frameDepth = 0;
+    static inline bool s_frameUpdateBegun = false;  // by a pass within the frame
 };
 
 // The entries a stepper steps, in the order they were added. An entry that

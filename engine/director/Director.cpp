@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/ScopedValue.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/StepPass.h"
 #include "engine/base/ViewCoordinates.h"
 #include "engine/platform/GLView.h"
 #include "engine/network/HttpClient.h"
@@ -334,6 +335,9 @@ void Director::drawScene() {
     const RefPtr<Scheduler> scheduler = _scheduler;
     const RefPtr<ActionManager> actionManager = _actionManager;
     if (!_paused) {
+        // One update: what a scheduled function starts on the actions waits
+        // for the next frame, as what an action starts does.
+        const StepPass::Frame steps;
         scheduler->update(_deltaTime);
         actionManager->update(_deltaTime);
     } else {

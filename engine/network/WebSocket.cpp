@@ -1,5 +1,6 @@
 #include "engine/network/WebSocket.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,13 @@ void prepareLibrary() {
     });
 }
 
+// Whether `text` holds a control character (CR and LF among them), which
+// would end a line of the opening request early.
+bool holdsControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 // The URL's parts; false when it is no usable ws:// or wss:// URL.
 bool parseUrl(const std::string& url, WebSocketConnection::Endpoint& endpoint) {
     std::string cut = url;  // lws_parse_uri cuts its buffer into pieces
@@ -38,7 +46,7 @@ bool parseUrl(const std::string& url, WebSocketConnection::Endpoint& endpoint) {
     const char* address = nullptr;
     const char* path = nullptr;
     int port = 0;
-    if (url.find("://") == std::string::npos ||
+    if (url.find("://") == std::string::npos || holdsControlCharacter(url) ||
         websockets().lws_parse_uri(cut.data(), &scheme, &address, &port, &path) != 0 || !scheme || !address)
         return false;
     endpoint.tls = std::strcmp(scheme, "wss") == 0;
@@ -83,8 +91,13 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
             return false;
         }
         if (protocols)
-            for (const std::string& name : *protocols)
+            for (const std::string& name : *protocols) {
+                if (holdsControlCharacter(name)) {
+                    fail(ErrorCode::CONNECTION_FAILURE);
+                    return false;
+                }
                 endpoint.offered += (endpoint.offered.empty() ? "" : ",") + name;
+            }
         prepareLibrary();
         _connection->setEndpoint(std::move(endpoint));
         // Once the client has ended, or with no thread for the loop, no

@@ -27,8 +27,19 @@
 // meanwhile. After the script's own close() no message reaches the delegate,
 // and every socket's delegate hears its close once.
 //
+// Closing follows the protocol: the client's close frame goes out after the
+// frame being written (messages not yet begun are not sent), the server's
+// close is awaited and then the end of its stream, the socket being read
+// meanwhile; whatever the server does, the connection ends, and its close is
+// posted to the delegate, within WebSocketConnection::ClosingTime of the
+// closing's start. Nothing the server sends after its close frame reaches
+// the delegate, and a close frame carrying a code no endpoint may send fails
+// the connection (1002) as any other forbidden frame does. What the script
+// sends waits in the connection until the server takes it, and the socket
+// reads on meanwhile.
+//
 // Deleting a socket is safe at any moment (main thread): its connection is
-// dropped by the loop, and every event still queued for the delegate is
+// closed by the loop, and every event still queued for the delegate is
 // dropped. The client's end stops the loop and joins its thread before the
 // libraries the loop uses are torn down (stopAll).
 #pragma once
@@ -83,7 +94,9 @@ public:
 
     // Starts connecting to a "ws://" or "wss://" URL, offering `protocols`
     // (none when null or empty). wss verifies the server's certificate. A URL
-    // that cannot be used, a second init, or no main loop to report to gives
+    // that cannot be used (a control character such as CR or LF, anywhere in
+    // it, makes it unusable, and so does one in a protocol name), a second
+    // init, or no main loop to report to gives
     // false; the delegate (when there is a main loop) then gets the error and
     // the close. Main thread.
     bool init(Delegate& delegate, const std::string& url,
@@ -101,8 +114,9 @@ public:
     // service thread.
     State getReadyState() const { return static_cast<State>(_readyState.load()); }
 
-    // The bytes all sockets hold for the main thread now: received messages
-    // not yet delivered and messages being assembled.
+    // The bytes all sockets hold now: received messages not yet delivered,
+    // messages being assembled, and what the script sent that the servers
+    // have not taken yet.
     static size_t heldBytesOfAll();
 
     // The client's end (main thread): stops the resolver and the service

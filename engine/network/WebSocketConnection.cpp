@@ -1,5 +1,9 @@
 #include "engine/network/WebSocketConnection.h"
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -16,6 +20,8 @@
 namespace veng::network {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kConnecting = static_cast<int>(WebSocket::State::CONNECTING);
 constexpr int kOpen = static_cast<int>(WebSocket::State::OPEN);
@@ -34,17 +40,29 @@ constexpr int kHandshakeSeconds = 20;
 // pieces, so what it holds past the bound is a read buffer, as on ws://.
 constexpr size_t kTlsPiece = 4096;
 
+// The most one turn writes before the loop serves the other connections.
+constexpr size_t kWriteTurn = 256u << 10;
+
+// The most read and let go as the socket is closed: what has arrived by then,
+// not what a peer still sending keeps sending.
+constexpr size_t kDrainAtMost = 1u << 20;
+
 WebSocketInbox& inbox() { return WebSocketInbox::instance(); }
 
 }  // namespace
 
 WebSocketConnection::WebSocketConnection() : _state(kConnecting), _incoming(&webSocketMemory()) {}
 
+// The main thread's side.
+
 bool WebSocketConnection::queue(std::string bytes, bool binary) {
     if (_state != kOpen) return false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        const size_t length = bytes.size();
         _outgoing.push_back({std::move(bytes), binary});
+        _outgoingBytes += length;
+        inbox().unsentHeld(this, _outgoingBytes + _unsentBytes);
     }
     wake();
     return true;
@@ -62,7 +80,6 @@ bool WebSocketConnection::requestClose() {
 }
 
 void WebSocketConnection::abandon() {
-    _abandoned = true;
     _closeRequested = true;
     if (_added) wake();
 }
@@ -90,200 +107,290 @@ void WebSocketConnection::deliverClose() {
     inbox().postClose(this);
 }
 
-void WebSocketConnection::loopEnded() {
-    if (!_started) {
-        if (!_closeDelivered) deliverClose();
-        return;
+// The moves.
+
+WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
+    const Phase at = _phase;
+    if (at == Phase::Ended) return at;
+    switch (event) {
+        case Event::Start:
+            if (at != Phase::Waiting) return at;
+            // An address with the TLS set-up made (or none needed) connects at
+            // once; a name, or the first wss://, waits for the resolver.
+            return numericAddress(_endpoint.address) && (!_endpoint.tls || WebSocketTls::prepared())
+                       ? Phase::Dialling
+                       : Phase::LookingUp;
+        case Event::Prepared:
+            if (at != Phase::LookingUp) return at;
+            return _nextAddress < _addresses.size() ? Phase::Dialling : Phase::Ended;
+        case Event::Dial:
+            return at == Phase::Dialling ? Phase::Connecting : at;
+        case Event::Connected:
+            if (at != Phase::Connecting) return at;
+            return _endpoint.tls ? Phase::TlsHandshake : Phase::Opening;
+        case Event::TlsDone:
+            return at == Phase::TlsHandshake ? Phase::Opening : at;
+        case Event::Accepted:
+            return at == Phase::Opening ? Phase::Open : at;
+        case Event::Refused:
+            return at == Phase::TlsHandshake || at == Phase::Opening ? Phase::Dropping : at;
+        case Event::ServerClosed:
+            return at == Phase::Open || at == Phase::ClosingSent ? Phase::ClosingReceived : at;
+        case Event::Fault:
+        case Event::CloseAsked:
+            switch (at) {
+                case Phase::Waiting:
+                case Phase::LookingUp:
+                case Phase::Dialling:
+                    return Phase::Ended;
+                case Phase::Connecting:
+                case Phase::TlsHandshake:
+                case Phase::Opening:
+                    return Phase::Dropping;
+                case Phase::Open:
+                    return event == Event::Fault ? Phase::Failed : Phase::ClosingSent;
+                case Phase::ClosingSent:
+                    // Nothing more is said after the client's close: a fault
+                    // ends the reading of frames as the server's close would.
+                    return event == Event::Fault ? Phase::ClosingReceived : at;
+                default:
+                    return at;
+            }
+        case Event::Broken:
+            return at >= Phase::Connecting && at <= Phase::Failed ? Phase::Dropping : at;
+        case Event::TimeUp:
+            return isClosing(at) ? Phase::Dropping : at;
+        case Event::StreamEnded:
+            // A refused address gives way to the next, unless the whole
+            // connection is being given up.
+            if (at == Phase::Connecting && _nextAddress < _addresses.size() && !_closeRequested &&
+                !WebSocketService::instance().stopping())
+                return Phase::Dialling;
+            return Phase::Ended;
+        case Event::LoopEnded:
+            return Phase::Ended;
     }
-    if (!_finished) finish();
+    return at;
 }
 
-void WebSocketConnection::serviceWake(lws_context* context) {
-    if (!_started) {
-        // A socket gone before its connection started leaves nothing to drop.
-        if (_abandoned) {
-            if (!_closeDelivered) deliverClose();
+void WebSocketConnection::move(Event event) {
+    const Phase from = _phase;
+    const Phase to = next(event);
+    if (to != from) enter(from, to);
+}
+
+void WebSocketConnection::enter(Phase from, Phase to) {
+    _phase = to;
+    if (from == Phase::Waiting && to != Phase::Ended) _loopHold = shared_from_this();
+    if (from == Phase::LookingUp) leaveLookup();
+    if (from == Phase::Connecting && (to == Phase::TlsHandshake || to == Phase::Opening))
+        websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, kHandshakeSeconds);
+    switch (to) {
+        case Phase::Waiting:
+        case Phase::Connecting:  // connect() makes the call
+            return;
+        case Phase::LookingUp:
+            if (!WebSocketResolver::instance().add(shared_from_this(), _endpoint.address, _endpoint.tls))
+                fail(kConnectionFailure, 0);
+            return;
+        case Phase::Dialling:
+            if (from == Phase::Waiting) {
+                try {
+                    _addresses.push_back(_endpoint.address);
+                } catch (const std::bad_alloc&) {
+                    fail(kConnectionFailure, 0);
+                    return;
+                }
+            }
+            // The next address is tried once the loop looks at it again, not
+            // inside the library's report of the last one's end.
+            if (from == Phase::Connecting) wake();
+            return;
+        case Phase::TlsHandshake:
+            _tls = std::make_unique<WebSocketTls>();
+            if (!_tls->start(_endpoint.address)) {
+                move(Event::Refused);
+                return;
+            }
+            queueTlsOutput();
+            return;
+        case Phase::Opening: {
+            const std::string request = _handshake.request(hostHeader(), _endpoint.path, _endpoint.offered);
+            queueBytes(std::vector<unsigned char>(request.begin(), request.end()));
             return;
         }
-        start(context);
-        return;
-    }
-    if (_finished) return;
-    if (!_wsi) {
-        // Being prepared, or between two addresses: a close asked for
-        // meanwhile ends it, as one asked for while connecting does.
-        if (_closeRequested) {
-            // Closed or collected while being prepared: its lookup is abandoned.
-            if (_preparing) WebSocketResolver::instance().cancel(this);
-            finish();
-        } else if (_preparing) {
-            if (!_prepared) return;  // the resolver has not told it yet
-            _preparing = false;
-            connect(context);
-        } else if (_connectAgain) {
-            _connectAgain = false;
-            connect(context);
+        case Phase::Open: {
+            websockets().lws_set_timeout(_wsi, NO_PENDING_TIMEOUT, 0);
+            int connecting = kConnecting;
+            // A close asked for while connecting closes it now, unopened.
+            if (!_state.compare_exchange_strong(connecting, kOpen)) {
+                move(Event::CloseAsked);
+                return;
+            }
+            inbox().postOpen(this);
+            askToWrite();
+            return;
         }
-        return;
-    }
-    if (_abandoned) {
-        websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
-        return;
-    }
-    try {
-        if (_readingPaused) follow(_wsi, inbox().mayResume(this));
-        // What the TLS session holds decrypted, kept while reading was paused.
-        if (_tls && _tls->established() && !_readingPaused && readTls(_wsi) < 0) {
+        case Phase::ClosingSent:
+            stopReadingMessages();
+            dropOutgoing();
+            queueClose(LWS_CLOSE_STATUS_NORMAL);
+            armClosingTimer();
+            return;
+        case Phase::ClosingReceived:
+            stopReadingMessages();
+            dropOutgoing();
+            // The server closed first and hears its code back.
+            if (from == Phase::Open) queueClose(_closeCode);
+            armClosingTimer();
+            return;
+        case Phase::Failed:
+            _state = kClosed;
+            stopReadingMessages();
+            inbox().postError(this, _failError);
+            dropOutgoing();
+            queueClose(_failCode);
+            armClosingTimer();
+            return;
+        case Phase::Dropping:
+            reportEnd(from);
+            drainSocket();
             websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
             return;
-        }
-    } catch (...) {
-        fail(_wsi, kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
+        case Phase::Ended:
+            finish(from);
+            return;
     }
-    if (_established)
-        websockets().lws_callback_on_writable(_wsi);
-    else if (_closeRequested)
-        websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK,
-                                     LWS_TO_KILL_ASYNC);  // abandons the handshake
 }
 
-void WebSocketConnection::start(lws_context* context) {
-    _started = true;
-    _loopHold = shared_from_this();
-    // Closed before it began: it ends as one closed while connecting.
-    if (_closeRequested) {
-        finish();
+void WebSocketConnection::leaveLookup() {
+    // Closed or collected while being prepared, its lookup is abandoned; one
+    // the resolver has told, or let go at the client's end, it no longer holds.
+    WebSocketResolver::instance().cancel(this);
+}
+
+void WebSocketConnection::reportEnd(Phase from) {
+    if (_closeDelivered) return;
+    // One that was being made failed, unless the script gave it up.
+    if (isBeingMade(from) && !_closeRequested) {
+        deliverFailure(_failError ? _failError : kConnectionFailure);
         return;
     }
-    // An address with the TLS set-up made (or none needed) connects at once;
-    // a name, or the first wss://, waits for the resolver.
-    if (numericAddress(_endpoint.address) && (!_endpoint.tls || WebSocketTls::prepared())) {
-        try {
-            _addresses.push_back(_endpoint.address);
-        } catch (const std::bad_alloc&) {
-            finish();
-            return;
-        }
-        _prepared = true;
-        connect(context);
-        return;
-    }
-    _preparing = true;
-    if (!WebSocketResolver::instance().add(shared_from_this(), _endpoint.address, _endpoint.tls)) finish();
+    if (_phase == Phase::Ended) deliverClose();
 }
 
-void WebSocketConnection::connect(lws_context* context) {
-    while (_nextAddress < _addresses.size()) {
-        const std::string& address = _addresses[_nextAddress++];
-        lws_client_connect_info info;
-        std::memset(&info, 0, sizeof info);
-        info.context = context;
-        info.address = address.c_str();
-        info.port = _endpoint.port;
-        info.path = _endpoint.path.c_str();
-        info.host = _endpoint.address.c_str();
-        info.origin = _endpoint.address.c_str();
-        // The connection's protocol, TLS included, is the loop's own.
-        info.method = "RAW";
-        info.local_protocol_name = webSocketProtocolName();
-        info.ietf_version_or_minus_one = -1;
-        info.opaque_user_data = this;
-        _connectFailed = false;
-        _destroyedInCall = false;
-        _inConnectCall = true;
-        lws* wsi = websockets().lws_client_connect_via_info(&info);
-        _inConnectCall = false;
-        if (wsi && !_destroyedInCall) {
-            _wsi = wsi;
-            return;
-        }
-        // Failed at once: the next address.
-    }
-    finish();
-}
-
-void WebSocketConnection::finish() {
-    _finished = true;
+void WebSocketConnection::finish(Phase from) {
     _wsi = nullptr;
     _tls.reset();
+    _unsent.clear();
+    _unsentOffset = 0;
+    _unsentBytes = 0;
+    dropOutgoing();
+    noteUnsent();
     dropIncoming();
     inbox().ended(this);
-    ended();
+    reportEnd(from);
     // The last of it the loop touches: it may go with this.
     std::shared_ptr<WebSocketConnection> hold = std::move(_loopHold);
 }
 
+void WebSocketConnection::fail(int error, int closeCode) {
+    _failError = error;
+    _failCode = closeCode;
+    move(Event::Fault);
+}
+
+// The loop's events.
+
+void WebSocketConnection::loopEnded() { move(Event::LoopEnded); }
+
+void WebSocketConnection::serviceWake(lws_context* context) {
+    _context = context;
+    if (_phase == Phase::Ended) return;
+    // A socket gone before its connection started leaves nothing to drop.
+    if (_phase == Phase::Waiting) move(_closeRequested ? Event::CloseAsked : Event::Start);
+    if (_closeRequested) move(Event::CloseAsked);
+    if (_phase == Phase::LookingUp && _prepared) move(Event::Prepared);
+    if (_phase == Phase::Dialling) connect();
+    // What was sent once it no longer sends is let go.
+    if (_phase > Phase::Open) dropOutgoing();
+    if (!_wsi) return;
+    try {
+        if (_phase == Phase::Open && _readingPaused) follow(_wsi, inbox().mayResume(this));
+        // What the TLS session holds decrypted, kept while reading was paused.
+        if (_tls && !_readingPaused && _phase >= Phase::Open && _phase <= Phase::Failed) readTls();
+    } catch (...) {
+        fail(kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
+    }
+    askToWrite();
+}
+
+void WebSocketConnection::connect() {
+    const std::string& address = _addresses[_nextAddress++];
+    lws_client_connect_info info;
+    std::memset(&info, 0, sizeof info);
+    info.context = _context;
+    info.address = address.c_str();
+    info.port = _endpoint.port;
+    info.path = _endpoint.path.c_str();
+    info.host = _endpoint.address.c_str();
+    info.origin = _endpoint.address.c_str();
+    // The connection's protocol, TLS included, is the loop's own.
+    info.method = "RAW";
+    info.local_protocol_name = webSocketProtocolName();
+    info.ietf_version_or_minus_one = -1;
+    info.opaque_user_data = this;
+    move(Event::Dial);
+    lws* wsi = websockets().lws_client_connect_via_info(&info);
+    // The library may have connected the wsi, or given it up, inside the call
+    // (handleEvent takes it then).
+    if (_phase != Phase::Connecting || _wsi) return;
+    if (wsi)
+        _wsi = wsi;
+    else
+        move(Event::StreamEnded);
+}
+
 int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len) noexcept {
+    // The wsi the library reports on inside the connecting call is the one
+    // being made.
+    if (!_wsi && _phase == Phase::Connecting) _wsi = wsi;
+    if (wsi != _wsi) return 0;
     if (reason == LWS_CALLBACK_WSI_DESTROY) {
-        // A wsi the library gives up inside the connecting call is not kept.
-        if (_inConnectCall) {
-            _destroyedInCall = true;
-            return 0;
-        }
-        if (wsi != _wsi && _wsi) return 0;
         _wsi = nullptr;
-        _tls.reset();
-        // A name's next address is tried when this one refused the connection.
-        if (_connectFailed && !_connected && _nextAddress < _addresses.size() && !_closeRequested &&
-            !WebSocketService::instance().stopping()) {
-            _connectAgain = true;
-            wake();
-            return 0;
-        }
-        finish();
+        move(Event::StreamEnded);
         return 0;
     }
     try {
         return handle(wsi, reason, in, len);
     } catch (...) {
         // Memory ran out for this connection: it fails, and the others go on.
-        fail(wsi, kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
+        fail(kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
         return 0;
     }
 }
 
 int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
     switch (reason) {
-        case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
-            // Reported once no address is left (the wsi's end follows).
-            _connectFailed = true;
-            return 0;
         case LWS_CALLBACK_RAW_CONNECTED:
-            _connected = true;
-            _handshaking = true;
-            _request = _handshake.request(hostHeader(), _endpoint.path, _endpoint.offered);
-            websockets().lws_set_timeout(wsi, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, kHandshakeSeconds);
-            if (_endpoint.tls) {
-                _tls = std::make_unique<WebSocketTls>();
-                if (!_tls->start(_endpoint.address)) return -1;
-            }
-            websockets().lws_callback_on_writable(wsi);
+            move(Event::Connected);
             return 0;
         case LWS_CALLBACK_RAW_RX:
-            if (!_tls) return readPlain(wsi, static_cast<const char*>(in), len);
-            if (!_tls->received(static_cast<const char*>(in), len)) return -1;
-            return readTls(wsi);
-        case LWS_CALLBACK_RAW_WRITEABLE:
-            if (_tls && _tls->hasOutput()) {
-                // What the session has to send goes first, a write at a time.
-                flushTls(wsi);
-                websockets().lws_callback_on_writable(wsi);
-                return 0;
-            }
-            if (_tls && !_tls->established()) return 0;
-            return write(wsi);
-        case LWS_CALLBACK_TIMER: {
-            // The peer's silence in the middle of a message is weighed.
-            _timerArmed = false;
-            if (_incoming.empty() || _readingPaused || _failCode) return 0;
-            std::chrono::microseconds recheckIn{0};
-            if (inbox().stalled(this, std::chrono::steady_clock::now(), recheckIn))
-                fail(wsi, kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
-            else
-                armStallTimer(wsi, recheckIn.count());
+            readSocket(static_cast<const char*>(in), len);
             return 0;
-        }
+        case LWS_CALLBACK_RAW_WRITEABLE:
+            writeSocket();
+            return 0;
+        case LWS_CALLBACK_TIMER:
+            _timerArmed = false;
+            if (isClosing(_phase))
+                closingTimer();
+            else if (_phase == Phase::Open)
+                stallTimer(wsi);
+            return 0;
         default:
+            // A connection the library could not make is reported as its
+            // wsi goes.
             return 0;
     }
 }
@@ -296,159 +403,131 @@ std::string WebSocketConnection::hostHeader() const {
     return host;
 }
 
-void WebSocketConnection::fail(lws* wsi, int error, int closeCode) {
-    _failCode = closeCode;
-    dropIncoming();
-    inbox().ended(this);
-    _state = kClosed;
-    inbox().postError(this, error);
-    // The close follows once the library has let the connection go.
-    if (wsi) websockets().lws_callback_on_writable(wsi);
-}
+// Reading.
 
-void WebSocketConnection::established(lws* wsi) {
-    _established = true;
-    int connecting = kConnecting;
-    // A close asked for while connecting keeps the state closing, and the
-    // next write sends the close.
-    if (_state.compare_exchange_strong(connecting, kOpen)) inbox().postOpen(this);
-    websockets().lws_callback_on_writable(wsi);
-}
-
-void WebSocketConnection::ended() {
-    if (_closeDelivered) return;
-    // One that never opened failed, unless the script gave it up.
-    if (!_established && !_closeRequested)
-        deliverFailure(kConnectionFailure);
-    else
-        deliverClose();
-}
-
-int WebSocketConnection::readTls(lws* wsi) {
-    if (!_tls->established()) {
+void WebSocketConnection::readSocket(const char* bytes, size_t length) {
+    if (_phase < Phase::TlsHandshake || _phase > Phase::Failed) return;
+    // After the server's close, or a failure, what comes is let go; a wss://
+    // session is still read, for its end.
+    if (!_tls) {
+        readProtocol(bytes, length);
+        return;
+    }
+    if (!_tls->received(bytes, length)) {
+        fail(kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
+        return;
+    }
+    if (_phase == Phase::TlsHandshake) {
         const WebSocketTls::Handshake step = _tls->handshake();
-        if (_tls->hasOutput()) websockets().lws_callback_on_writable(wsi);
-        if (step == WebSocketTls::Handshake::Failed) return -1;
-        if (step == WebSocketTls::Handshake::Pending) return 0;
-        // The opening request goes out now.
-        websockets().lws_callback_on_writable(wsi);
+        queueTlsOutput();
+        if (step == WebSocketTls::Handshake::Failed) move(Event::Refused);
+        if (step != WebSocketTls::Handshake::Done) return;
+        move(Event::TlsDone);
     }
-    char piece[kTlsPiece];
-    while (!_readingPaused && !_failCode) {
-        const long got = _tls->read(piece, sizeof piece);
-        // The server ended the session, or it broke: the connection goes.
-        if (got < 0) return -1;
-        if (got == 0) break;
-        const int result = readPlain(wsi, piece, static_cast<size_t>(got));
-        if (result != 0) return result;
-    }
-    if (_tls->hasOutput()) websockets().lws_callback_on_writable(wsi);
-    return 0;
+    readTls();
 }
 
-int WebSocketConnection::readPlain(lws* wsi, const char* bytes, size_t length) {
-    if (_handshaking) {
+void WebSocketConnection::readTls() {
+    char piece[kTlsPiece];
+    while (!_readingPaused && _phase >= Phase::Opening && _phase <= Phase::Failed) {
+        const long got = _tls->read(piece, sizeof piece);
+        // The server ended the session (nothing more comes), or it broke.
+        if (got < 0) {
+            move(Event::Broken);
+            return;
+        }
+        if (got == 0) break;
+        readProtocol(piece, static_cast<size_t>(got));
+    }
+    queueTlsOutput();
+}
+
+void WebSocketConnection::readProtocol(const char* bytes, size_t length) {
+    if (_phase == Phase::Opening) {
         std::string rest;
         const WebSocketHandshake::Answer answer = _handshake.take(bytes, length, rest);
-        if (answer == WebSocketHandshake::Answer::Incomplete) return 0;
+        if (answer == WebSocketHandshake::Answer::Incomplete) return;
         if (answer == WebSocketHandshake::Answer::Refused) {
-            deliverFailure(kConnectionFailure);
-            return -1;
+            move(Event::Refused);
+            return;
         }
-        _handshaking = false;
-        websockets().lws_set_timeout(wsi, NO_PENDING_TIMEOUT, 0);
-        established(wsi);
-        return rest.empty() ? 0 : readPlain(wsi, rest.data(), rest.size());
+        move(Event::Accepted);
+        if (!rest.empty()) readProtocol(rest.data(), rest.size());
+        return;
     }
-    if (_failCode || _dropNow) return _dropNow ? -1 : 0;
-    if (_reader.read(bytes, length, *this)) return _dropNow ? -1 : 0;
-    // A frame no server may send, or a message past the bound.
-    fail(wsi, kConnectionFailure,
-         _tooLarge ? LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE : LWS_CLOSE_STATUS_PROTOCOL_ERR);
-    return 0;
+    if (_phase != Phase::Open && _phase != Phase::ClosingSent) return;
+    if (_reader.read(bytes, length, *this)) return;
+    // A frame no server may send; the reading also stops at the server's
+    // close and at a message past the bound, which have made their moves.
+    if (_phase == Phase::Open || _phase == Phase::ClosingSent)
+        fail(kConnectionFailure, LWS_CLOSE_STATUS_PROTOCOL_ERR);
 }
 
 bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
                                   bool binary) {
+    // Once the client's close is queued, what comes before the server's is
+    // read and let go.
+    if (_phase != Phase::Open) return true;
     if (receive(_wsi, bytes, length, rest, finalFrame && rest == 0, binary)) return true;
-    _tooLarge = true;
+    fail(kConnectionFailure, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
     return false;
 }
 
-void WebSocketConnection::control(int opcode, const char* bytes, size_t length) {
+bool WebSocketConnection::control(int opcode, const char* bytes, size_t length) {
     if (opcode == 9) {
-        _pong.assign(bytes, length);
-        _pongDue = true;
-    } else if (opcode == 8) {
-        // The server answers the client's close, or closes first and hears
-        // its code back (1002 for one no endpoint may send).
-        if (_closeSent) {
-            _dropNow = true;
-            return;
+        // Answered while open; after the client's close nothing more is sent.
+        if (_phase == Phase::Open) {
+            _pong.assign(bytes, length);
+            _pongDue = true;
+            askToWrite();
         }
-        int code = LWS_CLOSE_STATUS_NORMAL;
-        if (length >= 2) {
-            code = (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1]);
-            const bool sendable =
-                (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006) ||
-                (code >= 3000 && code <= 4999);
-            if (!sendable) code = LWS_CLOSE_STATUS_PROTOCOL_ERR;
-        }
-        if (!_closeCode) _closeCode = code;
-    } else {
-        return;  // a pong asks for nothing
-    }
-    websockets().lws_callback_on_writable(_wsi);
-}
-
-int WebSocketConnection::write(lws* wsi) {
-    if (!_request.empty()) {
-        std::vector<unsigned char> request(LWS_PRE + _request.size());
-        std::memcpy(request.data() + LWS_PRE, _request.data(), _request.size());
-        _request.clear();
-        return send(wsi, request) ? 0 : -1;
-    }
-    if (_handshaking) return 0;
-    // The close went out whole: the connection goes.
-    if (_closeSent) return -1;
-    const int code = _failCode         ? _failCode
-                     : _closeCode      ? _closeCode
-                     : _closeRequested ? LWS_CLOSE_STATUS_NORMAL
-                                       : 0;
-    if (code) {
-        const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
-        std::vector<unsigned char> frame = clientFrame(8, status, sizeof status, LWS_PRE);
-        _closeSent = true;
-        websockets().lws_callback_on_writable(wsi);
-        return send(wsi, frame) ? 0 : -1;
-    }
-    if (_pongDue) {
-        _pongDue = false;
-        std::vector<unsigned char> frame = clientFrame(10, _pong.data(), _pong.size(), LWS_PRE);
-        websockets().lws_callback_on_writable(wsi);
-        return send(wsi, frame) ? 0 : -1;
-    }
-    return writeNext(wsi) ? 0 : -1;
-}
-
-bool WebSocketConnection::send(lws* wsi, std::vector<unsigned char>& frame) {
-    if (!_tls) {
-        websockets().lws_write(wsi, frame.data() + LWS_PRE, frame.size() - LWS_PRE, LWS_WRITE_RAW);
         return true;
     }
-    if (!_tls->write(frame.data() + LWS_PRE, frame.size() - LWS_PRE)) return false;
-    // The frame's bytes are let go before its encrypted copy is made.
-    std::vector<unsigned char>().swap(frame);
-    flushTls(wsi);
-    return true;
+    if (opcode != 8) return true;  // a pong asks for nothing
+    // The server closes first and hears its code back, or answers the
+    // client's close. Nothing it sends afterwards is read.
+    _closeCode = length >= 2
+                     ? (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1])
+                     : LWS_CLOSE_STATUS_NORMAL;
+    move(Event::ServerClosed);
+    return false;
 }
 
-void WebSocketConnection::flushTls(lws* wsi) {
-    std::vector<unsigned char> encrypted(LWS_PRE);
-    _tls->takeOutput(encrypted);
-    if (encrypted.size() > LWS_PRE)
-        websockets().lws_write(wsi, encrypted.data() + LWS_PRE, encrypted.size() - LWS_PRE, LWS_WRITE_RAW);
+void WebSocketConnection::stopReadingMessages() {
+    dropIncoming();
+    inbox().ended(this);
+    if (_readingPaused && _wsi) {
+        _readingPaused = false;
+        websockets().lws_rx_flow_control(_wsi, 1);
+    }
 }
+
+void WebSocketConnection::drainSocket() {
+    const int fd = _wsi ? websockets().lws_get_socket_fd(_wsi) : -1;
+    if (fd < 0) return;
+    char buffer[4096];
+    for (size_t drained = 0; drained < kDrainAtMost;) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got <= 0) return;
+        drained += static_cast<size_t>(got);
+    }
+}
+
+void WebSocketConnection::armClosingTimer() {
+    const auto now = Clock::now();
+    if (_closingDeadline == Clock::time_point{}) _closingDeadline = now + ClosingTime;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_closingDeadline - now);
+    if (_wsi) websockets().lws_set_timer_usecs(_wsi, std::max<lws_usec_t>(left.count(), 1000));
+}
+
+void WebSocketConnection::closingTimer() {
+    if (Clock::now() >= _closingDeadline)
+        move(Event::TimeUp);
+    else
+        armClosingTimer();
+}
+
+// The receive path's accounting.
 
 bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete,
                                   bool binary) {
@@ -502,27 +581,137 @@ void WebSocketConnection::armStallTimer(lws* wsi, long long microseconds) {
     websockets().lws_set_timer_usecs(wsi, static_cast<lws_usec_t>(microseconds));
 }
 
+void WebSocketConnection::stallTimer(lws* wsi) {
+    // The peer's silence in the middle of a message is weighed.
+    if (_incoming.empty() || _readingPaused) return;
+    std::chrono::microseconds recheckIn{0};
+    if (inbox().stalled(this, Clock::now(), recheckIn))
+        fail(kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
+    else
+        armStallTimer(wsi, recheckIn.count());
+}
+
 void WebSocketConnection::dropIncoming() {
     _incoming.clear();
     _incoming.shrink_to_fit();
     inbox().assemblyDropped(this);
 }
 
-bool WebSocketConnection::writeNext(lws* wsi) {
+// Writing.
+
+void WebSocketConnection::queueBytes(std::vector<unsigned char> bytes) {
+    if (_tls) {
+        if (!_tls->write(bytes.data(), bytes.size())) {
+            move(Event::Broken);
+            return;
+        }
+        // The plain bytes are let go before their encrypted copy is made.
+        std::vector<unsigned char>().swap(bytes);
+        queueTlsOutput();
+        return;
+    }
+    _unsentBytes += bytes.size();
+    _unsent.push_back(std::move(bytes));
+    askToWrite();
+}
+
+void WebSocketConnection::queueClose(int code) {
+    const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    try {
+        queueBytes(clientFrame(8, status, sizeof status, 0));
+    } catch (const std::bad_alloc&) {
+        // No close goes out: the socket goes at the closing's end.
+    }
+}
+
+void WebSocketConnection::queueTlsOutput() {
+    if (!_tls || !_tls->hasOutput()) return;
+    std::vector<unsigned char> encrypted;
+    _tls->takeOutput(encrypted);
+    _unsentBytes += encrypted.size();
+    _unsent.push_back(std::move(encrypted));
+    askToWrite();
+}
+
+bool WebSocketConnection::frameNext() {
+    if (_phase != Phase::Open) return false;
+    if (_pongDue) {
+        _pongDue = false;
+        queueBytes(clientFrame(10, _pong.data(), _pong.size(), 0));
+        return !_unsent.empty();
+    }
     Outgoing message;
-    bool more = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_outgoing.empty()) return true;
+        if (_outgoing.empty()) return false;
         message = std::move(_outgoing.front());
         _outgoing.pop_front();
-        more = !_outgoing.empty();
     }
+    const size_t length = message.bytes.size();
     std::vector<unsigned char> frame =
-        clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), LWS_PRE);
+        clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), 0);
     std::string().swap(message.bytes);
-    if (more) websockets().lws_callback_on_writable(wsi);
-    return send(wsi, frame);
+    queueBytes(std::move(frame));
+    {
+        // Counted as unsent until now, and as framed from now on.
+        std::lock_guard<std::mutex> lock(_mutex);
+        _outgoingBytes -= length;
+    }
+    return !_unsent.empty();
+}
+
+void WebSocketConnection::writeSocket() {
+    if (_phase < Phase::TlsHandshake || _phase > Phase::Failed) return;
+    const int fd = websockets().lws_get_socket_fd(_wsi);
+    size_t written = 0;
+    while (written < kWriteTurn && _phase <= Phase::Failed && (!_unsent.empty() || frameNext())) {
+        std::vector<unsigned char>& first = _unsent.front();
+        const ssize_t sent = ::send(fd, first.data() + _unsentOffset, first.size() - _unsentOffset,
+                                    MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+            // The peer is gone.
+            move(Event::Broken);
+            return;
+        }
+        written += static_cast<size_t>(sent);
+        _unsentOffset += static_cast<size_t>(sent);
+        _unsentBytes -= static_cast<size_t>(sent);
+        if (_unsentOffset < first.size()) break;  // the socket is full
+        _unsent.pop_front();
+        _unsentOffset = 0;
+    }
+    noteUnsent();
+    askToWrite();
+}
+
+bool WebSocketConnection::writeDue() {
+    if (!_unsent.empty()) return true;
+    if (_phase != Phase::Open) return false;
+    if (_pongDue) return true;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return !_outgoing.empty();
+}
+
+void WebSocketConnection::askToWrite() {
+    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Failed && writeDue())
+        websockets().lws_callback_on_writable(_wsi);
+}
+
+void WebSocketConnection::dropOutgoing() {
+    std::deque<Outgoing> dropped;  // let go after the lock
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_outgoing.empty()) return;
+        dropped.swap(_outgoing);
+        _outgoingBytes = 0;
+    }
+    noteUnsent();
+}
+
+void WebSocketConnection::noteUnsent() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    inbox().unsentHeld(this, _outgoingBytes + _unsentBytes);
 }
 
 }  // namespace veng::network

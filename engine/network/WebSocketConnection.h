@@ -9,14 +9,33 @@
 // TLS set-up made, off the loop (WebSocketResolver.h); a name's addresses
 // are tried in turn until one takes the connection.
 //
+// Its life on the loop is one phase (Phase), and every event that reaches it
+// (a callback of the library, the script's close, the socket's going, a
+// wake, a timer) is a move from the phase it is in, decided in one place
+// (next) and made in one place (enter).
+//
+// Writing never stops reading: what the script sends waits in the
+// connection's own queue, framed a message at a time, and goes to the socket
+// as fast as the socket takes it, while the socket is read whenever the
+// inbox lets the connection read. The bytes waiting are counted in the
+// inbox's account.
+//
+// Closing follows the protocol: once its close frame is queued (the script
+// closed, the server closed first, or the connection failed), the client
+// reads on and lets go of what comes until the server's close frame and the
+// end of the stream, then lets the socket go; a peer that never gets there
+// is let go ClosingTime after the closing began, what it sent being read
+// first. Nothing the server sends after its close frame is delivered.
+//
 // The socket holds it, and so does the loop while it is being prepared,
 // connects, is connected or is asked to look at it: a socket deleted while
-// its connection lives leaves it to the loop, which drops the connection and
-// lets it go. The loop's callbacks never let an exception out: a failed
+// its connection lives leaves it to the loop, which closes the connection
+// and lets it go. The loop's callbacks never let an exception out: a failed
 // allocation fails the connection (error, then close), and the others go on.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <memory_resource>
@@ -44,6 +63,10 @@ public:
         std::string offered;  // the protocol names offered, comma-separated
     };
 
+    // The longest a close takes, from its start (the script's close, the
+    // server's, or a failure) to the socket's end, whatever the peer does.
+    static constexpr std::chrono::seconds ClosingTime{3};
+
     WebSocketConnection();
     WebSocketConnection(const WebSocketConnection&) = delete;
     WebSocketConnection& operator=(const WebSocketConnection&) = delete;
@@ -58,7 +81,8 @@ public:
     // Main thread: starts the closing handshake (or abandons a connection
     // being made); false when it is neither open nor connecting.
     bool requestClose();
-    // Main thread, as the socket goes: the loop drops the connection.
+    // Main thread, as the socket goes: the loop closes the connection as
+    // the script's close would, and nothing more is reported.
     void abandon();
     // Reports a connection that will not be made: the error, then the close.
     // Any thread; never throws.
@@ -71,7 +95,8 @@ public:
     void prepared(std::vector<std::string> addresses);
 
     // The loop's side.
-    // Looks at it after a wake: starts connecting, resumes reading, writes.
+    // Looks at it after a wake: starts it, follows a close asked for or the
+    // resolver's answer, connects, resumes reading, writes.
     void serviceWake(lws_context* context);
     // One of the library's events for this connection's wsi.
     int handleEvent(lws* wsi, int reason, void* in, size_t len) noexcept;
@@ -82,56 +107,131 @@ public:
 private:
     friend class WebSocketService;
 
+    // The connection's life on the loop.
+    enum class Phase {
+        Waiting,          // handed to the loop, not yet looked at
+        LookingUp,        // the resolver looks its name up, or makes the TLS set-up
+        Dialling,         // addresses left to try: the next is tried once woken
+        Connecting,       // its socket connects to one of them
+        TlsHandshake,     // connected: a wss:// connection's TLS handshake
+        Opening,          // the opening request goes out, the server's answer is awaited
+        Open,             // messages go both ways
+        ClosingSent,      // its close is queued: frames are read for the server's close, data let go
+        ClosingReceived,  // the server's close came, and the client's is queued: all that comes is let go
+        Failed,           // failed while open: the error told, a close saying why queued, all let go
+        Dropping,         // the library is asked to let the socket go
+        Ended,            // the loop is done with it, and its end is told
+    };
+    // What moves it.
+    enum class Event {
+        Start,         // the loop looks at it first
+        Prepared,      // the resolver told the addresses
+        Dial,          // the next address is being connected to
+        Connected,     // the socket is connected
+        TlsDone,       // the TLS handshake is complete
+        Accepted,      // the server accepted the opening request
+        Refused,       // the server, its certificate or the TLS set-up was refused
+        ServerClosed,  // the server's close frame came
+        Fault,         // a failure (_failError, _failCode)
+        CloseAsked,    // the script closed the socket, or the socket went
+        Broken,        // the stream broke: a write failed, or the TLS session ended
+        TimeUp,        // ClosingTime has passed since the closing began
+        StreamEnded,   // the library let the socket go
+        LoopEnded,     // the loop (or the client) has ended
+    };
+
     struct Outgoing {
         std::string bytes;
         bool binary;
     };
 
+    // The one place a phase is decided: where `event` takes the connection
+    // from the phase it is in (the same phase when it changes nothing).
+    Phase next(Event event) const;
+    // Makes the move `event` calls for.
+    void move(Event event);
+    // What entering `to` from `from` does; the one place a phase is set.
+    void enter(Phase from, Phase to);
+    // Every move out of LookingUp passes here.
+    void leaveLookup();
+    static bool isClosing(Phase phase) {
+        return phase == Phase::ClosingSent || phase == Phase::ClosingReceived || phase == Phase::Failed;
+    }
+    // Whether the connection was still being made.
+    static bool isBeingMade(Phase phase) { return phase >= Phase::LookingUp && phase <= Phase::Opening; }
+
     int handle(lws* wsi, int reason, void* in, size_t len);
-    void start(lws_context* context);
-    // Connects to the next address to try; ends as failed when none is left.
-    void connect(lws_context* context);
-    void established(lws* wsi);
-    // The loop is done with it: it no longer reads, reports its end and lets
-    // the loop's hold go.
-    void finish();
-    // The connection's end: a close, or a failure if it never opened.
-    void ended();
-    // Writes the next frame; -1 once the connection is to be dropped.
-    int write(lws* wsi);
-    // Sends `frame` (laid out after LWS_PRE bytes); false when the TLS broke.
-    bool send(lws* wsi, std::vector<unsigned char>& frame);
-    // Writes what the TLS session has to send.
-    void flushTls(lws* wsi);
-    // Reads the protocol's bytes; -1 once the connection is to be dropped.
-    int readPlain(lws* wsi, const char* bytes, size_t length);
-    // Reads what the TLS session can decrypt, unless reading is paused; -1
-    // once the connection is to be dropped.
-    int readTls(lws* wsi);
+    // Connects to the next address to try.
+    void connect();
+    // Fails the connection: `error` told to the script, `closeCode` to the
+    // server once it is open.
+    void fail(int error, int closeCode);
+    // Reports the end, once: a failure if it was being made (unless the
+    // script gave it up), told at once; a close once it has ended.
+    void reportEnd(Phase from);
+    // The loop is done: it no longer reads or writes, reports the end and
+    // lets the loop's hold go.
+    void finish(Phase from);
+
+    // Reading.
+    // Takes the bytes the socket read.
+    void readSocket(const char* bytes, size_t length);
+    // Reads what the TLS session can decrypt, unless reading is paused.
+    void readTls();
+    // Takes the protocol's bytes: the server's answer, then its frames.
+    void readProtocol(const char* bytes, size_t length);
     bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) override;
-    void control(int opcode, const char* bytes, size_t length) override;
-    bool writeNext(lws* wsi);
+    bool control(int opcode, const char* bytes, size_t length) override;
+    // Messages are no longer read, and nothing stops the socket's reading.
+    void stopReadingMessages();
+    // Reads and lets go of what the socket holds now, before it is closed.
+    void drainSocket();
+    void armClosingTimer();
+    void closingTimer();
+
+    // The receive path's accounting.
     // Takes one piece of a message, `rest` bytes of its frame still to come;
     // false when the message outgrows the bound.
     bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete, bool binary);
     // Follows the inbox's answer after a piece or a wake.
     void follow(lws* wsi, WebSocketInbox::Reading reading);
     void armStallTimer(lws* wsi, long long microseconds);
-    // Fails the connection: drops what it assembled, reports the error, and
-    // tells the server `closeCode` on the next write.
-    void fail(lws* wsi, int error, int closeCode);
+    void stallTimer(lws* wsi);
     void dropIncoming();
+
+    // Writing.
+    // Queues whole frames (or the opening request) for the socket,
+    // encrypted on wss://.
+    void queueBytes(std::vector<unsigned char> bytes);
+    void queueClose(int code);
+    // Queues what the TLS session has to send.
+    void queueTlsOutput();
+    // Frames the next message or pong, when nothing else waits; false when
+    // there is none.
+    bool frameNext();
+    // Writes what the socket takes now; asks to be told when it takes more.
+    void writeSocket();
+    // Whether something waits to be framed and written.
+    bool writeDue();
+    void askToWrite();
+    void dropOutgoing();
+    // Tells the inbox what the queue of unsent bytes holds.
+    void noteUnsent();
+
     void deliverClose();
     std::string hostHeader() const;
 
     Endpoint _endpoint;
     std::atomic<int> _state;
-    std::atomic<bool> _closeRequested{false};
-    std::atomic<bool> _abandoned{false};
+    std::atomic<bool> _closeRequested{false};  // by the script, or as the socket went
     std::atomic<bool> _added{false};
 
     std::mutex _mutex;
     std::deque<Outgoing> _outgoing;  // guarded by _mutex
+    size_t _outgoingBytes = 0;       // guarded by _mutex
+    // The bytes queued for the socket (_unsent): the loop's, read for the
+    // account under _mutex.
+    std::atomic<size_t> _unsentBytes{0};
 
     // The wake list's (WebSocketService's lock).
     std::atomic<bool> _woken{false};
@@ -144,35 +244,30 @@ private:
     std::atomic<bool> _prepared{false};
 
     // The loop's only.
+    Phase _phase = Phase::Waiting;
+    lws_context* _context = nullptr;
     std::shared_ptr<WebSocketConnection> _loopHold;  // from its start until it ends
     lws* _wsi = nullptr;
+    size_t _nextAddress = 0;  // in _addresses
+    int _failError = 0;       // what the script is told of a failure
+    int _failCode = 0;        // what the server is told of it
+    bool _closeDelivered = false;
+    std::chrono::steady_clock::time_point _closingDeadline{};
+    // The receive path.
     std::pmr::string _incoming;  // in the memory all sockets share
-    bool _started = false;
-    bool _preparing = false;  // with the resolver
-    bool _finished = false;
-    size_t _nextAddress = 0;      // in _addresses
-    bool _connectFailed = false;  // the library could not connect the wsi
-    bool _connectAgain = false;   // to the next address, once woken
-    bool _inConnectCall = false;
-    bool _destroyedInCall = false;
-    bool _connected = false;  // the socket is connected
     bool _readingPaused = false;
     bool _timerArmed = false;
-    bool _established = false;
-    int _failCode = 0;  // the close code to tell the server once failed
-    bool _closeDelivered = false;
     // The protocol.
     std::unique_ptr<WebSocketTls> _tls;  // a wss:// connection's, once connected
     WebSocketHandshake _handshake;
     WebSocketFrameReader _reader;
-    std::string _request;  // the opening request, until written
-    bool _handshaking = false;
-    bool _tooLarge = false;  // the reader stopped at a message past the bound
-    bool _pongDue = false;
-    std::string _pong;   // the last ping's payload
-    int _closeCode = 0;  // the close frame to send (0: none)
-    bool _closeSent = false;
-    bool _dropNow = false;  // the server's close came after the client's
+    int _closeCode = 0;     // the close frame answering the server's
+    bool _pongDue = false;  // the last ping's answer waits to be framed
+    std::string _pong;
+    // Whole frames (on wss://, TLS records) on their way to the socket; the
+    // first one written from _unsentOffset.
+    std::deque<std::vector<unsigned char>> _unsent;
+    size_t _unsentOffset = 0;
 };
 
 }  // namespace veng::network

@@ -62,6 +62,17 @@ bool listHolds(const std::string& list, const std::string& item, bool anyCase) {
     return false;
 }
 
+// Whether a close frame's payload may come from an endpoint: none, or a code
+// one may send (the protocol's own codes that mean something on the wire,
+// and those kept for applications), then the reason.
+bool closePayloadAllowed(const char* payload, size_t length) {
+    if (length == 0) return true;
+    if (length == 1) return false;
+    const int code = (static_cast<unsigned char>(payload[0]) << 8) | static_cast<unsigned char>(payload[1]);
+    return (code >= 1000 && code <= 1014 && code != 1004 && code != 1005 && code != 1006) ||
+           (code >= 3000 && code <= 4999);
+}
+
 }  // namespace
 
 std::string WebSocketHandshake::request(const std::string& host, const std::string& path,
@@ -140,8 +151,8 @@ bool WebSocketFrameReader::read(const char* bytes, size_t length, Sink& sink) {
             _controlHave += take;
             if (_rest == 0) {
                 _inFrame = false;
-                if (_opcode == 8 && _controlHave == 1) return false;  // a close's code takes two bytes
-                sink.control(_opcode, _control, _controlHave);
+                if (_opcode == 8 && !closePayloadAllowed(_control, _controlHave)) return false;
+                if (!sink.control(_opcode, _control, _controlHave)) return false;
             }
         } else {
             if (!sink.payload(bytes, take, _rest, _final, _binary)) return false;
@@ -187,10 +198,7 @@ bool WebSocketFrameReader::startFrame(Sink& sink) {
     if (length > 0) return true;
     // An empty frame has no bytes to wait for.
     _inFrame = false;
-    if (_opcode & 0x08) {
-        sink.control(_opcode, _control, 0);
-        return true;
-    }
+    if (_opcode & 0x08) return sink.control(_opcode, _control, 0);
     return sink.payload(nullptr, 0, 0, _final, _binary);
 }
 

@@ -3,8 +3,9 @@
 // connection's once its TLS has decrypted them): the opening
 // handshake, the frames the server sends (every rule a server must keep is
 // checked, so a masked frame, reserved bits, an unknown opcode, a misplaced
-// continuation or a control frame that is fragmented or too long fails the
-// connection with 1002), and the masked frames the client sends.
+// continuation, a control frame that is fragmented or too long, or a close
+// frame whose code no endpoint may send fails the connection with 1002), and
+// the masked frames the client sends.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,9 @@ public:
         // False when the message is not taken (the reading stops).
         virtual bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
                              bool binary) = 0;
-        // A whole control frame (ping, pong or close) and its payload.
-        virtual void control(int opcode, const char* bytes, size_t length) = 0;
+        // A whole control frame (ping, pong or close) and its payload; false
+        // when nothing after it is to be read (the reading stops).
+        virtual bool control(int opcode, const char* bytes, size_t length) = 0;
     };
 
     // Reads `length` bytes; false on a frame the protocol forbids a server

@@ -78,6 +78,7 @@ void WebSocketInbox::forget(WebSocketConnection* connection) {
     Share& share = found->second;
     leaveLineLocked(share);
     _waiting -= share.waitingBytes;
+    _unsent -= share.unsent;
     dropAssemblyLocked(share);
     if (share.stopped) --_stopped;
     if (_resuming == &share) _resuming = nullptr;
@@ -174,6 +175,18 @@ void WebSocketInbox::assemblyDropped(WebSocketConnection* connection) {
     wakeLocked();
 }
 
+void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Share* share = shareLocked(connection);
+    if (!share || bytes == share->unsent) return;
+    const bool taken = bytes < share->unsent;
+    if (taken) share->unsentTaken = Clock::now();
+    _unsent = _unsent - share->unsent + bytes;
+    share->unsent = bytes;
+    noteHeldLocked();
+    if (taken) wakeLocked();
+}
+
 void WebSocketInbox::dropAssemblyLocked(Share& share) {
     _assembling -= share.assembling;
     share.assembling = 0;
@@ -267,7 +280,8 @@ bool WebSocketInbox::mayReadLocked(const Share& share) const {
     const bool withinOwnBounds =
         share.waitingMessages == 0 || (share.waitingMessages < WebSocket::MaxWaitingMessages &&
                                        share.waitingBytes + share.assembling < WebSocket::MaxWaitingBytes);
-    return withinOwnBounds && heldLocked() < MaxHeldBytes;
+    // Its own unsent bytes leave when its peer reads them, not as it reads.
+    return withinOwnBounds && heldLocked() - share.unsent < MaxHeldBytes;
 }
 
 WebSocketInbox::Reading WebSocketInbox::decideLocked(Share& share) {

@@ -4,11 +4,13 @@
 //
 // The account counts the bytes held for the main thread: the messages waiting
 // to be delivered and the pieces of the messages being assembled, as they
-// arrive. What a frame's header announces and has not arrived counts for
-// nothing. After each piece a connection reads on while
+// arrive; and the bytes the connections have yet to send. What a frame's
+// header announces and has not arrived counts for nothing. After each piece
+// a connection reads on while
 //   - it is within its own bounds (WebSocket::MaxWaitingMessages and
 //     MaxWaitingBytes; one with no complete message waiting always is),
-//   - and what all connections hold is under MaxHeldBytes.
+//   - and what all connections hold, less its own unsent bytes, is under
+//     MaxHeldBytes.
 // Otherwise it stops reading (the rest waits in the connection). A connection
 // that holds nothing may always read its next piece, so a quiet socket's
 // small message gets through whatever the floods hold.
@@ -126,6 +128,11 @@ public:
     Reading messageAssembled(WebSocketConnection* connection, std::pmr::string bytes, bool binary);
     // The message being assembled is dropped (refused, failed, or closed).
     void assemblyDropped(WebSocketConnection* connection);
+    // Any thread: the connection's queue of unsent bytes now holds `bytes`;
+    // counted in the account (heldBytes); a decrease is the peer's progress
+    // in taking them. A connection's own unsent bytes never stop its own
+    // reading.
+    void unsentHeld(WebSocketConnection* connection, size_t bytes);
     // A woken connection that stopped asks whether it may read again.
     Reading mayResume(WebSocketConnection* connection);
     // The connection no longer reads (its connection ended).
@@ -144,7 +151,7 @@ public:
     // Main thread: follows the director to the scheduler it runs now.
     void followDirector();
 
-    // The bytes the account holds now: waiting and being assembled.
+    // The bytes the account holds now: waiting, being assembled and unsent.
     size_t heldBytes() const;
     // For tests: the complete messages waiting for `socket`'s delegate.
     size_t waitingMessagesFor(const WebSocket* socket) const;
@@ -164,6 +171,9 @@ private:
         size_t waitingMessages = 0;  // complete messages in `events`
         size_t waitingBytes = 0;
         size_t assembling = 0;  // bytes of the message being assembled
+        size_t unsent = 0;      // bytes its connection has yet to send
+        // When its peer last took some of them.
+        std::chrono::steady_clock::time_point unsentTaken{};
         bool stopped = false;
         bool woken = false;
         bool closing = false;    // the script closed it
@@ -198,7 +208,7 @@ private:
     static std::pmr::memory_resource& memory();
 
     Share* shareLocked(WebSocketConnection* connection);
-    size_t heldLocked() const { return _waiting + _assembling; }
+    size_t heldLocked() const { return _waiting + _assembling + _unsent; }
     // Keeps the time since when the bound has been full.
     void noteHeldLocked();
     // Whether the connection may read its next piece now.
@@ -235,6 +245,7 @@ private:
     uint64_t _stops = 0;                                 // stops so far
     size_t _waiting = 0;                                 // bytes of the waiting messages
     size_t _assembling = 0;                              // bytes of the messages being assembled
+    size_t _unsent = 0;                                  // bytes the connections have yet to send
     size_t _stopped = 0;                                 // connections stopped
     std::chrono::steady_clock::time_point _fullSince{};  // while the bound is full
     bool _full = false;

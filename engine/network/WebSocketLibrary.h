@@ -1,7 +1,8 @@
 // libwebsockets, opened when a script first opens a WebSocket rather than at
 // launch. The WebSocket calls the library only through this table, and only
 // once loadWebSocketLibrary has succeeded. The library runs the service loop
-// and its sockets; the protocol and its TLS are the client's own. The table
+// and its sockets; the protocol and its TLS are the client's own, and so are
+// the writes to a socket (the library keeps no bytes of its own). The table
 // therefore also holds the TLS library the WebSocket library uses (found
 // among its dependencies): its start, which the WebSocket runs on the main
 // thread, the client set-up and sessions of wss:// connections over memory
@@ -21,8 +22,9 @@ namespace veng::network {
 #define VENG_WEBSOCKET_FUNCTIONS(X)                                                       \
     X(lws_set_log_level) X(lws_parse_uri) X(lws_create_context) X(lws_context_destroy)    \
     X(lws_get_opaque_user_data) X(lws_client_connect_via_info) X(lws_service)             \
-    X(lws_cancel_service) X(lws_callback_on_writable) X(lws_write) X(lws_set_timeout)     \
-    X(lws_rx_flow_control) X(lws_set_timer_usecs) X(OPENSSL_init_ssl) X(SHA1)
+    X(lws_cancel_service) X(lws_callback_on_writable) X(lws_get_socket_fd)                \
+    X(lws_set_timeout) X(lws_rx_flow_control) X(lws_set_timer_usecs) X(OPENSSL_init_ssl)  \
+    X(SHA1)
 #define VENG_WEBSOCKET_TLS_FUNCTIONS(X)                                                   \
     X(TLS_client_method) X(SSL_CTX_new) X(SSL_CTX_free) X(SSL_CTX_set_verify)             \
     X(SSL_CTX_load_verify_locations) X(SSL_new) X(SSL_free) X(SSL_set_bio)                \

@@ -39,7 +39,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     if (!item || index < 0 || index > static_cast<ssize_t>(_items.size()) || _items.contains(item)) return;
     // The handlers of the item entering may let go of the list.
     const RefPtr<ListView> hold(this);
-    _items.insert(index, item);
+    _items.insert(static_cast<size_t>(index), item);
     addChild(item);
     requestRefreshView();
 }
@@ -63,12 +63,12 @@ void ListView::removeItem(ssize_t index) {
 
 void ListView::containerChildLeft(Node* child) {
     ScrollView::containerChildLeft(child);
-    const ssize_t index = _items.getIndex(dynamic_cast<Widget*>(child));
+    const ssize_t index = _items.indexOf(dynamic_cast<Widget*>(child));
     if (index >= 0) forgetItem(index);
 }
 
 void ListView::forgetItem(ssize_t index) {
-    _items.erase(index);
+    _items.erase(static_cast<size_t>(index));
     if (_curSelectedIndex >= static_cast<ssize_t>(_items.size())) _curSelectedIndex = -1;
     requestRefreshView();
 }
@@ -76,9 +76,9 @@ void ListView::forgetItem(ssize_t index) {
 void ListView::removeAllItems() {
     // From the last; an item that a handler keeps stays.
     const RefPtr<ListView> hold(this);
-    const Vector<Widget*> items = _items;
+    const Vector<Widget*> items = _items.all();
     for (ssize_t i = items.size() - 1; i >= 0; --i) {
-        const ssize_t index = _items.getIndex(items.at(i));
+        const ssize_t index = _items.indexOf(items.at(i));
         if (index >= 0) removeItem(index);
     }
 }
@@ -104,7 +104,7 @@ void ListView::refreshView() {
     const bool horizontal = getDirection() == Direction::HORIZONTAL;
     // The container grows to hold every item and their margins.
     float length = 0;
-    for (Widget* item : _items)
+    for (Widget* item : _items.all())
         length += horizontal ? item->getContentSize().width : item->getContentSize().height;
     if (!_items.empty()) length += _itemsMargin * static_cast<float>(_items.size() - 1);
     const Size view = getContentSize();
@@ -112,7 +112,7 @@ void ListView::refreshView() {
                                      : Size(view.width, std::max(length, view.height)));
     const Size inner = getInnerContainerSize();
     float along = horizontal ? 0 : inner.height;
-    for (Widget* item : _items) {
+    for (Widget* item : _items.all()) {
         const Size size = item->getContentSize();
         const Vec2 anchor = item->getAnchorPoint();
         if (horizontal) {
@@ -156,7 +156,7 @@ void ListView::copyClonedState(const Widget& model) {
     ScrollView::copyClonedState(model);
     auto* list = dynamic_cast<const ListView*>(&model);
     if (!list) return;
-    for (Widget* item : list->_items) pushBackCustomItem(item->clone());
+    for (Widget* item : list->_items.all()) pushBackCustomItem(item->clone());
     setItemModel(list->_model);
     _gravity = list->_gravity;
     _itemsMargin = list->_itemsMargin;

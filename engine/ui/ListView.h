@@ -8,6 +8,7 @@
 
 #include "engine/base/Vector.h"
 #include "engine/base/RefPtr.h"
+#include "engine/ui/IndexedItems.h"
 #include "engine/ui/ScrollView.h"
 
 namespace veng {
@@ -42,9 +43,9 @@ public:
     void removeAllItems();
     // Null for an index without an item.
     Widget* getItem(ssize_t index) const { return _items.at(index); }
-    Vector<Widget*>& getItems() { return _items; }
+    Vector<Widget*>& getItems() { return _items.all(); }
     // -1 for a widget that is no item.
-    ssize_t getIndex(Widget* item) const { return item ? _items.getIndex(item) : -1; }
+    ssize_t getIndex(Widget* item) const { return _items.indexOf(item); }
     ssize_t getCurSelectedIndex() const { return _curSelectedIndex; }
 
     void setGravity(Gravity gravity);
@@ -79,7 +80,7 @@ private:
     void forgetItem(ssize_t index);
 
     RefPtr<Widget> _model;
-    Vector<Widget*> _items;
+    IndexedItems<Widget> _items;
     Gravity _gravity = Gravity::CENTER_VERTICAL;
     float _itemsMargin = 0;
     bool _refreshViewDirty = true;

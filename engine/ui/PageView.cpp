@@ -31,10 +31,10 @@ void PageView::insertPage(Layout* page, int index) {
     if (!page || index < 0 || index > static_cast<ssize_t>(_pages.size()) || _pages.contains(page)) return;
     // The handlers of the page entering may let go of the view.
     const RefPtr<PageView> hold(this);
-    _pages.insert(index, page);
+    _pages.insert(static_cast<size_t>(index), page);
     addProtectedChild(page);
     page->setContentSize(getContentSize());
-    placePages();
+    placePages(static_cast<size_t>(index));
 }
 
 void PageView::removePage(Layout* page) {
@@ -57,10 +57,15 @@ void PageView::childLeft(Node* child) {
 }
 
 void PageView::forgetPage(Layout* page) {
-    _pages.eraseObject(page);
-    if (_curPageIndex >= static_cast<ssize_t>(_pages.size()))
+    const auto index = static_cast<size_t>(_pages.indexOf(page));
+    _pages.erase(index);
+    if (_curPageIndex >= static_cast<ssize_t>(_pages.size())) {
+        // The current page went: every page moves beside the new one.
         _curPageIndex = _pages.empty() ? 0 : static_cast<ssize_t>(_pages.size()) - 1;
-    placePages();
+        placePages();
+    } else {
+        placePages(index);
+    }
 }
 
 void PageView::removePageAtIndex(ssize_t index) { removePage(_pages.at(index)); }
@@ -68,7 +73,7 @@ void PageView::removePageAtIndex(ssize_t index) { removePage(_pages.at(index)); 
 void PageView::removeAllPages() {
     // From the last; a page that a handler keeps stays.
     const RefPtr<PageView> hold(this);
-    const Vector<Layout*> pages = _pages;
+    const Vector<Layout*> pages = _pages.all();
     for (ssize_t i = pages.size() - 1; i >= 0; --i) removePage(pages.at(i));
 }
 
@@ -95,13 +100,13 @@ void PageView::scrollToPage(ssize_t index) {
 
 void PageView::onSizeChanged() {
     Layout::onSizeChanged();
-    for (Layout* page : _pages) page->setContentSize(getContentSize());
+    for (Layout* page : _pages.all()) page->setContentSize(getContentSize());
     placePages();
 }
 
-void PageView::placePages() {
+void PageView::placePages(size_t first) {
     const float width = getContentSize().width;
-    for (ssize_t i = 0; i < static_cast<ssize_t>(_pages.size()); ++i)
+    for (auto i = static_cast<ssize_t>(first); i < static_cast<ssize_t>(_pages.size()); ++i)
         _pages.at(i)->setPosition(Vec2(width * static_cast<float>(i - _curPageIndex), 0));
 }
 
@@ -111,7 +116,7 @@ void PageView::copyClonedState(const Widget& model) {
     Layout::copyClonedState(model);
     auto* view = dynamic_cast<const PageView*>(&model);
     if (!view) return;
-    for (Layout* page : view->_pages) {
+    for (Layout* page : view->_pages.all()) {
         if (auto* copy = dynamic_cast<Layout*>(page->clone())) addPage(copy);
     }
     _curPageIndex = view->_curPageIndex;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "engine/base/Vector.h"
+#include "engine/ui/IndexedItems.h"
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -31,7 +32,7 @@ public:
     void addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate);
     // Null for an index without a page.
     Layout* getPage(ssize_t index) const { return _pages.at(index); }
-    Vector<Layout*>& getPages() { return _pages; }
+    Vector<Layout*>& getPages() { return _pages.all(); }
 
     // Shows the page at `index`; a change of page is reported as turning.
     void scrollToPage(ssize_t index);
@@ -56,11 +57,12 @@ protected:
     ccPageViewCallback _eventCallback;
 
 private:
-    // Places every page at its slot and shows the current one.
-    void placePages();
+    // Places the pages from `first` on at their slots, beside the current
+    // one: those before it have not moved.
+    void placePages(size_t first = 0);
     void forgetPage(Layout* page);
 
-    Vector<Layout*> _pages;
+    IndexedItems<Layout> _pages;
     ssize_t _curPageIndex = 0;
     float _customScrollThreshold = 0;
     bool _usingCustomScrollThreshold = false;

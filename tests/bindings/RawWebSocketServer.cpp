@@ -34,8 +34,9 @@ std::string acceptFor(const std::string& key) {
     return encoded;
 }
 
-// A server frame header (no mask), its length in the shortest form.
-std::string frameHeader(unsigned char firstByte, uint64_t length) {
+}  // namespace
+
+std::string serverFrameHeader(unsigned char firstByte, uint64_t length) {
     std::string header(1, static_cast<char>(firstByte));
     if (length < 126) return header + static_cast<char>(length);
     const int lengthBytes = length > 0xFFFF ? 8 : 2;
@@ -44,7 +45,29 @@ std::string frameHeader(unsigned char firstByte, uint64_t length) {
     return header;
 }
 
-}  // namespace
+bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline) {
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd ready{peer, POLLIN, 0};
+        char buffer[1024];
+        if (poll(&ready, 1, static_cast<int>(std::max<long long>(0, left.count()))) != 1) return false;
+        const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
+        if (got <= 0) return false;
+        request.append(buffer, static_cast<size_t>(got));
+    }
+    const std::string name = "\r\nsec-websocket-key:";
+    const size_t at = lowered(request).find(name);
+    if (at == std::string::npos) return false;
+    const size_t start = request.find_first_not_of(' ', at + name.size());
+    const std::string key = request.substr(start, request.find("\r\n", start) - start);
+    const std::string reply =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Accept: " +
+        acceptFor(key) + "\r\n\r\n";
+    return send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
+}
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,
                                        size_t partSent, std::string given)
@@ -88,7 +111,7 @@ int RawWebSocketServer::millisecondsLeft() const {
 void RawWebSocketServer::serve() {
     const int peer = _listener.accept(millisecondsLeft());
     if (peer < 0) return;
-    if (handshake(peer)) {
+    if (acceptWebSocketRequest(peer, _deadline)) {
         std::string received;
         std::string pending;
         size_t offset = 0;
@@ -131,28 +154,6 @@ void RawWebSocketServer::serve() {
     close(peer);
 }
 
-bool RawWebSocketServer::handshake(int peer) {
-    std::string request;
-    while (request.find("\r\n\r\n") == std::string::npos) {
-        pollfd ready{peer, POLLIN, 0};
-        char buffer[1024];
-        if (poll(&ready, 1, millisecondsLeft()) != 1) return false;
-        const ssize_t got = recv(peer, buffer, sizeof buffer, 0);
-        if (got <= 0) return false;
-        request.append(buffer, static_cast<size_t>(got));
-    }
-    const std::string name = "\r\nsec-websocket-key:";
-    const size_t at = lowered(request).find(name);
-    if (at == std::string::npos) return false;
-    const size_t start = request.find_first_not_of(' ', at + name.size());
-    const std::string key = request.substr(start, request.find("\r\n", start) - start);
-    const std::string reply =
-        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Accept: " +
-        acceptFor(key) + "\r\n\r\n";
-    return send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
-}
-
 void RawWebSocketServer::nextPiece(std::string& piece) {
     const bool first = !_headerSent;
     _headerSent = true;
@@ -166,14 +167,14 @@ void RawWebSocketServer::nextPiece(std::string& piece) {
         return;
     }
     if (_message == Message::WholeText)
-        piece = frameHeader(0x81, length);
+        piece = serverFrameHeader(0x81, length);
     else if (_message == Message::HugeFrame && first)
-        piece = frameHeader(0x82, uint64_t{1} << 62);
+        piece = serverFrameHeader(0x82, uint64_t{1} << 62);
     else if (_message == Message::HalfAFrame && first)
-        piece = frameHeader(0x82, _payload);
+        piece = serverFrameHeader(0x82, _payload);
     else if (_message == Message::NeverFinalFragments)
         // A binary message's first fragment, then continuations, none final.
-        piece = frameHeader(first ? 0x02 : 0x00, length);
+        piece = serverFrameHeader(first ? 0x02 : 0x00, length);
     piece.append(length, _message == Message::WholeText ? 'm' : 'x');
 }
 

@@ -12,12 +12,19 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include "tests/support/LoopbackListener.h"
 
 namespace bindings_test {
+
+// A server frame's header (no mask), its length in the shortest form.
+std::string serverFrameHeader(unsigned char firstByte, uint64_t length);
+// Reads a client's opening request on `peer` and accepts it; false when none
+// came whole by `deadline`, or it had no key.
+bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline);
 
 class RawWebSocketServer {
 public:
@@ -48,7 +55,6 @@ public:
 
 private:
     void serve();
-    bool handshake(int peer);
     // The next bytes to send: a frame header with its payload, or payload.
     void nextPiece(std::string& piece);
     // The client's close code once its close frame is in `received`, else 0.

@@ -151,4 +151,63 @@ TEST_F(ScrollingContainerBindingsTest, PageViewKeepsItsPagesAndTheCurrentOne) {
     });
 }
 
+// Items of a list view and pages of a page view put in and taken out in a
+// long run of mixed steps: the lists, indexes and page places answer what
+// the plain rule gives, read now and then and in any order.
+// rand(n) is a fixed sequence of numbers below n; indexIn(model, w) is w's
+// index in the model.
+#define MODEL_PRELUDE                                                                  \
+    "local seed = 5\n"                                                                 \
+    "local function rand(n) seed = (seed * 1103515245 + 12345) % 2147483648 return seed % n end\n" \
+    "local function indexIn(model, w) for i, m in ipairs(model) do if m == w then return i - 1 end end end\n"
+
+TEST_F(ScrollingContainerBindingsTest, ItemsAndPagesKeepTheirIndexesThroughAnyRunOfChanges) {
+    expectTable({
+        {MODEL_PRELUDE "local l, model, made, wrong = ccui.ListView:create(), {}, 0, 0\n"
+                "local function item() made = made + 1 local w = ccui.Widget:create() w:setName('i' .. made) return w end\n"
+                "for step = 1, 500 do\n"
+                "  local op = rand(7)\n"
+                "  if op <= 1 or #model == 0 then\n"
+                "    local w, at = item(), rand(#model + 1) l:insertCustomItem(w, at) table.insert(model, at + 1, w)\n"
+                "  elseif op <= 3 then local w = item() l:pushBackCustomItem(w) model[#model + 1] = w\n"
+                "  elseif op == 4 then local at = rand(#model) l:removeItem(at) table.remove(model, at + 1)\n"
+                "  elseif op == 5 then local at = rand(#model) + 1 model[at]:removeFromParent() "
+                "table.remove(model, at)\n"
+                "  else l:removeLastItem() table.remove(model) end\n"
+                "  local probe = model[rand(#model + 1) + 1]\n"
+                "  if probe and l:getIndex(probe) ~= indexIn(model, probe) then wrong = wrong + 1 end\n"
+                "  if step % 25 == 0 then\n"
+                "    local items = l:getItems()\n"
+                "    if #items ~= #model then wrong = wrong + 1 end\n"
+                "    for i, w in ipairs(model) do\n"
+                "      if items[i] ~= w or l:getItem(i - 1) ~= w or l:getIndex(w) ~= i - 1 then wrong = wrong + 1 end\n"
+                "    end\n"
+                "  end\n"
+                "end\n"
+                "return wrong, #model > 20, l:getIndex(ccui.Widget:create())",
+         "0, true, -1"},
+        {MODEL_PRELUDE "local v, model, cur, wrong = ccui.PageView:create(), {}, 0, 0\n"
+                "v:setContentSize({width = 10, height = 10})\n"
+                "for step = 1, 500 do\n"
+                "  local op = rand(8)\n"
+                "  if op <= 1 or #model == 0 then\n"
+                "    local p, at = ccui.Layout:create(), rand(#model + 1) v:insertPage(p, at) "
+                "table.insert(model, at + 1, p)\n"
+                "  elseif op <= 3 then local p = ccui.Layout:create() v:addPage(p) model[#model + 1] = p\n"
+                "  elseif op <= 5 then\n"
+                "    local at = rand(#model)\n"
+                "    if op == 4 then v:removePageAtIndex(at) else v:removePage(model[at + 1]) end\n"
+                "    table.remove(model, at + 1)\n"
+                "    if cur >= #model then cur = math.max(#model - 1, 0) end\n"
+                "  else cur = rand(#model) v:scrollToPage(cur) end\n"
+                "  if v:getCurPageIndex() ~= cur or #v:getPages() ~= #model then wrong = wrong + 1 end\n"
+                "  for i, p in ipairs(model) do\n"
+                "    if p:getPositionX() ~= 10 * (i - 1 - cur) or v:getPage(i - 1) ~= p then wrong = wrong + 1 end\n"
+                "  end\n"
+                "end\n"
+                "return wrong, #model > 20",
+         "0, true"},
+    });
+}
+
 }  // namespace

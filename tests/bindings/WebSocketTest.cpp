@@ -34,123 +34,20 @@ extern "C" {
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketMemory.h"
 #include "engine/network/WebSocketResolver.h"
-#include "engine/network/WebSocketTls.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketServer.h"
-#include "tests/support/Frames.h"
-#include "tests/support/LoopbackListener.h"
+#include "tests/bindings/WebSocketLuaTest.h"
 #include "tests/support/LoopbackNameServer.h"
 #include "tests/support/LoopbackServerProcess.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/WebSocketEchoServer.h"
 
 namespace {
 
-// watch(ws) files a handler for each of the four types that appends
-// "<type> <argument count> <argument>" to `events`: a string argument quoted
-// with %q, a table as its items in braces. The handlers hold no reference to
-// the socket, so dropping `ws` lets Lua collect it.
-const char* const kWebSocketPrelude = BINDINGS_TEST_STORED_FUNCTIONS
-    "local function describe(...)\n"
-    "  local n, v = select('#', ...), ...\n"
-    "  if type(v) == 'table' then return n .. ' {' .. table.concat(v, ',') .. '}' end\n"
-    "  return n .. ' ' .. string.format('%q', tostring(v))\n"
-    "end\n"
-    "local function watch(ws)\n"
-    "  events = events or {}\n"
-    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
-    "    ws:registerScriptHandler(function(...) events[#events + 1] = name .. ' ' .. describe(...) end, "
-    "type)\n"
-    "  end\n"
-    "  return ws\n"
-    "end\n";
+using bindings_test::testCertificates;
 
-// The clock a frame's share is measured on, in these tests: a slow handler
-// advances it (spendFrameTime(ms) from Lua) instead of spinning, so how many
-// messages a frame delivers does not depend on the machine's speed.
-std::chrono::steady_clock::time_point s_frameNow{};
-std::chrono::steady_clock::time_point frameNow() { return s_frameNow; }
-int spendFrameTime(lua_State* L) {
-    s_frameNow += std::chrono::microseconds(static_cast<long long>(luaL_checknumber(L, 1) * 1000));
-    return 0;
-}
-
-// Certificates made for the wss:// cases, each PEM file holding a key and
-// its certificate as the servers load them: one issued for 127.0.0.1 and
-// localhost by a CA the client is told to trust (besides the system's), one
-// by that CA for another host, and one for 127.0.0.1 by a CA nobody trusts.
-struct TestCertificates {
-    std::string trusted, otherHost, untrusted;
-};
-
-const TestCertificates& testCertificates() {
-    static const test_support::TempDir directory;
-    static const TestCertificates made = [] {
-        directory.write(
-            "make.sh",
-            "set -e\n"
-            "ca() {\n"
-            "  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out $1.key\n"
-            "  openssl req -x509 -new -key $1.key -subj /CN=$1 -days 2 -out $1.crt\n"
-            "}\n"
-            "server() {\n"
-            "  openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out $1.key\n"
-            "  openssl req -new -key $1.key -subj /CN=$1 -out $1.csr\n"
-            "  echo \"subjectAltName=$3\" > $1.ext\n"
-            "  openssl x509 -req -in $1.csr -CA $2.crt -CAkey $2.key -CAcreateserial -days 2 -extfile $1.ext "
-            "-out $1.crt 2>/dev/null\n"
-            "  cat $1.key $1.crt > $1.pem\n"
-            "}\n"
-            "ca trusted-ca\n"
-            "ca untrusted-ca\n"
-            "server trusted trusted-ca IP:127.0.0.1,DNS:localhost\n"
-            "server other-host trusted-ca DNS:other.example\n"
-            "server untrusted untrusted-ca IP:127.0.0.1,DNS:localhost\n");
-        EXPECT_EQ(0, std::system(("cd '" + directory.path() + "' && sh make.sh").c_str()));
-        veng::network::WebSocketTls::trustForTests(directory.file("trusted-ca.crt"));
-        return TestCertificates{directory.file("trusted.pem"), directory.file("other-host.pem"),
-                                directory.file("untrusted.pem")};
-    }();
-    return made;
-}
-
-class WebSocketTest : public bindings_test::LuaCallTest {
+class WebSocketTest : public bindings_test::WebSocketLuaTest {
 protected:
-    WebSocketTest() : LuaCallTest(kWebSocketPrelude) {}
-
-    void SetUp() override {
-        LuaCallTest::SetUp();
-        lua_veng_network_open(L);
-        veng::network::WebSocketInbox::setFrameClock(frameNow);
-        lua_register(L, "spendFrameTime", spendFrameTime);
-    }
-
-    void TearDown() override {
-        run("ws = nil events = nil");
-        LuaCallTest::TearDown();  // collects the sockets
-        veng::Director::getInstance()->getScheduler()->removeAllFunctionsToBePerformedInEngineThread();
-        veng::network::WebSocketInbox::setFrameClock(nullptr);
-    }
-
-    // A Lua string literal.
-    static std::string quoted(const std::string& text) { return "'" + text + "'"; }
-    static std::string refusedUrl() {
-        return "ws://127.0.0.1:" + std::to_string(test_support::closedLoopbackPort()) + "/";
-    }
-
-    // Drives frames until `done` holds (false after 20 s); the Lua stack is
-    // checked to be empty after every frame.
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::runFramesUntil(L, done, std::chrono::seconds(20));
-    }
-    int eventCount() { return std::stoi(run("return #(events or {})")); }
-    bool pumpUntilEvents(int count) {
-        return pumpUntil([&] { return eventCount() >= count; });
-    }
-    void pumpFrames(int frames) { test_support::runFrames(frames); }
-    std::string events() { return run("return table.concat(events or {}, ' | ')"); }
-
     // Makes the global `name` a "CCArray" of the given objects; the array
     // lives until the case ends.
     void pushArray(const char* name, std::initializer_list<veng::Ref*> objects) {
@@ -177,10 +74,11 @@ protected:
     void expectEachForbiddenFrameFails(bool tls) {
         using Server = bindings_test::RawWebSocketServer;
         const std::string after = std::string("\x81\x05", 2) + "after";
-        const struct {
-            const char* what;
+        struct Case {
+            std::string what;
             std::string frames;
-        } cases[] = {
+        };
+        std::vector<Case> cases = {
             {"a masked text frame", std::string("\x81\x85\x11\x22\x33\x44", 6) + "\x7c\x4f\x5e\x29\x7c"},
             {"a reserved bit", std::string("\xc1\x02", 2) + "hi"},
             {"an unknown opcode", std::string("\x83\x02", 2) + "hi"},
@@ -191,6 +89,12 @@ protected:
              std::string("\x01\x02", 2) + "he" + std::string("\x81\x02", 2) + "hi"},
             {"a close with a one-byte payload", std::string("\x88\x01\x03", 3)},
         };
+        // Close codes no endpoint may send: reserved, not to be sent, or out
+        // of every range.
+        for (int code : {0, 999, 1004, 1005, 1006, 1015, 1016, 2999, 5000, 65535})
+            cases.push_back(
+                {"a close with code " + std::to_string(code),
+                 std::string("\x88\x02", 2) + static_cast<char>(code >> 8) + static_cast<char>(code & 0xFF)});
         for (const auto& c : cases) {
             SCOPED_TRACE(c.what);
             Server server(c.frames + after);
@@ -1160,10 +1064,12 @@ TEST_F(WebSocketNameTest, ASlowNameHoldsBackNoOtherName) {
     } cases[] = {{"silent.test", false}, {"late.test", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Its lookup is under way before the other one starts. The questions
+        // are counted before it starts: one that came before the count would
+        // leave the wait for a question that never comes.
+        const int asks = asked(c.name);
         run("named.first = byName('first', '" + std::string(c.name) + "')");
-        // Its lookup is under way before the other one starts.
-        ASSERT_TRUE(
-            _names.waitForNote(std::string("asked ") + c.name, asked(c.name) + 1, std::chrono::seconds(20)));
+        ASSERT_TRUE(_names.waitForNote(std::string("asked ") + c.name, asks + 1, std::chrono::seconds(20)));
         run("named.second = byName('second', 'fast.test')");
         ASSERT_TRUE(pumpUntil([&] { return run("return #opened") == "1"; }));
         EXPECT_EQ("second, 0", run("return opened[1], named.first:getReadyState()"));

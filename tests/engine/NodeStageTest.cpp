@@ -757,6 +757,61 @@ TEST_F(NodeStageTest, ABatchNodeKeepsOnlyTheSpritesUnderIt) {
     });
 }
 
+// A batch's sprites leave, join and have their atlas index set in a long
+// run of mixed steps, with holes swept on the way: the batch answers what
+// the plain rule gives after every few steps (each sprite that leaves moves
+// those after it down one index; one that joins is last, at the index of
+// the count less one) and each sprite reads its own index at any moment.
+TEST_F(NodeStageTest, ABatchsAtlasIndexesFollowEachLeavingJoiningAndSetting) {
+    EXPECT_EQ("0, 0, true, 1",
+              run(BATCH_PRELUDE
+                  "local names = {} for i = 1, 120 do names[i] = 's' .. i end\n"
+                  "local b, s = batch(names)\n"
+                  "local model = {} for i = 1, 120 do model[i] = {s = s['s' .. i], index = i - 1} end\n"
+                  "local seed, made, wrong, misread = 11, 0, 0, 0\n"
+                  "local function rand(n) seed = (seed * 1103515245 + 12345) % 2147483648 return seed % n end\n"
+                  "local function expected()\n"
+                  "  local out = {}\n"
+                  "  for i, m in ipairs(model) do out[i] = m.s:getName() .. ':' .. m.index end\n"
+                  "  return table.concat(out, ' ')\n"
+                  "end\n"
+                  "for step = 1, 400 do\n"
+                  "  local op = rand(6)\n"
+                  "  if op <= 1 and #model > 0 then\n"
+                  "    local at = rand(#model) + 1\n"
+                  "    model[at].s:removeFromParent() table.remove(model, at)\n"
+                  "    for j = at, #model do model[j].index = model[j].index - 1 end\n"
+                  "  elseif op <= 3 then\n"
+                  "    made = made + 1 local joining = sprite('n' .. made)\n"
+                  "    b:addChild(joining) b:appendChild(joining) model[#model + 1] = {s = joining, index = #model}\n"
+                  "  elseif op == 4 and #model > 0 then\n"
+                  "    local at, index = rand(#model) + 1, rand(500)\n"
+                  "    model[at].s:setAtlasIndex(index) model[at].index = index\n"
+                  "  elseif #model > 0 then\n"
+                  "    local at = rand(#model) + 1\n"
+                  "    if model[at].s:getAtlasIndex() ~= model[at].index then misread = misread + 1 end\n"
+                  "  end\n"
+                  "  if step % 20 == 0 and batched(b) ~= expected() then wrong = wrong + 1 end\n"
+                  "end\n"
+                  "local last = model[#model].s\n"
+                  "return wrong, misread, b:atlasIndexForChild(last, 0) == #model - 1, "
+                  "b:atlasIndexForChild(model[2].s, 0)"));
+    // Between batches, and put in by index among the others.
+    expectEachWithNoCallLeftRunning({
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b', 'c', 'd'})\n"
+                       "local other = cc.SpriteBatchNode:new() stage:addChild(other)\n"
+                       "other:appendChild(s.b)\n"
+                       "return batched(b), batched(other), s.b:getBatchNode() == other",
+         "a:0 c:1 d:2, b:0, true"},
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b', 'c', 'd', 'e'})\n"
+                       "s.b:removeFromParent() s.d:removeFromParent()\n"
+                       "b:addSpriteWithoutQuad(sprite('x'), 2, 0)\n"
+                       "local put = batched(b) s.a:removeFromParent()\n"
+                       "return put, batched(b)",
+         "a:0 c:1 x:2 e:2, c:0 x:1 e:1"},
+    });
+}
+
 // cellTable() puts on the stage a 40x30 table view of five cells 10 high
 // (cells 0 to 2 show); it makes each new cell a watched node named "cell<n>",
 // n counting the cells made, and calls onCell(index, cell) when set; the

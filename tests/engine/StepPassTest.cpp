@@ -11,6 +11,7 @@
 
 #include <new>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lua.h>
@@ -288,6 +289,39 @@ TEST_F(StepPassTest, AnyActionManagerLetsGoOfADeadTarget) {
     EXPECT_EQ("true", run("manager:update(0.1) manager:update(0.1) manager:release() return tolua.isnull(victim)"));
 }
 
+// A node kept by many managers (more than an object's few keepers): each
+// finds its own actions on the node whichever others let go meanwhile, or
+// die, and each that still keeps some hears of the node's death.
+TEST_F(StepPassTest, ANodeKeptByManyManagersIsFoundByEachAndToldToEach) {
+    ASSERT_EQ("1 1 0 1 1 0 1 1 1 1 0, 2, 1 1 0 1 1 0 1 1 1 1 0",
+              run("managers = {} victim = cc.Node:create() "
+                  "for i = 1, 12 do local m = cc.ActionManager:new() m:retain() managers[i] = m "
+                  "  m:addAction(cc.DelayTime:create(10), victim, false) end "
+                  "managers[3]:removeAllActionsFromTarget(victim) managers[7]:removeAllActions() "
+                  "managers[12]:removeAllActionsFromTarget(victim) "
+                  "managers[5]:release() table.remove(managers, 5) "
+                  "local function counts() local out = {} "
+                  "  for i, m in ipairs(managers) do out[i] = m:getNumberOfRunningActionsInTarget(victim) end "
+                  "  return table.concat(out, ' ') end "
+                  "local first = counts() "
+                  "managers[1]:addAction(cc.DelayTime:create(10), victim, false) "
+                  "local again = managers[1]:getNumberOfRunningActionsInTarget(victim) "
+                  "managers[1]:removeAction(managers[1]:getActionByTag(-1, victim)) "
+                  "return first, again, counts()"));
+    std::vector<veng::ActionManager*> managers;
+    lua_getglobal(L, "managers");
+    for (int i = 1; i <= 11; ++i) {
+        lua_rawgeti(L, -1, i);
+        managers.push_back(static_cast<veng::ActionManager*>(tolua_tousertype(L, -1, nullptr)));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    test_support::drainPool();
+    for (veng::ActionManager* manager : managers) EXPECT_EQ(0, manager->getNumberOfRunningActions());
+    EXPECT_EQ("true", run("for _, m in ipairs(managers) do m:update(0.1) m:release() end managers = nil "
+                          "return tolua.isnull(victim)"));
+}
+
 }  // namespace
 
 namespace {
@@ -324,6 +358,65 @@ TEST_F(StepPassTest, WhatAnUpdateStartsAgainWaitsForTheNextUpdateHoweverStepsNes
          "  scheduler:unscheduleScriptEntry(a) a = every(fa) step() end end) "
          "for i = 1, 4 do frames(1) log('|') end return done(logged())",
          "| a b | b | b a |"},
+    });
+}
+
+// An update is the frame's, for every stepper: what starts inside a step,
+// on any action manager or the scheduler, is first stepped in the next
+// frame, and nothing is stepped inside its own step, however the managers
+// and the scheduler step one another. Each case moves work from one stepper
+// to another and steps that one at once; `kept` holds the managers a case
+// makes, and every(f) steps them each frame.
+TEST_F(StepPassTest, AnUpdateIsTheFramesOnEveryManagerAndTheScheduler) {
+    const std::string keptManagers =
+        "local kept = {} "
+        "local function manager() local m = cc.ActionManager:new() m:retain() kept[#kept + 1] = m return m end "
+        "local function release(a) for _, m in ipairs(kept) do m:removeAction(a) m:release() end end "
+        "every(function() for _, m in ipairs(kept) do m:update(0) end end) ";
+    expectTable({
+        // Between the director's manager and a script's, each stepped every
+        // frame: once per frame.
+        {keptManagers +
+             "local n = node() local c = 0 local a local here, there = am, manager() "
+             "a = call(function() c = c + 1 here:removeAction(a) here, there = there, here "
+             "  here:addAction(a, n, false) here:update(0) end) "
+             "n:runAction(a) frames(4) am:removeAction(a) release(a) return done(c)",
+         "4"},
+        // To a fresh manager each time, stepped at once: once per frame, not
+        // until the nesting bound.
+        {keptManagers +
+             "local n = node() local c = 0 local a local here = am "
+             "a = call(function() c = c + 1 here:removeAction(a) here = manager() "
+             "  here:addAction(a, n, false) here:update(0) end) "
+             "n:runAction(a) frames(1) local first = c frames(2) am:removeAction(a) release(a) "
+             "return done(first, c)",
+         "1, 3"},
+        // Between nodes, one with a manager of its own set by
+        // setActionManager, stepping the manager of the node it moves to.
+        {keptManagers +
+             "local one, other = node(), node() other:setActionManager(manager()) "
+             "local c = 0 local a local on = one "
+             "a = call(function() c = c + 1 on:stopAction(a) on = on == one and other or one "
+             "  on:runAction(a) on:getActionManager():update(0) end) "
+             "one:runAction(a) frames(4) one:stopAction(a) other:stopAction(a) release(a) return done(c)",
+         "4"},
+        // An action that schedules a script function and steps the
+        // scheduler, the function starting the action again and stepping the
+        // manager. (An entry's first call starts its clock.)
+        {"local n = node() local f = 0 local a, entry "
+         "local function tick() log('t' .. f) scheduler:unscheduleScriptEntry(entry) n:runAction(a) am:update(0) end "
+         "a = call(function() log('a' .. f) entry = scheduler:scheduleScriptFunc(tick, 0, false) step() end) "
+         "a:retain() n:runAction(a) for i = 1, 7 do f = i frames(1) end "
+         "n:stopAction(a) a:release() scheduler:unscheduleScriptEntry(entry) return logged()",
+         "a1 t3 a4 t6 a7"},
+        // A node's update (the scheduler's update entry) that starts an
+        // action and steps the manager: the action waits for the next frame.
+        {"local n = node() local f = 0 local started = false "
+         "n:scheduleUpdateWithPriorityLua(function() log('u' .. f) "
+         "  if not started then started = true n:runAction(call(function() log('a' .. f) end)) am:update(0) end "
+         "end, 0) "
+         "for i = 1, 3 do f = i frames(1) end n:unscheduleUpdate() return logged()",
+         "u2 u3 a3"},
     });
 }
 

@@ -3,7 +3,8 @@
 --
 -- Run by ReentrancySweepTest after the full launch, on a headless stage, as a
 -- chunk given the C++ helpers `probe` (frame, step, press, move, scroll, key,
--- type, accelerate, animate, home, wait, begin, fault), the shard to run and the shard count.
+-- type, accelerate, animate, home, wait, clock, begin, fault), the shard to
+-- run and the shard count.
 -- Returns the number of cases run.
 --
 -- A case is one delivery kind (`kinds`) with one hostile action (`actions`).
@@ -92,7 +93,8 @@ end
 -- The delivery kinds. `arm(ctx)` makes ctx.object under ctx.parent and
 -- registers ctx.handler; it sets ctx.fire (raises the delivery; frames are
 -- run after it in any case), ctx.unregister, and may list in ctx.held what
--- the engine holds for the delivery (listeners, actions, cells).
+-- the engine holds for the delivery (listeners, actions, cells) and in
+-- ctx.requests the loopback requests it makes (see `settle`).
 local function nodeEvent(name)
   return function(ctx)
     local node = cc.Node:create()
@@ -582,47 +584,129 @@ local function skeleton(kind)
   end
 end
 
--- A request to a closed loopback port: refused at once, so its handlers
--- hear of it within a few frames. `settle` runs frames until they do, up to
--- a generous deadline (a busy machine may take its time).
+-- Requests to a closed loopback port: refused at once, so each ends within a
+-- few frames. A kind that makes them watches each in ctx.requests with a
+-- function telling where it stands: 'waiting' (it may still call the
+-- case's handler), 'over' (it can no longer), or 'missed' (it ended without
+-- calling the handler while the handler was certainly there). It tells that
+-- from what no hostile action takes away, so a request's end is seen whether
+-- or not the handler is still registered. A request must end: the generous
+-- deadline is for that alone (a busy machine may take its time), and passing
+-- it is a fault.
 local refused = '127.0.0.1:9/sweep'
+
+-- Watches a request made now; a request made again (a new send of the same
+-- object) watched by the same function has its deadline from now.
+local function watch(ctx, state)
+  ctx.requests[state] = { deadline = probe.clock() + 30 }
+end
+
+-- Whether a request may still call the handler within its deadline.
+local function anyWaiting(ctx)
+  local waiting = false
+  for state, request in pairs(ctx.requests) do
+    if not request.overdue and state() == 'waiting' then
+      if probe.clock() > request.deadline then
+        request.overdue = true
+        probe.fault(ctx.label .. ': a refused request did not end within 30 s')
+      else
+        waiting = true
+      end
+    end
+  end
+  return waiting
+end
+
+-- Runs frames until the handler is called or no request may call it any
+-- more.
 local function settle(ctx)
   local before = ctx.calls
-  local deadline = probe.clock() + 30
-  while ctx.calls == before and probe.clock() < deadline do
+  while ctx.calls == before and anyWaiting(ctx) do
     probe.wait(2)
     probe.frame()
   end
 end
 
+local function checkRequests(ctx)
+  for state in pairs(ctx.requests) do
+    if state() == 'missed' then
+      probe.fault(ctx.label .. ': a request ended without calling its handler')
+    end
+  end
+end
+
+-- The request holds itself from each send until that send's reply has been
+-- handled, and nothing else holds it: once it is gone (reading its ready
+-- state raises), every send has ended. Its ready state itself tells nothing:
+-- a refusal leaves it "opened". Only this request calls the handler, once a
+-- reply, and the first call runs the hostile action (which may unregister
+-- the handler): a request gone before any call missed its replies.
 local function xhr(ctx)
   local request = cc.XMLHttpRequest:new()
   ctx.object = request
   ctx.held = { request }
   request:registerScriptHandler(ctx.handler)
   ctx.unregister = function() request:unregisterScriptHandler() end
+  local sent = 0
+  local function state()
+    if pcall(function() return request.readyState end) then return sent > ctx.calls and 'waiting' or 'over' end
+    return ctx.calls == 0 and 'missed' or 'over'
+  end
   ctx.fire = function()
     request:open('GET', 'http://' .. refused)
     request:send()
+    sent = sent + 1
+    watch(ctx, state)
   end
-  ctx.settle = settle
+end
+
+-- A socket of the case whose handler of `kind` is the hostile one; of the
+-- others, which do nothing, the close notes the socket's end. A socket calls
+-- its error handler and then its close handler once each (a refusal is an
+-- error and then the close): once the hostile one has been called the socket
+-- can call it no more, and a socket closed before calling it missed it. The
+-- actions reach only the first socket's handlers, and only from its own
+-- hostile call. The watch holds the socket weakly, leaving it to the
+-- collector as the case does: a collected socket calls nothing.
+local function refusedSocket(ctx, kind)
+  local socket = cc.WebSocket:create('ws://' .. refused)
+  local heard, closed = false, false
+  for k = 0, 3 do
+    local handler = function() end
+    if k == kind then
+      handler = function(...)
+        heard = true
+        return ctx.handler(...)
+      end
+    end
+    if k == 2 then
+      local close = handler
+      handler = function(...)
+        closed = true
+        return close(...)
+      end
+    end
+    socket:registerScriptHandler(handler, k)
+  end
+  local kept = setmetatable({ socket }, { __mode = 'v' })
+  watch(ctx, function()
+    if heard then return 'over' end
+    if closed then return 'missed' end
+    return kept[1] and 'waiting' or 'over'
+  end)
+  return socket
 end
 
 local function webSocket(kind)
   return function(ctx)
-    local socket = cc.WebSocket:create('ws://' .. refused)
+    local socket = refusedSocket(ctx, kind)
     ctx.object = socket
     ctx.held = { socket }
-    for k = 0, 3 do socket:registerScriptHandler(k == kind and ctx.handler or function() end, k) end
     ctx.unregister = function() socket:unregisterScriptHandler(kind) end
     -- Raised again: a new socket of the same handlers.
     ctx.fire = function()
-      if ctx.firing then
-        local again = cc.WebSocket:create('ws://' .. refused)
-        for k = 0, 3 do again:registerScriptHandler(k == kind and ctx.handler or function() end, k) end
-      end
+      if ctx.firing then refusedSocket(ctx, kind) end
     end
-    ctx.settle = settle
   end
 end
 
@@ -769,6 +853,7 @@ local function runCase(kind, action)
 
   local done, nested = false, 0
   ctx.calls = 0
+  ctx.requests = {}
   ctx.handler = function(...)
     ctx.calls = ctx.calls + 1
     ctx.firing = true
@@ -790,14 +875,15 @@ local function runCase(kind, action)
     probe.fault(label .. ': could not be set up: ' .. tostring(err))
   else
     try(ctx.fire)
-    if ctx.settle then ctx.settle(ctx) end
+    settle(ctx)
     for _ = 1, 3 do probe.frame() end
     try(ctx.fire)
-    if ctx.settle then ctx.settle(ctx) end
+    settle(ctx)
     probe.frame()
     if ctx.cleanup then try(ctx.cleanup) end
     -- A kind whose handler never ran tried nothing.
     if ctx.calls == 0 then probe.fault(label .. ': the handler was never called') end
+    checkRequests(ctx)
   end
   if ctx.detached then
     try(function() director:getRunningScene():addChild(ctx.detached) end)

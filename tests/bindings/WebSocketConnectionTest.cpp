@@ -1,0 +1,315 @@
+// A cc.WebSocket's connection against peers that read nothing or little,
+// close in every order, send after their close, and against URLs and
+// protocol names that would break the opening request: what the script
+// hears, and what the peer sees of the client's close and the stream's end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+#include "engine/network/WebSocket.h"
+#include "tests/bindings/RawWebSocketServer.h"
+#include "tests/bindings/WebSocketLuaTest.h"
+#include "tests/bindings/WebSocketPeer.h"
+#include "tests/support/LoopbackListener.h"
+#include "tests/support/LoopbackServerProcess.h"
+#include "tests/support/WebSocketEchoServer.h"
+
+namespace {
+
+using bindings_test::WebSocketPeer;
+using Peer = WebSocketPeer;
+
+// The peer's messages the script has heard, as its handler tells them with
+// heard(n).
+std::atomic<int> s_heard{0};
+
+int heard(lua_State* L) {
+    s_heard = static_cast<int>(luaL_checkinteger(L, 1));
+    return 0;
+}
+
+int heldBytes(lua_State* L) {
+    lua_pushnumber(L, static_cast<lua_Number>(veng::network::WebSocket::heldBytesOfAll()));
+    return 1;
+}
+
+class WebSocketConnectionTest : public bindings_test::WebSocketLuaTest {
+protected:
+    void SetUp() override {
+        WebSocketLuaTest::SetUp();
+        lua_register(L, "heard", heard);
+        lua_register(L, "heldBytes", heldBytes);
+    }
+
+    // A socket to `url` noted by watch(), closed as it opens when `closeAtOnce`.
+    void open(const std::string& url, bool closeAtOnce) {
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(url) + "))");
+        if (closeAtOnce)
+            run("ws:registerScriptHandler(function() events[#events + 1] = 'open' ws:close() end, 0)");
+    }
+
+    // The frames of a raw server, behind a TLS relay for `tls`: its URL.
+    std::string serve(bindings_test::RawWebSocketServer& server, bool tls) {
+        if (!tls) return server.url();
+        _relay = std::make_unique<test_support::LoopbackServerProcess>(
+            "tls_relay.py", std::vector<std::string>{bindings_test::testCertificates().trusted,
+                                                     std::to_string(server.port())});
+        return "wss://127.0.0.1:" + std::to_string(_relay->port()) + "/";
+    }
+
+    std::unique_ptr<test_support::LoopbackServerProcess> _relay;
+};
+
+// What the script sends as its socket opens: more than the kernel's buffers
+// take while its peer reads nothing or little.
+constexpr int kSentMessages = 4;
+constexpr size_t kSentSize = 2u << 20;
+// The peer's messages, 50 ms apart, each sent once the script has heard the
+// one before.
+constexpr int kPeerMessages = 20;
+constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow peer
+
+// A peer that reads nothing (or 64 KiB before each of its messages) while
+// the script's sends wait for it, and sends its next message, or what ends
+// it, only once the script has heard the last: its messages are all heard
+// while megabytes of the script's still wait (writing does not stop
+// reading); then its close and the end of its stream, or a masked frame,
+// are noticed, and a close of the script's own gives its close event
+// although its close frame cannot go out.
+TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
+    enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
+    const struct {
+        const char* what;
+        size_t pace;
+        Then then;
+        const char* expected;
+    } cases[] = {
+        {"deaf, then closes and ends", 0, Then::ClosesAndEnds, "open | close 1 \"\""},
+        {"deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame, "open | error 1 \"\" | close 1 \"\""},
+        {"deaf, the script closes", 0, Then::WaitsForTheScriptsClose, "open | close 1 \"\""},
+        {"slow, then closes and ends", kSlowPace, Then::ClosesAndEnds, "open | close 1 \"\""},
+        {"slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose, "open | close 1 \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_heard = 0;
+        Peer peer(
+            [&](Peer& p) {
+                const auto readAtPace = [&] {
+                    for (size_t got = 0, last = 1; got < c.pace && last > 0; got += last)
+                        last = p.read(c.pace - got, 0);
+                };
+                const auto awaitHeard = [&](int count) {
+                    while (s_heard < count && !p.finishing())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                };
+                for (int i = 1; i <= kPeerMessages; ++i) {
+                    awaitHeard(i - 1);
+                    readAtPace();
+                    if (p.finishing() || !p.send(Peer::text(std::to_string(i)))) return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+                awaitHeard(kPeerMessages);
+                if (c.then == Then::ClosesAndEnds) {
+                    p.send(Peer::closeFrame(1000));
+                    p.endWriting();
+                } else if (c.then == Then::SendsAMaskedFrame) {
+                    p.send(std::string("\x81\x82\x11\x22\x33\x44", 6) + "\x7c\x4f");
+                }
+                while (!p.finishing()) {
+                    readAtPace();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            },
+            64 << 10);
+        run("received, misplaced, heldAtLast = 0, 0, 0\n"
+            "closeAtLast = " +
+            std::string(c.then == Then::WaitsForTheScriptsClose ? "true" : "false") + "\n");
+        open(peer.url(), false);
+        run("ws:registerScriptHandler(function()\n"
+            "  events[#events + 1] = 'open'\n"
+            "  for i = 1, " +
+            std::to_string(kSentMessages) + " do ws:sendString(string.rep('s', " + std::to_string(kSentSize) +
+            ")) end\n"
+            "end, 0)\n"
+            "ws:registerScriptHandler(function(m)\n"
+            "  received = received + 1\n"
+            "  if tonumber(m) ~= received then misplaced = misplaced + 1 end\n"
+            "  heard(received)\n"
+            "  if received == " +
+            std::to_string(kPeerMessages) +
+            " then\n"
+            "    heldAtLast = heldBytes()\n"
+            "    if closeAtLast then ws:close() end\n"
+            "  end\n"
+            "end, 1)");
+        EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; })) << events();
+        pumpFrames(3);
+        EXPECT_EQ(c.expected, events());
+        EXPECT_EQ(std::to_string(kPeerMessages) + ", 0, 3",
+                  run("return received, misplaced, ws:getReadyState()"));
+        // Megabytes of the script's sends still waited as the last message came.
+        EXPECT_GE(std::stod(run("return heldAtLast")), 1 << 20);
+        peer.finish();
+        run("ws = nil collectgarbage()");
+    }
+    run("received, misplaced, heldAtLast, closeAtLast = nil");
+}
+
+// The closing handshake, whoever begins it and whatever the server still
+// sends: the server reads the client's close frame (its code, or its own
+// code back), and once the server ends its side, the client ends its stream
+// in order (FIN), having read what the server sent, never with a reset.
+TEST_F(WebSocketConnectionTest, TheCloseHandshakeEndsTheStreamInOrder) {
+    const std::string quarterMegabyte = [] {
+        std::string frames;
+        for (int i = 0; i < 4; ++i) frames += Peer::text(std::string(64u << 10, 'q'));
+        return frames;
+    }();
+    const std::string endlessFragment = Peer::frame(0x00, std::string(64u << 10, 'x'));
+    const struct {
+        const char* what;
+        bool scriptCloses;
+        int runs;
+        Peer::Plan plan;
+        int code;  // the client's close
+        const char* expected;
+    } cases[] = {
+        {"the script closes, the server answers", true, 3,
+         [](Peer& p) {
+             if (p.readUntilClose(20000)) p.send(Peer::closeFrame(1000));
+             p.endStream(20000);
+         },
+         1000, "open | close 1 \"\""},
+        {"the server had sent 256 KiB as the script closed", true, 3,
+         [&](Peer& p) {
+             p.send(quarterMegabyte);
+             if (p.readUntilClose(20000)) p.send(Peer::closeFrame(1000));
+             p.endStream(20000);
+         },
+         1000, "open | close 1 \"\""},
+        {"the server sends 256 KiB after the script's close", true, 3,
+         [&](Peer& p) {
+             if (p.readUntilClose(20000)) p.send(quarterMegabyte + Peer::closeFrame(1000));
+             p.endStream(20000);
+         },
+         1000, "open | close 1 \"\""},
+        {"the server closes first and hears its code back", false, 3,
+         [](Peer& p) {
+             p.send(Peer::closeFrame(4001));
+             p.readUntilClose(20000);
+             p.endStream(20000);
+         },
+         4001, "open 1 \"\" | close 1 \"\""},
+        {"the server answers and never ends its side", true, 1,
+         [](Peer& p) {
+             if (p.readUntilClose(20000)) p.send(Peer::closeFrame(1000));
+             p.readUntilEnd(20000);
+         },
+         1000, "open | close 1 \"\""},
+        {"the server still sends a message past the bound", false, 3,
+         [&](Peer& p) {
+             p.send(Peer::frame(0x02, std::string(64u << 10, 'x')));
+             while (!p.readUntilClose(0) && p.send(endlessFragment)) {
+             }
+             p.send(Peer::closeFrame(1000));
+             p.endStream(20000);
+         },
+         1009, "open 1 \"\" | error 1 \"\" | close 1 \"\""},
+    };
+    for (const auto& c : cases) {
+        for (int run = 0; run < c.runs; ++run) {
+            SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run + 1));
+            Peer peer(c.plan);
+            open(peer.url(), c.scriptCloses);
+            EXPECT_TRUE(pumpUntil([&] { return this->run("return events[#events]") == "close 1 \"\""; }))
+                << events();
+            EXPECT_EQ(c.code, peer.closeCode());
+            EXPECT_EQ(Peer::End::Fin, peer.end());
+            pumpFrames(3);
+            EXPECT_EQ(c.expected, events());
+            this->run("ws = nil collectgarbage()");
+        }
+    }
+}
+
+// Frames a server sends after its close frame are not delivered, whether a
+// message follows the close or completes a fragmented one begun before it,
+// on ws:// and wss://: the script hears the messages before the close, then
+// the close, and the server hears its code back.
+TEST_F(WebSocketConnectionTest, NothingAfterTheServersCloseIsDelivered) {
+    const struct {
+        const char* what;
+        std::string frames;
+    } cases[] = {
+        {"a message after the close", Peer::text("m1") + Peer::closeFrame(1000) + Peer::text("m2")},
+        {"a fragmented message after the close",
+         Peer::text("m1") + Peer::closeFrame(1000) + Peer::frame(0x01, "m") + Peer::frame(0x80, "2")},
+        {"a fragmented message around the close",
+         Peer::text("m1") + Peer::frame(0x01, "m") + Peer::closeFrame(1000) + Peer::frame(0x80, "2")},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            bindings_test::RawWebSocketServer server(c.frames);
+            open(serve(server, tls), false);
+            EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; }))
+                << events();
+            pumpFrames(3);
+            EXPECT_EQ("open 1 \"\" | message 1 \"m1\" | close 1 \"\"", events());
+            EXPECT_EQ(server.closeCode(), 1000);
+            run("ws = nil collectgarbage()");
+            _relay.reset();
+        }
+    }
+}
+
+// A control character (CR and LF among them) in a URL's path or query, or in
+// a protocol name, would end a line of the opening request early and begin
+// another: such a socket is refused as it is made, as a malformed URL is
+// (the error, then the close), and nothing reaches the server. The same URL
+// without it opens.
+TEST_F(WebSocketConnectionTest, AControlCharacterInAUrlOrAProtocolIsRefusedAtCreate) {
+    test_support::LoopbackListener listener;
+    const std::string url = "ws://127.0.0.1:" + std::to_string(listener.port()) + "/";
+    const std::string injected = "\\r\\nX-Injected: 1";
+    const std::string creators[] = {
+        "cc.WebSocket:create('" + url + "chat" + injected + "')",
+        "cc.WebSocket:create('" + url + "chat?room=1" + injected + "')",
+        "cc.WebSocket:create('" + url + "chat\\nX-Injected: 1')",
+        "cc.WebSocket:create('" + url + "chat?room=1\\rX')",
+        "cc.WebSocket:create('" + url + "chat?room=\\t1')",
+        "cc.WebSocket:create('" + url + "chat\\127')",
+        "cc.WebSocket:createByAProtocol('" + url + "chat', 'chat" + injected + "')",
+        "cc.WebSocket:createByAProtocol('" + url + "chat', 'chat\\n')",
+    };
+    for (const std::string& creator : creators) {
+        SCOPED_TRACE(creator);
+        run("events = nil ws = watch(" + creator + ")");
+        EXPECT_TRUE(pumpUntilEvents(2)) << events();
+        pumpFrames(3);
+        EXPECT_EQ("error 1 \"\" | close 1 \"\"", events());
+        EXPECT_EQ("3", run("return ws:getReadyState()"));
+        run("ws = nil collectgarbage()");
+    }
+    EXPECT_LT(listener.accept(0), 0) << "a request was sent";
+
+    test_support::WebSocketEchoServer echo;
+    run("events = nil ws = watch(cc.WebSocket:createByAProtocol(" + quoted(echo.url() + "chat?room=1") +
+        ", 'chat'))");
+    EXPECT_TRUE(pumpUntilEvents(1)) << events();
+    EXPECT_EQ("open 1 \"\"", events());
+}
+
+}  // namespace

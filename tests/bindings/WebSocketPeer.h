@@ -1,0 +1,104 @@
+// A WebSocket server on 127.0.0.1 for one client, whose every step a test
+// writes: once it has accepted the client's opening request, the test's plan
+// runs on a thread of its own and sends frames, reads at its own pace (or not
+// at all), and closes and ends its stream as the peer it plays would. It
+// follows the client's frames as it reads them, so it knows the code of the
+// client's close frame, and it tells how the client's stream ended: in order
+// (FIN), or with a reset.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+
+#include "tests/support/LoopbackListener.h"
+
+namespace bindings_test {
+
+class WebSocketPeer {
+public:
+    using Plan = std::function<void(WebSocketPeer&)>;
+    enum class End { NotSeen, Fin, Reset };
+
+    // `receiveBuffer`: the size of the accepted socket's receive buffer, for
+    // a peer that reads little (0: the system's).
+    explicit WebSocketPeer(Plan plan, int receiveBuffer = 0);
+    // Asks the plan to finish and waits for it; then closes the socket.
+    ~WebSocketPeer();
+    WebSocketPeer(const WebSocketPeer&) = delete;
+    WebSocketPeer& operator=(const WebSocketPeer&) = delete;
+
+    // "ws://127.0.0.1:<port>/".
+    std::string url() const;
+    int port() const { return _listener.port(); }
+
+    // Frames a server sends: whole, unmasked.
+    static std::string frame(unsigned char firstByte, const std::string& payload);
+    static std::string text(const std::string& payload) { return frame(0x81, payload); }
+    static std::string closeFrame(int code);
+
+    // The plan's steps, on its thread.
+    // Sends `bytes` whole; false once the client is gone.
+    bool send(const std::string& bytes);
+    // Reads what has come, at most `most` bytes, waiting up to `waitMs` for
+    // the first of them: the number read (0 when none came, or the stream
+    // ended).
+    size_t read(size_t most, int waitMs);
+    // Reads until the client's close frame has come: false when the stream
+    // ended or `limitMs` passed first (what has come is read whatever the
+    // limit).
+    bool readUntilClose(int limitMs);
+    // Ends its side of the stream (FIN).
+    void endWriting();
+    // Reads until the client's end, or `limitMs`.
+    End readUntilEnd(int limitMs);
+    // Ends its side and reads until the client's end, or `limitMs`; Fin only
+    // when no reset followed (as one does when the client had closed while
+    // bytes were still on their way to it).
+    End endStream(int limitMs);
+    // Whether the test asked it to finish.
+    bool finishing() const { return _finish; }
+
+    // The test's side, at any time: the plan is to end.
+    void finish() { _finish = true; }
+
+    // Once the plan has run (they wait for it): the code of the client's
+    // close frame (0: none came), and how the client's stream ended.
+    int closeCode();
+    End end();
+
+private:
+    void run(const Plan& plan, int receiveBuffer);
+    void join();
+    // Follows the client's frames through `length` more bytes.
+    void follow(const unsigned char* bytes, size_t length);
+    void frameEnded();
+    // Takes a result of recv.
+    void noteReceived(const unsigned char* bytes, ssize_t got);
+
+    test_support::LoopbackListener _listener;
+    int _socket = -1;
+    std::atomic<bool> _finish{false};
+    // The plan's thread's until it is joined.
+    End _end = End::NotSeen;
+    int _closeCode = 0;
+    bool _closeSeen = false;
+    // Where the client's frames stand.
+    unsigned char _header[14] = {};
+    size_t _headerHave = 0;
+    uint64_t _payloadLeft = 0;
+    bool _inPayload = false;
+    bool _closing = false;  // the payload being read is a close frame's
+    std::string _closePayload;
+    std::thread _thread;
+};
+
+// For test messages: the name of an end.
+void PrintTo(WebSocketPeer::End end, std::ostream* out);
+
+}  // namespace bindings_test
