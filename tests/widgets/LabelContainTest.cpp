@@ -11,6 +11,7 @@
 #include "widgets/LinkLabelEx.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -242,37 +243,31 @@ TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce) 
 // let the label go) neither reach it nor hover over where it was.
 TEST_F(LabelContainTest, ALineThatLeavesIsNoLongerALine) {
     struct Case {
-        const char* what;
-        void (*takeOff)(LabelContain* contain, LinkLabelEx* top, LinkLabelEx* second);
+        const char* takeOff;  // a script's, on `contain` and its lines `top` and `second`
         bool topStays, secondStays;
     };
     const Case cases[] = {
-        {"removeAllChildren", [](LabelContain* c, LinkLabelEx*, LinkLabelEx*) { c->removeAllChildren(); }, false,
-         false},
-        {"removeAllChildrenWithCleanup(false)",
-         [](LabelContain* c, LinkLabelEx*, LinkLabelEx*) { c->removeAllChildrenWithCleanup(false); }, false, false},
-        {"removeChild", [](LabelContain* c, LinkLabelEx* top, LinkLabelEx*) { c->removeChild(top); }, false, true},
-        {"removeFromParent", [](LabelContain*, LinkLabelEx*, LinkLabelEx* second) { second->removeFromParent(); },
-         true, false},
-        {"a new parent named", [](LabelContain*, LinkLabelEx* top, LinkLabelEx*) { top->setParent(nullptr); },
-         false, true},
-        {"moved under another node",
-         [](LabelContain* c, LinkLabelEx* top, LinkLabelEx*) {
-             top->retain();  // the container's reference was its last
-             top->removeFromParent();
-             c->getParent()->addChild(top);
-             top->release();
-         },
-         false, true},
+        {"contain:removeAllChildren()", false, false},
+        {"contain:removeAllChildren(false)", false, false},
+        {"contain:removeChild(top)", false, true},
+        {"second:removeFromParent()", true, false},
+        {"top:setParent(nil)", false, true},
+        // The container's reference was its last.
+        {"top:retain() top:removeFromParent() contain:getParent():addChild(top) top:release()", false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(c.takeOff);
         // Lines: x 200..290, y 280..300 (the top one) and y 258..278.
         LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
         ASSERT_EQ(contain->getLineLabels().size(), 2u);
         LinkLabelEx* top = contain->getLineLabels()[0];
         LinkLabelEx* second = contain->getLineLabels()[1];
-        c.takeOff(contain, top, second);
+        for (const auto& [name, node] :
+             {std::pair<const char*, Node*>{"contain", contain}, {"top", top}, {"second", second}}) {
+            engine->luaStack()->putObject(node, "cc.Node");
+            lua_setglobal(L, name);
+        }
+        runLua(c.takeOff);
         std::vector<LinkLabelEx*> stayed;
         if (c.topStays) stayed.push_back(top);
         if (c.secondStays) stayed.push_back(second);
@@ -283,7 +278,7 @@ TEST_F(LabelContainTest, ALineThatLeavesIsNoLongerALine) {
         moveMouseTo(Vec2(210, 265));
         EXPECT_EQ(contain->isHovered(), c.secondStays);
         moveMouseTo(Vec2(0, 0));
-        contain->removeFromParent();
+        runLua("contain:removeFromParent() contain, top, second = nil, nil, nil");
         director->mainLoop();
     }
 }
