@@ -148,8 +148,12 @@ public:
     using Rules = CallRules;
 
     // `above`: values the self test left above the arguments (0 or 1).
+    // The engine's refusals (CallRefusal.h) noted from here on are this
+    // call's: finish() raises them.
     BasicCall(lua_State* L, const Binding& b, int above = 0)
-        : L(L), argc(lua_gettop(L) - (Rules::firstArgument - 1) - above), _b(b), _above(above != 0) {}
+        : L(L), argc(lua_gettop(L) - (Rules::firstArgument - 1) - above), _b(b), _above(above != 0) {
+        veng::clearCallRefusal();
+    }
 
     lua_State* const L;
     const int argc;
@@ -203,8 +207,12 @@ public:
     // Whether one of the body's lists took the call.
     bool taken() const { return _outcome != Outcome::NoList; }
 
-    // Called by the entry templates once the body has returned.
-    int finish() {
+    // Called by the entry templates once the body has returned. Inlined
+    // into each, where the outcome the path set is known and the switch
+    // folds away, beside the one test of the engine's note.
+    [[gnu::always_inline]] int finish() {
+        if (__builtin_expect(veng::callRefusal() != veng::CallRefusal::None, 0))
+            raise_refused_call(L, _b.nativeName);
         switch (_outcome) {
             case Outcome::Called:
                 return 1;

@@ -41,6 +41,7 @@ constexpr const char* kFormats[] = {
     "Invalid call of %s: %s expected.",
     "freed by its last release",
     "release of a reference the script does not hold in function '%s'",
+    "addition of a child that would nest nodes deeper than %d in function '%s'",
     "[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n",
 
     "ASSERT FAILED ON LUA EXECUTE: %s",
@@ -160,6 +161,12 @@ void raise_invalid_argument_to(lua_State* L, int index, const char* function, co
 
 void raise_release_not_held(lua_State* L, const char* nativeName) {
     raise(L, Message::ReleaseNotHeld, nativeName);
+}
+
+// TreeTooDeep is the one refusal there is.
+void raise_refused_call(lua_State* L, const char* nativeName) {
+    veng::clearCallRefusal();
+    raise(L, Message::TreeTooDeep, veng::kMaxTreeDepth, nativeName);
 }
 
 void raise_invalid_call_of(lua_State* L, const char* event, const char* expected) {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 
+#include "engine/base/CallRefusal.h"
+
 struct lua_State;
 
 namespace binding {
@@ -49,6 +51,7 @@ enum class Message : unsigned char {
     InvalidCallOf,       // "Invalid call of __index: object and key expected."
     FreedByLastRelease,  // why Lua may not delete a reference-counted object
     ReleaseNotHeld,      // "release of a reference the script does not hold in function '<binding>'"
+    TreeTooDeep,         // "addition of a child that would nest nodes deeper than 1000 in function '<binding>'"
     ObjectWithoutClass,  // a log line: an object forgotten with no class recorded
 
     // The script host.
@@ -124,6 +127,9 @@ void format_message(char* text, std::size_t size, Message message, ...);
 // "release of a reference the script does not hold in function '<nativeName>'":
 // a release beyond the references the script took.
 [[noreturn]] void raise_release_not_held(lua_State* L, const char* nativeName);
+// The entry of the refusal the engine noted during the call of
+// `nativeName` (CallRefusal.h), which it clears.
+[[noreturn]] void raise_refused_call(lua_State* L, const char* nativeName);
 // "Invalid call of <event>: <expected> expected.".
 [[noreturn]] void raise_invalid_call_of(lua_State* L, const char* event, const char* expected);
 // "ASSERT FAILED ON LUA EXECUTE: <text>", the text whole.

@@ -1,5 +1,6 @@
 #include "widgets/LabelContain.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/2d/Layer.h"
@@ -58,16 +59,27 @@ void LabelContain::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     }
 }
 
+void LabelContain::childLeft(Node* child) {
+    Node::childLeft(child);
+    const auto line = std::find(_lineLabels.begin(), _lineLabels.end(), child);
+    if (line != _lineLabels.end()) _lineLabels.erase(line);
+}
+
 void LabelContain::layoutLines() {
     appendText(_text);
     float y = 0.0f;
     float totalHeight = 0.0f;
     float widest = 0.0f;
-    for (LinkLabelEx* label : _lineLabels) {
+    // The lines are the labels that became children: one the tree refuses
+    // is no line (the pool lets it go).
+    const std::vector<LinkLabelEx*> lines = _lineLabels;
+    _lineLabels.clear();
+    for (LinkLabelEx* label : lines) {
         const Size size = label->getContentSize();
         label->setPosition(Vec2(0.0f, y));
         label->setAnchorPoint(Vec2(0.0f, 1.0f));
         addChild(label);
+        if (label->getParent() == this) _lineLabels.push_back(label);
         y -= size.height;
         totalHeight += size.height;
         if (size.width > widest) widest = size.width;

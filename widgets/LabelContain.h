@@ -57,6 +57,9 @@ public:
 
 protected:
     LabelContain() = default;
+    // A line label that leaves this node, by whatever path, is no longer a
+    // line.
+    void childLeft(veng::Node* child) override;
 
 private:
     void layoutLines();
@@ -67,7 +70,9 @@ private:
 
     LinkListeners _listeners;
     LinkClickCallback _clickCallback;
-    std::vector<LinkLabelEx*> _lineLabels;  // children of this node, top line first
+    // Children of this node, top line first; not retained: each leaves the
+    // list as it leaves the node.
+    std::vector<LinkLabelEx*> _lineLabels;
     std::string _text;
     std::string _font;
     std::string _bindingData;

@@ -52,7 +52,8 @@ public:
 
     // Written directly by the view.
     LableDelegate* _delegate = nullptr;
-    RichItemText* _ownerItem = nullptr;  // kept alive as the user object
+    // Kept alive as the user object; null once the item is gone.
+    RichItemText* _ownerItem = nullptr;
 
 protected:
     LinkLable(veng::TextHAlignment hAlignment, veng::TextVAlignment vAlignment);

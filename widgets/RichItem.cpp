@@ -1,10 +1,15 @@
 #include "widgets/RichItem.h"
 
+#include "widgets/LinkLable.h"
+
 #include <algorithm>
 #include <new>
 #include <utility>
 
-RichItem::~RichItem() = default;
+RichItem::~RichItem() {
+    // Its labels outlive it when a script gave them another user object.
+    for (LinkLable* label : _labels) label->_ownerItem = nullptr;
+}
 
 void RichItem::removeLabel(LinkLable* label) {
     auto found = std::find(_labels.begin(), _labels.end(), label);

@@ -36,7 +36,8 @@ public:
     uint8_t _opacity = 0;
     std::string _name;  // copied by the view on a click
     // Labels made from this item. Not retained: each label takes itself out
-    // of this list when it is destroyed.
+    // of this list when it is destroyed, and forgets the item when the item
+    // goes first.
     std::vector<LinkLable*> _labels;
 
 protected:

@@ -4,6 +4,7 @@
 #include "engine/director/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/ScopedValue.h"
 
 #include "widgets/RichItem.h"
 #include "widgets/Utf8Text.h"
@@ -62,9 +63,41 @@ void RichTextUI::insertElement(RichItem* item) {
 void RichTextUI::insertNewLine() { addItem(RichItemNewLine::create(0)); }
 
 void RichTextUI::clearAll() {
+    // The lines first: the nodes that then leave are on none.
+    dropFirstLines(_lines.size());
     ScrollView::removeAllChildren();
-    _lines.clear();
     _remainingWidth = 0.0f;
+}
+
+void RichTextUI::forgetLabel(Node* node) {
+    // A label a script keeps outlives its line, and may outlive this view:
+    // it reports its clicks to no one from here on.
+    if (auto* label = dynamic_cast<LinkLable*>(node); label && label->_delegate == this)
+        label->_delegate = nullptr;
+}
+
+void RichTextUI::dropFirstLines(size_t count) {
+    for (size_t j = 0; j < count; ++j)
+        for (Node* node : _lines[j]) forgetLabel(node);
+    _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(count));
+}
+
+template <class Leaves>
+void RichTextUI::dropLineNodes(Leaves leaves) {
+    for (Vector<Node*>& line : _lines)
+        for (auto node = line.begin(); node != line.end();) {
+            if (!leaves(*node)) {
+                ++node;
+                continue;
+            }
+            forgetLabel(*node);
+            node = line.erase(node);
+        }
+}
+
+void RichTextUI::containerChildLeft(Node* child) {
+    ScrollView::containerChildLeft(child);
+    if (!_layingOut) dropLineNodes([child](Node* node) { return node == child; });
 }
 
 int RichTextUI::getMoveDiff() const {
@@ -186,18 +219,17 @@ size_t RichTextUI::keptLineCount() const { return static_cast<size_t>(std::max<i
 void RichTextUI::pushToLine(Node* node) {
     if (_lines.empty()) return;
     const size_t keep = keptLineCount();
-    if (_lines.size() > keep)
-        _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(_lines.size() - keep));
+    if (_lines.size() > keep) dropFirstLines(_lines.size() - keep);
     _lines.back().pushBack(node);
 }
 
 void RichTextUI::relayout() {
     // The nodes stay in their lines and come straight back: removed without
     // cleanup, so a custom node keeps its actions and a link its listeners.
+    const ScopedValue layingOut(_layingOut, true);
     ScrollView::removeAllChildrenWithCleanup(false);
     const size_t keep = keptLineCount() + 1;
-    if (_lines.size() > keep)
-        _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(_lines.size() - keep));
+    if (_lines.size() > keep) dropFirstLines(_lines.size() - keep);
 
     std::vector<float> heights;
     heights.reserve(_lines.size());
@@ -233,18 +265,21 @@ void RichTextUI::relayout() {
             ++i;
         }
     }
+    // One that a handler took off while the lines came back has left.
+    Node* const container = getInnerContainer();
+    dropLineNodes([container](Node* node) { return node->getParent() != container; });
     setInnerContainerSize(Size(viewSize.width, std::max(viewSize.height, total)));
 }
 
 void RichTextUI::setMouseScrollEnable(bool enable) {
     if (enable) {
-        if (_mouseListener) return;
+        if (_mouseListener && _mouseListener->isRegistered()) return;
         _mouseListener = EventListenerMouse::create();
         _mouseListener->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
         _mouseListener->onMouseMove = [this](EventMouse* event) { onMouseMove(event); };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_mouseListener, this);
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_mouseListener.get(), this);
     } else if (_mouseListener) {
-        getEventDispatcher()->removeEventListener(_mouseListener);
+        getEventDispatcher()->removeEventListener(_mouseListener.get());
         _mouseListener = nullptr;
     }
 }

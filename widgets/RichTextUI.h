@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 #include "engine/ui/ScrollView.h"
 #include "widgets/LinkLable.h"
@@ -57,6 +59,11 @@ public:
     const std::string& getLastClickedName() const { return _lastClickedName; }
     const std::vector<veng::Vector<veng::Node*>>& getLines() const { return _lines; }
 
+protected:
+    // A node that leaves the view, other than for its own layout, is no
+    // longer on its line.
+    void containerChildLeft(veng::Node* child) override;
+
 private:
     void addItem(RichItem* item);
     void startNewLine();
@@ -68,6 +75,13 @@ private:
     void pushToLine(veng::Node* node);
     void relayout();
     size_t keptLineCount() const;
+    // A label of this view that leaves its line reports no clicks here.
+    void forgetLabel(veng::Node* node);
+    // Lets go of the first `count` lines.
+    void dropFirstLines(size_t count);
+    // Lets go of the nodes of the lines for which `leaves` holds.
+    template <class Leaves>
+    void dropLineNodes(Leaves leaves);
 
     int16_t _tagFilter = 0;
     int16_t _maxLine = 200;
@@ -77,9 +91,13 @@ private:
     bool _jumpToBottom = true;
     bool _pointerOver = false;
     std::vector<veng::Vector<veng::Node*>> _lines;
+    // The lines' nodes leave and come back while the view lays them out.
+    bool _layingOut = false;
     int32_t _addChildDir = -1;
     veng::Ref* _clickTarget = nullptr;
     ClickCallback _clickCallback = nullptr;
-    veng::EventListenerMouse* _mouseListener = nullptr;  // not retained
+    // Held, so a script that removes it through the dispatcher leaves no
+    // stale pointer here: one that is no longer registered is made anew.
+    veng::RefPtr<veng::EventListenerMouse> _mouseListener;
     std::string _lastClickedName;
 };

@@ -140,11 +140,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
         log("Node::addChild: the child already has a parent");
         return;
     }
-    for (Node* n = this; n; n = n->_parent)
-        if (n == child) {
-            log("Node::addChild: a node cannot be added below itself");
-            return;
-        }
+    if (!mayTakeChild(child, "Node::addChild")) return;
     insertChild(child, localZOrder);
     child->setName(name);
     if (_running && !child->_running) {
@@ -169,10 +165,72 @@ void Node::insertChild(Node* child, int z) {
 
 // ---- child lists ----
 
+static_assert(Node::kMaxTreeDepth <= 65535, "a node counts the levels below it in 16 bits");
+
+bool Node::mayTakeChild(Node* child, const char* caller) {
+    // The nodes above the child once it is listed: this one and those this
+    // one lies under through their lists (a parent named without listing it
+    // walks nothing below it).
+    int levelsAbove = 0;
+    bool listed = true;
+    for (Node* n = this; n; n = n->_parent) {
+        if (n == child) {
+            log("%s: a node cannot be added below itself", caller);
+            return false;
+        }
+        if (listed) ++levelsAbove;
+        listed = listed && n->_entryList;
+    }
+    auto fits = [&] { return levelsAbove + 1 + child->_levelsBelow <= kMaxTreeDepth; };
+    if (fits()) return true;
+    child->measureLevelsBelow();
+    if (fits()) return true;
+    log("%s: the child would nest nodes deeper than %d", caller, kMaxTreeDepth);
+    refuseCall(CallRefusal::TreeTooDeep);
+    return false;
+}
+
+void Node::measureLevelsBelow() {
+    // Depth first without recursion (the tree may be as deep as allowed):
+    // each node's count is the deepest of its children's plus one.
+    struct Place {
+        Node* node;
+        const ChildList* list;
+        size_t next;
+        unsigned short deepest;
+    };
+    std::vector<Place> path{{this, &_children, 0, 0}};
+    while (!path.empty()) {
+        Place& place = path.back();
+        const std::vector<Node*>& entries = place.list->data();
+        if (place.next < entries.size()) {
+            Node* const child = entries[place.next++];
+            if (child->_entryList == place.list) path.push_back({child, &child->_children, 0, 0});  // not a hole
+            continue;
+        }
+        const ChildList* second = place.node->secondChildList();
+        if (second && place.list != second) {
+            place.list = second;
+            place.next = 0;
+            continue;
+        }
+        place.node->_levelsBelow = place.deepest;
+        const unsigned short levels = place.deepest + 1;
+        path.pop_back();
+        if (!path.empty() && path.back().deepest < levels) path.back().deepest = levels;
+    }
+}
+
 void Node::listChild(ChildList& list, Node* child) {
     list.pushBack(child);
     child->_entryList = &list;
     child->_entryIndex = list.size() - 1;
+    // The chains above it grow with its own (mayTakeChild checked them).
+    unsigned short levels = child->_levelsBelow + 1;
+    for (Node* n = list.owner; n && n->_levelsBelow < levels; ++levels) {
+        n->_levelsBelow = levels;
+        n = n->_entryList ? n->_entryList->owner : nullptr;
+    }
 }
 
 void Node::unlistChild(Node* child) {
@@ -513,19 +571,66 @@ void Node::forEachChildIn(const ChildList& list, void (Node::*lifeStep)()) {
 
 void Node::tellExit() {
     _entered = false;
+    _exitOwed = false;  // heard, unless refused: a handler that puts the node back enters it
     if (!sendNodeEvent(NODE_ON_EXIT)) {
         // Still owed: told before the node's next "enter" or "cleanup".
         _entered = true;
         _exitOwed = true;
+        oweEvents();
         return;
     }
-    _exitOwed = false;
-    // Cleaned up by a handler while it was leaving: told after the exit.
-    if (_cleanupDue && _cleanupOwed) {
-        _cleanupOwed = false;
-        if (!sendNodeEvent(NODE_ON_CLEANUP)) _cleanupOwed = true;
-    }
+    // Cleaned up by a handler while it was leaving: told after the exit
+    // (unless the exit's handler put it back: it entered, and no cleanup is due).
+    if (_cleanupDue && _cleanupOwed) tellCleanup();
     _cleanupDue = false;
+}
+
+void Node::tellCleanup() {
+    _cleanupOwed = false;
+    _cleanupRefused = false;
+    if (sendNodeEvent(NODE_ON_CLEANUP)) return;
+    _cleanupOwed = true;
+    _cleanupRefused = true;
+    oweEvents();
+}
+
+namespace {
+// The nodes that owe events, each holding a reference (Node::_owing).
+std::vector<Node*> s_owing;
+}  // namespace
+
+void Node::oweEvents() {
+    if (_owing) return;
+    _owing = true;
+    retain();
+    s_owing.push_back(this);
+}
+
+void Node::tellOwedEvents(bool whateverHolds) {
+    // In passes: a node told and let go may let go of others that owe (its
+    // children), which the next pass tells. A node the bound refuses again
+    // stays, and ends no pass.
+    for (bool told = true; told && !s_owing.empty();) {
+        told = false;
+        std::vector<Node*> owing;
+        owing.swap(s_owing);  // those that come to owe meanwhile join anew
+        for (Node* node : owing) {
+            if (node->owesEvents() && !node->_running &&
+                (whateverHolds || node->getReferenceCount() == 1)) {
+                if (node->_exitOwed)
+                    node->tellExit();
+                else
+                    node->tellCleanup();
+                told = told || !node->owesEvents();
+            }
+            if (node->owesEvents()) {
+                s_owing.push_back(node);  // still held
+            } else {
+                node->_owing = false;
+                node->release();
+            }
+        }
+    }
 }
 
 void Node::onEnter() {
@@ -546,14 +651,17 @@ void Node::onEnter() {
     // node next leaves, and the pair is whole.
     if (_exitOwed) return;
     const bool cleanupOwed = _cleanupOwed;
+    const bool cleanupRefused = _cleanupRefused;
     _entered = true;
     _cleanupOwed = true;
-    _cleanupDue = false;  // back on the stage before a cleanup was told
+    _cleanupRefused = false;  // a new pair begins
+    _cleanupDue = false;      // back on the stage before a cleanup was told
     _enterTransitionFinished = false;
     _exitTransitionStarted = false;
     if (!sendNodeEvent(NODE_ON_ENTER)) {
         _entered = false;
         _cleanupOwed = cleanupOwed;
+        _cleanupRefused = cleanupRefused;
     }
 }
 
@@ -598,8 +706,7 @@ void Node::cleanup() {
     // Listeners stay: a node added back reacts again. They are not called
     // while the node is off the scene, and go when it is destroyed.
     if (_cleanupOwed && !_entered) {
-        _cleanupOwed = false;
-        if (!sendNodeEvent(NODE_ON_CLEANUP)) _cleanupOwed = true;
+        tellCleanup();
     } else if (_cleanupOwed && !_running) {
         _cleanupDue = true;  // still leaving: told after its exit
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/2d/Component.h"
+#include "engine/base/CallRefusal.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
@@ -55,7 +56,16 @@ public:
     virtual std::string getDescription() const;
 
     // Tree. Null children are ignored; a child that has a parent already is
-    // refused (logged) rather than shared.
+    // refused (logged) rather than shared. So is a child whose subtree would
+    // make a chain of nodes, from the tree's root down, longer than
+    // kMaxTreeDepth: the walks over the tree (the life steps, drawing, the
+    // cascades of colour and opacity, a node's end) go down it by
+    // recursion, a level per node, and that many levels fit the C stack of
+    // every build with room below the deepest for the deliveries the nesting
+    // bound lets nest; the script whose call asked for it hears an error
+    // (CallRefusal.h). Every way onto a child list is checked, either end of
+    // a chain, a detached tree added whole, the protected children.
+    static constexpr int kMaxTreeDepth = veng::kMaxTreeDepth;
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -243,6 +253,13 @@ public:
     // has not entered by then: a scene taken on the director's stack hears
     // "cleanup" when it leaves the stack, whether or not it ran.
     void oweCleanup() { _cleanupOwed = true; }
+    // What the nesting bound refused is told before the node goes, whatever
+    // holds it: a node whose "exit", or "cleanup", was refused is held until
+    // its handler has heard it. These tell the refused events of the nodes
+    // off the stage that nothing else holds (or, with `whateverHolds`, of
+    // every one: the director ends), and let go of those that owe nothing
+    // any more. The director calls them after each frame and as it ends.
+    static void tellOwedEvents(bool whateverHolds = false);
 
     // Drawing: visit draws this node and its visible children in z order
     // (through draw(Renderer*, const Mat4&, unsigned int)).
@@ -441,6 +458,18 @@ protected:
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
 
+    // Whether `child` may join one of this node's lists: it is not this node
+    // or one of its ancestors (the walk up would never end), and the chain
+    // through it stays within kMaxTreeDepth. A refusal is logged as
+    // `caller`'s, and noted for the script.
+    bool mayTakeChild(Node* child, const char* caller);
+    // The list a node kind keeps beside _children (ProtectedNode's); null
+    // for none.
+    virtual const ChildList* secondChildList() const { return nullptr; }
+    // Makes _levelsBelow exact here and below, where children that left
+    // since kept it high.
+    void measureLevelsBelow();
+
     void insertChild(Node* child, int z);
     // Takes a child of this node off the stage (leaveStage) and unnames its
     // parent, which takes it out of its list; false when a handler placed
@@ -465,6 +494,12 @@ protected:
     void forEachChildIn(const ChildList& list, void (Node::*lifeStep)());
     // Tells the handler "exit" (and a "cleanup" that came while leaving).
     void tellExit();
+    // Tells the handler "cleanup".
+    void tellCleanup();
+    // An event was refused: the node is held until it is told (see
+    // tellOwedEvents).
+    void oweEvents();
+    bool owesEvents() const { return _exitOwed || _cleanupRefused; }
     static void forgetAdopted(Node* parent, Node* node);
     // Reports a node event (enter, exit, ...) to the script engine; false
     // when the engine refused to deliver it, so the handler did not hear it.
@@ -478,6 +513,10 @@ protected:
     // none) and the index.
     ChildList* _entryList = nullptr;
     ssize_t _entryIndex = -1;
+    // The nodes of the longest chain below this one (0: no children), or
+    // more: it grows as children join, and stays as they leave until a
+    // check finds it too high and measures it.
+    unsigned short _levelsBelow = 0;
     bool _reorderChildDirty = false;
     int _localZOrder = 0;
     float _globalZOrder = 0;
@@ -521,6 +560,11 @@ protected:
     // Its "exit" was refused (nesting bound): told before its next "enter"
     // or "cleanup".
     bool _exitOwed = false;
+    // Its "cleanup" was refused: told at its next cleanup, unless it enters
+    // again first.
+    bool _cleanupRefused = false;
+    // Held by the list of nodes that owe events (tellOwedEvents).
+    bool _owing = false;
     // Counts the parents named: a leave that a handler's placing of the node
     // overtook leaves it where the handler put it.
     unsigned int _placements = 0;

@@ -57,11 +57,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
         log("ProtectedNode::addProtectedChild: the child already has a parent");
         return;
     }
-    for (Node* n = this; n; n = n->getParent())
-        if (n == child) {
-            log("ProtectedNode::addProtectedChild: a node cannot be added below itself");
-            return;
-        }
+    if (!mayTakeChild(child, "ProtectedNode::addProtectedChild")) return;
     // Arrival order is the list order: a stable sort by z keeps it.
     listChild(_protectedChildren, child);
     _reorderProtectedChildDirty = true;

@@ -47,6 +47,8 @@ public:
     void visit() override;
 
 protected:
+    const ChildList* secondChildList() const override { return &_protectedChildren; }
+
     ChildList _protectedChildren{this};
 
 private:

@@ -19,7 +19,8 @@ void Action::setTag(int tag) {
 }
 
 void Action::startWithTarget(Node* target) {
-    _originalTarget = _target = target;
+    _originalTarget = target;
+    _target.nameAs(_originalTarget);
     ++_runs;
 }
 

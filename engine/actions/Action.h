@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/actions/ActionTarget.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
 
@@ -95,6 +96,7 @@ public:
     // t runs from 0 to 1 over the action's duration.
     virtual void update(float /*t*/) {}
 
+    // The nodes are not held: each reads null once its node has died.
     Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
     Node* getOriginalTarget() const { return _originalTarget; }
@@ -128,14 +130,13 @@ protected:
     // clone through their creators.
     template <class T>
     static T* copyOf(const T& action) {
-        T* copy = new T(action);
-        copy->_target = copy->_originalTarget = nullptr;
+        T* copy = new T(action);  // its targets name no node (ActionTarget's copy)
         copy->autorelease();
         return copy;
     }
 
-    Node* _originalTarget = nullptr;
-    Node* _target = nullptr;
+    ActionTarget _originalTarget;
+    ActionTarget _target;
     unsigned int _flags = 0;
 
 private:

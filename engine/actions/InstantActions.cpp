@@ -18,7 +18,7 @@ bool FlipX::initWithFlipX(bool flipX) {
 
 void FlipX::update(float t) {
     ActionInstant::update(t);
-    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedX(_flipX);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target.get())) sprite->setFlippedX(_flipX);
 }
 
 FlipX* FlipX::clone() const { return create(_flipX); }
@@ -37,7 +37,7 @@ bool FlipY::initWithFlipY(bool flipY) {
 
 void FlipY::update(float t) {
     ActionInstant::update(t);
-    if (auto* sprite = dynamic_cast<Sprite*>(_target)) sprite->setFlippedY(_flipY);
+    if (auto* sprite = dynamic_cast<Sprite*>(_target.get())) sprite->setFlippedY(_flipY);
 }
 
 FlipY* FlipY::clone() const { return create(_flipY); }

@@ -316,6 +316,8 @@ void Director::mainLoop() {
         RefPtr<Scheduler>(_scheduler)->runFunctionsPostedToEngineThread();
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+    // After the drain: a node that only its debt holds is told now, and goes.
+    Node::tellOwedEvents();
 }
 
 void Director::mainLoopWithFrameTime(float seconds) {
@@ -409,6 +411,8 @@ void Director::purgeDirector() {
         setNotificationNode(nullptr);
         _nextScene.reset();
         _scenesStack.clear();
+        // Nothing tells them after the director's end.
+        Node::tellOwedEvents(true);
     }
     stopAnimation();
     if (_openGLView) _openGLView->end();

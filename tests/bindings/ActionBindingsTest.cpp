@@ -127,6 +127,82 @@ TEST_F(ActionBindingsTest, FlipCreatedWithNilSetsFalse) {
     EXPECT_TRUE(sprite->isFlippedY());
 }
 
+// drain() drains the autorelease pool: a node nothing else holds is gone.
+int drain(lua_State*) {
+    bindings_test::drainPool();
+    return 0;
+}
+
+// An action holds no node: once its target or original target is gone it
+// reads nil there, whatever started it, and a node born later at the same
+// address is not taken for it. Each case answers what `targets` read.
+TEST_F(ActionBindingsTest, AnActionsTargetReadsNilOnceItsNodeIsGone) {
+    lua_register(L, "drain", drain);
+    const std::string targets =
+        "local function targets(a)\n"
+        "  local function named(n) return n == nil and 'nil' or rawequal(n, node) and 'node' or 'other' end\n"
+        "  return named(a:getTarget()) .. ' ' .. named(a:getOriginalTarget())\n"
+        "end\n";
+    for (const LuaCase& c : std::vector<LuaCase>{
+             // Running on the director's manager when its node goes.
+             {"local a = cc.MoveBy:create(1, {x = 1, y = 1}) a:retain()\n"
+              "cc.Node:create():runAction(a) drain()\n"
+              "local t = targets(a) a:release() return t",
+              "nil nil"},
+             // Finished by a manager (its target cleared), then its node goes.
+             {"local a = cc.Hide:create() a:retain() m:retain()\n"
+              "m:addAction(a, cc.Node:create(), false) m:update(0)\n"
+              "local finished = targets(a) drain()\n"
+              "local t = targets(a) a:release() m:release() return finished, t",
+              "nil other, nil nil"},
+             // Started by hand, or named by hand: each node read as it lives.
+             {"local a = cc.MoveBy:create(1, {x = 1, y = 1}) a:retain()\n"
+              "a:startWithTarget(cc.Node:create()) drain()\n"
+              "local t = targets(a) a:release() return t",
+              "nil nil"},
+             {"local a = cc.Hide:create() a:retain()\n"
+              "a:setTarget(cc.Node:create()) a:setOriginalTarget(node) drain()\n"
+              "local t = targets(a) a:setTarget(node) a:setOriginalTarget(cc.Node:create()) drain()\n"
+              "local u = targets(a) a:release() return t, u",
+              "nil node, node nil"},
+             // The parts of a sequence the script keeps.
+             {"local move = cc.MoveBy:create(1, {x = 1, y = 1}) move:retain()\n"
+              "local s = cc.Sequence:create({move, cc.Hide:create()}) s:retain() m:retain()\n"
+              "m:addAction(s, cc.Node:create(), false) m:update(0) m:update(0.5)\n"
+              "local started = targets(move) drain()\n"
+              "local t, u = targets(move), targets(s) move:release() s:release() m:release()\n"
+              "return started, t, u",
+              "other other, nil nil, nil nil"},
+             // The action a targeted action runs, on the node it held.
+             {"local hide = cc.Hide:create() hide:retain()\n"
+              "cc.TargetedAction:create(cc.Node:create(), hide):startWithTarget(node)\n"
+              "local started = targets(hide) drain()\n"
+              "local t = targets(hide) hide:release() return started, t",
+              "other other, nil nil"},
+             // Nodes born after it went are not its target; nor is a clone's.
+             {"local a = cc.Hide:create() a:retain() a:startWithTarget(cc.Node:create()) drain()\n"
+              "local born, taken = {}, 0\n"
+              "for i = 1, 200 do\n"
+              "  born[i] = cc.Node:create()\n"
+              "  if rawequal(a:getTarget(), born[i]) or rawequal(a:getOriginalTarget(), born[i]) then\n"
+              "    taken = taken + 1\n"
+              "  end\n"
+              "end\n"
+              "local t = targets(a) a:release() return taken, t",
+              "0, nil nil"},
+             {"local a = cc.Hide:create() a:startWithTarget(node) return targets(a:clone()), targets(a)",
+              "nil nil, node node"},
+             // Stepped by hand after its node went, it changes nothing;
+             // started again, it has its new node.
+             {"local a = cc.MoveBy:create(1, {x = 1, y = 1}) a:retain()\n"
+              "a:startWithTarget(cc.Node:create()) drain() a:step(0) a:step(1)\n"
+              "local done = a:isDone() a:startWithTarget(node)\n"
+              "local t = targets(a) a:release() return done, t",
+              "true, node node"},
+         })
+        EXPECT_EQ(c.expected, run(targets + c.code)) << "for: " << c.code;
+}
+
 TEST_F(ActionBindingsTest, DestroyedActionRaisesTheSelfError) {
     EXPECT_EQ("1", run("_G.action = cc.Hide:new() action:retain() return 1"));
     bindings_test::drainPool();

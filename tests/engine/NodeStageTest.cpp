@@ -288,6 +288,162 @@ TEST_F(NodeStageTest, AnExitTheBoundRefusedIsToldBeforeTheNextEnterOrCleanup) {
     });
 }
 
+// What the bound refused a node is told before the node goes, whatever
+// held it: a node taken off at the bound that nothing else holds hears its
+// owed events at the next frame, and then goes; one something holds hears
+// them once that lets go (or, as before, at its next enter or cleanup).
+TEST_F(NodeStageTest, EventsTheBoundOwesAreToldBeforeTheNodeGoes) {
+    expectEachWithNoCallLeftRunning({
+        // Removed with and without a cleanup: nothing holds it after.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() end)\n"
+         "local owed = heard('n') frame()\n"
+         "return owed, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent(false) end)\n"
+         "frame()\n"
+         "return heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish exit, true"},
+        // Held by the script meanwhile: told once the script lets go.
+        {"local n = node('n') n:retain() stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() end)\n"
+         "frame() frame()\n"
+         "local held = heard('n') n:release() frame()\n"
+         "return held, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+        // A parent with a child and a protected child: each hears its pair.
+        {"local p, a, b = cc.ProtectedNode:create(), node('a'), node('b') watch(p, 'p')\n"
+         "p:addChild(a) p:addProtectedChild(b) stage:addChild(p)\n"
+         "atTheBound(function() p:removeFromParent() end)\n"
+         "frame()\n"
+         "return heard('p'), heard('a'), heard('b'), tolua.isnull(a)",
+         "enter enterTransitionFinish exit cleanup, enter enterTransitionFinish exit cleanup, "
+         "enter enterTransitionFinish exit cleanup, true"},
+        // A cleanup the bound refused after the exit was told.
+        {"local n = node('n') stage:addChild(n) n:removeFromParent(false)\n"
+         "atTheBound(function() n:cleanup() end)\n"
+         "local owed = heard('n') frame()\n"
+         "return owed, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish exitTransitionStart exit, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, true"},
+        // Its exit handler may put it back: it enters again, and no
+        // cleanup is due.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:removeFromParent() end)\n"
+         "hooks['n exit'] = function() stage:addChild(n) end\n"
+         "frame()\n"
+         "return heard('n'), n:isRunning(), n:getParent() == stage",
+         "enter enterTransitionFinish exit enter enterTransitionFinish, true, true"},
+    });
+}
+
+// chain(top, count, add) puts `count` new nodes in a chain below `top`,
+// each under the one before (add(parent, child) adds one; addChild by
+// default) made by make() (cc.Node:create by default), until one is
+// refused: it answers the bottom node, how many went in and the refusal's
+// text without its position ('' for none).
+#define CHAIN_PRELUDE                                                                           \
+    "local tooDeep = 'addition of a child that would nest nodes deeper than 1000 in function '\n" \
+    "local function chain(top, count, add, make)\n"                                             \
+    "  add = add or function(p, c) p:addChild(c) end\n"                                        \
+    "  make = make or function() return cc.Node:create() end\n"                                \
+    "  local bottom, added = top, 0\n"                                                          \
+    "  for i = 1, count do\n"                                                                   \
+    "    local n = make()\n"                                                                    \
+    "    local ok, e = pcall(add, bottom, n)\n"                                                 \
+    "    if not ok then return bottom, added, (e:gsub('^%[.-%]:%d+: ', '')) end\n"              \
+    "    bottom, added = n, added + 1\n"                                                        \
+    "  end\n"                                                                                   \
+    "  return bottom, added, ''\n"                                                              \
+    "end\n"
+
+// The walks over the tree recurse a level per node: a chain of children
+// longer than they can take (from its tree's root down) is refused, by
+// every way onto a child list, with an error to the script that asked; the
+// longest chain allowed runs through every walk, with deliveries nested to
+// their bound below its deepest node, in every build.
+TEST_F(NodeStageTest, AChainDeeperThanTheWalksCanTakeIsRefused) {
+    lua_veng_ui_open(L);
+    expectEachWithNoCallLeftRunning({
+        // Added at the bottom, on the stage (the scene and the stage are
+        // its first two levels).
+        {CHAIN_PRELUDE "local bottom, added, e = chain(stage, 10000)\n"
+                       "local count = bottom:getChildrenCount()\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return added, e == tooDeep .. \"'lua_veng_Node_addChild'\", count",
+         "998, true, 0"},
+        // Added on top, detached: the whole chain counts once it joins.
+        {CHAIN_PRELUDE "local top, added = cc.Node:create(), 1\n"
+                       "for i = 1, 10000 do\n"
+                       "  local n = cc.Node:create()\n"
+                       "  if not pcall(n.addChild, n, top) then break end\n"
+                       "  top, added = n, added + 1\n"
+                       "end\n"
+                       "local onStage = pcall(stage.addChild, stage, top)\n"
+                       "top:getChildren()[1]:getChildren()[1]:removeFromParent()\n"
+                       "local short = pcall(stage.addChild, stage, top)\n"
+                       "frame() top:removeFromParent() frame()\n"
+                       "return added, onStage, short",
+         "1000, false, true"},
+        // Moved from one chain to the bottom of another: refused while
+        // too long, taken once a part of it has left.
+        {CHAIN_PRELUDE "local a = chain(stage, 600)\n"
+                       "local b = cc.Node:create() local bBottom = chain(b, 500)\n"
+                       "local moved = pcall(a.addChild, a, b)\n"
+                       "local cut = b for i = 1, 200 do cut = cut:getChildren()[1] end\n"
+                       "cut:removeFromParent()\n"
+                       "local short = pcall(a.addChild, a, b)\n"
+                       "local under = b:getParent() == a\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return moved, short, under",
+         "false, true, true"},
+        // Protected children, alone and mixed with the others.
+        {CHAIN_PRELUDE "local protected = function(p, c) p:addProtectedChild(c) end\n"
+                       "local make = function() return cc.ProtectedNode:create() end\n"
+                       "local top = cc.ProtectedNode:create() stage:addChild(top)\n"
+                       "local _, added, e = chain(top, 10000, protected, make)\n"
+                       "local mixed = cc.ProtectedNode:create()\n"
+                       "local bottom = chain(mixed, 500, protected, make)\n"
+                       "local _, more = chain(bottom, 10000)\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return added, e == tooDeep .. \"'lua_veng_ProtectedNode_addProtectedChild'\", more",
+         "997, true, 499"},
+        // The containers' own ways in: a scrolling view's and a list's.
+        {CHAIN_PRELUDE "local bottom = chain(stage, 996)\n"
+                       "local view, list = ccui.ScrollView:create(), ccui.ListView:create()\n"
+                       "bottom:addChild(view)\n"
+                       "local inView = err(view.addChild, view, cc.Node:create())\n"
+                       "view:removeFromParent() bottom:addChild(list)\n"
+                       "local inList = err(list.pushBackCustomItem, list, ccui.Widget:create())\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return inView == tooDeep .. \"'lua_veng_Node_addChild'\", "
+                       "inList == tooDeep .. \"'lua_veng_ui_ListView_pushBackCustomItem'\"",
+         "true, true"},
+        // The longest chain allowed, of the kind whose walks take the most
+        // stack, with handlers nesting deliveries to their bound at its
+        // deepest node: entered, drawn, its colour and opacity cascaded,
+        // its camera mask spread, left, cleaned up and freed.
+        {CHAIN_PRELUDE "local top = ccui.Layout:create()\n"
+                       "local bottom = chain(top, 995, nil, function() return ccui.Layout:create() end)\n"
+                       "local deep, drawn = node('deep'), drawing('drawn')\n"
+                       "bottom:addChild(deep) deep:addChild(drawn)\n"
+                       "local reached = {}\n"
+                       "local function nest(step) return function() reached[#reached + 1] = step .. ' ' .. "
+                       "atTheBound(function() end) end end\n"
+                       "for _, step in ipairs({'enter', 'exit', 'cleanup'}) do hooks['deep ' .. step] = nest(step) end\n"
+                       "_G.drawn = nest('draw')\n"
+                       "local n = top repeat n:setCascadeOpacityEnabled(true) n:setCascadeColorEnabled(true) "
+                       "n = n:getChildren()[1] until not n\n"
+                       "stage:addChild(top) frame() _G.drawn = nil\n"
+                       "top:setOpacity(100) top:setColor({r = 1, g = 2, b = 3}) top:setCameraMask(2, true)\n"
+                       "local below = drawn:getDisplayedOpacity() .. ' ' .. drawn:getCameraMask()\n"
+                       "top:removeFromParent() frame()\n"
+                       "return table.concat(reached, ', '), below, tolua.isnull(drawn)",
+         "enter 199, draw 200, exit 199, cleanup 199, 100 2, true"},
+    });
+}
+
 // removeAllChildren and removeAllProtectedChildren: what a handler reads of
 // the parent meanwhile is its present children only, a child put back is
 // listed once, and one removal takes it out.
@@ -490,6 +646,47 @@ TEST_F(NodeStageTest, RecordsPerChildGoWithTheChild) {
          "a:getBone('arm') == arm",
          "true, true, true, true"},
     });
+}
+
+// An armature files each bone under the name it had when added, and finds
+// its record of the bone from the bone itself: a bone renamed since leaves
+// the record when it leaves the armature, by whichever path, and takes no
+// other bone's record with it.
+TEST_F(NodeStageTest, ARenamedBoneLeavesItsArmaturesRecord) {
+    lua_veng_studio_open(L);
+    const std::string prelude =
+        "local a = ccs.Armature:create('hero') stage:addChild(a)\n"
+        "local arm, hand, leg = ccs.Bone:create('arm'), ccs.Bone:create('hand'), ccs.Bone:create('leg')\n"
+        "a:addBone(arm, '') a:addBone(hand, 'arm') a:addBone(leg, '')\n"
+        "local function filed()\n"
+        "  local out = {}\n"
+        "  for name, bone in pairs(a:getBoneDic()) do out[#out + 1] = name .. '=' .. bone:getName() end\n"
+        "  table.sort(out)\n"
+        "  return table.concat(out, ' ')\n"
+        "end\n"
+        "local function left(b) return tostring(b:getArmature() == nil and b:getParent() == nil) end\n";
+    for (const auto& c : std::vector<bindings_test::LuaCase>{
+             // Renamed, it is still filed as added.
+             {"arm:setName('limb') return filed(), a:getBone('arm') == arm, a:getBone('limb')",
+              "arm=limb hand=hand leg=leg, true, nil"},
+             // Renamed, then taken off: by removal, a new parent named, or
+             // removeBone.
+             {"hand:setName('paw') a:removeChild(hand)\n"
+              "return filed(), left(hand), hand:getParentBone() == nil",
+              "arm=arm leg=leg, true, true"},
+             {"leg:setName('foot') leg:setParent(nil) return filed(), left(leg)", "arm=arm hand=hand, true"},
+             {"hand:setName('paw') a:removeBone(hand, false) return filed(), left(hand)",
+              "arm=arm leg=leg, true"},
+             // Renamed to another bone's name and taken off: the other
+             // bone stays filed.
+             {"leg:setName('arm') a:removeChild(leg)\n"
+              "return filed(), left(leg), a:getBone('arm') == arm, arm:getArmature() == a",
+              "arm=arm hand=hand, true, true, true"},
+             // Renamed and added again: filed under its new name alone.
+             {"leg:setName('foot') a:addBone(leg, '') return filed(), leg:getParent() == a",
+              "arm=arm foot=foot hand=hand, true"},
+         })
+        EXPECT_EQ(c.expected, run(prelude + c.code)) << "for: " << c.code;
 }
 
 // batched(b) is b's batched sprites in atlas order, each "<name>:<index>";

@@ -11,6 +11,7 @@
 #include "widgets/LinkLabelEx.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,6 +236,51 @@ TEST_F(LabelContainTest, LinkListenersComeOnlyWithAThicknessAndAreReplacedOnce) 
     link->removeFromParent();
     director->mainLoop();
     EXPECT_EQ(dispatcher->listenerCount(), before);
+}
+
+// A line label that leaves the container, by whatever path, is no longer
+// one of its lines: the pointer handlers that follow (after the pool has
+// let the label go) neither reach it nor hover over where it was.
+TEST_F(LabelContainTest, ALineThatLeavesIsNoLongerALine) {
+    struct Case {
+        const char* takeOff;  // a script's, on `contain` and its lines `top` and `second`
+        bool topStays, secondStays;
+    };
+    const Case cases[] = {
+        {"contain:removeAllChildren()", false, false},
+        {"contain:removeAllChildren(false)", false, false},
+        {"contain:removeChild(top)", false, true},
+        {"second:removeFromParent()", true, false},
+        {"top:setParent(nil)", false, true},
+        // The container's reference was its last.
+        {"top:retain() top:removeFromParent() contain:getParent():addChild(top) top:release()", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.takeOff);
+        // Lines: x 200..290, y 280..300 (the top one) and y 258..278.
+        LabelContain* contain = makeContain(std::string(15, 'x'), 100, true, 2);
+        ASSERT_EQ(contain->getLineLabels().size(), 2u);
+        LinkLabelEx* top = contain->getLineLabels()[0];
+        LinkLabelEx* second = contain->getLineLabels()[1];
+        for (const auto& [name, node] :
+             {std::pair<const char*, Node*>{"contain", contain}, {"top", top}, {"second", second}}) {
+            engine->luaStack()->putObject(node, "cc.Node");
+            lua_setglobal(L, name);
+        }
+        runLua(c.takeOff);
+        std::vector<LinkLabelEx*> stayed;
+        if (c.topStays) stayed.push_back(top);
+        if (c.secondStays) stayed.push_back(second);
+        EXPECT_EQ(contain->getLineLabels(), stayed);
+        director->mainLoop();  // the pool lets go of the labels nothing holds
+        moveMouseTo(Vec2(210, 290));
+        EXPECT_EQ(contain->isHovered(), c.topStays);
+        moveMouseTo(Vec2(210, 265));
+        EXPECT_EQ(contain->isHovered(), c.secondStays);
+        moveMouseTo(Vec2(0, 0));
+        runLua("contain:removeFromParent() contain, top, second = nil, nil, nil");
+        director->mainLoop();
+    }
 }
 
 TEST(LinkLabelEx, LooksRecolourTextAndUnderline) {

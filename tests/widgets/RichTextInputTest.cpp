@@ -333,4 +333,80 @@ TEST_F(RichTextInput, LabelClickedCopiesTheItemNameAndCallsTheCallback) {
     EXPECT_EQ(target.calls, 2);
 }
 
+// A label's item is held as the label's user object: a script that gives
+// the labels another one lets the item go, and the labels are then no
+// link's pieces (as the measuring label is none): the pointer passes them.
+TEST_F(RichTextInput, LabelsWhoseItemWentAreNoLinkAnyMore) {
+    makeLinkView(scene);
+    const std::vector<LinkLable*> labels = item->getLabels();
+    ASSERT_EQ(labels.size(), 2u);
+    for (LinkLable* label : labels) label->setUserObject(nullptr);
+    item = nullptr;
+    director->mainLoop();  // the pool lets the item go
+    moveMouseTo(Vec2(110, 115));
+    EXPECT_FALSE(labels[0]->isHovered());
+    EXPECT_EQ(cursorKind(), 0);
+    touch(Vec2(110, 115), Vec2(110, 115));
+    EXPECT_EQ(unclaimedTouches, 1);
+    EXPECT_EQ(clickCount(), 0);
+}
+
+// The view's mouse listener, removed by a script through the dispatcher
+// (and let go there), is not touched again: turning the wheel off or
+// destroying the view is safe, and turning it on makes a new listener.
+TEST_F(RichTextInput, AMouseListenerAScriptRemovedIsMadeAnew) {
+    RichTextUI* view = RichTextUI::create(Size(100, 100));
+    view->setPosition(Vec2(100, 100));
+    scene->addChild(view);
+    view->setInnerContainerSize(Size(100, 500));
+    veng::EventDispatcher* dispatcher = director->getEventDispatcher();
+    const size_t listeners = dispatcher->listenerCount();
+    view->setMouseScrollEnable(true);
+    dispatcher->removeEventListenersForTarget(view);
+    director->mainLoop();  // the pool lets the listener go
+    EXPECT_EQ(dispatcher->listenerCount(), listeners);
+
+    view->setMouseScrollEnable(true);
+    EXPECT_EQ(dispatcher->listenerCount(), listeners + 1);
+    moveMouseTo(Vec2(150, 150));
+    scrollWheel(Vec2(150, 150), -3);
+    EXPECT_TRUE(view->isAutoScrolling());
+
+    dispatcher->removeEventListenersForTarget(view);
+    director->mainLoop();
+    view->setMouseScrollEnable(false);
+    EXPECT_FALSE(view->hasMouseListener());
+    view->setMouseScrollEnable(true);
+    dispatcher->removeEventListenersForTarget(view);
+    view->removeFromParent();
+    director->mainLoop();  // the view goes with its listener removed
+    EXPECT_EQ(dispatcher->listenerCount(), listeners);
+}
+
+// A label a script keeps outlives the view that made it, or the line the
+// view dropped: its click then reaches no view (and no item's handler),
+// whichever way the view let go of it.
+TEST_F(RichTextInput, ALabelThatOutlivesItsViewReachesNoView) {
+    for (const bool viewGoes : {true, false}) {
+        SCOPED_TRACE(viewGoes ? "the view goes" : "its line is trimmed");
+        RichTextUI* view = makeLinkView(scene);
+        LinkLable* label = item->getLabels()[0];
+        label->retain();
+        if (viewGoes) {
+            view->removeFromParent();
+        } else {
+            view->setMaxLine(1);
+            for (int i = 0; i < 3; ++i) view->insertNewLine();
+        }
+        director->mainLoop();
+        EXPECT_EQ(label->getParent(), nullptr);
+        const Vec2 at = label->convertToWorldSpace(Vec2(5, 5));
+        touch(at, at);
+        EXPECT_EQ(clickCount(), 0);
+        label->release();
+        if (!viewGoes) view->removeFromParent();
+        director->mainLoop();
+    }
+}
+
 }  // namespace

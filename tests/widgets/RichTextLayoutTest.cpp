@@ -2,6 +2,9 @@
 // lines, trimming, heights, tags, underlines and jumps.
 #include "WidgetTestSupport.h"
 
+#include "bindings/app/lua_RichTextUI.h"
+#include "bindings/lua_module_entries.h"
+#include "runtime/tolua_fix.h"
 #include "widgets/LinkLable.h"
 #include "widgets/RichItem.h"
 #include "widgets/RichTextUI.h"
@@ -284,6 +287,62 @@ TEST_F(RichTextLayout, ClearAllEmptiesAndTheNextItemOpensALine) {
     EXPECT_EQ(lineTexts(view), (std::vector<std::vector<std::string>>{{"two"}}));
     view->insertElement(nullptr);  // ignored
     EXPECT_EQ(view->getLines().size(), 1u);
+}
+
+// A node a script takes off the view leaves its line, by whatever path it
+// goes: the next insertion neither brings it back nor moves it where it
+// went, and the view's lines hold its children alone.
+TEST_F(RichTextLayout, ANodeAScriptTakesOffLeavesItsLine) {
+    EXPECT_EQ(lua_veng_ui_open(L), 1);
+    EXPECT_EQ(lua_RichTextUI_define_classes(L), 1);
+    using Lines = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* takeOff;
+        Lines lines;  // after "four" is inserted
+    };
+    // Tags: 0 "one" and 1 "two" on the first line, 10 "three" on the second.
+    const Case cases[] = {
+        {"v:getChildByTag(1):removeFromParent()", {{"one"}, {"three", "four"}}},
+        {"v:removeChild(v:getChildByTag(10))", {{"one", "two"}, {"four"}}},
+        {"v:removeChild(v:getChildByTag(0), false)", {{"two"}, {"three", "four"}}},
+        {"v:getInnerContainer():removeAllChildren()", {{}, {"four"}}},
+        {"v:removeAllChildren(false)", {{}, {"four"}}},
+        {"v:getChildByTag(1):setParent(nil)", {{"one"}, {"three", "four"}}},
+        {"moved = v:getChildByTag(0) moved:retain() moved:removeFromParent()\n"
+         "cc.Director:getInstance():getRunningScene():addChild(moved) moved:release()",
+         {{"two"}, {"three", "four"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.takeOff);
+        runLua(
+            "moved = nil\n"
+            "local c = {r = 1, g = 2, b = 3, a = 255}\n"
+            "local function text(s) return ccui.RichItemText:create(0, c, 255, s, 'Arial', 10) end\n"
+            "v = ccui.RichTextUI:create({width = 300, height = 100})\n"
+            "cc.Director:getInstance():getRunningScene():addChild(v)\n"
+            "v:insertElement(text('one')) v:insertElement(text('two'))\n"
+            "v:insertNewLine() v:insertElement(text('three'))\n" +
+            std::string(c.takeOff) +
+            "\nv:insertElement(text('four'))\n"
+            "movedStays = moved == nil or moved:getParent() == cc.Director:getInstance():getRunningScene()");
+        lua_getglobal(L, "v");
+        auto* view = static_cast<RichTextUI*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(lineTexts(view), c.lines);
+        size_t onLines = 0;
+        for (const auto& line : view->getLines())
+            for (Node* node : line) {
+                EXPECT_EQ(node->getParent(), view->getInnerContainer());
+                ++onLines;
+            }
+        EXPECT_EQ(static_cast<size_t>(view->getChildrenCount()), onLines);
+        lua_getglobal(L, "movedStays");
+        EXPECT_TRUE(lua_toboolean(L, -1));
+        lua_pop(L, 1);
+        runLua("v:removeFromParent() if moved then moved:removeFromParent() end v, moved = nil, nil");
+        director->mainLoop();
+    }
 }
 
 }  // namespace

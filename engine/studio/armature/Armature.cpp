@@ -34,13 +34,29 @@ bool Armature::init(const std::string& name, Bone* parentBone) {
 
 void Armature::addBone(Bone* bone, const std::string& parentName) {
     if (!bone) return;
-    if (Bone* former = _boneDic.at(bone->getName()); former && former != bone) removeBone(former, false);
+    const RefPtr<Bone> held(bone);  // refiled: its record may hold it last
+    const std::string name = bone->getName();
+    if (Bone* former = _boneDic.at(name); former && former != bone) removeBone(former, false);
+    if (const std::string* filed = filedName(bone); filed && *filed != name) unfile(bone);
     if (!parentName.empty()) {
         if (Bone* parent = _boneDic.at(parentName)) parent->addChildBone(bone);
     }
     bone->setArmature(this);
-    _boneDic.insert(bone->getName(), bone);
+    _boneDic.insert(name, bone);
+    _filedNames[bone] = name;
     if (bone->getParent() != this) addChild(bone);
+}
+
+const std::string* Armature::filedName(const Bone* bone) const {
+    const auto found = _filedNames.find(bone);
+    return found == _filedNames.end() ? nullptr : &found->second;
+}
+
+void Armature::unfile(const Bone* bone) {
+    const auto found = _filedNames.find(bone);
+    const std::string name = std::move(found->second);
+    _filedNames.erase(found);
+    _boneDic.erase(name);
 }
 
 Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name); }
@@ -53,21 +69,21 @@ void Armature::changeBoneParent(Bone* bone, const std::string& parentName) {
 }
 
 void Armature::removeBone(Bone* bone, bool recursion) {
-    if (!bone || _boneDic.at(bone->getName()) != bone) return;
+    if (!bone || !filedName(bone)) return;
     const RefPtr<Bone> held(bone);  // the armature may be the last holder
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
-    _boneDic.erase(bone->getName());
+    unfile(bone);
     if (bone->getParent() == this) removeChild(bone, true);
 }
 
 void Armature::childLeft(Node* child) {
     Node::childLeft(child);
     auto* bone = dynamic_cast<Bone*>(child);
-    if (!bone || _boneDic.at(bone->getName()) != bone) return;
+    if (!bone || !filedName(bone)) return;
     bone->setArmature(nullptr);
     bone->removeFromParent(false);  // its parent bone's
-    _boneDic.erase(bone->getName());
+    unfile(bone);
 }
 
 Bone* Armature::getBoneAtPoint(float x, float y) const {

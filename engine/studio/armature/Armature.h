@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/2d/Node.h"
 #include "engine/base/Map.h"
@@ -59,7 +60,8 @@ public:
     virtual bool init(const std::string& name, Bone* parentBone);
 
     // Files the bone under its name (replacing one of that name) as a child
-    // bone of the named bone, or as a top bone when there is none.
+    // bone of the named bone, or as a top bone when there is none. The bone
+    // stays filed under that name, renamed or not, until it leaves.
     virtual void addBone(Bone* bone, const std::string& parentName);
     Bone* getBone(const std::string& name) const;
     virtual void changeBoneParent(Bone* bone, const std::string& parentName);
@@ -98,7 +100,14 @@ protected:
     void stopStageWork() override { unscheduleUpdate(); }
 
 private:
+    // The name `bone` is filed under; null when it is not one of the bones.
+    const std::string* filedName(const Bone* bone) const;
+    // Takes the bone out of the record (which may let go of it last).
+    void unfile(const Bone* bone);
+
     Map<std::string, Bone*> _boneDic;
+    // Each bone of the record with the name it is filed under.
+    std::unordered_map<const Bone*, std::string> _filedNames;
     RefPtr<ArmatureAnimation> _animation;
     RefPtr<ArmatureData> _armatureData;
     WeakPointer<Node> _batchNode;
