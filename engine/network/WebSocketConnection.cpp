@@ -1,5 +1,6 @@
 #include "engine/network/WebSocketConnection.h"
 
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -51,7 +52,7 @@ WebSocketInbox& inbox() { return WebSocketInbox::instance(); }
 
 }  // namespace
 
-WebSocketConnection::WebSocketConnection() : _state(kConnecting), _incoming(&webSocketMemory()) {}
+WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 
 // The main thread's side.
 
@@ -317,6 +318,10 @@ void WebSocketConnection::serviceWake(lws_context* context) {
     if (!_wsi) return;
     try {
         if (_phase == Phase::Open && _readingPaused) follow(_wsi, inbox().mayResume(this));
+        if (_phase == Phase::Open) watchPeer(_wsi);
+        // What the reader kept as reading paused goes first.
+        if (!_readingPaused && _reader.kept() && (_phase == Phase::Open || _phase == Phase::ClosingSent))
+            readProtocol(nullptr, 0);
         // What the TLS session holds decrypted, kept while reading was paused.
         if (_tls && !_readingPaused && _phase >= Phase::Open && _phase <= Phase::Failed) readTls();
     } catch (...) {
@@ -468,7 +473,7 @@ bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t res
     // Once the client's close is queued, what comes before the server's is
     // read and let go.
     if (_phase != Phase::Open) return true;
-    if (receive(_wsi, bytes, length, rest, finalFrame && rest == 0, binary)) return true;
+    if (receive(_wsi, bytes, length, rest, finalFrame, binary)) return true;
     fail(kConnectionFailure, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
     return false;
 }
@@ -499,6 +504,8 @@ void WebSocketConnection::stopReadingMessages() {
     if (_readingPaused && _wsi) {
         _readingPaused = false;
         websockets().lws_rx_flow_control(_wsi, 1);
+        // What the reader kept is read as the loop looks at it next.
+        if (_reader.kept()) wake();
     }
 }
 
@@ -529,7 +536,7 @@ void WebSocketConnection::closingTimer() {
 
 // The receive path's accounting.
 
-bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete,
+bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool finalFrame,
                                   bool binary) {
     constexpr size_t kMax = WebSocket::MaxMessageSize;
     // The frame's header tells how much of it is still to come, so a frame
@@ -542,16 +549,16 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, ui
         if (held) dropIncoming();
         return true;
     }
-    // A message in one frame takes the room its header announces at once, not
-    // the double a growing buffer would; the pages that nothing has arrived
-    // for yet cost no memory.
-    if (held == 0 && rest) _incoming.reserve(length + static_cast<size_t>(rest));
-    if (bytes && length) _incoming.append(bytes, length);
-    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length);
-    if (complete) {
-        std::pmr::string message(&webSocketMemory());
-        message.swap(_incoming);
-        reading = inbox().messageAssembled(this, std::move(message), binary);
+    // The message's room grows with what has arrived of it, whatever the
+    // header announced; but a block the memory keeps for the announced size,
+    // resident already, serves at once while the bound has room for it.
+    const size_t announced = length + static_cast<size_t>(rest);
+    if (held == 0 && finalFrame && inbox().hasRoomFor(2 * announced)) _incoming.expect(announced);
+    _incoming.append(bytes, length);
+    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
+    if (finalFrame && rest == 0) {
+        _incoming.fit();
+        reading = inbox().messageAssembled(this, std::move(_incoming), binary);
     }
     follow(wsi, reading);
     return true;
@@ -563,14 +570,19 @@ void WebSocketConnection::follow(lws* wsi, WebSocketInbox::Reading reading) {
             _readingPaused = true;
             websockets().lws_rx_flow_control(wsi, 0);
         }
+        watchPeer(wsi);
         return;
     }
     if (_readingPaused) {
         _readingPaused = false;
         websockets().lws_rx_flow_control(wsi, 1);
     }
-    // While it reads in the middle of a message its peer's silence is watched.
-    if (!_incoming.empty() && !_timerArmed)
+    watchPeer(wsi);
+}
+
+void WebSocketConnection::watchPeer(lws* wsi) {
+    // The inbox answers once the connection holds nothing to watch.
+    if (!_timerArmed)
         armStallTimer(
             wsi,
             std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::StallPatience).count());
@@ -582,18 +594,29 @@ void WebSocketConnection::armStallTimer(lws* wsi, long long microseconds) {
 }
 
 void WebSocketConnection::stallTimer(lws* wsi) {
-    // The peer's silence in the middle of a message is weighed.
-    if (_incoming.empty() || _readingPaused) return;
+    // The peer's progress is weighed, whether the connection reads or the
+    // inbox stopped it.
     std::chrono::microseconds recheckIn{0};
-    if (inbox().stalled(this, Clock::now(), recheckIn))
-        fail(kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
-    else
-        armStallTimer(wsi, recheckIn.count());
+    switch (inbox().watch(this, Clock::now(), unreadBytes(wsi), recheckIn)) {
+        case WebSocketInbox::Watch::Stalled:
+            fail(kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
+            break;
+        case WebSocketInbox::Watch::Watching:
+            armStallTimer(wsi, recheckIn.count());
+            break;
+        case WebSocketInbox::Watch::Idle:
+            break;
+    }
+}
+
+size_t WebSocketConnection::unreadBytes(lws* wsi) const {
+    int inSocket = 0;
+    if (ioctl(websockets().lws_get_socket_fd(wsi), FIONREAD, &inSocket) != 0) inSocket = 0;
+    return static_cast<size_t>(inSocket) + (_tls ? _tls->unreadBytes() : 0) + _reader.kept();
 }
 
 void WebSocketConnection::dropIncoming() {
     _incoming.clear();
-    _incoming.shrink_to_fit();
     inbox().assemblyDropped(this);
 }
 

@@ -38,7 +38,6 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -182,6 +181,7 @@ private:
     void readProtocol(const char* bytes, size_t length);
     bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) override;
     bool control(int opcode, const char* bytes, size_t length) override;
+    bool paused() const override { return _readingPaused; }
     // Messages are no longer read, and nothing stops the socket's reading.
     void stopReadingMessages();
     // Reads and lets go of what the socket holds now, before it is closed.
@@ -190,13 +190,21 @@ private:
     void closingTimer();
 
     // The receive path's accounting.
-    // Takes one piece of a message, `rest` bytes of its frame still to come;
-    // false when the message outgrows the bound.
-    bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool complete, bool binary);
-    // Follows the inbox's answer after a piece or a wake.
+    // Takes one piece of a message, `rest` bytes of its frame still to come
+    // (its last frame when `finalFrame`); false when the message outgrows the
+    // bound.
+    bool receive(lws* wsi, const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary);
+    // Follows the inbox's answer after a piece or a wake: stops reading, or
+    // reads on (what the reader kept is read at the next wake or read).
     void follow(lws* wsi, WebSocketInbox::Reading reading);
+    // Has the timer weigh the peer's progress, unless it is set: every open
+    // connection that holds part of a message or unsent bytes is watched.
+    void watchPeer(lws* wsi);
     void armStallTimer(lws* wsi, long long microseconds);
     void stallTimer(lws* wsi);
+    // The bytes that wait for it unread: in its socket, its TLS session and
+    // its reader.
+    size_t unreadBytes(lws* wsi) const;
     void dropIncoming();
 
     // Writing.
@@ -254,7 +262,7 @@ private:
     bool _closeDelivered = false;
     std::chrono::steady_clock::time_point _closingDeadline{};
     // The receive path.
-    std::pmr::string _incoming;  // in the memory all sockets share
+    WebSocketBytes _incoming;  // the message being assembled
     bool _readingPaused = false;
     bool _timerArmed = false;
     // The protocol.

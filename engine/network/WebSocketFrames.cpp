@@ -130,7 +130,19 @@ WebSocketHandshake::Answer WebSocketHandshake::take(const char* bytes, size_t le
 }
 
 bool WebSocketFrameReader::read(const char* bytes, size_t length, Sink& sink) {
+    if (_kept.empty()) return readGiven(bytes, length, sink);
+    // What it kept goes first; what it keeps of it again is copied anew.
+    _kept.append(bytes, length);
+    WebSocketBytes kept = std::move(_kept);
+    return readGiven(kept.data(), kept.size(), sink);
+}
+
+bool WebSocketFrameReader::readGiven(const char* bytes, size_t length, Sink& sink) {
     while (length > 0) {
+        if (sink.paused()) {
+            _kept.append(bytes, length);
+            return true;
+        }
         if (!_inFrame) {
             _header[_have++] = static_cast<unsigned char>(*bytes++);
             --length;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/network/WebSocketMemory.h"
+
 namespace veng::network {
 
 // The client's opening request and the check of the server's answer.
@@ -47,14 +49,25 @@ public:
         // A whole control frame (ping, pong or close) and its payload; false
         // when nothing after it is to be read (the reading stops).
         virtual bool control(int opcode, const char* bytes, size_t length) = 0;
+        // Whether reading is to pause: asked before each piece.
+        virtual bool paused() const { return false; }
     };
 
-    // Reads `length` bytes; false on a frame the protocol forbids a server
-    // to send, or when the sink stops, with the bytes after it left unread.
+    // Reads `length` bytes after those it kept; false on a frame the
+    // protocol forbids a server to send, or when the sink refuses a message
+    // or stops after a control frame, with the bytes after it left unread. When the sink pauses, the reader
+    // stops where it is and keeps the bytes it has not read, in the memory
+    // of the received messages; a read with no bytes goes on with them.
+    // Throws std::bad_alloc when they cannot be kept.
     bool read(const char* bytes, size_t length, Sink& sink);
+    // The bytes it keeps.
+    size_t kept() const { return _kept.size(); }
 
 private:
+    bool readGiven(const char* bytes, size_t length, Sink& sink);
     bool startFrame(Sink& sink);
+
+    WebSocketBytes _kept;
 
     unsigned char _header[14] = {};
     size_t _have = 0;

@@ -41,6 +41,16 @@ WebSocketInbox& WebSocketInbox::instance() {
 
 std::pmr::memory_resource& WebSocketInbox::memory() { return webSocketMemory(); }
 
+size_t WebSocketInbox::messageCost(const WebSocketBytes& bytes) {
+    // A connection's queue (libstdc++'s deque) keeps its events in blocks of
+    // 512 bytes, each a block of the memory, and a pointer to each block:
+    // an event's slot is its part of these.
+    constexpr size_t kPerBlock = sizeof(WebSocketEvent) < 512 ? 512 / sizeof(WebSocketEvent) : 1;
+    static const size_t slot =
+        (webSocketBlockSize(kPerBlock * sizeof(WebSocketEvent)) + sizeof(void*) + kPerBlock - 1) / kPerBlock;
+    return bytes.cost() + slot;
+}
+
 // A drain dropped with its queue (a scheduler cleared or gone) leaves no
 // pending mark behind, so the next event posts a new one.
 WebSocketInbox::DrainTicket::~DrainTicket() { instance().settleDrain(id); }
@@ -77,7 +87,8 @@ void WebSocketInbox::forget(WebSocketConnection* connection) {
     if (found == _shares.end()) return;
     Share& share = found->second;
     leaveLineLocked(share);
-    _waiting -= share.waitingBytes;
+    _heldBytes -= share.waitingBytes;
+    _waitingCost -= share.waitingCost;
     _unsent -= share.unsent;
     dropAssemblyLocked(share);
     if (share.stopped) --_stopped;
@@ -128,35 +139,56 @@ void WebSocketInbox::postClose(WebSocketConnection* connection) {
     postDrainUnlessPending();
 }
 
-WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connection, size_t length) {
+WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connection, size_t length,
+                                                     uint64_t frameRest, bool finalFrame, size_t cost) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     if (!share) return Reading::Go;
-    share->assembling += length;
-    _assembling += length;
-    share->lastPiece = Clock::now();
+    // The patience for a message counts from its first piece.
+    if (share->assemblingCost == 0) {
+        share->sentAt = fullTimeLocked();
+        share->broughtSince = 0;
+    }
+    share->broughtSince += length;
+    if (share->broughtSince >= ProgressBytes) {
+        share->sentAt = fullTimeLocked();
+        share->broughtSince = 0;
+    }
+    share->assemblingBytes += length;
+    share->frameRest = frameRest;
+    share->finalFrame = finalFrame;
+    _heldBytes += length;
+    _assemblingCost += cost - share->assemblingCost;
+    share->assemblingCost = cost;
     noteHeldLocked();
     return decideLocked(*share);
 }
 
 WebSocketInbox::Reading WebSocketInbox::messageAssembled(WebSocketConnection* connection,
-                                                         std::pmr::string bytes, bool binary) {
+                                                         WebSocketBytes bytes, bool binary) {
     Reading reading = Reading::Go;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         Share* share = shareLocked(connection);
         if (!share) return Reading::Go;
         const size_t length = bytes.size();
+        const size_t cost = messageCost(bytes);
         WebSocketEvent event;
         event.kind = WebSocketEvent::Kind::Message;
         event.binary = binary;
         event.bytes = std::move(bytes);
         queueLocked(*share, std::move(event));  // may throw: the account is as it was
-        _assembling -= share->assembling;
-        share->assembling = 0;
+        // Its bytes were counted as they arrived.
+        _heldBytes -= share->assemblingBytes;
+        _assemblingCost -= share->assemblingCost;
+        share->assemblingBytes = share->assemblingCost = 0;
+        share->frameRest = 0;
+        share->finalFrame = false;
         ++share->waitingMessages;
         share->waitingBytes += length;
-        _waiting += length;
+        share->waitingCost += cost;
+        _heldBytes += length;
+        _waitingCost += cost;
         // The turn ends with its message: it now waits, and taking it makes room.
         if (_turn == share) _turn = nullptr;
         noteHeldLocked();
@@ -179,17 +211,34 @@ void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     if (!share || bytes == share->unsent) return;
-    const bool taken = bytes < share->unsent;
-    if (taken) share->unsentTaken = Clock::now();
-    _unsent = _unsent - share->unsent + bytes;
+    const size_t before = share->unsent;
+    _unsent += bytes - before;
     share->unsent = bytes;
+    if (before == 0) {
+        // The patience for them counts from now, and the loop is to watch.
+        share->tookAt = fullTimeLocked();
+        share->takenSince = 0;
+        noteHeldLocked();
+        share->connection->wake();
+        return;
+    }
+    if (bytes < before) {
+        share->takenSince += before - bytes;
+        if (share->takenSince >= ProgressBytes || bytes == 0) {
+            share->tookAt = fullTimeLocked();
+            share->takenSince = 0;
+        }
+    }
     noteHeldLocked();
-    if (taken) wakeLocked();
+    if (bytes < before) wakeLocked();
 }
 
 void WebSocketInbox::dropAssemblyLocked(Share& share) {
-    _assembling -= share.assembling;
-    share.assembling = 0;
+    _heldBytes -= share.assemblingBytes;
+    _assemblingCost -= share.assemblingCost;
+    share.assemblingBytes = share.assemblingCost = 0;
+    share.frameRest = 0;
+    share.finalFrame = false;
     if (_turn == &share) _turn = nullptr;
 }
 
@@ -218,16 +267,32 @@ void WebSocketInbox::ended(WebSocketConnection* connection) {
     wakeLocked();
 }
 
-bool WebSocketInbox::stalled(WebSocketConnection* connection, Clock::time_point now,
-                             std::chrono::microseconds& recheckIn) {
+WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clock::time_point now,
+                                            size_t unread, std::chrono::microseconds& recheckIn) {
     std::lock_guard<std::mutex> lock(_mutex);
-    recheckIn = StallPatience;
     Share* share = shareLocked(connection);
-    if (!share || share->stopped || share->assembling == 0 || !_full) return false;
-    const auto silent = now - std::max(share->lastPiece, _fullSince);
-    if (silent >= StallPatience) return true;
-    recheckIn = std::chrono::duration_cast<std::chrono::microseconds>(StallPatience - silent);
-    return false;
+    const bool sending = share && share->assemblingCost != 0;
+    const bool taking = share && share->unsent != 0;
+    if (!sending && !taking) return Watch::Idle;
+    const FullTime fullNow = _fullBefore + (_full ? now - _fullSince : FullTime{});
+    // What waits unread is the peer's progress: it sent, and the connection
+    // has not read (the inbox stopped it, or the loop is behind).
+    const uint64_t enough =
+        share->frameRest ? std::min<uint64_t>(share->frameRest, UnreadProgressBytes) : UnreadProgressBytes;
+    if (sending && unread >= enough) {
+        share->sentAt = fullNow;
+        share->broughtSince = 0;
+    }
+    FullTime owed{};
+    if (sending) owed = fullNow - share->sentAt;
+    if (taking) owed = std::max(owed, fullNow - share->tookAt);
+    if (owed >= StallPatience) return Watch::Stalled;
+    // The full clock runs no faster than the monotonic one; while the bound
+    // has room it stands, and is looked at again a few times a patience.
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(StallPatience - owed);
+    if (!_full) left = std::max<std::chrono::microseconds>(left, StallPatience / 4);
+    recheckIn = std::max<std::chrono::microseconds>(left, std::chrono::milliseconds(1));
+    return Watch::Watching;
 }
 
 void WebSocketInbox::scriptClosed(WebSocketConnection* connection) {
@@ -244,15 +309,26 @@ void WebSocketInbox::scriptClosed(WebSocketConnection* connection) {
             kept.push_back(std::move(event));
     }
     share->events.swap(kept);
-    _waiting -= share->waitingBytes;
-    share->waitingBytes = 0;
+    _heldBytes -= share->waitingBytes;
+    _waitingCost -= share->waitingCost;
+    share->waitingBytes = share->waitingCost = 0;
     share->waitingMessages = 0;
     if (!hasEventsLocked(*share)) leaveLineLocked(*share);
     noteHeldLocked();
     wakeLocked();
 }
 
+bool WebSocketInbox::hasRoomFor(size_t bytes) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return heldLocked() + bytes <= MaxHeldBytes;
+}
+
 size_t WebSocketInbox::heldBytes() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _heldBytes + _unsent;
+}
+
+size_t WebSocketInbox::accountedBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
     return heldLocked();
 }
@@ -266,8 +342,17 @@ size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
 
 void WebSocketInbox::noteHeldLocked() {
     const bool full = heldLocked() >= MaxHeldBytes;
-    if (full && !_full) _fullSince = Clock::now();
+    if (full == _full) return;
+    const auto now = Clock::now();
+    if (full)
+        _fullSince = now;
+    else
+        _fullBefore += now - _fullSince;
     _full = full;
+}
+
+WebSocketInbox::FullTime WebSocketInbox::fullTimeLocked() const {
+    return _full ? _fullBefore + (Clock::now() - _fullSince) : _fullBefore;
 }
 
 bool WebSocketInbox::mayReadLocked(const Share& share) const {
@@ -276,11 +361,11 @@ bool WebSocketInbox::mayReadLocked(const Share& share) const {
     if (share.closing) return true;
     // A connection that holds nothing may always read: past the bound it
     // holds no more than the piece it read.
-    if (share.waitingMessages == 0 && share.assembling == 0) return true;
+    if (share.waitingMessages == 0 && share.assemblingCost == 0) return true;
     const bool withinOwnBounds =
         share.waitingMessages == 0 || (share.waitingMessages < WebSocket::MaxWaitingMessages &&
-                                       share.waitingBytes + share.assembling < WebSocket::MaxWaitingBytes);
-    // Its own unsent bytes leave when its peer reads them, not as it reads.
+                                       share.waitingCost + share.assemblingCost < WebSocket::MaxWaitingBytes);
+    // Its own unsent bytes never stop its reading.
     return withinOwnBounds && heldLocked() - share.unsent < MaxHeldBytes;
 }
 
@@ -305,8 +390,6 @@ void WebSocketInbox::unstopLocked(Share& share) {
     share.stopped = false;
     share.woken = false;
     --_stopped;
-    // Its silence counts from here: it was not reading.
-    share.lastPiece = Clock::now();
 }
 
 void WebSocketInbox::wake(Share& share) {
@@ -317,14 +400,17 @@ void WebSocketInbox::wake(Share& share) {
 void WebSocketInbox::wakeLocked() {
     if (_stopped == 0) return;
     Share* nextInLine = nullptr;
-    Share* longestStopped = nullptr;
+    Share* nextTurn = nullptr;
     for (auto& entry : _shares) {
         Share& share = entry.second;
-        if (!share.stopped || share.woken) continue;
-        if (!longestStopped || share.stoppedAt < longestStopped->stoppedAt) longestStopped = &share;
-        if (!mayReadLocked(share)) continue;
+        if (!share.stopped) continue;
+        // One woken and not yet resumed may take the turn as it resumes.
+        if (!nextTurn || messageRest(share) < messageRest(*nextTurn) ||
+            (messageRest(share) == messageRest(*nextTurn) && share.stoppedAt < nextTurn->stoppedAt))
+            nextTurn = &share;
+        if (share.woken || !mayReadLocked(share)) continue;
         // One that reads whatever the bound holds goes at once.
-        if (share.closing || (share.waitingMessages == 0 && share.assembling == 0)) {
+        if (share.closing || (share.waitingMessages == 0 && share.assemblingCost == 0)) {
             wake(share);
             continue;
         }
@@ -337,13 +423,16 @@ void WebSocketInbox::wakeLocked() {
         return;
     }
     // Only taking a complete message makes room; with none waiting and the
-    // bound full of messages being assembled, the one stopped longest reads
-    // past it.
-    if (_turn || _waiting != 0 || heldLocked() < MaxHeldBytes || !longestStopped ||
-        !longestStopped->stopped || longestStopped->woken)
+    // bound full of messages being assembled, the one nearest the end of its
+    // message reads past it.
+    if (_waitingCost != 0 || heldLocked() < MaxHeldBytes || !nextTurn) return;
+    if (_turn && (messageRest(*nextTurn) >= messageRest(*_turn) ||
+                  messageRest(*nextTurn) > WebSocket::MaxMessageSize ||
+                  heldLocked() + messageRest(*nextTurn) > MaxHeldBytes + WebSocket::MaxMessageSize))
         return;
-    _turn = longestStopped;
-    wake(*longestStopped);
+    // One that loses the turn stops at its next piece.
+    _turn = nextTurn;
+    if (!nextTurn->woken) wake(*nextTurn);
 }
 
 uint64_t WebSocketInbox::frontNumber(const Share& share) const {
@@ -485,9 +574,12 @@ void WebSocketInbox::drain() {
             takeFrontLocked(*share, event);
             if (!hasEventsLocked(*share)) leaveLineLocked(*share);
             if (event.kind == WebSocketEvent::Kind::Message) {
+                const size_t cost = messageCost(event.bytes);
                 --share->waitingMessages;
                 share->waitingBytes -= event.bytes.size();
-                _waiting -= event.bytes.size();
+                share->waitingCost -= cost;
+                _heldBytes -= event.bytes.size();
+                _waitingCost -= cost;
                 noteHeldLocked();
                 wakeLocked();
             }

@@ -2,18 +2,20 @@
 // account that decides when a connection stops reading and when it reads
 // again.
 //
-// The account counts the bytes held for the main thread: the messages waiting
-// to be delivered and the pieces of the messages being assembled, as they
-// arrive; and the bytes the connections have yet to send. What a frame's
-// header announces and has not arrived counts for nothing. After each piece
-// a connection reads on while
+// The account counts what is held for the main thread at what it costs: a
+// waiting message its bytes' block (rounding included) and its event's slot
+// in its queue; a message being assembled the room its bytes take so far,
+// grown as they arrive (a frame's header announcing more reserves nothing);
+// and the bytes each connection's queue holds unsent. After each piece a
+// connection reads on while
 //   - it is within its own bounds (WebSocket::MaxWaitingMessages and
 //     MaxWaitingBytes; one with no complete message waiting always is),
-//   - and what all connections hold, less its own unsent bytes, is under
-//     MaxHeldBytes.
-// Otherwise it stops reading (the rest waits in the connection). A connection
-// that holds nothing may always read its next piece, so a quiet socket's
-// small message gets through whatever the floods hold.
+//   - and what the account holds, the connection's own unsent bytes aside,
+//     is under MaxHeldBytes: its own sending never stops its reading.
+// Otherwise it stops reading: its frame reader stops where it is and keeps
+// the rest of what it was given (a read buffer), the rest waits in the
+// socket. A connection that holds nothing may always read its next piece,
+// so a quiet socket's small message gets through whatever the floods hold.
 //
 // Reading resumes in turn: as room is made, the stopped connections are woken
 // one after the other in the order they stopped, the one waiting longest
@@ -21,12 +23,29 @@
 // to the back of the line.
 //
 // When the bound is full, no complete message waits (so taking nothing could
-// make room) and connections are stopped, the one stopped longest takes the
-// turn: it reads past the bound until its message is complete. A connection
-// reading a message while the bound is full whose peer sends nothing for
-// StallPatience is failed, and what it held is let go; no rule lets a silent
-// peer keep bytes and pass its turn on. What all connections hold thus stays
-// within the bound plus one message and a read buffer per connection.
+// make room) and connections are stopped, the one whose message has the least
+// still to come (the one stopped longest among equals) takes the turn: it
+// reads past the bound until its message is complete. A stopped one nearer
+// its end takes the turn from the one holding it, as long as what is read
+// past the bound stays within one message of the longest: a peer that
+// announced much, or went quiet with the turn, holds back no one nearer the
+// end of theirs. What all connections hold thus stays within the bound plus
+// one message and a read buffer per connection.
+//
+// The patience. While the bound is full, every connection holding part of a
+// message or unsent bytes is watched at once, each from its peer's last
+// progress, on the monotonic clock, counting only the time the bound was full:
+//   - its peer progresses in sending when ProgressBytes of the message have
+//     come since it last did, or the message is complete, or when
+//     UnreadProgressBytes (or the rest of its frame, if less) wait unread for
+//     the connection: a connection the inbox stopped does not read, and its
+//     socket tells what waits for it;
+//   - its peer progresses in taking when it has taken ProgressBytes of the
+//     unsent bytes since it last did, or the last of them.
+// A connection whose peer owes either for StallPatience is failed, and what
+// it held is let go. A trickle is no progress: a byte every 150 ms brings 20
+// in the patience, and no rule lets a silent peer keep bytes and pass the
+// time on to the next.
 //
 // Each connection's events wait in its own queue, in its order; its error and
 // close come last, and are kept as marks that take no memory, so a connection
@@ -73,9 +92,8 @@ struct WebSocketEvent {
     Kind kind = Kind::Open;
     int error = 0;  // an Error's WebSocket::ErrorCode
     bool binary = false;
-    // A Message's, in the shared memory: moved between events of the one
-    // memory, a message's bytes are handed over, never copied.
-    std::pmr::string bytes{&webSocketMemory()};
+    // A Message's, in the shared memory: moved, never copied.
+    WebSocketBytes bytes;
     uint64_t number = 0;  // in the order of queueing, set by the inbox
 };
 
@@ -91,10 +109,18 @@ public:
     // slow, whatever the bytes.
     static constexpr size_t FrameShareBytes = 4u << 20;
     static constexpr std::chrono::milliseconds FrameShareTime{8};
-    // How long a peer may send nothing in the middle of a message while the
-    // bound is full before its connection is failed: far beyond a pause of a
-    // working peer, short beside the time the others would wait.
+    // How long a peer may make no progress while the bound is full before
+    // its connection is failed: far beyond a pause of a working peer, short
+    // beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
+    // The progress asked of a peer in the patience: about 5 kB a second, a
+    // thousand times a trickle of a byte every 150 ms and far below any
+    // working link.
+    static constexpr size_t ProgressBytes = 16u << 10;
+    // What waits unread for a connection that shows its peer sent what it
+    // could: a read buffer's worth, which a socket holds whenever its peer is
+    // held back by it (a trickle takes ten minutes to bring as much).
+    static constexpr size_t UnreadProgressBytes = 4u << 10;
 
     // What a connection is to do after a piece or a wake.
     enum class Reading { Stop, Go };
@@ -121,27 +147,36 @@ public:
     void postClose(WebSocketConnection* connection);
 
     // The service thread: a piece of `length` bytes of the message being
-    // assembled arrived.
-    Reading pieceArrived(WebSocketConnection* connection, size_t length);
+    // assembled arrived, `frameRest` bytes of its frame still to come (the
+    // message's last frame when `finalFrame`); its bytes now take `cost`.
+    Reading pieceArrived(WebSocketConnection* connection, size_t length, uint64_t frameRest, bool finalFrame,
+                         size_t cost);
     // The message assembled from the pieces waits for the main thread. Its
     // bytes are let go if the queue cannot take it (std::bad_alloc).
-    Reading messageAssembled(WebSocketConnection* connection, std::pmr::string bytes, bool binary);
+    Reading messageAssembled(WebSocketConnection* connection, WebSocketBytes bytes, bool binary);
+    // The connection's queue of unsent bytes now holds `bytes` (any thread):
+    // counted in the account; a decrease is the peer's progress in taking
+    // them.
+    void unsentHeld(WebSocketConnection* connection, size_t bytes);
     // The message being assembled is dropped (refused, failed, or closed).
     void assemblyDropped(WebSocketConnection* connection);
-    // Any thread: the connection's queue of unsent bytes now holds `bytes`;
-    // counted in the account (heldBytes); a decrease is the peer's progress
-    // in taking them. A connection's own unsent bytes never stop its own
-    // reading.
-    void unsentHeld(WebSocketConnection* connection, size_t bytes);
+    // Whether `bytes` more fit under the bound now.
+    bool hasRoomFor(size_t bytes) const;
     // A woken connection that stopped asks whether it may read again.
     Reading mayResume(WebSocketConnection* connection);
     // The connection no longer reads (its connection ended).
     void ended(WebSocketConnection* connection);
-    // Whether the connection's peer stalled in the middle of a message while
-    // the bound was full for StallPatience (it is then to be failed); when
-    // not, `recheckIn` says when to ask again.
-    bool stalled(WebSocketConnection* connection, std::chrono::steady_clock::time_point now,
-                 std::chrono::microseconds& recheckIn);
+    // What a connection's watch finds.
+    enum class Watch {
+        Idle,      // it holds no part of a message and no unsent bytes
+        Watching,  // ask again in `recheckIn`
+        Stalled,   // its peer owes progress past the patience: fail it
+    };
+    // The service thread, from the connection's timer: weighs its peer's
+    // progress. `unread`: the bytes that wait for the connection and that it
+    // has not read (in its socket, its TLS session and its frame reader).
+    Watch watch(WebSocketConnection* connection, std::chrono::steady_clock::time_point now, size_t unread,
+                std::chrono::microseconds& recheckIn);
 
     // Main thread, as the script closes the socket: its waiting messages are
     // dropped (its other events stay), and it reads on whatever the bound,
@@ -151,12 +186,19 @@ public:
     // Main thread: follows the director to the scheduler it runs now.
     void followDirector();
 
-    // The bytes the account holds now: waiting, being assembled and unsent.
+    // The bytes held now: of the messages waiting and being assembled, and
+    // those waiting unsent.
     size_t heldBytes() const;
+    // What the account holds now: what those messages cost, and the bytes
+    // waiting unsent.
+    size_t accountedBytes() const;
     // For tests: the complete messages waiting for `socket`'s delegate.
     size_t waitingMessagesFor(const WebSocket* socket) const;
 
 private:
+    // Time on the full clock, which runs only while the bound is full.
+    using FullTime = std::chrono::steady_clock::duration;
+
     // One connection's queue and account.
     struct Share {
         WebSocketConnection* connection = nullptr;
@@ -169,16 +211,24 @@ private:
         bool errorPosted = false;
         bool closePosted = false;
         size_t waitingMessages = 0;  // complete messages in `events`
-        size_t waitingBytes = 0;
-        size_t assembling = 0;  // bytes of the message being assembled
-        size_t unsent = 0;      // bytes its connection has yet to send
-        // When its peer last took some of them.
-        std::chrono::steady_clock::time_point unsentTaken{};
+        size_t waitingBytes = 0;     // theirs
+        size_t waitingCost = 0;      // what they cost
+        size_t assemblingBytes = 0;  // of the message being assembled
+        size_t assemblingCost = 0;   // the room they take
+        uint64_t frameRest = 0;      // what its frame has still to bring
+        bool finalFrame = false;     // the frame is its message's last
+        size_t unsent = 0;           // bytes its queue holds unsent
         bool stopped = false;
         bool woken = false;
         bool closing = false;    // the script closed it
         uint64_t stoppedAt = 0;  // the order of stopping: the line of resumption
-        std::chrono::steady_clock::time_point lastPiece{};
+        // The patience, on the full clock: its peer's last progress in
+        // sending the message being assembled and in taking the unsent
+        // bytes, and what it has brought or taken since.
+        FullTime sentAt{};
+        size_t broughtSince = 0;
+        FullTime tookAt{};
+        size_t takenSince = 0;
         uint64_t given = 0;  // bytes delivered, in the round's count
         // Its place among the connections with events waiting.
         bool waiting = false;
@@ -206,11 +256,19 @@ private:
 
     WebSocketInbox() = default;
     static std::pmr::memory_resource& memory();
+    // What a waiting message costs: its bytes and its event's slot.
+    static size_t messageCost(const WebSocketBytes& bytes);
 
     Share* shareLocked(WebSocketConnection* connection);
-    size_t heldLocked() const { return _waiting + _assembling + _unsent; }
-    // Keeps the time since when the bound has been full.
+    // What the message being assembled has still to bring, as far as known.
+    static uint64_t messageRest(const Share& share) {
+        return share.finalFrame ? share.frameRest : UINT64_MAX;
+    }
+    size_t heldLocked() const { return _waitingCost + _assemblingCost + _unsent; }
+    // Keeps the full clock: starts or stops it as the bound fills or has room.
     void noteHeldLocked();
+    // The time the bound has been full so far.
+    FullTime fullTimeLocked() const;
     // Whether the connection may read its next piece now.
     bool mayReadLocked(const Share& share) const;
     // Stops the connection unless it may read on; what it is to do.
@@ -241,13 +299,17 @@ private:
 
     mutable std::mutex _mutex;
     std::unordered_map<WebSocketConnection*, Share> _shares;
-    uint64_t _queued = 0;                                // events queued so far
-    uint64_t _stops = 0;                                 // stops so far
-    size_t _waiting = 0;                                 // bytes of the waiting messages
-    size_t _assembling = 0;                              // bytes of the messages being assembled
-    size_t _unsent = 0;                                  // bytes the connections have yet to send
-    size_t _stopped = 0;                                 // connections stopped
-    std::chrono::steady_clock::time_point _fullSince{};  // while the bound is full
+    uint64_t _queued = 0;        // events queued so far
+    uint64_t _stops = 0;         // stops so far
+    size_t _heldBytes = 0;       // of the messages waiting and being assembled
+    size_t _waitingCost = 0;     // what the waiting messages cost
+    size_t _assemblingCost = 0;  // what the messages being assembled take
+    size_t _unsent = 0;          // bytes waiting unsent
+    size_t _stopped = 0;         // connections stopped
+    // The full clock: the time the bound was full before its present stretch,
+    // and since when it has been full (while it is).
+    FullTime _fullBefore{};
+    std::chrono::steady_clock::time_point _fullSince{};
     bool _full = false;
     Share* _turn = nullptr;           // reads past the bound
     Share* _resuming = nullptr;       // woken for room, not yet resumed

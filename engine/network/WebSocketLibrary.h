@@ -29,8 +29,8 @@ namespace veng::network {
     X(TLS_client_method) X(SSL_CTX_new) X(SSL_CTX_free) X(SSL_CTX_set_verify)             \
     X(SSL_CTX_load_verify_locations) X(SSL_new) X(SSL_free) X(SSL_set_bio)                \
     X(SSL_set_connect_state) X(SSL_set1_host) X(SSL_ctrl) X(SSL_do_handshake)             \
-    X(SSL_read) X(SSL_write) X(SSL_get_error) X(BIO_new) X(BIO_s_mem) X(BIO_read)         \
-    X(BIO_write) X(BIO_ctrl_pending) X(BIO_free) X(ERR_clear_error)
+    X(SSL_read) X(SSL_write) X(SSL_get_error) X(SSL_pending) X(BIO_new) X(BIO_s_mem)      \
+    X(BIO_read) X(BIO_write) X(BIO_ctrl_pending) X(BIO_free) X(ERR_clear_error)
 // clang-format on
 
 struct WebSocketFunctions {

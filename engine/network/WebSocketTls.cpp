@@ -139,6 +139,12 @@ bool WebSocketTls::write(const unsigned char* bytes, size_t length) {
     return true;
 }
 
+size_t WebSocketTls::unreadBytes() const {
+    if (!_ssl) return 0;
+    const WebSocketFunctions& tls = websockets();
+    return tls.BIO_ctrl_pending(_in) + static_cast<size_t>(std::max(0, tls.SSL_pending(_ssl)));
+}
+
 bool WebSocketTls::hasOutput() const { return _out && websockets().BIO_ctrl_pending(_out) > 0; }
 
 void WebSocketTls::takeOutput(std::vector<unsigned char>& into) {

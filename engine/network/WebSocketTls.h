@@ -58,6 +58,9 @@ public:
     long read(char* into, size_t capacity);
     // Encrypts `bytes` for sending; false when the session broke.
     bool write(const unsigned char* bytes, size_t length);
+    // The bytes received and not yet read: those not yet decrypted, and
+    // those decrypted and not yet taken.
+    size_t unreadBytes() const;
 
     // Whether the session has bytes to send, and takes them (appended to
     // what `into` holds).

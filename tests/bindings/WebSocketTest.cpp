@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,8 +37,10 @@ extern "C" {
 #include "engine/network/WebSocketResolver.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/RawWebSocketCrowd.h"
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/bindings/WebSocketLuaTest.h"
+#include "tests/bindings/WebSocketPeer.h"
 #include "tests/support/LoopbackNameServer.h"
 #include "tests/support/LoopbackServerProcess.h"
 #include "tests/support/WebSocketEchoServer.h"
@@ -693,9 +696,12 @@ TEST_F(WebSocketFramesTest, APeerStalledInTheMiddleOfAFrameHoldsBackNoOtherSocke
             halves += announced / 2;
             run("stallers[#stallers + 1] = cc.WebSocket:create(" + quoted(servers.back()->url()) + ")");
         }
-        // The halves are in before the others start.
-        ASSERT_TRUE(pumpUntil([&] { return WebSocket::heldBytesOfAll() >= halves; }))
-            << WebSocket::heldBytesOfAll();
+        // The halves are in before the others start, as far as the bound
+        // takes them at what they cost.
+        ASSERT_TRUE(pumpUntil([&] {
+            return WebSocket::heldBytesOfAll() >= halves ||
+                   WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes;
+        })) << WebSocket::heldBytesOfAll();
         run("floods, sockets = {}, {}\n"
             "for s = 1, " +
             std::to_string(floods) + " do floods[s] = flooded(" + quoted(_server.url()) + ", " +
@@ -906,6 +912,262 @@ TEST_F(WebSocketFramesTest, ManyPeersStalledBeyondTheBoundAreFailedAndTheBoundHo
                                                   "ws:getReadyState() == 1 then open = open + 1 end "
                                                   "end return open"));
     run("stallers, failed, closed = nil collectgarbage()");
+}
+
+// What the process's status tells of its memory, in bytes ("VmRSS": what is
+// resident, "VmSize": its address space).
+size_t processMemory(const char* field) {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return 0;
+    char line[256];
+    size_t kilobytes = 0;
+    const size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0 && line[length] == ':')
+            kilobytes = std::strtoull(line + length + 1, nullptr, 10);
+    std::fclose(status);
+    return kilobytes * 1024;
+}
+
+// Under the sanitizers the allocator keeps what is let go for a while, so
+// the resident memory tells nothing of the client's own.
+bool residentMemoryTells() { return __sanitizer_get_current_allocated_bytes == nullptr; }
+
+// Lua that opens `count` sockets to `url` into the global `sockets`, counting
+// their opens in `opened`, with `onMessage` (a Lua function, or nil) as each
+// one's message handler.
+std::string openSockets(const std::string& url, int count, const std::string& onMessage = "nil") {
+    return "opened, sockets = 0, {}\n"
+           "for i = 1, " +
+           std::to_string(count) + " do\n  local ws = cc.WebSocket:create('" + url +
+           "')\n"
+           "  ws:registerScriptHandler(function() opened = opened + 1 end, 0)\n"
+           "  if " +
+           onMessage + " then ws:registerScriptHandler(" + onMessage +
+           ", 1) end\n"
+           "  sockets[i] = ws\n"
+           "end";
+}
+
+// Peers that fill the bound with parts of 16 MiB frames and then send a byte
+// every 150 ms, or nothing. Two floods beside them get their first messages
+// at once: the turn past the bound goes to the one nearest the end of its
+// message, and passes to it from a peer that announced more. And while the
+// bound is full every one of those peers is watched at once, a trickle being
+// no progress, so within a patience or two enough of them have failed for the
+// bound to have room. (A trickle kept the turn for good, and silent peers had
+// the turn and failed one after the other, 3 s each.) The patience runs on
+// the monotonic clock, so this case does too.
+TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePeersFailedAtOnce) {
+    using Crowd = bindings_test::RawWebSocketCrowd;
+    using veng::network::WebSocketInbox;
+    using Clock = std::chrono::steady_clock;
+    const struct {
+        const char* what;
+        int peers;
+        size_t sent;  // of each 16 MiB frame, at once
+        std::chrono::milliseconds trickleEvery;
+    } cases[] = {
+        {"three trickling peers", 3, 11u << 20, std::chrono::milliseconds(150)},
+        {"eight silent peers", 8, 9u << 19, std::chrono::milliseconds(0)},
+    };
+    const auto full = [] {
+        return WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Crowd crowd({bindings_test::serverFrameHeader(0x82, 16u << 20) + std::string(c.sent, 'x'), "",
+                     c.trickleEvery});
+        run("floods = {flooded(" + quoted(_server.url()) + ", 4, 1048576, 0), flooded(" +
+            quoted(_server.url()) + ", 4, 1048576, 0)} sockets = floods");
+        ASSERT_TRUE(framesUntil("opened(floods)", 2, std::chrono::seconds(20)));
+        run("stallers, failed = {}, 0\n"
+            "for i = 1, " +
+            std::to_string(c.peers) + " do\n  stallers[i] = cc.WebSocket:create(" + quoted(crowd.url()) +
+            ")\n"
+            "  stallers[i]:registerScriptHandler(function() failed = failed + 1 end, 3)\n"
+            "end");
+        // The peers' parts fill the bound before the floods ask for anything.
+        ASSERT_TRUE(pumpUntil(full)) << WebSocketInbox::instance().accountedBytes();
+        const auto filled = Clock::now();
+        run("for _, f in ipairs(floods) do f.start() end");
+        EXPECT_TRUE(
+            framesUntil("floods[1].received > 0 and floods[2].received > 0", 2, std::chrono::seconds(30)))
+            << run("return floods[1].received, floods[2].received");
+        const auto served = Clock::now() - filled;
+        EXPECT_LT(served, std::chrono::seconds(5))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(served).count() << " ms";
+        EXPECT_TRUE(framesUntil("all(floods, 'done')", 2, std::chrono::seconds(60)))
+            << run("return floods[1].received, floods[2].received");
+        EXPECT_EQ("0, 0", run("return floods[1].misplaced, floods[2].misplaced"));
+        // Failed together, not one after the other: the peers whose parts
+        // wait unread when the bound fills are watched as they read them.
+        EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
+        const auto room = Clock::now() - filled;
+        EXPECT_LT(room, 2 * WebSocketInbox::StallPatience + std::chrono::seconds(3))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(room).count() << " ms";
+        EXPECT_TRUE(pumpUntil([&] { return run("return failed") != "0"; }));
+        run("for _, ws in ipairs(stallers) do ws:close() end for _, f in ipairs(floods) do f.ws:close() end\n"
+            "stallers, floods, sockets, failed = nil collectgarbage()");
+    }
+}
+
+// A peer that takes none of what the script sends it, while what waits
+// unsent fills the bound: it is still heard (its own unsent bytes never stop
+// its reading), and after the patience it is failed (error, then close),
+// which lets its bytes go, so the bound has room again; a flood beside it is
+// served meanwhile. (Unsent bytes kept the bound full for good.) The
+// patience runs on the monotonic clock, so this case does too.
+TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfterThePatience) {
+    using Peer = bindings_test::WebSocketPeer;
+    using veng::network::WebSocketInbox;
+    using Clock = std::chrono::steady_clock;
+    const auto full = [] {
+        return WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes;
+    };
+    Peer deaf(
+        [](Peer& p) {
+            p.send(Peer::text("hello"));
+            while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        64 << 10);
+    run("events = nil ws = watch(cc.WebSocket:create(" + quoted(deaf.url()) +
+        "))\n"
+        "f = flooded(" +
+        quoted(_server.url()) + ", 8, 1048576, 0) sockets = {f}");
+    ASSERT_TRUE(framesUntil("#(events or {}) >= 2 and f.opened", 2, std::chrono::seconds(20))) << events();
+    // Far more than the socket and the peer's buffers take.
+    run("for i = 1, 48 do ws:sendString(string.rep('s', 1048576)) end");
+    ASSERT_TRUE(pumpUntil(full)) << WebSocketInbox::instance().accountedBytes();
+    const auto filled = Clock::now();
+    run("f.start()");
+    EXPECT_TRUE(pumpUntil([&] { return eventCount() >= 4; })) << events();
+    const auto failed = Clock::now() - filled;
+    EXPECT_EQ("open 1 \"\" | message 1 \"hello\" | error 1 \"\" | close 1 \"\"", events());
+    EXPECT_LT(failed, 2 * WebSocketInbox::StallPatience + std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(failed).count() << " ms";
+    EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
+    EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(60))) << run("return f.received");
+    EXPECT_EQ("0", run("return f.misplaced"));
+    deaf.finish();
+    run("f.ws:close() ws, f, sockets = nil collectgarbage()");
+}
+
+// A thousand peers sending empty messages without end, to a handler that
+// spends 2 ms of the frame's time on each: the account counts what each
+// waiting message costs, so it fills with them, and what the sockets add to
+// the client's memory stays within the bound, one largest message and a read
+// buffer a socket. (Counting only their payload, the account stayed empty
+// while they took 97 kB a socket.)
+TEST_F(WebSocketFramesTest, EmptyMessagesFromAThousandSocketsStayWithinTheBound) {
+    using veng::network::WebSocket;
+    using veng::network::WebSocketInbox;
+    const int sockets = 1000;
+    std::string emptyMessages;
+    for (int i = 0; i < 32768; ++i) emptyMessages += std::string("\x81\x00", 2);
+    bindings_test::RawWebSocketCrowd crowd({"", emptyMessages, {}, true});
+    run("received = 0");
+    run(openSockets(crowd.url(), sockets, "function() received = received + 1 spendFrameTime(2) end"));
+    ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(sockets); }))
+        << run("return opened");
+    run("collectgarbage()");
+    const size_t residentBefore = processMemory("VmRSS");
+    crowd.start();
+    size_t mostAccounted = 0, mostResident = 0;
+    const auto sample = [&] {
+        mostAccounted = std::max(mostAccounted, WebSocketInbox::instance().accountedBytes());
+        mostResident = std::max(mostResident, processMemory("VmRSS"));
+    };
+    // Until the bound is full, then a while longer.
+    ASSERT_TRUE(framesUntil("received > 0", 2, std::chrono::seconds(20), sample));
+    ASSERT_TRUE(pumpUntil([&] {
+        sample();
+        return mostAccounted >= WebSocketInbox::MaxHeldBytes;
+    })) << mostAccounted;
+    framesUntil("received >= 4000", 2, std::chrono::seconds(20), sample);
+    const size_t allowed = WebSocketInbox::MaxHeldBytes + WebSocket::MaxMessageSize + sockets * 4096;
+    EXPECT_LE(mostAccounted, allowed);
+    if (residentMemoryTells()) {
+        EXPECT_LE(mostResident - residentBefore, allowed) << residentBefore;
+    }
+    run("for _, ws in ipairs(sockets) do ws:close() end sockets, opened, received = nil collectgarbage()");
+}
+
+// Floods of sizes from 60,000 bytes down to 800, each filling the bound, then
+// delivered and collected: what the memory took for each size goes back once
+// nothing of that size is held, but for a few empty slabs it keeps for any.
+// (A pool of blocks kept every chunk it grew for each size: the client grew
+// from 50 MB to 138.)
+TEST_F(WebSocketFramesTest, TheMemoryTakenForASizeGoesBackOnceNoMessageOfItIsHeld) {
+    using veng::network::WebSocketInbox;
+    const int sockets = 48;
+    const size_t sizes[] = {60000, 24000, 9000, 3000, 800};
+    // One socket's exchange first, so the client's own set-up is not counted.
+    run("events = nil ws = watch(cc.WebSocket:create(" + quoted(_server.url()) + "))");
+    ASSERT_TRUE(pumpUntilEvents(1)) << events();
+    run("ws:sendString('hello')");
+    ASSERT_TRUE(pumpUntilEvents(2)) << events();
+    run("ws:close() ws = nil collectgarbage()");
+    pumpFrames(3);
+    const size_t residentBefore = processMemory("VmRSS");
+    const size_t mappedBefore = veng::network::webSocketMappedBytes();
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        // Each socket's share of twice the bound, at least one message.
+        const size_t count = std::max<size_t>(1, 2 * WebSocketInbox::MaxHeldBytes / size / sockets);
+        std::string messages;
+        for (size_t i = 0; i < count; ++i)
+            messages += bindings_test::serverFrameHeader(0x81, size) + std::string(size, 'm');
+        bindings_test::RawWebSocketCrowd crowd({messages, "", {}, true});
+        run("received, wrong = 0, 0");
+        run(openSockets(crowd.url(), sockets,
+                        "function(m) received = received + 1 if #m ~= " + std::to_string(size) +
+                            " then wrong = wrong + 1 end end"));
+        ASSERT_TRUE(pumpUntil([&] { return run("return opened") == std::to_string(sockets); }));
+        crowd.start();
+        // No frame runs until the bound is full, so the memory holds a
+        // bound's worth of this size.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (WebSocketInbox::instance().accountedBytes() < WebSocketInbox::MaxHeldBytes &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_GE(WebSocketInbox::instance().accountedBytes(), WebSocketInbox::MaxHeldBytes);
+        EXPECT_TRUE(pumpUntil([&] { return run("return received") == std::to_string(count * sockets); }))
+            << run("return received");
+        EXPECT_EQ("0", run("return wrong"));
+        run("for _, ws in ipairs(sockets) do ws:close() end sockets = nil collectgarbage()");
+        pumpFrames(3);
+    }
+    run("opened, received, wrong = nil");
+    EXPECT_LE(veng::network::webSocketMappedBytes(),
+              mappedBefore + 4 * veng::network::webSocketMemoryLayout::SlabBytes);
+    if (residentMemoryTells()) {
+        EXPECT_LE(processMemory("VmRSS"), residentBefore + (20u << 20)) << residentBefore;
+    }
+}
+
+// Three hundred peers that each announce a 16 MiB frame and send 1 KiB of it:
+// the memory maps about what the sockets hold, not what the headers
+// announce, and the client's address space grows by no more. (Each reserved
+// the 16 MiB it announced: 4.8 GB, past which, under a cap, sockets failed
+// and the script's own strings too.)
+TEST_F(WebSocketFramesTest, FramesAnnouncedAndNotSentReserveNothing) {
+    using veng::network::WebSocket;
+    const int peers = 300;
+    bindings_test::RawWebSocketCrowd crowd(
+        {bindings_test::serverFrameHeader(0x82, 16u << 20) + std::string(1024, 'x'), "", {}});
+    const size_t mappedBefore = veng::network::webSocketMappedBytes();
+    const size_t addressSpaceBefore = processMemory("VmSize");
+    run(openSockets(crowd.url(), peers));
+    ASSERT_TRUE(pumpUntil([&] { return WebSocket::heldBytesOfAll() == peers * 1024u; }))
+        << WebSocket::heldBytesOfAll();
+    const size_t held = veng::network::WebSocketInbox::instance().accountedBytes();
+    EXPECT_EQ(peers * 1024u, held);
+    // Besides what they hold, each socket's queue, and the slabs these fill.
+    EXPECT_LE(veng::network::webSocketMappedBytes() - mappedBefore, 2 * held + (1u << 20));
+    EXPECT_LE(processMemory("VmSize") - addressSpaceBefore, 256u << 20);
+    EXPECT_EQ(std::to_string(peers), run("return opened"));
+    run("for _, ws in ipairs(sockets) do ws:close() end sockets, opened = nil collectgarbage()");
 }
 
 // Holds the lookups of names for the length of a case, or until released.
