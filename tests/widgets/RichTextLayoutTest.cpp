@@ -361,7 +361,9 @@ TEST_F(RichTextLayout, AHandlerOfANodeBroughtBackMayChangeTheView) {
     // the handler is on "two".
     const Case cases[] = {
         {"v:insertElement(text('five'))", true, {{"one", "two"}, {"three", "four", "five"}}},
-        {"v:insertNewLine() v:insertElement(text('five'))", true, {{"one", "two"}, {"three", "four"}, {"five"}}},
+        {"v:insertNewLine() v:insertElement(text('five'))",
+         true,
+         {{"one", "two"}, {"three", "four"}, {"five"}}},
         {"v:clearAll()", true, {}},
         {"v:getChildByTag(0):removeFromParent()", true, {{"two"}, {"three", "four"}}},
         {"v:removeFromParent() v = nil collectgarbage() collectgarbage()", false, {}},
