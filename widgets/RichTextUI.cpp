@@ -80,6 +80,7 @@ void RichTextUI::dropFirstLines(size_t count) {
     for (size_t j = 0; j < count; ++j)
         for (Node* node : _lines[j]) forgetLabel(node);
     _lines.erase(_lines.begin(), _lines.begin() + static_cast<ptrdiff_t>(count));
+    ++_linesChanged;
 }
 
 template <class Leaves>
@@ -92,6 +93,7 @@ void RichTextUI::dropLineNodes(Leaves leaves) {
             }
             forgetLabel(*node);
             node = line.erase(node);
+            ++_linesChanged;
         }
 }
 
@@ -109,6 +111,9 @@ int RichTextUI::getMoveDiff() const {
 
 void RichTextUI::addItem(RichItem* item) {
     if (!item) return;
+    // The layout tells the lines' nodes they enter: a handler may let go of
+    // the view on the way.
+    const RefPtr<RichTextUI> hold(this);
     const bool filtered = _tagFilter != 0 && item->_tag != 0 && item->_tag != _tagFilter;
     if (!filtered) {
         switch (item->getItemType()) {
@@ -144,6 +149,7 @@ void RichTextUI::addItem(RichItem* item) {
 void RichTextUI::startNewLine() {
     _remainingWidth = getContentSize().width;
     _lines.emplace_back();
+    ++_linesChanged;
 }
 
 void RichTextUI::placeNode(Node* node) {
@@ -221,6 +227,7 @@ void RichTextUI::pushToLine(Node* node) {
     const size_t keep = keptLineCount();
     if (_lines.size() > keep) dropFirstLines(_lines.size() - keep);
     _lines.back().pushBack(node);
+    ++_linesChanged;
 }
 
 void RichTextUI::relayout() {
@@ -247,22 +254,28 @@ void RichTextUI::relayout() {
     float y = total;
     if (_addChildDir == 1 && viewSize.height > total) y = viewSize.height;
 
+    // A node that comes back hears "enter" when the view is on the stage, and
+    // its handler may insert into the view (a layout of its own, which lays
+    // out every line) or clear it: either way the lines walked here are no
+    // longer the view's, and what they became is laid out already.
+    const unsigned walked = _linesChanged;
     for (size_t j = 0; j < _lines.size(); ++j) {
         y -= heights[j];
         float x = 0.0f;
-        int i = 0;
-        for (Node* node : _lines[j]) {
-            const int tag = kTagsPerLine * static_cast<int>(j) + i;
+        for (size_t i = 0; i < _lines[j].size(); ++i) {
+            const RefPtr<Node> node(_lines[j].at(i));
+            const int tag = kTagsPerLine * static_cast<int>(j) + static_cast<int>(i);
             node->setAnchorPoint(Vec2::ZERO);
             node->setPosition(Vec2(x, y));
-            ScrollView::addChild(node, kLineZOrder, tag);
-            auto* label = dynamic_cast<LinkLable*>(node);
+            ScrollView::addChild(node.get(), kLineZOrder, tag);
+            if (_linesChanged != walked) return;
+            auto* label = dynamic_cast<LinkLable*>(node.get());
             if (label && label->getUnderline()) {
                 label->getUnderline()->setPosition(Vec2(x, y + kUnderlineOffset));
                 ScrollView::addChild(label->getUnderline(), kLineZOrder, tag);
+                if (_linesChanged != walked) return;
             }
             x += node->getContentSize().width;
-            ++i;
         }
     }
     // One that a handler took off while the lines came back has left.

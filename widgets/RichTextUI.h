@@ -93,6 +93,9 @@ private:
     std::vector<veng::Vector<veng::Node*>> _lines;
     // The lines' nodes leave and come back while the view lays them out.
     bool _layingOut = false;
+    // Counts every change to the lines, so a layout sees one made by a
+    // handler of a node it brought back.
+    unsigned _linesChanged = 0;
     int32_t _addChildDir = -1;
     veng::Ref* _clickTarget = nullptr;
     ClickCallback _clickCallback = nullptr;

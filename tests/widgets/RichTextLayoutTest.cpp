@@ -345,4 +345,67 @@ TEST_F(RichTextLayout, ANodeAScriptTakesOffLeavesItsLine) {
     }
 }
 
+// A line's node hears "enter" as each layout brings it back, and its
+// handler may change the view then: the layout under way stops walking lines
+// that are no longer the view's, and the lines end as the view's children.
+TEST_F(RichTextLayout, AHandlerOfANodeBroughtBackMayChangeTheView) {
+    EXPECT_EQ(lua_veng_ui_open(L), 1);
+    EXPECT_EQ(lua_RichTextUI_define_classes(L), 1);
+    using Lines = std::vector<std::vector<std::string>>;
+    struct Case {
+        const char* onEnter;
+        bool viewStays;
+        Lines lines;  // after "four" is inserted
+    };
+    // Tags: 0 "one" and 1 "two" on the first line, 10 "three" on the second;
+    // the handler is on "two".
+    const Case cases[] = {
+        {"v:insertElement(text('five'))", true, {{"one", "two"}, {"three", "four", "five"}}},
+        {"v:insertNewLine() v:insertElement(text('five'))",
+         true,
+         {{"one", "two"}, {"three", "four"}, {"five"}}},
+        {"v:clearAll()", true, {}},
+        {"v:getChildByTag(0):removeFromParent()", true, {{"two"}, {"three", "four"}}},
+        {"v:removeFromParent() v = nil collectgarbage() collectgarbage()", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onEnter);
+        runLua(
+            "local c = {r = 1, g = 2, b = 3, a = 255}\n"
+            "function text(s) return ccui.RichItemText:create(0, c, 255, s, 'Arial', 10) end\n"
+            "v = ccui.RichTextUI:create({width = 300, height = 100})\n"
+            "cc.Director:getInstance():getRunningScene():addChild(v)\n"
+            "v:insertElement(text('one')) v:insertElement(text('two'))\n"
+            "v:insertNewLine() v:insertElement(text('three'))\n"
+            "local fired = false\n"
+            "v:getChildByTag(1):registerScriptHandler(function(event)\n"
+            "  if event ~= 'enter' or fired then return end\n"
+            "  fired = true\n" +
+            std::string(c.onEnter) +
+            "\nend)\n"
+            "local view = v\n"
+            "view:insertElement(text('four'))\n"
+            "view = nil\n");
+        lua_getglobal(L, "v");
+        auto* view = static_cast<RichTextUI*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        if (!c.viewStays) {
+            EXPECT_EQ(view, nullptr);
+        } else {
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(lineTexts(view), c.lines);
+            size_t onLines = 0;
+            for (const auto& line : view->getLines())
+                for (Node* node : line) {
+                    EXPECT_EQ(node->getParent(), view->getInnerContainer());
+                    ++onLines;
+                }
+            EXPECT_EQ(static_cast<size_t>(view->getChildrenCount()), onLines);
+            runLua("v:removeFromParent() v = nil");
+        }
+        runLua("collectgarbage() collectgarbage()");
+        director->mainLoop();
+    }
+}
+
 }  // namespace
