@@ -40,6 +40,17 @@ std::vector<std::vector<std::string>> lineTexts(const RichTextUI* view) {
     return lines;
 }
 
+// Every node on the view's lines is its child, and it has no other.
+void expectLinesHoldTheChildrenAlone(RichTextUI* view) {
+    size_t onLines = 0;
+    for (const auto& line : view->getLines())
+        for (Node* node : line) {
+            EXPECT_EQ(node->getParent(), view->getInnerContainer());
+            ++onLines;
+        }
+    EXPECT_EQ(static_cast<size_t>(view->getChildrenCount()), onLines);
+}
+
 class RichTextLayout : public WidgetTest {
 protected:
     RichTextUI* makeView(float width, float height) {
@@ -330,13 +341,7 @@ TEST_F(RichTextLayout, ANodeAScriptTakesOffLeavesItsLine) {
         lua_pop(L, 1);
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(lineTexts(view), c.lines);
-        size_t onLines = 0;
-        for (const auto& line : view->getLines())
-            for (Node* node : line) {
-                EXPECT_EQ(node->getParent(), view->getInnerContainer());
-                ++onLines;
-            }
-        EXPECT_EQ(static_cast<size_t>(view->getChildrenCount()), onLines);
+        expectLinesHoldTheChildrenAlone(view);
         lua_getglobal(L, "movedStays");
         EXPECT_TRUE(lua_toboolean(L, -1));
         lua_pop(L, 1);
@@ -394,13 +399,7 @@ TEST_F(RichTextLayout, AHandlerOfANodeBroughtBackMayChangeTheView) {
         } else {
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(lineTexts(view), c.lines);
-            size_t onLines = 0;
-            for (const auto& line : view->getLines())
-                for (Node* node : line) {
-                    EXPECT_EQ(node->getParent(), view->getInnerContainer());
-                    ++onLines;
-                }
-            EXPECT_EQ(static_cast<size_t>(view->getChildrenCount()), onLines);
+            expectLinesHoldTheChildrenAlone(view);
             runLua("v:removeFromParent() v = nil");
         }
         runLua("collectgarbage() collectgarbage()");
