@@ -1,6 +1,7 @@
 #include "engine/actions/ActionTarget.h"
 
 #include "engine/2d/Node.h"
+#include "engine/base/Chains.h"
 #include "engine/base/RecordPool.h"
 #include "engine/base/Ref.h"
 
@@ -11,17 +12,18 @@ namespace detail {
 // The slots naming one node, newest first.
 struct ActionTargetRecord {
     ActionTarget* first = nullptr;
+    ActionTarget* last = nullptr;
 
     // The node has died: no slot names it any more.
     void clear() {
         for (ActionTarget* slot = first; slot;) {
-            ActionTarget* const next = slot->_next;
+            ActionTarget* const next = slot->_link.next;
             slot->_node = nullptr;
             slot->_record = nullptr;
-            slot->_previous = slot->_next = nullptr;
+            slot->_link = {};
             slot = next;
         }
-        first = nullptr;
+        first = last = nullptr;
     }
 };
 
@@ -65,18 +67,14 @@ ActionTargets& actionTargets() {
 
 void ActionTarget::relink(Node* node, detail::ActionTargetRecord* record) {
     if (_node) {
-        (_previous ? _previous->_next : _record->first) = _next;
-        if (_next) _next->_previous = _previous;
+        unchain(*_record, this, &ActionTarget::_link);
         if (!_record->first) actionTargets().letGo(_node, _record);
-        _previous = _next = nullptr;
     }
     _node = node;
     _record = nullptr;
     if (!node) return;
     _record = record ? record : actionTargets().recordOf(node);
-    _next = _record->first;
-    if (_next) _next->_previous = this;
-    _record->first = this;
+    chainAfter(*_record, static_cast<ActionTarget*>(nullptr), this, &ActionTarget::_link);
 }
 
 }  // namespace veng

@@ -52,9 +52,11 @@ private:
 
     Node* _node = nullptr;
     detail::ActionTargetRecord* _record = nullptr;
-    // The other slots on the record's list.
-    ActionTarget* _previous = nullptr;
-    ActionTarget* _next = nullptr;
+    // This slot's place among the record's slots (Chains.h).
+    struct Link {
+        ActionTarget* previous = nullptr;
+        ActionTarget* next = nullptr;
+    } _link;
 };
 
 }  // namespace veng
