@@ -567,14 +567,22 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, ui
     // header announced; but a block the memory keeps for the announced size,
     // resident already, serves at once while the bound has room for it.
     const size_t announced = length + static_cast<size_t>(rest);
-    if (held == 0 && finalFrame && inbox().hasRoomFor(2 * announced)) _incoming.expect(announced);
+    if (held == 0 && finalFrame && announced > webSocketMemoryLayout::LargestBlock &&
+        inbox().hasRoomFor(2 * announced))
+        _incoming.expect(announced);
     _incoming.append(bytes, length);
-    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
+    // A message whole in one piece waits at once: the account takes it in
+    // one step.
     if (finalFrame && rest == 0) {
+        WebSocketInbox::Reading reading = WebSocketInbox::Reading::Go;
+        if (held) reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
         _incoming.fit();
-        reading = inbox().messageAssembled(this, std::move(_incoming), binary);
+        const WebSocketInbox::Reading assembled =
+            inbox().messageAssembled(this, std::move(_incoming), binary);
+        follow(wsi, reading == WebSocketInbox::Reading::Stop ? reading : assembled);
+        return true;
     }
-    follow(wsi, reading);
+    follow(wsi, inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost()));
     return true;
 }
 
