@@ -93,10 +93,15 @@ std::string WebSocketHandshake::request(const std::string& host, const std::stri
 }
 
 WebSocketHandshake::Answer WebSocketHandshake::take(const char* bytes, size_t length, std::string& rest) {
+    // The end is looked for only where it may have come.
+    const size_t from = _answer.size() < 3 ? 0 : _answer.size() - 3;
     _answer.append(bytes, length);
-    const size_t end = _answer.find("\r\n\r\n");
+    const size_t end = _answer.find("\r\n\r\n", from);
+    // An answer longer than the bound is refused whether it came in one read
+    // or in many: without its end, what has come tells it is.
     if (end == std::string::npos)
-        return _answer.size() > kLongestAnswer ? Answer::Refused : Answer::Incomplete;
+        return _answer.size() >= kLongestAnswer ? Answer::Refused : Answer::Incomplete;
+    if (end + 4 > kLongestAnswer) return Answer::Refused;
     rest = _answer.substr(end + 4);
     const std::string head = _answer.substr(0, end + 2);
     _answer.clear();

@@ -4,9 +4,13 @@
 // hears, and what the peer sees of the client's close and the stream's end.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -312,6 +316,49 @@ TEST_F(WebSocketConnectionTest, AControlCharacterInAUrlOrAProtocolIsRefusedAtCre
         ", 'chat'))");
     EXPECT_TRUE(pumpUntilEvents(1)) << events();
     EXPECT_EQ("open 1 \"\"", events());
+}
+
+// A server's answer to the opening request is taken up to 16 KiB, and
+// refused past that, however it arrives: in one read or in two. (A long
+// answer that came in one read was taken, and the same answer in two was
+// refused.)
+TEST_F(WebSocketConnectionTest, AnAnswerPastItsBoundIsRefusedHoweverItArrives) {
+    const struct {
+        const char* what;
+        size_t padding;     // bytes of a header line the answer carries besides its own
+        size_t firstWrite;  // of the answer, before a pause
+        const char* heard;
+    } cases[] = {
+        {"15 KiB in one read", 15u << 10, SIZE_MAX, "open 1 \"\" | message 1 \"hi\""},
+        {"15 KiB in two reads", 15u << 10, 8u << 10, "open 1 \"\" | message 1 \"hi\""},
+        {"17 KiB in one read", 17u << 10, SIZE_MAX, "error 1 \"\" | close 1 \"\""},
+        {"17 KiB in two reads", 17u << 10, (16u << 10) + 512, "error 1 \"\" | close 1 \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::LoopbackListener listener;
+        std::thread server([&] {
+            const int peer = listener.accept(20000);
+            if (peer < 0) return;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            if (bindings_test::acceptWebSocketRequest(
+                    peer, deadline, "X-Padding: " + std::string(c.padding, 'p') + "\r\n", c.firstWrite)) {
+                const std::string hi = bindings_test::serverFrameHeader(0x81, 2) + "hi";
+                send(peer, hi.data(), hi.size(), MSG_NOSIGNAL);
+                // Until the client goes.
+                char buffer[1024];
+                while (recv(peer, buffer, sizeof buffer, 0) > 0) {
+                }
+            }
+            close(peer);
+        });
+        open("ws://127.0.0.1:" + std::to_string(listener.port()) + "/", false);
+        EXPECT_TRUE(pumpUntilEvents(2)) << events();
+        pumpFrames(3);
+        EXPECT_EQ(c.heard, events());
+        run("ws = nil collectgarbage()");
+        server.join();
+    }
 }
 
 // The addresses 127.0.0.2 to 127.0.0.21: on a port nothing listens on, each
