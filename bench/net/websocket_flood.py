@@ -15,11 +15,11 @@ Usage: python3 bench/net/websocket_flood.py [veltrine] [--sockets 1,8,64,300]
 """
 
 import argparse
-import os
 import pathlib
 import re
 import subprocess
-import tempfile
+
+from client_run import run_start_script
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
@@ -65,17 +65,11 @@ end, 0, false)
 
 def run_client(client, count, seconds, url, quiet_url):
     """The client's result line, or why there is none."""
-    with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as lock:
-        os.makedirs(os.path.join(work, "platform"))
-        with open(os.path.join(work, "platform", "main.lua"), "w") as main_lua:
-            main_lua.write(SCRIPT % {"sockets": count, "seconds": seconds, "url": url, "quiet_url": quiet_url})
-        env = dict(os.environ, VELTRINE_HEADLESS="1", VELTRINE_WORKDIR=work + "/", VELTRINE_LOCK_DIR=lock)
-        run = subprocess.run([client], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                             timeout=seconds + 60)
-        result = os.path.join(work, "result")
-        if os.path.exists(result):
-            return open(result).read().strip() + " status=%d" % run.returncode
-        return "sockets=%d no result, status %d: %s" % (count, run.returncode, run.stderr[-500:])
+    script = SCRIPT % {"sockets": count, "seconds": seconds, "url": url, "quiet_url": quiet_url}
+    result, status, errors = run_start_script(client, script, seconds + 60)
+    if result is not None:
+        return result.strip() + " status=%d" % status
+    return "sockets=%d no result, status %d: %s" % (count, status, errors)
 
 
 def delivered(line):

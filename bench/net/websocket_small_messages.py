@@ -30,10 +30,10 @@ import hashlib
 import os
 import pathlib
 import statistics
-import subprocess
 import sys
-import tempfile
 import threading
+
+from client_run import run_start_script
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
@@ -129,19 +129,13 @@ class Server:
 def run_client(client, server, sockets, each, size, limit):
     """(seconds, resident growth in bytes) of one run."""
     url = "ws://127.0.0.1:%d/%d/%d" % (server.port, each, size)
-    with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as lock:
-        os.makedirs(os.path.join(work, "platform"))
-        with open(os.path.join(work, "platform", "main.lua"), "w") as main_lua:
-            main_lua.write(SCRIPT % {"sockets": sockets, "each": each, "url": url, "limit": limit})
-        env = dict(os.environ, VELTRINE_HEADLESS="1", VELTRINE_WORKDIR=work + "/", VELTRINE_LOCK_DIR=lock)
-        run = subprocess.run([client], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                             timeout=limit + 60)
-        result = os.path.join(work, "result")
-        words = open(result).read().split() if os.path.exists(result) else []
-        if len(words) != 2 or words[0] == "late":
-            sys.exit("%s: no result for %d sockets (status %d): %s %s"
-                     % (client, sockets, run.returncode, " ".join(words), run.stderr[-500:]))
-        return float(words[0]), int(words[1])
+    script = SCRIPT % {"sockets": sockets, "each": each, "url": url, "limit": limit}
+    result, status, errors = run_start_script(client, script, limit + 60)
+    words = result.split() if result else []
+    if len(words) != 2 or words[0] == "late":
+        sys.exit("%s: no result for %d sockets (status %d): %s %s"
+                 % (client, sockets, status, " ".join(words), errors))
+    return float(words[0]), int(words[1])
 
 
 def medians(runs):

@@ -75,15 +75,19 @@ bool closePayloadAllowed(const char* payload, size_t length) {
 
 }  // namespace
 
+std::string webSocketAccept(const std::string& key) {
+    const std::string keyed = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[20];
+    websockets().SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(), digest);
+    return base64(digest, sizeof digest);
+}
+
 std::string WebSocketHandshake::request(const std::string& host, const std::string& path,
                                         const std::string& offered) {
     unsigned char nonce[16];
     randomBytes(nonce, sizeof nonce);
     const std::string key = base64(nonce, sizeof nonce);
-    const std::string keyed = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[20];
-    websockets().SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(), digest);
-    _expectedAccept = base64(digest, sizeof digest);
+    _expectedAccept = webSocketAccept(key);
     _offered = offered;
     std::string text = "GET " + path + " HTTP/1.1\r\nHost: " + host +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +

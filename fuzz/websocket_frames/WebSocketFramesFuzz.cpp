@@ -15,9 +15,9 @@
 // set to give the next read while still paused; the rest is the server's
 // bytes, where "{accept}" in the answer stands for the Sec-WebSocket-Accept
 // value that answers the request.
-#include <cstdio>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,31 +33,11 @@ using veng::network::WebSocketHandshake;
 // the connection does.
 constexpr uint64_t kLongestMessage = 16u << 20;
 
-std::string base64(const unsigned char* bytes, size_t length) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < length; i += 3) {
-        const uint32_t group = (uint32_t{bytes[i]} << 16) |
-                               (i + 1 < length ? uint32_t{bytes[i + 1]} << 8 : 0) |
-                               (i + 2 < length ? uint32_t{bytes[i + 2]} : 0);
-        text += kDigits[(group >> 18) & 63];
-        text += kDigits[(group >> 12) & 63];
-        text += i + 1 < length ? kDigits[(group >> 6) & 63] : '=';
-        text += i + 2 < length ? kDigits[group & 63] : '=';
-    }
-    return text;
-}
-
 // The accept value a server gives the request's key.
 std::string acceptFor(const std::string& request) {
     const std::string field = "Sec-WebSocket-Key: ";
     const size_t start = request.find(field) + field.size();
-    const std::string keyed =
-        request.substr(start, request.find("\r\n", start) - start) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[20];
-    veng::network::websockets().SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(),
-                                     digest);
-    return base64(digest, sizeof digest);
+    return veng::network::webSocketAccept(request.substr(start, request.find("\r\n", start) - start));
 }
 
 // Notes what the reader hands on, and pauses as the bits say.
