@@ -96,6 +96,12 @@ void Node::setParent(Node* parent) {
             log("Node::setParent: a node cannot be its own ancestor");
             return;
         }
+    // Leaving the list that holds it on the stage: off the stage first, as
+    // removal takes it (a parent's own removal has done so already).
+    if (_running && _entryList && _entryList->owner != parent) {
+        const RefPtr<Node> hold(this), holdFormer(_entryList->owner);
+        if (!leaveStage(true)) return;  // placed by a handler meanwhile
+    }
     ++_placements;
     if (_parent) forgetAdopted(_parent, this);
     _parent = parent;

@@ -84,7 +84,11 @@ public:
     // node named parent without holding this one as a child forgets it when
     // it is destroyed, so getParent never returns a destroyed node. A child
     // named another parent (or none) has left the node that held it: it is
-    // no longer among that node's children.
+    // no longer among that node's children, and if it was on the stage it
+    // has left it as removeChild takes a child off ("exitTransitionStart",
+    // "exit", then cleaned up), so it stops running and nothing of it ticks
+    // before it goes. A handler that places it meanwhile (puts it back, or
+    // names a parent) overtakes the call: it stays where the handler put it.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }

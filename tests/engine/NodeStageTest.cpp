@@ -966,4 +966,49 @@ TEST_F(NodeStageTest, TheDrawingWalkMeetsEachChildPresentOnce) {
     });
 }
 
+// setParent takes a node that leaves the list holding it on the stage off
+// the stage, as removal does: it hears "exitTransitionStart", "exit" and
+// "cleanup" (its children too), its scheduled work stops, and what nothing
+// holds goes having heard the pair. A handler that places it meanwhile
+// overtakes the call; a node off the stage only leaves the list.
+TEST_F(NodeStageTest, SetParentTakesANodeOnTheStageOffIt) {
+    expectEachWithNoCallLeftRunning({
+        {"local p, a = node('p'), node('a') p:addChild(a) stage:addChild(p)\n"
+         "local ticks = 0 p:scheduleUpdateWithPriorityLua(function() ticks = ticks + 1 end, 0)\n"
+         "frame() frame()\n"
+         "p:setParent(nil)\n"
+         "local running = tostring(p:isRunning()) .. ' ' .. tostring(a:isRunning())\n"
+         "frame() frame()\n"
+         "return heard('p'), heard('a'), running, ticks, stage:getChildrenCount(), tolua.isnull(p), "
+         "tolua.isnull(a)",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false false, 1, 0, true, true"},
+        // Named another parent, on the stage or not: that parent does not
+        // list it.
+        {"local n, m, other = node('n'), node('m'), cc.Node:create() stage:addChild(n) stage:addChild(m)\n"
+         "stage:addChild(other) n:setParent(other) m:setParent(cc.Node:create())\n"
+         "return heard('n'), heard('m'), n:isRunning(), m:isRunning(), n:getParent() == other, "
+         "other:getChildrenCount(), stage:getChildrenCount()",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false, false, true, 0, 1"},
+        // Put back by its exit handler: it stays on the stage.
+        {"local n = node('n') stage:addChild(n)\n"
+         "hooks['n exit'] = function() n:removeFromParent(false) stage:addChild(n) end\n"
+         "n:setParent(nil)\n"
+         "return heard('n'), n:isRunning(), n:getParent() == stage, stage:getChildrenCount()",
+         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, true, true, 1"},
+        // At the nesting bound: its exit is owed, and told with the cleanup
+        // before it goes.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:setParent(nil) end)\n"
+         "local owed = heard('n') frame()\n"
+         "return owed, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+        // Off the stage: it leaves the list, and hears nothing.
+        {"local p, n = cc.Node:create(), node('n') p:addChild(n) n:setParent(nil)\n"
+         "return heard('n'), p:getChildrenCount(), n:getParent()",
+         ", 0, nil"},
+    });
+}
+
 }  // namespace
