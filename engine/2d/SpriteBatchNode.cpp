@@ -95,6 +95,8 @@ void SpriteBatchNode::append(Sprite* sprite) {
     // The new place has no hole: its count covers those before it.
     const size_t i = _places.size();
     _holeCounts.push_back(leftBefore(i - 1) - leftBefore(i - (i & (~i + 1))));
+    // Its atlas index is its place, the last, until one is set.
+    sprite->_atlasIndex = static_cast<ssize_t>(_batched);
     sprite->_leftBeforeIndexSet = leftBefore(sprite->_batchPlace);
     ++_batched;
 }

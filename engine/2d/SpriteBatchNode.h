@@ -83,7 +83,7 @@ private:
     friend class Sprite;
     // Whether the sprite has a place here.
     bool holds(const Sprite* sprite) const;
-    // Gives the sprite the last place, retained.
+    // Gives the sprite the last place, retained, and that atlas index.
     void keep(Sprite* sprite);
     // Takes the sprite out of its place, still retained: letGo follows.
     void leave(Sprite* sprite);

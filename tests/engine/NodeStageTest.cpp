@@ -1011,4 +1011,29 @@ TEST_F(NodeStageTest, SetParentTakesANodeOnTheStageOffIt) {
     });
 }
 
+// A sprite's atlas index is -1 outside a batch, and in one its place there
+// until one is set: a sprite that joins through setBatchNode takes the last
+// place, moves down as sprites before it leave, and reads what the batch's
+// atlasIndexForChild answers.
+TEST_F(NodeStageTest, ASpriteJoiningABatchReadsItsPlace) {
+    expectEachWithNoCallLeftRunning({
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b', 'c'}) local j = sprite('j')\n"
+                       "j:setAtlasIndex(7) j:setBatchNode(b)\n"
+                       "local function both() return j:getAtlasIndex() .. '/' .. b:atlasIndexForChild(j, 0) "
+                       "end\n"
+                       "local joined = both()\n"
+                       "s.a:removeFromParent() s.b:removeFromParent()\n"
+                       "local moved = both()\n"
+                       "local all = batched(b) j:setBatchNode(nil)\n"
+                       "return joined, moved, all, j:getAtlasIndex()",
+         "3/3, 1/1, c:0 j:1, -1"},
+        // From one batch to another: its place in the new one.
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b'}) local other = batch({'x', 'y', 'z'})\n"
+                       "s.a:setBatchNode(other)\n"
+                       "return batched(b), batched(other), s.a:getAtlasIndex() == "
+                       "other:atlasIndexForChild(s.a, 0)",
+         "b:0, x:0 y:1 z:2 a:3, true"},
+    });
+}
+
 }  // namespace
