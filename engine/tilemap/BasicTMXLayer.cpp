@@ -126,7 +126,6 @@ Sprite* BasicTMXLayer<NodeBase, Gid>::getTileAt(const Vec2& tileCoordinate) {
     sprite->setOpacity(this->getOpacity());
     const int z = static_cast<int>(index);
     this->addChild(sprite, z, z);
-    sprite->retain();
     _tileSprites[index] = sprite;
     return sprite;
 }
@@ -152,15 +151,13 @@ template <class NodeBase, class Gid>
 void BasicTMXLayer<NodeBase, Gid>::forgetSprite(long index) {
     auto made = _tileSprites.find(index);
     if (made == _tileSprites.end()) return;
-    Sprite* sprite = made->second;
+    const RefPtr<Sprite> sprite = std::move(made->second);
     _tileSprites.erase(made);
     if (sprite->getParent() == this) this->removeChild(sprite, true);
-    sprite->release();
 }
 
 template <class NodeBase, class Gid>
 void BasicTMXLayer<NodeBase, Gid>::forgetAllSprites() {
-    for (auto& made : _tileSprites) made.second->release();
     _tileSprites.clear();
 }
 

@@ -120,4 +120,26 @@ TEST_F(KeptPointersTest, AComponentsOwnerReadsNilOnceTheNodeIsGone) {
     });
 }
 
+TEST_F(KeptPointersTest, WhatAnObjectHandsBackOutlivesTheScriptsHold) {
+    expectCases({
+        // Shader programs and states a node or a texture was given.
+        {"n = cc.Node:create() scene:addChild(n) n:setGLProgram(cc.GLProgram:new())",
+         "return tolua.type(n:getGLProgram())", "cc.GLProgram"},
+        {"n = cc.Node:create() scene:addChild(n) n:setGLProgramState(cc.GLProgramState:create(cc.GLProgram:new()))",
+         "return tolua.type(n:getGLProgramState()), tolua.type(n:getGLProgramState():getGLProgram())",
+         "cc.GLProgramState, cc.GLProgram"},
+        {"t = cc.Texture2D:new() t:retain() kept = {t} t:setGLProgram(cc.GLProgram:new())",
+         "local program = t:getGLProgram() t:release() return tolua.type(program)", "cc.GLProgram"},
+        // A program state bound to the node that holds it does not keep the
+        // node: both go when nothing else holds them.
+        {"s = cc.GLProgramState:create(cc.GLProgram:new()) s:retain() kept = {s}\n"
+         "local n = cc.Node:create() n:setGLProgramState(s) s:setNodeBinding(n)",
+         "local bound = s:getNodeBinding() s:release() return bound", "nil"},
+        // The manager of an assets event a script made.
+        {"e = cc.EventAssetsManagerEx:new('n', cc.AssetsManagerEx:create('m', 's'), 3) e:retain() kept = {e}",
+         "local manager = e:getAssetsManagerEx() e:release() return tolua.type(manager)",
+         "cc.AssetsManagerEx"},
+    });
+}
+
 }  // namespace
