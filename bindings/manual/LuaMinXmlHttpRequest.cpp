@@ -36,7 +36,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // the client lets go of the request and with it this callback's state.
 class PendingReply {
 public:
-    PendingReply(LuaMinXmlHttpRequest* object, unsigned sendNumber) : _object(object), _sendNumber(sendNumber) {}
+    PendingReply(LuaMinXmlHttpRequest* object, unsigned sendNumber)
+        : _object(object), _sendNumber(sendNumber) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
 
@@ -54,7 +55,8 @@ private:
 
 }  // namespace
 
-LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : _request(veng::RefPtr<HttpRequest>::adopt(new HttpRequest())) {}
+LuaMinXmlHttpRequest::LuaMinXmlHttpRequest()
+    : _request(veng::RefPtr<HttpRequest>::adopt(new HttpRequest())) {}
 
 LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() = default;
 

@@ -121,7 +121,7 @@ private:
     bool _debugDraw = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     SpriteBatchNode* _batchNode = nullptr;  // not retained: it holds the sprite and clears this as it goes
-    RefPtr<TextureAtlas> _textureAtlas;  // the batch node's when batched
+    RefPtr<TextureAtlas> _textureAtlas;     // the batch node's when batched
     // In a batch, the index as last set; the batch node moves it down
     // (SpriteBatchNode::atlasIndexOf).
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;

@@ -31,9 +31,7 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t 
 
 SpriteBatchNode::SpriteBatchNode() = default;
 
-SpriteBatchNode::~SpriteBatchNode() {
-    unbatchAll();
-}
+SpriteBatchNode::~SpriteBatchNode() { unbatchAll(); }
 
 bool SpriteBatchNode::init() { return initWithTexture(nullptr, DEFAULT_CAPACITY); }
 

@@ -21,9 +21,7 @@ AttachNode* AttachNode::create(Bone3D* attachBone) {
     return node;
 }
 
-Sprite3D::~Sprite3D() {
-    reportPlainObjectGone(&_aabb);
-}
+Sprite3D::~Sprite3D() { reportPlainObjectGone(&_aabb); }
 
 Sprite3D* Sprite3D::create() {
     noteCall("Sprite3D::create");

@@ -15,7 +15,6 @@
 
 namespace veng {
 
-
 // The camera vectors of a target: eye, centre and up.
 class ActionCamera : public ActionInterval {
 public:

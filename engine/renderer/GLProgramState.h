@@ -33,7 +33,7 @@ public:
         Vec4 vector;  // Vec2 and Vec3 keep their components in x, y (, z)
         Mat4 matrix;
         unsigned int textureName = 0;
-        RefPtr<Texture2D> texture;  // kept for identity; this stand-in draws no textures
+        RefPtr<Texture2D> texture;     // kept for identity; this stand-in draws no textures
         long count = 0;                // of an array
         std::vector<float> array;      // an array's components, empty for a null array
     };

@@ -42,7 +42,7 @@ protected:
             const int top = lua_gettop(L);
             EXPECT_EQ(c.outcome, run(c.use)) << "for: " << c.setup << "\n" << c.use;
             EXPECT_EQ(top, lua_gettop(L));
-            run("scene:removeAllChildren() kept = {}");
+            run("scene:removeAllChildren()");
             drainPool();
         }
     }
@@ -68,8 +68,7 @@ TEST_F(KeptPointersTest, AWidgetKeepsWorkingWithThePartsAScriptTookOff) {
          "three, 5, 12, three"},
         {"t = ccui.Text:create('one', 'Arial', 10) scene:addChild(t)\n"
          "t:removeProtectedChild(t:getVirtualRenderer())",
-         "t:setString('four') return t:getString(), t:getVirtualRenderer():getParent() == nil",
-         "four, true"},
+         "t:setString('four') return t:getString(), t:getVirtualRenderer():getParent() == nil", "four, true"},
         {"f = ccui.TextField:create('hint', 'Arial', 10) scene:addChild(f) f:removeAllProtectedChildren()",
          "f:setString('typed') f:setFontSize(14)\n"
          "return f:getString(), f:getFontSize(), f:getVirtualRenderer():getString()",
@@ -96,7 +95,8 @@ TEST_F(KeptPointersTest, AWidgetKeepsWorkingWithThePartsAScriptTookOff) {
          "i:setString('go') return i:getLabel():getString(), i:getLabel():getParent() == nil", "go, true"},
         {"i = cc.MenuItemSprite:create(cc.Sprite:create(), cc.Sprite:create()) scene:addChild(i)\n"
          "i:removeAllChildren()",
-         "i:selected() i:unselected() return i:getNormalImage():getParent() == nil, i:getSelectedImage() ~= nil",
+         "i:selected() i:unselected()\n"
+         "return i:getNormalImage():getParent() == nil, i:getSelectedImage():getParent() == nil",
          "true, true"},
     });
 }
@@ -104,17 +104,17 @@ TEST_F(KeptPointersTest, AWidgetKeepsWorkingWithThePartsAScriptTookOff) {
 TEST_F(KeptPointersTest, AComponentsOwnerReadsNilOnceTheNodeIsGone) {
     expectCases({
         // Named owner without being added to it.
-        {"c = cc.Component:create() c:retain() kept = {c} c:setOwner(cc.Node:create())",
+        {"c = cc.Component:create() c:retain() c:setOwner(cc.Node:create())",
          "local owner = c:getOwner() c:release() return owner", "nil"},
         // Added to one node, then named another owner, which goes.
-        {"c = cc.Component:create() c:setName('c') c:retain() kept = {c}\n"
+        {"c = cc.Component:create() c:setName('c') c:retain()\n"
          "a = cc.Node:create() scene:addChild(a) a:addComponent(c) c:setOwner(cc.Node:create())",
          "local owner = c:getOwner() c:release() return owner, a:getComponent('c') == c", "nil, true"},
         // Named owner of a node that lives: that node.
-        {"c = cc.Component:create() c:retain() kept = {c} a = cc.Node:create() scene:addChild(a) c:setOwner(a)",
+        {"c = cc.Component:create() c:retain() a = cc.Node:create() scene:addChild(a) c:setOwner(a)",
          "local same = c:getOwner() == a c:release() return same", "true"},
         // The node it was added to goes: no owner either.
-        {"c = cc.Component:create() c:setName('c') c:retain() kept = {c}\n"
+        {"c = cc.Component:create() c:setName('c') c:retain()\n"
          "local a = cc.Node:create() a:addComponent(c)",
          "local owner = c:getOwner() c:release() return owner", "nil"},
     });
@@ -125,18 +125,19 @@ TEST_F(KeptPointersTest, WhatAnObjectHandsBackOutlivesTheScriptsHold) {
         // Shader programs and states a node or a texture was given.
         {"n = cc.Node:create() scene:addChild(n) n:setGLProgram(cc.GLProgram:new())",
          "return tolua.type(n:getGLProgram())", "cc.GLProgram"},
-        {"n = cc.Node:create() scene:addChild(n) n:setGLProgramState(cc.GLProgramState:create(cc.GLProgram:new()))",
+        {"n = cc.Node:create() scene:addChild(n) "
+         "n:setGLProgramState(cc.GLProgramState:create(cc.GLProgram:new()))",
          "return tolua.type(n:getGLProgramState()), tolua.type(n:getGLProgramState():getGLProgram())",
          "cc.GLProgramState, cc.GLProgram"},
-        {"t = cc.Texture2D:new() t:retain() kept = {t} t:setGLProgram(cc.GLProgram:new())",
+        {"t = cc.Texture2D:new() t:retain() t:setGLProgram(cc.GLProgram:new())",
          "local program = t:getGLProgram() t:release() return tolua.type(program)", "cc.GLProgram"},
         // A program state bound to the node that holds it does not keep the
         // node: both go when nothing else holds them.
-        {"s = cc.GLProgramState:create(cc.GLProgram:new()) s:retain() kept = {s}\n"
+        {"s = cc.GLProgramState:create(cc.GLProgram:new()) s:retain()\n"
          "local n = cc.Node:create() n:setGLProgramState(s) s:setNodeBinding(n)",
          "local bound = s:getNodeBinding() s:release() return bound", "nil"},
         // The manager of an assets event a script made.
-        {"e = cc.EventAssetsManagerEx:new('n', cc.AssetsManagerEx:create('m', 's'), 3) e:retain() kept = {e}",
+        {"e = cc.EventAssetsManagerEx:new('n', cc.AssetsManagerEx:create('m', 's'), 3) e:retain()",
          "local manager = e:getAssetsManagerEx() e:release() return tolua.type(manager)",
          "cc.AssetsManagerEx"},
     });

@@ -302,12 +302,7 @@ TEST_F(LabelContainTest, AnUnderlineAScriptTookOffStillShowsTheLooks) {
         const veng::RefPtr<LinkLabelEx> held(label);
         veng::LayerColor* underline = label->getUnderline();
         ASSERT_NE(underline, nullptr);
-        engine->luaStack()->putObject(contain, "cc.Node");
-        lua_setglobal(L, "contain");
-        engine->luaStack()->putObject(underline, "cc.Node");
-        lua_setglobal(L, "line");
-        runLua(takeOff);
-        director->mainLoop();  // the pool lets go of what nothing holds
+        takePartOff("contain", contain, underline, takeOff);
         EXPECT_EQ(label->getUnderline(), underline);
         label->setHighlighted(true);
         EXPECT_EQ(underline->getColor4B(), kHover);

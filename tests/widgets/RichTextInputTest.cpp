@@ -119,12 +119,7 @@ TEST_F(RichTextInput, AnUnderlineAScriptTookOffStillShowsTheLooks) {
         LinkLable* first = item->getLabels()[0];
         veng::LayerColor* underline = first->getUnderline();
         ASSERT_NE(underline, nullptr);
-        engine->luaStack()->putObject(linkView, "cc.Node");
-        lua_setglobal(L, "v");
-        engine->luaStack()->putObject(underline, "cc.Node");
-        lua_setglobal(L, "line");
-        runLua(takeOff);
-        director->mainLoop();  // the pool lets go of what nothing holds
+        takePartOff("v", linkView, underline, takeOff);
         EXPECT_EQ(first->getUnderline(), underline);
         moveMouseTo(Vec2(110, 115));  // onto the first piece
         expectLook(kHover, kHover);
