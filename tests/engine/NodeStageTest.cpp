@@ -444,6 +444,43 @@ TEST_F(NodeStageTest, AChainDeeperThanTheWalksCanTakeIsRefused) {
     });
 }
 
+// A bone's child bones count as its children for loops and depth: a bone
+// refuses any bone the walks reach it from (a parent bone, further up, or
+// a node it lies under), so taking its child bones off with theirs ends;
+// and a chain of child bones is as deep as a chain of children may be.
+TEST_F(NodeStageTest, ABoneRefusesItsAncestorsAsChildBones) {
+    lua_veng_studio_open(L);
+    expectEachWithNoCallLeftRunning({
+        {"local p, c = ccs.Bone:create('p'), ccs.Bone:create('c')\n"
+         "p:addChildBone(c) c:addChildBone(p)\n"
+         "local refused = p:getParentBone() == nil\n"
+         "p:removeChildBone(c, true)\n"
+         "return refused, c:getParentBone() == nil",
+         "true, true"},
+        {"local a, b, c = ccs.Bone:create('a'), ccs.Bone:create('b'), ccs.Bone:create('c')\n"
+         "a:addChildBone(b) b:addChildBone(c) c:addChildBone(a)\n"
+         "local refused = a:getParentBone() == nil\n"
+         "a:removeChildBone(b, true)\n"
+         "return refused, b:getParentBone() == nil, c:getParentBone() == nil",
+         "true, true, true"},
+        {"local a = ccs.Bone:create('a') a:addChildBone(a) return a:getParentBone() == nil", "true"},
+        // Under a bone as a node.
+        {"local a, b = ccs.Bone:create('a'), ccs.Bone:create('b')\n"
+         "a:addChild(b) b:addChildBone(a)\n"
+         "return a:getParentBone() == nil",
+         "true"},
+        // The deepest chain of child bones, let go of whole.
+        {CHAIN_PRELUDE "local top = ccs.Bone:create('b')\n"
+                       "local bottom, added, e = chain(top, 10000, function(p, c) p:addChildBone(c) end,\n"
+                       "  function() return ccs.Bone:create('b') end)\n"
+                       "local below = bottom:getParentBone()\n"
+                       "below:removeChildBone(bottom, true) top = nil bottom = nil below = nil\n"
+                       "collectgarbage() frame() collectgarbage() frame()\n"
+                       "return added, e == tooDeep .. \"'lua_veng_studio_Bone_addChildBone'\"",
+         "999, true"},
+    });
+}
+
 // removeAllChildren and removeAllProtectedChildren: what a handler reads of
 // the parent meanwhile is its present children only, a child put back is
 // listed once, and one removal takes it out.
