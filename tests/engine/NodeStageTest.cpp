@@ -481,6 +481,66 @@ TEST_F(NodeStageTest, ABoneRefusesItsAncestorsAsChildBones) {
     });
 }
 
+// Each delivery may start a walk of the tree as deep as the depth bound
+// lets it (a handler adds a chain, or takes one off), and its handler's own
+// deliveries may start more: a delivery that leaves too little of the C
+// stack for one more such walk is refused as one past the nesting bound,
+// reported as every handler's error, however few deliveries nest. Chains as
+// deep as allowed, each added to the stage (or taken off it) by a handler
+// of the deepest node of the one before, go as deep as the stack takes;
+// the levels below return, and the client goes on.
+TEST_F(NodeStageTest, WalksStartedFromNestedDeliveriesStopBeforeTheStackRunsOut) {
+    // chain() is 998 new nodes in a chain (the scene and the stage above it
+    // make 1000 levels; not drawn, which only costs time here) and its
+    // deepest node; onward(k, event, step) makes
+    // chain k, whose deepest node runs step(k + 1) when it hears event.
+    // outcome() tells whether the chains nested short of the last one, and
+    // whether, by the frame after, the chains reached are those that nested
+    // (`told`: all, where what was refused is owed and told later).
+    const std::string chains =
+        "local errors, reached, tops, told = {}, 0, {}, ...\n"
+        "__G__TRACKBACK__ = function(m) errors[#errors + 1] = tostring(m) return m end\n"
+        "local function chain()\n"
+        "  local top = cc.Node:create() local bottom = top\n"
+        "  for i = 2, 998 do local n = cc.Node:create() bottom:addChild(n) bottom = n end\n"
+        "  top:setVisible(false)\n"
+        "  return top, bottom\n"
+        "end\n"
+        "local function onward(k, event, step)\n"
+        "  local top, deep = chain()\n"
+        "  deep:registerScriptHandler(function(e)\n"
+        "    if e ~= event then return end\n"
+        "    if k > reached then reached = k end\n"
+        "    if k < 100 then step(k + 1) end\n"
+        "  end)\n"
+        "  tops[k] = top\n"
+        "  return top\n"
+        "end\n"
+        "local function outcome()\n"
+        "  local nested = reached\n"
+        "  frame() stage:removeAllChildren() tops = {} collectgarbage() frame() frame()\n"
+        "  return nested >= 2 and nested < 100, reached == (told or nested), errors[1], "
+        "stage:getChildrenCount()\n"
+        "end\n";
+    const std::string takeOff = "function(n) tops[n]:removeFromParent() end";
+    const std::pair<const char*, std::string> cases[] = {
+        // Each chain added from the enter handler of the one before: a
+        // refused enter was not heard, and is not told.
+        {"nil", "local function add(k) stage:addChild(onward(k, 'enter', add)) end\nadd(1)\n"},
+        // Each taken off from the exit (or cleanup) handler of the one before.
+        {"100", "for k = 1, 100 do stage:addChild(onward(k, 'exit', " + takeOff + ")) end\n" +
+                    "tops[1]:removeFromParent()\n"},
+        {"100", "for k = 1, 100 do stage:addChild(onward(k, 'cleanup', " + takeOff + ")) end\n" +
+                    "tops[1]:removeFromParent()\n"},
+    };
+    for (const auto& [told, code] : cases) {
+        EXPECT_EQ("true, true, stack overflow (calls into Lua nested deeper than 200), 0",
+                  run("return (function(...)\n" + chains + code + "return outcome()\nend)(" + told + ")"))
+            << code;
+        EXPECT_EQ(0, LuaStack::callDepth()) << code;
+    }
+}
+
 // removeAllChildren and removeAllProtectedChildren: what a handler reads of
 // the parent meanwhile is its present children only, a child put back is
 // listed once, and one removal takes it out.
