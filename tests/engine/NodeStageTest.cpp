@@ -492,11 +492,11 @@ TEST_F(NodeStageTest, ABoneRefusesItsAncestorsAsChildBones) {
 TEST_F(NodeStageTest, WalksStartedFromNestedDeliveriesStopBeforeTheStackRunsOut) {
     // chain() is 998 new nodes in a chain (the scene and the stage above it
     // make 1000 levels; not drawn, which only costs time here) and its
-    // deepest node; onward(k, event, step) makes
-    // chain k, whose deepest node runs step(k + 1) when it hears event.
-    // outcome() tells whether the chains nested short of the last one, and
-    // whether, by the frame after, the chains reached are those that nested
-    // (`told`: all, where what was refused is owed and told later).
+    // deepest node; onward(k, event, step) makes chain k of 60, whose
+    // deepest node runs step(k + 1) when it hears event. outcome() tells
+    // whether the chains nested short of the last one, and whether, by the
+    // frame after, the chains reached are those that nested (`told`: all,
+    // where what was refused is owed and told later).
     const std::string chains =
         "local errors, reached, tops, told = {}, 0, {}, ...\n"
         "__G__TRACKBACK__ = function(m) errors[#errors + 1] = tostring(m) return m end\n"
@@ -511,7 +511,7 @@ TEST_F(NodeStageTest, WalksStartedFromNestedDeliveriesStopBeforeTheStackRunsOut)
         "  deep:registerScriptHandler(function(e)\n"
         "    if e ~= event then return end\n"
         "    if k > reached then reached = k end\n"
-        "    if k < 100 then step(k + 1) end\n"
+        "    if k < 60 then step(k + 1) end\n"
         "  end)\n"
         "  tops[k] = top\n"
         "  return top\n"
@@ -519,7 +519,7 @@ TEST_F(NodeStageTest, WalksStartedFromNestedDeliveriesStopBeforeTheStackRunsOut)
         "local function outcome()\n"
         "  local nested = reached\n"
         "  frame() stage:removeAllChildren() tops = {} collectgarbage() frame() frame()\n"
-        "  return nested >= 2 and nested < 100, reached == (told or nested), errors[1], "
+        "  return nested >= 2 and nested < 60, reached == (told or nested), errors[1], "
         "stage:getChildrenCount()\n"
         "end\n";
     const std::string takeOff = "function(n) tops[n]:removeFromParent() end";
@@ -528,10 +528,10 @@ TEST_F(NodeStageTest, WalksStartedFromNestedDeliveriesStopBeforeTheStackRunsOut)
         // refused enter was not heard, and is not told.
         {"nil", "local function add(k) stage:addChild(onward(k, 'enter', add)) end\nadd(1)\n"},
         // Each taken off from the exit (or cleanup) handler of the one before.
-        {"100", "for k = 1, 100 do stage:addChild(onward(k, 'exit', " + takeOff + ")) end\n" +
-                    "tops[1]:removeFromParent()\n"},
-        {"100", "for k = 1, 100 do stage:addChild(onward(k, 'cleanup', " + takeOff + ")) end\n" +
-                    "tops[1]:removeFromParent()\n"},
+        {"60", "for k = 1, 60 do stage:addChild(onward(k, 'exit', " + takeOff + ")) end\n" +
+                   "tops[1]:removeFromParent()\n"},
+        {"60", "for k = 1, 60 do stage:addChild(onward(k, 'cleanup', " + takeOff + ")) end\n" +
+                   "tops[1]:removeFromParent()\n"},
     };
     for (const auto& [told, code] : cases) {
         EXPECT_EQ("true, true, stack overflow (calls into Lua nested deeper than 200), 0",

@@ -894,8 +894,9 @@ TEST_F(SceneStackTest, ATransitionsScenesNeverLeadBackToIt) {
         {maker + "tick(3)\nlocal remade = r:initWithDuration(0.25, t)\ndirector:pushScene(t)\n" + outcome,
          "false, J"},
         // R taken off before it handed over (cleaned up), then made anew.
-        {maker + "director:popScene() tick()\nlocal remade = r:initWithDuration(0.25, t)\n"
-                 "director:pushScene(r)\n" +
+        {maker +
+             "director:popScene() tick()\nlocal remade = r:initWithDuration(0.25, t)\n"
+             "director:pushScene(r)\n" +
              outcome,
          "false, A"},
         // T added to R, which it holds.
@@ -972,23 +973,21 @@ TEST_F(SceneStackTest, TheNodesBelowATransitionsScenesCountForDepth) {
     expectEachOnAFreshDirector({
         // Made over a running scene 998 nodes deep: two transitions fit
         // above it, the third is refused.
-        {deepScene +
-             "local s = deepScene('S', 997) director:runWithScene(s) frame()\n"
-             "local t1 = cc.TransitionFade:create(0, newScene('I'))\n"
-             "local t2 = cc.TransitionFade:create(0, t1)\n"
-             "local e = err(cc.TransitionFade.create, cc.TransitionFade, 0, t2)\n"
-             "return t2 ~= nil, e == tooDeep .. \"'lua_veng_TransitionFade_create'\"",
+        {deepScene + "local s = deepScene('S', 997) director:runWithScene(s) frame()\n"
+                     "local t1 = cc.TransitionFade:create(0, newScene('I'))\n"
+                     "local t2 = cc.TransitionFade:create(0, t1)\n"
+                     "local e = err(cc.TransitionFade.create, cc.TransitionFade, 0, t2)\n"
+                     "return t2 ~= nil, e == tooDeep .. \"'lua_veng_TransitionFade_create'\"",
          "true, true"},
         // A running scene a transition holds has it above: one node less
         // goes below.
-        {deepScene +
-             "local s = deepScene('S', 0) director:runWithScene(s) frame()\n"
-             "local held = cc.TransitionFade:create(0, newScene('I'))\n"
-             "local bottom, added = s, 0\n"
-             "while pcall(bottom.addChild, bottom, cc.Node:create()) do\n"
-             "  bottom, added = bottom:getChildren()[1], added + 1\n"
-             "end\n"
-             "return added",
+        {deepScene + "local s = deepScene('S', 0) director:runWithScene(s) frame()\n"
+                     "local held = cc.TransitionFade:create(0, newScene('I'))\n"
+                     "local bottom, added = s, 0\n"
+                     "while pcall(bottom.addChild, bottom, cc.Node:create()) do\n"
+                     "  bottom, added = bottom:getChildren()[1], added + 1\n"
+                     "end\n"
+                     "return added",
          "998"},
         // Scenes 901 nodes deep, each holding a transition to the one before
         // at its deepest node: every one is refused, and what is pushed runs
@@ -1033,11 +1032,11 @@ TEST_F(SceneStackTest, TransitionsEachMadeAsTheOneBeforeHandsOverRunWithoutEnd) 
 }
 
 // Random stack calls (pushes, replaces and pops to a level), with scenes and
-// transitions made at any moment (transitions to any scene made so far,
-// transitions made anew with any other, finished at any time): whatever
-// the order, every walk ends, and each scene hears its enters and exits in
-// turns. Each seed is one run of a few hundred calls; the script keeps all
-// it made until the run ends.
+// transitions made at any moment and kept for later (transitions to a scene
+// made before, transitions made anew with another and pushed again,
+// finished at any time): whatever the order, every walk ends, and each
+// scene hears its enters and exits in turns. Each seed is one run of a few
+// hundred calls; the script keeps all it made until the run ends.
 TEST_F(SceneStackTest, RandomStackCallsWithTransitionsMadeAnewKeepTheWalksFinite) {
     const char* const calls =
         "local seed = ...\n"
@@ -1046,7 +1045,8 @@ TEST_F(SceneStackTest, RandomStackCallsWithTransitionsMadeAnewKeepTheWalksFinite
         "  return math.floor(seed / 65536) % n + 1\n"
         "end\n"
         "local made, names = {}, {}\n"
-        "local function any() return made[random(#made)] end\n"
+        // Mostly among the last few made: they meet more often.
+        "local function any(last) return made[#made + 1 - random(math.min(#made, last or 6))] end\n"
         "local function isTransition(s) return s.initWithDuration ~= nil end\n"
         "local function make()\n"
         "  local name = 'n' .. (#names + 1)\n"
@@ -1058,18 +1058,21 @@ TEST_F(SceneStackTest, RandomStackCallsWithTransitionsMadeAnewKeepTheWalksFinite
         "  return s\n"
         "end\n"
         "director:runWithScene(make()) frame()\n"
-        "for _ = 1, 300 do\n"
-        "  local call = random(10)\n"
-        "  if call == 1 then director:pushScene(make())\n"
-        "  elseif call == 2 then director:replaceScene(random(2) == 1 and make() or any())\n"
-        "  elseif call == 3 or call == 4 then director:popToSceneStackLevel(random(3))\n"
-        "  elseif call == 5 or call == 6 then\n"
+        "for _ = 1, 600 do\n"
+        "  local call = random(12)\n"
+        "  if call <= 2 then director:pushScene(random(2) == 1 and make() or any())\n"
+        "  elseif call == 3 then director:replaceScene(random(2) == 1 and make() or any())\n"
+        "  elseif call == 4 then director:popToSceneStackLevel(random(3))\n"
+        "  elseif call <= 7 then\n"
         "    local t = any()\n"
-        "    if isTransition(t) then t:initWithDuration(random(3) * 0.05, any()) end\n"
-        "  elseif call == 7 then\n"
+        "    if isTransition(t) and t:initWithDuration(random(3) * 0.05, any(2)) and random(2) == 1 then\n"
+        "      director:pushScene(t) stepFrames(1, 0.05)\n"
+        "    end\n"
+        "  elseif call == 8 then\n"
         "    local t = any()\n"
         "    if isTransition(t) then t:finish() end\n"
-        "  else stepFrames(random(4), 0.05) end\n"
+        "  elseif call == 9 or call == 10 then make()\n"
+        "  else stepFrames(1, 0.05) end\n"
         "end\n"
         "director:endToLua() frame()\n"
         "for _, s in ipairs(made) do s:release() end\n"
@@ -1089,7 +1092,8 @@ TEST_F(SceneStackTest, RandomStackCallsWithTransitionsMadeAnewKeepTheWalksFinite
         "return #faults == 0 and 'ok' or table.concat(faults, '; ')\n";
     for (int seed = 1; seed <= 20; ++seed) {
         veng::Director::destroyInstance();
-        EXPECT_EQ("ok", run("return (function(...)\n" + std::string(calls) + "end)(" + std::to_string(seed) + ")"))
+        EXPECT_EQ("ok",
+                  run("return (function(...)\n" + std::string(calls) + "end)(" + std::to_string(seed) + ")"))
             << "seed " << seed;
     }
     veng::Director::destroyInstance();
