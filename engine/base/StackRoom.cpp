@@ -6,7 +6,7 @@ namespace veng {
 
 namespace detail {
 
-thread_local uintptr_t t_stackLow __attribute__((tls_model("initial-exec"))) = 0;
+__thread uintptr_t t_stackLow __attribute__((tls_model("initial-exec"))) = 0;
 
 uintptr_t readStackLow() {
     // A stack of the usual size (8 MiB) below this frame, when the thread's

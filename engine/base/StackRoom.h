@@ -12,7 +12,8 @@ namespace veng {
 
 namespace detail {
 // The lowest address of the calling thread's stack (0 until read).
-extern thread_local uintptr_t t_stackLow __attribute__((tls_model("initial-exec")));
+// Plain thread storage (no initialiser to run), read in place.
+extern __thread uintptr_t t_stackLow __attribute__((tls_model("initial-exec")));
 uintptr_t readStackLow();
 }  // namespace detail
 
