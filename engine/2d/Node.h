@@ -529,7 +529,8 @@ protected:
     bool mayHold(Node* node, const char* caller);
     // Records a hold that mayHold allowed, with a reference of its own (so
     // the record never outlives the node); letGo ends one, which may free
-    // the node. Whatever holds a node still has go with it.
+    // the node. The holds a node still has when it goes end after it, as
+    // its children's do.
     void hold(Node* node);
     void letGo(Node* node);
     // The list a node kind keeps beside _children (ProtectedNode's); null
