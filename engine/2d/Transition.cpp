@@ -41,18 +41,15 @@ Scene* TransitionScene::incomingSceneOf(const Scene* scene) {
 
 bool TransitionScene::isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene); }
 
-TransitionScene::~TransitionScene() {
-    // Its holds of them go with the node, after it (Node::~Node).
-    safeRelease(_inScene);
-    safeRelease(_outScene);
-}
+// Its holds of its scenes end after it, with the node's (Node::~Node).
+TransitionScene::~TransitionScene() = default;
 
-void TransitionScene::holdScene(Scene*& slot, Scene* scene) {
-    if (scene == slot) return;
+void TransitionScene::holdScene(RefPtr<Scene>& slot, Scene* scene) {
+    if (scene == slot.get()) return;
     // Held before the former one is let go, which may free it.
     if (scene) hold(scene);
-    Scene* const former = slot;
-    setRetained(slot, scene);
+    Scene* const former = slot.get();
+    slot = scene;
     if (former) letGo(former);
 }
 
@@ -67,7 +64,7 @@ int TransitionScene::chainAbove() const {
         longest = std::max(longest, chained);
         for (Node* holder : transition->_heldBy) {
             auto* above = dynamic_cast<const TransitionScene*>(holder);
-            if (above && above->_inScene == transition) up.emplace_back(above, chained + 1);
+            if (above && above->_inScene.get() == transition) up.emplace_back(above, chained + 1);
         }
     }
     return longest;
@@ -102,7 +99,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // the former one leaves the stack.
     const bool onStack = director->keepsScene(this);
     if (onStack) {
-        const ScopedValue<Scene*> withoutFormer(_inScene, nullptr);
+        const ScopedValue<RefPtr<Scene>> withoutFormer(_inScene, nullptr);
         if (director->refusesOnStack(scene)) return false;
     }
     const RefPtr<Scene> former(_inScene);

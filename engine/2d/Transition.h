@@ -98,15 +98,16 @@ public:
     void visit() override;
 
 protected:
-    Scene* _inScene = nullptr;   // retained, and held (holdScene)
-    Scene* _outScene = nullptr;  // retained, and held (holdScene)
+    // Each also held (holdScene): the transition walks them as children.
+    RefPtr<Scene> _inScene;
+    RefPtr<Scene> _outScene;
     float _duration = 0;
 
 private:
     void step(float dt);
     // Keeps `scene` in `slot` (retained), as a node this transition holds
     // (Node::hold), in place of the scene the slot held.
-    void holdScene(Scene*& slot, Scene* scene);
+    void holdScene(RefPtr<Scene>& slot, Scene* scene);
     // The transitions of the longest chain of incoming scenes that leads
     // down to this one, this one counted.
     int chainAbove() const;
