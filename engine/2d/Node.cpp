@@ -76,7 +76,13 @@ Node* Node::hole() {
 
 Node::~Node() {
     Node::setPhysicsBody(nullptr);
-    _userObject = nullptr;
+    // Let go of after it, as its children are: nodes that each keep the
+    // next go one at a time, however long the chain.
+    if (_userObject) {
+        _userObject->retain();
+        s_releasedInTurn->push_back(_userObject.get());
+        _userObject = nullptr;
+    }
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children) {
         if (child->_parent == this) child->_parent = nullptr;

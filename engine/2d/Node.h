@@ -67,8 +67,9 @@ public:
     // (script/LuaStack.cpp); the script whose call asked for it hears an
     // error (CallRefusal.h). Every way onto a child list is checked, either
     // end of a chain, a detached tree added whole, the protected children.
-    // A tree's end needs no recursion: a node that goes frees its children
-    // after it, one at a time.
+    // A tree's end needs no recursion: a node that goes lets go of its
+    // children, the nodes it holds and its user object after its own end,
+    // and they go one at a time.
     static constexpr int kMaxTreeDepth = veng::kMaxTreeDepth;
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);

@@ -481,6 +481,29 @@ TEST_F(NodeStageTest, ABoneRefusesItsAncestorsAsChildBones) {
     });
 }
 
+// A node that goes lets go of its children, what it holds and the object
+// it keeps after its own end, one node at a time: a chain of nodes each
+// keeping the next, however long, ends without one end inside another.
+TEST_F(NodeStageTest, NodesEachKeepingTheNextGoOneAtATime) {
+    lua_veng_studio_open(L);
+    expectEachWithNoCallLeftRunning({
+        {"local n = cc.Node:create()\n"
+         "for i = 1, 100000 do local m = cc.Node:create() m:setUserObject(n) n = m end\n"
+         "n = nil frame() collectgarbage() frame()\n"
+         "return 'gone'",
+         "gone"},
+        // Bones each showing the armature of the one before.
+        {"local a = ccs.Armature:create('a')\n"
+         "for i = 1, 20000 do\n"
+         "  local b = ccs.Bone:create('b') b:setChildArmature(a)\n"
+         "  a = ccs.Armature:create('a') a:addBone(b, '')\n"
+         "end\n"
+         "a = nil frame() collectgarbage() frame()\n"
+         "return 'gone'",
+         "gone"},
+    });
+}
+
 // Each delivery may start a walk of the tree as deep as the depth bound
 // lets it (a handler adds a chain, or takes one off), and its handler's own
 // deliveries may start more: a delivery that leaves too little of the C
