@@ -113,7 +113,12 @@ int32_t s_nestedCalls = 0;
 // takes the most (drawing a chain of layouts), takes about 380 KiB here and
 // 1.7 MiB in the sanitizer build, whose frames are larger; 200 nested calls
 // fit below it with both reserves in a stack of the usual 8 MiB.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRINE_LARGER_FRAMES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELTRINE_LARGER_FRAMES)
 constexpr size_t kDeepestWalk = size_t{2048} << 10;
 constexpr size_t kCallRoom = size_t{256} << 10;
 #else
