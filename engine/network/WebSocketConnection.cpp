@@ -90,6 +90,7 @@ bool WebSocketConnection::requestClose() {
 }
 
 void WebSocketConnection::abandon() {
+    _abandoned = true;
     _closeRequested = true;
     if (_added) wake();
 }
@@ -346,8 +347,10 @@ void WebSocketConnection::serviceWake(lws_context* context) {
     if (_closeRequested) move(Event::CloseAsked);
     if (_phase == Phase::LookingUp && _prepared) move(Event::Prepared);
     if (_phase == Phase::Dialling) connect();
-    // What was sent once it no longer sends is let go.
-    if (_phase > Phase::Open && !_closePending) dropOutgoing();
+    // What was sent once it no longer sends is let go, and so is what the
+    // script sent before its close once the socket has gone: nobody hears of
+    // it, and the account no longer counts it.
+    if (_phase > Phase::Open && (!_closePending || _abandoned)) dropOutgoing();
     if (!_wsi) return;
     try {
         if (_phase == Phase::Open && _readingPaused) follow(_wsi, inbox().mayResume(this));

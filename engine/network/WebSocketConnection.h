@@ -92,7 +92,8 @@ public:
     // being made); false when it is neither open nor connecting.
     bool requestClose();
     // Main thread, as the socket goes: the loop closes the connection as
-    // the script's close would, and nothing more is reported.
+    // the script's close would, but lets go of the messages it has not begun
+    // to write, and nothing more is reported.
     void abandon();
     // Reports a connection that will not be made: the error, then the close.
     // Any thread; never throws.
@@ -256,6 +257,7 @@ private:
     Endpoint _endpoint;
     std::atomic<int> _state;
     std::atomic<bool> _closeRequested{false};  // by the script, or as the socket went
+    std::atomic<bool> _abandoned{false};       // the socket went
     std::atomic<bool> _sendRefused{false};     // a send found the bound of unsent bytes full
     std::atomic<bool> _added{false};
 
