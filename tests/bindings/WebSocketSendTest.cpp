@@ -204,26 +204,26 @@ TEST_F(WebSocketSendTest, PeersThatTakeSlowlyKeepTheirConnectionsBesideADeafOneT
             "    end\n"
             "  end\n"
             "end";
-        const auto deafEnded = [&] {
-            return run("return sockets[" + std::to_string(kDeaf) + "].events[3]") == "close";
-        };
+        const std::string deafEvents =
+            "return table.concat(sockets[" + std::to_string(kDeaf) + "].events, ' ')";
         const auto deadline = Clock::now() + std::chrono::seconds(60);
         Clock::time_point endedAt{};
         while (endedAt == Clock::time_point{} || Clock::now() - endedAt < 2 * WebSocketInbox::StallPatience) {
-            ASSERT_LT(Clock::now(), deadline) << run("return table.concat(sockets[4].events, ' ')");
+            ASSERT_LT(Clock::now(), deadline) << run(deafEvents);
             run(topUp);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             veng::Director::getInstance()->mainLoop();
-            if (endedAt == Clock::time_point{} && deafEnded()) endedAt = Clock::now();
+            if (endedAt == Clock::time_point{} && run(deafEvents) == "open error close")
+                endedAt = Clock::now();
         }
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i < kDeaf; ++i) {
             SCOPED_TRACE("reading " + std::to_string(paces[i - 1] >> 10) + " KiB a second");
             EXPECT_EQ("open, 1",
                       run("return table.concat(sockets[" + std::to_string(i) + "].events, ' '), sockets[" +
                           std::to_string(i) + "].ws:getReadyState()"));
             EXPECT_GT(peers[i - 1]->bytesRead(), 64u << 10);
         }
-        EXPECT_EQ("open error close", run("return table.concat(sockets[4].events, ' ')"));
+        EXPECT_EQ("open error close", run(deafEvents));
         run("for _, s in ipairs(sockets) do s.ws:close() end sockets = nil collectgarbage()");
         pumpFrames(3);
         peers.clear();
