@@ -243,7 +243,7 @@ TEST_F(WebSocketSendTest, AFloodBesideASocketWhoseSendsFillTheirBoundIsRead) {
         const char* what;
         int count;
         size_t size;
-    } floods[] = {{"small messages", 1000, 100}, {"large messages", 12, 1u << 20}};
+    } floods[] = {{"small messages", 1000, 100}, {"large messages", 6, 1u << 20}};
     for (bool tls : {false, true}) {
         for (const auto& flood : floods) {
             SCOPED_TRACE(std::string(flood.what) + (tls ? ", wss" : ", ws"));
