@@ -78,8 +78,7 @@ void LabelContain::layoutLines() {
         const Size size = label->getContentSize();
         label->setPosition(Vec2(0.0f, y));
         label->setAnchorPoint(Vec2(0.0f, 1.0f));
-        addChild(label);
-        if (label->getParent() == this) _lineLabels.push_back(label);
+        addRecorded(this, label, [&] { addChild(label); }, [&] { _lineLabels.push_back(label); });
         y -= size.height;
         totalHeight += size.height;
         if (size.width > widest) widest = size.width;
@@ -179,7 +178,7 @@ bool LabelContain::onTouchBegan(Touch* touch, Event*) {
 
 void LabelContain::onTouchEnded(Touch* touch, Event*) {
     // The callback may remove and destroy this container.
-    ScopedRetain<LabelContain> keepSelf(this);
+    const veng::RefPtr<LabelContain> keepSelf(this);
     EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
     const Vec2 location = touch->getLocation();
     move.setCursorPosition(location.x, location.y);

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/2d/Component.h"
 #include "engine/base/CallRefusal.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
@@ -84,7 +86,11 @@ public:
     // node named parent without holding this one as a child forgets it when
     // it is destroyed, so getParent never returns a destroyed node. A child
     // named another parent (or none) has left the node that held it: it is
-    // no longer among that node's children.
+    // no longer among that node's children, and if it was on the stage it
+    // has left it as removeChild takes a child off ("exitTransitionStart",
+    // "exit", then cleaned up), so it stops running and nothing of it ticks
+    // before it goes. A handler that places it meanwhile (puts it back, or
+    // names a parent) overtakes the call: it stays where the handler put it.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -361,11 +367,11 @@ public:
     virtual bool removeComponent(const std::string& name) { return _components.remove(name); }
     virtual bool removeComponent(Component* component) { return _components.remove(component); }
     virtual void removeAllComponents() { _components.removeAll(); }
-    // Shader state is not drawn with here: the pointers are kept, not retained.
+    // Shader state is not drawn with here; both are kept, retained.
     virtual GLProgram* getGLProgram() const { return _glProgram; }
-    virtual void setGLProgram(GLProgram* program) { _glProgram = program; }
+    virtual void setGLProgram(GLProgram* program);
     virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
-    virtual void setGLProgramState(GLProgramState* state) { _glProgramState = state; }
+    virtual void setGLProgramState(GLProgramState* state);
     // The renderer form of drawing, which visit() calls with the director's
     // renderer and the node's model-view transform (flags are 0: the stand-in
     // tracks no dirty state). Nodes that draw queue a command on the
@@ -381,6 +387,31 @@ private:
     struct HoleTag {};
     explicit Node(HoleTag);
     static Node* hole();
+
+    // An addRecorded under way: the record waits for its child to join its
+    // parent. They nest (a handler of a child that joined may add others),
+    // the innermost first.
+    class JoinWatch {
+    public:
+        JoinWatch(Node* parent, Node* child, void (*run)(void*), void* record)
+            : _parent(parent), _child(child), _run(run), _record(record), _outer(_innermost) {
+            _innermost = this;
+        }
+        ~JoinWatch() { _innermost = _outer; }
+        JoinWatch(const JoinWatch&) = delete;
+        JoinWatch& operator=(const JoinWatch&) = delete;
+
+        bool joined = false;
+
+    private:
+        friend class Node;
+        static JoinWatch* _innermost;
+        Node* const _parent;
+        Node* const _child;
+        void (*const _run)(void*);
+        void* const _record;
+        JoinWatch* const _outer;
+    };
 
 protected:
     // A list of children: it holds exactly the nodes that name its owner as
@@ -446,6 +477,27 @@ protected:
     // handler's, a new parent named): node kinds that keep records per
     // child drop theirs here, so none outlives the child's place.
     virtual void childLeft(Node* /*child*/) {}
+    // The other half of a record per child: `add` is a call that puts
+    // `child` on one of `parent`'s child lists (addChild, addProtectedChild,
+    // or a container's own way that reaches one), and `record` runs the
+    // moment the child joins that list, its parent named, before it enters
+    // the stage. So a container records only what is its child: an addition
+    // refused (the child has a parent, the depth bound) records nothing, and
+    // the child's handlers already find it recorded. `record` runs no
+    // script (it comes between the joining and the entering). True when it
+    // joined (its handlers may have taken it off again since).
+    template <class Add, class Record>
+    static bool addRecorded(Node* parent, Node* child, Add&& add, Record&& record) {
+        using RecordType = std::remove_reference_t<Record>;
+        JoinWatch watch(parent, child, [](void* r) { (*static_cast<RecordType*>(r))(); }, &record);
+        add();
+        return watch.joined;
+    }
+    // Whether `child` lies on one of `parent`'s child lists (a node named
+    // as parent without taking the child on one is not its parent here).
+    static bool isListedUnder(const Node* child, const Node* parent) {
+        return child && child->_entryList && child->_entryList->owner == parent;
+    }
     // The stage work of a node kind: started as the node goes on the stage,
     // before its handler hears "enter", and stopped as it goes off, before
     // its handler hears "exit", so that a handler that takes the node off
@@ -501,6 +553,9 @@ protected:
     void oweEvents();
     bool owesEvents() const { return _exitOwed || _cleanupRefused; }
     static void forgetAdopted(Node* parent, Node* node);
+    // Names this node the parent of `child`, which lies on one of its lists
+    // now, and makes the record that waits for it (addRecorded).
+    void takeListedChild(Node* child);
     // Reports a node event (enter, exit, ...) to the script engine; false
     // when the engine refused to deliver it, so the handler did not hear it.
     bool sendNodeEvent(int action);
@@ -525,14 +580,14 @@ protected:
     int _tag = INVALID_TAG;
     std::string _name;
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    RefPtr<Ref> _userObject;
 
     Vec2 _position;
     float _positionZ = 0;
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
     Quaternion _rotationQuat;
-    PhysicsBody* _physicsBody = nullptr;  // held
+    RefPtr<PhysicsBody> _physicsBody;
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
@@ -571,9 +626,9 @@ protected:
     // Counts the node's enters and exits: a step that a handler's own enter
     // or exit of the node overtook stops where it is.
     unsigned int _lifeSteps = 0;
-    Scheduler* _scheduler = nullptr;              // retained
-    ActionManager* _actionManager = nullptr;      // retained
-    EventDispatcher* _eventDispatcher = nullptr;  // retained
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
     float _rotationSkewX = 0, _rotationSkewY = 0;
     float _scaleZ = 1;
@@ -586,8 +641,8 @@ protected:
     mutable Mat4 _inverse;
     std::function<void()> _onEnterCallback, _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback, _onExitTransitionDidStartCallback;
-    GLProgram* _glProgram = nullptr;
-    GLProgramState* _glProgramState = nullptr;
+    RefPtr<GLProgram> _glProgram;
+    RefPtr<GLProgramState> _glProgramState;
     ComponentContainer _components{this};
 };
 
@@ -618,8 +673,8 @@ public:
     // The director's frame for the physics world, if any.
     void stepPhysics(float delta);
     Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
-    void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
-    void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
+    void setPhysics3DDebugCamera(Camera* camera);
+    void setNavMeshDebugCamera(Camera* camera);
     // The scene holds its navigation mesh (null for none) and, while it is
     // the running scene, steps it on each of the director's frames.
     void setNavMesh(NavMesh* navMesh);
@@ -631,11 +686,11 @@ private:
     void destroyPhysicsWorld();
 
     bool _cameraOrderDirty = true;
-    Camera* _defaultCamera = nullptr;
-    Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
-    Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
-    NavMesh* _navMesh = nullptr;              // retained
-    PhysicsWorld* _physicsWorld = nullptr;    // owned
+    RefPtr<Camera> _defaultCamera;
+    RefPtr<Camera> _physics3DDebugCamera;  // kept as given
+    RefPtr<Camera> _navMeshDebugCamera;    // kept as given
+    RefPtr<NavMesh> _navMesh;
+    PhysicsWorld* _physicsWorld = nullptr;  // owned
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

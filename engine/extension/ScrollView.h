@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/2d/Layer.h"
+#include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 
 namespace veng {
@@ -44,7 +45,9 @@ public:
     std::string getDescription() const override;
 
     // Replaces the container (a null one changes nothing); its offset is
-    // kept within the limits.
+    // kept within the limits. The container is a child of the view: one
+    // the view refuses as a child (it has a parent, or would nest too deep)
+    // is not taken, and the view keeps the one it had, off the view.
     void setContainer(Node* container);
     Node* getContainer() const { return _container; }
     void setViewSize(Size size);
@@ -117,7 +120,7 @@ protected:
     bool _clippingToBounds = true;
     ScrollViewDelegate* _delegate = nullptr;
     RefPtr<Ref> _delegateKeeper;                  // the delegate when it is a Ref
-    EventListenerTouchOneByOne* _touchListener = nullptr;  // the dispatcher keeps it
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchPoint;  // where the claimed touch was last, in world coordinates
 };
 

@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/2d/Sprite.h"
 #include "engine/base/Value.h"
 #include "engine/math/MathTypes.h"
 #include "engine/base/RefPtr.h"
@@ -28,7 +29,6 @@
 
 namespace veng {
 
-class Sprite;
 class Texture2D;
 class TMXLayerInfo;
 class TMXMapInfo;
@@ -55,8 +55,9 @@ public:
     void setTileGID(Gid gid, const Vec2& tileCoordinate);
     void setTileGID(Gid gid, const Vec2& tileCoordinate, TMXTileFlags_ flags);
     void removeTileAt(const Vec2& tileCoordinate);
-    // The tile's sprite, made once; null for an empty tile or a position
-    // outside the grid.
+    // The tile's sprite, made once, a child of the layer; null for an empty
+    // tile, a position outside the grid, or a sprite the layer refuses as a
+    // child (it would nest too deep).
     Sprite* getTileAt(const Vec2& tileCoordinate);
     // Where the tile's lower-left corner lies in the layer: the orthogonal
     // geometry, which the other orientations answer as well.
@@ -118,8 +119,8 @@ private:
     std::vector<std::uint32_t> _tiles;
     int _gridWidth = 0;
     int _gridHeight = 0;
-    // The sprites made so far, by grid index, each retained.
-    std::unordered_map<long, Sprite*> _tileSprites;
+    // The sprites made so far, by grid index.
+    std::unordered_map<long, RefPtr<Sprite>> _tileSprites;
 };
 
 }  // namespace veng

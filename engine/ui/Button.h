@@ -52,7 +52,8 @@ public:
     void setZoomScale(float scale) { _zoomScale = scale; }
     float getZoomScale() const { return _zoomScale; }
 
-    // The title label, made on first use.
+    // The title label, made on first use and kept once it is a protected
+    // child (one the tree refuses is made again on the next use).
     Label* getTitleRenderer();
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
@@ -71,7 +72,9 @@ protected:
     Widget* createCloneInstance() override;
 
 private:
-    Label* _titleRenderer = nullptr;  // a protected child once made
+    // A protected child once made, and the button's own: taken off the tree,
+    // it is still the title the button reads and writes.
+    RefPtr<Label> _titleRenderer;
     std::string _normalFile, _pressedFile, _disabledFile;
     TextureResType _normalType = TextureResType::LOCAL;
     TextureResType _pressedType = TextureResType::LOCAL;
