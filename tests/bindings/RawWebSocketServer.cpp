@@ -59,21 +59,25 @@ bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point dead
         if (got <= 0) return false;
         request.append(buffer, static_cast<size_t>(got));
     }
-    const std::string name = "\r\nsec-websocket-key:";
-    const size_t at = lowered(request).find(name);
-    if (at == std::string::npos) return false;
-    const size_t start = request.find_first_not_of(' ', at + name.size());
-    const std::string key = request.substr(start, request.find("\r\n", start) - start);
-    const std::string reply =
-        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Accept: " +
-        acceptFor(key) + "\r\n" + extraHeaders + "\r\n";
+    const std::string reply = webSocketAcceptance(request, extraHeaders);
+    if (reply.empty()) return false;
     const size_t first = std::min(firstWrite, reply.size());
     if (send(peer, reply.data(), first, MSG_NOSIGNAL) != static_cast<ssize_t>(first)) return false;
     if (first == reply.size()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const size_t rest = reply.size() - first;
     return send(peer, reply.data() + first, rest, MSG_NOSIGNAL) == static_cast<ssize_t>(rest);
+}
+
+std::string webSocketAcceptance(const std::string& request, const std::string& extraHeaders) {
+    const std::string name = "\r\nsec-websocket-key:";
+    const size_t at = lowered(request).find(name);
+    if (at == std::string::npos) return {};
+    const size_t start = request.find_first_not_of(' ', at + name.size());
+    const std::string key = request.substr(start, request.find("\r\n", start) - start);
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Accept: " +
+           acceptFor(key) + "\r\n" + extraHeaders + "\r\n";
 }
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,

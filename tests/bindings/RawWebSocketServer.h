@@ -29,6 +29,9 @@ std::string serverFrameHeader(unsigned char firstByte, uint64_t length);
 // first.
 bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline,
                             const std::string& extraHeaders = {}, size_t firstWrite = SIZE_MAX);
+// The answer that accepts a client's whole opening request, carrying
+// `extraHeaders`; empty when it has no key.
+std::string webSocketAcceptance(const std::string& request, const std::string& extraHeaders = {});
 
 class RawWebSocketServer {
 public:
