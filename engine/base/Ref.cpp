@@ -35,8 +35,11 @@ void Ref::release() {
         log("Ref::release: object %u released with no reference left", _ID);
         return;
     }
-    if (--_referenceCount == 0) delete this;
+    // A call that still uses the object frees it as its hold ends.
+    if (--_referenceCount == 0 && _holds == 0) delete this;
 }
+
+void Ref::freeAfterHolds() { delete this; }
 
 Ref* Ref::autorelease() {
     PoolManager::getInstance()->getCurrentPool()->addObject(this);

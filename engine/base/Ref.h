@@ -3,7 +3,8 @@
 // Objects start with a count of one. autorelease() hands that reference to the
 // current pool, which the Director drains once per frame. When the count
 // reaches zero the object tells the installed script engine (forgetObject)
-// before it is destroyed, so Lua can cut its userdata loose.
+// before it is destroyed, so Lua can cut its userdata loose. An object that a
+// call holds (Hold.h) outlives its last release until the last hold ends.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 namespace veng {
 
 class Ref;
+class Hold;
 namespace detail {
 class Keeper;
 struct Keepers;
@@ -46,8 +48,15 @@ private:
     friend void detail::letGoOf(Ref*, detail::Keeper*);
     friend const void* detail::keptUnder(const Ref*, const detail::Keeper*);
     friend void detail::tellKeepers(Ref*);
+    friend class Hold;
+
+    // The delete that the last release left to the holds, once none is left.
+    void freeAfterHolds();
 
     unsigned int _referenceCount;
+    // The calls that hold the object now (Hold): no reference, so counts read
+    // the same inside a call as outside it.
+    unsigned int _holds = 0;
     // The keepers that hold state for this object; null for most objects.
     detail::Keepers* _keepers = nullptr;
 };
