@@ -31,7 +31,7 @@ protected:
     }
 
     struct Case {
-        const char* name;
+        std::string name;
         std::string setUp;  // run, then the pool drains
         std::string call;   // run after it, returning what is compared
         const char* expected;
@@ -46,74 +46,66 @@ protected:
             bindings_test::drainPool();
         }
     }
-};
 
-// `f` with %s standing for `part`.
-std::string with(const char* f, const std::string& part) {
-    const std::string text(f);
-    const auto at = text.find("%s");
-    return text.substr(0, at) + part + text.substr(at + 2);
-}
+    // A case per pair of one of `firsts` and one of `seconds`, in whose
+    // texts %1 and %2 stand for them: the set-up, then `call` in a pcall
+    // (its success is `ok`) and `outcome`, which returns what is compared.
+    void expectEachPair(const std::vector<const char*>& firsts, const std::vector<const char*>& seconds,
+                        const std::string& setUp, const std::string& call, const std::string& outcome,
+                        const char* expected) {
+        std::vector<Case> cases;
+        for (const char* first : firsts)
+            for (const char* second : seconds) {
+                const auto pair = [&](std::string text) {
+                    for (auto [mark, value] : {std::pair{"%1", first}, std::pair{"%2", second}})
+                        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
+                            text.replace(at, 2, value);
+                    return text;
+                };
+                cases.push_back({pair("%1 / %2"), pair(setUp),
+                                 "local ok = pcall(function() " + pair(call) + " end) " + pair(outcome),
+                                 expected});
+            }
+        expectCases(cases);
+    }
+};
 
 // An action stepped by hand whose first part lets the script's last
 // reference to it go: the composite runs on through the rest of its step.
 TEST_F(CallHoldsTest, AnActionSteppedByHandOutlivesTheReleaseOfItsOwnPart) {
-    const std::string releasing = "cc.CallFunc:create(function() a:release() end)";
-    const char* composites[] = {
-        "cc.Sequence:create(%s, cc.DelayTime:create(1))",
-        "cc.Spawn:create(%s, cc.DelayTime:create(1))",
-        "cc.Repeat:create(cc.Sequence:create(%s, cc.DelayTime:create(1)), 2)",
-        "cc.RepeatForever:create(cc.Sequence:create(%s, cc.DelayTime:create(1)))",
-        "cc.Sequence:create(cc.Spawn:create(%s, cc.DelayTime:create(1)), cc.DelayTime:create(1))",
-    };
-    std::vector<Case> cases;
-    for (const char* composite : composites)
-        cases.push_back({composite,
-                         "target = cc.Node:create() target:retain() a = " + with(composite, releasing) +
-                             " a:retain() a:startWithTarget(target)",
-                         "local ok = pcall(a.step, a, 0) target:release() return ok, tolua.isnull(a)",
-                         "true, true"});
-    expectCases(cases);
+    expectEachPair(
+        {
+            "cc.Sequence:create(part, cc.DelayTime:create(1))",
+            "cc.Spawn:create(part, cc.DelayTime:create(1))",
+            "cc.Repeat:create(cc.Sequence:create(part, cc.DelayTime:create(1)), 2)",
+            "cc.RepeatForever:create(cc.Sequence:create(part, cc.DelayTime:create(1)))",
+            "cc.Sequence:create(cc.Spawn:create(part, cc.DelayTime:create(1)), cc.DelayTime:create(1))",
+        },
+        {"a:step(0)"},
+        "target = cc.Node:create() target:retain() "
+        "local part = cc.CallFunc:create(function() a:release() end) "
+        "a = %1 a:retain() a:startWithTarget(target)",
+        "%2", "target:release() return ok, tolua.isnull(a)", "true, true");
 }
 
 // A node that only its own action holds (an action targeted at it, a Follow
 // of it): letting its actions go lets the node go, and the call that did so
 // still works on it.
 TEST_F(CallHoldsTest, ANodeHeldByItsOwnActionOutlivesTheCallThatDropsIt) {
-    const char* actions[] = {"cc.TargetedAction:create(n, cc.DelayTime:create(5))", "cc.Follow:create(n)"};
-    const char* calls[] = {"n:setActionManager(m)", "n:cleanup()"};
-    std::vector<Case> cases;
-    for (const char* action : actions)
-        for (const char* call : calls)
-            cases.push_back(
-                {call,
-                 std::string("m = cc.ActionManager:new() m:retain() n = cc.Node:create() n:runAction(") +
-                     action + ")",
-                 std::string("local ok = pcall(function() ") + call +
-                     " end) local count = m:getReferenceCount() m:release() "
-                     "return ok, tolua.isnull(n), count",
-                 "true, true, 1"});
-    expectCases(cases);
+    expectEachPair({"cc.TargetedAction:create(n, cc.DelayTime:create(5))", "cc.Follow:create(n)"},
+                   {"n:setActionManager(m)", "n:cleanup()"},
+                   "m = cc.ActionManager:new() m:retain() n = cc.Node:create() n:runAction(%1)", "%2",
+                   "local count = m:getReferenceCount() m:release() return ok, tolua.isnull(n), count",
+                   "true, true, 1");
 }
 
 // A page that the script alone holds, whose enter handler lets it go and
 // takes it off the view again: the page view's insert still sizes it.
 TEST_F(CallHoldsTest, APageLetGoByItsEnterHandlerOutlivesItsInsert) {
-    const char* removals[] = {"v:removePage(p)", "v:removeAllPages()"};
-    const char* inserts[] = {"v:addPage(p)", "v:insertPage(p, 0)"};
-    std::vector<Case> cases;
-    for (const char* removal : removals)
-        for (const char* insert : inserts)
-            cases.push_back(
-                {insert,
-                 std::string("v = ccui.PageView:create() scene:addChild(v) p = ccui.Layout:create() "
-                             "p:retain() p:registerScriptHandler(function(e) "
-                             "if e == 'enter' then p:release() ") +
-                     removal + " end end)",
-                 std::string("local ok = pcall(function() ") + insert +
-                     " end) return ok, tolua.isnull(p), #v:getPages()",
-                 "true, true, 0"});
-    expectCases(cases);
+    expectEachPair({"v:removePage(p)", "v:removeAllPages()"}, {"v:addPage(p)", "v:insertPage(p, 0)"},
+                   "v = ccui.PageView:create() scene:addChild(v) p = ccui.Layout:create() p:retain() "
+                   "p:registerScriptHandler(function(e) if e == 'enter' then p:release() %1 end end)",
+                   "%2", "return ok, tolua.isnull(p), #v:getPages()", "true, true, 0");
 }
 
 // The hold is no reference: an object whose last reference goes in the

@@ -14,23 +14,7 @@
 
 using namespace veng;
 using veng_test::EngineTest;
-
-namespace {
-// Its own namespace: the engine tests may build as one unit.
-namespace holds {
-
-// Tells whether it was freed.
-class Watched : public Ref {
-public:
-    explicit Watched(bool& freed) : _freed(freed) {}
-    ~Watched() override { _freed = true; }
-
-private:
-    bool& _freed;
-};
-
-}  // namespace holds
-}  // namespace
+using veng_test::Watched;
 
 using HoldTest = EngineTest;
 
@@ -57,7 +41,7 @@ TEST_F(HoldTest, AHoldDefersTheLastReleaseToItsEndAndIsNoReference) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
         bool freed = false;
-        auto* object = new holds::Watched(freed);
+        auto* object = new Watched(freed);
         const unsigned int id = object->_ID;
         std::vector<Hold> holds;
         std::string freedAfterEach, countsAfterEach;
@@ -89,7 +73,7 @@ TEST_F(HoldTest, AHoldDefersTheLastReleaseToItsEndAndIsNoReference) {
 TEST_F(HoldTest, AHoldOfNothingOrMovedAwayHoldsNothing) {
     { const Hold none(nullptr); }
     bool freed = false;
-    auto* object = new holds::Watched(freed);
+    auto* object = new Watched(freed);
     Hold first(object);
     Hold second(std::move(first));
     Hold third;
