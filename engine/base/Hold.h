@@ -22,7 +22,7 @@ public:
     Hold() = default;
     // Safe on null: holds nothing.
     explicit Hold(Ref* object) : _object(object) {
-        if (object) ++object->_holds;
+        if (object) object->_counts += Ref::kOneHold;
     }
     Hold(Hold&& other) noexcept : _object(std::exchange(other._object, nullptr)) {}
     Hold& operator=(Hold&& other) noexcept {
@@ -32,7 +32,7 @@ public:
         return *this;
     }
     ~Hold() {
-        if (_object && --_object->_holds == 0 && _object->_referenceCount == 0) _object->freeAfterHolds();
+        if (_object && (_object->_counts -= Ref::kOneHold) == 0) _object->freeAfterHolds();
     }
 
     Hold(const Hold&) = delete;

@@ -16,7 +16,7 @@ namespace {
 std::atomic<unsigned int> s_lastObjectId{0};
 }  // namespace
 
-Ref::Ref() : _ID(++s_lastObjectId), _luaID(0), _referenceCount(1) {}
+Ref::Ref() : _ID(++s_lastObjectId), _luaID(0) {}
 
 Ref::Ref(const Ref&) : Ref() {}
 
@@ -28,15 +28,15 @@ Ref::~Ref() {
     if (_keepers) detail::tellKeepers(this);
 }
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() { ++_counts; }
 
 void Ref::release() {
-    if (_referenceCount == 0) {
+    if ((_counts & kReferences) == 0) {
         log("Ref::release: object %u released with no reference left", _ID);
         return;
     }
-    // A call that still uses the object frees it as its hold ends.
-    if (--_referenceCount == 0 && _holds == 0) delete this;
+    // A call that still holds the object frees it as its hold ends.
+    if (--_counts == 0) delete this;
 }
 
 void Ref::freeAfterHolds() { delete this; }

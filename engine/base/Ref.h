@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
 #include <vector>
 
@@ -29,7 +30,7 @@ public:
     void retain();
     void release();
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return _referenceCount; }
+    unsigned int getReferenceCount() const { return static_cast<unsigned int>(_counts & kReferences); }
 
     virtual ~Ref();
 
@@ -53,10 +54,13 @@ private:
     // The delete that the last release left to the holds, once none is left.
     void freeAfterHolds();
 
-    unsigned int _referenceCount;
-    // The calls that hold the object now (Hold): no reference, so counts read
-    // the same inside a call as outside it.
-    unsigned int _holds = 0;
+    // The references (the low half) and the calls that hold the object now
+    // (the high half, Hold) in one word: a hold is no reference, so counts
+    // read the same inside a call as outside it, and the object goes when
+    // the whole word reaches zero, which one test tells.
+    static constexpr std::uint64_t kOneHold = std::uint64_t{1} << 32;
+    static constexpr std::uint64_t kReferences = kOneHold - 1;
+    std::uint64_t _counts = 1;
     // The keepers that hold state for this object; null for most objects.
     detail::Keepers* _keepers = nullptr;
 };
