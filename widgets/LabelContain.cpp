@@ -78,8 +78,7 @@ void LabelContain::layoutLines() {
         const Size size = label->getContentSize();
         label->setPosition(Vec2(0.0f, y));
         label->setAnchorPoint(Vec2(0.0f, 1.0f));
-        addChild(label);
-        if (label->getParent() == this) _lineLabels.push_back(label);
+        addRecorded(this, label, [&] { addChild(label); }, [&] { _lineLabels.push_back(label); });
         y -= size.height;
         totalHeight += size.height;
         if (size.width > widest) widest = size.width;

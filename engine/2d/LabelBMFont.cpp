@@ -77,8 +77,8 @@ void LabelBMFont::layOut() {
         if (!letter) continue;
         letter->setAnchorPoint(Vec2::ZERO);
         letter->setPosition(x, y);
-        addChild(letter);
-        _letters.pushBack(letter);
+        // A letter once it is a child: one the tree refuses is none.
+        addRecorded(this, letter, [&] { addChild(letter); }, [&] { _letters.pushBack(letter); });
         x += advance;
     }
     Node::setContentSize(size);

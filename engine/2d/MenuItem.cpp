@@ -61,11 +61,15 @@ void MenuItemLabel::setLabel(Node* label) {
     const RefPtr<MenuItemLabel> hold(this);
     const RefPtr<Node> incoming(label);
     if (_label) removeChild(_label, true);
-    _label = label;
+    _label = nullptr;
+    // The label once it is a child: one the item refuses is none.
     if (!label) return;
-    label->setAnchorPoint(Vec2(0, 0));
-    addChild(label);
-    setContentSize(label->getContentSize());
+    addRecorded(this, label, [&] { addChild(label); },
+                [&] {
+                    _label = label;
+                    label->setAnchorPoint(Vec2(0, 0));
+                    setContentSize(label->getContentSize());
+                });
 }
 
 void MenuItemLabel::setString(const std::string& text) {
@@ -159,10 +163,14 @@ void MenuItemSprite::replaceImage(RefPtr<Node>& slot, Node* image, int zOrder) {
     const RefPtr<MenuItemSprite> hold(this);
     const RefPtr<Node> incoming(image);
     if (slot) removeChild(slot, true);
-    slot = image;
+    slot = nullptr;
+    // The image once it is a child: one the item refuses is none.
     if (image) {
-        image->setAnchorPoint(Vec2(0, 0));
-        addChild(image, zOrder);
+        addRecorded(this, image, [&] { addChild(image, zOrder); },
+                    [&] {
+                        slot = image;
+                        image->setAnchorPoint(Vec2(0, 0));
+                    });
     }
     updateImagesVisibility();
 }
@@ -170,7 +178,7 @@ void MenuItemSprite::replaceImage(RefPtr<Node>& slot, Node* image, int zOrder) {
 void MenuItemSprite::setNormalImage(Node* image) {
     const RefPtr<MenuItemSprite> hold(this);
     replaceImage(_normalImage, image, 0);
-    if (image) setContentSize(image->getContentSize());
+    if (image && image == _normalImage) setContentSize(image->getContentSize());
 }
 
 void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(_selectedImage, image, 0); }

@@ -49,7 +49,9 @@ public:
     static MenuItemLabel* create(Node* label, const ccMenuCallback& callback = nullptr);
 
     virtual bool initWithLabel(Node* label, const ccMenuCallback& callback);
-    // Replaces the shown label; the item takes its size.
+    // Replaces the shown label; the item takes its size. A label the item
+    // refuses as a child (it has a parent, or would nest too deep) leaves
+    // the item without one.
     virtual void setLabel(Node* label);
     virtual Node* getLabel() const { return _label; }
     // The text of a label that has one.
@@ -115,7 +117,8 @@ private:
 
 // An item showing one of three nodes (its children): the normal one, the
 // selected one while selected, the disabled one while disabled. A missing
-// node falls back to the normal one.
+// node falls back to the normal one; a node the item refuses as a child is
+// missing.
 class MenuItemSprite : public MenuItem {
 public:
     static MenuItemSprite* create(Node* normal, Node* selected, Node* disabled = nullptr);

@@ -97,6 +97,12 @@ void Node::setParent(Node* parent) {
             log("Node::setParent: a node cannot be its own ancestor");
             return;
         }
+    // Leaving the list that holds it on the stage: off the stage first, as
+    // removal takes it (a parent's own removal has done so already).
+    if (_running && _entryList && _entryList->owner != parent) {
+        const RefPtr<Node> hold(this), holdFormer(_entryList->owner);
+        if (!leaveStage(true)) return;  // placed by a handler meanwhile
+    }
     ++_placements;
     if (_parent) forgetAdopted(_parent, this);
     _parent = parent;
@@ -161,7 +167,22 @@ void Node::insertChild(Node* child, int z) {
     listChild(_children, child);
     child->_localZOrder = z;
     child->_orderOfArrival = ++s_globalOrderOfArrival;
+    takeListedChild(child);
+}
+
+Node::JoinWatch* Node::JoinWatch::_innermost = nullptr;
+
+void Node::takeListedChild(Node* child) {
     child->setParent(this);
+    // The record of the innermost addition of this child here that waits
+    // for it: an addition nested in another's handlers is the one that
+    // joined.
+    for (JoinWatch* watch = JoinWatch::_innermost; watch; watch = watch->_outer)
+        if (!watch->joined && watch->_parent == this && watch->_child == child) {
+            watch->joined = true;
+            watch->_run(watch->_record);
+            return;
+        }
 }
 
 // ---- child lists ----

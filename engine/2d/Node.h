@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/2d/Component.h"
@@ -84,7 +85,11 @@ public:
     // node named parent without holding this one as a child forgets it when
     // it is destroyed, so getParent never returns a destroyed node. A child
     // named another parent (or none) has left the node that held it: it is
-    // no longer among that node's children.
+    // no longer among that node's children, and if it was on the stage it
+    // has left it as removeChild takes a child off ("exitTransitionStart",
+    // "exit", then cleaned up), so it stops running and nothing of it ticks
+    // before it goes. A handler that places it meanwhile (puts it back, or
+    // names a parent) overtakes the call: it stays where the handler put it.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -382,6 +387,31 @@ private:
     explicit Node(HoleTag);
     static Node* hole();
 
+    // An addRecorded under way: the record waits for its child to join its
+    // parent. They nest (a handler of a child that joined may add others),
+    // the innermost first.
+    class JoinWatch {
+    public:
+        JoinWatch(Node* parent, Node* child, void (*run)(void*), void* record)
+            : _parent(parent), _child(child), _run(run), _record(record), _outer(_innermost) {
+            _innermost = this;
+        }
+        ~JoinWatch() { _innermost = _outer; }
+        JoinWatch(const JoinWatch&) = delete;
+        JoinWatch& operator=(const JoinWatch&) = delete;
+
+        bool joined = false;
+
+    private:
+        friend class Node;
+        static JoinWatch* _innermost;
+        Node* const _parent;
+        Node* const _child;
+        void (*const _run)(void*);
+        void* const _record;
+        JoinWatch* const _outer;
+    };
+
 protected:
     // A list of children: it holds exactly the nodes that name its owner as
     // parent, at every moment (a child leaves it as it leaves the owner).
@@ -446,6 +476,27 @@ protected:
     // handler's, a new parent named): node kinds that keep records per
     // child drop theirs here, so none outlives the child's place.
     virtual void childLeft(Node* /*child*/) {}
+    // The other half of a record per child: `add` is a call that puts
+    // `child` on one of `parent`'s child lists (addChild, addProtectedChild,
+    // or a container's own way that reaches one), and `record` runs the
+    // moment the child joins that list, its parent named, before it enters
+    // the stage. So a container records only what is its child: an addition
+    // refused (the child has a parent, the depth bound) records nothing, and
+    // the child's handlers already find it recorded. `record` runs no
+    // script (it comes between the joining and the entering). True when it
+    // joined (its handlers may have taken it off again since).
+    template <class Add, class Record>
+    static bool addRecorded(Node* parent, Node* child, Add&& add, Record&& record) {
+        using RecordType = std::remove_reference_t<Record>;
+        JoinWatch watch(parent, child, [](void* r) { (*static_cast<RecordType*>(r))(); }, &record);
+        add();
+        return watch.joined;
+    }
+    // Whether `child` lies on one of `parent`'s child lists (a node named
+    // as parent without taking the child on one is not its parent here).
+    static bool isListedUnder(const Node* child, const Node* parent) {
+        return child && child->_entryList && child->_entryList->owner == parent;
+    }
     // The stage work of a node kind: started as the node goes on the stage,
     // before its handler hears "enter", and stopped as it goes off, before
     // its handler hears "exit", so that a handler that takes the node off
@@ -501,6 +552,9 @@ protected:
     void oweEvents();
     bool owesEvents() const { return _exitOwed || _cleanupRefused; }
     static void forgetAdopted(Node* parent, Node* node);
+    // Names this node the parent of `child`, which lies on one of its lists
+    // now, and makes the record that waits for it (addRecorded).
+    void takeListedChild(Node* child);
     // Reports a node event (enter, exit, ...) to the script engine; false
     // when the engine refused to deliver it, so the handler did not hear it.
     bool sendNodeEvent(int action);

@@ -14,12 +14,8 @@ std::string ParallaxNode::getDescription() const {
 
 void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, const Vec2& offset) {
     if (!child) return;
-    const bool refused = child->getParent() != nullptr;
-    Node::addChild(child, localZOrder, child->getTag());
-    // Its enter handler may have taken it off again.
-    if (refused || child->getParent() != this) return;
-    const Entry& entry = _entries[child] = Entry{ratio, offset};
-    place(child, entry);
+    addRecorded(this, child, [&] { Node::addChild(child, localZOrder, child->getTag()); },
+                [&] { place(child, _entries[child] = Entry{ratio, offset}); });
 }
 
 void ParallaxNode::place(Node* child, const Entry& e) {

@@ -63,7 +63,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     _reorderProtectedChildDirty = true;
     child->_localZOrder = localZOrder;
     child->setTag(tag);
-    child->setParent(this);
+    takeListedChild(child);
     // Both held: the child's enter handler may remove it, or this node.
     RefPtr<Node> holdParent(this), holdChild(child);
     if (_running && !child->isRunning()) {

@@ -196,12 +196,8 @@ void Sprite::setAtlasIndex(ssize_t atlasIndex) {
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     SpriteBatchNode* old = _batchNode;
     const bool moving = old && old != batchNode;
-    if (moving) {
-        // Out of the old batch's places before it takes one in a new one,
-        // with the atlas index the old one gave it.
-        if (batchNode) _atlasIndex = old->atlasIndexOf(this);
-        old->leave(this);
-    }
+    // Out of the old batch's places before it takes one in a new one.
+    if (moving) old->leave(this);
     _batchNode = batchNode;
     if (batchNode) {
         _textureAtlas = batchNode->getTextureAtlas();

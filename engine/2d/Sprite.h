@@ -86,7 +86,9 @@ public:
     virtual void debugDraw(bool on) { _debugDraw = on; }
 
     // A sprite in a batch node draws through the batch node's atlas; outside
-    // one it has no atlas.
+    // one it has no atlas. A sprite that joins a batch takes the last place
+    // there, and that place is its atlas index until one is set; one that
+    // leaves has none (-1).
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     SpriteBatchNode* getBatchNode() const { return _batchNode; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }

@@ -95,6 +95,8 @@ void SpriteBatchNode::append(Sprite* sprite) {
     // The new place has no hole: its count covers those before it.
     const size_t i = _places.size();
     _holeCounts.push_back(leftBefore(i - 1) - leftBefore(i - (i & (~i + 1))));
+    // Its atlas index is its place, the last, until one is set.
+    sprite->_atlasIndex = static_cast<ssize_t>(_batched);
     sprite->_leftBeforeIndexSet = leftBefore(sprite->_batchPlace);
     ++_batched;
 }
@@ -209,6 +211,12 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int aTag) {
     if (!child || holds(child)) return this;
     const RefPtr<Sprite> hold(child);
+    // Batched as it becomes a child: one this node refuses is not.
+    addRecorded(this, child, [&] { Node::addChild(child, z, aTag); }, [&] { batchAt(child, z); });
+    return this;
+}
+
+void SpriteBatchNode::batchAt(Sprite* child, int z) {
     // Out of another batch first: its place there is its one place.
     if (child->getBatchNode()) child->setBatchNode(nullptr);
     sweep(true);
@@ -221,8 +229,6 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
     ++_batched;
     child->setBatchNode(this);  // already kept, so it stays where it was put
     child->setAtlasIndex(z);
-    Node::addChild(child, z, aTag);
-    return this;
 }
 
 void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {

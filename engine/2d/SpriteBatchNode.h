@@ -59,7 +59,8 @@ public:
     // Sprites batched without being under this node leave the batch too;
     // those under a child that a handler keeps stay.
     void removeAllChildrenWithCleanup(bool cleanup) override;
-    // Adds the child at the atlas index `z` without a quad.
+    // Adds the child at the atlas index `z` without a quad. A sprite this
+    // node refuses as a child is not batched either.
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int aTag);
     void insertQuadFromSprite(Sprite* sprite, ssize_t index);
     // The place of the sprite in atlas order, else the end.
@@ -83,7 +84,7 @@ private:
     friend class Sprite;
     // Whether the sprite has a place here.
     bool holds(const Sprite* sprite) const;
-    // Gives the sprite the last place, retained.
+    // Gives the sprite the last place, retained, and that atlas index.
     void keep(Sprite* sprite);
     // Takes the sprite out of its place, still retained: letGo follows.
     void leave(Sprite* sprite);
@@ -95,6 +96,8 @@ private:
     // The holes before the place.
     size_t leftBefore(size_t place) const;
     void append(Sprite* sprite);
+    // Puts the sprite in among the batched ones by its atlas index `z`.
+    void batchAt(Sprite* child, int z);
     // Moves the sprites down over the holes, each keeping its atlas index,
     // once the holes outnumber them (always, when `always`).
     void sweep(bool always);

@@ -59,11 +59,15 @@ void ScrollView::setContainer(Node* container) {
     if (leaving) removeChild(leaving, true);
     // A handler of the leaving nodes may have installed another meanwhile.
     if (_container != leaving) return;
-    _container = container;
-    container->setAnchorPoint(Vec2::ZERO);
-    container->setPosition(0, 0);
-    addChild(container);
-    moveContainer(container->getPosition());
+    // The container once it is a child: one the view refuses (a parent
+    // already, the depth bound) is none, and the view keeps the one it had.
+    addRecorded(this, container, [&] { addChild(container); },
+                [&] {
+                    _container = container;
+                    container->setAnchorPoint(Vec2::ZERO);
+                    container->setPosition(0, 0);
+                });
+    if (_container == container) moveContainer(container->getPosition());
 }
 
 void ScrollView::setViewSize(Size size) {

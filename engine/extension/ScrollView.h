@@ -44,7 +44,9 @@ public:
     std::string getDescription() const override;
 
     // Replaces the container (a null one changes nothing); its offset is
-    // kept within the limits.
+    // kept within the limits. The container is a child of the view: one
+    // the view refuses as a child (it has a parent, or would nest too deep)
+    // is not taken, and the view keeps the one it had, off the view.
     void setContainer(Node* container);
     Node* getContainer() const { return _container; }
     void setViewSize(Size size);

@@ -147,13 +147,23 @@ void TableView::placeCell(ssize_t idx) {
     cell->setAnchorPoint(Vec2::ZERO);
     const Vec2 at = cellPosition(idx);
     cell->setPosition(at.x, at.y);
-    // Shown before it is added: a handler the adding calls that reloads
-    // the table recycles it with the others.
-    if (!_usedCells.contains(cell)) _usedCells.pushBack(cell);
-    if (_container && cell->getParent() != _container) {
-        if (cell->getParent()) cell->removeFromParentAndCleanup(true);
-        if (_usedCells.contains(cell) && cell->getIdx() == idx) getContainer()->addChild(cell);
+    // Shown once it is in the container, and only then: as it joins, before
+    // it enters, so that a handler its entering calls that reloads the table
+    // recycles it with the others.
+    const RefPtr<Node> container = _container;
+    auto show = [&] {
+        if (!_usedCells.contains(cell)) _usedCells.pushBack(cell);
+    };
+    if (!container) return;
+    if (isListedUnder(cell, container)) {
+        show();
+        return;
     }
+    if (cell->getParent()) cell->removeFromParentAndCleanup(true);
+    // Its leaving handlers may have shown it, or another cell there, changed
+    // the count or the container.
+    if (container != _container || idx >= cellCount() || cellAtIndex(idx) || cell->getIdx() != idx) return;
+    addRecorded(container.get(), cell, [&] { container->addChild(cell); }, show);
 }
 
 void TableView::scrollViewDidScroll(ScrollView* /*view*/) {

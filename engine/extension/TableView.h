@@ -92,7 +92,9 @@ public:
 
     // Recycles every cell, asks for the count and sizes anew and fills the view.
     void reloadData();
-    // The cell shown for `idx`, or null.
+    // The cell shown for `idx`, or null. A cell is shown once it is in the
+    // container, from the moment it joins it: one the container refuses (it
+    // would nest too deep) is not shown.
     TableViewCell* cellAtIndex(ssize_t idx) const;
     // A recycled cell to reuse, or null.
     TableViewCell* dequeueCell();

@@ -125,10 +125,14 @@ Sprite* BasicTMXLayer<NodeBase, Gid>::getTileAt(const Vec2& tileCoordinate) {
                     static_cast<Gid>(gid));
     sprite->setOpacity(this->getOpacity());
     const int z = static_cast<int>(index);
-    this->addChild(sprite, z, z);
-    sprite->retain();
-    _tileSprites[index] = sprite;
-    return sprite;
+    // The layer's sprite of the tile once it is a child: one the tree
+    // refuses is none.
+    const bool joined = Node::addRecorded(this, sprite, [&] { this->addChild(sprite, z, z); },
+                                          [&] {
+                                              sprite->retain();
+                                              _tileSprites[index] = sprite;
+                                          });
+    return joined ? sprite : nullptr;
 }
 
 template <class NodeBase, class Gid>

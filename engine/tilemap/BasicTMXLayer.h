@@ -55,8 +55,9 @@ public:
     void setTileGID(Gid gid, const Vec2& tileCoordinate);
     void setTileGID(Gid gid, const Vec2& tileCoordinate, TMXTileFlags_ flags);
     void removeTileAt(const Vec2& tileCoordinate);
-    // The tile's sprite, made once; null for an empty tile or a position
-    // outside the grid.
+    // The tile's sprite, made once, a child of the layer; null for an empty
+    // tile, a position outside the grid, or a sprite the layer refuses as a
+    // child (it would nest too deep).
     Sprite* getTileAt(const Vec2& tileCoordinate);
     // Where the tile's lower-left corner lies in the layer: the orthogonal
     // geometry, which the other orientations answer as well.

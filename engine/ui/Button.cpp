@@ -77,12 +77,13 @@ void Button::setCapInsets(const Rect& capInsets) {
 }
 
 Label* Button::getTitleRenderer() {
-    if (!_titleRenderer) {
-        _titleRenderer = Label::create();
-        _titleRenderer->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
-        addProtectedChild(_titleRenderer);
-    }
-    return _titleRenderer;
+    if (_titleRenderer) return _titleRenderer;
+    Label* title = Label::create();
+    title->setAlignment(TextHAlignment::CENTER, TextVAlignment::CENTER);
+    // The title once it is a child: one the tree refuses (the button would
+    // nest it too deep) is none, and serves only the call that made it.
+    addRecorded(this, title, [&] { addProtectedChild(title); }, [&] { _titleRenderer = title; });
+    return title;
 }
 
 void Button::setTitleText(const std::string& text) { getTitleRenderer()->setString(text); }

@@ -52,7 +52,8 @@ public:
     void setZoomScale(float scale) { _zoomScale = scale; }
     float getZoomScale() const { return _zoomScale; }
 
-    // The title label, made on first use.
+    // The title label, made on first use and kept once it is a protected
+    // child (one the tree refuses is made again on the next use).
     Label* getTitleRenderer();
     void setTitleText(const std::string& text);
     std::string getTitleText() const;

@@ -39,9 +39,12 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     if (!item || index < 0 || index > static_cast<ssize_t>(_items.size()) || _items.contains(item)) return;
     // The handlers of the item entering may let go of the list.
     const RefPtr<ListView> hold(this);
-    _items.insert(static_cast<size_t>(index), item);
-    addChild(item);
-    requestRefreshView();
+    // An item once it is in the container: one the container refuses is none.
+    addRecorded(getInnerContainer(), item, [&] { addChild(item); },
+                [&] {
+                    _items.insert(static_cast<size_t>(index), item);
+                    requestRefreshView();
+                });
 }
 
 void ListView::removeLastItem() { removeItem(static_cast<ssize_t>(_items.size()) - 1); }

@@ -2,6 +2,9 @@
 // another along its direction, its margin apart, aligned by its gravity
 // across it (refreshView, or doLayout after a change). Default items are
 // clones of the item model. Null items and out-of-range indexes do nothing.
+// An item is a child of the inner container from the moment it joins it
+// until it leaves it: one the container refuses (it has a parent, or would
+// nest too deep) is no item.
 #pragma once
 
 #include <functional>

@@ -31,10 +31,13 @@ void PageView::insertPage(Layout* page, int index) {
     if (!page || index < 0 || index > static_cast<ssize_t>(_pages.size()) || _pages.contains(page)) return;
     // The handlers of the page entering may let go of the view.
     const RefPtr<PageView> hold(this);
-    _pages.insert(static_cast<size_t>(index), page);
-    addProtectedChild(page);
-    page->setContentSize(getContentSize());
-    placePages(static_cast<size_t>(index));
+    // A page once it is a child: one the view refuses is none.
+    addRecorded(this, page, [&] { addProtectedChild(page); },
+                [&] {
+                    _pages.insert(static_cast<size_t>(index), page);
+                    page->setContentSize(getContentSize());
+                    placePages(static_cast<size_t>(index));
+                });
 }
 
 void PageView::removePage(Layout* page) {
@@ -84,6 +87,8 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCrea
             Layout* page = Layout::create();
             if (!page) return;
             addPage(page);
+            // Refused, or taken off by its handlers: no page to fill.
+            if (!_pages.contains(page)) return;
         }
     }
     if (Layout* page = _pages.at(pageIndex)) page->addChild(widget);

@@ -1,6 +1,8 @@
 // A layout that pages through page layouts, one page of its own size beside
 // the next; the current page is the one shown. Null pages and out-of-range
-// indexes do nothing.
+// indexes do nothing. A page is a child of the view from the moment it joins
+// it until it leaves it: one the view refuses (it has a parent, or would nest
+// too deep) is no page.
 #pragma once
 
 #include <functional>
@@ -28,7 +30,8 @@ public:
     void removePageAtIndex(ssize_t index);
     void removeAllPages();
     // Adds the widget to the page at `pageIndex`; with `forceCreate`, makes
-    // pages up to that index first when there are too few.
+    // pages up to that index first when there are too few (and stops at the
+    // first one that does not stay a page).
     void addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCreate);
     // Null for an index without a page.
     Layout* getPage(ssize_t index) const { return _pages.at(index); }

@@ -104,8 +104,10 @@ void RichText::formatText() {
         if (!renderer || renderer->getParent()) continue;
         renderer->setAnchorPoint(Vec2::ZERO);
         renderer->setPosition(x, 0);
-        addProtectedChild(renderer);
-        _renderers.pushBack(renderer);
+        // A renderer once it is a child: one the tree refuses is none.
+        if (!addRecorded(this, renderer, [&] { addProtectedChild(renderer); },
+                         [&] { _renderers.pushBack(renderer); }))
+            continue;
         x += renderer->getContentSize().width;
         height = std::max(height, renderer->getContentSize().height);
     }

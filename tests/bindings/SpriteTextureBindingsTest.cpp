@@ -240,7 +240,7 @@ TEST_F(SpriteBindingsTest, SheetDictionariesRegisterAFramePerKey) {
 
 // A sprite never keeps a batch node that is gone, however it was joined.
 TEST_F(SpriteBindingsTest, BatchNodesAndTheirSpritesLetGoOfEachOther) {
-    EXPECT_EQ("true, -1, 1",
+    EXPECT_EQ("true, 0, 1",
               run("_G.kept = cc.Sprite:createWithTexture(tex) kept:retain()\n"
                   "local b = cc.SpriteBatchNode:create('a.png')\n"
                   "kept:setBatchNode(b)\n"

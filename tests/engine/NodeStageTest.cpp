@@ -966,4 +966,203 @@ TEST_F(NodeStageTest, TheDrawingWalkMeetsEachChildPresentOnce) {
     });
 }
 
+// under(level) is the bottom of a new chain on the stage, a node `level`
+// deep from the scene: what is added below it meets the depth bound there.
+#define UNDER_PRELUDE CHAIN_PRELUDE "local function under(level) return (chain(stage, level - 2)) end\n"
+
+// A container records a child once it is one, at the moment it joins (its
+// handlers find it recorded), and an addition that is refused leaves no
+// record: the child has a parent elsewhere, or would nest past the depth
+// bound (the script hears the error, the container answers nothing of it).
+TEST_F(NodeStageTest, AContainerRecordsOnlyTheChildrenItTakes) {
+    lua_veng_ui_open(L);
+    lua_veng_extension_open(L);
+    lua_veng_studio_open(L);
+    expectEachWithNoCallLeftRunning({
+        // A list's items; the one with a parent elsewhere is none, at either
+        // place, and an item's enter handler finds it an item.
+        {"local l, other = ccui.ListView:create(), cc.Node:create() stage:addChild(l)\n"
+         "local a, b = watch(ccui.Widget:create(), 'a'), ccui.Widget:create() other:addChild(b)\n"
+         "local seen hooks['a enter'] = function() seen = l:getIndex(a) end\n"
+         "l:pushBackCustomItem(a) l:pushBackCustomItem(b) l:insertCustomItem(b, 0)\n"
+         "return seen, #l:getItems(), l:getIndex(b), b:getParent() == other",
+         "0, 1, -1, true"},
+        {UNDER_PRELUDE "local l = ccui.ListView:create() under(998):addChild(l)\n"
+                       "local w = ccui.Widget:create()\n"
+                       "local pushed = err(l.pushBackCustomItem, l, w)\n"
+                       "local inserted = err(l.insertCustomItem, l, w, 0)\n"
+                       "local items, parent = #l:getItems(), w:getParent()\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return pushed == tooDeep .. \"'lua_veng_ui_ListView_pushBackCustomItem'\", "
+                       "inserted == tooDeep .. \"'lua_veng_ui_ListView_insertCustomItem'\", items, parent",
+         "true, true, 0, nil"},
+        // A page view's pages, and the pages it makes for a widget.
+        {"local v, other = ccui.PageView:create(), cc.Node:create() stage:addChild(v)\n"
+         "local p, q = ccui.Layout:create(), watch(ccui.Layout:create(), 'q') other:addChild(p)\n"
+         "local seen hooks['q enter'] = function() seen = #v:getPages() end\n"
+         "v:addPage(p) v:insertPage(p, 0) v:addPage(q)\n"
+         "return seen, #v:getPages(), v:getPage(0) == q, p:getParent() == other",
+         "1, 1, true, true"},
+        {UNDER_PRELUDE "local v = ccui.PageView:create() under(999):addChild(v)\n"
+                       "local w = ccui.Widget:create()\n"
+                       "local added = err(v.addWidgetToPage, v, w, 2, true)\n"
+                       "local pages, parent = #v:getPages(), w:getParent()\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return added == tooDeep .. \"'lua_veng_ui_PageView_addWidgetToPage'\", pages, parent",
+         "true, 0, nil"},
+        // A table view's cells: none shown when its container refuses them.
+        {UNDER_PRELUDE "local t = cc.TableView:create({width = 40, height = 30})\n"
+                       "t:registerScriptHandler(function() return 5 end, 8)\n"
+                       "t:registerScriptHandler(function() return 40, 10 end, 6)\n"
+                       "t:registerScriptHandler(function(v) return v:dequeueCell() or "
+                       "cc.TableViewCell:new() end, 7)\n"
+                       "under(998):addChild(t)\n"
+                       "local reloaded = err(t.reloadData, t)\n"
+                       "local shown = tostring(t:cellAtIndex(0)) .. ' ' .. "
+                       "t:getContainer():getChildrenCount()\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return reloaded == tooDeep .. \"'lua_veng_extension_TableView_reloadData'\", shown",
+         "true, nil 0"},
+        // A scrolling view's container: one it refuses is not taken.
+        {UNDER_PRELUDE "local v, other = cc.ScrollView:create(), cc.Node:create() stage:addChild(v)\n"
+                       "local old, taken = v:getContainer(), cc.Node:create() other:addChild(taken)\n"
+                       "v:setContainer(taken)\n"
+                       "local kept = v:getContainer() == old and taken:getParent() == other\n"
+                       "local deep, tall = cc.ScrollView:create(), cc.Node:create() "
+                       "under(998):addChild(deep)\n"
+                       "local deepOld = deep:getContainer() tall:addChild(cc.Node:create())\n"
+                       "local set = err(deep.setContainer, deep, tall)\n"
+                       "local deepKept = deep:getContainer() == deepOld\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return kept, set == tooDeep .. \"'lua_veng_extension_ScrollView_setContainer'\", "
+                       "deepKept",
+         "true, true, true"},
+        // A batch node's sprites added without a quad.
+        {BATCH_PRELUDE "local b = batch({'a'}) local other = cc.Node:create()\n"
+                       "local x = sprite('x') other:addChild(x)\n"
+                       "b:addSpriteWithoutQuad(x, 0, 0)\n"
+                       "return batched(b), x:getBatchNode(), x:getParent() == other",
+         "a:0, nil, true"},
+        // A parallax node's record is the one its child joined with last:
+        // an enter handler's re-adding wins over the addition it interrupts.
+        {"local par = cc.ParallaxNode:create() stage:addChild(par)\n"
+         "local c = node('c')\n"
+         "hooks['c enter'] = function()\n"
+         "  c:removeFromParent(false) par:addChild(c, 1, {x = 1, y = 1}, {x = 5, y = 6})\n"
+         "end\n"
+         "par:addChild(c, 1, {x = 0.5, y = 0.5}, {x = 3, y = 4})\n"
+         "par:setPosition(100, 0) par:visit()\n"
+         "return c:getPositionX(), c:getPositionY(), par:getChildrenCount()",
+         "5, 6, 1"},
+        // Menu items' label and images, a timeline node's root and an
+        // armature's bones, each with a parent elsewhere.
+        {"local other = cc.Node:create()\n"
+         "local label, image, root = cc.Node:create(), cc.Node:create(), cc.Node:create()\n"
+         "local bone = ccs.Bone:create('arm')\n"
+         "for _, n in ipairs({label, image, root, bone}) do other:addChild(n) end\n"
+         "local item = cc.MenuItemLabel:create(cc.Node:create()) item:setLabel(label)\n"
+         "local sprite = cc.MenuItemSprite:create(cc.Node:create(), cc.Node:create()) "
+         "sprite:setSelectedImage(image)\n"
+         "local timeline = ccs.ActionTimelineNode:create(cc.Node:create(), ccs.ActionTimeline:create())\n"
+         "timeline:setRoot(root)\n"
+         "local a = ccs.Armature:create('hero') a:addBone(bone, '')\n"
+         "return item:getLabel(), sprite:getSelectedImage(), timeline:getRoot(), a:getBone('arm'), "
+         "bone:getArmature(), other:getChildrenCount(), image:isVisible()",
+         "nil, nil, nil, nil, nil, 4, true"},
+        // A label's letters and a rich text's renderers past the bound.
+        {UNDER_PRELUDE "local label = cc.LabelBMFont:create('', 'font.fnt') under(999):addChild(label)\n"
+                       "local set = err(label.setString, label, 'ab')\n"
+                       "local letter = label:getLetter(0)\n"
+                       "local text = ccui.RichText:create() text:ignoreContentAdaptWithSize(false)\n"
+                       "under(999):addChild(text)\n"
+                       "local white = {r = 255, g = 255, b = 255}\n"
+                       "text:pushBackElement(ccui.RichElementText:create(1, white, 255, 'abc', 'Arial', 10))\n"
+                       "local formatted = err(text.formatText, text)\n"
+                       "local width = text:getContentSize().width\n"
+                       "frame() stage:removeAllChildren() frame()\n"
+                       "return set == tooDeep .. \"'lua_veng_LabelBMFont_setString'\", letter, "
+                       "formatted == tooDeep .. \"'lua_veng_ui_RichText_formatText'\", width",
+         "true, nil, true, 0"},
+        // A button's title past the bound: none kept, so none read once the
+        // pool has let the refused one go.
+        {UNDER_PRELUDE "local b = ccui.Button:create() under(999):addChild(b)\n"
+                       "local set = err(b.setTitleText, b, 'go')\n"
+                       "frame()\n"
+                       "local title = b:getTitleText()\n"
+                       "stage:removeAllChildren() frame()\n"
+                       "return set == tooDeep .. \"'lua_veng_ui_Button_setTitleText'\", title",
+         "true, "},
+    });
+}
+
+// setParent takes a node that leaves the list holding it on the stage off
+// the stage, as removal does: it hears "exitTransitionStart", "exit" and
+// "cleanup" (its children too), its scheduled work stops, and what nothing
+// holds goes having heard the pair. A handler that places it meanwhile
+// overtakes the call; a node off the stage only leaves the list.
+TEST_F(NodeStageTest, SetParentTakesANodeOnTheStageOffIt) {
+    expectEachWithNoCallLeftRunning({
+        {"local p, a = node('p'), node('a') p:addChild(a) stage:addChild(p)\n"
+         "local ticks = 0 p:scheduleUpdateWithPriorityLua(function() ticks = ticks + 1 end, 0)\n"
+         "frame() frame()\n"
+         "p:setParent(nil)\n"
+         "local running = tostring(p:isRunning()) .. ' ' .. tostring(a:isRunning())\n"
+         "frame() frame()\n"
+         "return heard('p'), heard('a'), running, ticks, stage:getChildrenCount(), tolua.isnull(p), "
+         "tolua.isnull(a)",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false false, 1, 0, true, true"},
+        // Named another parent, on the stage or not: that parent does not
+        // list it.
+        {"local n, m, other = node('n'), node('m'), cc.Node:create() stage:addChild(n) stage:addChild(m)\n"
+         "stage:addChild(other) n:setParent(other) m:setParent(cc.Node:create())\n"
+         "return heard('n'), heard('m'), n:isRunning(), m:isRunning(), n:getParent() == other, "
+         "other:getChildrenCount(), stage:getChildrenCount()",
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, "
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false, false, true, 0, 1"},
+        // Put back by its exit handler: it stays on the stage.
+        {"local n = node('n') stage:addChild(n)\n"
+         "hooks['n exit'] = function() n:removeFromParent(false) stage:addChild(n) end\n"
+         "n:setParent(nil)\n"
+         "return heard('n'), n:isRunning(), n:getParent() == stage, stage:getChildrenCount()",
+         "enter enterTransitionFinish exitTransitionStart exit enter enterTransitionFinish, true, true, 1"},
+        // At the nesting bound: its exit is owed, and told with the cleanup
+        // before it goes.
+        {"local n = node('n') stage:addChild(n)\n"
+         "atTheBound(function() n:setParent(nil) end)\n"
+         "local owed = heard('n') frame()\n"
+         "return owed, heard('n'), tolua.isnull(n)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+        // Off the stage: it leaves the list, and hears nothing.
+        {"local p, n = cc.Node:create(), node('n') p:addChild(n) n:setParent(nil)\n"
+         "return heard('n'), p:getChildrenCount(), n:getParent()",
+         ", 0, nil"},
+    });
+}
+
+// A sprite's atlas index is -1 outside a batch, and in one its place there
+// until one is set: a sprite that joins through setBatchNode takes the last
+// place, moves down as sprites before it leave, and reads what the batch's
+// atlasIndexForChild answers.
+TEST_F(NodeStageTest, ASpriteJoiningABatchReadsItsPlace) {
+    expectEachWithNoCallLeftRunning({
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b', 'c'}) local j = sprite('j')\n"
+                       "j:setAtlasIndex(7) j:setBatchNode(b)\n"
+                       "local function both() return j:getAtlasIndex() .. '/' .. b:atlasIndexForChild(j, 0) "
+                       "end\n"
+                       "local joined = both()\n"
+                       "s.a:removeFromParent() s.b:removeFromParent()\n"
+                       "local moved = both()\n"
+                       "local all = batched(b) j:setBatchNode(nil)\n"
+                       "return joined, moved, all, j:getAtlasIndex()",
+         "3/3, 1/1, c:0 j:1, -1"},
+        // From one batch to another: its place in the new one.
+        {BATCH_PRELUDE "local b, s = batch({'a', 'b'}) local other = batch({'x', 'y', 'z'})\n"
+                       "s.a:setBatchNode(other)\n"
+                       "return batched(b), batched(other), s.a:getAtlasIndex() == "
+                       "other:atlasIndexForChild(s.a, 0)",
+         "b:0, x:0 y:1 z:2 a:3, true"},
+    });
+}
+
 }  // namespace

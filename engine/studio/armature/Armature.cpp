@@ -37,14 +37,21 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
     const RefPtr<Bone> held(bone);  // refiled: its record may hold it last
     const std::string name = bone->getName();
     if (Bone* former = _boneDic.at(name); former && former != bone) removeBone(former, false);
-    if (const std::string* filed = filedName(bone); filed && *filed != name) unfile(bone);
-    if (!parentName.empty()) {
-        if (Bone* parent = _boneDic.at(parentName)) parent->addChildBone(bone);
-    }
-    bone->setArmature(this);
-    _boneDic.insert(name, bone);
-    _filedNames[bone] = name;
-    if (bone->getParent() != this) addChild(bone);
+    // Filed once it is a child: a bone the armature refuses (it has a parent
+    // elsewhere, or would nest too deep) is none of its bones.
+    auto file = [&] {
+        if (const std::string* filed = filedName(bone); filed && *filed != name) unfile(bone);
+        if (!parentName.empty()) {
+            if (Bone* parent = _boneDic.at(parentName)) parent->addChildBone(bone);
+        }
+        bone->setArmature(this);
+        _boneDic.insert(name, bone);
+        _filedNames[bone] = name;
+    };
+    if (isListedUnder(bone, this))
+        file();
+    else
+        addRecorded(this, bone, [&] { addChild(bone); }, file);
 }
 
 const std::string* Armature::filedName(const Bone* bone) const {

@@ -20,8 +20,9 @@ bool ActionTimelineNode::init(Node* root, ActionTimeline* action) {
 void ActionTimelineNode::setRoot(Node* root) {
     if (root == _root) return;
     if (_root) removeChild(_root, true);
-    _root = root;
-    if (_root) addChild(_root);
+    _root = nullptr;
+    // The root once it is a child: one this node refuses is none.
+    if (root) addRecorded(this, root, [&] { addChild(root); }, [&] { _root = root; });
 }
 
 void ActionTimelineNode::setActionTimeline(ActionTimeline* action) { _action = action; }
