@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "bindings/lua_module_entries.h"
-#include "engine/2d/Node.h"
-#include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
@@ -23,11 +21,7 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         lua_veng_ui_open(L);
-        auto* director = veng::Director::getInstance();
-        director->replaceScene(veng::Scene::create());
-        director->mainLoop();
-        ASSERT_NE(nullptr, director->getRunningScene());
-        pushGlobal(director->getRunningScene(), "scene");
+        pushRunningScene();
     }
 
     struct Case {
