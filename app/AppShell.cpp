@@ -23,6 +23,8 @@ constexpr float kWidth = 960, kHeight = 540;
 std::atomic<bool> stopRequested{false};
 }  // namespace
 
+AppShell::AppShell() = default;
+
 AppShell* AppShell::getInstance() {
     static AppShell* shell = new AppShell();  // lives until the process ends
     return shell;
@@ -46,9 +48,6 @@ void AppShell::openWindow() {
     veng::GLView::setGLContextAttrs(attrs);
 
     _view = veng::GLViewImpl::createWithRect(kViewName, veng::Rect(-1000, -1000, kWidth, kHeight), 1.0f);
-    // The shell keeps its own reference: the window procedure and the
-    // shutdown use the view whatever a script does to the director's.
-    _view->retain();
     _window = _view->getWindow();
     platform::setWindowTitle(_window, kWindowTitle);
     veng::Director::getInstance()->setOpenGLView(_view);
@@ -78,7 +77,7 @@ int AppShell::shutdown() {
         _view->setNativeEventHook(nullptr);
         _view->setPollHook(nullptr);
     }
-    veng::safeRelease(_view);
+    _view = nullptr;
     _window = nullptr;
 
     IClientSocket::UninitSockEnv();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "engine/base/RefPtr.h"
+
 namespace veng {
 class Application;
 class GLViewImpl;
@@ -56,7 +58,7 @@ public:
     void setCursorSource(CursorSource source) { _cursorSource = std::move(source); }
 
 private:
-    AppShell() = default;
+    AppShell();
     std::int32_t defaultWindowProc(std::uint32_t message, std::uint32_t wParam, std::uint32_t lParam);
     bool cursorPos(int& x, int& y) const;
     // The drag strip's two steps: a press inside the strip starts a drag,
@@ -69,7 +71,9 @@ private:
     static std::uint32_t buttonFlags(int mods);
 
     GLFWwindow* _window = nullptr;
-    veng::GLViewImpl* _view = nullptr;
+    // The shell's own reference: the window procedure and the shutdown use
+    // the view whatever a script does to the director's.
+    veng::RefPtr<veng::GLViewImpl> _view;
     bool _shutDown = false;
     CursorSource _cursorSource;
 

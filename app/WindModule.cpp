@@ -41,12 +41,16 @@ WindModule* WindModule::getInstance() {
     return instance;
 }
 
+WindModule::WindModule() = default;
+
+WindModule::~WindModule() = default;
+
 WindModule* WindModule::peekInstance() { return instance; }
 
 void WindModule::destroyInstance() {
     if (!instance) return;
     WindModule* module = instance;
-    veng::safeRelease(module->_glView);
+    module->_glView = nullptr;
     instance = nullptr;
     module->_clipboardText.clear();
     delete module;
@@ -64,10 +68,7 @@ void WindModule::overrideScreenSize(int width, int height, int workWidth, int wo
 void WindModule::setGLView(veng::GLView* view) {
     // Held, not borrowed: a script may take the view from the director
     // (setOpenGLView(nil)) while the module still works on its window.
-    if (!view || view == _glView) return;
-    view->retain();
-    veng::safeRelease(_glView);
-    _glView = view;
+    if (view) _glView = view;
 }
 
 GLFWwindow* WindModule::nativeWindow() const { return _glView ? _glView->getWindow() : nullptr; }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
+
 #include "platform/KeyboardState.h"
 
 namespace veng {
@@ -113,13 +115,14 @@ public:
     static void overrideScreenSize(int width, int height, int workWidth, int workHeight);
 
 private:
-    WindModule() = default;
+    WindModule();
+    ~WindModule();
     GLFWwindow* nativeWindow() const;
     void dropReplacedReceivers();
     int flash(GLFWwindow* window, int count);
 
     int _mode = 1;
-    veng::GLView* _glView = nullptr;
+    veng::RefPtr<veng::GLView> _glView;  // held: see setGLView
     int _hasTitle = 1;
     // A handler replaced while it runs is kept until the outermost dispatch
     // returns.

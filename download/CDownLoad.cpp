@@ -32,11 +32,9 @@ CDownLoad::CDownLoad()
                   [this](int32_t code) { post(DownloadNotifyError, code); },
                   [this](std::function<void()> work) { postToMainThread(std::move(work)); }}),
       mainScheduler(veng::Director::getInstance()->getScheduler()),
-      generation(++lastGeneration) {
-    mainScheduler->retain();
-}
+      generation(++lastGeneration) {}
 
-CDownLoad::~CDownLoad() { mainScheduler->release(); }
+CDownLoad::~CDownLoad() = default;
 
 void CDownLoad::startWorker() {
     curl_global_init(CURL_GLOBAL_ALL);

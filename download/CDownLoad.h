@@ -14,6 +14,7 @@
 #include "download/ProgressThrottle.h"
 #include "download/TaskCompletion.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace download {
 class HttpTransfer;
@@ -116,6 +117,6 @@ private:
     std::shared_ptr<const Callback> callbacks[DownloadNotificationCount];
     // The main thread's scheduler, taken (and retained) on the main thread so
     // the worker never has to reach for the Director itself.
-    veng::Scheduler* mainScheduler = nullptr;
+    veng::RefPtr<veng::Scheduler> mainScheduler;
     uint64_t generation = 0;
 };

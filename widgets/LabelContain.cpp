@@ -178,7 +178,7 @@ bool LabelContain::onTouchBegan(Touch* touch, Event*) {
 
 void LabelContain::onTouchEnded(Touch* touch, Event*) {
     // The callback may remove and destroy this container.
-    ScopedRetain<LabelContain> keepSelf(this);
+    const veng::RefPtr<LabelContain> keepSelf(this);
     EventMouse move(EventMouse::MouseEventType::MOUSE_MOVE);
     const Vec2 location = touch->getLocation();
     move.setCursorPosition(location.x, location.y);

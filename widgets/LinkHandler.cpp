@@ -53,14 +53,12 @@ void LinkListeners::install(veng::Node* owner, std::function<bool(veng::Touch*, 
     _dispatcher = veng::Director::getInstance()->getEventDispatcher();
 
     _touchListener = veng::EventListenerTouchOneByOne::create();
-    _touchListener->retain();
     _touchListener->setSwallowTouches(true);
     _touchListener->onTouchBegan = std::move(touchBegan);
     _touchListener->onTouchEnded = std::move(touchEnded);
     _dispatcher->addEventListenerWithFixedPriority(_touchListener, -1);
 
     _mouseListener = veng::EventListenerMouse::create();
-    _mouseListener->retain();
     _mouseListener->onMouseMove = std::move(mouseMove);
     _dispatcher->addEventListenerWithSceneGraphPriority(_mouseListener, owner);
 }
@@ -70,7 +68,7 @@ void LinkListeners::remove() {
         if (_touchListener) _dispatcher->removeEventListener(_touchListener);
         if (_mouseListener) _dispatcher->removeEventListener(_mouseListener);
     }
-    veng::safeRelease(_touchListener);
-    veng::safeRelease(_mouseListener);
+    _touchListener = nullptr;
+    _mouseListener = nullptr;
     _dispatcher = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
 #include "engine/base/Types.h"
 #include "engine/math/MathTypes.h"
@@ -92,25 +93,10 @@ public:
     veng::EventDispatcher* dispatcher() const { return _dispatcher; }
 
 private:
-    veng::EventDispatcher* _dispatcher = nullptr;
-    veng::EventListenerTouchOneByOne* _touchListener = nullptr;
-    veng::EventListenerMouse* _mouseListener = nullptr;
-};
-
-// Holds a reference for a scope: a click callback may drop the last other
-// reference to its widget, which the caller still touches afterwards.
-template <class T>
-class ScopedRetain {
-public:
-    explicit ScopedRetain(T* object) : _object(object) {
-        if (_object) _object->retain();
-    }
-    ~ScopedRetain() {
-        if (_object) _object->release();
-    }
-    ScopedRetain(const ScopedRetain&) = delete;
-    ScopedRetain& operator=(const ScopedRetain&) = delete;
-
-private:
-    T* _object;
+    // Each held: the listeners until they are removed, and the dispatcher
+    // they were added to, so that remove reaches it however the director's
+    // dispatcher changed meanwhile.
+    veng::RefPtr<veng::EventDispatcher> _dispatcher;
+    veng::RefPtr<veng::EventListenerTouchOneByOne> _touchListener;
+    veng::RefPtr<veng::EventListenerMouse> _mouseListener;
 };

@@ -9,7 +9,7 @@ using namespace veng;
 LinkLabelEx::LinkLabelEx(TextHAlignment hAlignment, TextVAlignment vAlignment)
     : Label(nullptr, hAlignment, vAlignment, false, false) {}
 
-LinkLabelEx::~LinkLabelEx() { safeRelease(_underline); }
+LinkLabelEx::~LinkLabelEx() = default;
 
 LinkLabelEx* LinkLabelEx::create(const std::string& text, const std::string& font, float fontSize,
                                  const Size& dimensions, TextHAlignment hAlignment,
@@ -24,9 +24,6 @@ void LinkLabelEx::enableUnderline(const Color4B& linkColor, uint8_t thickness, c
     if (thickness == 0 || _underline) return;
     _underline = LayerColor::create(linkColor);
     _underline->setContentSize(Size(getContentSize().width, static_cast<float>(thickness)));
-    // Held so the pointer stays valid even when the layer never becomes a
-    // child (the measuring label of an overflowing part).
-    _underline->retain();
 }
 
 void LinkLabelEx::setNormalColor(const Color4B& color) {

@@ -42,7 +42,9 @@ private:
     // A label without an underline recolours its text only.
     void showLook(const veng::Color4B& textColor, const veng::Color4B& lineColor);
 
-    veng::LayerColor* _underline = nullptr;
+    // Held, so it stays this label's even when it never becomes a child (the
+    // measuring label of an overflowing part) or a script takes it off.
+    veng::RefPtr<veng::LayerColor> _underline;
     veng::Color4B _normalColor;
     LinkLook _look;
 };

@@ -23,7 +23,6 @@ LinkLable* LinkLable::create(const std::string& text, const std::string& font, f
 LinkLable::~LinkLable() {
     _listeners.remove();
     if (_ownerItem) _ownerItem->removeLabel(this);
-    safeRelease(_underline);
     _ownerItem = nullptr;
 }
 
@@ -35,10 +34,8 @@ void LinkLable::enableLinkLine(const Color4B& linkColor, uint8_t thickness, cons
     // A second call gives up what the first one installed instead of leaking it.
     _listeners.install(this);
 
-    safeRelease(_underline);
     _underline = LayerColor::create(linkColor);
     _underline->setContentSize(Size(getContentSize().width, static_cast<float>(thickness)));
-    _underline->retain();
 }
 
 bool LinkLable::isInClippingAncestors(const Vec2& point) { return isInClippingAncestorsOf(this, point); }
@@ -95,8 +92,8 @@ void LinkLable::onTouchEnded(Touch* touch, Event*) {
     if (!_delegate) return;
     // The delegate or the item's click callback may clear the view, which
     // would destroy this label and its item mid-call.
-    ScopedRetain<LinkLable> keepSelf(this);
-    ScopedRetain<RichItemText> keepItem(_ownerItem);
+    const RefPtr<LinkLable> keepSelf(this);
+    const RefPtr<RichItemText> keepItem(_ownerItem);
 
     _delegate->labelClicked(this);
     if (!_ownerItem) return;

@@ -66,7 +66,7 @@ private:
     void showLook(Look look, const veng::Color4B& itemColor);
 
     LinkListeners _listeners;
-    veng::LayerColor* _underline = nullptr;
+    veng::RefPtr<veng::LayerColor> _underline;  // the view adds it as a line node
     LinkLook _look;
     bool _hovered = false;
 };

@@ -90,9 +90,6 @@ RichItemCustom* RichItemCustom::create(int tag, const veng::Color4B& color, uint
     item->_color = color;
     item->_opacity = opacity;
     item->_customNode = node;
-    if (node) node->retain();
     item->autorelease();
     return item;
 }
-
-RichItemCustom::~RichItemCustom() { veng::safeRelease(_customNode); }

@@ -101,7 +101,6 @@ public:
     // without a node, which the view skips.
     static RichItemCustom* create(int tag, const veng::Color4B& color, uint8_t opacity, veng::Node* node);
     RichItemCustom() : RichItem(RICH_CUSTOM) {}
-    ~RichItemCustom() override;
 
-    veng::Node* _customNode = nullptr;
+    veng::RefPtr<veng::Node> _customNode;
 };

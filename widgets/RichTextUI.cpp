@@ -326,7 +326,7 @@ void RichTextUI::onMouseScroll(Event* event) {
 void RichTextUI::labelClicked(LinkLable* label) {
     if (!label) return;  // a click without a label is no click
     if (auto* item = dynamic_cast<RichItem*>(label->getUserObject())) _lastClickedName = item->_name;
-    if (_clickTarget && _clickCallback) (_clickTarget->*_clickCallback)(this, 0);
+    if (Ref* target = _clickTarget.get(); target && _clickCallback) (target->*_clickCallback)(this, 0);
 }
 
 void RichTextUI::setClickCallback(Ref* target, ClickCallback callback) {

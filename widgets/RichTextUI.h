@@ -3,6 +3,7 @@
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
+#include "engine/base/WeakPointer.h"
 #include "engine/ui/ScrollView.h"
 #include "widgets/LinkLable.h"
 
@@ -97,7 +98,9 @@ private:
     // handler of a node it brought back.
     unsigned _linesChanged = 0;
     int32_t _addChildDir = -1;
-    veng::Ref* _clickTarget = nullptr;
+    // The object the click callback is a method of, likely one that holds
+    // this view: not retained, it reads null once the object is gone.
+    veng::WeakPointer<veng::Ref> _clickTarget;
     ClickCallback _clickCallback = nullptr;
     // Held, so a script that removes it through the dispatcher leaves no
     // stale pointer here: one that is no longer registered is made anew.

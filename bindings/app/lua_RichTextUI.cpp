@@ -14,7 +14,7 @@ int lua_RichTextUI_RichItemText_callItemClick(lua_State* L) {
     return binding::method<RichItemText>(L, b, [](binding::Call& c, RichItemText* self) {
         return c.list<>([&] {
             // The handler may drop the last other reference to the item.
-            ScopedRetain<RichItemText> keep(self);
+            const veng::RefPtr<RichItemText> keep(self);
             self->callItemClick();
         });
     });

@@ -37,33 +37,28 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 class PendingReply {
 public:
     PendingReply(LuaMinXmlHttpRequest* object, unsigned sendNumber)
-        : _object(object), _sendNumber(sendNumber) {
-        _object->retain();
-    }
+        : _object(object), _sendNumber(sendNumber) {}
     PendingReply(const PendingReply&) = delete;
     PendingReply& operator=(const PendingReply&) = delete;
-    ~PendingReply() {
-        if (!_handled) _object->release();
-    }
 
-    // Hands the reply to the object, which drops the reference itself.
+    // Hands the reply, and the reference with it, to the object, which drops
+    // the reference once it has handled the reply.
     void deliver(veng::network::HttpClient* client, veng::network::HttpResponse* response) {
-        if (_handled) return;
-        _handled = true;
-        _object->receiveResponse(client, response, _sendNumber);
+        if (!_object) return;
+        _object.detach()->receiveResponse(client, response, _sendNumber);
     }
 
 private:
-    LuaMinXmlHttpRequest* _object;
+    veng::RefPtr<LuaMinXmlHttpRequest> _object;
     unsigned _sendNumber;
-    bool _handled = false;
 };
 
 }  // namespace
 
-LuaMinXmlHttpRequest::LuaMinXmlHttpRequest() : _request(new HttpRequest()) {}
+LuaMinXmlHttpRequest::LuaMinXmlHttpRequest()
+    : _request(veng::RefPtr<HttpRequest>::adopt(new HttpRequest())) {}
 
-LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() { veng::safeRelease(_request); }
+LuaMinXmlHttpRequest::~LuaMinXmlHttpRequest() = default;
 
 void LuaMinXmlHttpRequest::open(const std::string& method, const std::string& url, bool async) {
     _url = url;
@@ -115,14 +110,13 @@ void LuaMinXmlHttpRequest::dispatchRequest() {
         [pending](veng::network::HttpClient* client, veng::network::HttpResponse* response) {
             pending->deliver(client, response);
         });
-    HttpRequest* sent = _request;
+    const veng::RefPtr<HttpRequest> sent = std::move(_request);
     veng::network::HttpClient::getInstance()->sendImmediate(sent);
     // The client holds the sent request now; the next send starts from a
     // request of the object's own, aimed where this one was.
-    _request = new HttpRequest();
+    _request = veng::RefPtr<HttpRequest>::adopt(new HttpRequest());
     _request->setRequestType(sent->getRequestType());
     _request->setUrl(sent->getUrl());
-    sent->release();
 }
 
 void LuaMinXmlHttpRequest::abort() {
@@ -133,6 +127,9 @@ void LuaMinXmlHttpRequest::abort() {
 
 void LuaMinXmlHttpRequest::receiveResponse(veng::network::HttpClient* /*client*/,
                                            veng::network::HttpResponse* response, unsigned sendNumber) {
+    // The send's reference: let go of once the reply is handled, after which
+    // the object may be gone.
+    const auto sendsReference = veng::RefPtr<LuaMinXmlHttpRequest>::adopt(this);
     if (!_aborted && sendNumber > _abortedThrough && response) {
         const long code = response->getResponseCode();
         const int status = code >= INT32_MIN && code <= INT32_MAX ? static_cast<int>(code) : 0;
@@ -165,7 +162,6 @@ void LuaMinXmlHttpRequest::receiveResponse(veng::network::HttpClient* /*client*/
         }
         notifyReadyState();
     }
-    release();  // the send's reference; the object may be gone after this
 }
 
 void LuaMinXmlHttpRequest::notifyReadyState() {

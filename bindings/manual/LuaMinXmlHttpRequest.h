@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "script/HandlerKinds.h"
 
 namespace veng::network {
@@ -50,6 +51,8 @@ public:
     void abort();
 
     // The response callback: `sendNumber` is the send the reply belongs to.
+    // It takes over the reference the send holds on the object and lets it
+    // go once the reply is handled.
     void receiveResponse(veng::network::HttpClient* client, veng::network::HttpResponse* response,
                          unsigned sendNumber);
     // One header line without its line end: "Name: value" or a status line.
@@ -91,7 +94,7 @@ private:
     int _responseType = 0;
     std::uint32_t _timeout = 0;
     bool _async = false;
-    veng::network::HttpRequest* _request = nullptr;
+    veng::RefPtr<veng::network::HttpRequest> _request;
     bool _withCredentials = true;
     std::map<std::string, std::string> _responseHeaders;
     std::map<std::string, std::string> _requestHeaders;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/base/RefPtr.h"
+#include "engine/2d/Node.h"
 
 namespace veng {
 
@@ -13,10 +13,13 @@ Component* Component::create() {
     return component;
 }
 
+Node* Component::getOwner() const { return _owner; }
+
+void Component::setOwner(Node* owner) { _owner = owner; }
+
 bool ComponentContainer::add(Component* component) {
     if (!component || component->getName().empty() || get(component->getName())) return false;
-    component->retain();
-    _components.push_back(component);
+    _components.emplace_back(component);
     component->setOwner(_owner);
     component->onAdd();
     return true;
@@ -33,13 +36,15 @@ bool ComponentContainer::remove(const std::string& name) { return remove(get(nam
 bool ComponentContainer::remove(Component* component) {
     auto it = std::find(_components.begin(), _components.end(), component);
     if (!component || it == _components.end()) return false;
+    // Held until it is detached: the list held it last.
+    const RefPtr<Component> leaving = std::move(*it);
     _components.erase(it);
     detach(component);
     return true;
 }
 
 void ComponentContainer::removeAll() {
-    std::vector<Component*> leaving;
+    std::vector<RefPtr<Component>> leaving;
     leaving.swap(_components);
     for (Component* c : leaving) detach(c);
 }
@@ -54,7 +59,6 @@ void ComponentContainer::update(float delta) {
 void ComponentContainer::detach(Component* component) {
     component->onRemove();
     component->setOwner(nullptr);
-    component->release();
 }
 
 }  // namespace veng

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/WeakPointer.h"
 
 namespace veng {
 
@@ -25,12 +27,14 @@ public:
     virtual void setEnabled(bool enabled) { _enabled = enabled; }
     const std::string& getName() const { return _name; }
     void setName(const std::string& name) { _name = name; }
-    // The owner is not retained: the node clears it when it lets go.
-    Node* getOwner() const { return _owner; }
-    void setOwner(Node* owner) { _owner = owner; }
+    // The owner is not retained (a node holds its components, so holding it
+    // back would keep both alive): it reads null once the node is gone, and
+    // the node that held the component clears it when it lets go.
+    Node* getOwner() const;
+    void setOwner(Node* owner);
 
 protected:
-    Node* _owner = nullptr;
+    WeakPointer<Node> _owner;
     std::string _name;
     bool _enabled = true;
 };
@@ -56,8 +60,8 @@ public:
 private:
     void detach(Component* component);
 
-    Node* _owner;
-    std::vector<Component*> _components;
+    Node* _owner;  // the node this container is part of
+    std::vector<RefPtr<Component>> _components;
 };
 
 }  // namespace veng

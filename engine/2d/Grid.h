@@ -5,13 +5,14 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/MathTypes.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace veng {
 
 class Node;
-class Texture2D;
 
 class GridBase : public Ref {
 public:
@@ -56,7 +57,7 @@ protected:
     bool _active = false;
     int _reuseGrid = 0;
     bool _textureFlipped = false;
-    Texture2D* _texture = nullptr;  // not kept: the grid draws nothing with it
+    RefPtr<Texture2D> _texture;  // kept as given: the grid draws nothing with it
 };
 
 // The grid whose vertices move one by one.

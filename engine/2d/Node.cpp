@@ -15,6 +15,9 @@
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Touch.h"
 #include "engine/navmesh/NavMesh.h"
+#include "engine/physics/PhysicsBody.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
 
 namespace veng {
 
@@ -46,11 +49,8 @@ Node* Node::create() {
 Node::Node() {
     Director* director = Director::getInstance();
     _scheduler = director->getScheduler();
-    _scheduler->retain();
     _actionManager = director->getActionManager();
-    _actionManager->retain();
     _eventDispatcher = director->getEventDispatcher();
-    _eventDispatcher->retain();
 }
 
 Node::Node(HoleTag) { _visible = false; }
@@ -62,7 +62,7 @@ Node* Node::hole() {
 
 Node::~Node() {
     Node::setPhysicsBody(nullptr);
-    safeRelease(_userObject);
+    _userObject = nullptr;
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children) {
         if (child->_parent == this) child->_parent = nullptr;
@@ -73,9 +73,6 @@ Node::~Node() {
     _children.clear();
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    _actionManager->release();
-    _scheduler->release();
-    _eventDispatcher->release();
 }
 
 std::string Node::getDescription() const { return "<Node | Tag = " + std::to_string(_tag) + ">"; }
@@ -449,12 +446,11 @@ void Node::setLocalZOrder(int localZOrder) {
         _localZOrder = localZOrder;
 }
 
-void Node::setUserObject(Ref* userObject) {
-    if (userObject == _userObject) return;
-    if (userObject) userObject->retain();
-    safeRelease(_userObject);
-    _userObject = userObject;
-}
+void Node::setUserObject(Ref* userObject) { _userObject = userObject; }
+
+void Node::setGLProgram(GLProgram* program) { _glProgram = program; }
+
+void Node::setGLProgramState(GLProgramState* state) { _glProgramState = state; }
 
 // ---- transform ----
 
@@ -787,8 +783,6 @@ void Node::setActionManager(ActionManager* actionManager) {
     // targeted at it): it outlives their going.
     const Hold held(this);
     _actionManager->removeAllActionsFromTarget(this);
-    actionManager->retain();
-    _actionManager->release();
     _actionManager = actionManager;
 }
 
@@ -827,16 +821,12 @@ void Node::pause() {
 void Node::setScheduler(Scheduler* scheduler) {
     if (!scheduler || scheduler == _scheduler) return;
     _scheduler->unscheduleAllForTarget(this);
-    scheduler->retain();
-    _scheduler->release();
     _scheduler = scheduler;
 }
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (!dispatcher || dispatcher == _eventDispatcher) return;
     _eventDispatcher->removeEventListenersForTarget(this);
-    dispatcher->retain();
-    _eventDispatcher->release();
     _eventDispatcher = dispatcher;
 }
 
@@ -845,34 +835,28 @@ void Node::setEventDispatcher(EventDispatcher* dispatcher) {
 Scene::Scene() {
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
-    auto* camera = new Camera();
-    camera->initDefault();
-    camera->setScene(this);
-    _defaultCamera = camera;  // the scene's reference
+    _defaultCamera = RefPtr<Camera>::adopt(new Camera());  // its count of one is the scene's
+    _defaultCamera->initDefault();
+    _defaultCamera->setScene(this);
 }
 
 Scene::~Scene() {
     destroyPhysicsWorld();
     for (Camera* camera : _cameras) camera->_scene = nullptr;
     _cameras.clear();
-    _defaultCamera->release();
-    if (_navMesh) _navMesh->release();
 }
 
-void Scene::setNavMesh(NavMesh* navMesh) {
-    if (navMesh == _navMesh) return;
-    if (navMesh) navMesh->retain();
-    if (_navMesh) _navMesh->release();
-    _navMesh = navMesh;
-}
+void Scene::setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
+
+void Scene::setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
+
+void Scene::setNavMesh(NavMesh* navMesh) { _navMesh = navMesh; }
 
 void Scene::stepNavMesh(float dt) {
     if (!_navMesh) return;
     // A move callback may take the mesh from the scene while it steps.
-    NavMesh* mesh = _navMesh;
-    mesh->retain();
+    const RefPtr<NavMesh> mesh = _navMesh;
     mesh->update(dt);
-    mesh->release();
 }
 
 Scene* Scene::create() {

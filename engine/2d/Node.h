@@ -15,6 +15,7 @@
 #include "engine/2d/Component.h"
 #include "engine/base/CallRefusal.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
@@ -366,11 +367,11 @@ public:
     virtual bool removeComponent(const std::string& name) { return _components.remove(name); }
     virtual bool removeComponent(Component* component) { return _components.remove(component); }
     virtual void removeAllComponents() { _components.removeAll(); }
-    // Shader state is not drawn with here: the pointers are kept, not retained.
+    // Shader state is not drawn with here; both are kept, retained.
     virtual GLProgram* getGLProgram() const { return _glProgram; }
-    virtual void setGLProgram(GLProgram* program) { _glProgram = program; }
+    virtual void setGLProgram(GLProgram* program);
     virtual GLProgramState* getGLProgramState() const { return _glProgramState; }
-    virtual void setGLProgramState(GLProgramState* state) { _glProgramState = state; }
+    virtual void setGLProgramState(GLProgramState* state);
     // The renderer form of drawing, which visit() calls with the director's
     // renderer and the node's model-view transform (flags are 0: the stand-in
     // tracks no dirty state). Nodes that draw queue a command on the
@@ -579,14 +580,14 @@ protected:
     int _tag = INVALID_TAG;
     std::string _name;
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
+    RefPtr<Ref> _userObject;
 
     Vec2 _position;
     float _positionZ = 0;
     Mat4 _additionalTransform;
     bool _hasAdditionalTransform = false;
     Quaternion _rotationQuat;
-    PhysicsBody* _physicsBody = nullptr;  // held
+    RefPtr<PhysicsBody> _physicsBody;
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;
@@ -625,9 +626,9 @@ protected:
     // Counts the node's enters and exits: a step that a handler's own enter
     // or exit of the node overtook stops where it is.
     unsigned int _lifeSteps = 0;
-    Scheduler* _scheduler = nullptr;              // retained
-    ActionManager* _actionManager = nullptr;      // retained
-    EventDispatcher* _eventDispatcher = nullptr;  // retained
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
 
     float _rotationSkewX = 0, _rotationSkewY = 0;
     float _scaleZ = 1;
@@ -640,8 +641,8 @@ protected:
     mutable Mat4 _inverse;
     std::function<void()> _onEnterCallback, _onExitCallback;
     std::function<void()> _onEnterTransitionDidFinishCallback, _onExitTransitionDidStartCallback;
-    GLProgram* _glProgram = nullptr;
-    GLProgramState* _glProgramState = nullptr;
+    RefPtr<GLProgram> _glProgram;
+    RefPtr<GLProgramState> _glProgramState;
     ComponentContainer _components{this};
 };
 
@@ -672,8 +673,8 @@ public:
     // The director's frame for the physics world, if any.
     void stepPhysics(float delta);
     Physics3DWorld* getPhysics3DWorld() const { return nullptr; }
-    void setPhysics3DDebugCamera(Camera* camera) { _physics3DDebugCamera = camera; }
-    void setNavMeshDebugCamera(Camera* camera) { _navMeshDebugCamera = camera; }
+    void setPhysics3DDebugCamera(Camera* camera);
+    void setNavMeshDebugCamera(Camera* camera);
     // The scene holds its navigation mesh (null for none) and, while it is
     // the running scene, steps it on each of the director's frames.
     void setNavMesh(NavMesh* navMesh);
@@ -685,11 +686,11 @@ private:
     void destroyPhysicsWorld();
 
     bool _cameraOrderDirty = true;
-    Camera* _defaultCamera = nullptr;
-    Camera* _physics3DDebugCamera = nullptr;  // not retained, never dereferenced
-    Camera* _navMeshDebugCamera = nullptr;    // not retained, never dereferenced
-    NavMesh* _navMesh = nullptr;              // retained
-    PhysicsWorld* _physicsWorld = nullptr;    // owned
+    RefPtr<Camera> _defaultCamera;
+    RefPtr<Camera> _physics3DDebugCamera;  // kept as given
+    RefPtr<Camera> _navMeshDebugCamera;    // kept as given
+    RefPtr<NavMesh> _navMesh;
+    PhysicsWorld* _physicsWorld = nullptr;  // owned
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

@@ -9,6 +9,7 @@
 #include "engine/base/CallObserver.h"
 #include "engine/director/Director.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
 
 namespace veng {
@@ -28,10 +29,7 @@ Rect wholeTexture(const Texture2D* texture) {
 
 Sprite::Sprite() { _anchorPoint = Vec2(0.5f, 0.5f); }
 
-Sprite::~Sprite() {
-    safeRelease(_spriteFrame);
-    safeRelease(_texture);
-}
+Sprite::~Sprite() = default;
 
 Sprite* Sprite::create() {
     return autoreleasedIfInitialised(new (std::nothrow) Sprite(), [](Sprite* s) { return s->init(); });
@@ -139,7 +137,7 @@ bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
 
 std::string Sprite::getDescription() const { return "<Sprite | Tag = " + std::to_string(_tag) + ">"; }
 
-void Sprite::setTexture(Texture2D* texture) { setRetained(_texture, texture); }
+void Sprite::setTexture(Texture2D* texture) { _texture = texture; }
 
 void Sprite::setTexture(const std::string& filename) {
     Texture2D* texture = cachedTexture(filename);
@@ -149,7 +147,7 @@ void Sprite::setTexture(const std::string& filename) {
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* spriteFrame) {
-    setRetained(_spriteFrame, spriteFrame);
+    _spriteFrame = spriteFrame;
     if (!spriteFrame) return;
     _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
     setTexture(spriteFrame->getTexture());
@@ -192,6 +190,8 @@ void Sprite::setAtlasIndex(ssize_t atlasIndex) {
     _atlasIndex = atlasIndex;
     if (_batchNode) _batchNode->indexSet(this);
 }
+
+void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
 
 void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
     SpriteBatchNode* old = _batchNode;

@@ -92,7 +92,7 @@ public:
     virtual void setBatchNode(SpriteBatchNode* batchNode);
     SpriteBatchNode* getBatchNode() const { return _batchNode; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas);
     // In a batch, moved down one place for each sprite before it in the
     // batch that leaves.
     ssize_t getAtlasIndex() const;
@@ -111,8 +111,8 @@ protected:
 private:
     std::string _fileName;
     std::shared_ptr<PolygonInfo> _polygonInfo;  // copies of a sprite share it until one sets its own
-    Texture2D* _texture = nullptr;              // retained
-    SpriteFrame* _spriteFrame = nullptr;        // retained
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _spriteFrame;
     Rect _rect;
     bool _rectRotated = false;
     Vec2 _offsetPosition;
@@ -123,7 +123,7 @@ private:
     bool _debugDraw = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     SpriteBatchNode* _batchNode = nullptr;  // not retained: it holds the sprite and clears this as it goes
-    TextureAtlas* _textureAtlas = nullptr;  // the batch node's, not retained
+    RefPtr<TextureAtlas> _textureAtlas;     // the batch node's when batched
     // In a batch, the index as last set; the batch node moves it down
     // (SpriteBatchNode::atlasIndexOf).
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;

@@ -29,10 +29,9 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, ssize_t 
     });
 }
 
-SpriteBatchNode::~SpriteBatchNode() {
-    unbatchAll();
-    safeRelease(_textureAtlas);
-}
+SpriteBatchNode::SpriteBatchNode() = default;
+
+SpriteBatchNode::~SpriteBatchNode() { unbatchAll(); }
 
 bool SpriteBatchNode::init() { return initWithTexture(nullptr, DEFAULT_CAPACITY); }
 
@@ -53,9 +52,7 @@ std::string SpriteBatchNode::getDescription() const {
     return "<SpriteBatchNode | tag = " + std::to_string(_tag) + ">";
 }
 
-void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
-    setRetained(_textureAtlas, textureAtlas);
-}
+void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
 
 Texture2D* SpriteBatchNode::getTexture() const {
     return _textureAtlas ? _textureAtlas->getTexture() : nullptr;

@@ -35,7 +35,7 @@ public:
     static SpriteBatchNode* create(const std::string& fileImage, ssize_t capacity = DEFAULT_CAPACITY);
     static SpriteBatchNode* createWithTexture(Texture2D* texture, ssize_t capacity = DEFAULT_CAPACITY);
 
-    SpriteBatchNode() = default;
+    SpriteBatchNode();
     ~SpriteBatchNode() override;
 
     bool init() override;
@@ -111,7 +111,7 @@ private:
     void spriteChildLeft(Sprite* sprite, Node* child);
     void reserve(ssize_t count);
 
-    TextureAtlas* _textureAtlas = nullptr;
+    RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     // The batched sprites in atlas order, each retained, and holes (null).
     std::vector<Sprite*> _places;

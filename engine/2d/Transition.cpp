@@ -37,14 +37,14 @@ Scene* TransitionScene::incomingSceneOf(const Scene* scene) {
 
 TransitionScene::~TransitionScene() {
     setInScene(nullptr);
-    safeRelease(_outScene);
+    _outScene = nullptr;
 }
 
 void TransitionScene::setInScene(Scene* scene) {
     if (scene == _inScene) return;
     if (auto* transition = dynamic_cast<TransitionScene*>(scene)) ++transition->_heldAsIncoming;
-    if (auto* transition = dynamic_cast<TransitionScene*>(_inScene)) --transition->_heldAsIncoming;
-    setRetained(_inScene, scene);
+    if (auto* transition = dynamic_cast<TransitionScene*>(_inScene.get())) --transition->_heldAsIncoming;
+    _inScene = scene;
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
@@ -65,7 +65,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     const int chainedAbove = director->transitionsChainedTo(this);
     const bool onStack = chainedAbove > 0;
     if (onStack) {
-        const ScopedValue<Scene*> withoutFormer(_inScene, nullptr);
+        const ScopedValue<RefPtr<Scene>> withoutFormer(_inScene, nullptr);
         if (director->refusesOnStack(scene, chainedAbove)) return false;
     }
     const RefPtr<Scene> former(_inScene);
@@ -74,7 +74,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     _finished = false;
     _cleanedUp = false;
     setInScene(scene);
-    setRetained(_outScene, running);
+    _outScene = running;
     setContentSize(director->getWinSize());
     if (onStack) {
         director->oweCleanupOnStack(scene);

@@ -84,8 +84,8 @@ public:
     void visit() override;
 
 protected:
-    Scene* _inScene = nullptr;   // retained
-    Scene* _outScene = nullptr;  // retained
+    RefPtr<Scene> _inScene;
+    RefPtr<Scene> _outScene;
     float _duration = 0;
 
 private:

@@ -24,8 +24,6 @@ bool Animation3D::init(const Animation3DData&) {
     return false;
 }
 
-Animate3D::~Animate3D() { safeRelease(_animation); }
-
 Animate3D* Animate3D::create(Animation3D* animation, float fromTime, float duration) {
     noteCall("Animate3D::create", animation, fromTime, duration);
     return autoreleasedIfInitialised(new Animate3D(),
@@ -52,7 +50,7 @@ bool Animate3D::init(Animation3D* animation) {
 
 bool Animate3D::init(Animation3D* animation, float fromTime, float duration) {
     if (!animation) return false;
-    setRetained(_animation, animation);
+    _animation = animation;
     _start = fromTime;
     _last = duration;
     _originInterval = duration;

@@ -36,7 +36,6 @@ enum class Animate3DQuality : int {
 class Animate3D : public ActionInterval {
 public:
     Animate3D() = default;
-    ~Animate3D() override;
 
     // The part of `animation` from `fromTime` for `duration` seconds, or all
     // of it; null without an animation.
@@ -69,7 +68,7 @@ public:
     static void setTransitionTime(float transitionTime) { s_transitionTime = transitionTime; }
 
 private:
-    Animation3D* _animation = nullptr;  // retained
+    RefPtr<Animation3D> _animation;
     float _start = 0;
     float _last = 0;
     float _speed = 1;

@@ -9,22 +9,21 @@
 
 namespace veng {
 
-Mesh::~Mesh() {
-    safeRelease(_texture);
-    safeRelease(_material);
-}
+Mesh::Mesh() = default;
+
+Mesh::~Mesh() = default;
 
 void Mesh::setTexture(Texture2D* texture) {
     noteCall("Mesh::setTexture", texture);
-    setRetained(_texture, texture);
+    _texture = texture;
 }
 
 void Mesh::setTexture(const std::string& texPath) {
     noteCall("Mesh::setTexture", texPath);
-    setRetained(_texture, Director::getInstance()->getTextureCache()->addImage(texPath));
+    _texture = Director::getInstance()->getTextureCache()->addImage(texPath);
 }
 
-void Mesh::setMaterial(Material* material) { setRetained(_material, material); }
+void Mesh::setMaterial(Material* material) { _material = material; }
 
 void Mesh::setGLProgramState(GLProgramState* state) { noteCall("Mesh::setGLProgramState", state); }
 

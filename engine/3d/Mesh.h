@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
@@ -24,7 +25,7 @@ class MeshIndexData : public Ref {};
 
 class Mesh : public Ref {
 public:
-    Mesh() = default;
+    Mesh();
     ~Mesh() override;
 
     // Kept, retained; null clears it.
@@ -58,8 +59,8 @@ public:
 
 private:
     std::string _name;
-    Texture2D* _texture = nullptr;  // retained
-    Material* _material = nullptr;  // retained
+    RefPtr<Texture2D> _texture;
+    RefPtr<Material> _material;
     BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     bool _visible = true;
     bool _force2DQueue = false;

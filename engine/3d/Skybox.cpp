@@ -24,8 +24,6 @@ bool TextureCube::reloadTexture() {
     return true;
 }
 
-Skybox::~Skybox() { safeRelease(_texture); }
-
 Skybox* Skybox::create() {
     noteCall("Skybox::create");
     return autoreleasedIfInitialised(new Skybox(), [](Skybox* s) { return s->init(); });
@@ -50,7 +48,7 @@ bool Skybox::init(const std::string& positive_x, const std::string& negative_x, 
     return true;
 }
 
-void Skybox::setTexture(TextureCube* texture) { setRetained(_texture, texture); }
+void Skybox::setTexture(TextureCube* texture) { _texture = texture; }
 
 void Skybox::reload() {
     noteCall("Skybox::reload");

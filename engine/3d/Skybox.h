@@ -32,7 +32,6 @@ private:
 class Skybox : public Node {
 public:
     Skybox() = default;
-    ~Skybox() override;
 
     static Skybox* create();
     // A sky box on the cube texture of the six files; null when it does not load.
@@ -49,7 +48,7 @@ public:
     void reload();
 
 private:
-    TextureCube* _texture = nullptr;  // retained
+    RefPtr<TextureCube> _texture;
 };
 
 }  // namespace veng

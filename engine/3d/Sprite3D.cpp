@@ -21,10 +21,7 @@ AttachNode* AttachNode::create(Bone3D* attachBone) {
     return node;
 }
 
-Sprite3D::~Sprite3D() {
-    reportPlainObjectGone(&_aabb);
-    safeRelease(_skeleton);
-}
+Sprite3D::~Sprite3D() { reportPlainObjectGone(&_aabb); }
 
 Sprite3D* Sprite3D::create() {
     noteCall("Sprite3D::create");
@@ -61,8 +58,7 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
 bool Sprite3D::initWithFile(const std::string& path) {
     if (path.empty() || !FileUtils::getInstance()->isFileExist(path)) return false;
     _modelPath = path;
-    setRetained(_skeleton, new Skeleton3D());
-    _skeleton->release();
+    _skeleton = RefPtr<Skeleton3D>::adopt(new Skeleton3D());
     return init();
 }
 

@@ -8,14 +8,13 @@
 
 #include "engine/2d/Node.h"
 #include "engine/3d/BoundingVolumes.h"
+#include "engine/3d/Skeleton3D.h"
 #include "engine/base/Types.h"
 
 namespace veng {
 
-class Bone3D;
 class Material;
 class Mesh;
-class Skeleton3D;
 class Texture2D;
 
 // A node that follows a bone of a sprite's skeleton.
@@ -26,7 +25,7 @@ public:
     static AttachNode* create(Bone3D* attachBone);
 
 private:
-    Bone3D* _attachBone = nullptr;  // the skeleton's, not retained
+    RefPtr<Bone3D> _attachBone;  // kept as given
 };
 
 class Sprite3D : public Node {
@@ -82,7 +81,7 @@ public:
 
 private:
     std::string _modelPath;
-    Skeleton3D* _skeleton = nullptr;  // retained
+    RefPtr<Skeleton3D> _skeleton;
     BlendFunc _blend = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     unsigned int _lightMask = 0xFFFF;
     bool _forceDepthWrite = false;

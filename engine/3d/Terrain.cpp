@@ -6,7 +6,9 @@
 
 namespace veng {
 
-Terrain::~Terrain() { safeRelease(_alphaMap); }
+Terrain::Terrain() = default;
+
+Terrain::~Terrain() = default;
 
 Terrain* Terrain::create(TerrainData& parameter, CrackFixedType fixedType) {
     noteCall("Terrain::create", parameter._heightMapSrc, parameter._alphaMapSrc, fixedType);
@@ -60,7 +62,7 @@ void Terrain::setDetailMap(unsigned int index, DetailMap detailMap) {
     if (index < 4) _data._detailMaps[index] = detailMap;
 }
 
-void Terrain::setAlphaMap(Texture2D* texture) { setRetained(_alphaMap, texture); }
+void Terrain::setAlphaMap(Texture2D* texture) { _alphaMap = texture; }
 
 void Terrain::setLODDistance(float lod1, float lod2, float lod3) {
     noteCall("Terrain::setLODDistance", lod1, lod2, lod3);

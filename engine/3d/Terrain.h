@@ -77,14 +77,14 @@ public:
     void setSkirtHeightRatio(float ratio) { _data._skirtHeightRatio = ratio; }
     void setLODDistance(float lod1, float lod2, float lod3);
 
-    Terrain() = default;
+    Terrain();
     ~Terrain() override;
 
 private:
     TerrainData _data;
     std::string _alphaMapSrc;  // what _data._alphaMapSrc points into
     CrackFixedType _crackFixedType = CrackFixedType::INCREASE_LOWER;
-    Texture2D* _alphaMap = nullptr;  // retained
+    RefPtr<Texture2D> _alphaMap;
     int _maxDetailMapAmount = 4;
     bool _drawWire = false;
     bool _frustumCull = true;

@@ -210,9 +210,7 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
     return true;
 }
 
-void RepeatForever::setInnerAction(ActionInterval* action) { keepRetained(_innerAction, action); }
-
-RepeatForever::~RepeatForever() { safeRelease(_innerAction); }
+void RepeatForever::setInnerAction(ActionInterval* action) { _innerAction = action; }
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

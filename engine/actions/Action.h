@@ -8,6 +8,7 @@
 
 #include "engine/actions/ActionTarget.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 
 namespace veng {
@@ -40,15 +41,6 @@ template <class T>
 T* autoreleased(T* object) {
     object->autorelease();
     return object;
-}
-
-// Makes `slot` hold `object`, retained, releasing what it held before.
-template <class T>
-void keepRetained(T*& slot, T* object) {
-    if (object == slot) return;
-    if (object) object->retain();
-    safeRelease(slot);
-    slot = object;
 }
 
 // A new autoreleased action of class T given its duration and parameters.
@@ -200,16 +192,10 @@ protected:
 class CallFunc : public ActionInstant {
 public:
     CallFunc() = default;
-    ~CallFunc() override { safeRelease(_selectorTarget); }
     static CallFunc* create(const std::function<void()>& func);
     // The object the call is made for (retained); null when none.
     Ref* getTargetCallback() { return _selectorTarget; }
-    void setTargetCallback(Ref* target) {
-        if (target == _selectorTarget) return;
-        if (target) target->retain();
-        safeRelease(_selectorTarget);
-        _selectorTarget = target;
-    }
+    void setTargetCallback(Ref* target) { _selectorTarget = target; }
     void update(float t) override;
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
@@ -217,7 +203,7 @@ public:
 
 protected:
     std::function<void()> _function;
-    Ref* _selectorTarget = nullptr;
+    RefPtr<Ref> _selectorTarget;
 };
 
 // Waits for its duration.
@@ -268,10 +254,9 @@ public:
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
     ActionInterval* getInnerAction() const { return _innerAction; }
-    ~RepeatForever() override;
 
 protected:
-    ActionInterval* _innerAction = nullptr;
+    RefPtr<ActionInterval> _innerAction;
 };
 
 }  // namespace veng

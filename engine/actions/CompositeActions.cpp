@@ -9,11 +9,6 @@ namespace veng {
 
 // ---- Spawn ----
 
-Spawn::~Spawn() {
-    safeRelease(_one);
-    safeRelease(_two);
-}
-
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
     if (actions.empty()) return nullptr;
     if (actions.size() == 1) return createWithTwoActions(actions.at(0), DelayTime::create(0));
@@ -32,8 +27,8 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     if (!one || !two) return false;
-    keepRetained(_one, one);
-    keepRetained(_two, two);
+    _one = one;
+    _two = two;
     return initWithDuration(std::max(one->getDuration(), two->getDuration()));
 }
 
@@ -89,8 +84,6 @@ Spawn* Spawn::reverse() const {
 
 // ---- Repeat ----
 
-Repeat::~Repeat() { safeRelease(_innerAction); }
-
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     if (!action) return nullptr;
     auto* repeat = new Repeat();
@@ -105,7 +98,7 @@ bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     return initWithDuration(action->getDuration() * static_cast<float>(times));
 }
 
-void Repeat::setInnerAction(FiniteTimeAction* action) { keepRetained(_innerAction, action); }
+void Repeat::setInnerAction(FiniteTimeAction* action) { _innerAction = action; }
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -147,8 +140,6 @@ Repeat* Repeat::reverse() const { return _innerAction ? create(_innerAction->rev
 
 // ---- Speed ----
 
-Speed::~Speed() { safeRelease(_innerAction); }
-
 Speed* Speed::create(ActionInterval* action, float speed) {
     if (!action) return nullptr;
     auto* s = new Speed();
@@ -163,7 +154,7 @@ bool Speed::initWithAction(ActionInterval* action, float speed) {
     return true;
 }
 
-void Speed::setInnerAction(ActionInterval* action) { keepRetained(_innerAction, action); }
+void Speed::setInnerAction(ActionInterval* action) { _innerAction = action; }
 
 bool Speed::isDone() const { return !_innerAction || _innerAction->isDone(); }
 
@@ -192,11 +183,6 @@ Speed* Speed::reverse() const { return _innerAction ? create(_innerAction->rever
 
 // ---- TargetedAction ----
 
-TargetedAction::~TargetedAction() {
-    safeRelease(_action);
-    safeRelease(_forcedTarget);
-}
-
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     if (!target || !action) return nullptr;
     auto* targeted = new TargetedAction();
@@ -207,11 +193,11 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
     if (!target || !action) return false;
     setForcedTarget(target);
-    keepRetained(_action, action);
+    _action = action;
     return initWithDuration(action->getDuration());
 }
 
-void TargetedAction::setForcedTarget(Node* target) { keepRetained(_forcedTarget, target); }
+void TargetedAction::setForcedTarget(Node* target) { _forcedTarget = target; }
 
 void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -233,7 +219,7 @@ TargetedAction* TargetedAction::clone() const {
     auto* targeted = new TargetedAction();
     targeted->setForcedTarget(_forcedTarget);
     if (_action) {
-        keepRetained(targeted->_action, static_cast<FiniteTimeAction*>(_action->clone()));
+        targeted->_action = static_cast<FiniteTimeAction*>(_action->clone());
         targeted->initWithDuration(_duration);
     }
     return autoreleased(targeted);

@@ -3,6 +3,7 @@
 // Each retains the actions it holds; without them it does nothing.
 #pragma once
 
+#include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 
 namespace veng {
@@ -11,7 +12,6 @@ namespace veng {
 class Spawn : public ActionInterval {
 public:
     Spawn() = default;
-    ~Spawn() override;
     // The actions run together; null without any. One action is paired
     // with an empty delay.
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
@@ -26,8 +26,8 @@ public:
     Spawn* reverse() const override;
 
 protected:
-    FiniteTimeAction* _one = nullptr;
-    FiniteTimeAction* _two = nullptr;
+    RefPtr<FiniteTimeAction> _one;
+    RefPtr<FiniteTimeAction> _two;
     bool _oneDone = false;
     bool _twoDone = false;
 };
@@ -36,7 +36,6 @@ protected:
 class Repeat : public ActionInterval {
 public:
     Repeat() = default;
-    ~Repeat() override;
     // Null when the action is missing.
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     // False when the action is missing.
@@ -51,7 +50,7 @@ public:
     Repeat* reverse() const override;
 
 protected:
-    FiniteTimeAction* _innerAction = nullptr;
+    RefPtr<FiniteTimeAction> _innerAction;
     unsigned int _times = 0;
     unsigned int _completed = 0;
 };
@@ -60,7 +59,6 @@ protected:
 class Speed : public Action {
 public:
     Speed() = default;
-    ~Speed() override;
     // Null when the action is missing.
     static Speed* create(ActionInterval* action, float speed);
     // False when the action is missing.
@@ -77,7 +75,7 @@ public:
     Speed* reverse() const override;
 
 protected:
-    ActionInterval* _innerAction = nullptr;
+    RefPtr<ActionInterval> _innerAction;
     float _speed = 0;
 };
 
@@ -85,7 +83,6 @@ protected:
 class TargetedAction : public ActionInterval {
 public:
     TargetedAction() = default;
-    ~TargetedAction() override;
     // Null when the target or the action is missing.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
     // False when the target or the action is missing.
@@ -99,8 +96,8 @@ public:
     TargetedAction* reverse() const override;
 
 protected:
-    FiniteTimeAction* _action = nullptr;
-    Node* _forcedTarget = nullptr;
+    RefPtr<FiniteTimeAction> _action;
+    RefPtr<Node> _forcedTarget;
     bool _started = false;
 };
 

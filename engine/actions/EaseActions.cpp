@@ -73,12 +73,10 @@ float out(float t, In in) {
 
 // ---- ActionEase ----
 
-ActionEase::~ActionEase() { safeRelease(_inner); }
-
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) return false;
     initWithDuration(action->getDuration());
-    keepRetained(_inner, action);
+    _inner = action;
     return true;
 }
 

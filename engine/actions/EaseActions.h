@@ -13,7 +13,6 @@ namespace veng {
 class ActionEase : public ActionInterval {
 public:
     ActionEase() = default;
-    ~ActionEase() override;
     // Takes the inner action's duration; false, and nothing changed, when
     // the action is missing.
     bool initWithAction(ActionInterval* action);
@@ -26,7 +25,7 @@ protected:
     // The eased progress for t strictly between 0 and 1.
     virtual float ease(float t) const { return t; }
 
-    ActionInterval* _inner = nullptr;
+    RefPtr<ActionInterval> _inner;
 };
 
 class EaseRateAction : public ActionEase {

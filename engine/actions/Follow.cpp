@@ -14,8 +14,6 @@ Vec2 halfWindow() {
 }
 }  // namespace
 
-Follow::~Follow() { safeRelease(_followedNode); }
-
 Follow* Follow::create(Node* followedNode, const Rect& rect) {
     auto* follow = new Follow();
     follow->initWithTarget(followedNode, rect);
@@ -25,8 +23,6 @@ Follow* Follow::create(Node* followedNode, const Rect& rect) {
 
 bool Follow::initWithTarget(Node* followedNode, const Rect& rect) {
     if (!followedNode) return false;
-    followedNode->retain();
-    safeRelease(_followedNode);
     _followedNode = followedNode;
     _worldRect = rect;
     _boundarySet = !rect.equals(Rect::ZERO);

@@ -2,6 +2,7 @@
 // window, optionally inside a boundary rectangle.
 #pragma once
 
+#include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 #include "engine/math/Geometry.h"
 
@@ -10,7 +11,6 @@ namespace veng {
 class Follow : public Action {
 public:
     Follow() = default;
-    ~Follow() override;
 
     // A zero rectangle means no boundary.
     static Follow* create(Node* followedNode, const Rect& rect = Rect::ZERO);
@@ -28,7 +28,7 @@ public:
     Follow* reverse() const override;
 
 protected:
-    Node* _followedNode = nullptr;
+    RefPtr<Node> _followedNode;
     Rect _worldRect;
     bool _boundarySet = false;
     // Where the target may be placed when a boundary is set.

@@ -11,7 +11,7 @@ namespace veng {
 
 // ---- GridAction ----
 
-GridAction::~GridAction() { safeRelease(_grid); }
+GridAction::~GridAction() = default;
 
 bool GridAction::initWithDuration(float duration, const Size& gridSize) {
     ActionInterval::initWithDuration(duration);
@@ -21,7 +21,7 @@ bool GridAction::initWithDuration(float duration, const Size& gridSize) {
 
 void GridAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    keepRetained(_grid, makeGrid());
+    _grid = makeGrid();
     if (_grid) _grid->setActive(true);
 }
 

@@ -30,7 +30,7 @@ protected:
     virtual GridBase* makeGrid() const = 0;
 
     Size _gridSize;
-    GridBase* _grid = nullptr;
+    RefPtr<GridBase> _grid;
 };
 
 class Grid3DAction : public GridAction {

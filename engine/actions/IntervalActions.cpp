@@ -398,7 +398,7 @@ FadeTo* FadeTo::clone() const { return copyOf(*this); }
 
 FadeIn* FadeIn::create(float duration) { return createWithDuration<FadeIn>(duration, 255); }
 
-void FadeIn::setReverseAction(FadeTo* action) { keepRetained(_reverseAction, action); }
+void FadeIn::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 FadeIn* FadeIn::clone() const {
     FadeIn* copy = create(_duration);
@@ -412,7 +412,7 @@ FadeTo* FadeIn::reverse() const {
 
 FadeOut* FadeOut::create(float duration) { return createWithDuration<FadeOut>(duration, 0); }
 
-void FadeOut::setReverseAction(FadeTo* action) { keepRetained(_reverseAction, action); }
+void FadeOut::setReverseAction(FadeTo* action) { _reverseAction = action; }
 
 FadeOut* FadeOut::clone() const {
     FadeOut* copy = create(_duration);

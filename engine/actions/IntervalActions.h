@@ -207,28 +207,26 @@ protected:
 class FadeIn : public FadeTo {
 public:
     FadeIn() { _toOpacity = 255; }
-    ~FadeIn() override { safeRelease(_reverseAction); }
     static FadeIn* create(float duration);
     void setReverseAction(FadeTo* action);
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
 
 protected:
-    FadeTo* _reverseAction = nullptr;
+    RefPtr<FadeTo> _reverseAction;
 };
 
 // Fades to zero opacity; the action to hand out as its reverse can be set.
 class FadeOut : public FadeTo {
 public:
     FadeOut() = default;
-    ~FadeOut() override { safeRelease(_reverseAction); }
     static FadeOut* create(float duration);
     void setReverseAction(FadeTo* action);
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
 
 protected:
-    FadeTo* _reverseAction = nullptr;
+    RefPtr<FadeTo> _reverseAction;
 };
 
 class TintTo : public ActionInterval {

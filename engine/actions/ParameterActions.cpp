@@ -149,12 +149,10 @@ PointArray* PointArray::clone() const {
     return autoreleased(points);
 }
 
-CardinalSplineTo::~CardinalSplineTo() { safeRelease(_points); }
-
 bool CardinalSplineTo::initWithDuration(float duration, PointArray* points, float tension) {
     if (!points) return false;
     ActionInterval::initWithDuration(duration);
-    keepRetained(_points, points);
+    _points = points;
     _tension = tension;
     return true;
 }
@@ -165,7 +163,7 @@ void CardinalSplineTo::updatePosition(Vec2& newPos) {
 
 void CardinalSplineTo::copyInto(CardinalSplineTo* copy) const {
     copy->ActionInterval::initWithDuration(_duration);
-    if (_points) keepRetained(copy->_points, _points->clone());
+    if (_points) copy->_points = _points->clone();
     copy->_tension = _tension;
 }
 
@@ -249,8 +247,6 @@ ProgressFromTo* ProgressFromTo::reverse() const { return create(_duration, _to, 
 
 // ---- Animate ----
 
-Animate::~Animate() { safeRelease(_animation); }
-
 Animate* Animate::create(Animation* animation) {
     if (!animation) return nullptr;
     auto* action = new Animate();
@@ -265,7 +261,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     return true;
 }
 
-void Animate::setAnimation(Animation* animation) { keepRetained(_animation, animation); }
+void Animate::setAnimation(Animation* animation) { _animation = animation; }
 
 Animate* Animate::clone() const {
     auto* copy = new Animate();

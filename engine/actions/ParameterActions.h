@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/2d/Animation.h"
 #include "engine/actions/Action.h"
 #include "engine/actions/BezierConfig.h"
 #include "engine/math/MathTypes.h"
 
 namespace veng {
-
-class Animation;
 
 // The camera vectors of a target: eye, centre and up.
 class ActionCamera : public ActionInterval {
@@ -133,7 +132,6 @@ private:
 class CardinalSplineTo : public ActionInterval {
 public:
     CardinalSplineTo() = default;
-    ~CardinalSplineTo() override;
     // False when the array is missing.
     bool initWithDuration(float duration, PointArray* points, float tension);
     PointArray* getPoints() { return _points; }
@@ -146,7 +144,7 @@ protected:
     // Gives `copy` this action's parameters with a copy of the array.
     void copyInto(CardinalSplineTo* copy) const;
 
-    PointArray* _points = nullptr;
+    RefPtr<PointArray> _points;
     float _tension = 0;
 };
 
@@ -206,7 +204,6 @@ protected:
 class Animate : public ActionInterval {
 public:
     Animate() = default;
-    ~Animate() override;
     // Null when the animation is missing.
     static Animate* create(Animation* animation);
     // False when the animation is missing.
@@ -217,7 +214,7 @@ public:
     Animate* reverse() const override;
 
 protected:
-    Animation* _animation = nullptr;
+    RefPtr<Animation> _animation;
 };
 
 }  // namespace veng

@@ -296,7 +296,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                     if (l->isRegistered() && !touch->_ended &&
                         std::find(l->_claimedTouches.begin(), l->_claimedTouches.end(), touch) ==
                             l->_claimedTouches.end())
-                        l->_claimedTouches.push_back(touch);
+                        l->_claimedTouches.emplace_back(touch);
                     handled = true;
                 }
             } else if (claimed != l->_claimedTouches.end()) {

@@ -13,12 +13,13 @@
 
 #include "engine/base/Event.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
 
 namespace veng {
 
 class EventDispatcher;
 class Node;
-class Touch;
 namespace ui {
 class Widget;
 }
@@ -144,8 +145,9 @@ public:
     bool checkAvailable() override { return static_cast<bool>(onTouchBegan); }
     EventListenerTouchOneByOne* clone() override;
 
-    // Touches claimed by onTouchBegan.
-    std::vector<Touch*> _claimedTouches;
+    // Touches claimed by onTouchBegan, held: a claim a paused or removed
+    // listener never saw end is not taken for a later touch's.
+    std::vector<RefPtr<Touch>> _claimedTouches;
 
 private:
     bool _needSwallow = false;

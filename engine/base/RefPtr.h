@@ -39,6 +39,10 @@ public:
         return held;
     }
 
+    // Gives up the object without releasing it: its count goes to the caller,
+    // who hands it on (to an adopt, in the end).
+    T* detach() { return std::exchange(_object, nullptr); }
+
     RefPtr& operator=(RefPtr other) noexcept {
         std::swap(_object, other._object);
         return *this;  // `other` releases the old object on leaving

@@ -51,6 +51,7 @@ public:
     // primary base, so the address watched is the object's own.
     T* get() const { return static_cast<T*>(watched()); }
     operator T*() const { return get(); }
+    T* operator->() const { return get(); }
 };
 
 }  // namespace veng

@@ -53,12 +53,12 @@ Director::~Director() {
     _nextScene.reset();
     _scenesStack.clear();
     _notificationNode.reset();
-    safeRelease(_openGLView);
+    _openGLView.reset();
     _actionManager.reset();
     _eventDispatcher.reset();
     _scheduler.reset();
-    safeRelease(_console);
-    safeRelease(_textureCache);
+    _console.reset();
+    _textureCache.reset();
     delete _renderer;
 }
 
@@ -67,8 +67,8 @@ bool Director::init() {
     if (!_scheduler) _scheduler = RefPtr<Scheduler>::adopt(new Scheduler());
     if (!_actionManager) _actionManager = RefPtr<ActionManager>::adopt(new ActionManager());
     if (!_eventDispatcher) _eventDispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
-    if (!_console) _console = new Console();
-    if (!_textureCache) _textureCache = new TextureCache();
+    if (!_console) _console = RefPtr<Console>::adopt(new Console());
+    if (!_textureCache) _textureCache = RefPtr<TextureCache>::adopt(new TextureCache());
     if (!_renderer) _renderer = new Renderer();
     resetMatrixStack();
     _lastUpdate = std::chrono::steady_clock::now();
@@ -455,12 +455,7 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher) _eventDispatcher = dispatcher;
 }
 
-void Director::setOpenGLView(GLView* view) {
-    if (view == _openGLView) return;
-    if (view) view->retain();
-    safeRelease(_openGLView);
-    _openGLView = view;
-}
+void Director::setOpenGLView(GLView* view) { _openGLView = view; }
 
 // ---- sizes and coordinates ----
 

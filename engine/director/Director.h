@@ -212,9 +212,9 @@ private:
     RefPtr<Scheduler> _scheduler;
     RefPtr<ActionManager> _actionManager;
     RefPtr<EventDispatcher> _eventDispatcher;
-    TextureCache* _textureCache = nullptr;
-    GLView* _openGLView = nullptr;
-    Console* _console = nullptr;
+    RefPtr<TextureCache> _textureCache;
+    RefPtr<GLView> _openGLView;
+    RefPtr<Console> _console;
     Renderer* _renderer = nullptr;  // deleted after the scenes, whose nodes' commands it may hold
 
     // Each held by a reference of its own: a handler may take a scene off

@@ -104,17 +104,17 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
              assetId, message, curleCode, curlmCode);
 }
 
+EventAssetsManagerEx::~EventAssetsManagerEx() = default;
+
 AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
     : _manifestUrl(manifestUrl),
       _storagePath(storagePath),
       _eventName("__veng_assets_manager_" + std::to_string(_ID)),
-      _localManifest(new Manifest(manifestUrl)),
-      _remoteManifest(new Manifest()) {}
+      // Each made with the count of one that the holder takes over.
+      _localManifest(RefPtr<Manifest>::adopt(new Manifest(manifestUrl))),
+      _remoteManifest(RefPtr<Manifest>::adopt(new Manifest())) {}
 
-AssetsManagerEx::~AssetsManagerEx() {
-    _localManifest->release();
-    _remoteManifest->release();
-}
+AssetsManagerEx::~AssetsManagerEx() = default;
 
 AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath) {
     auto* manager = new AssetsManagerEx(manifestUrl, storagePath);

@@ -117,10 +117,11 @@ public:
         ERROR_DECOMPRESS = 10
     };
 
-    // The manager is not retained: an event lives for its dispatch.
+    // The manager is retained: a script may keep an event it made.
     EventAssetsManagerEx(const std::string& eventName, AssetsManagerEx* manager, const EventCode& code,
                          float percent = 0, float percentByFile = 0, const std::string& assetId = "",
                          const std::string& message = "", int curleCode = 0, int curlmCode = 0);
+    ~EventAssetsManagerEx() override;
 
     AssetsManagerEx* getAssetsManagerEx() const { return _manager; }
     EventCode getEventCode() const { return _code; }
@@ -132,7 +133,7 @@ public:
     int getCURLMCode() const { return _curlmCode; }
 
 private:
-    AssetsManagerEx* _manager;
+    RefPtr<AssetsManagerEx> _manager;
     EventCode _code;
     float _percent;
     float _percentByFile;
@@ -184,8 +185,8 @@ private:
     std::string _storagePath;
     std::string _eventName;
     State _state = State::UNCHECKED;
-    Manifest* _localManifest;   // owned
-    Manifest* _remoteManifest;  // owned
+    RefPtr<Manifest> _localManifest;
+    RefPtr<Manifest> _remoteManifest;
 };
 
 class EventListenerAssetsManagerEx : public EventListenerCustom {

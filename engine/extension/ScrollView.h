@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/2d/Layer.h"
+#include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 
 namespace veng {
@@ -119,7 +120,7 @@ protected:
     bool _clippingToBounds = true;
     ScrollViewDelegate* _delegate = nullptr;
     RefPtr<Ref> _delegateKeeper;                  // the delegate when it is a Ref
-    EventListenerTouchOneByOne* _touchListener = nullptr;  // the dispatcher keeps it
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchPoint;  // where the claimed touch was last, in world coordinates
 };
 

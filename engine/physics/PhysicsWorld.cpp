@@ -55,7 +55,6 @@ PhysicsWorld::~PhysicsWorld() {
     _destroying = true;
     removeAllJoints(true);
     removeAllBodies();
-    for (PhysicsContact* contact : _contacts) contact->release();
     _contacts.clear();
     chipmunk::lib().cpSpaceFree(_space);
 }
@@ -289,7 +288,7 @@ bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
         return true;
     auto* contact = new PhysicsContact(shapeA, shapeB);  // the pair's until it separates
     chipmunk::lib().cpArbiterSetUserData(arbiter, contact);
-    _contacts.push_back(contact);
+    _contacts.push_back(RefPtr<PhysicsContact>::adopt(contact));
     contact->setContactData(contactDataOf(arbiter));
     contact->setEventCode(PhysicsContact::EventCode::BEGIN);
     return raise(contact, nullptr, nullptr);
@@ -320,12 +319,13 @@ void PhysicsWorld::contactSeparated(cpArbiter* arbiter) {
     PhysicsContact* contact = contactOf(arbiter);
     if (!contact) return;
     chipmunk::lib().cpArbiterSetUserData(arbiter, nullptr);
+    // Held for its last event: the pair's list held it.
+    const RefPtr<PhysicsContact> held(contact);
     _contacts.erase(std::remove(_contacts.begin(), _contacts.end(), contact), _contacts.end());
     if (!_destroying) {
         contact->setEventCode(PhysicsContact::EventCode::SEPARATE);
         raise(contact, nullptr, nullptr);
     }
-    contact->release();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsJoint.h"
@@ -139,7 +140,7 @@ private:
     Vector<PhysicsBody*> _bodies;
     std::vector<PhysicsJoint*> _joints;
     // The contacts of touching pairs, each held until its pair separates.
-    std::vector<PhysicsContact*> _contacts;
+    std::vector<RefPtr<PhysicsContact>> _contacts;
     bool _destroying = false;  // no events while the world goes
     float _updateTime = 0;
     int _updateFrames = 0;

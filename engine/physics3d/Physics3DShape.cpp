@@ -91,8 +91,7 @@ Physics3DShape* Physics3DShape::createCompoundShape(
     Physics3DShape* made = adopt(compound, ShapeType::COMPOUND);
     for (const auto& child : shapes) {
         if (!child.first || !child.first->_btShape) continue;
-        child.first->retain();
-        made->_children.push_back(child);
+        made->_children.emplace_back(RefPtr<Physics3DShape>(child.first), child.second);
         bullet::lib().addChildShape(compound, bullet::toBullet(child.second), child.first->_btShape);
     }
     return made;
@@ -102,7 +101,6 @@ Physics3DShape::~Physics3DShape() {
     // Every shape was made once the module had loaded.
     bullet::lib().deleteShape(_btShape);  // before the children and triangles it points at
     if (_mesh) bullet::lib().deleteTriangleMesh(_mesh);
-    for (auto& child : _children) child.first->release();
 }
 
 }  // namespace veng

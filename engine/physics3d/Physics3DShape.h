@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/math/Mat4.h"
 #include "engine/math/Vec3.h"
 
@@ -56,7 +57,8 @@ public:
     btCollisionShape* getbtShape() const { return _btShape; }
 
     // The children of a compound, as given (retained by it).
-    const std::vector<std::pair<Physics3DShape*, Mat4>>& getCompoundChildren() const { return _children; }
+    using CompoundChildren = std::vector<std::pair<RefPtr<Physics3DShape>, Mat4>>;
+    const CompoundChildren& getCompoundChildren() const { return _children; }
 
     ~Physics3DShape() override;
 
@@ -70,7 +72,7 @@ private:
     btCollisionShape* _btShape = nullptr;
     btTriangleMesh* _mesh = nullptr;                          // a mesh shape's triangles
     std::vector<unsigned char> _heights;                      // a height field's copy of its data
-    std::vector<std::pair<Physics3DShape*, Mat4>> _children;  // retained
+    CompoundChildren _children;
 };
 
 }  // namespace veng

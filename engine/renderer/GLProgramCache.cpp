@@ -81,26 +81,20 @@ void GLProgramCache::destroyInstance() {
     if (instance) instance->release();
 }
 
-GLProgramCache::~GLProgramCache() {
-    for (auto& entry : _programs) entry.second->release();
-}
+GLProgramCache::GLProgramCache() = default;
+
+GLProgramCache::~GLProgramCache() = default;
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
-    auto found = _programs.find(key);
-    GLProgram* previous = found == _programs.end() ? nullptr : found->second;
-    if (program == previous) return;
-    if (program) {
-        program->retain();
+    if (program)
         _programs[key] = program;
-    } else {
+    else
         _programs.erase(key);
-    }
-    if (previous) previous->release();
 }
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
     auto found = _programs.find(key);
-    return found == _programs.end() ? nullptr : found->second;
+    return found == _programs.end() ? nullptr : found->second.get();
 }
 
 void GLProgramCache::loadDefaultGLPrograms() {
@@ -109,9 +103,8 @@ void GLProgramCache::loadDefaultGLPrograms() {
         return;
     }
     for (const DefaultProgram& d : kDefaults) {
-        auto* program = new GLProgram();
+        const auto program = RefPtr<GLProgram>::adopt(new GLProgram());
         if (build(program, d)) addGLProgram(program, d.name);
-        program->release();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -22,7 +23,7 @@ public:
     // Releases the instance; the next getInstance makes a new one.
     static void destroyInstance();
 
-    GLProgramCache() = default;
+    GLProgramCache();
     ~GLProgramCache() override;
 
     // Replaces what was kept under `key`; a null program removes it.
@@ -34,7 +35,7 @@ public:
     void reloadDefaultGLPrograms();
 
 private:
-    std::map<std::string, GLProgram*> _programs;
+    std::map<std::string, RefPtr<GLProgram>> _programs;
 };
 
 }  // namespace veng

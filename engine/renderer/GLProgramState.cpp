@@ -110,7 +110,7 @@ GLProgramState* GLProgramState::getOrCreateWithShaders(const std::string& vFile,
 GLProgramState* GLProgramState::clone() const {
     auto* copy = new GLProgramState();
     copy->_program = static_cast<GLProgram*>(_program);
-    copy->_node = static_cast<Node*>(_node);
+    copy->_node = _node;
     copy->_byLocation = _byLocation;
     copy->_byName = _byName;
     copy->_autoBindings = _autoBindings;

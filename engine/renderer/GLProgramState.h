@@ -14,7 +14,9 @@
 #include "engine/base/Ref.h"
 #include "engine/math/MathTypes.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/WeakPointer.h"
 
 namespace veng {
 
@@ -31,7 +33,7 @@ public:
         Vec4 vector;  // Vec2 and Vec3 keep their components in x, y (, z)
         Mat4 matrix;
         unsigned int textureName = 0;
-        Texture2D* texture = nullptr;  // kept for identity; this stand-in draws no textures
+        RefPtr<Texture2D> texture;     // kept for identity; this stand-in draws no textures
         long count = 0;                // of an array
         std::vector<float> array;      // an array's components, empty for a null array
     };
@@ -127,7 +129,9 @@ private:
     void applyOne(int location, const UniformValue& value, int* textureUnit) const;
 
     RefPtr<GLProgram> _program;
-    RefPtr<Node> _node;
+    // The node this state is bound to, which may hold the state in turn: not
+    // retained, it reads null once the node is gone.
+    WeakPointer<Node> _node;
     std::map<int, UniformValue> _byLocation;
     std::map<std::string, UniformValue> _byName;
     std::map<std::string, std::string> _autoBindings;

@@ -144,7 +144,7 @@ private:
     Material() = default;
 
     Vector<Technique*> _techniques;
-    Technique* _currentTechnique = nullptr;  // one of _techniques
+    RefPtr<Technique> _currentTechnique;  // one of _techniques
 };
 
 }  // namespace veng

@@ -5,11 +5,18 @@
 #include "engine/base/CheckedNarrowing.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Image.h"
+#include "engine/renderer/GLProgram.h"
 #include "engine/2d/FontDefinition.h"
 
 namespace veng {
 
 Texture2D::PixelFormat Texture2D::s_defaultAlphaPixelFormat = Texture2D::PixelFormat::RGBA8888;
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() = default;
+
+void Texture2D::setGLProgram(GLProgram* program) { _program = program; }
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "engine/2d/Label.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/renderer/TexParams.h"
 #include "engine/math/Geometry.h"
 #include "engine/math/Vec2.h"
@@ -45,7 +46,8 @@ public:
         NONE = -1,
     };
 
-    Texture2D() = default;
+    Texture2D();
+    ~Texture2D() override;
 
     // Null images are refused. AUTO takes the default alpha format for an
     // image with alpha and the image's own format otherwise.
@@ -86,8 +88,8 @@ public:
     void releaseGLTexture() {}
     void drawAtPoint(const Vec2&) {}
     void drawInRect(const Rect&) {}
-    // Kept as the node keeps its program: not retained.
-    void setGLProgram(GLProgram* program) { _program = program; }
+    // Kept as the node keeps its program, retained.
+    void setGLProgram(GLProgram* program);
     GLProgram* getGLProgram() const { return _program; }
     std::string getDescription() const;
 
@@ -107,7 +109,7 @@ private:
     TexParams _texParams;
     float _maxS = 0;
     float _maxT = 0;
-    GLProgram* _program = nullptr;
+    RefPtr<GLProgram> _program;
 
     static PixelFormat s_defaultAlphaPixelFormat;
 };

@@ -83,7 +83,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         delete texture;
         return nullptr;
     }
-    _textures.emplace(fullPath, texture);
+    _textures.emplace(fullPath, RefPtr<Texture2D>::adopt(texture));
     return texture;
 }
 
@@ -96,11 +96,11 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
         delete texture;
         return nullptr;
     }
-    _textures.emplace(key, texture);
+    _textures.emplace(key, RefPtr<Texture2D>::adopt(texture));
     return texture;
 }
 
-std::map<std::string, Texture2D*>::const_iterator TextureCache::find(const std::string& key) const {
+TextureCache::Textures::const_iterator TextureCache::find(const std::string& key) const {
     auto found = _textures.find(key);
     if (found == _textures.end() && !key.empty()) {
         const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(key);
@@ -111,7 +111,7 @@ std::map<std::string, Texture2D*>::const_iterator TextureCache::find(const std::
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto found = find(key);
-    return found == _textures.end() ? nullptr : found->second;
+    return found == _textures.end() ? nullptr : found->second.get();
 }
 
 bool TextureCache::reloadTexture(const std::string& fileName) {
@@ -125,10 +125,7 @@ bool TextureCache::reloadTexture(const std::string& fileName) {
 
 void TextureCache::removeTextureForKey(const std::string& key) {
     auto found = find(key);
-    if (found == _textures.end()) return;
-    Texture2D* texture = found->second;
-    _textures.erase(found);
-    texture->release();
+    if (found != _textures.end()) _textures.erase(found);
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
@@ -136,7 +133,6 @@ void TextureCache::removeTexture(Texture2D* texture) {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second == texture) {
             it = _textures.erase(it);
-            texture->release();
         } else {
             ++it;
         }
@@ -144,17 +140,15 @@ void TextureCache::removeTexture(Texture2D* texture) {
 }
 
 void TextureCache::removeAllTextures() {
-    auto textures = std::move(_textures);
+    // Emptied first, then let go of: nothing finds a texture as it goes.
+    const Textures textures = std::move(_textures);
     _textures.clear();
-    for (auto& entry : textures) entry.second->release();
 }
 
 void TextureCache::removeUnusedTextures() {
     for (auto it = _textures.begin(); it != _textures.end();) {
         if (it->second->getReferenceCount() == 1) {
-            Texture2D* texture = it->second;
             it = _textures.erase(it);
-            texture->release();
         } else {
             ++it;
         }

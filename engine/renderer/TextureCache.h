@@ -61,9 +61,10 @@ private:
     // Each frame: hands out the loads whose files have been read.
     void deliverAsyncLoads();
 
-    std::map<std::string, Texture2D*>::const_iterator find(const std::string& key) const;
+    using Textures = std::map<std::string, RefPtr<Texture2D>>;
+    Textures::const_iterator find(const std::string& key) const;
 
-    std::map<std::string, Texture2D*> _textures;  // each retained
+    Textures _textures;
     std::vector<AsyncLoad> _asyncLoads;
     RefPtr<Scheduler> _asyncScheduler;  // held while loads wait
 };

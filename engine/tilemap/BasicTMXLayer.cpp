@@ -128,10 +128,7 @@ Sprite* BasicTMXLayer<NodeBase, Gid>::getTileAt(const Vec2& tileCoordinate) {
     // The layer's sprite of the tile once it is a child: one the tree
     // refuses is none.
     const bool joined = Node::addRecorded(this, sprite, [&] { this->addChild(sprite, z, z); },
-                                          [&] {
-                                              sprite->retain();
-                                              _tileSprites[index] = sprite;
-                                          });
+                                          [&] { _tileSprites[index] = sprite; });
     return joined ? sprite : nullptr;
 }
 
@@ -156,15 +153,13 @@ template <class NodeBase, class Gid>
 void BasicTMXLayer<NodeBase, Gid>::forgetSprite(long index) {
     auto made = _tileSprites.find(index);
     if (made == _tileSprites.end()) return;
-    Sprite* sprite = made->second;
+    const RefPtr<Sprite> sprite = std::move(made->second);
     _tileSprites.erase(made);
     if (sprite->getParent() == this) this->removeChild(sprite, true);
-    sprite->release();
 }
 
 template <class NodeBase, class Gid>
 void BasicTMXLayer<NodeBase, Gid>::forgetAllSprites() {
-    for (auto& made : _tileSprites) made.second->release();
     _tileSprites.clear();
 }
 

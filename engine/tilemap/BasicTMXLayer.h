@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/2d/Sprite.h"
 #include "engine/base/Value.h"
 #include "engine/math/MathTypes.h"
 #include "engine/base/RefPtr.h"
@@ -28,7 +29,6 @@
 
 namespace veng {
 
-class Sprite;
 class Texture2D;
 class TMXLayerInfo;
 class TMXMapInfo;
@@ -119,8 +119,8 @@ private:
     std::vector<std::uint32_t> _tiles;
     int _gridWidth = 0;
     int _gridHeight = 0;
-    // The sprites made so far, by grid index, each retained.
-    std::unordered_map<long, Sprite*> _tileSprites;
+    // The sprites made so far, by grid index.
+    std::unordered_map<long, RefPtr<Sprite>> _tileSprites;
 };
 
 }  // namespace veng

@@ -72,7 +72,9 @@ protected:
     Widget* createCloneInstance() override;
 
 private:
-    Label* _titleRenderer = nullptr;  // a protected child once made
+    // A protected child once made, and the button's own: taken off the tree,
+    // it is still the title the button reads and writes.
+    RefPtr<Label> _titleRenderer;
     std::string _normalFile, _pressedFile, _disabledFile;
     TextureResType _normalType = TextureResType::LOCAL;
     TextureResType _pressedType = TextureResType::LOCAL;

@@ -65,7 +65,9 @@ protected:
 private:
     void fitToRenderer();
 
-    Label* _renderer;  // a protected child
+    // A protected child, and the text's own: taken off the tree, it is still
+    // the label the text reads and writes.
+    RefPtr<Label> _renderer;
     std::string _fontName = "Thonburi";
     int _fontSize = 10;
     Type _type = Type::SYSTEM;

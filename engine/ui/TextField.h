@@ -111,7 +111,9 @@ private:
     // Shows the text (masked in password mode) or, while empty, the placeholder.
     void updateRenderer();
 
-    Label* _renderer;  // a protected child
+    // A protected child, and the field's own: taken off the tree, it is still
+    // the label the field reads and writes.
+    RefPtr<Label> _renderer;
     std::string _text;
     std::string _placeHolder;
     Color4B _placeHolderColor = Color4B(127, 127, 127, 255);

@@ -6,6 +6,7 @@
 #include "bindings/app/lua_widget_support.h"
 #include "engine/2d/Layer.h"
 #include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/ui/Layout.h"
 #include "widgets/LabelContain.h"
 #include "widgets/LinkLabelEx.h"
@@ -279,6 +280,35 @@ TEST_F(LabelContainTest, ALineThatLeavesIsNoLongerALine) {
         EXPECT_EQ(contain->isHovered(), c.secondStays);
         moveMouseTo(Vec2(0, 0));
         runLua("contain:removeFromParent() contain, top, second = nil, nil, nil");
+        director->mainLoop();
+    }
+}
+
+// A line's underline is the line's: taken off the container by a script, it
+// still shows the looks the line shows.
+TEST_F(LabelContainTest, AnUnderlineAScriptTookOffStillShowsTheLooks) {
+    const char* const takeOffs[] = {
+        "line:removeFromParent()",
+        "contain:removeChild(line)",
+        "contain:removeAllChildren()",
+        "line:setParent(nil)",
+    };
+    for (const char* takeOff : takeOffs) {
+        SCOPED_TRACE(takeOff);
+        // One line: x 200..250, y 280..300.
+        LabelContain* contain = makeContain("xxxxx", 100, false, 2);
+        ASSERT_EQ(contain->getLineLabels().size(), 1u);
+        LinkLabelEx* label = contain->getLineLabels()[0];
+        const veng::RefPtr<LinkLabelEx> held(label);
+        veng::LayerColor* underline = label->getUnderline();
+        ASSERT_NE(underline, nullptr);
+        takePartOff("contain", contain, underline, takeOff);
+        EXPECT_EQ(label->getUnderline(), underline);
+        label->setHighlighted(true);
+        EXPECT_EQ(underline->getColor4B(), kHover);
+        label->showPressed();
+        EXPECT_EQ(underline->getColor4B(), kPress);
+        runLua("contain:removeFromParent() contain, line = nil, nil");
         director->mainLoop();
     }
 }

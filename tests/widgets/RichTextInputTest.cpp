@@ -104,6 +104,32 @@ TEST_F(RichTextInput, HoverPressAndClickActOnEveryPieceOfAWrappedLink) {
     EXPECT_EQ(cursorKind(), 2);
 }
 
+// The underline of a link piece is the piece's: taken off the view by a
+// script, it still shows the looks of the link.
+TEST_F(RichTextInput, AnUnderlineAScriptTookOffStillShowsTheLooks) {
+    const char* const takeOffs[] = {
+        "line:removeFromParent()",
+        "v:removeChild(line)",
+        "line:setParent(nil)",
+    };
+    for (const char* takeOff : takeOffs) {
+        SCOPED_TRACE(takeOff);
+        RichTextUI* linkView = makeLinkView(scene);
+        ASSERT_EQ(item->getLabels().size(), 2u);
+        LinkLable* first = item->getLabels()[0];
+        veng::LayerColor* underline = first->getUnderline();
+        ASSERT_NE(underline, nullptr);
+        takePartOff("v", linkView, underline, takeOff);
+        EXPECT_EQ(first->getUnderline(), underline);
+        moveMouseTo(Vec2(110, 115));  // onto the first piece
+        expectLook(kHover, kHover);
+        moveMouseTo(Vec2(300, 300));
+        expectLook(kInk, kLink);
+        runLua("v:removeFromParent() v, line = nil, nil");
+        director->mainLoop();
+    }
+}
+
 TEST_F(RichTextInput, AWindowClickReachesTheLinkThroughTheView) {
     makeLinkView(scene);
     // Window coordinates run from the top: the second piece (GL y 100..110)

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
@@ -94,6 +95,18 @@ protected:
     void runLua(const std::string& code) {
         const test_support::SnippetResult result = test_support::runSnippet(L, code);
         if (!result.ok) ADD_FAILURE() << result.error;
+    }
+
+    // Runs a script's `takeOff` of a widget's part, the global "line", from
+    // the widget, the global `widgetName`; then a frame, in which the pool
+    // lets go of what nothing holds.
+    void takePartOff(const char* widgetName, Node* widget, Node* part, const char* takeOff) {
+        for (const auto& [name, node] : {std::pair<const char*, Node*>{widgetName, widget}, {"line", part}}) {
+            engine->luaStack()->putObject(node, "cc.Node");
+            lua_setglobal(L, name);
+        }
+        runLua(takeOff);
+        director->mainLoop();
     }
 
     // The error message of a Lua snippet that must fail ("" when it passed).

@@ -12,15 +12,13 @@ ActionManagerEx* s_instance = nullptr;
 
 }  // namespace
 
-ActionObject::~ActionObject() { safeRelease(_callback); }
-
 void ActionObject::play() {
     _currentTime = 0;
     _playing = true;
 }
 
 void ActionObject::play(CallFunc* func) {
-    keepRetained(_callback, static_cast<FiniteTimeAction*>(func));
+    _callback = func;
     play();
 }
 

@@ -10,7 +10,9 @@
 #include <map>
 #include <string>
 
+#include "engine/actions/Action.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 
 namespace veng {
@@ -22,7 +24,6 @@ class FiniteTimeAction;
 class ActionObject : public Ref {
 public:
     ActionObject() = default;
-    ~ActionObject() override;
 
     void setName(const char* name) { _name = name ? name : ""; }
     const char* getName() const { return _name.c_str(); }
@@ -55,7 +56,7 @@ private:
     float _unitTime = 0.1f;
     float _currentTime = 0;
     float _totalTime = 0;
-    FiniteTimeAction* _callback = nullptr;  // retained
+    RefPtr<FiniteTimeAction> _callback;
 };
 
 class ActionManagerEx : public Ref {

@@ -18,22 +18,24 @@ Bone* Bone::create(const std::string& name) {
     return bone;
 }
 
+Bone::Bone() = default;
+
 Bone::~Bone() {
     for (Bone* child : _childBones) child->_parentBone = nullptr;
-    safeRelease(_childArmature);
-    safeRelease(_displayManager);
-    safeRelease(_tween);
-    safeRelease(_tweenData);
-    safeRelease(_worldInfo);
-    safeRelease(_boneData);
+    _childArmature = nullptr;
+    _displayManager = nullptr;
+    _tween = nullptr;
+    _tweenData = nullptr;
+    _worldInfo = nullptr;
+    _boneData = nullptr;
 }
 
 bool Bone::init(const std::string& name) {
     setName(name);
-    keepRetained(_tweenData, FrameData::create());
-    keepRetained(_worldInfo, BaseData::create());
-    keepRetained(_tween, Tween::create(this));
-    keepRetained(_displayManager, DisplayManager::create(this));
+    _tweenData = FrameData::create();
+    _worldInfo = BaseData::create();
+    _tween = Tween::create(this);
+    _displayManager = DisplayManager::create(this);
     return true;
 }
 
@@ -95,9 +97,9 @@ void Bone::setArmature(Armature* armature) { _armature = armature; }
 
 Armature* Bone::getArmature() const { return static_cast<Armature*>(_armature.get()); }
 
-void Bone::setChildArmature(Armature* armature) { keepRetained(_childArmature, armature); }
+void Bone::setChildArmature(Armature* armature) { _childArmature = armature; }
 
-void Bone::setBoneData(BoneData* boneData) { keepRetained(_boneData, boneData); }
+void Bone::setBoneData(BoneData* boneData) { _boneData = boneData; }
 
 void Bone::setBlendFunc(const BlendFunc& blendFunc) {
     if (blendFunc.src != _blendFunc.src || blendFunc.dst != _blendFunc.dst) _blendDirty = true;

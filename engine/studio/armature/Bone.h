@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/2d/Node.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakPointer.h"
 #include "engine/studio/armature/ArmatureRecords.h"
@@ -23,7 +24,7 @@ public:
     static Bone* create();
     static Bone* create(const std::string& name);
 
-    Bone() = default;
+    Bone();
     ~Bone() override;
 
     bool init() override { return init(""); }
@@ -81,12 +82,12 @@ private:
     Vector<Bone*> _childBones;
     WeakPointer<Node> _parentBone;
     WeakPointer<Node> _armature;
-    Armature* _childArmature = nullptr;         // retained
-    DisplayManager* _displayManager = nullptr;  // retained
-    Tween* _tween = nullptr;                    // retained
-    FrameData* _tweenData = nullptr;            // retained
-    BaseData* _worldInfo = nullptr;             // retained
-    BoneData* _boneData = nullptr;              // retained
+    RefPtr<Armature> _childArmature;
+    RefPtr<DisplayManager> _displayManager;
+    RefPtr<Tween> _tween;
+    RefPtr<FrameData> _tweenData;
+    RefPtr<BaseData> _worldInfo;
+    RefPtr<BoneData> _boneData;
     BlendFunc _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
     bool _blendDirty = false;
     bool _boneTransformDirty = true;

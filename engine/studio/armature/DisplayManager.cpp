@@ -14,14 +14,9 @@ DecorativeDisplay* DecorativeDisplay::create() {
     return display;
 }
 
-DecorativeDisplay::~DecorativeDisplay() {
-    safeRelease(_display);
-    safeRelease(_displayData);
-}
+void DecorativeDisplay::setDisplay(Node* display) { _display = display; }
 
-void DecorativeDisplay::setDisplay(Node* display) { keepRetained(_display, display); }
-
-void DecorativeDisplay::setDisplayData(DisplayData* displayData) { keepRetained(_displayData, displayData); }
+void DecorativeDisplay::setDisplayData(DisplayData* displayData) { _displayData = displayData; }
 
 DisplayManager* DisplayManager::create(Bone* bone) {
     auto* manager = new DisplayManager();

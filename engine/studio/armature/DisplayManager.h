@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
 #include "engine/base/WeakPointer.h"
 #include "engine/math/Geometry.h"
@@ -14,13 +16,11 @@
 namespace veng {
 
 class Bone;
-class Node;
 
 // One display of a bone: a node, or the record it was added as.
 class DecorativeDisplay : public Ref {
 public:
     static DecorativeDisplay* create();
-    ~DecorativeDisplay() override;
 
     void setDisplay(Node* display);
     Node* getDisplay() const { return _display; }
@@ -28,8 +28,8 @@ public:
     DisplayData* getDisplayData() const { return _displayData; }
 
 private:
-    Node* _display = nullptr;             // retained
-    DisplayData* _displayData = nullptr;  // retained
+    RefPtr<Node> _display;
+    RefPtr<DisplayData> _displayData;
 };
 
 class DisplayManager : public Ref {

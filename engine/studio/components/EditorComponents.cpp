@@ -154,8 +154,6 @@ ComRender* ComRender::create(Node* node, const char* comName) {
 
 Ref* ComRender::createInstance() { return create(); }
 
-ComRender::~ComRender() { safeRelease(_render); }
-
-void ComRender::setNode(Node* node) { keepRetained(_render, node); }
+void ComRender::setNode(Node* node) { _render = node; }
 
 }  // namespace veng

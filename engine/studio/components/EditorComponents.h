@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/2d/Component.h"
+#include "engine/2d/Node.h"
 #include "engine/base/Value.h"
 
 namespace veng {
@@ -93,13 +94,12 @@ public:
     static ComRender* create(Node* node, const char* comName);
     static Ref* createInstance();
 
-    ~ComRender() override;
     // Kept, retained.
     virtual void setNode(Node* node);
     Node* getNode() const { return _render; }
 
 private:
-    Node* _render = nullptr;
+    RefPtr<Node> _render;
 };
 
 }  // namespace veng

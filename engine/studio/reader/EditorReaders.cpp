@@ -66,8 +66,10 @@ ui::Widget* GUIReader::widgetFromJson(const rapidjson::Value& entry) {
     if (reader != _customObjects.end() && callback != _customCallbacks.end() && reader->second) {
         static const rapidjson::Value kNoOptions(rapidjson::kObjectType);
         auto options = entry.FindMember("options");
-        (reader->second->*callback->second)(className, widget,
-                                            options != entry.MemberEnd() ? options->value : kNoOptions);
+        // Held for the call: its handler may register another reader.
+        const RefPtr<Ref> object = reader->second;
+        const ParseCallback parse = callback->second;
+        (object.get()->*parse)(className, widget, options != entry.MemberEnd() ? options->value : kNoOptions);
     }
     auto children = entry.FindMember("children");
     if (children != entry.MemberEnd() && children->value.IsArray()) {

@@ -17,6 +17,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/Ref.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 
@@ -45,8 +46,8 @@ public:
     // A method of a custom class's reader that applies a widget's options.
     using ParseCallback = void (Ref::*)(const std::string& className, Ref* widget,
                                         const rapidjson::Value& options);
-    // The reader object (not retained: it must outlive its registration)
-    // and its parse method for the class name, replacing earlier ones.
+    // The reader object (retained while registered) and its parse method
+    // for the class name, replacing earlier ones.
     void registerCustomClass(const std::string& className, Ref* object, ParseCallback callback);
 
 private:
@@ -54,7 +55,7 @@ private:
     ui::Widget* widgetFromJson(const rapidjson::Value& entry);
 
     std::string _filePath;
-    std::map<std::string, Ref*> _customObjects;
+    std::map<std::string, RefPtr<Ref>> _customObjects;
     std::map<std::string, ParseCallback> _customCallbacks;
 };
 
