@@ -18,13 +18,13 @@
 -- The kind's `arm` makes the object, registers `ctx.handler` with it and
 -- says how to raise the delivery again (`ctx.fire`) and how to unregister
 -- it (`ctx.unregister`). The calls into the engine that raise a delivery go
--- through `call`, so a handler can let go of what they were given. The handler does its action on its first call
--- (every call for "nest"); then the case raises the delivery once more,
--- runs frames, and the stage returns to the root scene. A handler's Lua
--- error is expected (a refused release, a stack overflow); a crash or a
--- sanitizer report is what the pass is for. The sibling and the object's
--- child note their node events: "enter" and "exit" must come in pairs and
--- follow the node's running state.
+-- through `call`, so that a handler can let go of what they were given. The
+-- handler does its action on its first call (every call for "nest"); then
+-- the case raises the delivery once more, runs frames, and the stage returns
+-- to the root scene. A handler's Lua error is expected (a refused release, a
+-- stack overflow); a crash or a sanitizer report is what the pass is for.
+-- The sibling and the object's child note their node events: "enter" and
+-- "exit" must come in pairs and follow the node's running state.
 local probe, shard, shards = ...
 
 local director = cc.Director:getInstance()
@@ -65,12 +65,14 @@ local function counted(v)
   return ok and type(retain) == 'function'
 end
 
--- object:method(...), one of the calls running while a handler runs
--- (ctx.running, innermost last). For the call's length the script holds a
--- reference to its self and to each object argument, as a script that keeps
--- what it calls with does; what a handler leaves of them is given back as
--- the call returns, and its error raised again.
+-- object:method(...). In the cases whose action lets go of the calls under
+-- way (ctx.running, innermost last; nil in the others, which make the call
+-- as it is), the script holds a reference to its self and to each object
+-- argument for the call's length, as a script that keeps what it calls with
+-- does; what a handler leaves of them is given back as the call returns, and
+-- its error raised again.
 local function call(ctx, object, method, ...)
+  if not ctx.running then return object[method](object, ...) end
   local given = {}
   local values = { n = select('#', ...) + 1, object, ... }
   for i = 1, values.n do
@@ -878,8 +880,10 @@ local actions = {
   { name = 'collects garbage', run = function() collectgarbage() end },
   -- The script lets go of what the calls under way were given: nothing
   -- holds them then but those calls and the engine.
-  { name = "releases the call's self", run = function(ctx) letGoOfRunningCalls(ctx, true) end },
-  { name = "releases the call's object arguments", run = function(ctx) letGoOfRunningCalls(ctx, false) end },
+  { name = "releases the call's self", letsGoOfCalls = true,
+    run = function(ctx) letGoOfRunningCalls(ctx, true) end },
+  { name = "releases the call's object arguments", letsGoOfCalls = true,
+    run = function(ctx) letGoOfRunningCalls(ctx, false) end },
 }
 
 -- One case: a fresh scene over the root scene, the kind armed, the
@@ -903,7 +907,7 @@ local function runCase(kind, action)
   local done, nested = false, 0
   ctx.calls = 0
   ctx.requests = {}
-  ctx.running = {}
+  if action.letsGoOfCalls then ctx.running = {} end
   ctx.handler = function(...)
     ctx.calls = ctx.calls + 1
     ctx.firing = true
