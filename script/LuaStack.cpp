@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/StackRoom.h"
 #include "engine/deprecated/Array.h"
 #include "engine/deprecated/Numbers.h"
 #include "engine/deprecated/String.h"
@@ -99,6 +100,35 @@ constexpr int32_t kRefusalHandlerLevels = 8;
 
 // The calls into Lua running now, on every stack: the call depth.
 int32_t s_nestedCalls = 0;
+// The C stack a call into Lua leaves for what it may start. Its handler may
+// walk a tree of nodes (and of the nodes they hold) as deep as the depth
+// bound allows, entering, leaving, cleaning up or drawing it, and a walk
+// calls into Lua again only at its nodes' events: the bound keeps nesting
+// to 200 calls, but 200 walks, each started from an event of the one
+// before, would not fit any stack. So a call is also refused as one past
+// the bound when the room left is less than two of the deepest walks and
+// the calls into and out of Lua around them: one walk its handler may
+// start, and one the message handler of a call refused at that walk's
+// bottom may start. The deepest walk the bound allows, of the kind that
+// takes the most (drawing a chain of layouts), takes about 380 KiB here and
+// 1.7 MiB in the sanitizer build, whose frames are larger; 200 nested calls
+// fit below it with both reserves in a stack of the usual 8 MiB.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRINE_LARGER_FRAMES 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(VELTRINE_LARGER_FRAMES)
+constexpr size_t kDeepestWalk = size_t{2048} << 10;
+constexpr size_t kCallRoom = size_t{256} << 10;
+#else
+constexpr size_t kDeepestWalk = size_t{448} << 10;
+constexpr size_t kCallRoom = size_t{64} << 10;
+#endif
+constexpr size_t kLeastRoom = 2 * (kDeepestWalk + kCallRoom);
+// A refusal runs its message handler only with room for one walk.
+constexpr size_t kLeastRefusalRoom = kDeepestWalk + kCallRoom;
+
 // The call depth at which the bound last refused a call (-1: none since the
 // mark was cleared).
 int32_t s_refusedAt = -1;
@@ -127,8 +157,9 @@ int raiseTooDeep(lua_State* L) {
     const int32_t depth = s_nestedCalls;
     if (handlerIndex < 0) handlerIndex = lua_gettop(L) + handlerIndex + 1;
     lua_pop(L, argCount + 1);
-    if (s_nestedCalls >= kMaxNestedCalls + kRefusalHandlerLevels) {
-        // The message handler itself keeps raising events: report and stop.
+    if (s_nestedCalls >= kMaxNestedCalls + kRefusalHandlerLevels || veng::stackRoom() < kLeastRefusalRoom) {
+        // The message handler itself keeps raising events, or may not start
+        // a walk here: report and stop.
         lua_pushstring(L, kTooDeepMessage);
         if (handlerIndex != 0) logScriptError(L, -1);
         s_refusedAt = depth;
@@ -149,7 +180,8 @@ int raiseTooDeep(lua_State* L) {
 // call depth for its time. An error is left to the message handler at
 // `handlerIndex`; with none (0) the caller logs it.
 inline int runHandled(lua_State* L, int argCount, int resultCount, int handlerIndex) {
-    if (s_nestedCalls >= kMaxNestedCalls) return refuseTooDeep(L, argCount, resultCount, handlerIndex);
+    if (s_nestedCalls >= kMaxNestedCalls || veng::stackRoom() < kLeastRoom)
+        return refuseTooDeep(L, argCount, resultCount, handlerIndex);
     // Keeps the count in memory between the test and the increment: each is
     // then one instruction on it, with no copy in a register to write back.
     asm volatile("" ::: "memory");

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "engine/2d/Camera.h"
 #include "engine/actions/Action.h"
@@ -12,6 +15,7 @@
 #include "engine/base/Hold.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/ScopedValue.h"
 #include "engine/base/ScriptSupport.h"
 #include "engine/base/Touch.h"
 #include "engine/navmesh/NavMesh.h"
@@ -25,6 +29,17 @@ namespace {
 unsigned int s_globalOrderOfArrival = 0;
 unsigned int s_visitCounter = 0;
 const char* const kUpdateKey = "__veng_node_update";
+
+// What the nodes that are going let go of, freed in turn by the outermost
+// one (Node::~Node). Never destroyed: a node may go as the process ends.
+std::vector<Ref*>* const s_releasedInTurn = new std::vector<Ref*>();
+bool s_releasingInTurn = false;
+
+// Takes one entry `item` out of `list`, if there.
+void eraseOne(std::vector<Node*>& list, const Node* item) {
+    const auto found = std::find(list.begin(), list.end(), item);
+    if (found != list.end()) list.erase(found);
+}
 
 // The event dispatcher sits below this layer and reads nodes through these.
 const bool s_nodeQueriesInstalled = (EventDispatcher::setNodeQueries({
@@ -62,7 +77,13 @@ Node* Node::hole() {
 
 Node::~Node() {
     Node::setPhysicsBody(nullptr);
-    _userObject = nullptr;
+    // Let go of after it, as its children are: nodes that each keep the
+    // next go one at a time, however long the chain.
+    if (_userObject) {
+        _userObject->retain();
+        s_releasedInTurn->push_back(_userObject.get());
+        _userObject = nullptr;
+    }
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children) {
         if (child->_parent == this) child->_parent = nullptr;
@@ -70,9 +91,34 @@ Node::~Node() {
     }
     for (Node* adopted : _adoptedBy) adopted->_parent = nullptr;
     _adoptedBy.clear();
-    _children.clear();
+    // What this node still holds goes with it (nothing holds a node that is
+    // going: each hold has a reference), after it, as its children do.
+    for (Node* held : _holds) {
+        eraseOne(held->_heldBy, this);
+        s_releasedInTurn->push_back(held);
+    }
+    _holds.clear();
+    releaseInTurn(_children);
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
+    // The outermost node that goes frees what it let go of, one node at a
+    // time: a tree freed whole nests no node's end inside another's.
+    if (s_releasingInTurn) return;
+    const ScopedValue<bool> releasing(s_releasingInTurn, true);
+    while (!s_releasedInTurn->empty()) {
+        Ref* const next = s_releasedInTurn->back();
+        s_releasedInTurn->pop_back();
+        next->release();
+    }
+}
+
+void Node::releaseInTurn(ChildList& list) {
+    // The list's references become the queue's (holes included).
+    for (Node* entry : list) {
+        entry->retain();
+        s_releasedInTurn->push_back(entry);
+    }
+    list.clear();
 }
 
 std::string Node::getDescription() const { return "<Node | Tag = " + std::to_string(_tag) + ">"; }
@@ -187,53 +233,147 @@ void Node::takeListedChild(Node* child) {
 static_assert(Node::kMaxTreeDepth <= 65535, "a node counts the levels below it in 16 bits");
 
 bool Node::mayTakeChild(Node* child, const char* caller) {
-    // The nodes above the child once it is listed: this one and those this
-    // one lies under through their lists (a parent named without listing it
-    // walks nothing below it).
-    int levelsAbove = 0;
-    bool listed = true;
-    for (Node* n = this; n; n = n->_parent) {
+    // The walks up a chain of parents, listed or only named, would never end.
+    for (Node* n = this; n; n = n->_parent)
         if (n == child) {
             log("%s: a node cannot be added below itself", caller);
             return false;
         }
-        if (listed) ++levelsAbove;
-        listed = listed && n->_entryList;
+    return mayHold(child, caller);
+}
+
+bool Node::mayHold(Node* node, const char* caller) {
+    bool loops = false;
+    const int levelsAbove = levelsDownTo(node, &loops);
+    if (loops) {
+        log("%s: a node cannot be added below itself", caller);
+        return false;
     }
-    auto fits = [&] { return levelsAbove + 1 + child->_levelsBelow <= kMaxTreeDepth; };
+    auto fits = [&] { return levelsAbove + 1 + node->_levelsBelow <= kMaxTreeDepth; };
     if (fits()) return true;
-    child->measureLevelsBelow();
+    node->measureLevelsBelow();
     if (fits()) return true;
     log("%s: the child would nest nodes deeper than %d", caller, kMaxTreeDepth);
     refuseCall(CallRefusal::TreeTooDeep);
     return false;
 }
 
+void Node::hold(Node* node) {
+    node->retain();
+    _holds.push_back(node);
+    node->_heldBy.push_back(this);
+    raiseLevelsBelow(this, node->_levelsBelow + 1);
+}
+
+void Node::letGo(Node* node) {
+    const auto held = std::find(_holds.begin(), _holds.end(), node);
+    if (held == _holds.end()) return;
+    _holds.erase(held);
+    eraseOne(node->_heldBy, this);
+    node->release();
+}
+
+int Node::levelsDownTo(const Node* node, bool* meets) const {
+    // Up one list at a time while nothing holds the node reached: one chain
+    // (a parent named without listing it walks nothing below it).
+    int levels = 0;
+    const Node* n = this;
+    for (; n && n->_heldBy.empty(); n = n->listOwner()) {
+        if (n == node) *meets = true;
+        ++levels;
+    }
+    return n ? levels + levelsDownToHeld(n, node, meets) : levels;
+}
+
+int Node::levelsDownToHeld(const Node* from, const Node* node, bool* meets) {
+    // Depth first without recursion, each node's chain counted once: a
+    // node's is one more than the longest of those it is reached from (its
+    // list's owner and its holders), and chains that branch above meet
+    // again wherever a node has several.
+    struct Place {
+        const Node* node;
+        size_t next;  // 0: the list's owner; i: the holder i - 1
+        int deepest;
+    };
+    std::unordered_map<const Node*, int> counted;
+    std::vector<Place> path{{from, 0, 0}};
+    if (from == node) *meets = true;
+    for (;;) {
+        Place& place = path.back();
+        const size_t at = place.next++;
+        if (at <= place.node->_heldBy.size()) {
+            const Node* above = at == 0 ? place.node->listOwner() : place.node->_heldBy[at - 1];
+            if (!above) continue;
+            if (above == node) *meets = true;
+            const auto found = counted.find(above);
+            if (found == counted.end())
+                path.push_back({above, 0, 0});
+            else
+                place.deepest = std::max(place.deepest, found->second);
+            continue;
+        }
+        const int levels = place.deepest + 1;
+        counted.emplace(place.node, levels);
+        path.pop_back();
+        if (path.empty()) return levels;
+        path.back().deepest = std::max(path.back().deepest, levels);
+    }
+}
+
+void Node::raiseLevelsBelow(Node* node, int levels) {
+    // The chains above it grow with its own (checked before it joined).
+    std::vector<std::pair<Node*, int>> rising{{node, levels}};
+    while (!rising.empty()) {
+        auto [n, count] = rising.back();
+        rising.pop_back();
+        if (n->_levelsBelow >= count) continue;
+        n->_levelsBelow = static_cast<unsigned short>(std::min(count, 65535));
+        if (Node* owner = n->listOwner()) rising.emplace_back(owner, count + 1);
+        for (Node* holder : n->_heldBy) rising.emplace_back(holder, count + 1);
+    }
+}
+
 void Node::measureLevelsBelow() {
     // Depth first without recursion (the tree may be as deep as allowed):
-    // each node's count is the deepest of its children's plus one.
+    // each node's count is the deepest of its children's and held nodes'
+    // plus one. A node that others hold may be met on several ways down: it
+    // is measured once.
     struct Place {
         Node* node;
-        const ChildList* list;
+        const ChildList* list;  // null once the lists are done: the holds
         size_t next;
         unsigned short deepest;
     };
+    std::unordered_set<const Node*> measured;  // the held ones
     std::vector<Place> path{{this, &_children, 0, 0}};
     while (!path.empty()) {
         Place& place = path.back();
-        const std::vector<Node*>& entries = place.list->data();
-        if (place.next < entries.size()) {
-            Node* const child = entries[place.next++];
-            if (child->_entryList == place.list) path.push_back({child, &child->_children, 0, 0});  // not a hole
+        Node* below = nullptr;
+        if (place.list) {
+            const std::vector<Node*>& entries = place.list->data();
+            if (place.next < entries.size()) {
+                below = entries[place.next++];
+                if (below->_entryList != place.list) continue;  // a hole
+            } else {
+                const ChildList* second = place.node->secondChildList();
+                place.list = second && place.list != second ? second : nullptr;
+                place.next = 0;
+                continue;
+            }
+        } else if (place.next < place.node->_holds.size()) {
+            below = place.node->_holds[place.next++];
+        }
+        if (below && !below->_heldBy.empty() && measured.count(below)) {
+            const unsigned short levels = below->_levelsBelow + 1;
+            if (place.deepest < levels) place.deepest = levels;
             continue;
         }
-        const ChildList* second = place.node->secondChildList();
-        if (second && place.list != second) {
-            place.list = second;
-            place.next = 0;
+        if (below) {
+            path.push_back({below, &below->_children, 0, 0});
             continue;
         }
         place.node->_levelsBelow = place.deepest;
+        if (!place.node->_heldBy.empty()) measured.insert(place.node);
         const unsigned short levels = place.deepest + 1;
         path.pop_back();
         if (!path.empty() && path.back().deepest < levels) path.back().deepest = levels;
@@ -244,12 +384,7 @@ void Node::listChild(ChildList& list, Node* child) {
     list.pushBack(child);
     child->_entryList = &list;
     child->_entryIndex = list.size() - 1;
-    // The chains above it grow with its own (mayTakeChild checked them).
-    unsigned short levels = child->_levelsBelow + 1;
-    for (Node* n = list.owner; n && n->_levelsBelow < levels; ++levels) {
-        n->_levelsBelow = levels;
-        n = n->_entryList ? n->_entryList->owner : nullptr;
-    }
+    raiseLevelsBelow(list.owner, child->_levelsBelow + 1);
 }
 
 void Node::unlistChild(Node* child) {

@@ -26,7 +26,7 @@ ProtectedNode::~ProtectedNode() {
         if (child->_entryList == &_protectedChildren) child->_entryList = nullptr;
         if (child->_parent == this) child->setParent(nullptr);
     }
-    _protectedChildren.clear();
+    releaseInTurn(_protectedChildren);
 }
 
 ProtectedNode* ProtectedNode::create() {

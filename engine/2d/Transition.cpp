@@ -1,10 +1,14 @@
 #include "engine/2d/Transition.h"
 
+#include <algorithm>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/director/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/ScopedValue.h"
 
@@ -35,46 +39,76 @@ Scene* TransitionScene::incomingSceneOf(const Scene* scene) {
     return transition ? transition->_inScene : nullptr;
 }
 
-TransitionScene::~TransitionScene() {
-    setInScene(nullptr);
-    _outScene = nullptr;
+bool TransitionScene::isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene); }
+
+// Its holds of its scenes end after it, with the node's (Node::~Node).
+TransitionScene::~TransitionScene() = default;
+
+void TransitionScene::holdScene(RefPtr<Scene>& slot, Scene* scene) {
+    if (scene == slot.get()) return;
+    // Held before the former one is let go, which may free it.
+    if (scene) hold(scene);
+    Scene* const former = slot.get();
+    slot = scene;
+    if (former) letGo(former);
 }
 
-void TransitionScene::setInScene(Scene* scene) {
-    if (scene == _inScene) return;
-    if (auto* transition = dynamic_cast<TransitionScene*>(scene)) ++transition->_heldAsIncoming;
-    if (auto* transition = dynamic_cast<TransitionScene*>(_inScene.get())) --transition->_heldAsIncoming;
-    _inScene = scene;
+int TransitionScene::chainAbove() const {
+    // The transitions holding this one as their incoming scene, and so on
+    // up: each has one incoming scene, so no two of these chains meet.
+    int longest = 0;
+    std::vector<std::pair<const TransitionScene*, int>> up{{this, 1}};
+    while (!up.empty()) {
+        const auto [transition, chained] = up.back();
+        up.pop_back();
+        longest = std::max(longest, chained);
+        for (Node* holder : transition->_heldBy) {
+            auto* above = dynamic_cast<const TransitionScene*>(holder);
+            if (above && above->_inScene.get() == transition) up.emplace_back(above, chained + 1);
+        }
+    }
+    return longest;
+}
+
+int TransitionScene::chainBelow(const Scene* scene) {
+    int chained = 0;
+    for (const Scene* link = scene; link; link = incomingSceneOf(link)) chained += isTransition(link);
+    return chained;
 }
 
 bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // A transition to nothing, or to the scene it would leave, could never
-    // hand over; nor could one whose chain of incoming scenes (transitions
-    // given as incoming scenes) leads back to itself.
+    // hand over.
     Director* director = Director::getInstance();
     Scene* running = director->getRunningScene();
     if (!scene || scene == this || scene == running) return false;
-    if (_heldAsIncoming)
-        for (Scene* link = scene; link; link = incomingSceneOf(link))
-            if (link == this) return false;
     // Running, it has entered its scenes already: they stay until it goes.
     if (isRunning()) return false;
+    // Its two scenes are walked below it (drawn, entered and left with it,
+    // let go when it goes): each counts as its child for loops and depth.
+    // The chain of incoming scenes through it stays within what the
+    // director's walks of a place on its stack take.
+    const char* const caller = "TransitionScene::initWithDuration";
+    if (!mayHold(scene, caller) || (running && !mayHold(running, caller))) return false;
+    if (chainAbove() + chainBelow(scene) > kMostChainedTransitions) {
+        log("%s: a chain of more than %d transitions is not made", caller, kMostChainedTransitions);
+        return false;
+    }
     // On the stack (waiting to run, or covered), it brings its new incoming
     // scene there, as a push would (its former one no longer counting), and
     // the former one leaves the stack.
-    const int chainedAbove = director->transitionsChainedTo(this);
-    const bool onStack = chainedAbove > 0;
+    const bool onStack = director->keepsScene(this);
     if (onStack) {
         const ScopedValue<RefPtr<Scene>> withoutFormer(_inScene, nullptr);
-        if (director->refusesOnStack(scene, chainedAbove)) return false;
+        if (director->refusesOnStack(scene)) return false;
     }
     const RefPtr<Scene> former(_inScene);
     _duration = duration;
     _elapsed = 0;
     _finished = false;
     _cleanedUp = false;
-    setInScene(scene);
-    _outScene = running;
+    holdScene(_inScene, scene);
+    holdScene(_outScene, running);
     setContentSize(director->getWinSize());
     if (onStack) {
         director->oweCleanupOnStack(scene);
@@ -156,6 +190,13 @@ void TransitionScene::cleanup() {
     Director* director = Director::getInstance();
     for (Scene* scene : {out.get(), in.get()})
         if (scene && !scene->isRunning() && !director->keepsScene(scene)) scene->cleanup();
+    // Off the stage for good (until made anew), it needs its outgoing scene
+    // no more: one made while another hands over (from a handler of its
+    // incoming scene's) holds that one, which would otherwise hold every
+    // transition before it, and their scenes, for as long as the chain
+    // lasts: each would count for depth, and the chain would grow with
+    // every scene change.
+    if (!isRunning()) holdScene(_outScene, nullptr);
 }
 
 void TransitionScene::visit() {

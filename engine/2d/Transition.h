@@ -55,10 +55,16 @@ public:
 
     TransitionScene() = default;
     ~TransitionScene() override;
-    // False without an incoming scene, with one whose chain of incoming
-    // scenes leads back to this transition, while the transition runs, and
-    // on the stack with an incoming scene the stack refuses. The outgoing
-    // scene is the director's running scene at this moment.
+    // The outgoing scene is the director's running scene at this moment.
+    // Both scenes count as the transition's children for loops and depth
+    // (Node::mayHold): false, with nothing changed, without an incoming
+    // scene, while the transition runs, when either scene is the transition
+    // or one the walks reach it from (a transition is never under a scene
+    // it holds, and no chain of its scenes leads back to it), or would nest
+    // nodes too deep (the script hears the depth bound's error); when the
+    // chain of incoming scenes through it would hold more than
+    // kMostChainedTransitions transitions; and on the stack with an incoming
+    // scene the stack refuses.
     virtual bool initWithDuration(float duration, Scene* scene);
 
     // Ends the transition now when it is the director's running scene and
@@ -67,12 +73,20 @@ public:
     void finish();
     void hideOutShowIn();
     Scene* getInScene() const { return _inScene; }
+    // Null once the transition has been cleaned up off the stage: it lets
+    // its outgoing scene go then.
     Scene* getOutScene() const { return _outScene; }
     // The scene `scene` hands over to when it is a transition; null for any
     // other scene. Followed from a scene, it walks the chain of transitions
     // given as incoming scenes, which ends at a scene that is not one (a
-    // transition refuses an incoming scene whose chain leads back to it).
+    // transition refuses an incoming scene whose chain leads back to it),
+    // after kMostChainedTransitions of them at most.
     static Scene* incomingSceneOf(const Scene* scene);
+    // The most transitions a chain of incoming scenes holds (a transition
+    // whose incoming scene is a transition, and so on): entering and leaving
+    // a place on the director's stack recurse once per transition of its
+    // chain, and each transition of a chain looks for its place there.
+    static constexpr int kMostChainedTransitions = 64;
     float getDuration() const { return _duration; }
     bool isFinished() const { return _finished; }
     // Handed over, or cleaned up: it runs no more.
@@ -84,20 +98,24 @@ public:
     void visit() override;
 
 protected:
+    // Each also held (holdScene): the transition walks them as children.
     RefPtr<Scene> _inScene;
     RefPtr<Scene> _outScene;
     float _duration = 0;
 
 private:
     void step(float dt);
-    // Holds `scene` as the incoming scene (retained), and counts this
-    // transition among the holders of an incoming transition.
-    void setInScene(Scene* scene);
+    // Keeps `scene` in `slot` (retained), as a node this transition holds
+    // (Node::hold), in place of the scene the slot held.
+    void holdScene(RefPtr<Scene>& slot, Scene* scene);
+    // The transitions of the longest chain of incoming scenes that leads
+    // down to this one, this one counted.
+    int chainAbove() const;
+    // The transitions of the chain of incoming scenes from `scene` down.
+    static int chainBelow(const Scene* scene);
+    static bool isTransition(const Scene* scene);
 
     float _elapsed = 0;
-    // The transitions holding this one as their incoming scene: with none,
-    // no chain of incoming scenes can lead back to it.
-    unsigned int _heldAsIncoming = 0;
     bool _finished = false;  // handed over to the incoming scene
     bool _cleanedUp = false;
 };

@@ -83,21 +83,14 @@ bool Director::init() {
 // stack's top (none once the stack is empty and the end is on its way): the
 // scene the next switch goes to.
 
-bool Director::refusesOnStack(Scene* scene, int chainedAbove) const {
+bool Director::refusesOnStack(Scene* scene) const {
     // A transition runs once, from one place: each transition of the chain
     // that would come on the stack has not run, and is not on it already
-    // (in a place of its own or in another's chain). The walks that enter
-    // and leave a place go down its chain one transition at a time, each
-    // inside the one before: a place chains a bounded number of them.
-    int chained = chainedAbove;
+    // (in a place of its own or in another's chain). The chain is bounded
+    // as it is made (TransitionScene::kMostChainedTransitions).
     for (Scene* link = scene; link; link = TransitionScene::incomingSceneOf(link)) {
         auto* transition = dynamic_cast<TransitionScene*>(link);
         if (!transition) break;
-        if (++chained > kMostChainedTransitions) {
-            log("Director: a chain of more than %d transitions is not put on the scene stack",
-                kMostChainedTransitions);
-            return true;
-        }
         if (transition->hasRun()) {
             log("Director: a transition runs once; it is not put on the scene stack again");
             return true;
@@ -108,17 +101,6 @@ bool Director::refusesOnStack(Scene* scene, int chainedAbove) const {
         }
     }
     return false;
-}
-
-int Director::transitionsChainedTo(const TransitionScene* transition) const {
-    for (Scene* kept : _scenesStack) {
-        int chained = 0;
-        for (const Scene* link = kept; link; link = TransitionScene::incomingSceneOf(link)) {
-            if (dynamic_cast<const TransitionScene*>(link)) ++chained;
-            if (link == transition) return chained;
-        }
-    }
-    return 0;
 }
 
 void Director::oweCleanupOnStack(Scene* scene) {

@@ -173,14 +173,8 @@ private:
     bool keepsScene(const Scene* scene) const;
     // Whether `scene` is refused a place on the stack (logged): a
     // transition in it or in its chain of incoming scenes has run, or the
-    // stack holds it already, or the place would chain more than
-    // kMostChainedTransitions transitions (`chainedAbove` of them come
-    // before `scene` in the place it joins).
-    bool refusesOnStack(Scene* scene, int chainedAbove = 0) const;
-    // The number of transitions in the chain of the place on the stack that
-    // holds `transition`, down to it and counting it; 0 when no place holds
-    // it.
-    int transitionsChainedTo(const TransitionScene* transition) const;
+    // stack holds it already.
+    bool refusesOnStack(Scene* scene) const;
     // Makes `scene` and the chain of incoming scenes it brings on the stack
     // hear their cleanup when they leave it, whether or not they ran.
     void oweCleanupOnStack(Scene* scene);
@@ -202,12 +196,6 @@ private:
     void calculateDeltaTime();
     std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type);
     const std::vector<Mat4>* stackFor(MATRIX_STACK_TYPE type) const;
-
-    // The most transitions one place on the stack chains (a transition
-    // whose incoming scene is a transition, and so on): entering and leaving
-    // a place recurse once per transition, and each transition of a chain
-    // looks for its place on the stack.
-    static constexpr int kMostChainedTransitions = 64;
 
     RefPtr<Scheduler> _scheduler;
     RefPtr<ActionManager> _actionManager;

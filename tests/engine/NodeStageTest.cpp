@@ -444,6 +444,126 @@ TEST_F(NodeStageTest, AChainDeeperThanTheWalksCanTakeIsRefused) {
     });
 }
 
+// A bone's child bones count as its children for loops and depth: a bone
+// refuses any bone the walks reach it from (a parent bone, further up, or
+// a node it lies under), so taking its child bones off with theirs ends;
+// and a chain of child bones is as deep as a chain of children may be.
+TEST_F(NodeStageTest, ABoneRefusesItsAncestorsAsChildBones) {
+    lua_veng_studio_open(L);
+    expectEachWithNoCallLeftRunning({
+        {"local p, c = ccs.Bone:create('p'), ccs.Bone:create('c')\n"
+         "p:addChildBone(c) c:addChildBone(p)\n"
+         "local refused = p:getParentBone() == nil\n"
+         "p:removeChildBone(c, true)\n"
+         "return refused, c:getParentBone() == nil",
+         "true, true"},
+        {"local a, b, c = ccs.Bone:create('a'), ccs.Bone:create('b'), ccs.Bone:create('c')\n"
+         "a:addChildBone(b) b:addChildBone(c) c:addChildBone(a)\n"
+         "local refused = a:getParentBone() == nil\n"
+         "a:removeChildBone(b, true)\n"
+         "return refused, b:getParentBone() == nil, c:getParentBone() == nil",
+         "true, true, true"},
+        {"local a = ccs.Bone:create('a') a:addChildBone(a) return a:getParentBone() == nil", "true"},
+        // Under a bone as a node.
+        {"local a, b = ccs.Bone:create('a'), ccs.Bone:create('b')\n"
+         "a:addChild(b) b:addChildBone(a)\n"
+         "return a:getParentBone() == nil",
+         "true"},
+        // The deepest chain of child bones, let go of whole.
+        {CHAIN_PRELUDE "local top = ccs.Bone:create('b')\n"
+                       "local bottom, added, e = chain(top, 10000, function(p, c) p:addChildBone(c) end,\n"
+                       "  function() return ccs.Bone:create('b') end)\n"
+                       "local below = bottom:getParentBone()\n"
+                       "below:removeChildBone(bottom, true) top = nil bottom = nil below = nil\n"
+                       "collectgarbage() frame() collectgarbage() frame()\n"
+                       "return added, e == tooDeep .. \"'lua_veng_studio_Bone_addChildBone'\"",
+         "999, true"},
+    });
+}
+
+// A node that goes lets go of its children, what it holds and the object
+// it keeps after its own end, one node at a time: a chain of nodes each
+// keeping the next, however long, ends without one end inside another.
+TEST_F(NodeStageTest, NodesEachKeepingTheNextGoOneAtATime) {
+    lua_veng_studio_open(L);
+    expectEachWithNoCallLeftRunning({
+        {"local n = cc.Node:create()\n"
+         "for i = 1, 100000 do local m = cc.Node:create() m:setUserObject(n) n = m end\n"
+         "n = nil frame() collectgarbage() frame()\n"
+         "return 'gone'",
+         "gone"},
+        // Bones each showing the armature of the one before.
+        {"local a = ccs.Armature:create('a')\n"
+         "for i = 1, 20000 do\n"
+         "  local b = ccs.Bone:create('b') b:setChildArmature(a)\n"
+         "  a = ccs.Armature:create('a') a:addBone(b, '')\n"
+         "end\n"
+         "a = nil frame() collectgarbage() frame()\n"
+         "return 'gone'",
+         "gone"},
+    });
+}
+
+// Each delivery may start a walk of the tree as deep as the depth bound
+// lets it (a handler adds a chain, or takes one off), and its handler's own
+// deliveries may start more: a delivery that leaves too little of the C
+// stack for one more such walk is refused as one past the nesting bound,
+// reported as every handler's error, however few deliveries nest. Chains as
+// deep as allowed, each added to the stage (or taken off it) by a handler
+// of the deepest node of the one before, go as deep as the stack takes;
+// the levels below return, and the client goes on.
+TEST_F(NodeStageTest, WalksStartedFromNestedDeliveriesStopBeforeTheStackRunsOut) {
+    // chain() is 998 new nodes in a chain (the scene and the stage above it
+    // make 1000 levels; not drawn, which only costs time here) and its
+    // deepest node; onward(k, event, step) makes chain k of 60, whose
+    // deepest node runs step(k + 1) when it hears event. outcome() tells
+    // whether the chains nested short of the last one, and whether, by the
+    // frame after, the chains reached are those that nested (`told`: all,
+    // where what was refused is owed and told later).
+    const std::string chains =
+        "local errors, reached, tops, told = {}, 0, {}, ...\n"
+        "__G__TRACKBACK__ = function(m) errors[#errors + 1] = tostring(m) return m end\n"
+        "local function chain()\n"
+        "  local top = cc.Node:create() local bottom = top\n"
+        "  for i = 2, 998 do local n = cc.Node:create() bottom:addChild(n) bottom = n end\n"
+        "  top:setVisible(false)\n"
+        "  return top, bottom\n"
+        "end\n"
+        "local function onward(k, event, step)\n"
+        "  local top, deep = chain()\n"
+        "  deep:registerScriptHandler(function(e)\n"
+        "    if e ~= event then return end\n"
+        "    if k > reached then reached = k end\n"
+        "    if k < 60 then step(k + 1) end\n"
+        "  end)\n"
+        "  tops[k] = top\n"
+        "  return top\n"
+        "end\n"
+        "local function outcome()\n"
+        "  local nested = reached\n"
+        "  frame() stage:removeAllChildren() tops = {} collectgarbage() frame() frame()\n"
+        "  return nested >= 2 and nested < 60, reached == (told or nested), errors[1], "
+        "stage:getChildrenCount()\n"
+        "end\n";
+    const std::string takeOff = "function(n) tops[n]:removeFromParent() end";
+    const std::pair<const char*, std::string> cases[] = {
+        // Each chain added from the enter handler of the one before: a
+        // refused enter was not heard, and is not told.
+        {"nil", "local function add(k) stage:addChild(onward(k, 'enter', add)) end\nadd(1)\n"},
+        // Each taken off from the exit (or cleanup) handler of the one before.
+        {"60", "for k = 1, 60 do stage:addChild(onward(k, 'exit', " + takeOff + ")) end\n" +
+                   "tops[1]:removeFromParent()\n"},
+        {"60", "for k = 1, 60 do stage:addChild(onward(k, 'cleanup', " + takeOff + ")) end\n" +
+                   "tops[1]:removeFromParent()\n"},
+    };
+    for (const auto& [told, code] : cases) {
+        EXPECT_EQ("true, true, stack overflow (calls into Lua nested deeper than 200), 0",
+                  run("return (function(...)\n" + chains + code + "return outcome()\nend)(" + told + ")"))
+            << code;
+        EXPECT_EQ(0, LuaStack::callDepth()) << code;
+    }
+}
+
 // removeAllChildren and removeAllProtectedChildren: what a handler reads of
 // the parent meanwhile is its present children only, a child put back is
 // listed once, and one removal takes it out.

@@ -860,3 +860,241 @@ TEST_F(SceneStackTest, EveryStackCallAfterEachTransitionShapeKeepsTheRule) {
     }
     veng::Director::destroyInstance();
 }
+
+// A transition's two scenes count as its children for loops: neither may be
+// the transition or lie above it, through child lists or other transitions'
+// scenes, so no walk (drawing, entering, letting go) goes round without end.
+// The outgoing scene is the running one when the transition is made: one
+// made while another transition runs holds that one, which may then not
+// take it as its incoming scene, however it has run since.
+TEST_F(SceneStackTest, ATransitionsScenesNeverLeadBackToIt) {
+    // R runs, and T is made meanwhile: R is T's outgoing scene. The script
+    // keeps both until the case ends.
+    const std::string maker = std::string(kTick) +
+                              "stack('S', 'A')\n"
+                              "local r = fade(0.25, newScene('I'), 'R') r:retain()\n"
+                              "director:pushScene(r) tick()\n"
+                              "local t = fade(0.25, newScene('J'), 'T') t:retain()\n";
+    const std::string outcome =
+        "tick(8)\n"
+        "r:release() t:release()\n"
+        "return remade, named(director:getRunningScene())";
+    // A transition added below a scene it holds, and the scene that runs.
+    const std::string below =
+        "local refused = t:getParent() == nil\n"
+        "frame() frame()\n"
+        "return refused, named(director:getRunningScene())";
+    expectEachOnAFreshDirector({
+        // R handed over, then made anew with T, and pushed or replacing.
+        {maker + "tick(3)\nlocal remade = r:initWithDuration(0.25, t)\ndirector:pushScene(r)\n" + outcome,
+         "false, I"},
+        {maker + "tick(3)\nlocal remade = r:initWithDuration(0.25, t)\ndirector:replaceScene(r)\n" + outcome,
+         "false, I"},
+        // ... or T pushed, which draws R.
+        {maker + "tick(3)\nlocal remade = r:initWithDuration(0.25, t)\ndirector:pushScene(t)\n" + outcome,
+         "false, J"},
+        // R taken off before it handed over (cleaned up), then made anew.
+        {maker +
+             "director:popScene() tick()\nlocal remade = r:initWithDuration(0.25, t)\n"
+             "director:pushScene(r)\n" +
+             outcome,
+         "false, A"},
+        // T added to R, which it holds.
+        {maker + "r:addChild(t)\nlocal remade = t:getParent() == nil\n" + outcome, "true, I"},
+        // Added to the scene it was made under, to a node below it, or to
+        // its incoming scene.
+        {"stack('S')\n"
+         "local t = fade(0.25, newScene('I'), 'T')\n"
+         "director:getRunningScene():addChild(t)\n" +
+             below,
+         "true, S"},
+        {"stack('S')\n"
+         "local n = cc.Node:create() director:getRunningScene():addChild(n)\n"
+         "local t = fade(0.25, newScene('I'), 'T')\n"
+         "n:addChild(t)\n" +
+             below,
+         "true, S"},
+        {"stack('S')\n"
+         "local i = newScene('I') local t = fade(0.25, i, 'T')\n"
+         "i:addChild(t) director:pushScene(t)\n" +
+             below,
+         "true, T"},
+        // Made under the scene that runs: that one would be its outgoing
+        // scene.
+        {"stack('S')\n"
+         "local t = watch(cc.TransitionFade:new(), 'T') director:getRunningScene():addChild(t)\n"
+         "local remade = t:initWithDuration(0.25, newScene('I'))\n"
+         "frame() frame()\n"
+         "return remade, named(director:getRunningScene())",
+         "false, S"},
+    });
+}
+
+// A chain of transitions, each the incoming scene of the next, holds 64 of
+// them at most as it is made, on the stack or off it: made one by one and
+// let go, the chain ends there, and a transition made anew cannot lengthen
+// one.
+TEST_F(SceneStackTest, AChainOfTransitionsIsBoundedAsItIsMade) {
+    expectEachOnAFreshDirector({
+        {"stack('S')\n"
+         "local s, made = newScene('B'), 0\n"
+         "for i = 1, 200000 do\n"
+         "  local t = cc.TransitionFade:create(0, s)\n"
+         "  if not t then break end\n"
+         "  s, made = t, made + 1\n"
+         "end\n"
+         "s = nil collectgarbage() frame() collectgarbage() frame()\n"
+         "return made, named(director:getRunningScene())",
+         "64, S"},
+        // The 64th made anew to lead to another chain.
+        {CHAIN_OF_FADES "stack('S')\n"
+                        "local top, bottom = cc.TransitionFade:create(0, newScene('B')), nil\n"
+                        "bottom = top\n"
+                        "for i = 2, 40 do top = cc.TransitionFade:create(0, top) end\n"
+                        "local short = bottom:initWithDuration(0, chain(24))\n"
+                        "local long = bottom:initWithDuration(0, chain(25))\n"
+                        "return short, long",
+         "true, false"},
+    });
+}
+
+// The scenes a transition holds count below it for depth: the chains of
+// nodes through transitions and their scenes stay within the depth bound
+// that the walks can take, and the script whose call would pass it hears
+// the bound's error.
+TEST_F(SceneStackTest, TheNodesBelowATransitionsScenesCountForDepth) {
+    const std::string deepScene =
+        "local tooDeep = 'addition of a child that would nest nodes deeper than 1000 in function '\n"
+        "local function deepScene(name, n)\n"
+        "  local s = newScene(name) local bottom = s\n"
+        "  for i = 1, n do local c = cc.Node:create() bottom:addChild(c) bottom = c end\n"
+        "  return s, bottom\n"
+        "end\n";
+    expectEachOnAFreshDirector({
+        // Made over a running scene 998 nodes deep: two transitions fit
+        // above it, the third is refused.
+        {deepScene + "local s = deepScene('S', 997) director:runWithScene(s) frame()\n"
+                     "local t1 = cc.TransitionFade:create(0, newScene('I'))\n"
+                     "local t2 = cc.TransitionFade:create(0, t1)\n"
+                     "local e = err(cc.TransitionFade.create, cc.TransitionFade, 0, t2)\n"
+                     "return t2 ~= nil, e == tooDeep .. \"'lua_veng_TransitionFade_create'\"",
+         "true, true"},
+        // A running scene a transition holds has it above: one node less
+        // goes below.
+        {deepScene + "local s = deepScene('S', 0) director:runWithScene(s) frame()\n"
+                     "local held = cc.TransitionFade:create(0, newScene('I'))\n"
+                     "local bottom, added = s, 0\n"
+                     "while pcall(bottom.addChild, bottom, cc.Node:create()) do\n"
+                     "  bottom, added = bottom:getChildren()[1], added + 1\n"
+                     "end\n"
+                     "return added",
+         "998"},
+        // Scenes 901 nodes deep, each holding a transition to the one before
+        // at its deepest node: every one is refused, and what is pushed runs
+        // and goes.
+        {deepScene +
+             "director:runWithScene(newScene('S')) frame()\n"
+             "local below, taken, e = nil, 0, nil\n"
+             "for k = 1, 40 do\n"
+             "  local s, bottom = deepScene('d' .. k, 900)\n"
+             "  if below then\n"
+             "    e = err(bottom.addChild, bottom, below)\n"
+             "    if e == 'no error' then taken = taken + 1 end\n"
+             "  end\n"
+             "  below = cc.TransitionFade:create(0, s)\n"
+             "end\n"
+             "director:pushScene(below) for _ = 1, 4 do frame() end\n"
+             "director:popScene() below = nil collectgarbage() frame() collectgarbage() frame()\n"
+             "return taken, e == tooDeep .. \"'lua_veng_Node_addChild'\", named(director:getRunningScene())",
+         "0, true, S"},
+    });
+}
+
+// A transition made while another hands over (from a handler of the
+// incoming scene's) has that one as its outgoing scene; once cleaned up off
+// the stage, a transition lets its outgoing scene go, so a run of such
+// scene changes holds no chain of all the transitions before, and goes on
+// past the depth bound.
+TEST_F(SceneStackTest, TransitionsEachMadeAsTheOneBeforeHandsOverRunWithoutEnd) {
+    expectEachOnAFreshDirector({
+        {"local count = 0\n"
+         "local function onward()\n"
+         "  count = count + 1\n"
+         "  if count < 1500 then hooks['S' .. count .. ' enterTransitionFinish'] = onward end\n"
+         "  director:replaceScene(cc.TransitionFade:create(0, newScene('S' .. count)))\n"
+         "end\n"
+         "stack('A') onward()\n"
+         "for _ = 1, 5000 do if count == 1500 then break end frame() end\n"
+         "frame() frame()\n"
+         "return count, named(director:getRunningScene())",
+         "1500, S1500"},
+    });
+}
+
+// Random stack calls (pushes, replaces and pops to a level), with scenes and
+// transitions made at any moment and kept for later (transitions to a scene
+// made before, transitions made anew with another and pushed again,
+// finished at any time): whatever the order, every walk ends, and each
+// scene hears its enters and exits in turns. Each seed is one run of a few
+// hundred calls; the script keeps all it made until the run ends.
+TEST_F(SceneStackTest, RandomStackCallsWithTransitionsMadeAnewKeepTheWalksFinite) {
+    const char* const calls =
+        "local seed = ...\n"
+        "local function random(n)\n"
+        "  seed = (seed * 1103515245 + 12345) % 2147483648\n"
+        "  return math.floor(seed / 65536) % n + 1\n"
+        "end\n"
+        "local made, names = {}, {}\n"
+        // Mostly among the last few made: they meet more often.
+        "local function any(last) return made[#made + 1 - random(math.min(#made, last or 6))] end\n"
+        "local function isTransition(s) return s.initWithDuration ~= nil end\n"
+        "local function make()\n"
+        "  local name = 'n' .. (#names + 1)\n"
+        "  local s\n"
+        "  if #made > 0 and random(2) == 1 then s = cc.TransitionFade:create(random(3) * 0.05, any())\n"
+        "  else s = cc.Scene:create() end\n"
+        "  if not s then return any() end\n"
+        "  watch(s, name):retain() made[#made + 1], names[#names + 1] = s, name\n"
+        "  return s\n"
+        "end\n"
+        "director:runWithScene(make()) frame()\n"
+        "for _ = 1, 600 do\n"
+        "  local call = random(12)\n"
+        "  if call <= 2 then director:pushScene(random(2) == 1 and make() or any())\n"
+        "  elseif call == 3 then director:replaceScene(random(2) == 1 and make() or any())\n"
+        "  elseif call == 4 then director:popToSceneStackLevel(random(3))\n"
+        "  elseif call <= 7 then\n"
+        "    local t = any()\n"
+        "    if isTransition(t) and t:initWithDuration(random(3) * 0.05, any(2)) and random(2) == 1 then\n"
+        "      director:pushScene(t) stepFrames(1, 0.05)\n"
+        "    end\n"
+        "  elseif call == 8 then\n"
+        "    local t = any()\n"
+        "    if isTransition(t) then t:finish() end\n"
+        "  elseif call == 9 or call == 10 then make()\n"
+        "  else stepFrames(1, 0.05) end\n"
+        "end\n"
+        "director:endToLua() frame()\n"
+        "for _, s in ipairs(made) do s:release() end\n"
+        "local faults = {}\n"
+        "for _, name in ipairs(names) do\n"
+        "  local on = false\n"
+        "  for e in heard(name):gmatch('%S+') do\n"
+        "    if e == 'enter' then\n"
+        "      if on then faults[#faults + 1] = name .. ' enters twice' end\n"
+        "      on = true\n"
+        "    elseif e == 'exit' then\n"
+        "      if not on then faults[#faults + 1] = name .. ' exits off the stage' end\n"
+        "      on = false\n"
+        "    end\n"
+        "  end\n"
+        "end\n"
+        "return #faults == 0 and 'ok' or table.concat(faults, '; ')\n";
+    for (int seed = 1; seed <= 20; ++seed) {
+        veng::Director::destroyInstance();
+        EXPECT_EQ("ok",
+                  run("return (function(...)\n" + std::string(calls) + "end)(" + std::to_string(seed) + ")"))
+            << "seed " << seed;
+    }
+    veng::Director::destroyInstance();
+}

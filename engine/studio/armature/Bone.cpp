@@ -69,8 +69,14 @@ DisplayType Bone::getDisplayRenderNodeType() const {
 
 void Bone::addChildBone(Bone* child) {
     if (!child || child == this || _childBones.contains(child)) return;
+    // Its child bones are walked below it (removeChildBone's recursion, its
+    // end): they count as its children for loops and depth, so a bone
+    // refuses its ancestors.
+    if (!mayHold(child, "Bone::addChildBone")) return;
+    const RefPtr<Bone> held(child);  // its former parent may be its last holder
     if (Bone* former = child->getParentBone()) former->removeChildBone(child, false);
     _childBones.pushBack(child);
+    hold(child);
     child->_parentBone = this;
 }
 
@@ -83,6 +89,7 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
     }
     bone->_parentBone = nullptr;
     _childBones.eraseObject(bone);
+    letGo(bone);
 }
 
 void Bone::setParentBone(Bone* parent) { _parentBone = parent; }
