@@ -28,15 +28,15 @@ Ref::~Ref() {
     if (_keepers) detail::tellKeepers(this);
 }
 
-void Ref::retain() { ++_counts; }
+void Ref::retain() { _counts += kOneReference; }
 
 void Ref::release() {
-    if ((_counts & kReferences) == 0) {
+    if (getReferenceCount() == 0) {
         log("Ref::release: object %u released with no reference left", _ID);
         return;
     }
     // A call that still holds the object frees it as its hold ends.
-    if (--_counts == 0) delete this;
+    if ((_counts -= kOneReference) == 0) delete this;
 }
 
 void Ref::freeAfterHolds() { delete this; }

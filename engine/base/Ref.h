@@ -30,7 +30,7 @@ public:
     void retain();
     void release();
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return static_cast<unsigned int>(_counts & kReferences); }
+    unsigned int getReferenceCount() const { return static_cast<unsigned int>(_counts >> kReferenceShift); }
 
     virtual ~Ref();
 
@@ -54,13 +54,16 @@ private:
     // The delete that the last release left to the holds, once none is left.
     void freeAfterHolds();
 
-    // The references (the low half) and the calls that hold the object now
-    // (the high half, Hold) in one word: a hold is no reference, so counts
+    // The references (the high half) and the calls that hold the object now
+    // (the low half, Hold) in one word: a hold is no reference, so counts
     // read the same inside a call as outside it, and the object goes when
-    // the whole word reaches zero, which one test tells.
-    static constexpr std::uint64_t kOneHold = std::uint64_t{1} << 32;
-    static constexpr std::uint64_t kReferences = kOneHold - 1;
-    std::uint64_t _counts = 1;
+    // the whole word reaches zero, which one test tells. The holds take the
+    // low half as every call from a script takes and ends one, where a
+    // single add or subtract of one does.
+    static constexpr unsigned kReferenceShift = 32;
+    static constexpr std::uint64_t kOneReference = std::uint64_t{1} << kReferenceShift;
+    static constexpr std::uint64_t kOneHold = 1;
+    std::uint64_t _counts = kOneReference;
     // The keepers that hold state for this object; null for most objects.
     detail::Keepers* _keepers = nullptr;
 };
