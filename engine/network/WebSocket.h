@@ -28,15 +28,26 @@
 // and every socket's delegate hears its close once.
 //
 // Closing follows the protocol: the client's close frame goes out after the
-// frame being written (messages not yet begun are not sent), the server's
-// close is awaited and then the end of its stream, the socket being read
-// meanwhile; whatever the server does, the connection ends, and its close is
-// posted to the delegate, within WebSocketConnection::ClosingTime of the
-// closing's start. Nothing the server sends after its close frame reaches
-// the delegate, and a close frame carrying a code no endpoint may send fails
-// the connection (1002) as any other forbidden frame does. What the script
-// sends waits in the connection until the server takes it, and the socket
-// reads on meanwhile.
+// messages the script sent before its close(), the server's close is awaited
+// and then the end of its stream, the socket being read meanwhile; whatever
+// the server does, the connection ends, and its close is posted to the
+// delegate, within WebSocketConnection::ClosingTime of the closing's start.
+// Unless the server has taken all those messages by then, the delegate hears
+// an error before that close (TIME_OUT when the time ran out, else
+// CONNECTION_FAILURE), never a clean close alone. The server's close is
+// answered before the socket is let go, even when the end of its stream comes
+// with it. Nothing the server sends after its close frame reaches the
+// delegate, and a close frame carrying a code no endpoint may send fails the
+// connection (1002) as any other forbidden frame does.
+//
+// What the script sends waits in the connection until the server takes it,
+// and the socket reads on meanwhile. What all sockets hold unsent has a bound
+// of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
+// be read: a message sent while it is full, by a socket that holds unsent
+// bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
+// the close; its server hears 1008). A server that takes next to nothing
+// while that bound is full is failed after the patience (TIME_OUT), one that
+// takes its bytes, however slowly, is not.
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is
@@ -102,7 +113,8 @@ public:
     bool init(Delegate& delegate, const std::string& url,
               const std::vector<std::string>* protocols = nullptr);
 
-    // Queues a text or a binary message; ignored unless the socket is open.
+    // Queues a text or a binary message; ignored unless the socket is open;
+    // refused past the bound of unsent bytes, which fails the socket.
     void send(const std::string& message);
     void send(const unsigned char* binary, unsigned int length);
     // Starts the closing handshake (or abandons a connection being made).

@@ -1,5 +1,6 @@
 #include "engine/network/WebSocketConnection.h"
 
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -57,16 +58,24 @@ WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 // The main thread's side.
 
 bool WebSocketConnection::queue(std::string bytes, bool binary) {
-    if (_state != kOpen) return false;
+    if (_state != kOpen || _sendRefused) return false;
+    bool queued = true;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         const size_t length = bytes.size();
         _outgoing.push_back({std::move(bytes), binary});
-        _outgoingBytes += length;
-        inbox().unsentHeld(this, _outgoingBytes + _unsentBytes);
+        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes + length)) {
+            _outgoingBytes += length;
+        } else {
+            // Refused: nothing more is taken, and the loop fails the
+            // connection, so the script hears the error and the close.
+            _outgoing.pop_back();
+            _sendRefused = true;
+            queued = false;
+        }
     }
     wake();
-    return true;
+    return queued;
 }
 
 bool WebSocketConnection::requestClose() {
@@ -81,6 +90,7 @@ bool WebSocketConnection::requestClose() {
 }
 
 void WebSocketConnection::abandon() {
+    _abandoned = true;
     _closeRequested = true;
     if (_added) wake();
 }
@@ -234,16 +244,25 @@ void WebSocketConnection::enter(Phase from, Phase to) {
         }
         case Phase::ClosingSent:
             stopReadingMessages();
-            dropOutgoing();
-            queueClose(LWS_CLOSE_STATUS_NORMAL);
+            // What the script sent before its close goes out first, and its
+            // close after it (frameNext); the peer is to take it all.
+            _closePending = true;
+            _sendsOwed = true;
             armClosingTimer();
+            askToWrite();
             return;
         case Phase::ClosingReceived:
             stopReadingMessages();
             dropOutgoing();
-            // The server closed first and hears its code back.
-            if (from == Phase::Open) queueClose(_closeCode);
+            // The server closed first, or before the client's close went out
+            // behind the script's messages: it hears its code back (or why
+            // the client fails), written at once, so the end of its stream
+            // coming with its close does not let the socket go unanswered.
+            if (from == Phase::Open || _closePending) queueClose(_failCode ? _failCode : _closeCode);
+            _closePending = false;
             armClosingTimer();
+            writeSocket();
+            noteSendsTaken();
             return;
         case Phase::Failed:
             _state = kClosed;
@@ -254,6 +273,13 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             armClosingTimer();
             return;
         case Phase::Dropping:
+            // What the socket takes now of what is queued (the answer to the
+            // server's close among it) goes before the socket is let go.
+            if (isClosing(from)) {
+                writeLast();
+                noteSendsTaken();
+            }
+            _closePending = false;
             reportEnd(from);
             drainSocket();
             websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
@@ -275,6 +301,12 @@ void WebSocketConnection::reportEnd(Phase from) {
     // One that was being made failed, unless the script gave it up.
     if (isBeingMade(from) && !_closeRequested) {
         deliverFailure(_failError ? _failError : kConnectionFailure);
+        return;
+    }
+    // What the script sent before its close and the peer has not taken is
+    // told as an error: the closing time ran out first, or the stream ended.
+    if (_sendsOwed) {
+        deliverFailure(Clock::now() >= _closingDeadline ? kTimeOut : kConnectionFailure);
         return;
     }
     if (_phase == Phase::Ended) deliverClose();
@@ -310,15 +342,23 @@ void WebSocketConnection::serviceWake(lws_context* context) {
     if (_phase == Phase::Ended) return;
     // A socket gone before its connection started leaves nothing to drop.
     if (_phase == Phase::Waiting) move(_closeRequested ? Event::CloseAsked : Event::Start);
+    // A send past the bound of unsent bytes fails it.
+    if (_sendRefused && _phase == Phase::Open) fail(kConnectionFailure, LWS_CLOSE_STATUS_POLICY_VIOLATION);
     if (_closeRequested) move(Event::CloseAsked);
     if (_phase == Phase::LookingUp && _prepared) move(Event::Prepared);
     if (_phase == Phase::Dialling) connect();
-    // What was sent once it no longer sends is let go.
-    if (_phase > Phase::Open) dropOutgoing();
+    // What was sent once it no longer sends is let go, and so is what the
+    // script sent before its close once the socket has gone: nobody hears of
+    // it, and the account no longer counts it.
+    if (_phase > Phase::Open && (!_closePending || _abandoned)) dropOutgoing();
     if (!_wsi) return;
     try {
         if (_phase == Phase::Open && _readingPaused) follow(_wsi, inbox().mayResume(this));
-        if (_phase == Phase::Open) watchPeer(_wsi);
+        if (_phase == Phase::Open) {
+            // Its peer's progress in taking counts from what it has taken now.
+            inbox().peerTook(this, takenBytes());
+            watchPeer(_wsi);
+        }
         // What the reader kept as reading paused goes first.
         if (!_readingPaused && _reader.kept() && (_phase == Phase::Open || _phase == Phase::ClosingSent))
             readProtocol(nullptr, 0);
@@ -385,6 +425,13 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             return 0;
         case LWS_CALLBACK_RAW_WRITEABLE:
             writeSocket();
+            return 0;
+        case LWS_CALLBACK_RAW_CLOSE:
+            // The library lets the socket go (its stream ended): what it
+            // takes of what is queued, the answer to a close among it, goes
+            // first.
+            if (isClosing(_phase)) writeLast();
+            noteSendsTaken();
             return 0;
         case LWS_CALLBACK_TIMER:
             _timerArmed = false;
@@ -597,7 +644,7 @@ void WebSocketConnection::stallTimer(lws* wsi) {
     // The peer's progress is weighed, whether the connection reads or the
     // inbox stopped it.
     std::chrono::microseconds recheckIn{0};
-    switch (inbox().watch(this, Clock::now(), unreadBytes(wsi), recheckIn)) {
+    switch (inbox().watch(this, Clock::now(), unreadBytes(wsi), takenBytes(), recheckIn)) {
         case WebSocketInbox::Watch::Stalled:
             fail(kTimeOut, LWS_CLOSE_STATUS_POLICY_VIOLATION);
             break;
@@ -613,6 +660,18 @@ size_t WebSocketConnection::unreadBytes(lws* wsi) const {
     int inSocket = 0;
     if (ioctl(websockets().lws_get_socket_fd(wsi), FIONREAD, &inSocket) != 0) inSocket = 0;
     return static_cast<size_t>(inSocket) + (_tls ? _tls->unreadBytes() : 0) + _reader.kept();
+}
+
+uint64_t WebSocketConnection::takenBytes() const {
+    // What the kernel holds of what was written: not yet sent, or sent and
+    // not yet acknowledged.
+    int held = 0;
+    if (ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) != 0 || held < 0) held = 0;
+    return _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written);
+}
+
+void WebSocketConnection::noteSendsTaken() {
+    if (_sendsOwed && !_closePending && _wsi && takenBytes() >= _sendsEnd) _sendsOwed = false;
 }
 
 void WebSocketConnection::dropIncoming() {
@@ -657,18 +716,30 @@ void WebSocketConnection::queueTlsOutput() {
 }
 
 bool WebSocketConnection::frameNext() {
-    if (_phase != Phase::Open) return false;
-    if (_pongDue) {
+    if (_phase != Phase::Open && !_closePending) return false;
+    if (_phase == Phase::Open && _pongDue) {
         _pongDue = false;
         queueBytes(clientFrame(10, _pong.data(), _pong.size(), 0));
         return !_unsent.empty();
     }
     Outgoing message;
+    bool framing = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_outgoing.empty()) return false;
-        message = std::move(_outgoing.front());
-        _outgoing.pop_front();
+        if (!_outgoing.empty()) {
+            message = std::move(_outgoing.front());
+            _outgoing.pop_front();
+            framing = true;
+        }
+    }
+    if (!framing) {
+        if (!_closePending) return false;
+        // The script's messages are all framed: its close follows them, and
+        // the peer has taken them once it has taken what comes before it.
+        _closePending = false;
+        _sendsEnd = _written + _unsentBytes;
+        queueClose(LWS_CLOSE_STATUS_NORMAL);
+        return !_unsent.empty();
     }
     const size_t length = message.bytes.size();
     std::vector<unsigned char> frame =
@@ -685,31 +756,44 @@ bool WebSocketConnection::frameNext() {
 
 void WebSocketConnection::writeSocket() {
     if (_phase < Phase::TlsHandshake || _phase > Phase::Failed) return;
-    const int fd = websockets().lws_get_socket_fd(_wsi);
-    size_t written = 0;
-    while (written < kWriteTurn && _phase <= Phase::Failed && (!_unsent.empty() || frameNext())) {
-        std::vector<unsigned char>& first = _unsent.front();
-        const ssize_t sent = ::send(fd, first.data() + _unsentOffset, first.size() - _unsentOffset,
-                                    MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) break;
+    const size_t before = _written;
+    while (_written - before < kWriteTurn && _phase <= Phase::Failed && (!_unsent.empty() || frameNext())) {
+        const Sent sent = sendFirst();
+        if (sent == Sent::Broken) {
             // The peer is gone.
             move(Event::Broken);
             return;
         }
-        written += static_cast<size_t>(sent);
-        _unsentOffset += static_cast<size_t>(sent);
-        _unsentBytes -= static_cast<size_t>(sent);
-        if (_unsentOffset < first.size()) break;  // the socket is full
-        _unsent.pop_front();
-        _unsentOffset = 0;
+        if (sent == Sent::Full) break;
     }
     noteUnsent();
+    noteSendsTaken();
     askToWrite();
 }
 
+void WebSocketConnection::writeLast() {
+    while (!_unsent.empty() && sendFirst() == Sent::Whole) {
+    }
+    noteUnsent();
+}
+
+WebSocketConnection::Sent WebSocketConnection::sendFirst() {
+    std::vector<unsigned char>& first = _unsent.front();
+    const ssize_t sent = ::send(websockets().lws_get_socket_fd(_wsi), first.data() + _unsentOffset,
+                                first.size() - _unsentOffset, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0)
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Sent::Full : Sent::Broken;
+    _written += static_cast<size_t>(sent);
+    _unsentOffset += static_cast<size_t>(sent);
+    _unsentBytes -= static_cast<size_t>(sent);
+    if (_unsentOffset < first.size()) return Sent::Full;
+    _unsent.pop_front();
+    _unsentOffset = 0;
+    return Sent::Whole;
+}
+
 bool WebSocketConnection::writeDue() {
-    if (!_unsent.empty()) return true;
+    if (!_unsent.empty() || _closePending) return true;
     if (_phase != Phase::Open) return false;
     if (_pongDue) return true;
     std::lock_guard<std::mutex> lock(_mutex);

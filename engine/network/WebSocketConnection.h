@@ -18,14 +18,24 @@
 // connection's own queue, framed a message at a time, and goes to the socket
 // as fast as the socket takes it, while the socket is read whenever the
 // inbox lets the connection read. The bytes waiting are counted in the
-// inbox's account.
+// inbox's account of unsent bytes, whose bound refuses a message past it:
+// the connection then fails. The peer's progress in taking them is what
+// leaves the socket's send queue (the kernel's count), not what is written
+// into it.
 //
 // Closing follows the protocol: once its close frame is queued (the script
 // closed, the server closed first, or the connection failed), the client
 // reads on and lets go of what comes until the server's close frame and the
 // end of the stream, then lets the socket go; a peer that never gets there
 // is let go ClosingTime after the closing began, what it sent being read
-// first. Nothing the server sends after its close frame is delivered.
+// first. Nothing the server sends after its close frame is delivered. The
+// script's close frame follows the messages it sent before it; unless the
+// peer has taken them all (its socket's send queue holds none of them) by
+// the socket's end, the script hears an error before the close. The answer
+// to the server's close is written as it is queued, and what the socket
+// takes of what is queued is written as the socket is let go, so an end of
+// the stream that comes with the server's close does not leave it
+// unanswered.
 //
 // The socket holds it, and so does the loop while it is being prepared,
 // connects, is connected or is asked to look at it: a socket deleted while
@@ -36,6 +46,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -81,7 +92,8 @@ public:
     // being made); false when it is neither open nor connecting.
     bool requestClose();
     // Main thread, as the socket goes: the loop closes the connection as
-    // the script's close would, and nothing more is reported.
+    // the script's close would, but lets go of the messages it has not begun
+    // to write, and nothing more is reported.
     void abandon();
     // Reports a connection that will not be made: the error, then the close.
     // Any thread; never throws.
@@ -205,6 +217,12 @@ private:
     // The bytes that wait for it unread: in its socket, its TLS session and
     // its reader.
     size_t unreadBytes(lws* wsi) const;
+    // The bytes its peer has taken from its socket in all: those written
+    // that its socket's send queue no longer holds.
+    uint64_t takenBytes() const;
+    // Notes whether the peer has taken what the script sent before its
+    // close, while the socket is there to tell.
+    void noteSendsTaken();
     void dropIncoming();
 
     // Writing.
@@ -214,11 +232,18 @@ private:
     void queueClose(int code);
     // Queues what the TLS session has to send.
     void queueTlsOutput();
-    // Frames the next message or pong, when nothing else waits; false when
+    // Frames the next message or pong (or, once the script's messages before
+    // its close are framed, the close), when nothing else waits; false when
     // there is none.
     bool frameNext();
     // Writes what the socket takes now; asks to be told when it takes more.
     void writeSocket();
+    // As the socket is let go: writes what it takes now of what is queued.
+    void writeLast();
+    enum class Sent { Whole, Full, Broken };
+    // Writes what the socket takes of the first piece queued: all of it, part
+    // or none (the socket is full), or nothing because the stream broke.
+    Sent sendFirst();
     // Whether something waits to be framed and written.
     bool writeDue();
     void askToWrite();
@@ -232,6 +257,8 @@ private:
     Endpoint _endpoint;
     std::atomic<int> _state;
     std::atomic<bool> _closeRequested{false};  // by the script, or as the socket went
+    std::atomic<bool> _abandoned{false};       // the socket went
+    std::atomic<bool> _sendRefused{false};     // a send found the bound of unsent bytes full
     std::atomic<bool> _added{false};
 
     std::mutex _mutex;
@@ -276,6 +303,13 @@ private:
     // first one written from _unsentOffset.
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
+    uint64_t _written = 0;  // into the socket, in all
+    // The script closed: its close frame waits behind its messages; the
+    // peer owes what comes before that frame, which ends at _sendsEnd in
+    // the stream once the frame is queued.
+    bool _closePending = false;
+    bool _sendsOwed = false;
+    uint64_t _sendsEnd = 0;
 };
 
 }  // namespace veng::network

@@ -90,6 +90,7 @@ void WebSocketInbox::forget(WebSocketConnection* connection) {
     _heldBytes -= share.waitingBytes;
     _waitingCost -= share.waitingCost;
     _unsent -= share.unsent;
+    _unsentFull.note(_unsent >= MaxUnsentBytes, Clock::now());
     dropAssemblyLocked(share);
     if (share.stopped) --_stopped;
     if (_resuming == &share) _resuming = nullptr;
@@ -207,30 +208,49 @@ void WebSocketInbox::assemblyDropped(WebSocketConnection* connection) {
     wakeLocked();
 }
 
-void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {
+bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t bytes) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
-    if (!share || bytes == share->unsent) return;
-    const size_t before = share->unsent;
-    _unsent += bytes - before;
-    share->unsent = bytes;
-    if (before == 0) {
-        // The patience for them counts from now, and the loop is to watch.
-        share->tookAt = fullTimeLocked();
-        share->takenSince = 0;
-        noteHeldLocked();
-        share->connection->wake();
+    if (!share) return false;
+    if (share->unsent != 0 && _unsent >= MaxUnsentBytes) return false;
+    unsentHeldLocked(*share, bytes);
+    return true;
+}
+
+void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (Share* share = shareLocked(connection)) unsentHeldLocked(*share, bytes);
+}
+
+void WebSocketInbox::unsentHeldLocked(Share& share, size_t bytes) {
+    if (bytes == share.unsent) return;
+    const Clock::time_point now = Clock::now();
+    const bool first = share.unsent == 0;
+    _unsent += bytes - share.unsent;
+    share.unsent = bytes;
+    _unsentFull.note(_unsent >= MaxUnsentBytes, now);
+    if (!first) return;
+    // The patience for them counts from now, from what the connection tells
+    // its peer has taken next, and the loop is to watch.
+    share.tookAt = _unsentFull.at(now);
+    share.tookThenKnown = false;
+    share.connection->wake();
+}
+
+void WebSocketInbox::peerTook(WebSocketConnection* connection, uint64_t taken) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (Share* share = shareLocked(connection)) peerTookLocked(*share, taken);
+}
+
+void WebSocketInbox::peerTookLocked(Share& share, uint64_t taken) {
+    if (!share.tookThenKnown || share.unsent == 0) {
+        share.tookThen = taken;
+        share.tookThenKnown = true;
         return;
     }
-    if (bytes < before) {
-        share->takenSince += before - bytes;
-        if (share->takenSince >= ProgressBytes || bytes == 0) {
-            share->tookAt = fullTimeLocked();
-            share->takenSince = 0;
-        }
-    }
-    noteHeldLocked();
-    if (bytes < before) wakeLocked();
+    if (taken - share.tookThen < ProgressBytes) return;
+    share.tookAt = _unsentFull.at(Clock::now());
+    share.tookThen = taken;
 }
 
 void WebSocketInbox::dropAssemblyLocked(Share& share) {
@@ -268,29 +288,35 @@ void WebSocketInbox::ended(WebSocketConnection* connection) {
 }
 
 WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clock::time_point now,
-                                            size_t unread, std::chrono::microseconds& recheckIn) {
+                                            size_t unread, uint64_t taken,
+                                            std::chrono::microseconds& recheckIn) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     const bool sending = share && share->assemblingCost != 0;
     const bool taking = share && share->unsent != 0;
     if (!sending && !taking) return Watch::Idle;
-    const FullTime fullNow = _fullBefore + (_full ? now - _fullSince : FullTime{});
     // What waits unread is the peer's progress: it sent, and the connection
     // has not read (the inbox stopped it, or the loop is behind).
     const uint64_t enough =
         share->frameRest ? std::min<uint64_t>(share->frameRest, UnreadProgressBytes) : UnreadProgressBytes;
     if (sending && unread >= enough) {
-        share->sentAt = fullNow;
+        share->sentAt = _heldFull.at(now);
         share->broughtSince = 0;
     }
-    FullTime owed{};
-    if (sending) owed = fullNow - share->sentAt;
-    if (taking) owed = std::max(owed, fullNow - share->tookAt);
-    if (owed >= StallPatience) return Watch::Stalled;
-    // The full clock runs no faster than the monotonic one; while the bound
-    // has room it stands, and is looked at again a few times a patience.
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(StallPatience - owed);
-    if (!_full) left = std::max<std::chrono::microseconds>(left, StallPatience / 4);
+    if (taking) peerTookLocked(*share, taken);
+    // Each side's time left, on its bound's clock, which runs no faster than
+    // the monotonic one; while the bound has room it stands, and is looked at
+    // again a few times a patience.
+    std::chrono::microseconds left = std::chrono::microseconds::max();
+    const auto weigh = [&](const FullClock& clock, FullTime since) {
+        const FullTime owed = clock.at(now) - since;
+        auto sideLeft = std::chrono::duration_cast<std::chrono::microseconds>(StallPatience - owed);
+        if (!clock.running) sideLeft = std::max<std::chrono::microseconds>(sideLeft, StallPatience / 4);
+        left = std::min(left, sideLeft);
+        return owed >= StallPatience;
+    };
+    if ((sending && weigh(_heldFull, share->sentAt)) || (taking && weigh(_unsentFull, share->tookAt)))
+        return Watch::Stalled;
     recheckIn = std::max<std::chrono::microseconds>(left, std::chrono::milliseconds(1));
     return Watch::Watching;
 }
@@ -330,7 +356,12 @@ size_t WebSocketInbox::heldBytes() const {
 
 size_t WebSocketInbox::accountedBytes() const {
     std::lock_guard<std::mutex> lock(_mutex);
-    return heldLocked();
+    return heldLocked() + _unsent;
+}
+
+size_t WebSocketInbox::unsentBytes() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _unsent;
 }
 
 size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
@@ -340,19 +371,19 @@ size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
     return 0;
 }
 
-void WebSocketInbox::noteHeldLocked() {
-    const bool full = heldLocked() >= MaxHeldBytes;
-    if (full == _full) return;
-    const auto now = Clock::now();
+void WebSocketInbox::noteHeldLocked() { _heldFull.note(heldLocked() >= MaxHeldBytes, Clock::now()); }
+
+void WebSocketInbox::FullClock::note(bool full, Clock::time_point now) {
+    if (full == running) return;
     if (full)
-        _fullSince = now;
+        since = now;
     else
-        _fullBefore += now - _fullSince;
-    _full = full;
+        before += now - since;
+    running = full;
 }
 
-WebSocketInbox::FullTime WebSocketInbox::fullTimeLocked() const {
-    return _full ? _fullBefore + (Clock::now() - _fullSince) : _fullBefore;
+WebSocketInbox::FullTime WebSocketInbox::FullClock::at(Clock::time_point now) const {
+    return running ? before + (now - since) : before;
 }
 
 bool WebSocketInbox::mayReadLocked(const Share& share) const {
@@ -365,8 +396,7 @@ bool WebSocketInbox::mayReadLocked(const Share& share) const {
     const bool withinOwnBounds =
         share.waitingMessages == 0 || (share.waitingMessages < WebSocket::MaxWaitingMessages &&
                                        share.waitingCost + share.assemblingCost < WebSocket::MaxWaitingBytes);
-    // Its own unsent bytes never stop its reading.
-    return withinOwnBounds && heldLocked() - share.unsent < MaxHeldBytes;
+    return withinOwnBounds && heldLocked() < MaxHeldBytes;
 }
 
 WebSocketInbox::Reading WebSocketInbox::decideLocked(Share& share) {

@@ -5,13 +5,11 @@
 // The account counts what is held for the main thread at what it costs: a
 // waiting message its bytes' block (rounding included) and its event's slot
 // in its queue; a message being assembled the room its bytes take so far,
-// grown as they arrive (a frame's header announcing more reserves nothing);
-// and the bytes each connection's queue holds unsent. After each piece a
-// connection reads on while
+// grown as they arrive (a frame's header announcing more reserves nothing).
+// After each piece a connection reads on while
 //   - it is within its own bounds (WebSocket::MaxWaitingMessages and
 //     MaxWaitingBytes; one with no complete message waiting always is),
-//   - and what the account holds, the connection's own unsent bytes aside,
-//     is under MaxHeldBytes: its own sending never stops its reading.
+//   - and what the account holds is under MaxHeldBytes.
 // Otherwise it stops reading: its frame reader stops where it is and keeps
 // the rest of what it was given (a read buffer), the rest waits in the
 // socket. A connection that holds nothing may always read its next piece,
@@ -32,16 +30,31 @@
 // end of theirs. What all connections hold thus stays within the bound plus
 // one message and a read buffer per connection.
 //
-// The patience. While the bound is full, every connection holding part of a
-// message or unsent bytes is watched at once, each from its peer's last
-// progress, on the monotonic clock, counting only the time the bound was full:
+// What the scripts send has a bound of its own, apart, so no socket's
+// sending ever stops another's reading: the bytes every connection's queue
+// holds unsent (not yet in its socket). A message is taken while what all
+// hold unsent is under MaxUnsentBytes, or while its own connection holds
+// none (a quiet socket's message gets through whatever the others hold);
+// otherwise it is refused, and the connection fails. What all hold unsent
+// thus stays within the bound plus the message that crossed it and one
+// message per connection that held none.
+//
+// The patience. While a bound is full, every connection holding what counts
+// in it (part of a message, or unsent bytes) is watched at once, each from
+// its peer's last progress, on the monotonic clock, counting only the time
+// that bound was full:
 //   - its peer progresses in sending when ProgressBytes of the message have
 //     come since it last did, or the message is complete, or when
 //     UnreadProgressBytes (or the rest of its frame, if less) wait unread for
 //     the connection: a connection the inbox stopped does not read, and its
 //     socket tells what waits for it;
-//   - its peer progresses in taking when it has taken ProgressBytes of the
-//     unsent bytes since it last did, or the last of them.
+//   - its peer progresses in taking when it has taken ProgressBytes from the
+//     connection's socket since it last did, or the last of the unsent
+//     bytes. What the peer takes is what leaves the socket's send queue (the
+//     kernel's count of what it holds unsent or unacknowledged), not what
+//     the connection writes into it: the kernel's buffers hold megabytes, and
+//     wake a writer only once much of them is free, so a slow reader's
+//     progress shows there long before it shows in the writes.
 // A connection whose peer owes either for StallPatience is failed, and what
 // it held is let go. A trickle is no progress: a byte every 150 ms brings 20
 // in the patience, and no rule lets a silent peer keep bytes and pass the
@@ -103,14 +116,18 @@ public:
     // is assembled, and the whole stays a small part of the client's memory
     // however many sockets are open.
     static constexpr size_t MaxHeldBytes = 32u << 20;
+    // What all sockets may hold unsent before a send is refused: as much
+    // again, so a script may queue a message of the longest while one of
+    // them is being written.
+    static constexpr size_t MaxUnsentBytes = 32u << 20;
     // A frame's share: at 60 frames a second a quarter of a gigabyte a second
     // reaches the scripts, while copying it into Lua costs about a millisecond
     // a frame; the time cap holds the frame to its pace when the handlers are
     // slow, whatever the bytes.
     static constexpr size_t FrameShareBytes = 4u << 20;
     static constexpr std::chrono::milliseconds FrameShareTime{8};
-    // How long a peer may make no progress while the bound is full before
-    // its connection is failed: far beyond a pause of a working peer, short
+    // How long a peer may make no progress while a bound is full before its
+    // connection is failed: far beyond a pause of a working peer, short
     // beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
     // The progress asked of a peer in the patience: about 5 kB a second, a
@@ -154,10 +171,16 @@ public:
     // The message assembled from the pieces waits for the main thread. Its
     // bytes are let go if the queue cannot take it (std::bad_alloc).
     Reading messageAssembled(WebSocketConnection* connection, WebSocketBytes bytes, bool binary);
-    // The connection's queue of unsent bytes now holds `bytes` (any thread):
-    // counted in the account; a decrease is the peer's progress in taking
-    // them.
+    // Main thread: the connection's queue is to hold `bytes` unsent with a
+    // message the script sends; false when the message is refused (what
+    // all hold unsent has reached the bound, and the connection holds some
+    // too), which changes nothing.
+    bool sendQueued(WebSocketConnection* connection, size_t bytes);
+    // The connection's queue of unsent bytes now holds `bytes` (any thread).
     void unsentHeld(WebSocketConnection* connection, size_t bytes);
+    // The service thread: the connection's peer has taken `taken` bytes from
+    // its socket in all.
+    void peerTook(WebSocketConnection* connection, uint64_t taken);
     // The message being assembled is dropped (refused, failed, or closed).
     void assemblyDropped(WebSocketConnection* connection);
     // Whether `bytes` more fit under the bound now.
@@ -174,9 +197,10 @@ public:
     };
     // The service thread, from the connection's timer: weighs its peer's
     // progress. `unread`: the bytes that wait for the connection and that it
-    // has not read (in its socket, its TLS session and its frame reader).
+    // has not read (in its socket, its TLS session and its frame reader);
+    // `taken`: what its peer has taken from its socket in all.
     Watch watch(WebSocketConnection* connection, std::chrono::steady_clock::time_point now, size_t unread,
-                std::chrono::microseconds& recheckIn);
+                uint64_t taken, std::chrono::microseconds& recheckIn);
 
     // Main thread, as the script closes the socket: its waiting messages are
     // dropped (its other events stay), and it reads on whatever the bound,
@@ -192,12 +216,24 @@ public:
     // What the account holds now: what those messages cost, and the bytes
     // waiting unsent.
     size_t accountedBytes() const;
+    // The bytes all sockets hold unsent, which have a bound of their own.
+    size_t unsentBytes() const;
     // For tests: the complete messages waiting for `socket`'s delegate.
     size_t waitingMessagesFor(const WebSocket* socket) const;
 
 private:
-    // Time on the full clock, which runs only while the bound is full.
+    // Time on a full clock, which runs only while its bound is full.
     using FullTime = std::chrono::steady_clock::duration;
+    struct FullClock {
+        // The time it ran before its present stretch, and since when it has
+        // been running (while it is).
+        FullTime before{};
+        std::chrono::steady_clock::time_point since{};
+        bool running = false;
+        // Starts or stops it as its bound fills or has room.
+        void note(bool full, std::chrono::steady_clock::time_point now);
+        FullTime at(std::chrono::steady_clock::time_point now) const;
+    };
 
     // One connection's queue and account.
     struct Share {
@@ -222,13 +258,15 @@ private:
         bool woken = false;
         bool closing = false;    // the script closed it
         uint64_t stoppedAt = 0;  // the order of stopping: the line of resumption
-        // The patience, on the full clock: its peer's last progress in
-        // sending the message being assembled and in taking the unsent
-        // bytes, and what it has brought or taken since.
+        // The patience, on the full clocks: its peer's last progress in
+        // sending the message being assembled, and what it has brought since;
+        // in taking the unsent bytes, and what it had taken in all then (once
+        // the connection has told it).
         FullTime sentAt{};
         size_t broughtSince = 0;
         FullTime tookAt{};
-        size_t takenSince = 0;
+        uint64_t tookThen = 0;
+        bool tookThenKnown = false;
         uint64_t given = 0;  // bytes delivered, in the round's count
         // Its place among the connections with events waiting.
         bool waiting = false;
@@ -264,11 +302,15 @@ private:
     static uint64_t messageRest(const Share& share) {
         return share.finalFrame ? share.frameRest : UINT64_MAX;
     }
-    size_t heldLocked() const { return _waitingCost + _assemblingCost + _unsent; }
-    // Keeps the full clock: starts or stops it as the bound fills or has room.
+    // What is held to be read, which the bound counts.
+    size_t heldLocked() const { return _waitingCost + _assemblingCost; }
+    // Keeps the full clock of what is held to be read.
     void noteHeldLocked();
     // The time the bound has been full so far.
-    FullTime fullTimeLocked() const;
+    FullTime fullTimeLocked() const { return _heldFull.at(std::chrono::steady_clock::now()); }
+    void unsentHeldLocked(Share& share, size_t bytes);
+    // Counts a peer's taking as progress once it has taken enough.
+    void peerTookLocked(Share& share, uint64_t taken);
     // Whether the connection may read its next piece now.
     bool mayReadLocked(const Share& share) const;
     // Stops the connection unless it may read on; what it is to do.
@@ -306,11 +348,9 @@ private:
     size_t _assemblingCost = 0;  // what the messages being assembled take
     size_t _unsent = 0;          // bytes waiting unsent
     size_t _stopped = 0;         // connections stopped
-    // The full clock: the time the bound was full before its present stretch,
-    // and since when it has been full (while it is).
-    FullTime _fullBefore{};
-    std::chrono::steady_clock::time_point _fullSince{};
-    bool _full = false;
+    // The full clocks of what is held to be read and of what waits unsent.
+    FullClock _heldFull;
+    FullClock _unsentFull;
     Share* _turn = nullptr;           // reads past the bound
     Share* _resuming = nullptr;       // woken for room, not yet resumed
     Share* _waitingShares = nullptr;  // the connections with events waiting

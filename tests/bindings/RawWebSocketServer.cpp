@@ -57,16 +57,20 @@ bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point dead
         if (got <= 0) return false;
         request.append(buffer, static_cast<size_t>(got));
     }
+    const std::string reply = webSocketAcceptance(request);
+    return !reply.empty() &&
+           send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
+}
+
+std::string webSocketAcceptance(const std::string& request) {
     const std::string name = "\r\nsec-websocket-key:";
     const size_t at = lowered(request).find(name);
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return {};
     const size_t start = request.find_first_not_of(' ', at + name.size());
     const std::string key = request.substr(start, request.find("\r\n", start) - start);
-    const std::string reply =
-        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Accept: " +
-        acceptFor(key) + "\r\n\r\n";
-    return send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Accept: " +
+           acceptFor(key) + "\r\n\r\n";
 }
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,

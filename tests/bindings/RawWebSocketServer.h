@@ -25,6 +25,9 @@ std::string serverFrameHeader(unsigned char firstByte, uint64_t length);
 // Reads a client's opening request on `peer` and accepts it; false when none
 // came whole by `deadline`, or it had no key.
 bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline);
+// The answer that accepts a client's whole opening request; empty when it has
+// no key.
+std::string webSocketAcceptance(const std::string& request);
 
 class RawWebSocketServer {
 public:

@@ -85,8 +85,8 @@ constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow p
 // it, only once the script has heard the last: its messages are all heard
 // while megabytes of the script's still wait (writing does not stop
 // reading); then its close and the end of its stream, or a masked frame,
-// are noticed, and a close of the script's own gives its close event
-// although its close frame cannot go out.
+// are noticed, and a close of the script's own gives an error and its close
+// event, as what it sent before it cannot go out.
 TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
     enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
     const struct {
@@ -97,9 +97,10 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
     } cases[] = {
         {"deaf, then closes and ends", 0, Then::ClosesAndEnds, "open | close 1 \"\""},
         {"deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame, "open | error 1 \"\" | close 1 \"\""},
-        {"deaf, the script closes", 0, Then::WaitsForTheScriptsClose, "open | close 1 \"\""},
+        {"deaf, the script closes", 0, Then::WaitsForTheScriptsClose, "open | error 1 \"\" | close 1 \"\""},
         {"slow, then closes and ends", kSlowPace, Then::ClosesAndEnds, "open | close 1 \"\""},
-        {"slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose, "open | close 1 \"\""},
+        {"slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose,
+         "open | error 1 \"\" | close 1 \"\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,6 +240,35 @@ TEST_F(WebSocketConnectionTest, TheCloseHandshakeEndsTheStreamInOrder) {
             EXPECT_EQ(Peer::End::Fin, peer.end());
             pumpFrames(3);
             EXPECT_EQ(c.expected, events());
+            this->run("ws = nil collectgarbage()");
+        }
+    }
+}
+
+// A server's close frame that comes with the end of its stream, in one
+// segment (on wss://, the end of the session between them), is answered
+// before the client lets the socket go: the server hears its code back, then
+// the client's end in order, ten times in a row on ws:// and on wss://, and
+// the script hears the close. (The answer waited for the next write, which
+// the stream's end in the same pass left undone: 4 runs in 10 went
+// unanswered.)
+TEST_F(WebSocketConnectionTest, AServersCloseThatComesWithTheEndOfItsStreamIsAnswered) {
+    for (bool tls : {false, true}) {
+        for (int run = 0; run < 10; ++run) {
+            SCOPED_TRACE(std::string(tls ? "wss" : "ws") + ", run " + std::to_string(run + 1));
+            Peer peer(
+                [](Peer& p) {
+                    p.sendAndEnd(Peer::closeFrame(4001));
+                    p.readUntilEnd(20000);
+                },
+                0, tls ? bindings_test::testCertificates().trusted : "");
+            open(peer.url(), false);
+            EXPECT_TRUE(pumpUntil([&] { return this->run("return events[#events]") == "close 1 \"\""; }))
+                << events();
+            EXPECT_EQ(4001, peer.closeCode());
+            EXPECT_EQ(Peer::End::Fin, peer.end());
+            pumpFrames(3);
+            EXPECT_EQ("open 1 \"\" | close 1 \"\"", events());
             this->run("ws = nil collectgarbage()");
         }
     }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 extern "C" {
 #include "lauxlib.h"
@@ -104,5 +105,21 @@ bool WebSocketLuaTest::pumpUntil(const std::function<bool()>& done) {
 }
 
 void WebSocketLuaTest::pumpFrames(int frames) { test_support::runFrames(frames); }
+
+bool WebSocketLuaTest::unsentBoundFull() {
+    using veng::network::WebSocketInbox;
+    return WebSocketInbox::instance().unsentBytes() >= WebSocketInbox::MaxUnsentBytes;
+}
+
+bool WebSocketLuaTest::fillUnsentBound(const std::string& ws) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int stillFull = 0; stillFull < 10; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        stillFull = unsentBoundFull() ? stillFull + 1 : 0;
+        while (!unsentBoundFull() && std::chrono::steady_clock::now() < deadline)
+            run(ws + ":sendString(string.rep('s', 1048576))");
+    }
+    return true;
+}
 
 }  // namespace bindings_test

@@ -47,6 +47,13 @@ protected:
     }
     void pumpFrames(int frames);
     std::string events() { return run("return table.concat(events or {}, ' | ')"); }
+
+    // Whether what all sockets hold unsent fills its bound.
+    static bool unsentBoundFull();
+    // Sends 1 MiB messages on the socket the Lua expression `ws` names, each
+    // finding room, until the bound of unsent bytes is full and stays full
+    // while the sockets' buffers take what they can; false after 20 s.
+    bool fillUnsentBound(const std::string& ws);
 };
 
 }  // namespace bindings_test

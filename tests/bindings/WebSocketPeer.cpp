@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <openssl/ssl.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -25,8 +27,33 @@ int millisecondsUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-WebSocketPeer::WebSocketPeer(Plan plan, int receiveBuffer) : _listener(1) {
-    _thread = std::thread(&WebSocketPeer::run, this, std::move(plan), receiveBuffer);
+// A server's TLS session over memory buffers: the socket's bytes go in, and
+// what the session sends comes out to be written.
+struct WebSocketPeer::Tls {
+    explicit Tls(const std::string& pem) : context(SSL_CTX_new(TLS_server_method())) {
+        if (!context || SSL_CTX_use_certificate_chain_file(context, pem.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(context, pem.c_str(), SSL_FILETYPE_PEM) != 1)
+            return;
+        session = SSL_new(context);
+        if (!session) return;
+        in = BIO_new(BIO_s_mem());
+        out = BIO_new(BIO_s_mem());
+        SSL_set_bio(session, in, out);
+        SSL_set_accept_state(session);
+    }
+    ~Tls() {
+        if (session) SSL_free(session);
+        if (context) SSL_CTX_free(context);
+    }
+    SSL_CTX* context = nullptr;
+    SSL* session = nullptr;
+    BIO* in = nullptr;
+    BIO* out = nullptr;
+};
+
+WebSocketPeer::WebSocketPeer(Plan plan, int receiveBuffer, const std::string& tlsPem)
+    : _listener(1, receiveBuffer), _tls(tlsPem.empty() ? nullptr : std::make_unique<Tls>(tlsPem)) {
+    _thread = std::thread(&WebSocketPeer::run, this, std::move(plan));
 }
 
 WebSocketPeer::~WebSocketPeer() {
@@ -38,7 +65,9 @@ void WebSocketPeer::join() {
     if (_thread.joinable()) _thread.join();
 }
 
-std::string WebSocketPeer::url() const { return "ws://127.0.0.1:" + std::to_string(_listener.port()) + "/"; }
+std::string WebSocketPeer::url() const {
+    return (_tls ? "wss://127.0.0.1:" : "ws://127.0.0.1:") + std::to_string(_listener.port()) + "/";
+}
 
 std::string WebSocketPeer::frame(unsigned char firstByte, const std::string& payload) {
     return serverFrameHeader(firstByte, payload.size()) + payload;
@@ -48,22 +77,77 @@ std::string WebSocketPeer::closeFrame(int code) {
     return frame(0x88, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
 }
 
-void WebSocketPeer::run(const Plan& plan, int receiveBuffer) {
+void WebSocketPeer::run(const Plan& plan) {
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     _socket = _listener.accept(millisecondsUntil(deadline));
     if (_socket < 0) return;
-    if (receiveBuffer > 0) setsockopt(_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    if (acceptWebSocketRequest(_socket, deadline)) plan(*this);
+    if ((!_tls || shakeHands(deadline)) && acceptRequest(deadline)) plan(*this);
     close(_socket);
 }
 
+bool WebSocketPeer::shakeHands(Clock::time_point deadline) {
+    if (!_tls->session) return false;
+    for (;;) {
+        const int done = SSL_do_handshake(_tls->session);
+        if (!sendRaw(tlsOutput())) return false;
+        if (done == 1) return true;
+        if (SSL_get_error(_tls->session, done) != SSL_ERROR_WANT_READ) return false;
+        pollfd ready{_socket, POLLIN, 0};
+        unsigned char buffer[16384];
+        if (poll(&ready, 1, millisecondsUntil(deadline)) != 1) return false;
+        const ssize_t got = recv(_socket, buffer, sizeof buffer, 0);
+        if (got <= 0 || BIO_write(_tls->in, buffer, static_cast<int>(got)) != got) return false;
+    }
+}
+
+bool WebSocketPeer::acceptRequest(Clock::time_point deadline) {
+    // Over TLS, the request may have come with the end of the handshake.
+    std::string request = plain(nullptr, 0);
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        pollfd ready{_socket, POLLIN, 0};
+        unsigned char buffer[4096];
+        if (poll(&ready, 1, millisecondsUntil(deadline)) != 1) return false;
+        const ssize_t got = recv(_socket, buffer, sizeof buffer, 0);
+        if (got <= 0) return false;
+        request += plain(buffer, static_cast<size_t>(got));
+    }
+    const std::string reply = webSocketAcceptance(request);
+    return !reply.empty() && send(reply);
+}
+
 bool WebSocketPeer::send(const std::string& bytes) {
+    if (!_tls) return sendRaw(bytes);
+    if (!bytes.empty() && SSL_write(_tls->session, bytes.data(), static_cast<int>(bytes.size())) <= 0)
+        return false;
+    return sendRaw(tlsOutput());
+}
+
+bool WebSocketPeer::sendRaw(const std::string& bytes, int flags) {
     for (size_t at = 0; at < bytes.size();) {
-        const ssize_t sent = ::send(_socket, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(_socket, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | flags);
         if (sent < 0) return false;
         at += static_cast<size_t>(sent);
     }
     return true;
+}
+
+std::string WebSocketPeer::tlsOutput() {
+    std::string output;
+    char buffer[16384];
+    for (int got; (got = BIO_read(_tls->out, buffer, sizeof buffer)) > 0;) output.append(buffer, got);
+    return output;
+}
+
+std::string WebSocketPeer::plain(const unsigned char* bytes, size_t length) {
+    if (!_tls) return length > 0 ? std::string(reinterpret_cast<const char*>(bytes), length) : std::string();
+    std::string decrypted;
+    if (length > 0 && BIO_write(_tls->in, bytes, static_cast<int>(length)) != static_cast<int>(length))
+        return decrypted;
+    char buffer[16384];
+    for (int got; (got = SSL_read(_tls->session, buffer, sizeof buffer)) > 0;) decrypted.append(buffer, got);
+    // What the session answers as it reads (its tickets, a key update).
+    sendRaw(tlsOutput());
+    return decrypted;
 }
 
 size_t WebSocketPeer::read(size_t most, int waitMs) {
@@ -77,7 +161,9 @@ size_t WebSocketPeer::read(size_t most, int waitMs) {
 
 void WebSocketPeer::noteReceived(const unsigned char* bytes, ssize_t got) {
     if (got > 0) {
-        follow(bytes, static_cast<size_t>(got));
+        _bytesRead += static_cast<size_t>(got);
+        const std::string text = plain(bytes, static_cast<size_t>(got));
+        follow(reinterpret_cast<const unsigned char*>(text.data()), text.size());
     } else if (got == 0) {
         _end = End::Fin;
     } else if (errno == ECONNRESET || errno == EPIPE) {
@@ -93,7 +179,39 @@ bool WebSocketPeer::readUntilClose(int limitMs) {
     return _closeSeen;
 }
 
-void WebSocketPeer::endWriting() { shutdown(_socket, SHUT_WR); }
+bool WebSocketPeer::readAtPace(size_t bytesPerSecond) {
+    const auto start = Clock::now();
+    const size_t before = _bytesRead;
+    while (!_closeSeen && _end == End::NotSeen && !_finish) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+        const size_t owed = static_cast<size_t>(static_cast<double>(bytesPerSecond) * elapsed.count() / 1e6);
+        const size_t done = _bytesRead - before;
+        if (owed > done && read(owed - done, 0) > 0) continue;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return _closeSeen;
+}
+
+void WebSocketPeer::endWriting() {
+    if (_tls) {
+        SSL_shutdown(_tls->session);
+        sendRaw(tlsOutput());
+    }
+    shutdown(_socket, SHUT_WR);
+}
+
+bool WebSocketPeer::sendAndEnd(const std::string& bytes) {
+    std::string raw = bytes;
+    if (_tls) {
+        if (SSL_write(_tls->session, bytes.data(), static_cast<int>(bytes.size())) <= 0) return false;
+        SSL_shutdown(_tls->session);
+        raw = tlsOutput();
+    }
+    // Held back by MSG_MORE, the bytes leave with the FIN the shutdown adds.
+    const bool sent = sendRaw(raw, MSG_MORE);
+    shutdown(_socket, SHUT_WR);
+    return sent;
+}
 
 WebSocketPeer::End WebSocketPeer::endStream(int limitMs) {
     endWriting();
@@ -133,8 +251,14 @@ WebSocketPeer::End WebSocketPeer::end() {
     return _end;
 }
 
+std::vector<WebSocketPeer::Message> WebSocketPeer::messages() {
+    join();
+    return _messages;
+}
+
 // A client's frame: two bytes, 2 or 8 more of length, 4 of mask, then the
-// payload; only a close frame's is kept.
+// payload; a close frame's is kept, and a data message's length and first
+// bytes until the close.
 void WebSocketPeer::follow(const unsigned char* bytes, size_t length) {
     while (length > 0) {
         if (!_inPayload) {
@@ -149,12 +273,24 @@ void WebSocketPeer::follow(const unsigned char* bytes, size_t length) {
                 _payloadLeft = 0;
                 for (size_t i = 2; i < 2 + lengthBytes; ++i) _payloadLeft = (_payloadLeft << 8) | _header[i];
             }
-            _closing = (_header[0] & 0x0F) == 8;
+            const int opcode = _header[0] & 0x0F;
+            _closing = opcode == 8;
             _closePayload.clear();
+            _payloadAt = 0;
+            if (!_closeSeen && (opcode == 1 || opcode == 2)) _messages.emplace_back();
+            if (!_closeSeen && opcode <= 2 && !_messages.empty()) _messages.back().length += _payloadLeft;
             _inPayload = true;
         } else {
             const size_t take = static_cast<size_t>(std::min<uint64_t>(length, _payloadLeft));
+            const unsigned char* key = _header + _headerHave - 4;
             if (_closing) _closePayload.append(reinterpret_cast<const char*>(bytes), take);
+            const bool data = (_header[0] & 0x0F) <= 2;
+            for (size_t i = 0; data && !_closeSeen && !_messages.empty() && i < take; ++i) {
+                std::string& head = _messages.back().head;
+                if (head.size() >= 16) break;
+                head += static_cast<char>(bytes[i] ^ key[(_payloadAt + i) % 4]);
+            }
+            _payloadAt += take;
             bytes += take;
             length -= take;
             _payloadLeft -= take;

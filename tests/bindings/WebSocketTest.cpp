@@ -1013,7 +1013,7 @@ TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePee
 }
 
 // A peer that takes none of what the script sends it, while what waits
-// unsent fills the bound: it is still heard (its own unsent bytes never stop
+// unsent fills its bound: it is still heard (its own unsent bytes never stop
 // its reading), and after the patience it is failed (error, then close),
 // which lets its bytes go, so the bound has room again; a flood beside it is
 // served meanwhile. (Unsent bytes kept the bound full for good.) The
@@ -1022,9 +1022,7 @@ TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfte
     using Peer = bindings_test::WebSocketPeer;
     using veng::network::WebSocketInbox;
     using Clock = std::chrono::steady_clock;
-    const auto full = [] {
-        return WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes;
-    };
+    const auto full = [] { return unsentBoundFull(); };
     Peer deaf(
         [](Peer& p) {
             p.send(Peer::text("hello"));
@@ -1037,7 +1035,7 @@ TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfte
         quoted(_server.url()) + ", 8, 1048576, 0) sockets = {f}");
     ASSERT_TRUE(framesUntil("#(events or {}) >= 2 and f.opened", 2, std::chrono::seconds(20))) << events();
     // Far more than the socket and the peer's buffers take.
-    run("for i = 1, 48 do ws:sendString(string.rep('s', 1048576)) end");
+    ASSERT_TRUE(fillUnsentBound("ws")) << WebSocketInbox::instance().accountedBytes();
     ASSERT_TRUE(pumpUntil(full)) << WebSocketInbox::instance().accountedBytes();
     const auto filled = Clock::now();
     run("f.start()");

@@ -10,14 +10,16 @@
 
 namespace test_support {
 
-LoopbackListener::LoopbackListener(int backlog) {
+LoopbackListener::LoopbackListener(int backlog, int receiveBuffer) {
     _fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (_fd < 0 || ::bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(_fd, backlog) != 0 ||
+    if (_fd < 0 ||
+        (receiveBuffer > 0 &&
+         ::setsockopt(_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer) != 0) ||
+        ::bind(_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(_fd, backlog) != 0 ||
         ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         close();
         throw std::runtime_error("cannot listen on 127.0.0.1");

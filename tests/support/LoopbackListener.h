@@ -5,8 +5,10 @@ namespace test_support {
 
 class LoopbackListener {
 public:
-    // Throws when no socket could listen.
-    explicit LoopbackListener(int backlog = 8);
+    // Throws when no socket could listen. `receiveBuffer`: the receive buffer
+    // of the connections it accepts (0: the system's), set before it listens
+    // so that the window their peers are offered fits it.
+    explicit LoopbackListener(int backlog = 8, int receiveBuffer = 0);
     ~LoopbackListener();
     LoopbackListener(const LoopbackListener&) = delete;
     LoopbackListener& operator=(const LoopbackListener&) = delete;
