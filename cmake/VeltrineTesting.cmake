@@ -68,6 +68,18 @@ function(veltrine_add_tests name)
   endforeach()
 endfunction()
 
+# veltrine_add_compile_check(<file> REFUSED <test> ACCEPTED <test> DEFINE <macro> MESSAGE <regex>)
+# A compile-time refusal: the compiler checks one small file, which must fail
+# with the refusal's message (test REFUSED), and build once DEFINE is set
+# (test ACCEPTED), so the failure is the refusal and nothing else.
+function(veltrine_add_compile_check file)
+  cmake_parse_arguments(C "" "REFUSED;ACCEPTED;DEFINE;MESSAGE" "" ${ARGN})
+  set(_check ${CMAKE_CXX_COMPILER} -std=c++17 -fsyntax-only -I${PROJECT_SOURCE_DIR} ${file})
+  add_test(NAME ${C_REFUSED} COMMAND ${_check})
+  set_tests_properties(${C_REFUSED} PROPERTIES PASS_REGULAR_EXPRESSION "${C_MESSAGE}")
+  add_test(NAME ${C_ACCEPTED} COMMAND ${_check} -D${C_DEFINE})
+endfunction()
+
 # veltrine_add_benchmark(<name> SOURCES <files...> LIBS <targets...>)
 function(veltrine_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})

@@ -20,6 +20,7 @@
 #include "engine/base/Vector.h"
 #include "engine/math/MathTypes.h"
 #include "runtime/BindingDescription.h"
+#include "runtime/CallHolds.h"
 #include "runtime/LuaClass.h"
 #include "runtime/conversions/LuaConversions.h"
 
@@ -134,15 +135,18 @@ struct ArgOf<veng::_ccBezierConfig> {
 
 // An object of the parameter's Lua class or a class derived from it; nil is
 // a null pointer. Engine objects keep Ref as their primary base, so the
-// pointer tolua++ holds is the object's own address.
+// pointer tolua++ holds is the object's own address. The object is held
+// until the call returns (CallHolds.h).
 template <class T>
 struct ArgOf<T*, std::enable_if_t<!std::is_void<std::remove_cv_t<T>>::value &&
                                   !std::is_same<std::remove_cv_t<T>, char>::value>> {
     T* value = nullptr;
+    ReaderHold<T> held;
     bool read(lua_State* L, int index, const Binding&) {
         using Class = std::remove_cv_t<T>;
         if (!check_lua_usertype(L, index, LuaClass<Class>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
+        hold_read(held, value);
         return true;
     }
     T* get() { return value; }
@@ -161,9 +165,11 @@ struct HasLuaClass<T, std::void_t<decltype(LuaClass<T>::name)>> : std::true_type
 template <class T>
 struct ArgOf<T, std::enable_if_t<std::is_class<T>::value && HasLuaClass<T>::value>> {
     T* value = nullptr;
+    ReaderHold<T> held;
     bool read(lua_State* L, int index, const Binding&) {
         if (lua_isnoneornil(L, index) || !check_lua_usertype(L, index, LuaClass<T>::name, 0)) return false;
         value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
+        hold_read(held, value);
         return value != nullptr;
     }
     T& get() { return *value; }

@@ -23,6 +23,10 @@
 // Errors are raised only after the body has returned: the values read and
 // the engine's result are destroyed by then, so no C++ object is alive while
 // Lua unwinds.
+//
+// A call holds its self and the engine objects it reads until the body has
+// returned (CallHolds.h): nothing the engine call runs (a handler, a
+// CallFunc, a script's release) frees what the call still uses.
 #pragma once
 
 #include <cstdint>
@@ -361,7 +365,8 @@ using NoResultCall = BasicCall<NoResultRules>;
 // A binding called on an object: self is tested before anything is read.
 // The self test leaves a value above the arguments instead of popping it:
 // the call's result goes on top of it, or the void call's return of self
-// drops it, so a method pays for no pop.
+// drops it, so a method pays for no pop. Self is held until the body has
+// returned (CallHolds.h), as the objects its lists read are.
 template <class T, class CallRules = Call, class Body>
 inline int method(lua_State* L, const Binding& b, Body&& body) {
     T* self = self_of<T, SelfLeaves::OneValue>(L);
@@ -370,7 +375,10 @@ inline int method(lua_State* L, const Binding& b, Body&& body) {
         raise_invalid_self(L, b);
     }
     CallRules c(L, b, 1);
-    body(c, self);
+    {
+        const veng::Hold held = hold_for_call(self);
+        body(c, self);
+    }
     return c.finish();
 }
 

@@ -150,9 +150,11 @@ struct ArgOf<Loose<const char*>> {
 template <class T>
 struct ArgOf<Loose<T*>> {
     T* value = nullptr;
+    ReaderHold<T> held;
     bool read(lua_State* L, int index, const Binding&) {
         if (check_lua_usertype(L, index, LuaClass<std::remove_cv_t<T>>::name, 0))
             value = static_cast<T*>(tolua_tousertype(L, index, nullptr));
+        hold_read(held, value);
         return true;
     }
     T* get() const { return value; }
@@ -200,8 +202,10 @@ struct Element {};
 template <class T>
 struct ArgOf<Element<T>> {
     T* value = nullptr;
+    ReaderHold<T> held;
     bool read(lua_State* L, int index, const Binding&) {
         value = luaconv::ref_element_at<T>(L, luaconv::absolute_slot(L, index));
+        hold_read(held, value);
         return true;
     }
     T* get() const { return value; }

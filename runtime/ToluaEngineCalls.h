@@ -6,7 +6,8 @@
 //     | count | method | binding::tolua_method<&veng::__Array::count> | 0 | |
 //
 // The messages name the Lua method of the description ("CCArray:count"
-// gives "count").
+// gives "count"). The call holds its self and its object arguments until it
+// returns (CallHolds.h).
 #pragma once
 
 #include <cstring>
@@ -51,11 +52,24 @@ struct Argument<std::string> {
     static std::string read(lua_State* L, int index) { return tolua_bytes(L, index); }
 };
 
-// An object of the class's Lua class (or one derived from it), or nil.
+// An object of the class's Lua class (or one derived from it), or nil; held
+// for the call (hold).
 template <class C>
 struct Argument<C*> {
     static void test(ToluaArgs& args, bool) { args.object(LuaClass<C>::name); }
     static C* read(lua_State* L, int index) { return static_cast<C*>(tolua_tousertype(L, index, nullptr)); }
+    static veng::Hold hold(lua_State* L, int index) { return hold_for_call(read(L, index)); }
+};
+
+// What the call holds of an argument: the object of an object argument,
+// nothing of any other.
+template <class A, class = void>
+struct ArgumentHold {
+    static veng::Hold hold(lua_State*, int) { return veng::Hold(); }
+};
+template <class A>
+struct ArgumentHold<A, std::void_t<decltype(A::hold)>> {
+    static veng::Hold hold(lua_State* L, int index) { return A::hold(L, index); }
 };
 
 template <class F, std::size_t I>
@@ -72,9 +86,13 @@ void test_arguments(ToluaArgs& args, const Binding& b, std::index_sequence<I...>
 // Calls `engineCall` with the arguments from slot 2 on, read by type, and
 // pushes its result: nothing for void, a boolean, a number, a text (nil for
 // null) or an object under its most derived registered class (its declared
-// class by default; nil for null).
+// class by default; nil for null). The object arguments are held until the
+// result is pushed.
 template <class F, class EngineCall, std::size_t... I>
 int call_and_push(lua_State* L, EngineCall&& engineCall, std::index_sequence<I...>) {
+    const veng::Hold held[] = {veng::Hold(),
+                               ArgumentHold<ArgumentOf<F, I>>::hold(L, 2 + static_cast<int>(I))...};
+    (void)held;
     using R = decltype(engineCall(ArgumentOf<F, I>::read(L, 2 + static_cast<int>(I))...));
     if constexpr (std::is_void_v<R>) {
         engineCall(ArgumentOf<F, I>::read(L, 2 + static_cast<int>(I))...);
@@ -109,6 +127,7 @@ int tolua_method(lua_State* L, const Binding& b) {
     ToluaArgs args = ToluaArgs::method<Self>(L, tolua_calls::lua_function(b));
     tolua_calls::test_arguments<F>(args, b, tolua_calls::Positions<F>{});
     T* self = args.self<T>();
+    const veng::Hold held = hold_for_call(self);
     return tolua_calls::call_and_push<F>(
         L, [self](auto&&... a) { return (self->*member)(std::forward<decltype(a)>(a)...); },
         tolua_calls::Positions<F>{});

@@ -12,6 +12,7 @@
 #include "engine/director/Director.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Hold.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/ScopedValue.h"
@@ -846,6 +847,9 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
+    // Its handlers run scripts, and its own actions may hold it last (a
+    // Follow of it, an action targeted at it): it outlives both.
+    const Hold held(this);
     // Off the stage with its exit owed: the exit comes first (and this
     // cleanup with it, unless refused again). A handler that put the node
     // back on the stage meanwhile has placed it: it is not cleaned up.
@@ -910,6 +914,9 @@ ssize_t Node::getNumberOfRunningActions() const {
 
 void Node::setActionManager(ActionManager* actionManager) {
     if (!actionManager || actionManager == _actionManager) return;
+    // This node's own actions may hold it last (a Follow of it, an action
+    // targeted at it): it outlives their going.
+    const Hold held(this);
     _actionManager->removeAllActionsFromTarget(this);
     _actionManager = actionManager;
 }

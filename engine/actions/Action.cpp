@@ -4,6 +4,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Hold.h"
 
 namespace veng {
 
@@ -153,7 +154,10 @@ void Sequence::update(float t) {
     if (_actions.empty()) return;
     const float now = t * _duration;
     // A part may start this sequence anew or stop it (a CallFunc): the
-    // rest of this update is then not the sequence's any more.
+    // rest of this update is then not the sequence's any more. It may also
+    // let go of the sequence, or give the sequence other parts: both are
+    // held while the part runs.
+    const Hold held(this);
     const Run run(*this);
     while (_current < _actions.size()) {
         if (_current < 0) {
@@ -162,6 +166,7 @@ void Sequence::update(float t) {
             _actions.at(0)->startWithTarget(_target);
         }
         FiniteTimeAction* action = _actions.at(_current);
+        const Hold part(action);
         float d = action->getDuration();
         float local = d > 0 ? (now - _currentStart) / d : 1.0f;
         if (local < 1.0f && t < 1.0f) {
@@ -214,6 +219,8 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
     if (!_innerAction) return;
+    // The inner action may let go of this one (a CallFunc's script).
+    const Hold held(this);
     const Run run(*this);
     _innerAction->step(dt);
     if (!run.over() && _innerAction->isDone()) _innerAction->startWithTarget(_target);

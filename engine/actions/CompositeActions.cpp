@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/2d/Node.h"
+#include "engine/base/Hold.h"
 
 namespace veng {
 
@@ -47,11 +48,15 @@ void Spawn::stop() {
 void Spawn::update(float t) {
     const float now = t * _duration;
     // Either part may stop the spawn (a CallFunc): nothing else of it runs.
+    // It may also let go of the spawn, or give it other parts: both are
+    // held while the part runs.
+    const Hold held(this);
     const Run run(*this);
     // Each action ends once, at its own duration: an instant one ends at
     // the first update.
     auto advance = [&](FiniteTimeAction* action, bool& done) {
         if (!action || done || run.over()) return;
+        const Hold part(action);
         float d = action->getDuration();
         float local = d > 0 && t < 1.0f ? now / d : 1.0f;
         if (local < 1.0f) {
@@ -111,6 +116,8 @@ void Repeat::update(float t) {
     // How many runs the time covers; each finished run ends exactly at its
     // end value before the next one starts from there.
     const double runs = t >= 1.0f ? static_cast<double>(_times) : static_cast<double>(t) * _times;
+    // The inner action may let go of this one (a CallFunc's script).
+    const Hold held(this);
     const Run run(*this);
     while (_completed < _times && _completed + 1.0 <= runs) {
         _innerAction->update(1.0f);

@@ -16,7 +16,7 @@ namespace {
 std::atomic<unsigned int> s_lastObjectId{0};
 }  // namespace
 
-Ref::Ref() : _ID(++s_lastObjectId), _luaID(0), _referenceCount(1) {}
+Ref::Ref() : _ID(++s_lastObjectId), _luaID(0) {}
 
 Ref::Ref(const Ref&) : Ref() {}
 
@@ -28,15 +28,18 @@ Ref::~Ref() {
     if (_keepers) detail::tellKeepers(this);
 }
 
-void Ref::retain() { ++_referenceCount; }
+void Ref::retain() { _counts += kOneReference; }
 
 void Ref::release() {
-    if (_referenceCount == 0) {
+    if (getReferenceCount() == 0) {
         log("Ref::release: object %u released with no reference left", _ID);
         return;
     }
-    if (--_referenceCount == 0) delete this;
+    // A call that still holds the object frees it as its hold ends.
+    if ((_counts -= kOneReference) == 0) delete this;
 }
+
+void Ref::freeAfterHolds() { delete this; }
 
 Ref* Ref::autorelease() {
     PoolManager::getInstance()->getCurrentPool()->addObject(this);

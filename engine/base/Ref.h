@@ -3,16 +3,19 @@
 // Objects start with a count of one. autorelease() hands that reference to the
 // current pool, which the Director drains once per frame. When the count
 // reaches zero the object tells the installed script engine (forgetObject)
-// before it is destroyed, so Lua can cut its userdata loose.
+// before it is destroyed, so Lua can cut its userdata loose. An object that a
+// call holds (Hold.h) outlives its last release until the last hold ends.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/types.h>
 #include <vector>
 
 namespace veng {
 
 class Ref;
+class Hold;
 namespace detail {
 class Keeper;
 struct Keepers;
@@ -27,7 +30,7 @@ public:
     void retain();
     void release();
     Ref* autorelease();
-    unsigned int getReferenceCount() const { return _referenceCount; }
+    unsigned int getReferenceCount() const { return static_cast<unsigned int>(_counts >> kReferenceShift); }
 
     virtual ~Ref();
 
@@ -46,8 +49,21 @@ private:
     friend void detail::letGoOf(Ref*, detail::Keeper*);
     friend const void* detail::keptUnder(const Ref*, const detail::Keeper*);
     friend void detail::tellKeepers(Ref*);
+    friend class Hold;
 
-    unsigned int _referenceCount;
+    // The delete that the last release left to the holds, once none is left.
+    void freeAfterHolds();
+
+    // The references (the high half) and the calls that hold the object now
+    // (the low half, Hold) in one word: a hold is no reference, so counts
+    // read the same inside a call as outside it, and the object goes when
+    // the whole word reaches zero, which one test tells. The holds take the
+    // low half as every call from a script takes and ends one, where a
+    // single add or subtract of one does.
+    static constexpr unsigned kReferenceShift = 32;
+    static constexpr std::uint64_t kOneReference = std::uint64_t{1} << kReferenceShift;
+    static constexpr std::uint64_t kOneHold = 1;
+    std::uint64_t _counts = kOneReference;
     // The keepers that hold state for this object; null for most objects.
     detail::Keepers* _keepers = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Hold.h"
 #include "engine/base/RefPtr.h"
 #include "engine/director/Director.h"
 #include "engine/base/Event.h"
@@ -145,6 +146,9 @@ void dispatchMouse(EventMouse::MouseEventType type, const Vec2& inView, int butt
 }  // namespace
 
 void GLView::handleMouseButton(int button, bool pressed, float windowX, float windowY) {
+    // The touch's listeners run scripts, which may let the director drop
+    // this view: the mouse event still reads it.
+    const Hold held(this);
     _cursorInView = windowToView(windowX, windowY);
     int bit = (button >= 0 && button < 31) ? (1 << button) : 0;
     if (pressed)
@@ -176,6 +180,7 @@ void GLView::handleMouseButton(int button, bool pressed, float windowX, float wi
 }
 
 void GLView::handleMouseMove(float windowX, float windowY) {
+    const Hold held(this);  // as for a button
     _cursorInView = windowToView(windowX, windowY);
     if (_leftDown && _touch) {
         const RefPtr<Touch> touch = _touch;

@@ -7,8 +7,11 @@ extern "C" {
 #include "lua.h"
 }
 
+#include "bindings/auto/core/node.h"
+#include "engine/2d/Node.h"
 #include "engine/base/Ref.h"
 #include "engine/base/ScriptSupport.h"
+#include "engine/director/Director.h"
 #include "engine/testing/CallRecorder.h"
 #include "runtime/LuaTypeNames.h"
 #include "script/LuaEngine.h"
@@ -60,6 +63,14 @@ void expectRegistered(lua_State* L, const std::vector<RegisteredClass>& classes)
 void LuaCallTest::SetUp() {
     if (_workDirectory) test_support::useWorkDirectory(_workDirectory);
     L = openState();
+}
+
+void LuaCallTest::pushRunningScene() {
+    auto* director = veng::Director::getInstance();
+    director->replaceScene(veng::Scene::create());
+    director->mainLoop();
+    ASSERT_NE(nullptr, director->getRunningScene());
+    pushGlobal(director->getRunningScene(), "scene");
 }
 
 void LuaCallTest::TearDown() {

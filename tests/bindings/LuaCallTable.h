@@ -115,6 +115,10 @@ protected:
         lua_setglobal(L, name);
     }
 
+    // Runs a fresh scene as the director's, after one frame, and makes it
+    // the global `scene`.
+    void pushRunningScene();
+
     // The engine object behind the Lua global `name`; null when it holds none.
     template <class T>
     T* global(const char* name) {

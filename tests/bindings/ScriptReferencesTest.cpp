@@ -32,11 +32,7 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         lua_veng_extension_open(L);
-        auto* director = veng::Director::getInstance();
-        director->replaceScene(veng::Scene::create());
-        director->mainLoop();
-        ASSERT_NE(nullptr, director->getRunningScene());
-        pushGlobal(director->getRunningScene(), "scene");
+        pushRunningScene();
     }
 
     // Whole frames: the scheduler and its actions, event dispatch, the

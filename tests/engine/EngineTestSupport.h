@@ -33,6 +33,16 @@ public:
     std::vector<unsigned int> menuTaps;
 };
 
+// An object that tells whether it was freed.
+class Watched : public veng::Ref {
+public:
+    explicit Watched(bool& freed) : _freed(freed) {}
+    ~Watched() override { _freed = true; }
+
+private:
+    bool& _freed;
+};
+
 // The recording script engine installed for the case.
 class EngineTest : public ::testing::Test {
 protected:

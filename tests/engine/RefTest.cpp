@@ -9,6 +9,7 @@
 
 using namespace veng;
 using veng_test::EngineTest;
+using veng_test::Watched;
 
 namespace {
 
@@ -27,16 +28,6 @@ public:
     }
     std::vector<const void*> heard;
     std::function<void()> onForget;
-};
-
-// Tells whether it was freed.
-class Watched : public Ref {
-public:
-    explicit Watched(bool& freed) : _freed(freed) {}
-    ~Watched() override { _freed = true; }
-
-private:
-    bool& _freed;
 };
 
 }  // namespace

@@ -17,13 +17,14 @@
 --
 -- The kind's `arm` makes the object, registers `ctx.handler` with it and
 -- says how to raise the delivery again (`ctx.fire`) and how to unregister
--- it (`ctx.unregister`). The handler does its action on its first call
--- (every call for "nest"); then the case raises the delivery once more,
--- runs frames, and the stage returns to the root scene. A handler's Lua
--- error is expected (a refused release, a stack overflow); a crash or a
--- sanitizer report is what the pass is for. The sibling and the object's
--- child note their node events: "enter" and "exit" must come in pairs and
--- follow the node's running state.
+-- it (`ctx.unregister`). The calls into the engine that raise a delivery go
+-- through `call`, so that a handler can let go of what they were given. The
+-- handler does its action on its first call (every call for "nest"); then
+-- the case raises the delivery once more, runs frames, and the stage returns
+-- to the root scene. A handler's Lua error is expected (a refused release, a
+-- stack overflow); a crash or a sanitizer report is what the pass is for.
+-- The sibling and the object's child note their node events: "enter" and
+-- "exit" must come in pairs and follow the node's running state.
 local probe, shard, shards = ...
 
 local director = cc.Director:getInstance()
@@ -55,6 +56,52 @@ end
 local function tap(x, y)
   probe.press(x, y, true)
   probe.press(x, y, false)
+end
+
+-- Whether `v` is an engine object a script can retain and release.
+local function counted(v)
+  if type(v) ~= 'userdata' then return false end
+  local ok, retain = pcall(function() return v.retain end)
+  return ok and type(retain) == 'function'
+end
+
+-- object:method(...). In the cases whose action lets go of the calls under
+-- way (ctx.running, innermost last; nil in the others, which make the call
+-- as it is), the script holds a reference to its self and to each object
+-- argument for the call's length, as a script that keeps what it calls with
+-- does; what a handler leaves of them is given back as the call returns, and
+-- its error raised again.
+local function call(ctx, object, method, ...)
+  if not ctx.running then return object[method](object, ...) end
+  local given = {}
+  local values = { n = select('#', ...) + 1, object, ... }
+  for i = 1, values.n do
+    local v = values[i]
+    if counted(v) and pcall(v.retain, v) then given[#given + 1] = { object = v, self = i == 1, held = true } end
+  end
+  ctx.running[#ctx.running + 1] = given
+  local function pack(...) return { n = select('#', ...), ... } end
+  local results = pack(pcall(function(...) return object[method](object, ...) end, ...))
+  table.remove(ctx.running)
+  for _, g in ipairs(given) do
+    if g.held then pcall(function() g.object:release() end) end
+  end
+  if not results[1] then error(results[2], 0) end
+  return unpack(results, 2, results.n)
+end
+
+-- The handler lets go of the running calls' selves (or their object
+-- arguments): it gives up every reference the script holds to each, so the
+-- call's own hold (and the engine's references) are all that is left.
+local function letGoOfRunningCalls(ctx, selves)
+  for _, given in ipairs(ctx.running or {}) do
+    for _, g in ipairs(given) do
+      if g.self == selves and g.held then
+        g.held = false
+        while pcall(function() g.object:release() end) do end
+      end
+    end
+  end
 end
 
 -- The node events of `node`, checked as they arrive and at the case's end.
@@ -109,9 +156,9 @@ local function nodeEvent(name)
     local entering = name == 'enter' or name == 'enterTransitionFinish'
     ctx.fire = function()
       if entering then
-        if node:getParent() == nil then ctx.parent:addChild(node) end
+        if node:getParent() == nil then call(ctx, ctx.parent, 'addChild', node) end
       else
-        node:removeFromParent()
+        call(ctx, node, 'removeFromParent')
       end
     end
     if not entering then ctx.parent:addChild(node) end
@@ -132,12 +179,12 @@ local function sceneEvent(name)
         -- Popped once: the floors under the case's scene are not the case's.
         if not ctx.popped then
           ctx.popped = true
-          director:popScene()
+          call(ctx, director, 'popScene')
         end
       else
-        director:pushScene(cc.Scene:create())
+        call(ctx, director, 'pushScene', cc.Scene:create())
         probe.frame()
-        director:popScene()
+        call(ctx, director, 'popScene')
       end
     end
   end
@@ -213,7 +260,7 @@ local function customListener(fixed)
     local event = cc.EventCustom:new('sweep')
     ctx.held = { listener, other }
     ctx.unregister = function() dispatcher:removeEventListener(listener) end
-    ctx.fire = function() dispatcher:dispatchEvent(event) end
+    ctx.fire = function() call(ctx, dispatcher, 'dispatchEvent', event) end
   end
 end
 
@@ -281,13 +328,13 @@ local function tableView(kind)
       view:registerScriptHandler(f, k)
     end
     view:setDelegate()
-    view:reloadData()
+    call(ctx, view, 'reloadData')
     ctx.unregister = function() view:unregisterScriptHandler(kind) end
     ctx.fire = function()
-      view:reloadData()
+      call(ctx, view, 'reloadData')
       tap(110, 115)
-      view:setContentOffset({ x = 0, y = -15 })
-      view:setZoomScale(0.5)
+      call(ctx, view, 'setContentOffset', { x = 0, y = -15 })
+      call(ctx, view, 'setZoomScale', 0.5)
     end
   end
 end
@@ -304,8 +351,8 @@ local function scrollView(kind)
     view:registerScriptHandler(ctx.handler, kind)
     ctx.unregister = function() view:unregisterScriptHandler(kind) end
     ctx.fire = function()
-      view:setContentOffset({ x = 0, y = -15 })
-      view:setZoomScale(0.5)
+      call(ctx, view, 'setContentOffset', { x = 0, y = -15 })
+      call(ctx, view, 'setZoomScale', 0.5)
       probe.press(110, 110, true)
       probe.move(110, 130)
       probe.press(110, 130, false)
@@ -324,7 +371,7 @@ local function menuItem(ctx)
   ctx.unregister = function() item:unregisterScriptTapHandler() end
   ctx.fire = function()
     tap(300, 300)
-    item:activate()
+    call(ctx, item, 'activate')
   end
 end
 
@@ -337,7 +384,7 @@ local function controlButton(ctx)
   end
   ctx.fire = function()
     tap(300, 300)
-    button:sendActionsForControlEvents(1)
+    call(ctx, button, 'sendActionsForControlEvents', 1)
   end
 end
 
@@ -389,7 +436,7 @@ local function callFunc(inSequence)
     ctx.unregister = function() node:stopAllActions() end
     ctx.fire = function()
       if not ctx.firing then run() end
-      director:getActionManager():update(1 / 60)
+      call(ctx, director:getActionManager(), 'update', 1 / 60)
     end
   end
 end
@@ -403,7 +450,7 @@ local function enumerate(ctx)
     node:addChild(child)
   end
   ctx.unregister = function() end
-  ctx.fire = function() node:enumerateChildren('c', ctx.handler) end
+  ctx.fire = function() call(ctx, node, 'enumerateChildren', 'c', ctx.handler) end
 end
 
 local function widgetTouch(which)
@@ -435,7 +482,7 @@ local function uiWidget(make, fire)
     ctx.object = w
     w:addEventListener(ctx.handler)
     ctx.unregister = function() w:addEventListener(function() end) end
-    ctx.fire = function() fire(w) end
+    ctx.fire = function() fire(w, ctx) end
   end
 end
 
@@ -459,18 +506,18 @@ local function pageViewMake()
   v:addPage(ccui.Layout:create())
   return v
 end
-local function pageViewFire(v)
-  v:scrollToPage(1)
-  v:scrollToPage(0)
+local function pageViewFire(v, ctx)
+  call(ctx, v, 'scrollToPage', 1)
+  call(ctx, v, 'scrollToPage', 0)
 end
 local function scrollViewMake()
   local v = ccui.ScrollView:create()
   v:setInnerContainerSize({ width = 100, height = 400 })
   return v
 end
-local function scrollViewFire(v)
-  v:jumpToBottom()
-  v:jumpToTop()
+local function scrollViewFire(v, ctx)
+  call(ctx, v, 'jumpToBottom')
+  call(ctx, v, 'jumpToTop')
   probe.frame()
 end
 local function listViewMake()
@@ -483,11 +530,11 @@ local function listViewMake()
   l:refreshView()
   return l
 end
-local function listViewFire(l)
+local function listViewFire(l, ctx)
   probe.frame()
   tap(300, 305)
-  l:scrollToBottom(1, false)
-  l:update(0.5)
+  call(ctx, l, 'scrollToBottom', 1, false)
+  call(ctx, l, 'update', 0.5)
 end
 
 local function listViewScroll(ctx)
@@ -497,7 +544,7 @@ local function listViewScroll(ctx)
   ctx.object = l
   l:addScrollViewEventListener(ctx.handler)
   ctx.unregister = function() l:addScrollViewEventListener(function() end) end
-  ctx.fire = function() listViewFire(l) end
+  ctx.fire = function() listViewFire(l, ctx) end
 end
 
 local function editBox(ctx)
@@ -515,7 +562,7 @@ local function focusListener(ctx)
   local listener = cc.EventListenerFocus:create()
   listener:registerScriptHandler(ctx.handler)
   listenOn(ctx, button, listener, function()
-    if pcall(button.requestFocus, button) then pcall(other.requestFocus, other) end
+    if pcall(call, ctx, button, 'requestFocus') then pcall(call, ctx, other, 'requestFocus') end
   end)
 end
 
@@ -539,7 +586,7 @@ local function armature(which)
       animation:setFrameEventCallFunc(ctx.handler)
       ctx.unregister = function() animation:setFrameEventCallFunc(nil) end
     end
-    animation:play('walk')
+    call(ctx, animation, 'play', 'walk')
     ctx.fire = function()
       for _ = 1, 8 do probe.step(1 / 60) end
     end
@@ -561,10 +608,10 @@ local function timeline(ctx)
   action:addTimeline(t)
   action:setFrameEventCallFunc(ctx.handler)
   node:runAction(action)
-  action:gotoFrameAndPlay(0, true)
+  call(ctx, action, 'gotoFrameAndPlay', 0, true)
   ctx.held = { action }
   ctx.unregister = function() action:clearFrameEventCallFunc() end
-  ctx.fire = function() director:getActionManager():update(1 / 60) end
+  ctx.fire = function() call(ctx, director:getActionManager(), 'update', 1 / 60) end
 end
 
 local function skeleton(kind)
@@ -575,12 +622,12 @@ local function skeleton(kind)
     s:registerSpineEventHandler(ctx.handler, kind)
     ctx.unregister = function() s:unregisterSpineEventHandler(kind) end
     ctx.fire = function()
-      s:setAnimation(0, 'walk', true)
+      call(ctx, s, 'setAnimation', 0, 'walk', true)
       probe.step(0)
       probe.step(1)
-      s:clearTrack(0)
+      call(ctx, s, 'clearTrack', 0)
     end
-    s:setAnimation(0, 'walk', true)
+    call(ctx, s, 'setAnimation', 0, 'walk', true)
   end
 end
 
@@ -653,8 +700,8 @@ local function xhr(ctx)
     return ctx.calls == 0 and 'missed' or 'over'
   end
   ctx.fire = function()
-    request:open('GET', 'http://' .. refused)
-    request:send()
+    call(ctx, request, 'open', 'GET', 'http://' .. refused)
+    call(ctx, request, 'send')
     sent = sent + 1
     watch(ctx, state)
   end
@@ -831,6 +878,12 @@ local actions = {
   end },
   { name = 'nests the same event', nest = true, run = function(ctx) ctx.fire() end },
   { name = 'collects garbage', run = function() collectgarbage() end },
+  -- The script lets go of what the calls under way were given: nothing
+  -- holds them then but those calls and the engine.
+  { name = "releases the call's self", letsGoOfCalls = true,
+    run = function(ctx) letGoOfRunningCalls(ctx, true) end },
+  { name = "releases the call's object arguments", letsGoOfCalls = true,
+    run = function(ctx) letGoOfRunningCalls(ctx, false) end },
 }
 
 -- One case: a fresh scene over the root scene, the kind armed, the
@@ -854,6 +907,7 @@ local function runCase(kind, action)
   local done, nested = false, 0
   ctx.calls = 0
   ctx.requests = {}
+  if action.letsGoOfCalls then ctx.running = {} end
   ctx.handler = function(...)
     ctx.calls = ctx.calls + 1
     ctx.firing = true
