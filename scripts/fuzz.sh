@@ -3,9 +3,9 @@
 # them. Usage:
 #   scripts/fuzz.sh [--time SECONDS] [TARGET...]
 # Each target runs SECONDS (default 600, ten minutes), as many at once as there
-# are cores; no TARGET runs all ten:
+# are cores; no TARGET runs all eleven:
 #   frame_reader message_stream chunk_loader update_unpacking data_file value_tree
-#   editor_node skeleton_data timeline_file sound_decoder
+#   editor_node skeleton_data timeline_file sound_decoder websocket_frames
 # Each starts from the seeds committed in fuzz/<target>/corpus; what it learns
 # goes to build-fuzz/corpus/<target>, and an input that fails a target is
 # kept as build-fuzz/findings/<target>-crash-... (copy it into the target's
@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 seconds=600
 if [ "${1:-}" = "--time" ]; then seconds=$2; shift 2; fi
 all=(frame_reader message_stream chunk_loader update_unpacking data_file value_tree editor_node skeleton_data
-  timeline_file sound_decoder)
+  timeline_file sound_decoder websocket_frames)
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=("${all[@]}")
 

@@ -6,15 +6,20 @@ small message every 100 ms to a server of its own and waits for its echo. After 
 script prints the process's peak memory (VmHWM), the longest gap between two
 frames, and the quiet socket's longest wait for an echo, then exits.
 
+With --baseline another build's client (such as 1cbfce3's) runs each count
+right after this one, and a line gives the ratio of what this client
+delivered to what the baseline did.
+
 Usage: python3 bench/net/websocket_flood.py [veltrine] [--sockets 1,8,64,300]
-       [--seconds 15] [--runs 1]
+       [--seconds 15] [--runs 1] [--baseline veltrine]
 """
 
 import argparse
-import os
 import pathlib
+import re
 import subprocess
-import tempfile
+
+from client_run import run_start_script
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
@@ -58,12 +63,27 @@ end, 0, false)
 """
 
 
+def run_client(client, count, seconds, url, quiet_url):
+    """The client's result line, or why there is none."""
+    script = SCRIPT % {"sockets": count, "seconds": seconds, "url": url, "quiet_url": quiet_url}
+    result, status, errors = run_start_script(client, script, seconds + 60)
+    if result is not None:
+        return result.strip() + " status=%d" % status
+    return "sockets=%d no result, status %d: %s" % (count, status, errors)
+
+
+def delivered(line):
+    found = re.search(r"delivered=(\d+)MiB", line)
+    return int(found.group(1)) if found else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("client", nargs="?", default=str(ROOT / "build" / "veltrine"))
     parser.add_argument("--sockets", default="1,8,64,300")
     parser.add_argument("--seconds", type=int, default=15)
     parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--baseline", help="another client, run after this one for each count")
     args = parser.parse_args()
 
     # The floods' server and the quiet socket's own.
@@ -73,20 +93,13 @@ def main():
         url, quiet_url = ["ws://127.0.0.1:%d/" % int(server.stdout.readline()) for server in servers]
         for count in [int(n) for n in args.sockets.split(",")]:
             for _ in range(args.runs):
-                with tempfile.TemporaryDirectory() as work, tempfile.TemporaryDirectory() as lock:
-                    os.makedirs(os.path.join(work, "platform"))
-                    with open(os.path.join(work, "platform", "main.lua"), "w") as main_lua:
-                        main_lua.write(SCRIPT % {"sockets": count, "seconds": args.seconds, "url": url,
-                                                "quiet_url": quiet_url})
-                    env = dict(os.environ, VELTRINE_HEADLESS="1", VELTRINE_WORKDIR=work + "/",
-                               VELTRINE_LOCK_DIR=lock)
-                    run = subprocess.run([args.client], env=env, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.PIPE, text=True, timeout=args.seconds + 60)
-                    result = os.path.join(work, "result")
-                    if os.path.exists(result):
-                        print(open(result).read().strip(), "status=%d" % run.returncode, flush=True)
-                    else:
-                        print("sockets=%d no result, status %d: %s" % (count, run.returncode, run.stderr[-500:]))
+                line = run_client(args.client, count, args.seconds, url, quiet_url)
+                print(line, flush=True)
+                if args.baseline:
+                    base = run_client(args.baseline, count, args.seconds, url, quiet_url)
+                    print("baseline: " + base, flush=True)
+                    print("sockets=%d delivered %.2f of the baseline's (%s)"
+                          % (count, delivered(line) / max(delivered(base), 1), args.baseline), flush=True)
     finally:
         for server in servers:
             server.kill()

@@ -45,6 +45,10 @@ constexpr size_t kTlsPiece = 4096;
 // The most one turn writes before the loop serves the other connections.
 constexpr size_t kWriteTurn = 256u << 10;
 
+// When a socket being let go hears its timer, if nothing else of its own
+// came first.
+constexpr lws_usec_t kDropAfterMicroseconds = 1000;
+
 // The most read and let go as the socket is closed: what has arrived by then,
 // not what a peer still sending keeps sending.
 constexpr size_t kDrainAtMost = 1u << 20;
@@ -282,7 +286,12 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             _closePending = false;
             reportEnd(from);
             drainSocket();
+            // The library lets the socket go at its next look. A connect still
+            // under way may set a timeout of its own over that one as it
+            // completes or gives way to a retry, so the socket's next event of
+            // its own, or its timer, lets it go too.
             websockets().lws_set_timeout(_wsi, PENDING_TIMEOUT_USER_OK, LWS_TO_KILL_ASYNC);
+            websockets().lws_set_timer_usecs(_wsi, kDropAfterMicroseconds);
             return;
         case Phase::Ended:
             finish(from);
@@ -416,6 +425,11 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
 }
 
 int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
+    // A socket being let go closes at its first event: nothing more is read
+    // or written.
+    if (_phase == Phase::Dropping && (reason == LWS_CALLBACK_RAW_CONNECTED || reason == LWS_CALLBACK_RAW_RX ||
+                                      reason == LWS_CALLBACK_RAW_WRITEABLE || reason == LWS_CALLBACK_TIMER))
+        return -1;
     switch (reason) {
         case LWS_CALLBACK_RAW_CONNECTED:
             move(Event::Connected);
@@ -600,14 +614,22 @@ bool WebSocketConnection::receive(lws* wsi, const char* bytes, size_t length, ui
     // header announced; but a block the memory keeps for the announced size,
     // resident already, serves at once while the bound has room for it.
     const size_t announced = length + static_cast<size_t>(rest);
-    if (held == 0 && finalFrame && inbox().hasRoomFor(2 * announced)) _incoming.expect(announced);
+    if (held == 0 && finalFrame && announced > webSocketMemoryLayout::LargestBlock &&
+        inbox().hasRoomFor(2 * announced))
+        _incoming.expect(announced);
     _incoming.append(bytes, length);
-    WebSocketInbox::Reading reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
+    // A message whole in one piece waits at once: the account takes it in
+    // one step.
     if (finalFrame && rest == 0) {
+        WebSocketInbox::Reading reading = WebSocketInbox::Reading::Go;
+        if (held) reading = inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost());
         _incoming.fit();
-        reading = inbox().messageAssembled(this, std::move(_incoming), binary);
+        const WebSocketInbox::Reading assembled =
+            inbox().messageAssembled(this, std::move(_incoming), binary);
+        follow(wsi, reading == WebSocketInbox::Reading::Stop ? reading : assembled);
+        return true;
     }
-    follow(wsi, reading);
+    follow(wsi, inbox().pieceArrived(this, length, rest, finalFrame, _incoming.cost()));
     return true;
 }
 

@@ -75,15 +75,19 @@ bool closePayloadAllowed(const char* payload, size_t length) {
 
 }  // namespace
 
+std::string webSocketAccept(const std::string& key) {
+    const std::string keyed = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[20];
+    websockets().SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(), digest);
+    return base64(digest, sizeof digest);
+}
+
 std::string WebSocketHandshake::request(const std::string& host, const std::string& path,
                                         const std::string& offered) {
     unsigned char nonce[16];
     randomBytes(nonce, sizeof nonce);
     const std::string key = base64(nonce, sizeof nonce);
-    const std::string keyed = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[20];
-    websockets().SHA1(reinterpret_cast<const unsigned char*>(keyed.data()), keyed.size(), digest);
-    _expectedAccept = base64(digest, sizeof digest);
+    _expectedAccept = webSocketAccept(key);
     _offered = offered;
     std::string text = "GET " + path + " HTTP/1.1\r\nHost: " + host +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +
@@ -93,10 +97,15 @@ std::string WebSocketHandshake::request(const std::string& host, const std::stri
 }
 
 WebSocketHandshake::Answer WebSocketHandshake::take(const char* bytes, size_t length, std::string& rest) {
+    // The end is looked for only where it may have come.
+    const size_t from = _answer.size() < 3 ? 0 : _answer.size() - 3;
     _answer.append(bytes, length);
-    const size_t end = _answer.find("\r\n\r\n");
+    const size_t end = _answer.find("\r\n\r\n", from);
+    // An answer longer than the bound is refused whether it came in one read
+    // or in many: without its end, what has come tells it is.
     if (end == std::string::npos)
-        return _answer.size() > kLongestAnswer ? Answer::Refused : Answer::Incomplete;
+        return _answer.size() >= kLongestAnswer ? Answer::Refused : Answer::Incomplete;
+    if (end + 4 > kLongestAnswer) return Answer::Refused;
     rest = _answer.substr(end + 4);
     const std::string head = _answer.substr(0, end + 2);
     _answer.clear();

@@ -17,6 +17,9 @@
 
 namespace veng::network {
 
+// The Sec-WebSocket-Accept value that answers a request's key.
+std::string webSocketAccept(const std::string& key);
+
 // The client's opening request and the check of the server's answer.
 class WebSocketHandshake {
 public:

@@ -22,6 +22,16 @@ WebSocketInbox::FrameClock s_frameClock = nullptr;
 
 Clock::time_point frameNow() { return s_frameClock ? s_frameClock() : Clock::now(); }
 
+// What a share's first event costs in the round: a message its bytes and a
+// little for itself, so a flood of tiny messages takes its turns as well;
+// other events nothing.
+uint64_t turnCost(const std::pmr::deque<WebSocketEvent>& events) {
+    constexpr uint64_t kMessageCost = 64;
+    if (events.empty()) return 0;
+    const WebSocketEvent& first = events.front();
+    return first.kind == WebSocketEvent::Kind::Message ? first.bytes.size() + kMessageCost : 0;
+}
+
 // The drain posted and not yet run, and the frame watch set and not yet run
 // (0: none). Settled without the inbox's lock: a queue that drops a drain
 // may do so while the inbox posts another.
@@ -86,13 +96,13 @@ void WebSocketInbox::forget(WebSocketConnection* connection) {
     auto found = _shares.find(connection);
     if (found == _shares.end()) return;
     Share& share = found->second;
-    leaveLineLocked(share);
+    _waiting.leave(share);
     _heldBytes -= share.waitingBytes;
     _waitingCost -= share.waitingCost;
     _unsent -= share.unsent;
     _unsentFull.note(_unsent >= MaxUnsentBytes, Clock::now());
     dropAssemblyLocked(share);
-    if (share.stopped) --_stopped;
+    if (share.stopped) unstopLocked(share);
     if (_resuming == &share) _resuming = nullptr;
     dropped.swap(share.events);
     _shares.erase(found);
@@ -123,7 +133,7 @@ void WebSocketInbox::postError(WebSocketConnection* connection, int error) {
         share->errorPosted = true;
         share->errorNumber = ++_queued;
         share->error = error;
-        if (!share->waiting) lineUpLocked(*share);
+        if (share->in == Share::In::None) lineUpLocked(*share);
     }
     postDrainUnlessPending();
 }
@@ -135,7 +145,7 @@ void WebSocketInbox::postClose(WebSocketConnection* connection) {
         if (!share || share->closePosted) return;
         share->closePosted = true;
         share->closeNumber = ++_queued;
-        if (!share->waiting) lineUpLocked(*share);
+        if (share->in == Share::In::None) lineUpLocked(*share);
     }
     postDrainUnlessPending();
 }
@@ -204,6 +214,7 @@ void WebSocketInbox::assemblyDropped(WebSocketConnection* connection) {
     Share* share = shareLocked(connection);
     if (!share) return;
     dropAssemblyLocked(*share);
+    reconsiderLocked(*share);
     noteHeldLocked();
     wakeLocked();
 }
@@ -339,7 +350,8 @@ void WebSocketInbox::scriptClosed(WebSocketConnection* connection) {
     _waitingCost -= share->waitingCost;
     share->waitingBytes = share->waitingCost = 0;
     share->waitingMessages = 0;
-    if (!hasEventsLocked(*share)) leaveLineLocked(*share);
+    replaceLocked(*share);
+    reconsiderLocked(*share);
     noteHeldLocked();
     wakeLocked();
 }
@@ -386,17 +398,18 @@ WebSocketInbox::FullTime WebSocketInbox::FullClock::at(Clock::time_point now) co
     return running ? before + (now - since) : before;
 }
 
+bool WebSocketInbox::withinOwnBounds(const Share& share, size_t messages, size_t bytes) {
+    return share.waitingMessages == 0 ||
+           (share.waitingMessages + messages < WebSocket::MaxWaitingMessages &&
+            share.waitingCost + share.assemblingCost + bytes < WebSocket::MaxWaitingBytes);
+}
+
 bool WebSocketInbox::mayReadLocked(const Share& share) const {
     // What it reads now is let go as it comes, and the server's answer to
-    // the close must get through.
-    if (share.closing) return true;
-    // A connection that holds nothing may always read: past the bound it
-    // holds no more than the piece it read.
-    if (share.waitingMessages == 0 && share.assemblingCost == 0) return true;
-    const bool withinOwnBounds =
-        share.waitingMessages == 0 || (share.waitingMessages < WebSocket::MaxWaitingMessages &&
-                                       share.waitingCost + share.assemblingCost < WebSocket::MaxWaitingBytes);
-    return withinOwnBounds && heldLocked() < MaxHeldBytes;
+    // the close must get through; and one that holds nothing holds no more
+    // than the piece it reads past the bound.
+    if (readsAnyway(share)) return true;
+    return withinOwnBounds(share, 0, 0) && heldLocked() < MaxHeldBytes;
 }
 
 WebSocketInbox::Reading WebSocketInbox::decideLocked(Share& share) {
@@ -408,6 +421,9 @@ WebSocketInbox::Reading WebSocketInbox::decideLocked(Share& share) {
     share.woken = false;
     share.stoppedAt = ++_stops;
     ++_stopped;
+    // What it holds can only go down while it reads nothing, so one within
+    // its own bounds now waits for room alone.
+    joinLocked(share, withinOwnBounds(share, 0, 0) ? _line : _heldBack);
     // This stop may leave nothing that could make room, and the turn may be
     // this connection's own.
     wakeLocked();
@@ -420,6 +436,37 @@ void WebSocketInbox::unstopLocked(Share& share) {
     share.stopped = false;
     share.woken = false;
     --_stopped;
+    leaveStopLineLocked(share);
+}
+
+void WebSocketInbox::reconsiderLocked(Share& share) {
+    if (!share.stopped) return;
+    if (readsAnyway(share)) {
+        leaveStopLineLocked(share);
+        if (!share.woken) wake(share);
+        return;
+    }
+    if (share.line == &_heldBack && withinOwnBounds(share, ResumeMessages, ResumeBytes)) {
+        leaveStopLineLocked(share);
+        joinLocked(share, _line);
+    }
+}
+
+void WebSocketInbox::joinLocked(Share& share, StopLine& line) {
+    share.line = &line;
+    share.behind = nullptr;
+    share.ahead = line.last;
+    (line.last ? line.last->behind : line.first) = &share;
+    line.last = &share;
+}
+
+void WebSocketInbox::leaveStopLineLocked(Share& share) {
+    if (!share.line) return;
+    StopLine& line = *share.line;
+    (share.ahead ? share.ahead->behind : line.first) = share.behind;
+    (share.behind ? share.behind->ahead : line.last) = share.ahead;
+    share.line = nullptr;
+    share.ahead = share.behind = nullptr;
 }
 
 void WebSocketInbox::wake(Share& share) {
@@ -429,33 +476,32 @@ void WebSocketInbox::wake(Share& share) {
 
 void WebSocketInbox::wakeLocked() {
     if (_stopped == 0) return;
-    Share* nextInLine = nullptr;
-    Share* nextTurn = nullptr;
-    for (auto& entry : _shares) {
-        Share& share = entry.second;
-        if (!share.stopped) continue;
-        // One woken and not yet resumed may take the turn as it resumes.
-        if (!nextTurn || messageRest(share) < messageRest(*nextTurn) ||
-            (messageRest(share) == messageRest(*nextTurn) && share.stoppedAt < nextTurn->stoppedAt))
-            nextTurn = &share;
-        if (share.woken || !mayReadLocked(share)) continue;
-        // One that reads whatever the bound holds goes at once.
-        if (share.closing || (share.waitingMessages == 0 && share.assemblingCost == 0)) {
-            wake(share);
-            continue;
-        }
-        if (!nextInLine || share.stoppedAt < nextInLine->stoppedAt) nextInLine = &share;
-    }
-    // The others one after the other, the one waiting longest first.
-    if (nextInLine && !_resuming) {
-        _resuming = nextInLine;
-        wake(*nextInLine);
+    // The first in line, once the one woken before it has resumed. While
+    // complete messages wait, taking them makes the room, and it waits for
+    // enough to read a run of them.
+    Share* first = _line.first;
+    if (first && !_resuming && mayReadLocked(*first) &&
+        (_waitingCost == 0 || heldLocked() + ResumeRoom <= MaxHeldBytes)) {
+        _resuming = first;
+        if (!first->woken) wake(*first);
         return;
     }
+    giveTurnLocked();
+}
+
+void WebSocketInbox::giveTurnLocked() {
     // Only taking a complete message makes room; with none waiting and the
     // bound full of messages being assembled, the one nearest the end of its
-    // message reads past it.
-    if (_waitingCost != 0 || heldLocked() < MaxHeldBytes || !nextTurn) return;
+    // message reads past it. Looked for only then, among the stopped ones
+    // (one woken and not yet resumed may take the turn as it resumes).
+    if (_waitingCost != 0 || heldLocked() < MaxHeldBytes) return;
+    Share* nextTurn = nullptr;
+    for (const StopLine* line : {&_line, &_heldBack})
+        for (Share* share = line->first; share; share = share->behind)
+            if (!nextTurn || messageRest(*share) < messageRest(*nextTurn) ||
+                (messageRest(*share) == messageRest(*nextTurn) && share->stoppedAt < nextTurn->stoppedAt))
+                nextTurn = share;
+    if (!nextTurn) return;
     if (_turn && (messageRest(*nextTurn) >= messageRest(*_turn) ||
                   messageRest(*nextTurn) > WebSocket::MaxMessageSize ||
                   heldLocked() + messageRest(*nextTurn) > MaxHeldBytes + WebSocket::MaxMessageSize))
@@ -488,50 +534,46 @@ void WebSocketInbox::queueLocked(Share& share, WebSocketEvent event) {
     event.number = _queued + 1;
     share.events.push_back(std::move(event));
     ++_queued;
-    if (!share.waiting) lineUpLocked(share);
+    if (share.in == Share::In::None) lineUpLocked(share);
 }
 
 void WebSocketInbox::lineUpLocked(Share& share) {
-    share.waiting = true;
-    share.given = std::max(share.given, _round);
-    share.previous = nullptr;
-    share.next = _waitingShares;
-    if (_waitingShares) _waitingShares->previous = &share;
-    _waitingShares = &share;
+    share.given = std::max(share.given, _waiting.round());
+    _waiting.place(share, share.given + turnCost(share.events));
 }
 
-void WebSocketInbox::leaveLineLocked(Share& share) {
-    if (!share.waiting) return;
-    (share.previous ? share.previous->next : _waitingShares) = share.next;
-    if (share.next) share.next->previous = share.previous;
-    share.previous = share.next = nullptr;
-    share.waiting = false;
+void WebSocketInbox::replaceLocked(Share& share) {
+    if (!hasEventsLocked(share)) {
+        _waiting.leave(share);
+        return;
+    }
+    // One set aside is placed by its first event as the frame ends.
+    if (share.in == Share::In::Aside) return;
+    _waiting.leave(share);
+    _waiting.place(share, share.given + turnCost(share.events));
 }
 
 WebSocketInbox::Share* WebSocketInbox::nextInTurnLocked(uint64_t last) {
-    // A message costs its bytes and a little for itself, so a flood of tiny
-    // messages takes its turns as well; other events cost nothing.
-    constexpr uint64_t kMessageCost = 64;
-    const auto cost = [](const Share& share) -> uint64_t {
-        if (share.events.empty()) return 0;
-        const WebSocketEvent& first = share.events.front();
-        return first.kind == WebSocketEvent::Kind::Message ? first.bytes.size() + kMessageCost : 0;
-    };
-    Share* next = nullptr;
-    uint64_t nextReach = 0;
-    for (Share* share = _waitingShares; share; share = share->next) {
-        const uint64_t number = frontNumber(*share);
-        if (number > last) continue;  // came as the frame ran
-        const uint64_t reach = share->given + cost(*share);
-        if (!next || reach < nextReach || (reach == nextReach && number < frontNumber(*next))) {
-            next = share;
-            nextReach = reach;
+    while (WebSocketRound::Place* place = _waiting.first()) {
+        auto& share = static_cast<Share&>(*place);
+        // Came as the frame ran: it waits for the next.
+        if (frontNumber(share) > last) {
+            _waiting.setAside(share);
+            continue;
         }
+        _waiting.served(share.given);
+        share.given = share.reach;
+        return &share;
     }
-    if (!next) return nullptr;
-    _round = std::max(_round, next->given);
-    next->given = nextReach;
-    return next;
+    return nullptr;
+}
+
+void WebSocketInbox::restoreAsideLocked() {
+    while (WebSocketRound::Place* place = _waiting.aside()) {
+        auto& share = static_cast<Share&>(*place);
+        _waiting.leave(share);
+        _waiting.place(share, share.given + turnCost(share.events));
+    }
 }
 
 void WebSocketInbox::followDirector() {
@@ -562,8 +604,11 @@ void WebSocketInbox::followDirector() {
 }
 
 void WebSocketInbox::postDrainUnlessPending() {
+    // A drain on its way takes whatever was queued before this look: it
+    // counts what to deliver after it has cleared the mark.
+    if (s_pendingDrain != 0) return;
     std::lock_guard<std::mutex> lock(_mutex);
-    if (!_target || !_waitingShares || s_pendingDrain != 0) return;
+    if (!_target || _waiting.empty() || s_pendingDrain != 0) return;
     const uint64_t id = ++_lastDrain;
     // Without memory for the drain the events wait for the next post or
     // the next frame's look.
@@ -602,7 +647,7 @@ void WebSocketInbox::drain() {
             if (!share) break;
             socket = share->socket;
             takeFrontLocked(*share, event);
-            if (!hasEventsLocked(*share)) leaveLineLocked(*share);
+            replaceLocked(*share);
             if (event.kind == WebSocketEvent::Kind::Message) {
                 const size_t cost = messageCost(event.bytes);
                 --share->waitingMessages;
@@ -610,6 +655,7 @@ void WebSocketInbox::drain() {
                 share->waitingCost -= cost;
                 _heldBytes -= event.bytes.size();
                 _waitingCost -= cost;
+                reconsiderLocked(*share);
                 noteHeldLocked();
                 wakeLocked();
             }
@@ -619,6 +665,10 @@ void WebSocketInbox::drain() {
         // May delete this socket or others: their events left the queue,
         // and the message's bytes live in `event` until the call returns.
         socket->dispatch(event);
+    }
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        restoreAsideLocked();
     }
     postDrainUnlessPending();
 }

@@ -15,10 +15,17 @@
 // socket. A connection that holds nothing may always read its next piece,
 // so a quiet socket's small message gets through whatever the floods hold.
 //
-// Reading resumes in turn: as room is made, the stopped connections are woken
-// one after the other in the order they stopped, the one waiting longest
-// first, each once the one before it has resumed; one that stops again goes
-// to the back of the line.
+// Reading resumes in turn. A connection stopped by the bound of all waits in
+// a line; one stopped by its own bounds waits apart until the script has
+// taken a quarter of them (ResumeMessages, ResumeBytes), then joins the
+// line at its back. As room is made, the line is woken one after the other,
+// the one that has waited longest first, each once the one before it has
+// resumed; one that stops again goes to the back. While complete messages
+// wait, whose taking makes room, the first in line is woken only once the
+// bound has ResumeRoom to spare: a connection then reads a run of messages
+// for each wake, rather than one message a wake as room is made a message at
+// a time. What a connection holds and how far past the bound it may read are
+// as they were: only the moment it resumes is later.
 //
 // When the bound is full, no complete message waits (so taking nothing could
 // make room) and connections are stopped, the one whose message has the least
@@ -67,8 +74,11 @@
 // FrameShareBytes of messages or spent FrameShareTime, at least one event, and
 // only what waited as it began. The share goes round the connections with
 // something waiting, one message a turn, to the one whose bytes delivered come
-// to the least; one that comes to have something waiting counts from where the
-// round is, so it brings no credit from a silent time.
+// to the least (within WebSocketRound::Width); one that comes to have
+// something waiting counts from where the round is, so it brings no credit
+// from a silent time. Finding the turn, and everything the account does for a
+// message, costs the same however many connections have something waiting
+// or are stopped (WebSocketRound.h).
 //
 // The events are delivered through the scheduler the director runs: every
 // drain and every frame looks which one that is, and a drain left in a
@@ -89,6 +99,7 @@
 #include <unordered_map>
 
 #include "engine/network/WebSocketMemory.h"
+#include "engine/network/WebSocketRound.h"
 
 namespace veng {
 class Scheduler;
@@ -138,6 +149,15 @@ public:
     // could: a read buffer's worth, which a socket holds whenever its peer is
     // held back by it (a trickle takes ten minutes to bring as much).
     static constexpr size_t UnreadProgressBytes = 4u << 10;
+    // The room the bound has to spare, while complete messages wait, before
+    // the first in line is woken: a few of the longest reads, a small part of
+    // the bound.
+    static constexpr size_t ResumeRoom = MaxHeldBytes / 32;
+    // What a connection stopped by its own bounds waits to have taken of
+    // them before it joins the line: a quarter of each
+    // (WebSocket::MaxWaitingMessages and MaxWaitingBytes).
+    static constexpr size_t ResumeMessages = 256;
+    static constexpr size_t ResumeBytes = 4u << 20;
 
     // What a connection is to do after a piece or a wake.
     enum class Reading { Stop, Go };
@@ -235,8 +255,15 @@ private:
         FullTime at(std::chrono::steady_clock::time_point now) const;
     };
 
-    // One connection's queue and account.
-    struct Share {
+    struct Share;
+    // The stopped connections waiting for room, or for their own bounds.
+    struct StopLine {
+        Share* first = nullptr;
+        Share* last = nullptr;
+    };
+
+    // One connection's queue and account; its place in the round of turns.
+    struct Share : WebSocketRound::Place {
         WebSocketConnection* connection = nullptr;
         WebSocket* socket = nullptr;
         std::pmr::deque<WebSocketEvent> events{&memory()};
@@ -257,7 +284,12 @@ private:
         bool stopped = false;
         bool woken = false;
         bool closing = false;    // the script closed it
-        uint64_t stoppedAt = 0;  // the order of stopping: the line of resumption
+        uint64_t stoppedAt = 0;  // the order of stopping
+        // The line it waits in while stopped (none once woken to read
+        // whatever the bound holds), and its neighbours there.
+        StopLine* line = nullptr;
+        Share* ahead = nullptr;
+        Share* behind = nullptr;
         // The patience, on the full clocks: its peer's last progress in
         // sending the message being assembled, and what it has brought since;
         // in taking the unsent bytes, and what it had taken in all then (once
@@ -268,10 +300,6 @@ private:
         uint64_t tookThen = 0;
         bool tookThenKnown = false;
         uint64_t given = 0;  // bytes delivered, in the round's count
-        // Its place among the connections with events waiting.
-        bool waiting = false;
-        Share* previous = nullptr;
-        Share* next = nullptr;
     };
     // Held by the posted drain: once the drain has run, or its queue has
     // dropped it, another may be posted.
@@ -311,15 +339,30 @@ private:
     void unsentHeldLocked(Share& share, size_t bytes);
     // Counts a peer's taking as progress once it has taken enough.
     void peerTookLocked(Share& share, uint64_t taken);
+    // Whether the connection holds nothing it could be stopped for, or keeps
+    // nothing of what it reads: it reads whatever the bound holds.
+    static bool readsAnyway(const Share& share) {
+        return share.closing || (share.waitingMessages == 0 && share.assemblingCost == 0);
+    }
+    // Whether it is within its own bounds with `messages` and `bytes` to
+    // spare.
+    static bool withinOwnBounds(const Share& share, size_t messages, size_t bytes);
     // Whether the connection may read its next piece now.
     bool mayReadLocked(const Share& share) const;
     // Stops the connection unless it may read on; what it is to do.
     Reading decideLocked(Share& share);
-    // After room was made: wakes the next stopped connections in line, and
-    // gives the turn when nothing else could make room.
+    // After room was made: wakes the first in line when there is room for it,
+    // and gives the turn when nothing else could make room.
     void wakeLocked();
+    // Gives the turn past the bound, if it is due now.
+    void giveTurnLocked();
     void wake(Share& share);
     void unstopLocked(Share& share);
+    // After what a stopped connection holds went down: it reads at once if it
+    // holds nothing, or joins the line once within its own bounds again.
+    void reconsiderLocked(Share& share);
+    void joinLocked(Share& share, StopLine& line);
+    void leaveStopLineLocked(Share& share);
     void dropAssemblyLocked(Share& share);
     uint64_t frontNumber(const Share& share) const;
     bool hasEventsLocked(const Share& share) const {
@@ -328,11 +371,17 @@ private:
     // Takes the share's first event into `event`.
     void takeFrontLocked(Share& share, WebSocketEvent& event);
     void queueLocked(Share& share, WebSocketEvent event);
+    // Places the share in the round by its first event, joining from where
+    // the round is.
     void lineUpLocked(Share& share);
-    void leaveLineLocked(Share& share);
+    // Places it again as its first event changed, or takes it out once it
+    // has none.
+    void replaceLocked(Share& share);
     // The connection whose turn it is, among those whose first event waited
     // as the frame began (`last`); null when none. Counts its turn.
     Share* nextInTurnLocked(uint64_t last);
+    // Places again those set aside for the rest of the frame.
+    void restoreAsideLocked();
 
     void postDrainUnlessPending();
     void drain();
@@ -348,13 +397,14 @@ private:
     size_t _assemblingCost = 0;  // what the messages being assembled take
     size_t _unsent = 0;          // bytes waiting unsent
     size_t _stopped = 0;         // connections stopped
+    StopLine _line;              // stopped for room, in the order they came to it
+    StopLine _heldBack;          // stopped by their own bounds
     // The full clocks of what is held to be read and of what waits unsent.
     FullClock _heldFull;
     FullClock _unsentFull;
-    Share* _turn = nullptr;           // reads past the bound
-    Share* _resuming = nullptr;       // woken for room, not yet resumed
-    Share* _waitingShares = nullptr;  // the connections with events waiting
-    uint64_t _round = 0;              // what the last connection served had been given before its turn
+    Share* _turn = nullptr;      // reads past the bound
+    Share* _resuming = nullptr;  // woken for room, not yet resumed
+    WebSocketRound _waiting;     // the connections with events waiting, in their turns
 
     // Where the drains go: the director's scheduler as last seen on the main
     // thread (retained), the drain posted there and not yet run (0: none).

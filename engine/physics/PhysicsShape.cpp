@@ -16,7 +16,7 @@ using chipmunk::vect;
 namespace {
 
 template <class T>
-T* autoreleased(T* shape) {
+T* autoreleasedShape(T* shape) {
     shape->autorelease();
     return shape;
 }
@@ -178,7 +178,7 @@ PhysicsShapeCircle* PhysicsShapeCircle::create(float radius, const PhysicsMateri
     auto* shape = new PhysicsShapeCircle(material);
     shape->adopt(chipmunk::lib().cpCircleShapeNew(chipmunk::looseShapesBody(), radius, vect(offset)));
     shape->settleMass(calculateArea(radius));
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 float PhysicsShapeCircle::calculateArea(float radius) {
@@ -221,7 +221,7 @@ PhysicsShapePolygon* PhysicsShapePolygon::create(const Vec2* points, int count,
     if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapePolygon(Type::POLYGON, material);
     shape->initPolygon(points, count, offset);
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 float PhysicsShapePolygon::calculateArea(const Vec2* points, int count) {
@@ -274,7 +274,7 @@ PhysicsShapeBox* PhysicsShapeBox::create(const Size& size, const PhysicsMaterial
     const Vec2 corners[4] = {offset + Vec2(-w, -h), offset + Vec2(-w, h), offset + Vec2(w, h),
                              offset + Vec2(w, -h)};
     shape->initPolygon(corners, 4, Vec2::ZERO);
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 Size PhysicsShapeBox::getSize() const {
@@ -298,7 +298,7 @@ PhysicsShapeEdgeSegment* PhysicsShapeEdgeSegment::create(const Vec2& a, const Ve
     auto* shape = new PhysicsShapeEdgeSegment(material);
     const Vec2 points[2] = {a, b};
     shape->initEdges(points, 2, border, false);
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 Vec2 PhysicsShapeEdgeSegment::getPointA() const {
@@ -314,7 +314,7 @@ PhysicsShapeEdgePolygon* PhysicsShapeEdgePolygon::create(const Vec2* points, int
     if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeEdgePolygon(Type::EDGEPOLYGON, material);
     shape->initEdges(points, count, border, true);
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 int PhysicsShapeEdgePolygon::getPointsCount() const { return static_cast<int>(_cpShapes.size()); }
@@ -338,7 +338,7 @@ PhysicsShapeEdgeBox* PhysicsShapeEdgeBox::create(const Size& size, const Physics
     const Vec2 corners[4] = {offset + Vec2(-w, -h), offset + Vec2(-w, h), offset + Vec2(w, h),
                              offset + Vec2(w, -h)};
     shape->initEdges(corners, 4, border, true);
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int count,
@@ -346,7 +346,7 @@ PhysicsShapeEdgeChain* PhysicsShapeEdgeChain::create(const Vec2* points, int cou
     if (!chipmunk::loadChipmunk()) return nullptr;
     auto* shape = new PhysicsShapeEdgeChain(material);
     shape->initEdges(points, count, border, false);
-    return autoreleased(shape);
+    return autoreleasedShape(shape);
 }
 
 int PhysicsShapeEdgeChain::getPointsCount() const {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <thread>
 #include <utility>
 
 namespace bindings_test {
@@ -45,7 +46,8 @@ std::string serverFrameHeader(unsigned char firstByte, uint64_t length) {
     return header;
 }
 
-bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline) {
+bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline,
+                            const std::string& extraHeaders, size_t firstWrite) {
     std::string request;
     while (request.find("\r\n\r\n") == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -57,12 +59,17 @@ bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point dead
         if (got <= 0) return false;
         request.append(buffer, static_cast<size_t>(got));
     }
-    const std::string reply = webSocketAcceptance(request);
-    return !reply.empty() &&
-           send(peer, reply.data(), reply.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(reply.size());
+    const std::string reply = webSocketAcceptance(request, extraHeaders);
+    if (reply.empty()) return false;
+    const size_t first = std::min(firstWrite, reply.size());
+    if (send(peer, reply.data(), first, MSG_NOSIGNAL) != static_cast<ssize_t>(first)) return false;
+    if (first == reply.size()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const size_t rest = reply.size() - first;
+    return send(peer, reply.data() + first, rest, MSG_NOSIGNAL) == static_cast<ssize_t>(rest);
 }
 
-std::string webSocketAcceptance(const std::string& request) {
+std::string webSocketAcceptance(const std::string& request, const std::string& extraHeaders) {
     const std::string name = "\r\nsec-websocket-key:";
     const size_t at = lowered(request).find(name);
     if (at == std::string::npos) return {};
@@ -70,7 +77,7 @@ std::string webSocketAcceptance(const std::string& request) {
     const std::string key = request.substr(start, request.find("\r\n", start) - start);
     return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
            "Sec-WebSocket-Accept: " +
-           acceptFor(key) + "\r\n\r\n";
+           acceptFor(key) + "\r\n" + extraHeaders + "\r\n";
 }
 
 RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chrono::seconds timeCap,

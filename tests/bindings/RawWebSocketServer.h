@@ -23,11 +23,15 @@ namespace bindings_test {
 // A server frame's header (no mask), its length in the shortest form.
 std::string serverFrameHeader(unsigned char firstByte, uint64_t length);
 // Reads a client's opening request on `peer` and accepts it; false when none
-// came whole by `deadline`, or it had no key.
-bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline);
-// The answer that accepts a client's whole opening request; empty when it has
-// no key.
-std::string webSocketAcceptance(const std::string& request);
+// came whole by `deadline`, or it had no key. The answer carries
+// `extraHeaders` (lines ending in CRLF) and goes in two writes 100 ms apart
+// when `firstWrite` is less than its length, its first `firstWrite` bytes
+// first.
+bool acceptWebSocketRequest(int peer, std::chrono::steady_clock::time_point deadline,
+                            const std::string& extraHeaders = {}, size_t firstWrite = SIZE_MAX);
+// The answer that accepts a client's whole opening request, carrying
+// `extraHeaders`; empty when it has no key.
+std::string webSocketAcceptance(const std::string& request, const std::string& extraHeaders = {});
 
 class RawWebSocketServer {
 public:

@@ -4,9 +4,13 @@
 // hears, and what the peer sees of the client's close and the stream's end.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,10 +22,12 @@ extern "C" {
 }
 
 #include "engine/network/WebSocket.h"
+#include "engine/network/WebSocketResolver.h"
 #include "tests/bindings/RawWebSocketServer.h"
 #include "tests/bindings/WebSocketLuaTest.h"
 #include "tests/bindings/WebSocketPeer.h"
 #include "tests/support/LoopbackListener.h"
+#include "tests/support/LoopbackNameServer.h"
 #include "tests/support/LoopbackServerProcess.h"
 #include "tests/support/WebSocketEchoServer.h"
 
@@ -340,6 +346,163 @@ TEST_F(WebSocketConnectionTest, AControlCharacterInAUrlOrAProtocolIsRefusedAtCre
         ", 'chat'))");
     EXPECT_TRUE(pumpUntilEvents(1)) << events();
     EXPECT_EQ("open 1 \"\"", events());
+}
+
+// A server's answer to the opening request is taken up to 16 KiB, and
+// refused past that, however it arrives: in one read or in two. (A long
+// answer that came in one read was taken, and the same answer in two was
+// refused.)
+TEST_F(WebSocketConnectionTest, AnAnswerPastItsBoundIsRefusedHoweverItArrives) {
+    const struct {
+        const char* what;
+        size_t padding;     // bytes of a header line the answer carries besides its own
+        size_t firstWrite;  // of the answer, before a pause
+        const char* heard;
+    } cases[] = {
+        {"15 KiB in one read", 15u << 10, SIZE_MAX, "open 1 \"\" | message 1 \"hi\""},
+        {"15 KiB in two reads", 15u << 10, 8u << 10, "open 1 \"\" | message 1 \"hi\""},
+        {"17 KiB in one read", 17u << 10, SIZE_MAX, "error 1 \"\" | close 1 \"\""},
+        {"17 KiB in two reads", 17u << 10, (16u << 10) + 512, "error 1 \"\" | close 1 \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::LoopbackListener listener;
+        std::thread server([&] {
+            const int peer = listener.accept(20000);
+            if (peer < 0) return;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            if (bindings_test::acceptWebSocketRequest(
+                    peer, deadline, "X-Padding: " + std::string(c.padding, 'p') + "\r\n", c.firstWrite)) {
+                const std::string hi = bindings_test::serverFrameHeader(0x81, 2) + "hi";
+                send(peer, hi.data(), hi.size(), MSG_NOSIGNAL);
+                // Until the client goes.
+                char buffer[1024];
+                while (recv(peer, buffer, sizeof buffer, 0) > 0) {
+                }
+            }
+            close(peer);
+        });
+        open("ws://127.0.0.1:" + std::to_string(listener.port()) + "/", false);
+        EXPECT_TRUE(pumpUntilEvents(2)) << events();
+        pumpFrames(3);
+        EXPECT_EQ(c.heard, events());
+        run("ws = nil collectgarbage()");
+        server.join();
+    }
+}
+
+// The addresses 127.0.0.2 to 127.0.0.21: on a port nothing listens on, each
+// refuses the connection.
+std::string twentyAddresses() {
+    std::string addresses;
+    for (int i = 2; i <= 21; ++i) addresses += (i > 2 ? ",127.0.0." : "127.0.0.") + std::to_string(i);
+    return addresses;
+}
+
+// Sockets whose connections are being made, names looked up by a loopback
+// name server of the case's own: "refusing.test" has twenty addresses that
+// refuse, "slow.test" is answered after a second. noted(url) makes a socket
+// whose events go to its own list, `events`.
+class WebSocketBeingMadeTest : public WebSocketConnectionTest {
+protected:
+    void SetUp() override {
+        WebSocketConnectionTest::SetUp();
+        veng::network::WebSocketResolver::useNameServersForTests(_names.address());
+        run("function noted(url)\n"
+            "  local s = {events = {}}\n"
+            "  s.ws = cc.WebSocket:create(url)\n"
+            "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
+            "    s.ws:registerScriptHandler(function() s.events[#s.events + 1] = name end, type)\n"
+            "  end\n"
+            "  return s\n"
+            "end\n");
+    }
+    void TearDown() override {
+        run("made, closed = nil collectgarbage()");
+        WebSocketConnectionTest::TearDown();
+        veng::network::WebSocketResolver::useNameServersForTests("");
+    }
+
+    test_support::LoopbackNameServer _names{{"refusing.test=" + twentyAddresses(), "slow.test=127.0.0.1@1"}};
+};
+
+// Lua over lists of noted sockets: allHeard(list) whether each has heard a
+// close last; notHeardOneClose(list) those whose events are not one close
+// alone, with no open (an error may come before it: a socket may fail as the
+// script closes it), as "index: events".
+const char* const kHeardOneClose =
+    "function heardOneClose(s)\n"
+    "  local all = table.concat(s.events, ' ')\n"
+    "  return all == 'close' or all == 'error close'\n"
+    "end\n"
+    "function allHeard(list)\n"
+    "  for _, s in ipairs(list) do\n"
+    "    if #s.events == 0 or s.events[#s.events] ~= 'close' then return false end\n"
+    "  end\n"
+    "  return true\n"
+    "end\n"
+    "function notHeardOneClose(list)\n"
+    "  local bad = {}\n"
+    "  for i, s in ipairs(list) do\n"
+    "    if not heardOneClose(s) then bad[#bad + 1] = i .. ': ' .. table.concat(s.events, ' ') end\n"
+    "  end\n"
+    "  return table.concat(bad, ', ')\n"
+    "end\n";
+
+// Sockets the script closes while their connections are being made hear one
+// close each and nothing else, whatever their connections are doing: not yet
+// looked at, a name being looked up, dialling one of twenty addresses that
+// refuse while sockets beside them look the same name up and dial,
+// connecting, awaiting the server's answer, or in the TLS handshake. Half of
+// the sockets are closed at moments from at once to 10 ms after they were
+// made, several times, as which step each is in is a race; the others are
+// closed last. (A socket closed as its connect completed heard neither open
+// nor close: the library's own timeout for the connection replaced the one
+// that was to let it go.)
+TEST_F(WebSocketBeingMadeTest, SocketsClosedWhileTheirConnectionsAreBeingMadeHearOneCloseEach) {
+    run(kHeardOneClose);
+    const std::string refused = std::to_string(test_support::closedLoopbackPort());
+    // Completes every connection and never answers: the opening request,
+    // or the TLS handshake, waits.
+    test_support::LoopbackListener silent(1024);
+    const std::string silentPort = std::to_string(silent.port());
+    // Its queue is soon full of connections never taken, and the system
+    // answers no more: a connect waits for good.
+    test_support::LoopbackListener full(1);
+    const std::string fullPort = std::to_string(full.port());
+    const struct {
+        const char* what;
+        std::string url;
+    } cases[] = {
+        {"its name looked up", "ws://slow.test:" + refused + "/"},
+        {"dialling addresses that refuse", "ws://refusing.test:" + refused + "/"},
+        {"connecting to a server that answers no connect", "ws://127.0.0.1:" + fullPort + "/"},
+        {"awaiting the server's answer", "ws://127.0.0.1:" + silentPort + "/"},
+        {"in the TLS handshake", "wss://127.0.0.1:" + silentPort + "/"},
+    };
+    // -1: in the same chunk as their creation, before the loop looks at them.
+    const int delaysUs[] = {-1, 0, 200, 1000, 2000, 5000, 10000};
+    for (const auto& c : cases)
+        for (int delayUs : delaysUs)
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                SCOPED_TRACE(std::string(c.what) + ", closed after " + std::to_string(delayUs) + " us");
+                run("made, closed = {}, {}\n"
+                    "for i = 1, 16 do made[i] = noted(" +
+                    quoted(c.url) +
+                    ") end\n"
+                    "for i = 2, 16, 2 do closed[#closed + 1] = made[i] end\n" +
+                    (delayUs < 0 ? "for _, s in ipairs(closed) do s.ws:close() end" : ""));
+                if (delayUs >= 0) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+                    run("for _, s in ipairs(closed) do s.ws:close() end");
+                }
+                EXPECT_TRUE(pumpUntil([&] { return run("return allHeard(closed)") == "true"; }));
+                run("for _, s in ipairs(made) do s.ws:close() end");
+                EXPECT_TRUE(pumpUntil([&] { return run("return allHeard(made)") == "true"; }));
+                pumpFrames(3);
+                EXPECT_EQ("", run("return notHeardOneClose(made)"));
+                run("made, closed = nil collectgarbage()");
+            }
 }
 
 }  // namespace

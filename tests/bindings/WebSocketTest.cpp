@@ -1542,6 +1542,55 @@ TEST_F(WebSocketFramesTest, ThirtyTwoFloodsAreEachServedAShareOfTheSameOrder) {
     run("for _, f in ipairs(floods) do f.ws:close() end floods = nil collectgarbage()");
 }
 
+// Two sockets whose queues are full, one of 1,000-byte messages and one of
+// 16 KiB messages, and a frame that has time for about 400 of them: each
+// socket gets about the same bytes, the one of small messages many more
+// turns. (Turns of a message each regardless of size would give the other
+// sixteen times its bytes.)
+TEST_F(WebSocketFramesTest, SocketsOfSmallAndLargeMessagesAreEachGivenAboutTheSameBytes) {
+    using Crowd = bindings_test::RawWebSocketCrowd;
+    using veng::network::WebSocket;
+    using veng::network::WebSocketInbox;
+    const auto message = [](size_t size) {
+        return bindings_test::serverFrameHeader(0x81, size) + std::string(size, 'x');
+    };
+    Crowd small({"", message(1000), {}, true}), large({"", message(16u << 10), {}, true});
+    run("bytes = {0, 0}\n"
+        "socketsBySize = {}\n"
+        "for i, url in ipairs({" +
+        quoted(small.url()) + ", " + quoted(large.url()) +
+        "}) do\n"
+        "  local ws = cc.WebSocket:create(url)\n"
+        "  ws:registerScriptHandler(function(m) bytes[i] = bytes[i] + #m spendFrameTime(0.02) end, 1)\n"
+        "  socketsBySize[i] = ws\n"
+        "end");
+    ASSERT_TRUE(pumpUntil([&] { return small.answered() == 1 && large.answered() == 1; }));
+    small.start();
+    large.start();
+    // Both read until their own bounds stop them.
+    const WebSocket* smallSocket = socketOf("socketsBySize[1]");
+    const WebSocket* largeSocket = socketOf("socketsBySize[2]");
+    const auto waiting = [](const WebSocket* socket) {
+        return WebSocketInbox::instance().waitingMessagesFor(socket);
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((waiting(smallSocket) < WebSocket::MaxWaitingMessages || waiting(largeSocket) < 400) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(waiting(smallSocket), WebSocket::MaxWaitingMessages);
+    ASSERT_GE(waiting(largeSocket), 400u);
+    veng::Director::getInstance()->mainLoop();
+    const double smallBytes = std::stod(run("return bytes[1]")),
+                 largeBytes = std::stod(run("return bytes[2]"));
+    // Neither ran out in the frame.
+    EXPECT_GT(waiting(smallSocket), 0u);
+    EXPECT_GT(waiting(largeSocket), 0u);
+    EXPECT_GT(smallBytes, 200000.0);
+    EXPECT_LE(largeBytes, 2 * smallBytes) << smallBytes;
+    EXPECT_LE(smallBytes, 2 * largeBytes) << largeBytes;
+    run("for _, ws in ipairs(socketsBySize) do ws:close() end socketsBySize, bytes = nil collectgarbage()");
+}
+
 // Notes a socket's events by their kinds.
 class NotingDelegate : public veng::network::WebSocket::Delegate {
 public:
