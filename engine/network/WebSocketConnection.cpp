@@ -539,6 +539,16 @@ bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t res
     return false;
 }
 
+void WebSocketConnection::messageBegins(uint64_t frameLength, bool finalFrame) {
+    // A message of many frames is read piece by piece, its size unknown,
+    // and a small one with the piece that brings it.
+    if (_phase != Phase::Open || _closeRequested || !finalFrame ||
+        frameLength <= WebSocketInbox::SmallMessageBytes)
+        return;
+    if (inbox().messageBegins(this, frameLength) == WebSocketInbox::Reading::Stop)
+        follow(_wsi, WebSocketInbox::Reading::Stop);
+}
+
 bool WebSocketConnection::control(int opcode, const char* bytes, size_t length) {
     if (opcode == 9) {
         // Answered while open; after the client's close nothing more is sent.

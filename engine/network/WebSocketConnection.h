@@ -194,6 +194,9 @@ private:
     bool payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame, bool binary) override;
     bool control(int opcode, const char* bytes, size_t length) override;
     bool paused() const override { return _readingPaused; }
+    // Asks the inbox whether a message whose size its frame tells may begin
+    // now, and pauses before it if not.
+    void messageBegins(uint64_t frameLength, bool finalFrame) override;
     // Messages are no longer read, and nothing stops the socket's reading.
     void stopReadingMessages();
     // Reads and lets go of what the socket holds now, before it is closed.

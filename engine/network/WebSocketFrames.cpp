@@ -216,7 +216,10 @@ bool WebSocketFrameReader::startFrame(Sink& sink) {
     if (!(_opcode & 0x08)) _inMessage = !_final;
     _rest = length;
     _inFrame = true;
-    if (length > 0) return true;
+    if (length > 0) {
+        if (_opcode == 1 || _opcode == 2) sink.messageBegins(length, _final);
+        return true;
+    }
     // An empty frame has no bytes to wait for.
     _inFrame = false;
     if (_opcode & 0x08) return sink.control(_opcode, _control, 0);

@@ -54,6 +54,10 @@ public:
         virtual bool control(int opcode, const char* bytes, size_t length) = 0;
         // Whether reading is to pause: asked before each piece.
         virtual bool paused() const { return false; }
+        // A text or binary message's first frame begins, of `frameLength`
+        // bytes (the whole message when `finalFrame`): told before its first
+        // piece, so the sink may pause before it.
+        virtual void messageBegins(uint64_t /*frameLength*/, bool /*finalFrame*/) {}
     };
 
     // Reads `length` bytes after those it kept; false on a frame the

@@ -150,6 +150,36 @@ void WebSocketInbox::postClose(WebSocketConnection* connection) {
     postDrainUnlessPending();
 }
 
+WebSocketInbox::Reading WebSocketInbox::messageBegins(WebSocketConnection* connection, uint64_t length) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Share* share = shareLocked(connection);
+    // One past the longest is refused as its first piece comes.
+    if (!share || share->closing || _turn == share || length > WebSocket::MaxMessageSize) return Reading::Go;
+    if (share->stopped) return Reading::Stop;
+    // Messages begin within the room not yet held or reserved, so the bound
+    // fills with messages that end and can be taken, not with parts of many.
+    const size_t room = webSocketBlockSize(static_cast<size_t>(length));
+    if (mayBeginLocked(room)) {
+        reserveLocked(*share, room);
+        return Reading::Go;
+    }
+    share->beginning = room;
+    share->frameRest = length;
+    share->finalFrame = true;
+    return stopLocked(*share);
+}
+
+void WebSocketInbox::reserveLocked(Share& share, size_t room) {
+    _reservedRest -= reservedRest(share);
+    share.reserved = room;
+    _reservedRest += reservedRest(share);
+}
+
+void WebSocketInbox::endReservationLocked(Share& share) {
+    _reservedRest -= reservedRest(share);
+    share.reserved = 0;
+}
+
 WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connection, size_t length,
                                                      uint64_t frameRest, bool finalFrame, size_t cost) {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -169,8 +199,10 @@ WebSocketInbox::Reading WebSocketInbox::pieceArrived(WebSocketConnection* connec
     share->frameRest = frameRest;
     share->finalFrame = finalFrame;
     _heldBytes += length;
+    _reservedRest -= reservedRest(*share);
     _assemblingCost += cost - share->assemblingCost;
     share->assemblingCost = cost;
+    _reservedRest += reservedRest(*share);
     noteHeldLocked();
     return decideLocked(*share);
 }
@@ -190,6 +222,8 @@ WebSocketInbox::Reading WebSocketInbox::messageAssembled(WebSocketConnection* co
         event.bytes = std::move(bytes);
         queueLocked(*share, std::move(event));  // may throw: the account is as it was
         // Its bytes were counted as they arrived.
+        const bool reserved = share->reserved != 0;
+        endReservationLocked(*share);
         _heldBytes -= share->assemblingBytes;
         _assemblingCost -= share->assemblingCost;
         share->assemblingBytes = share->assemblingCost = 0;
@@ -204,6 +238,8 @@ WebSocketInbox::Reading WebSocketInbox::messageAssembled(WebSocketConnection* co
         if (_turn == share) _turn = nullptr;
         noteHeldLocked();
         reading = decideLocked(*share);
+        // What it reserved and did not take is room for the next to begin.
+        if (reserved) wakeLocked();
     }
     postDrainUnlessPending();
     return reading;
@@ -265,6 +301,8 @@ void WebSocketInbox::peerTookLocked(Share& share, uint64_t taken) {
 }
 
 void WebSocketInbox::dropAssemblyLocked(Share& share) {
+    endReservationLocked(share);
+    share.beginning = 0;
     _heldBytes -= share.assemblingBytes;
     _assemblingCost -= share.assemblingCost;
     share.assemblingBytes = share.assemblingCost = 0;
@@ -383,7 +421,7 @@ size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
     return 0;
 }
 
-void WebSocketInbox::noteHeldLocked() { _heldFull.note(heldLocked() >= MaxHeldBytes, Clock::now()); }
+void WebSocketInbox::noteHeldLocked() { _heldFull.note(committedLocked() >= MaxHeldBytes, Clock::now()); }
 
 void WebSocketInbox::FullClock::note(bool full, Clock::time_point now) {
     if (full == running) return;
@@ -409,6 +447,9 @@ bool WebSocketInbox::mayReadLocked(const Share& share) const {
     // the close must get through; and one that holds nothing holds no more
     // than the piece it reads past the bound.
     if (readsAnyway(share)) return true;
+    // The message it stopped before begins once there is room for it.
+    if (share.beginning != 0 && !mayBeginLocked(share.beginning)) return false;
+    if (share.waitingMessages == 0 && share.assemblingCost == 0) return true;
     return withinOwnBounds(share, 0, 0) && heldLocked() < MaxHeldBytes;
 }
 
@@ -417,6 +458,10 @@ WebSocketInbox::Reading WebSocketInbox::decideLocked(Share& share) {
     // still hand it what it had read).
     if (share.stopped) return Reading::Stop;
     if (_turn == &share || mayReadLocked(share)) return Reading::Go;
+    return stopLocked(share);
+}
+
+WebSocketInbox::Reading WebSocketInbox::stopLocked(Share& share) {
     share.stopped = true;
     share.woken = false;
     share.stoppedAt = ++_stops;
@@ -435,6 +480,9 @@ WebSocketInbox::Reading WebSocketInbox::decideLocked(Share& share) {
 void WebSocketInbox::unstopLocked(Share& share) {
     share.stopped = false;
     share.woken = false;
+    // The message it stopped before begins now, with its room.
+    if (share.beginning != 0) reserveLocked(share, share.beginning);
+    share.beginning = 0;
     --_stopped;
     leaveStopLineLocked(share);
 }
@@ -481,7 +529,7 @@ void WebSocketInbox::wakeLocked() {
     // enough to read a run of them.
     Share* first = _line.first;
     if (first && !_resuming && mayReadLocked(*first) &&
-        (_waitingCost == 0 || heldLocked() + ResumeRoom <= MaxHeldBytes)) {
+        (first->beginning != 0 || _waitingCost == 0 || heldLocked() + ResumeRoom <= MaxHeldBytes)) {
         _resuming = first;
         if (!first->woken) wake(*first);
         return;
@@ -494,7 +542,7 @@ void WebSocketInbox::giveTurnLocked() {
     // bound full of messages being assembled, the one nearest the end of its
     // message reads past it. Looked for only then, among the stopped ones
     // (one woken and not yet resumed may take the turn as it resumes).
-    if (_waitingCost != 0 || heldLocked() < MaxHeldBytes) return;
+    if (_waitingCost != 0 || committedLocked() < MaxHeldBytes) return;
     Share* nextTurn = nullptr;
     for (const StopLine* line : {&_line, &_heldBack})
         for (Share* share = line->first; share; share = share->behind)

@@ -15,6 +15,18 @@
 // socket. A connection that holds nothing may always read its next piece,
 // so a quiet socket's small message gets through whatever the floods hold.
 //
+// A message longer than SmallMessageBytes whose one frame tells its size
+// begins with its room (its whole block) reserved. While the bound is half
+// held or more, a message begins only within what is neither held nor
+// reserved: otherwise its connection stops before it, holding no part of it,
+// and waits in line for that room. So a crowd of floods fills the bound with
+// messages that end and can be taken at the next frame, not with a part of
+// each, which left about one message a frame to deliver. Reservations decide
+// only when messages begin: the account counts what arrived, as above, and
+// below half the bound frames announced and not sent hold nothing back. The
+// bound counts as full for the turn and the patience once what is held and
+// the reservations' rest reach it, so begun messages that stall are failed.
+//
 // Reading resumes in turn. A connection stopped by the bound of all waits in
 // a line; one stopped by its own bounds waits apart until the script has
 // taken a quarter of them (ResumeMessages, ResumeBytes), then joins the
@@ -159,6 +171,10 @@ public:
     static constexpr size_t ResumeMessages = 256;
     static constexpr size_t ResumeBytes = 4u << 20;
 
+    // A message no longer than this begins whatever the bound holds: its
+    // bytes come with a read or two.
+    static constexpr size_t SmallMessageBytes = 4u << 10;
+
     // What a connection is to do after a piece or a wake.
     enum class Reading { Stop, Go };
 
@@ -183,6 +199,11 @@ public:
     void postError(WebSocketConnection* connection, int error);
     void postClose(WebSocketConnection* connection);
 
+    // The service thread: a message of `length` bytes (more than
+    // SmallMessageBytes), as its one frame tells, is to begin on the
+    // connection; whether it reads it now, its room reserved, or stops before
+    // it until there is room for it.
+    Reading messageBegins(WebSocketConnection* connection, uint64_t length);
     // The service thread: a piece of `length` bytes of the message being
     // assembled arrived, `frameRest` bytes of its frame still to come (the
     // message's last frame when `finalFrame`); its bytes now take `cost`.
@@ -278,6 +299,8 @@ private:
         size_t waitingCost = 0;      // what they cost
         size_t assemblingBytes = 0;  // of the message being assembled
         size_t assemblingCost = 0;   // the room they take
+        size_t reserved = 0;         // the room its message will take whole, reserved as it began
+        size_t beginning = 0;        // the room of the message it stopped before
         uint64_t frameRest = 0;      // what its frame has still to bring
         bool finalFrame = false;     // the frame is its message's last
         size_t unsent = 0;           // bytes its queue holds unsent
@@ -332,6 +355,21 @@ private:
     }
     // What is held to be read, which the bound counts.
     size_t heldLocked() const { return _waitingCost + _assemblingCost; }
+    // What is held and what the messages begun with their room reserved are
+    // still to bring of it.
+    size_t committedLocked() const { return heldLocked() + _reservedRest; }
+    static size_t reservedRest(const Share& share) {
+        return share.reserved > share.assemblingCost ? share.reserved - share.assemblingCost : 0;
+    }
+    // Whether a message taking `room` may begin: within what is not held or
+    // reserved, or while what is held is under half the bound, so frames
+    // announced and not sent hold nothing back for long.
+    bool mayBeginLocked(size_t room) const {
+        return _reservedRest == 0 || heldLocked() < MaxHeldBytes / 2 ||
+               committedLocked() + room <= MaxHeldBytes;
+    }
+    void reserveLocked(Share& share, size_t room);
+    void endReservationLocked(Share& share);
     // Keeps the full clock of what is held to be read.
     void noteHeldLocked();
     // The time the bound has been full so far.
@@ -342,7 +380,8 @@ private:
     // Whether the connection holds nothing it could be stopped for, or keeps
     // nothing of what it reads: it reads whatever the bound holds.
     static bool readsAnyway(const Share& share) {
-        return share.closing || (share.waitingMessages == 0 && share.assemblingCost == 0);
+        return share.closing ||
+               (share.waitingMessages == 0 && share.assemblingCost == 0 && share.beginning == 0);
     }
     // Whether it is within its own bounds with `messages` and `bytes` to
     // spare.
@@ -351,6 +390,8 @@ private:
     bool mayReadLocked(const Share& share) const;
     // Stops the connection unless it may read on; what it is to do.
     Reading decideLocked(Share& share);
+    // Stops it, and gives the turn if it is due; what it is to do.
+    Reading stopLocked(Share& share);
     // After room was made: wakes the first in line when there is room for it,
     // and gives the turn when nothing else could make room.
     void wakeLocked();
@@ -395,6 +436,7 @@ private:
     size_t _heldBytes = 0;       // of the messages waiting and being assembled
     size_t _waitingCost = 0;     // what the waiting messages cost
     size_t _assemblingCost = 0;  // what the messages being assembled take
+    size_t _reservedRest = 0;    // what the begun messages' reservations still wait for
     size_t _unsent = 0;          // bytes waiting unsent
     size_t _stopped = 0;         // connections stopped
     StopLine _line;              // stopped for room, in the order they came to it

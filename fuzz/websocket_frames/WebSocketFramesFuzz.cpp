@@ -1,12 +1,12 @@
 // A WebSocket server's bytes as a connection meets them: the answer to the
 // opening request (WebSocketHandshake::take), then the frames
 // (WebSocketFrameReader), cut into reads at points the input chooses, the
-// reader pausing before any piece and resuming later, given more bytes
-// while paused or not, as the inbox stops and wakes a connection. Whatever
-// the cuts and pauses, what the reader hands on (each message whole, each
-// control frame, where it refuses) is what it hands on when the same bytes
-// come in one read that never pauses; and each piece of a frame says
-// consistently how much of it is still to come.
+// reader pausing before any piece or as a message begins and resuming later,
+// given more bytes while paused or not, as the inbox stops and wakes a
+// connection. Whatever the cuts and pauses, what the reader hands on (each
+// message whole, each control frame, where it refuses) is what it hands on
+// when the same bytes come in one read that never pauses; and each piece of a
+// frame says consistently how much of it is still to come.
 //
 // Input: one byte of flags (bit 0: the request offers protocol names); one
 // byte, the number of cut points (mod 16); two bytes per cut point (the
@@ -69,6 +69,11 @@ public:
         _tookPiece = true;
         // Nothing after the server's close is read.
         return opcode != 8;
+    }
+    void messageBegins(uint64_t frameLength, bool finalFrame) override {
+        _log += "begins " + std::to_string(frameLength) + (finalFrame ? " whole;" : ";");
+        // As a connection may, it stops before a message whose size is told.
+        if (_tookPiece && finalFrame && ((_pauseBits >> (_asked++ % 64)) & 1)) _paused = true;
     }
     bool paused() const override {
         // Once paused, it waits to be woken; a woken reader takes a piece
