@@ -60,7 +60,7 @@ public:
 private:
     void detach(Component* component);
 
-    Node* _owner;  // the node this container is part of
+    Node* _owner;  // tree link: the node this container is a member of, inside whose life it lives
     std::vector<RefPtr<Component>> _components;
 };
 

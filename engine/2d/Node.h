@@ -729,7 +729,7 @@ private:
     RefPtr<Camera> _physics3DDebugCamera;  // kept as given
     RefPtr<Camera> _navMeshDebugCamera;    // kept as given
     RefPtr<NavMesh> _navMesh;
-    PhysicsWorld* _physicsWorld = nullptr;  // owned
+    PhysicsWorld* _physicsWorld = nullptr;  // owning: a plain object the scene deletes as it goes
     // The cameras naming this scene (not retained); told when it goes.
     std::vector<Camera*> _cameras;
 };

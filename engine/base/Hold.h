@@ -39,7 +39,7 @@ public:
     Hold& operator=(const Hold&) = delete;
 
 private:
-    Ref* _object = nullptr;
+    Ref* _object = nullptr;  // owning: one hold, ended as this goes
 };
 
 }  // namespace veng

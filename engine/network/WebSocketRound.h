@@ -80,7 +80,7 @@ private:
     uint64_t _summary = 0;                  // a bit per word that holds a bit
     uint64_t _round = 0;
     uint64_t _base = 0;  // the round's bucket
-    Place* _aside = nullptr;
+    Place* _aside = nullptr;  // record: each place is taken out as its share leaves
     size_t _count = 0;
 };
 
