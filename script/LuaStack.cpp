@@ -111,8 +111,9 @@ int32_t s_nestedCalls = 0;
 // start, and one the message handler of a call refused at that walk's
 // bottom may start. The deepest walk the bound allows, of the kind that
 // takes the most (drawing a chain of layouts), takes about 380 KiB here and
-// 1.7 MiB in the sanitizer build, whose frames are larger; 200 nested calls
-// fit below it with both reserves in a stack of the usual 8 MiB.
+// 1.7 MiB in the sanitizer build, whose frames are larger; the reserves
+// below round those up with a margin, and 200 nested calls fit below it
+// with both reserves in a stack of the usual 8 MiB.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define VELTRINE_LARGER_FRAMES 1

@@ -444,9 +444,9 @@ private:
     // The full clocks of what is held to be read and of what waits unsent.
     FullClock _heldFull;
     FullClock _unsentFull;
-    // Records of shares in `_shares`, cleared as the share goes.
-    Share* _turn = nullptr;      // reads past the bound
-    Share* _resuming = nullptr;  // woken for room, not yet resumed
+    // Records of shares in `_shares`, each cleared as its share goes.
+    Share* _turn = nullptr;      // record: the share that reads past the bound
+    Share* _resuming = nullptr;  // record: the share woken for room, not yet resumed
     WebSocketRound _waiting;     // the connections with events waiting, in their turns
 
     // Where the drains go: the director's scheduler as last seen on the main
