@@ -102,7 +102,8 @@ const std::vector<ChainKind>& chainKinds() {
              node->setUserObject(next);
              return node;
          }},
-        {"ReverseActions", "fades, each the reverse action of the next", [](bool& freed) -> Ref* { return new WatchedFade(freed); },
+        {"ReverseActions", "fades, each the reverse action of the next",
+         [](bool& freed) -> Ref* { return new WatchedFade(freed); },
          [](Ref* next) -> Ref* {
              auto* fade = new FadeIn();
              fade->setReverseAction(static_cast<FadeTo*>(next));
@@ -144,4 +145,6 @@ TEST_P(OwnedChainsTest, EndsOneObjectAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, OwnedChainsTest, ::testing::Range(size_t{0}, chainKinds().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return chainKinds()[info.param].id; });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return chainKinds()[info.param].id;
+                         });
