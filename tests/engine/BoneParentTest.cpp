@@ -15,8 +15,7 @@
 
 namespace {
 
-// a, b, c and d are four fresh bones, held by the test for the case;
-// drain() empties the autorelease pool, so what nothing holds is gone.
+// The start of the error a link that would nest too deep raises.
 const char* kBonePrelude =
     "local tooDeep = 'addition of a child that would nest nodes deeper than 1000 in function '\n";
 
@@ -34,6 +33,9 @@ protected:
         });
     }
 
+    // Each case runs with a, b, c and d four fresh bones that the test
+    // holds; drain() empties the autorelease pool, so what nothing holds is
+    // gone.
     void expectEachOnFreshBones(const std::vector<bindings_test::LuaCase>& cases) {
         for (const auto& c : cases) {
             for (const char* name : {"a", "b", "c", "d"}) pushGlobal(veng::Bone::create(name), name);
@@ -63,7 +65,8 @@ protected:
                 int listed = 0;
                 for (const veng::Bone* child : parent->getChildBones()) listed += child == bone;
                 if (listed != 1)
-                    disagree(name + " names " + parent->getName() + ", listed there " + std::to_string(listed));
+                    disagree(name + " names " + parent->getName() + ", listed there " +
+                             std::to_string(listed));
             }
             const auto children = bone->getChildBones();
             if (children.empty()) continue;

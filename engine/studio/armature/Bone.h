@@ -3,13 +3,13 @@
 // display manager, tween, records and child armature; its armature it only
 // watches (it holds the bone).
 //
-// A bone has one parent bone, kept in one record: the node's hold of the
-// child (Node::hold), which the parent makes and ends and nothing else does
-// for a bone. Its list of child bones and its parent bone are read from it,
-// so they always agree with each other and with what the walks below a bone
-// reach (its removal with its child bones, the loop and depth checks, its
-// end). Every way of linking bones goes through addChildBone and
-// removeChildBone.
+// A bone has one parent bone, kept in one record: the parent's hold of it
+// (Node::hold), made only by addChildBone and ended by removeChildBone or
+// the parent's end. A bone's child bones and its parent bone are read from
+// that record, so they agree with each other and with what the walks below
+// a bone reach (its removal with its child bones, the loop and depth checks,
+// its end). Every way of linking bones (setParentBone, removeFromParent, an
+// armature's bone table) goes through addChildBone and removeChildBone.
 #pragma once
 
 #include <string>
@@ -48,9 +48,10 @@ public:
     DisplayType getDisplayRenderNodeType() const;
     DisplayManager* getDisplayManager() const { return _displayManager; }
 
-    // Takes `child` from its parent bone, if it has one. Refused (logged,
-    // nothing changed) for this bone itself, a bone the walks reach this
-    // one from, or one that would nest nodes too deep.
+    // Takes `child` from its parent bone, if it has one. Does nothing for
+    // null, this bone or a child bone it has; refused (logged, nothing
+    // changed) for a bone the walks reach this one from, or one that would
+    // nest nodes too deep.
     virtual void addChildBone(Bone* child);
     // Also takes the child's own child bones away when `recursion` says so.
     virtual void removeChildBone(Bone* bone, bool recursion);
