@@ -32,9 +32,14 @@
 // and then the end of its stream, the socket being read meanwhile; whatever
 // the server does, the connection ends, and its close is posted to the
 // delegate, within WebSocketConnection::ClosingTime of the closing's start.
-// Unless the server has taken all those messages by then, the delegate hears
-// an error before that close (TIME_OUT when the time ran out, else
-// CONNECTION_FAILURE), never a clean close alone. The server's close is
+// The messages the script sent count as read only when the server's close
+// comes after them all, and once the script has closed, after the client's
+// close has reached the server: any other end (the server's close first, a
+// reset, the stream's end, the closing time run out) gives the delegate an
+// error before that close (TIME_OUT when the time ran out, else
+// CONNECTION_FAILURE), never a clean close alone, unless the script sent
+// nothing. What the kernel of the server's side acknowledged does not count:
+// the server may not have read it. The server's close is
 // answered before the socket is let go, even when the end of its stream comes
 // with it. Nothing the server sends after its close frame reaches the
 // delegate, and a close frame carrying a code no endpoint may send fails the

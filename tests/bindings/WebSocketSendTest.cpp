@@ -27,6 +27,7 @@ extern "C" {
 
 namespace {
 
+using bindings_test::numberedInOrder;
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 using veng::network::WebSocketInbox;
@@ -79,22 +80,6 @@ protected:
         const auto* socket = static_cast<const LuaWebSocket*>(tolua_tousertype(L, -1, nullptr));
         lua_pop(L, 1);
         return socket;
-    }
-
-    // Whether the peer's messages are "1:", "2:", ... in order, each `size`
-    // bytes long; `count` of them, or any number up to it for `prefix`.
-    static testing::AssertionResult inOrder(const std::vector<Peer::Message>& messages, int count,
-                                            size_t size, bool prefix) {
-        if (prefix ? messages.size() > static_cast<size_t>(count)
-                   : messages.size() != static_cast<size_t>(count))
-            return testing::AssertionFailure() << messages.size() << " messages";
-        for (size_t i = 0; i < messages.size(); ++i) {
-            const std::string number = std::to_string(i + 1) + ":";
-            if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != size)
-                return testing::AssertionFailure()
-                       << "message " << i + 1 << " is \"" << messages[i].head << "\", " << messages[i].length;
-        }
-        return testing::AssertionSuccess();
     }
 };
 
@@ -157,11 +142,11 @@ TEST_F(WebSocketSendTest, WhatTheScriptSentBeforeItsCloseGoesOutBeforeTheCloseFr
             pumpFrames(3);
             if (c.taken) {
                 EXPECT_EQ("open | close 1 \"\"", events());
-                EXPECT_TRUE(inOrder(peer.messages(), kMessages, c.size, false));
+                EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, false));
                 EXPECT_EQ(1000, peer.closeCode());
             } else {
                 EXPECT_EQ("open | error 1 \"\" | close 1 \"\"", events());
-                EXPECT_TRUE(inOrder(peer.messages(), kMessages, c.size, true));
+                EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, true));
             }
             run("ws = nil collectgarbage()");
         }
