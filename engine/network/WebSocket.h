@@ -50,7 +50,7 @@
 // of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008). A server that takes next to nothing
+// the close; its server hears 1008), reading closing from the refusal on. A server that takes next to nothing
 // while that bound is full is failed after the patience (TIME_OUT), one that
 // takes its bytes, however slowly, is not.
 //
@@ -127,8 +127,8 @@ public:
 
     // The state as the delegate has been told it: open once the open event
     // is delivered, closed once the error or the close is, closing from a
-    // close asked for. The connection's own state runs ahead of it on the
-    // service thread.
+    // close asked for or a send refused. The connection's own state runs
+    // ahead of it on the service thread.
     State getReadyState() const { return static_cast<State>(_readyState.load()); }
 
     // The bytes all sockets hold now: received messages not yet delivered,

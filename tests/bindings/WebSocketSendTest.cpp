@@ -266,21 +266,24 @@ TEST_F(WebSocketSendTest, AFloodBesideASocketWhoseSendsFillTheirBoundIsRead) {
 
 // A send that finds the bound of unsent bytes full, while the peers take
 // nothing, is refused when its socket holds unsent bytes, whether it filled
-// the bound or another did: the socket fails at once (error, then close), and
-// its peer, which then reads, gets whole messages and the close (1008), none
-// of the refused message. A socket that holds none still sends its message,
-// whatever the others hold, and hears the echo. (Every send was queued, so
-// with the peers reading again no socket failed.)
+// the bound or another did: the socket fails at once (error, then close),
+// reading closing (2) from the refused send on, and its peer, which then
+// reads, gets whole messages and the close (1008), none of the refused
+// message. A socket that holds none still sends its message, whatever the
+// others hold, reads open, and hears the echo. (Every send was queued, so
+// with the peers reading again no socket failed; later a refused socket read
+// open until its error came.)
 TEST_F(WebSocketSendTest, ASendThatFindsTheBoundFullIsRefusedWithAnError) {
     test_support::WebSocketEchoServer echo;
     const struct {
         const char* what;
         int sender;  // in sockets: the one that fills the bound, one holding unsent bytes, a quiet one
         const char* expected;
+        const char* stateAfterTheSend;
     } cases[] = {
-        {"the socket that filled the bound", 1, "open error close"},
-        {"another that holds unsent bytes", 2, "open error close"},
-        {"one that holds none", 3, "open message once more"},
+        {"the socket that filled the bound", 1, "open error close", "2"},
+        {"another that holds unsent bytes", 2, "open error close", "2"},
+        {"one that holds none", 3, "open message once more", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,7 +304,9 @@ TEST_F(WebSocketSendTest, ASendThatFindsTheBoundFullIsRefusedWithAnError) {
         // fills the bound. Then one sends, and the peers read from then on.
         run("sockets[2].ws:sendString(string.rep('h', 8 * 1048576))");
         ASSERT_TRUE(fillUnsentBound("sockets[1].ws"));
-        run("sockets[" + std::to_string(c.sender) + "].ws:sendString('once more')");
+        const std::string sender = "sockets[" + std::to_string(c.sender) + "].ws";
+        EXPECT_EQ(c.stateAfterTheSend,
+                  run(sender + ":sendString('once more') return " + sender + ":getReadyState()"));
         reading = true;
         const std::string events =
             "return table.concat(sockets[" + std::to_string(c.sender) + "].events, ' ')";
