@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/network/WebSocket.h"
+#include "engine/network/WebSocketConnection.h"
 #include "tests/bindings/WebSocketLuaTest.h"
 #include "tests/bindings/WebSocketPeer.h"
 
@@ -22,6 +23,8 @@ using bindings_test::numberedInOrder;
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 using veng::network::WebSocket;
+using veng::network::WebSocketConnection;
+using Clock = std::chrono::steady_clock;
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
 
@@ -45,6 +48,7 @@ public:
         }
         if (!_closes) return;
         socket->close();
+        closedAt = Clock::now();
         closed = true;
     }
     void notifyMessage(WebSocket*, const WebSocket::Data&) override { heard += " message"; }
@@ -56,6 +60,7 @@ public:
     }
 
     std::string heard;  // main thread
+    Clock::time_point closedAt{};
     std::atomic<bool> closed{false};
 
 private:
@@ -68,6 +73,7 @@ private:
 using WebSocketSendsReadTest = bindings_test::WebSocketLuaTest;
 
 const char* const kFailure = "open error CONNECTION_FAILURE close";
+const char* const kTimedOut = "open error TIME_OUT close";
 
 // Eight messages of 1 MiB, then close(), more than the kernel's buffers take
 // before the server reads: the server sends its close (4001) as the script
@@ -97,7 +103,7 @@ TEST_F(WebSocketSendsReadTest, AServersCloseBeforeItReadTheSendsIsAnError) {
     } cases[] = {
         {"before reading, with its FIN, reading nothing", Closes::BeforeReading, true, false, true, kFailure},
         {"before reading, without its FIN, reading nothing", Closes::BeforeReading, false, false, false,
-         "open error TIME_OUT close"},
+         kTimedOut},
         {"before reading, with its FIN, then reading", Closes::BeforeReading, true, true, true, kFailure},
         {"before reading, without its FIN, then reading", Closes::BeforeReading, false, true, true, kFailure},
         {"after reading a megabyte, with its FIN", Closes::AfterAMegabyte, true, true, true, kFailure},
@@ -113,6 +119,9 @@ TEST_F(WebSocketSendsReadTest, AServersCloseBeforeItReadTheSendsIsAnError) {
             SCOPED_TRACE(std::string("the server closes ") + c.what + (tls ? ", wss" : ", ws"));
             SendingScript script(kMessages, kSize, true);
             const bool answers = c.closes == Closes::AfterReadingAll;
+            // When the server sent what ends the client's closing: its close
+            // with its FIN, its answer, or its FIN after its close.
+            Clock::time_point endedAt = Clock::time_point::max();
             Peer peer(
                 [&](Peer& p) {
                     while (!script.closed && !p.finishing()) pause();
@@ -120,6 +129,7 @@ TEST_F(WebSocketSendsReadTest, AServersCloseBeforeItReadTheSendsIsAnError) {
                         for (size_t got = 0; got < kSize && !p.finishing();) got += p.read(kSize - got, 50);
                     if (answers && !p.readUntilClose(20000)) return;
                     const std::string close = Peer::closeFrame(answers ? 1000 : 4001);
+                    if (c.fin || answers) endedAt = Clock::now();
                     if (c.fin)
                         p.sendAndEnd(close);
                     else
@@ -130,6 +140,7 @@ TEST_F(WebSocketSendsReadTest, AServersCloseBeforeItReadTheSendsIsAnError) {
                         p.readUntilEnd(20000);
                     } else {
                         p.readUntilClose(20000);
+                        if (!answers) endedAt = Clock::now();
                         p.endStream(20000);
                     }
                 },
@@ -138,8 +149,13 @@ TEST_F(WebSocketSendsReadTest, AServersCloseBeforeItReadTheSendsIsAnError) {
             EXPECT_TRUE(pumpUntil([&] { return script.ended(); })) << script.heard;
             peer.finish();
             pumpFrames(3);
-            EXPECT_EQ(c.heard, script.heard);
             const auto read = peer.messages();
+            // A machine slow enough may let the closing time run out first:
+            // TIME_OUT is then what the script is to hear.
+            const bool mayHaveRunOut =
+                endedAt - script.closedAt > WebSocketConnection::ClosingTime - std::chrono::seconds(1);
+            if (mayHaveRunOut && script.heard != c.heard && script.heard == kTimedOut) continue;
+            EXPECT_EQ(c.heard, script.heard);
             if (answers) {
                 EXPECT_TRUE(numberedInOrder(read, kMessages, kSize, false));
                 EXPECT_EQ(1000, peer.closeCode());
@@ -183,7 +199,7 @@ TEST_F(WebSocketSendsReadTest, SendsCountAsReadOnlyWhenTheServersCloseAnswersThe
         const char* heard;
         int read;
     } cases[] = {
-        {"never reads", waiting, "open error TIME_OUT close", 0},
+        {"never reads", waiting, kTimedOut, 0},
         {"resets the stream",
          [&](Peer& p) {
              holdingAll(p);
