@@ -50,9 +50,9 @@
 // of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008), reading closing from the refusal on. A server that takes next to nothing
-// while that bound is full is failed after the patience (TIME_OUT), one that
-// takes its bytes, however slowly, is not.
+// the close; its server hears 1008), reading closing from the refusal on. A
+// server that takes next to nothing while that bound is full is failed after
+// the patience (TIME_OUT), one that takes its bytes, however slowly, is not.
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is
