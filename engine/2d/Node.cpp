@@ -135,16 +135,26 @@ void Node::forgetAdopted(Node* parent, Node* node) {
 }
 
 void Node::setParent(Node* parent) {
-    for (Node* n = parent; n; n = n->_parent)
-        if (n == this) {
-            log("Node::setParent: a node cannot be its own ancestor");
-            return;
-        }
+    auto belowThis = [&] {
+        for (Node* n = parent; n; n = n->_parent)
+            if (n == this) return true;
+        return false;
+    };
+    if (belowThis()) {
+        log("Node::setParent: a node cannot be its own ancestor");
+        return;
+    }
     // Leaving the list that holds it on the stage: off the stage first, as
     // removal takes it (a parent's own removal has done so already).
     if (_running && _entryList && _entryList->owner != parent) {
         const RefPtr<Node> hold(this), holdFormer(_entryList->owner);
         if (!leaveStage(true)) return;  // placed by a handler meanwhile
+        // Its handlers may have put the parent below it meanwhile: it has
+        // left the stage, and leaves the list with it, but names none.
+        if (belowThis()) {
+            log("Node::setParent: a node cannot be its own ancestor");
+            parent = nullptr;
+        }
     }
     ++_placements;
     if (_parent) forgetAdopted(_parent, this);

@@ -94,6 +94,8 @@ public:
     // "exit", then cleaned up), so it stops running and nothing of it ticks
     // before it goes. A handler that places it meanwhile (puts it back, or
     // names a parent) overtakes the call: it stays where the handler put it.
+    // One that puts the parent below it leaves the parent refused: the node
+    // has left the stage and its list, and names no parent.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
