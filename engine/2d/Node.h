@@ -498,6 +498,20 @@ protected:
         add();
         return watch.joined;
     }
+    // The first half of replacing the child a node kind shows in a place of
+    // its own (a layer, a sub-item, a label, an image, a container): takes
+    // `shown` off `parent` (removeChild, with `cleanup`) if it is a child
+    // there, and answers whether the replacing may go on. Its handlers may
+    // have undone what the caller checked: not when they put it back on
+    // `parent`, or showed another in its place (`shownNow` answers another
+    // than `shown`). What they did stands, and the caller stops there.
+    template <class ShownNow>
+    static bool tookOffShown(Node* parent, Node* shown, bool cleanup, ShownNow&& shownNow) {
+        if (!isListedUnder(shown, parent)) return true;
+        const RefPtr<Node> held(shown);  // a handler may let go of its last holder
+        parent->removeChild(shown, cleanup);
+        return !isListedUnder(shown, parent) && shownNow() == shown;
+    }
     // Whether `child` lies on one of `parent`'s child lists (a node named
     // as parent without taking the child on one is not its parent here).
     static bool isListedUnder(const Node* child, const Node* parent) {

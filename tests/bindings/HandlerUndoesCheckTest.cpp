@@ -118,4 +118,120 @@ TEST_F(HandlerUndoesCheckTest, SetParentRefusesAParentThatTheLeavingHandlersPutB
     }
 }
 
+// A multiplexer switching while the shown layer's exit handler (or the next
+// layer's enter handler) switches again, or puts the shown layer back: one
+// layer is shown, the one the multiplexer switches from next, and a layer
+// still shown is never let go. Each row answers what it shows after the
+// call and after each later switch.
+TEST_F(HandlerUndoesCheckTest, AMultiplexerShowsOneLayerWhateverItsLayersHandlersSwitch) {
+    expectTable({
+        // The handler's switch stands: 2 is shown, and the next switch
+        // takes it off.
+        {"local m, l0 = multiplex()\n"
+         "on(l0, 'exit', function() m:switchTo(2) end)\n"
+         "m:switchTo(1) local now = shown(m) m:switchTo(0) return now, shown(m)",
+         "2, 0"},
+        // Switched back: layer 0, shown again, is not let go.
+        {"local m, l0 = multiplex()\n"
+         "on(l0, 'exit', function() m:switchTo(0) end)\n"
+         "m:switchToAndReleaseMe(1) local now = shown(m) m:switchTo(1) local next = shown(m)\n"
+         "m:switchTo(0) return now, next, shown(m)",
+         "0, 1, 0"},
+        // Switched back by the entering layer: the same.
+        {"local m, l0, l1 = multiplex()\n"
+         "on(l1, 'enter', function() m:switchTo(0) end)\n"
+         "m:switchToAndReleaseMe(1) local now = shown(m) m:switchTo(2) local next = shown(m)\n"
+         "m:switchTo(0) return now, next, shown(m)",
+         "0, 2, 0"},
+        // Switched elsewhere: layer 0, no longer shown, is let go.
+        {"local m, l0 = multiplex()\n"
+         "on(l0, 'exit', function() m:switchTo(2) end)\n"
+         "m:switchToAndReleaseMe(1) local now = shown(m) m:switchTo(0) return now, shown(m), "
+         "l0:getParent()",
+         "2, 2, nil"},
+        // The entering layer switches on: the last switch stands.
+        {"local m, l0, l1 = multiplex()\n"
+         "on(l1, 'enter', function() m:switchTo(2) end)\n"
+         "m:switchTo(1) local now = shown(m) m:switchTo(0) return now, shown(m)",
+         "2, 0"},
+        // The shown layer put back by hand stays the one shown.
+        {"local m, l0 = multiplex()\n"
+         "on(l0, 'exit', function() l0:removeFromParent() m:addChild(l0) end)\n"
+         "m:switchTo(1) local now = shown(m) m:switchTo(2) return now, shown(m)",
+         "0, 2"},
+    });
+}
+
+// A toggle selecting while the shown item's exit handler (or the next
+// item's enter handler) selects again, or puts the shown item back: one
+// item is shown, the selected one. Each row answers what it shows and its
+// selected index, after the call and after a later selection.
+TEST_F(HandlerUndoesCheckTest, AToggleShowsItsSelectedItemWhateverItsItemsHandlersSelect) {
+    expectTable({
+        {"local t, i0 = toggle()\n"
+         "on(i0, 'exit', function() t:setSelectedIndex(2) end)\n"
+         "t:setSelectedIndex(1) local now, index = shown(t), t:getSelectedIndex()\n"
+         "t:setSelectedIndex(0) return now, index, shown(t)",
+         "2, 2, 0"},
+        {"local t, i0, i1 = toggle()\n"
+         "on(i1, 'enter', function() t:setSelectedIndex(2) end)\n"
+         "t:setSelectedIndex(1) return shown(t), t:getSelectedIndex()",
+         "2, 2"},
+        {"local t, i0 = toggle()\n"
+         "on(i0, 'exit', function() i0:removeFromParent() t:addChild(i0) end)\n"
+         "t:setSelectedIndex(1) local now, index = shown(t), t:getSelectedIndex()\n"
+         "t:setSelectedIndex(2) return now, index, shown(t)",
+         "0, 0, 2"},
+        // New sub-items while the shown item's exit handler selects another
+        // of the old ones: the handler's selection stands, with the old items.
+        {"local t, i0 = toggle()\n"
+         "on(i0, 'exit', function() t:setSelectedIndex(2) end)\n"
+         "t:setSubItems({item('x'), item('y')}) local now, index = shown(t), t:getSelectedIndex()\n"
+         "t:setSelectedIndex(1) return now, index, shown(t)",
+         "2, 2, 1"},
+    });
+}
+
+// Node kinds that show a child in a place of their own and replace it:
+// the old child's exit handler replaces it again, or puts it back. Each row
+// answers what the node shows and what it records in that place.
+TEST_F(HandlerUndoesCheckTest, AReplacedChildsHandlersLeaveOneChildInItsPlace) {
+    expectTable({
+        {"local a, b, c = node('a'), node('b'), node('c')\n"
+         "local l = cc.MenuItemLabel:create(a) stage:addChild(l)\n"
+         "on(a, 'exit', function() l:setLabel(c) end)\n"
+         "l:setLabel(b) return shown(l), name(l:getLabel())",
+         "c, c"},
+        {"local a, b, c = node('a'), node('b'), node('c')\n"
+         "local s = cc.MenuItemSprite:create(a, node('s')) stage:addChild(s)\n"
+         "on(a, 'exit', function() s:setNormalImage(c) end)\n"
+         "s:setNormalImage(b) return shown(s), name(s:getNormalImage())",
+         "c s, c"},
+        {"local a, b = node('a'), node('b')\n"
+         "local s = cc.MenuItemSprite:create(a, node('s')) stage:addChild(s)\n"
+         "on(a, 'exit', function() a:removeFromParent(false) s:addChild(a) end)\n"
+         "s:setNormalImage(b) return shown(s), name(s:getNormalImage())",
+         "a s, a"},
+        {"local a, b = node('a'), node('b')\n"
+         "local v = cc.ScrollView:create({width = 10, height = 10}, a) stage:addChild(v)\n"
+         "on(a, 'exit', function() a:removeFromParent(false) v:addChild(a) end)\n"
+         "v:setContainer(b) return shown(v), name(v:getContainer())",
+         "a, a"},
+        {"local a, b, c = node('a'), node('b'), node('c')\n"
+         "local t = ccs.ActionTimelineNode:create(a, ccs.ActionTimeline:create()) stage:addChild(t)\n"
+         "on(a, 'exit', function() t:setRoot(c) end)\n"
+         "t:setRoot(b) return shown(t), name(t:getRoot())",
+         "c, c"},
+        // An armature files one bone by a name: the bone the leaving one's
+        // handler filed by it stays, and the one the call adds is refused.
+        {"local arm = ccs.Armature:create('hero') stage:addChild(arm)\n"
+         "local b1, b2, b3 = ccs.Bone:create('x'), ccs.Bone:create('x'), ccs.Bone:create('x')\n"
+         "arm:addBone(b1, '') on(b1, 'exit', function() arm:addBone(b3, '') end)\n"
+         "arm:addBone(b2, '')\n"
+         "return rawequal(arm:getBone('x'), b3), b2:getParent(), rawequal(b3:getParent(), arm), "
+         "arm:getChildrenCount()",
+         "true, nil, true, 1"},
+    });
+}
+
 }  // namespace
