@@ -196,15 +196,15 @@ void TableView::reloadData() {
     // or reload it again: the view stays until this reload ends, and a
     // reload begun meanwhile did the whole work, so this one stops.
     const RefPtr<TableView> hold(this);
-    const unsigned reload = ++_reloads;
+    const Turns::Turn reload = _reloads.begin();
     Vector<TableViewCell*> used;
     for (TableViewCell* cell : _usedCells) used.pushBack(cell);
     for (TableViewCell* cell : used) {
         recycle(cell);
-        if (_reloads != reload) return;
+        if (reload.overtaken()) return;
     }
     _updateContentSize();
-    if (_reloads != reload) return;
+    if (reload.overtaken()) return;
     scrollViewDidScroll(this);
 }
 

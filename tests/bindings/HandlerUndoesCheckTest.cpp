@@ -234,4 +234,42 @@ TEST_F(HandlerUndoesCheckTest, AReplacedChildsHandlersLeaveOneChildInItsPlace) {
     });
 }
 
+// Calls that take a whole of children off and build it anew (a label's
+// letters, a rich text's renderers, a tile map's layers) while a handler of
+// a child leaving or joining builds it anew itself, or adds to what it is
+// built from: the handler's build stands, and the call reads nothing it no
+// longer holds.
+TEST_F(HandlerUndoesCheckTest, ARebuildThatAHandlerRebuildsMeanwhileStopsThere) {
+    expectTable({
+        {"local f = cc.LabelBMFont:create('abc', 'x.fnt') stage:addChild(f)\n"
+         "on(f:getLetter(0), 'exit', function() f:setString(string.rep('z', 40)) end)\n"
+         "f:setString('xy') return f:getChildrenCount(), f:getString() == string.rep('z', 40)",
+         "40, true"},
+        {"local r = ccui.RichText:create() stage:addChild(r)\n"
+         "local function custom()\n"
+         "  local n = cc.Node:create() n:setContentSize(10, 10)\n"
+         "  r:pushBackElement(ccui.RichElementCustomNode:create(0, {r = 0, g = 0, b = 0}, 255, n)) return n\n"
+         "end\n"
+         "local a = custom() for _ = 1, 3 do custom() end r:formatText()\n"
+         "on(a, 'exit', function() for _ = 1, 8 do custom() end r:formatText() end)\n"
+         "r:formatText() return r:getContentSize().width",
+         "120"},
+        {"local r = ccui.RichText:create() stage:addChild(r)\n"
+         "local function custom()\n"
+         "  local n = cc.Node:create() n:setContentSize(10, 10)\n"
+         "  r:pushBackElement(ccui.RichElementCustomNode:create(0, {r = 0, g = 0, b = 0}, 255, n)) return n\n"
+         "end\n"
+         "local a = custom() for _ = 1, 3 do custom() end\n"
+         "on(a, 'enter', function() for _ = 1, 40 do custom() end end)\n"
+         "r:formatText() local first = r:getContentSize().width\n"
+         "r:formatText() return first, r:getContentSize().width",
+         "40, 440"},
+        {"local m = cc.TMXTiledMap:createWithXML(tmx('a', 'b', 'c'), '') stage:addChild(m)\n"
+         "on(m:getLayer('a'), 'exit', function() m:initWithXML(tmx('t', 'u', 'v', 'w', 'x', 'y'), '') end)\n"
+         "local built = m:initWithXML(tmx('p'), '')\n"
+         "return built, m:getChildrenCount(), m:getLayer('p') == nil, m:getLayer('y') ~= nil",
+         "false, 6, true, true"},
+    });
+}
+
 }  // namespace
