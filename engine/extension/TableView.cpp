@@ -121,8 +121,9 @@ void TableView::recycle(TableViewCell* cell) {
     }
     _usedCells.eraseObject(cell);
     if (cell->getParent()) cell->removeFromParentAndCleanup(true);
-    // Its leaving handlers may have had it shown again meanwhile.
-    if (_usedCells.contains(cell)) return;
+    // Its leaving handlers may have had it shown again meanwhile, or put it
+    // elsewhere: it stays there, and is no free cell to hand out.
+    if (_usedCells.contains(cell) || cell->getParent()) return;
     cell->reset();
     _freeCells.pushBack(cell);
 }
