@@ -583,7 +583,9 @@ protected:
     // node's enter or exit that the walk belongs to.
     void enterChildren(const ChildList& list, unsigned int step);
     void exitChildren(const ChildList& list, unsigned int step);
-    void forEachChildIn(const ChildList& list, void (Node::*lifeStep)());
+    // The other steps' walk: it stops too once a handler has entered or
+    // exited this node itself since its `step`.
+    void forEachChildIn(const ChildList& list, void (Node::*lifeStep)(), unsigned int step);
     // Tells the handler "exit" (and a "cleanup" that came while leaving).
     void tellExit();
     // Tells the handler "cleanup".

@@ -14,17 +14,28 @@
 namespace {
 
 // Every case works on nodes on `stage`, a node of the running scene. on(n,
-// event, f) runs f at the first `event` n hears; shown(n) is the sorted
+// event, f) runs f at the first `event` n hears after it; events(n) is what
+// n heard once watched (watch(n), or on); shown(n) is the sorted
 // names of n's children (protected ones too for a widget); loops(n) tells
 // whether the walk up from n goes on past any tree here (a loop of parents).
 const char* kHandlerChecksPrelude =
     "local stage = scene:getChildByName('stage')\n"
     "local function named(n, name) n:setName(name) return n end\n"
     "local function name(n) return n and n:getName() or 'nil' end\n"
-    "local function on(n, event, f)\n"
-    "  n:registerScriptHandler(function(e) if e == event and f then local g = f f = nil g() end end)\n"
+    "local heard, hooks = {}, {}\n"
+    "local function watch(n)\n"
+    "  n:registerScriptHandler(function(e)\n"
+    "    heard[n] = heard[n] or {} table.insert(heard[n], e)\n"
+    "    local f = hooks[n] and hooks[n][e]\n"
+    "    if f then hooks[n][e] = nil f() end\n"
+    "  end)\n"
     "  return n\n"
     "end\n"
+    "local function on(n, event, f)\n"
+    "  if not hooks[n] then hooks[n] = {} watch(n) end\n"
+    "  hooks[n][event] = f return n\n"
+    "end\n"
+    "local function events(n) return table.concat(heard[n] or {}, ' ') end\n"
     "local function shown(n)\n"
     "  local out = {}\n"
     "  for _, c in ipairs(n:getChildren()) do out[#out + 1] = c:getName() end\n"
@@ -269,6 +280,59 @@ TEST_F(HandlerUndoesCheckTest, ARebuildThatAHandlerRebuildsMeanwhileStopsThere) 
          "local built = m:initWithXML(tmx('p'), '')\n"
          "return built, m:getChildrenCount(), m:getLayer('p') == nil, m:getLayer('y') ~= nil",
          "false, 6, true, true"},
+    });
+}
+
+// The steps that take a node off the stage (its exit transition, its exit,
+// its cleanup, each told down its children) while a handler puts the node
+// back, or takes it off, on the way: the steps that follow are not this
+// node's any more, and stop. Each row answers where the node is, whether it
+// and its child run, and what they heard or kept.
+TEST_F(HandlerUndoesCheckTest, StepsOffTheStageStopWhereAHandlerPlacedTheNode) {
+    expectTable({
+        // Its cleanup handler puts it back: its child keeps its actions.
+        {"local p, c = node('p'), node('c') p:addChild(c) stage:addChild(p)\n"
+         "c:runAction(cc.RotateBy:create(10, 360))\n"
+         "on(p, 'cleanup', function() p:removeFromParent(false) stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return name(p:getParent()), p:isRunning(), c:isRunning(), c:getNumberOfRunningActions()",
+         "stage, true, true, 1"},
+        // So does a later child when an earlier one's handler puts it back.
+        {"local p, c, d = node('p'), node('c'), node('d') p:addChild(c) p:addChild(d) stage:addChild(p)\n"
+         "d:runAction(cc.RotateBy:create(10, 360))\n"
+         "on(c, 'cleanup', function() p:removeFromParent(false) stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return name(p:getParent()), p:isRunning(), d:isRunning(), d:getNumberOfRunningActions()",
+         "stage, true, true, 1"},
+        // And a protected child.
+        {"local p, c = named(cc.ProtectedNode:create(), 'p'), node('c') p:addProtectedChild(c)\n"
+         "stage:addChild(p) c:runAction(cc.RotateBy:create(10, 360))\n"
+         "on(p, 'cleanup', function() p:removeFromParent(false) stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return name(p:getParent()), p:isRunning(), c:isRunning(), c:getNumberOfRunningActions()",
+         "stage, true, true, 1"},
+        // A child's exit transition puts it back: it runs on, told nothing
+        // more of the leave it was put back from.
+        {"local p, c = node('p'), node('c') p:addChild(c) stage:addChild(p) watch(p)\n"
+         "on(c, 'exitTransitionStart', function() p:removeFromParent(false) stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return name(p:getParent()), p:isRunning(), c:isRunning(), events(p)",
+         "stage, true, true, exitTransitionStart exit enter enterTransitionFinish"},
+        {"local p, c, q = named(cc.ProtectedNode:create(), 'p'), node('c'), node('q')\n"
+         "p:addChild(c) p:addProtectedChild(q) stage:addChild(p) watch(q)\n"
+         "on(c, 'exitTransitionStart', function() p:removeFromParent(false) stage:addChild(p) end)\n"
+         "p:removeFromParent()\n"
+         "return name(p:getParent()), p:isRunning(), q:isRunning(), events(q)",
+         "stage, true, true, exitTransitionStart exit enter enterTransitionFinish"},
+        // Put elsewhere by a child's exit handler before its own exit was
+        // told, it hears it as it enters there, and its handler takes it
+        // off: it does not enter.
+        {"local n, c, q = node('n'), node('c'), node('q') n:addChild(c) stage:addChild(n) stage:addChild(q)\n"
+         "on(c, 'exit', function() n:removeFromParent(false) q:addChild(n) end)\n"
+         "on(n, 'exit', function() n:removeFromParent() end)\n"
+         "n:removeFromParent()\n"
+         "return name(n:getParent()), n:isRunning(), c:isRunning(), events(n)",
+         "nil, false, false, exitTransitionStart exit cleanup"},
     });
 }
 
