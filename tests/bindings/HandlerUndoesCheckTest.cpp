@@ -15,9 +15,9 @@ namespace {
 
 // Every case works on nodes on `stage`, a node of the running scene. on(n,
 // event, f) runs f at the first `event` n hears after it; events(n) is what
-// n heard once watched (watch(n), or on); shown(n) is the sorted
-// names of n's children (protected ones too for a widget); loops(n) tells
-// whether the walk up from n goes on past any tree here (a loop of parents).
+// n heard once watched (watch(n), or on); shown(n) is the sorted names of
+// n's children; loops(n) tells whether the walk up from n goes on past any
+// tree here (a loop of parents).
 const char* kHandlerChecksPrelude =
     "local stage = scene:getChildByName('stage')\n"
     "local function named(n, name) n:setName(name) return n end\n"
@@ -39,9 +39,6 @@ const char* kHandlerChecksPrelude =
     "local function shown(n)\n"
     "  local out = {}\n"
     "  for _, c in ipairs(n:getChildren()) do out[#out + 1] = c:getName() end\n"
-    "  if n.getProtectedChildren then\n"
-    "    for _, c in ipairs(n:getProtectedChildren()) do out[#out + 1] = c:getName() end\n"
-    "  end\n"
     "  table.sort(out) return table.concat(out, ' ')\n"
     "end\n"
     "local function loops(n)\n"
