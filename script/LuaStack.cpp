@@ -22,6 +22,7 @@
 #include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
+#include "script/LibraryNesting.h"
 #include "script/LuaCallRoom.h"
 #include "script/LuaModuleLoader.h"
 #include "script/ScriptErrorLog.h"
@@ -216,6 +217,7 @@ bool LuaStack::openState() {
     link->caller = this;
     const binding::CollectorPause registering(_state);
     luaL_openlibs(_state);
+    bound_library_nesting(_state);
     toluafix_open_maps(_state);
     // tolua++'s opener with the host's additions, ahead of any registration
     // (the registrations' own tolua_open calls then find it done).
