@@ -46,11 +46,11 @@ int roomLeft(lua_State* L) {
 // bottom() there. It answers the resume's refusal ('' for none) and what
 // bottom() answered. nested(way) runs way(again), where again() calls way
 // once more, until it fails; it answers the failure's text without its
-// position and whether more than one level ran; atBottom(way) runs it at
-// the bottom of nested coroutines. bare(e) strips the position from an
-// error's text.
+// positions and whether more than one level ran. While it runs, the global
+// `nesting` holds a table of its own. atBottom(way) runs it at the bottom
+// of nested coroutines. bare(e) strips the positions from an error's text.
 const char* kPrelude =
-    "local function bare(e) return (tostring(e):gsub('^.-:%d+: ', '')) end\n"
+    "local function bare(e) return (tostring(e):gsub('^.*:%d+: ', '')) end\n"
     "local function descend(target, bottom)\n"
     "  local function level()\n"
     "    if roomLeft() < target then return '', bottom() end\n"
@@ -64,7 +64,9 @@ const char* kPrelude =
     "local function nested(way)\n"
     "  local levels = 0\n"
     "  local function again() levels = levels + 1 return way(again) end\n"
+    "  nesting = {}\n"
     "  local ok, e = pcall(again)\n"
+    "  nesting = nil\n"
     "  return ok and 'no error' or bare(e), levels > 1\n"
     "end\n"
     "local function atBottom(way) return descend(kBottom, function() return (nested(way)) end) end\n";
@@ -96,78 +98,70 @@ protected:
 };
 
 // The ways a library function runs Lua from C, each written as a function
-// of `again`, which nests one level more.
-#define WAY_RESUME "function(again) local ok, e = coroutine.resume(coroutine.create(again)) if not ok then error(e, 0) end end"
-#define WAY_WRAP "function(again) return coroutine.wrap(again)() end"
-#define WAY_GSUB "function(again) return (string.gsub('x', 'x', again)) end"
-#define WAY_SORT "function(again) table.sort({2, 1}, function(a, b) again() return a < b end) end"
-#define WAY_SORT_BY_METAMETHOD                                                        \
-    "function(again)\n"                                                              \
-    "  local mt = {__lt = function() again() return false end}\n"                   \
-    "  table.sort({setmetatable({}, mt), setmetatable({}, mt)})\n"                  \
-    "end"
-#define WAY_FORMAT \
-    "function(again) return string.format('%s', setmetatable({}, {__tostring = function() again() return '' end})) end"
-#define WAY_LOAD                                                                    \
-    "function(again)\n"                                                             \
-    "  local given = false\n"                                                       \
-    "  local f, e = load(function() if given then return nil end given = true again() return '' end)\n" \
-    "  if not f then error(e, 0) end\n"                                            \
-    "end"
-// Its finalizers nest only while the global `finalizing` is set: those
-// still pending when it ends run with the collections that follow.
-#define WAY_FINALIZER                                                               \
-    "function(again)\n"                                                             \
-    "  local u = newproxy(true)\n"                                                  \
-    "  getmetatable(u).__gc = function() if finalizing then again() end end\n"      \
-    "  u = nil collectgarbage()\n"                                                  \
-    "end"
-#define WAY_CLASS_CALL                                                              \
-    "function(again)\n"                                                             \
-    "  rawset(cc.Node, '.call', function() again() end)\n"                          \
-    "  return cc.Node()\n"                                                          \
-    "end"
+// of `again`, which nests one level more. A finalizer nests only within
+// the nesting that made it: those still pending when it ends run with the
+// collections that follow, and do nothing.
+const char* const kLibraryWays[] = {
+    "function(again) return (string.gsub('x', 'x', again)) end",
+    "function(again) table.sort({2, 1}, function(a, b) again() return a < b end) end",
+    "function(again)\n"
+    "  local mt = {__lt = function() again() return false end}\n"
+    "  table.sort({setmetatable({}, mt), setmetatable({}, mt)})\n"
+    "end",
+    "function(again)\n"
+    "  return string.format('%s', setmetatable({}, {__tostring = function() again() return '' end}))\n"
+    "end",
+    "function(again)\n"
+    "  local given = false\n"
+    "  local f, e = load(function() if given then return nil end given = true again() return '' end)\n"
+    "  if not f then error(e, 0) end\n"
+    "end",
+    "function(again)\n"
+    "  local u, mine = newproxy(true), nesting\n"
+    "  getmetatable(u).__gc = function() if nesting == mine then again() end end\n"
+    "  u = nil collectgarbage()\n"
+    "end",
+};
+// tolua++'s call of a class table, which runs its ".call" from C.
+const char* const kClassCall =
+    "function(again)\n"
+    "  rawset(cc.Node, '.call', function() again() end)\n"
+    "  return cc.Node()\n"
+    "end";
 
 // Each way nests from the top of a case's stack until its room is spent,
-// and is refused at the bottom of nested coroutines; before the bound each
-// ran until the stack overflowed. The library's functions raise (or resume
-// returns) "C stack overflow"; tolua++'s call of a class table (its
-// ".call"), an entry from a script, raises the nesting bound's error.
+// and is refused at the bottom of nested coroutines. Before the bound every
+// way overflowed the stack at that bottom, and resumes, wraps and
+// replacements nested from the top overflowed it too. The library's
+// functions raise (or resume returns) "C stack overflow"; tolua++'s call of
+// a class table, an entry from a script, raises the nesting bound's error.
 TEST_F(StackRoomTest, LuaRunFromCNestsOnlyWhileTheStackHoldsTheRoomOfACall) {
-    const std::string tooDeep = "stack overflow (calls into Lua nested deeper than 200)";
-    expectOnStack(kCaseStack, {
-        {"return nested(" WAY_RESUME ")", "C stack overflow, true"},
-        {"local e, deep = nested(" WAY_WRAP ") return e:sub(-16), deep", "C stack overflow, true"},
-        {"return nested(" WAY_GSUB ")", "C stack overflow, true"},
-        {"return nested(" WAY_SORT ")", "C stack overflow, true"},
-        {"return nested(" WAY_SORT_BY_METAMETHOD ")", "C stack overflow, true"},
-        {"return nested(" WAY_FORMAT ")", "C stack overflow, true"},
-        {"return nested(" WAY_LOAD ")", "C stack overflow, true"},
-        {"finalizing = true local e, deep = nested(" WAY_FINALIZER ") finalizing = false\n"
-         "return e, deep",
+    std::vector<Case> cases = {
+        {"return nested(function(again)\n"
+         "  local ok, e = coroutine.resume(coroutine.create(again)) if not ok then error(e, 0) end\n"
+         "end)",
          "C stack overflow, true"},
-
-        {"return atBottom(" WAY_GSUB ")", "C stack overflow, C stack overflow"},
-        {"return atBottom(" WAY_SORT ")", "C stack overflow, C stack overflow"},
-        {"return atBottom(" WAY_SORT_BY_METAMETHOD ")", "C stack overflow, C stack overflow"},
-        {"return atBottom(" WAY_FORMAT ")", "C stack overflow, C stack overflow"},
-        {"return atBottom(" WAY_LOAD ")", "C stack overflow, C stack overflow"},
-        {"finalizing = true local refusal, e = atBottom(" WAY_FINALIZER ") finalizing = false\n"
-         "return refusal, e",
-         "C stack overflow, C stack overflow"},
-    });
+        {"return nested(function(again) return coroutine.wrap(again)() end)", "C stack overflow, true"},
+    };
+    for (const char* way : kLibraryWays) {
+        cases.push_back({std::string("return nested(") + way + ")", "C stack overflow, true"});
+        cases.push_back({std::string("return atBottom(") + way + ")", "C stack overflow, C stack overflow"});
+    }
+    expectOnStack(kCaseStack, cases);
     // The class call nests down to the room of the deepest walk, which a
     // stack a little larger than that reaches before Lua's own limit.
-    expectOnStack(veng::kDeepestWalk + (size_t{128} << 10), {
-        {"local e, deep = nested(" WAY_CLASS_CALL ")\n"
-         "rawset(cc.Node, '.call', nil)\n"
-         "return e, deep",
-         tooDeep + ", true"},
-        {"local refusal, e = atBottom(" WAY_CLASS_CALL ")\n"
-         "rawset(cc.Node, '.call', nil)\n"
-         "return refusal, e",
-         "C stack overflow, " + tooDeep},
-    });
+    const std::string tooDeep = "stack overflow (calls into Lua nested deeper than 200)";
+    expectOnStack(veng::kDeepestWalk + (size_t{128} << 10),
+                  {
+                      {std::string("local e, deep = nested(") + kClassCall + ")\n"
+                       "rawset(cc.Node, '.call', nil)\n"
+                       "return e, deep",
+                       tooDeep + ", true"},
+                      {std::string("local refusal, e = atBottom(") + kClassCall + ")\n"
+                       "rawset(cc.Node, '.call', nil)\n"
+                       "return refusal, e",
+                       "C stack overflow, " + tooDeep},
+                  });
 }
 
 // A script 100,000 coroutines deep put a chain of nodes as deep as the depth
@@ -203,7 +197,7 @@ TEST_F(StackRoomTest, ACallWithoutRoomForTheDeepestWalkIsRefused) {
                       "  local n = ccui.Layout:create() placedBottom:addChild(n) placedBottom = n\n"
                       "end"));
     const std::string tooDeep = "stack overflow (calls into Lua nested deeper than 200)";
-    expectOnStack(veng::kDeepestWalk / 2, {
+    expectOnStack(veng::kDeepestWalk / 4, {
         {"return bare(err(scene.addChild, scene, top))", tooDeep},
         {"return bare(err(placed.removeFromParent, placed))", tooDeep},
         {"return bare(err(placed.setOpacity, placed, 7))", tooDeep},

@@ -9,8 +9,9 @@
 
 namespace test_support {
 
-// Runs `work` on a new thread with a stack of `stackBytes` and returns once
-// it has ended; false when no such thread could be started.
+// Runs `work` on a new thread with a stack of exactly `stackBytes` (rounded
+// up to whole pages; a guard page below it) and returns once it has ended;
+// false when no such thread could be started.
 bool runWithStack(std::size_t stackBytes, const std::function<void()>& work);
 
 }  // namespace test_support
