@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_network_LuaSocket.h"
 #include "engine/base/StackRoom.h"
 #include "script/LuaCallRoom.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -77,6 +78,8 @@ protected:
 
     void SetUp() override {
         LuaCallTest::SetUp();
+        // LuaSocket as the launch opens it.
+        register_luasocket_preload(L);
         lua_register(L, "roomLeft", roomLeft);
         lua_pushnumber(L, static_cast<lua_Number>(kBottom));
         lua_setglobal(L, "kBottom");
@@ -121,6 +124,7 @@ const char* const kLibraryWays[] = {
     "  getmetatable(u).__gc = function() if nesting == mine then again() end end\n"
     "  u = nil collectgarbage()\n"
     "end",
+    "function(again) return require('socket').protect(again)() end",
 };
 // tolua++'s call of a class table, which runs its ".call" from C.
 const char* const kClassCall =
@@ -209,10 +213,10 @@ TEST_F(StackRoomTest, ACallWithoutRoomForTheDeepestWalkIsRefused) {
                                  "return entered, placedBottom:isRunning()"));
 }
 
-// Away from the bottom, each bounded function answers as LuaJIT's own: its
-// results, its errors and their positions, and the yields it lets through
-// or refuses. Each snippet runs in the host's state and in a state of
-// LuaJIT's own libraries, with the same name.
+// Away from the bottom, each bounded function answers as LuaJIT's own (and
+// LuaSocket's): its results, its errors and their positions, and the yields
+// it lets through or refuses. Each snippet runs in the host's state and in
+// a state of LuaJIT's own libraries and LuaSocket, with the same name.
 TEST_F(StackRoomTest, BoundedFunctionsAnswerAsLuaJITsOwn) {
     const char* snippets[] = {
         // coroutine.resume
@@ -272,9 +276,16 @@ TEST_F(StackRoomTest, BoundedFunctionsAnswerAsLuaJITsOwn) {
         // collectgarbage
         "return type(collectgarbage('count')), collectgarbage('step', 0) ~= nil, collectgarbage()",
         "local ok, e = pcall(function() local r = collectgarbage('nothing') return r end) return ok, e",
+        // LuaSocket's protect
+        "local socket = require('socket')\n"
+        "local p = socket.protect(function(a) local try = socket.newtry() try(a, 'tried') return a, 2 end)\n"
+        "local q = socket.protect(function() error('raised') end)\n"
+        "local ok, e = pcall(function() local r = socket.protect(1) return r end)\n"
+        "return p(1), p(nil), select(2, pcall(q)), ok, type(e)",
     };
     lua_State* plain = luaL_newstate();
     luaL_openlibs(plain);
+    register_luasocket_preload(plain);
     for (const char* snippet : snippets) {
         const std::string own = test_support::runSnippet(plain, snippet, "=snippet").joined(", ");
         EXPECT_EQ(own, test_support::runSnippet(L, snippet, "=snippet").joined(", ")) << "for: " << snippet;
