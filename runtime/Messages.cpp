@@ -44,6 +44,7 @@ constexpr const char* kFormats[] = {
     "addition of a child that would nest nodes deeper than %d in function '%s'",
     "parts that would nest actions deeper than %d in function '%s'",
     "deeper parts for an action that is a part of another in function '%s'",
+    "stack overflow (calls into Lua nested deeper than 200)",
     "[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n",
 
     "ASSERT FAILED ON LUA EXECUTE: %s",
@@ -177,6 +178,8 @@ void raise_refused_call(lua_State* L, const char* nativeName) {
             raise(L, Message::TreeTooDeep, veng::kMaxTreeDepth, nativeName);
     }
 }
+
+void raise_nested_too_deep(lua_State* L) { raise(L, Message::NestedTooDeep); }
 
 void raise_invalid_call_of(lua_State* L, const char* event, const char* expected) {
     raise(L, Message::InvalidCallOf, event, expected);
