@@ -42,6 +42,8 @@ constexpr const char* kFormats[] = {
     "freed by its last release",
     "release of a reference the script does not hold in function '%s'",
     "addition of a child that would nest nodes deeper than %d in function '%s'",
+    "parts that would nest actions deeper than %d in function '%s'",
+    "deeper parts for an action that is a part of another in function '%s'",
     "stack overflow (calls into Lua nested deeper than 200)",
     "[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n",
 
@@ -164,10 +166,17 @@ void raise_release_not_held(lua_State* L, const char* nativeName) {
     raise(L, Message::ReleaseNotHeld, nativeName);
 }
 
-// TreeTooDeep is the one refusal there is.
 void raise_refused_call(lua_State* L, const char* nativeName) {
+    const veng::CallRefusal why = veng::callRefusal();
     veng::clearCallRefusal();
-    raise(L, Message::TreeTooDeep, veng::kMaxTreeDepth, nativeName);
+    switch (why) {
+        case veng::CallRefusal::ActionsTooDeep:
+            raise(L, Message::ActionsTooDeep, veng::kMaxActionDepth, nativeName);
+        case veng::CallRefusal::PartDeepened:
+            raise(L, Message::PartDeepened, nativeName);
+        default:
+            raise(L, Message::TreeTooDeep, veng::kMaxTreeDepth, nativeName);
+    }
 }
 
 void raise_nested_too_deep(lua_State* L) { raise(L, Message::NestedTooDeep); }

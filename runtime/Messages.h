@@ -52,6 +52,8 @@ enum class Message : unsigned char {
     FreedByLastRelease,  // why Lua may not delete a reference-counted object
     ReleaseNotHeld,      // "release of a reference the script does not hold in function '<binding>'"
     TreeTooDeep,         // "addition of a child that would nest nodes deeper than 1000 in function '<binding>'"
+    ActionsTooDeep,      // "parts that would nest actions deeper than 1000 in function '<binding>'"
+    PartDeepened,        // "deeper parts for an action that is a part of another in function '<binding>'"
     NestedTooDeep,       // "stack overflow (calls into Lua nested deeper than 200)": the nesting bound's refusal
     ObjectWithoutClass,  // a log line: an object forgotten with no class recorded
 

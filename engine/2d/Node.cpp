@@ -30,11 +30,6 @@ unsigned int s_globalOrderOfArrival = 0;
 unsigned int s_visitCounter = 0;
 const char* const kUpdateKey = "__veng_node_update";
 
-// What the nodes that are going let go of, freed in turn by the outermost
-// one (Node::~Node). Never destroyed: a node may go as the process ends.
-std::vector<Ref*>* const s_releasedInTurn = new std::vector<Ref*>();
-bool s_releasingInTurn = false;
-
 // Takes one entry `item` out of `list`, if there.
 void eraseOne(std::vector<Node*>& list, const Node* item) {
     const auto found = std::find(list.begin(), list.end(), item);
@@ -77,13 +72,10 @@ Node* Node::hole() {
 
 Node::~Node() {
     Node::setPhysicsBody(nullptr);
-    // Let go of after it, as its children are: nodes that each keep the
-    // next go one at a time, however long the chain.
-    if (_userObject) {
-        _userObject->retain();
-        s_releasedInTurn->push_back(_userObject.get());
-        _userObject = nullptr;
-    }
+    // What it lets go of here goes after it, one object at a time (Ref), so
+    // nodes that each keep the next end one after another, however long
+    // the chain.
+    _userObject = nullptr;
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children) {
         if (child->_parent == this) child->_parent = nullptr;
@@ -92,33 +84,15 @@ Node::~Node() {
     for (Node* adopted : _adoptedBy) adopted->_parent = nullptr;
     _adoptedBy.clear();
     // What this node still holds goes with it (nothing holds a node that is
-    // going: each hold has a reference), after it, as its children do.
+    // going: each hold has a reference).
     for (Node* held : _holds) {
         eraseOne(held->_heldBy, this);
-        s_releasedInTurn->push_back(held);
+        held->release();
     }
     _holds.clear();
-    releaseInTurn(_children);
+    _children.clear();
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    // The outermost node that goes frees what it let go of, one node at a
-    // time: a tree freed whole nests no node's end inside another's.
-    if (s_releasingInTurn) return;
-    const ScopedValue<bool> releasing(s_releasingInTurn, true);
-    while (!s_releasedInTurn->empty()) {
-        Ref* const next = s_releasedInTurn->back();
-        s_releasedInTurn->pop_back();
-        next->release();
-    }
-}
-
-void Node::releaseInTurn(ChildList& list) {
-    // The list's references become the queue's (holes included).
-    for (Node* entry : list) {
-        entry->retain();
-        s_releasedInTurn->push_back(entry);
-    }
-    list.clear();
 }
 
 std::string Node::getDescription() const { return "<Node | Tag = " + std::to_string(_tag) + ">"; }

@@ -566,10 +566,6 @@ protected:
     // Lets go of each child in `list` (letChildGo); children that the
     // handlers add meanwhile stay.
     void letAllChildrenGo(const ChildList& list, bool cleanup);
-    // Lets go of the list's entries once the destructor running now has
-    // ended, one at a time (see ~Node): a destructor's last step with a
-    // list of children.
-    static void releaseInTurn(ChildList& list);
     // Puts `child` last in `list`; takes its entry out of the list that
     // holds it (a hole is left, and the holes go once they outnumber the
     // children).

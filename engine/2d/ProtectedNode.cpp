@@ -20,13 +20,13 @@ void forEachChild(const Vector<Node*>& list, Node* parent, F&& f) {
 }  // namespace
 
 ProtectedNode::~ProtectedNode() {
-    // The children forget this node before the release below may destroy
-    // them (~Node walks the adopted list).
+    // The children forget this node before they are let go (~Node walks
+    // the adopted list).
     for (Node* child : _protectedChildren) {
         if (child->_entryList == &_protectedChildren) child->_entryList = nullptr;
         if (child->_parent == this) child->setParent(nullptr);
     }
-    releaseInTurn(_protectedChildren);
+    _protectedChildren.clear();
 }
 
 ProtectedNode* ProtectedNode::create() {

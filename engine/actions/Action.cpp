@@ -5,6 +5,7 @@
 #include "engine/2d/Node.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Hold.h"
+#include "engine/base/Log.h"
 
 namespace veng {
 
@@ -17,6 +18,28 @@ void Action::setTag(int tag) {
     _tag = tag;
     for (detail::ActionRecord* record = _records.first; record; record = record->nextOfAction)
         record->manager->retag(record);
+}
+
+bool Action::mayNestOver(const char* caller, unsigned int partLevels, bool itself) {
+    const unsigned int levels = partLevels + 1;
+    if (itself || levels > kMaxActionDepth) {
+        log("%s: the parts would nest actions deeper than %d", caller, kMaxActionDepth);
+        refuseCall(CallRefusal::ActionsTooDeep);
+        return false;
+    }
+    // What holds this action counted on its depth so far: it may not grow.
+    // Growing is also the one way an action could come to hold itself
+    // through others, as every action above it is deeper than it is.
+    if (_partOf.count > 0) {
+        if (levels > _levels) {
+            log("%s: an action that is a part of another takes no deeper parts", caller);
+            refuseCall(CallRefusal::PartDeepened);
+            return false;
+        }
+        return true;
+    }
+    _levels = static_cast<uint16_t>(levels);
+    return true;
 }
 
 void Action::startWithTarget(Node* target) {
@@ -111,10 +134,7 @@ DelayTime* DelayTime::reverse() const { return create(_duration); }
 // ---- Sequence ----
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
-    auto* seq = new Sequence();
-    seq->init(actions);
-    seq->autorelease();
-    return seq;
+    return autoreleasedIfInitialised(new Sequence(), [&](Sequence* seq) { return seq->init(actions); });
 }
 
 Sequence* Sequence::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
@@ -133,9 +153,15 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) 
 }
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
-    _actions = actions;
+    if (!mayTakePartsIn("Sequence::init", actions)) return false;
+    std::vector<ActionPart<FiniteTimeAction>> parts;
+    parts.reserve(static_cast<size_t>(actions.size()));
     float total = 0;
-    for (FiniteTimeAction* a : _actions) total += a->getDuration();
+    for (FiniteTimeAction* a : actions) {
+        parts.emplace_back(a);
+        total += a->getDuration();
+    }
+    _actions.swap(parts);  // the old ones go as `parts` does, once these are in place
     return initWithDuration(total);
 }
 
@@ -145,8 +171,12 @@ void Sequence::startWithTarget(Node* target) {
     _currentStart = 0;
 }
 
+FiniteTimeAction* Sequence::part(ssize_t index) const {
+    return index >= 0 && index < parts() ? _actions[static_cast<size_t>(index)].get() : nullptr;
+}
+
 void Sequence::stop() {
-    if (_current >= 0 && _current < _actions.size()) _actions.at(_current)->stop();
+    if (FiniteTimeAction* current = part(_current)) current->stop();
     ActionInterval::stop();
 }
 
@@ -159,14 +189,14 @@ void Sequence::update(float t) {
     // held while the part runs.
     const Hold held(this);
     const Run run(*this);
-    while (_current < _actions.size()) {
+    while (_current < parts()) {
         if (_current < 0) {
             _current = 0;
             _currentStart = 0;
-            _actions.at(0)->startWithTarget(_target);
+            part(0)->startWithTarget(_target);
         }
-        FiniteTimeAction* action = _actions.at(_current);
-        const Hold part(action);
+        FiniteTimeAction* action = part(_current);
+        const Hold holdsPart(action);
         float d = action->getDuration();
         float local = d > 0 ? (now - _currentStart) / d : 1.0f;
         if (local < 1.0f && t < 1.0f) {
@@ -178,7 +208,7 @@ void Sequence::update(float t) {
         action->stop();
         _currentStart += d;
         ++_current;
-        if (_current < _actions.size()) _actions.at(_current)->startWithTarget(_target);
+        if (_current < parts()) part(_current)->startWithTarget(_target);
     }
 }
 
@@ -190,7 +220,7 @@ Sequence* Sequence::clone() const {
 
 Sequence* Sequence::reverse() const {
     Vector<FiniteTimeAction*> reversed;
-    for (ssize_t i = _actions.size() - 1; i >= 0; --i) reversed.pushBack(_actions.at(i)->reverse());
+    for (ssize_t i = parts() - 1; i >= 0; --i) reversed.pushBack(part(i)->reverse());
     return create(reversed);
 }
 
@@ -198,19 +228,19 @@ Sequence* Sequence::reverse() const {
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
-    auto* repeat = new RepeatForever();
-    repeat->initWithAction(action);
-    repeat->autorelease();
-    return repeat;
+    return autoreleasedIfInitialised(new RepeatForever(),
+                                     [&](RepeatForever* repeat) { return repeat->initWithAction(action); });
 }
 
 bool RepeatForever::initWithAction(ActionInterval* action) {
-    if (!action) return false;
-    setInnerAction(action);
+    if (!action || !mayTakeParts("RepeatForever::initWithAction", action)) return false;
+    _innerAction = action;
     return true;
 }
 
-void RepeatForever::setInnerAction(ActionInterval* action) { _innerAction = action; }
+void RepeatForever::setInnerAction(ActionInterval* action) {
+    if (mayTakeParts("RepeatForever::setInnerAction", action)) _innerAction = action;
+}
 
 void RepeatForever::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

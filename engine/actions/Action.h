@@ -5,8 +5,10 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/actions/ActionTarget.h"
+#include "engine/base/CallRefusal.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Vector.h"
@@ -33,6 +35,16 @@ struct ActionRecords {
     ActionRecords& operator=(const ActionRecords&) { return *this; }
 
     ActionRecord* first = nullptr;
+};
+
+// The holds on an action as a part of others (ActionPart). They belong to
+// that object alone: a copy of an action is nobody's part.
+struct PartHolds {
+    PartHolds() = default;
+    PartHolds(const PartHolds&) {}
+    PartHolds& operator=(const PartHolds&) { return *this; }
+
+    uint32_t count = 0;
 };
 }  // namespace detail
 
@@ -74,9 +86,25 @@ private:
     static inline ActionStep* s_current = nullptr;
 };
 
+template <class T>
+class ActionPart;
+
 class Action : public Ref {
 public:
     static const int INVALID_TAG = -1;
+    // The actions an action runs (a composite's, a wrapper's inner action)
+    // are its parts. Starting, stepping, stopping, cloning and reversing an
+    // action go down its parts by recursion, a level per action, so a
+    // chain of actions, from an action down through its parts, holds
+    // kMaxActionDepth of them at most: a composite or wrapper that would
+    // nest deeper is refused as it is made or given its parts (logged, and
+    // noted for the script whose call asked, CallRefusal.h), and so is an
+    // action given itself as a part. An action that is already another's
+    // part takes no deeper parts than it had, so what holds it stays
+    // within the bound and no action comes to hold itself through others.
+    // An action's end needs no recursion: its parts go after it, one at a
+    // time (Ref).
+    static constexpr int kMaxActionDepth = veng::kMaxActionDepth;
 
     virtual std::string description() const;
     virtual Action* clone() const { return nullptr; }
@@ -127,18 +155,91 @@ protected:
         return copy;
     }
 
+    // Whether the action may take `parts` (null ones left out) in place of
+    // the parts it has: when it may, its depth becomes theirs and the
+    // caller puts them in place; when not, the refusal is logged as
+    // `caller`'s and noted for the script, and nothing may change.
+    template <class... P>
+    bool mayTakeParts(const char* caller, const P*... parts) {
+        const Action* const list[] = {parts...};
+        return mayTakePartsIn(caller, list);
+    }
+    template <class List>
+    bool mayTakePartsIn(const char* caller, const List& parts) {
+        unsigned int deepest = 0;
+        bool itself = false;
+        for (const Action* part : parts) {
+            if (!part) continue;
+            if (part->_levels > deepest) deepest = part->_levels;
+            itself |= part == this;
+        }
+        return mayNestOver(caller, deepest, itself);
+    }
+
     ActionTarget _originalTarget;
     ActionTarget _target;
     unsigned int _flags = 0;
 
 private:
     friend class ActionManager;  // keeps _records
+    template <class T>
+    friend class ActionPart;  // counts _partOf
 
+    bool mayNestOver(const char* caller, unsigned int partLevels, bool itself);
+
+    // The most actions in a chain from this one down through its parts: 1
+    // for one without parts. For an action that is a part of another it
+    // may be more than its parts make (it never shrinks there), so what
+    // holds it may trust it.
+    uint16_t _levels = 1;
+    static_assert(kMaxActionDepth < 65535, "an action counts its levels in 16 bits");
+    // The holds on this action as a part (ActionPart).
+    detail::PartHolds _partOf;
     int _tag = INVALID_TAG;
     // Counts the starts and stops: a Run compares it.
     unsigned int _runs = 0;
     // The records of the managers running the action.
     detail::ActionRecords _records;
+};
+
+// A composite's or wrapper's hold on one of its parts: a reference, and a
+// count on the part of what holds it as one (Action::_partOf). Replacing
+// the part holds the new one before the old one is let go.
+template <class T>
+class ActionPart {
+public:
+    ActionPart() = default;
+    explicit ActionPart(T* action) { *this = action; }
+    ActionPart(ActionPart&& other) noexcept : _action(std::exchange(other._action, nullptr)) {}
+    ActionPart& operator=(ActionPart&& other) noexcept {
+        if (this != &other) letGo(std::exchange(_action, std::exchange(other._action, nullptr)));
+        return *this;
+    }
+    ActionPart(const ActionPart&) = delete;
+    ActionPart& operator=(const ActionPart&) = delete;
+    ~ActionPart() { letGo(_action); }
+
+    ActionPart& operator=(T* action) {
+        if (action == _action) return *this;
+        if (action) {
+            action->retain();
+            ++action->_partOf.count;
+        }
+        letGo(std::exchange(_action, action));
+        return *this;
+    }
+    T* get() const { return _action; }
+    T* operator->() const { return _action; }
+    operator T*() const { return _action; }
+
+private:
+    static void letGo(T* action) {
+        if (!action) return;
+        --action->_partOf.count;
+        action->release();
+    }
+
+    T* _action = nullptr;  // owning: one reference and one count as a part
 };
 
 class FiniteTimeAction : public Action {
@@ -219,9 +320,11 @@ public:
 class Sequence : public ActionInterval {
 public:
     Sequence() = default;
+    // Null when the actions would nest too deep.
     static Sequence* create(const Vector<FiniteTimeAction*>& actions);
     static Sequence* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
-    // False, and nothing changed, when either action is missing.
+    // False, and nothing changed, when either action is missing or they
+    // would nest too deep.
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -230,9 +333,14 @@ public:
     Sequence* reverse() const override;
 
 protected:
+    // False, and nothing changed, when the actions would nest too deep.
     bool init(const Vector<FiniteTimeAction*>& actions);
 
-    Vector<FiniteTimeAction*> _actions;
+    ssize_t parts() const { return static_cast<ssize_t>(_actions.size()); }
+    // Null outside the parts.
+    FiniteTimeAction* part(ssize_t index) const;
+
+    std::vector<ActionPart<FiniteTimeAction>> _actions;
     ssize_t _current = -1;
     float _currentStart = 0;  // elapsed time when the current action started
 };
@@ -242,10 +350,11 @@ protected:
 class RepeatForever : public ActionInterval {
 public:
     RepeatForever() = default;
-    // Null when the action is missing.
+    // Null when the action is missing or would nest too deep.
     static RepeatForever* create(ActionInterval* action);
-    // False when the action is missing.
+    // False when the action is missing or would nest too deep.
     bool initWithAction(ActionInterval* action);
+    // Changes nothing when the action would nest too deep.
     void setInnerAction(ActionInterval* action);
     bool isDone() const override { return false; }
     void startWithTarget(Node* target) override;
@@ -256,7 +365,7 @@ public:
     ActionInterval* getInnerAction() const { return _innerAction; }
 
 protected:
-    RefPtr<ActionInterval> _innerAction;
+    ActionPart<ActionInterval> _innerAction;
 };
 
 }  // namespace veng

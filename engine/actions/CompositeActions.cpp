@@ -20,13 +20,12 @@ Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
     if (!one || !two) return nullptr;
-    auto* spawn = new Spawn();
-    spawn->initWithTwoActions(one, two);
-    return autoreleased(spawn);
+    return autoreleasedIfInitialised(new Spawn(),
+                                     [&](Spawn* spawn) { return spawn->initWithTwoActions(one, two); });
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    if (!one || !two) return false;
+    if (!one || !two || !mayTakeParts("Spawn::initWithTwoActions", one, two)) return false;
     _one = one;
     _two = two;
     return initWithDuration(std::max(one->getDuration(), two->getDuration()));
@@ -86,19 +85,20 @@ Spawn* Spawn::reverse() const {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     if (!action) return nullptr;
-    auto* repeat = new Repeat();
-    repeat->initWithAction(action, times);
-    return autoreleased(repeat);
+    return autoreleasedIfInitialised(new Repeat(),
+                                     [&](Repeat* repeat) { return repeat->initWithAction(action, times); });
 }
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
-    if (!action) return false;
-    setInnerAction(action);
+    if (!action || !mayTakeParts("Repeat::initWithAction", action)) return false;
+    _innerAction = action;
     _times = times;
     return initWithDuration(action->getDuration() * static_cast<float>(times));
 }
 
-void Repeat::setInnerAction(FiniteTimeAction* action) { _innerAction = action; }
+void Repeat::setInnerAction(FiniteTimeAction* action) {
+    if (mayTakeParts("Repeat::setInnerAction", action)) _innerAction = action;
+}
 
 void Repeat::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -142,19 +142,19 @@ Repeat* Repeat::reverse() const { return _innerAction ? create(_innerAction->rev
 
 Speed* Speed::create(ActionInterval* action, float speed) {
     if (!action) return nullptr;
-    auto* s = new Speed();
-    s->initWithAction(action, speed);
-    return autoreleased(s);
+    return autoreleasedIfInitialised(new Speed(), [&](Speed* s) { return s->initWithAction(action, speed); });
 }
 
 bool Speed::initWithAction(ActionInterval* action, float speed) {
-    if (!action) return false;
-    setInnerAction(action);
+    if (!action || !mayTakeParts("Speed::initWithAction", action)) return false;
+    _innerAction = action;
     _speed = speed;
     return true;
 }
 
-void Speed::setInnerAction(ActionInterval* action) { _innerAction = action; }
+void Speed::setInnerAction(ActionInterval* action) {
+    if (mayTakeParts("Speed::setInnerAction", action)) _innerAction = action;
+}
 
 bool Speed::isDone() const { return !_innerAction || _innerAction->isDone(); }
 
@@ -185,13 +185,13 @@ Speed* Speed::reverse() const { return _innerAction ? create(_innerAction->rever
 
 TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     if (!target || !action) return nullptr;
-    auto* targeted = new TargetedAction();
-    targeted->initWithTarget(target, action);
-    return autoreleased(targeted);
+    return autoreleasedIfInitialised(new TargetedAction(), [&](TargetedAction* targeted) {
+        return targeted->initWithTarget(target, action);
+    });
 }
 
 bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
-    if (!target || !action) return false;
+    if (!target || !action || !mayTakeParts("TargetedAction::initWithTarget", action)) return false;
     setForcedTarget(target);
     _action = action;
     return initWithDuration(action->getDuration());
@@ -219,7 +219,9 @@ TargetedAction* TargetedAction::clone() const {
     auto* targeted = new TargetedAction();
     targeted->setForcedTarget(_forcedTarget);
     if (_action) {
-        targeted->_action = static_cast<FiniteTimeAction*>(_action->clone());
+        // A copy is no deeper than the action: it is taken.
+        FiniteTimeAction* copy = _action->clone();
+        if (targeted->mayTakeParts("TargetedAction::clone", copy)) targeted->_action = copy;
         targeted->initWithDuration(_duration);
     }
     return autoreleased(targeted);

@@ -13,11 +13,13 @@ class Spawn : public ActionInterval {
 public:
     Spawn() = default;
     // The actions run together; null without any. One action is paired
-    // with an empty delay.
+    // with an empty delay; more make a chain of pairs, a level per action,
+    // each the first of the next (null when that would nest too deep).
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
-    // Null when either action is missing.
+    // Null when either action is missing or they would nest too deep.
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
-    // False, and nothing changed, when either action is missing.
+    // False, and nothing changed, when either action is missing or they
+    // would nest too deep.
     bool initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
     void startWithTarget(Node* target) override;
     void stop() override;
@@ -26,8 +28,8 @@ public:
     Spawn* reverse() const override;
 
 protected:
-    RefPtr<FiniteTimeAction> _one;
-    RefPtr<FiniteTimeAction> _two;
+    ActionPart<FiniteTimeAction> _one;
+    ActionPart<FiniteTimeAction> _two;
     bool _oneDone = false;
     bool _twoDone = false;
 };
@@ -36,10 +38,11 @@ protected:
 class Repeat : public ActionInterval {
 public:
     Repeat() = default;
-    // Null when the action is missing.
+    // Null when the action is missing or would nest too deep.
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
-    // False when the action is missing.
+    // False when the action is missing or would nest too deep.
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
+    // Changes nothing when the action would nest too deep.
     void setInnerAction(FiniteTimeAction* action);
     FiniteTimeAction* getInnerAction() const { return _innerAction; }
     unsigned int getTimes() const { return _times; }
@@ -50,7 +53,7 @@ public:
     Repeat* reverse() const override;
 
 protected:
-    RefPtr<FiniteTimeAction> _innerAction;
+    ActionPart<FiniteTimeAction> _innerAction;
     unsigned int _times = 0;
     unsigned int _completed = 0;
 };
@@ -59,10 +62,11 @@ protected:
 class Speed : public Action {
 public:
     Speed() = default;
-    // Null when the action is missing.
+    // Null when the action is missing or would nest too deep.
     static Speed* create(ActionInterval* action, float speed);
-    // False when the action is missing.
+    // False when the action is missing or would nest too deep.
     bool initWithAction(ActionInterval* action, float speed);
+    // Changes nothing when the action would nest too deep.
     void setInnerAction(ActionInterval* action);
     ActionInterval* getInnerAction() const { return _innerAction; }
     float getSpeed() const { return _speed; }
@@ -75,7 +79,7 @@ public:
     Speed* reverse() const override;
 
 protected:
-    RefPtr<ActionInterval> _innerAction;
+    ActionPart<ActionInterval> _innerAction;
     float _speed = 0;
 };
 
@@ -83,9 +87,11 @@ protected:
 class TargetedAction : public ActionInterval {
 public:
     TargetedAction() = default;
-    // Null when the target or the action is missing.
+    // Null when the target or the action is missing, or the action would
+    // nest too deep.
     static TargetedAction* create(Node* target, FiniteTimeAction* action);
-    // False when the target or the action is missing.
+    // False when the target or the action is missing, or the action would
+    // nest too deep.
     bool initWithTarget(Node* target, FiniteTimeAction* action);
     Node* getForcedTarget() const { return _forcedTarget; }
     void setForcedTarget(Node* target);
@@ -96,7 +102,7 @@ public:
     TargetedAction* reverse() const override;
 
 protected:
-    RefPtr<FiniteTimeAction> _action;
+    ActionPart<FiniteTimeAction> _action;
     RefPtr<Node> _forcedTarget;
     bool _started = false;
 };

@@ -74,7 +74,7 @@ float out(float t, In in) {
 // ---- ActionEase ----
 
 bool ActionEase::initWithAction(ActionInterval* action) {
-    if (!action) return false;
+    if (!action || !mayTakeParts("ActionEase::initWithAction", action)) return false;
     initWithDuration(action->getDuration());
     _inner = action;
     return true;
@@ -100,9 +100,8 @@ void ActionEase::update(float t) {
 
 EaseRateAction* EaseRateAction::create(ActionInterval* action, float rate) {
     if (!action) return nullptr;
-    auto* ease = new EaseRateAction();
-    ease->initWithAction(action, rate);
-    return autoreleased(ease);
+    return autoreleasedIfInitialised(
+        new EaseRateAction(), [&](EaseRateAction* ease) { return ease->initWithAction(action, rate); });
 }
 
 bool EaseRateAction::initWithAction(ActionInterval* action, float rate) {

@@ -14,7 +14,7 @@ class ActionEase : public ActionInterval {
 public:
     ActionEase() = default;
     // Takes the inner action's duration; false, and nothing changed, when
-    // the action is missing.
+    // the action is missing or would nest too deep.
     bool initWithAction(ActionInterval* action);
     ActionInterval* getInnerAction() const { return _inner; }
     void startWithTarget(Node* target) override;
@@ -25,7 +25,7 @@ protected:
     // The eased progress for t strictly between 0 and 1.
     virtual float ease(float t) const { return t; }
 
-    RefPtr<ActionInterval> _inner;
+    ActionPart<ActionInterval> _inner;
 };
 
 class EaseRateAction : public ActionEase {
@@ -62,13 +62,12 @@ protected:
 template <class Self, class Base>
 class EaseOf : public Base {
 public:
-    // Null when the action is missing.
+    // Null when the action is missing or would nest too deep.
     template <class... Parameters>
     static Self* create(ActionInterval* action, Parameters... parameters) {
         if (!action) return nullptr;
-        auto* ease = new Self();
-        ease->initWithAction(action, parameters...);
-        return autoreleased(ease);
+        return autoreleasedIfInitialised(
+            new Self(), [&](Self* ease) { return ease->initWithAction(action, parameters...); });
     }
 };
 

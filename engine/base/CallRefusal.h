@@ -15,11 +15,22 @@ enum class CallRefusal : unsigned char {
     // A child whose subtree would make a chain of nodes, from its tree's
     // root down, longer than kMaxTreeDepth.
     TreeTooDeep,
+    // Parts that would make a chain of actions, from an action down through
+    // the actions it runs, longer than kMaxActionDepth (or make an action
+    // one of its own parts).
+    ActionsTooDeep,
+    // Parts deeper than those an action had, for an action that is a part
+    // of another.
+    PartDeepened,
 };
 
 // The most nodes a chain of children may hold: the walks over the tree
 // recurse once per node (Node.h).
 constexpr int kMaxTreeDepth = 1000;
+
+// The most actions a chain of parts may hold: the walks over an action's
+// parts recurse once per action (Action.h).
+constexpr int kMaxActionDepth = 1000;
 
 namespace detail {
 inline CallRefusal g_callRefusal = CallRefusal::None;

@@ -32,7 +32,7 @@ public:
         return *this;
     }
     ~Hold() {
-        if (_object && (_object->_counts -= Ref::kOneHold) == 0) _object->freeAfterHolds();
+        if (_object && (_object->_counts -= Ref::kOneHold) == 0) _object->freeInTurn();
     }
 
     Hold(const Hold&) = delete;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unistd.h>
 
 #include "engine/base/FlatHashMap.h"
 #include "engine/base/Log.h"
@@ -14,6 +15,33 @@ namespace veng {
 namespace {
 // Objects may be made on worker threads (downloads), so ids are atomic.
 std::atomic<unsigned int> s_lastObjectId{0};
+
+// The free under way on this thread, and the objects let go during it that
+// wait for their turn. Plain thread storage, read only as an object goes;
+// the list is made the first time one waits and kept for the thread's life
+// (the main thread's for the process's: objects may go as it ends).
+__thread bool t_freeing = false;
+__thread std::vector<Ref*>* t_waiting = nullptr;
+
+// Gives a worker thread's list back as the thread ends.
+struct WaitingListOfThread {
+    ~WaitingListOfThread() {
+        delete t_waiting;
+        t_waiting = nullptr;
+    }
+};
+
+std::vector<Ref*>& waitingList() {
+    if (!t_waiting) {
+        t_waiting = new std::vector<Ref*>();
+        // The main thread's id is the process's.
+        if (gettid() != getpid()) {
+            static thread_local WaitingListOfThread owner;
+            (void)owner;
+        }
+    }
+    return *t_waiting;
+}
 }  // namespace
 
 Ref::Ref() : _ID(++s_lastObjectId), _luaID(0) {}
@@ -36,10 +64,26 @@ void Ref::release() {
         return;
     }
     // A call that still holds the object frees it as its hold ends.
-    if ((_counts -= kOneReference) == 0) delete this;
+    if ((_counts -= kOneReference) == 0) freeInTurn();
 }
 
-void Ref::freeAfterHolds() { delete this; }
+void Ref::freeInTurn() {
+    if (t_freeing) {
+        // The list holds it while it waits (a hold: its count reads the
+        // same), so a retain meanwhile keeps it, and it waits only once.
+        _counts += kOneHold;
+        waitingList().push_back(this);
+        return;
+    }
+    const ScopedValue<bool> freeing(t_freeing, true);
+    delete this;
+    // What the frees let go of, the last first: each free may add more.
+    while (t_waiting && !t_waiting->empty()) {
+        Ref* const next = t_waiting->back();
+        t_waiting->pop_back();
+        if ((next->_counts -= kOneHold) == 0) delete next;
+    }
+}
 
 Ref* Ref::autorelease() {
     PoolManager::getInstance()->getCurrentPool()->addObject(this);

@@ -5,6 +5,15 @@
 // reaches zero the object tells the installed script engine (forgetObject)
 // before it is destroyed, so Lua can cut its userdata loose. An object that a
 // call holds (Hold.h) outlives its last release until the last hold ends.
+//
+// Objects are freed one at a time: an object whose last release (or hold)
+// ends while another's destructor runs on the same thread is freed once
+// that free has ended, and the objects freed meanwhile in turn, the last
+// let go first. So a chain of objects each owning the next, by any kind of
+// owner (a counted holder, a list, a map), ends without one destructor
+// inside another, however long it is. Such an object waits with no
+// reference and no hold of a caller: a destructor that let go of it may
+// still find it through a weak pointer or a keeper until it goes.
 #pragma once
 
 #include <cstddef>
@@ -51,8 +60,9 @@ private:
     friend void detail::tellKeepers(Ref*);
     friend class Hold;
 
-    // The delete that the last release left to the holds, once none is left.
-    void freeAfterHolds();
+    // Frees the object, whose references and holds have all ended: at once,
+    // or after the free under way on this thread.
+    void freeInTurn();
 
     // The references (the high half) and the calls that hold the object now
     // (the low half, Hold) in one word: a hold is no reference, so counts

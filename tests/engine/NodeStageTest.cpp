@@ -1285,4 +1285,42 @@ TEST_F(NodeStageTest, ASpriteJoiningABatchReadsItsPlace) {
     });
 }
 
+// An action's step may start a walk of the tree at its bottom (a RemoveSelf
+// takes its node off the stage): the deepest action allowed, of the kind
+// whose steps take the most stack, takes the deepest tree allowed off the
+// stage, with handlers nesting deliveries to their bound at the tree's
+// deepest node, and stepped from the deepest delivery allowed, in every
+// build.
+TEST_F(NodeStageTest, TheDeepestActionTakesTheDeepestTreeOffTheStage) {
+    lua_veng_ui_open(L);
+    expectEachWithNoCallLeftRunning({
+        {CHAIN_PRELUDE "local top = ccui.Layout:create()\n"
+                       "local bottom = chain(top, 995, nil, function() return ccui.Layout:create() end)\n"
+                       "local deep = node('deep') bottom:addChild(deep)\n"
+                       "local reached = {}\n"
+                       "for _, step in ipairs({'exit', 'cleanup'}) do\n"
+                       "  hooks['deep ' .. step] = function() reached[#reached + 1] = step .. ' ' .. "
+                       "atTheBound(function() end) end\n"
+                       "end\n"
+                       "stage:addChild(top) frame()\n"
+                       "local a = cc.RemoveSelf:create()\n"
+                       "for i = 1, 999 do a = cc.Spawn:create(cc.DelayTime:create(0), a) end\n"
+                       "top:runAction(a) frame()\n"
+                       "return table.concat(reached, ', '), tolua.isnull(top)",
+         "exit 199, cleanup 199, true"},
+        {CHAIN_PRELUDE "local top = ccui.Layout:create()\n"
+                       "local bottom = chain(top, 995, nil, function() return ccui.Layout:create() end)\n"
+                       "local deep = node('deep') bottom:addChild(deep)\n"
+                       "stage:addChild(top) frame()\n"
+                       "local a = cc.RemoveSelf:create()\n"
+                       "for i = 1, 999 do a = cc.Spawn:create(cc.DelayTime:create(0), a) end\n"
+                       "local manager = director:getActionManager()\n"
+                       "manager:addAction(a, top, false)\n"
+                       "atTheBound(function() manager:update(0) end)\n"
+                       "local owed = heard('deep') frame()\n"
+                       "return owed, heard('deep'), tolua.isnull(top)",
+         "enter enterTransitionFinish, enter enterTransitionFinish exit cleanup, true"},
+    });
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -181,4 +182,67 @@ TEST_F(RefTest, ADeathIsToldOnceToTheKeepersThatHoldStateForTheObject) {
     EXPECT_TRUE(other.heard.empty());
     otherThing->release();
     EXPECT_EQ(std::vector<const void*>({otherAddress}), other.heard);
+}
+
+namespace {
+
+// Writes its name into `ends` as it goes, and lets go of what it owns
+// then, through a handler.
+class Owner : public Ref {
+public:
+    Owner(std::string name, std::vector<std::string>& ends) : _name(std::move(name)), _ends(ends) {}
+    ~Owner() override {
+        _ends.push_back(_name);
+        if (onEnd) onEnd();
+        owned.clear();
+    }
+    std::vector<RefPtr<Ref>> owned;
+    std::function<void()> onEnd;
+
+private:
+    std::string _name;
+    std::vector<std::string>& _ends;
+};
+
+}  // namespace
+
+// What an object's end lets go of goes after it, the last let go first,
+// each once: a retain while it waits keeps it (it reads no reference
+// meanwhile), and it goes at the release that ends that reference.
+TEST_F(RefTest, WhatAnEndLetsGoOfGoesAfterItOneAtATime) {
+    std::vector<std::string> ends;
+    auto* top = new Owner("top", ends);
+    auto* first = new Owner("first", ends);
+    auto* second = new Owner("second", ends);
+    auto* below = new Owner("below", ends);
+    second->owned.emplace_back(below);
+    top->owned.emplace_back(first);
+    top->owned.emplace_back(second);
+    for (Owner* o : {first, second, below}) o->release();
+    top->release();
+    EXPECT_EQ(std::vector<std::string>({"top", "second", "below", "first"}), ends);
+
+    // Taken up again while it waits, by the end of what let go of it.
+    ends.clear();
+    bool freed = false;
+    auto* owner = new Owner("owner", ends);
+    auto* waiting = new Watched(freed);
+    owner->owned.emplace_back(waiting);
+    waiting->release();
+    RefPtr<Watched> kept;
+    unsigned int countWhileWaiting = 99;
+    owner->onEnd = [&] {
+        owner->owned.clear();
+        countWhileWaiting = waiting->getReferenceCount();
+        kept = waiting;
+        // Let go and taken again while it waits: it still goes once.
+        kept = nullptr;
+        kept = waiting;
+    };
+    owner->release();
+    EXPECT_EQ(0u, countWhileWaiting);
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(1u, kept->getReferenceCount());
+    kept = nullptr;
+    EXPECT_TRUE(freed);
 }
