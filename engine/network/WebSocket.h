@@ -20,12 +20,17 @@
 // (MaxWaitingMessages, MaxWaitingBytes), and all sockets together within the
 // bound of all (WebSocketInbox, which keeps the one account and decides when
 // a connection stops reading, when it reads again, and when a peer stalled in
-// the middle of a message is failed). A stopped socket's further messages
-// wait in the connection. Nothing is dropped and each socket's order is kept:
-// a peer that sends faster than the delegate takes its messages is slowed
-// down, not buffered for. A socket that does not read answers no ping
-// meanwhile. After the script's own close() no message reaches the delegate,
-// and every socket's delegate hears its close once.
+// the middle of a message is failed). A frame that tells its size reserves
+// its message's room as it begins: while no socket waits to begin a message,
+// a reservation holds no one back and fails no one; while one does, a server
+// that sends too little of what it announced in the patience
+// (WebSocketInbox::StallPatience) is failed (TIME_OUT), so no socket waits
+// for good. A stopped socket's further messages wait in the connection.
+// Nothing is dropped and each socket's order is kept: a peer that sends
+// faster than the delegate takes its messages is slowed down, not buffered
+// for. A socket that does not read answers no ping meanwhile. After the
+// script's own close() no message reaches the delegate, and every socket's
+// delegate hears its close once.
 //
 // Closing follows the protocol: the client's close frame goes out after the
 // messages the script sent before its close(), the server's close is awaited
