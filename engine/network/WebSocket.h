@@ -50,9 +50,14 @@
 // of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008). A server that takes next to nothing
-// while that bound is full is failed after the patience (TIME_OUT), one that
-// takes its bytes, however slowly, is not.
+// the close; its server hears 1008). While that bound is full, a server that
+// takes less than WebSocketInbox::ProgressBytes (16 KiB) of what its socket
+// sends in WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
+// kernel shows what a server takes only as the server's receive window
+// reopens, which over loopback with the kernel's default buffers is 93 to
+// 130 KiB at a time: the slowest reader that keeps its connection reads
+// 16 KiB a second (its taking shows every 5 to 8 s); one reading 4 KiB a
+// second shows it every 23 s or more, and is failed.
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is

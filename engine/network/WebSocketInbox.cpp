@@ -387,7 +387,7 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
         // Looked at again a patience on, as one may come to wait.
         left = std::min<std::chrono::microseconds>(left, StallPatience);
     }
-    if (taking && weigh(_unsentFull, share->tookAt, StallPatience)) stalled = true;
+    if (taking && weigh(_unsentFull, share->tookAt, TakingSpan)) stalled = true;
     if (stalled) return Watch::Stalled;
     recheckIn = std::max<std::chrono::microseconds>(left, std::chrono::milliseconds(1));
     return Watch::Watching;

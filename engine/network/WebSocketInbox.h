@@ -90,8 +90,9 @@
 //     unsent or unacknowledged), not what the connection writes into it: the
 //     kernel's buffers hold megabytes, and wake a writer only once much of
 //     them is free, so a slow reader's progress shows there long before it
-//     shows in the writes. It is failed once its peer owes that for
-//     StallPatience.
+//     shows in the writes. Even so the kernel shows a slow reader's taking
+//     only in steps, as the reader's receive window reopens, so it is failed
+//     once its peer owes that for TakingSpan, a span that sees those steps.
 // What it held is then let go. A trickle is no progress: a byte every 150 ms
 // brings 20 in the patience, and no rule lets a silent peer keep bytes and
 // pass the time on to the next. A connection held back by the bound is thus
@@ -168,13 +169,22 @@ public:
     // slow, whatever the bytes.
     static constexpr size_t FrameShareBytes = 4u << 20;
     static constexpr std::chrono::milliseconds FrameShareTime{8};
-    // How long a peer may make no progress while a bound counts as full
-    // before its connection is failed: far beyond a pause of a working peer,
-    // short beside the time the others would wait.
+    // How long a peer may make no progress in sending while the bound
+    // counts as full before its connection is failed: far beyond a pause of
+    // a working peer, short beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
-    // The progress asked of a peer in the patience: about 5 kB a second, a
+    // How long a peer may make no progress in taking while the bound of
+    // unsent bytes is full. The kernel tells the client what a reader takes
+    // only as the reader's receive window reopens: over loopback, with the
+    // kernel's default buffers, once the reader has emptied what its socket
+    // held, 93 KiB at a time and up to 130 KiB the first time, so a reader of
+    // 16 KiB a second shows its taking only every 5 to 8 s, on ws:// and
+    // wss:// alike. The span holds the longest of those steps and half as
+    // much again, for a machine busy elsewhere.
+    static constexpr std::chrono::milliseconds TakingSpan{12000};
+    // The progress asked of a peer in the patience (about 5 kB a second, a
     // thousand times a trickle of a byte every 150 ms and far below any
-    // working link.
+    // working link), and in the span.
     static constexpr size_t ProgressBytes = 16u << 10;
     // What waits unread for a connection that shows its peer sent what it
     // could: a read buffer's worth, which a socket holds whenever its peer is
