@@ -202,14 +202,30 @@ struct ArgOf<std::vector<veng::Vec2>> {
     std::vector<veng::Vec2>& get() { return value; }
 };
 
-// The value structures read from tables.
-#define BINDING_TABLE_ARG(Type, reader)                                                                      \
-    template <>                                                                                              \
-    struct ArgOf<Type> {                                                                                     \
-        Type value{};                                                                                        \
-        bool read(lua_State* L, int index, const Binding& b) { return reader(L, index, &value, b.luaName); } \
-        Type& get() { return value; }                                                                        \
+// A value structure or record read from a table by its conversion,
+// `convert(L, index, &value, name)`. A record that carries engine objects is
+// read by a conversion that also takes the holds of what it reads
+// (`convert(L, index, &value, name, &holds)`, which takes its objects with
+// take_object_from_lua): the reader keeps them, so each object is held from
+// its read until the call returns.
+template <class Type, auto convert>
+struct TableArg {
+    static constexpr bool takesObjects =
+        std::is_invocable_v<decltype(convert), lua_State*, int, Type*, const char*, ReadHolds*>;
+    Type value{};
+    std::conditional_t<takesObjects, ReadHolds, NoHold> holds;
+    bool read(lua_State* L, int index, const Binding& b) {
+        if constexpr (takesObjects)
+            return convert(L, index, &value, b.luaName, &holds);
+        else
+            return convert(L, index, &value, b.luaName);
     }
+    Type& get() { return value; }
+};
+
+#define BINDING_TABLE_ARG(Type, reader) \
+    template <>                         \
+    struct ArgOf<Type> : TableArg<Type, &reader> {}
 
 BINDING_TABLE_ARG(veng::Vec2, read_vec2_from_lua);
 BINDING_TABLE_ARG(veng::Vec3, read_vec3_from_lua);

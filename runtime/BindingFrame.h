@@ -37,6 +37,7 @@
 
 #include "runtime/ArgumentReaders.h"
 #include "runtime/BindingDescription.h"
+#include "runtime/EntryRoom.h"
 #include "runtime/LuaClass.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/Messages.h"
@@ -362,6 +363,10 @@ struct NoResultRules : FrameRules {
 };
 using NoResultCall = BasicCall<NoResultRules>;
 
+// Each entry below asks first for the stack room of the deepest walk
+// (EntryRoom.h): a call without it is refused before self or any value is
+// read.
+
 // A binding called on an object: self is tested before anything is read.
 // The self test leaves a value above the arguments instead of popping it:
 // the call's result goes on top of it, or the void call's return of self
@@ -369,6 +374,7 @@ using NoResultCall = BasicCall<NoResultRules>;
 // returned (CallHolds.h), as the objects its lists read are.
 template <class T, class CallRules = Call, class Body>
 inline int method(lua_State* L, const Binding& b, Body&& body) {
+    check_entry_room(L);
     T* self = self_of<T, SelfLeaves::OneValue>(L);
     if (!self) {
         if constexpr (CallRules::Rules::invalidSelf == Misuse::Ignored) return 0;
@@ -386,6 +392,7 @@ inline int method(lua_State* L, const Binding& b, Body&& body) {
 // Under rules whose first argument is slot 1, a function of a plain table.
 template <class CallRules = Call, class Body>
 inline int call(lua_State* L, const Binding& b, Body&& body) {
+    check_entry_room(L);
     CallRules c(L, b);
     body(c);
     return c.finish();
@@ -396,6 +403,7 @@ inline int call(lua_State* L, const Binding& b, Body&& body) {
 // ignore a call they do not take) false.
 template <class CallRules>
 inline bool counted(lua_State* L, const Binding& b, ArgumentCounts counts) {
+    check_entry_room(L);
     const int argc = lua_gettop(L) - 1;
     if (counts.allow(argc)) return true;
     if constexpr (CallRules::Rules::wrongCount == Misuse::Ignored) return false;
@@ -430,6 +438,7 @@ bool class_table(lua_State* L, const char* luaClass);
 // passed over); every other call goes to `otherwise` as it stands.
 template <class T, class CallRules = Call, class Body>
 inline int call_or(lua_State* L, const Binding& b, lua_CFunction otherwise, Body&& body) {
+    check_entry_room(L);
     if (!class_table(L, LuaClass<T>::name)) return otherwise(L);
     CallRules c(L, b);
     body(c);

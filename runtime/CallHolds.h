@@ -1,6 +1,9 @@
-// What a call from Lua holds: its self and the engine objects among its
-// arguments, from the moment each is read until the call returns
-// (engine/base/Hold.h), so nothing the call runs frees what it still uses.
+// What a call from Lua holds: its self, the engine objects among its
+// arguments and those its readers take out of tables, arrays and records,
+// each from the moment it is read until the call returns
+// (engine/base/Hold.h), so nothing the call runs frees what it still uses:
+// neither the engine call nor a metamethod that a reader runs as it reads
+// on.
 //
 // Only objects that a script can pass and that are counted are held: those
 // of a registered Lua class whose engine class derives from Ref. A class that
@@ -11,6 +14,7 @@
 #pragma once
 
 #include <type_traits>
+#include <vector>
 
 #include "engine/base/Hold.h"
 #include "engine/base/Ref.h"
@@ -62,5 +66,25 @@ template <class T>
 inline void hold_read(ReaderHold<T>& held, T* object) {
     if constexpr (held_by_calls<T>) held = hold_for_call(object);
 }
+
+// What a reader holds of the engine objects it takes out of a table, an
+// array or a record: every one it takes (take_object_from_lua), from the
+// take until the reader goes with the call's values. A reader keeps one
+// beside its value, as an argument's reader keeps its ReaderHold; a reader
+// that puts each object into a veng::Vector at once holds it by the
+// vector's reference instead.
+class ReadHolds {
+public:
+    // Holds `object` (null holds nothing) from now on, when calls hold
+    // objects of T.
+    template <class T>
+    void hold(T* object) {
+        if constexpr (held_by_calls<T>)
+            if (object) _held.push_back(hold_for_call(object));
+    }
+
+private:
+    std::vector<veng::Hold> _held;
+};
 
 }  // namespace binding

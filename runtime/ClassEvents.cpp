@@ -4,6 +4,7 @@
 
 #include "engine/base/Ref.h"
 #include "runtime/ClassMetatables.h"
+#include "runtime/EntryRoom.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/Messages.h"
 #include "runtime/RegistryTables.h"
@@ -16,11 +17,18 @@ namespace {
 
 // The library's handlers of the class events that the host checks, as the
 // class every other class ends in ("tolua_commonclass") holds them: the
-// values themselves, some being closures with upvalues of this state.
-const char* const kCheckedEvents[] = {"__index", "__newindex", "__gc"};
+// values themselves, some being closures with upvalues of this state. The
+// events after the first three are the operators and the call, each of
+// which runs a class's own function (".add", ".call", ...) from C.
+const char* const kCheckedEvents[] = {"__index", "__newindex", "__gc", "__call", "__add",
+                                      "__sub",   "__mul",      "__div", "__lt",   "__le",
+                                      "__eq"};
+constexpr int kEventCount = sizeof kCheckedEvents / sizeof kCheckedEvents[0];
+constexpr int kFirstOperator = 3;
 
 int checkedIndexEvent(lua_State* L);
 int checkedGcEvent(lua_State* L);
+int checkedOperatorEvent(lua_State* L);
 
 lua_CFunction checkedEventFor(int event) {
     switch (event) {
@@ -28,8 +36,10 @@ lua_CFunction checkedEventFor(int event) {
             return checkedIndexEvent;
         case 1:
             return checkedNewIndexEvent;
-        default:
+        case 2:
             return checkedGcEvent;
+        default:
+            return checkedOperatorEvent;
     }
 }
 
@@ -54,11 +64,12 @@ void pushLibraryEvent(lua_State* L, int event) {
     }
 }
 
-// Where a state keeps its checked entries: [1..3] the library's handlers of
-// the checked events, [4..6] our checked closures over them, [7..9] the
-// events' names (interned once, not at every guard). One closure per
-// event serves every class, so guarding a class allocates nothing; the table
-// is made on the first guard after the library has opened.
+// Where a state keeps its checked entries: [1..n] the library's handlers of
+// the n checked events, [n+1..2n] our checked closures over them,
+// [2n+1..3n] the events' names (interned once, not at every guard). One
+// closure per event serves every class, so guarding a class allocates
+// nothing; the table is made on the first guard after the library has
+// opened.
 char checkedEntriesKey;
 
 // Pushes the state's checked entries; nil when the library has not opened.
@@ -73,19 +84,25 @@ void pushCheckedEntries(lua_State* L) {
         lua_pushnil(L);
         return;
     }
-    lua_createtable(L, 9, 0);
-    for (int event = 0; event < 3; ++event) {
+    lua_createtable(L, 3 * kEventCount, 0);
+    for (int event = 0; event < kEventCount; ++event) {
         lua_pushstring(L, kCheckedEvents[event]);
-        lua_rawseti(L, -2, event + 7);
+        lua_rawseti(L, -2, event + 2 * kEventCount + 1);
         pushLibraryEvent(L, event);  // entries library
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
         }
+        // An operator's checked entry calls the library's handler in its
+        // own frame, which only a handler without upvalues allows.
+        if (event >= kFirstOperator && lua_getupvalue(L, -1, 1)) {
+            lua_pop(L, 2);
+            continue;
+        }
         lua_pushvalue(L, -1);
         lua_rawseti(L, -3, event + 1);
         lua_pushcclosure(L, checkedEventFor(event), 1);
-        lua_rawseti(L, -2, event + 4);
+        lua_rawseti(L, -2, event + kEventCount + 1);
     }
     lua_pushlightuserdata(L, &checkedEntriesKey);
     lua_pushvalue(L, -2);
@@ -97,7 +114,7 @@ void pushCheckedEntries(lua_State* L) {
 // function.
 struct CheckedEntries {
     int index = 0;  // 0 when the library has not opened
-    lua_CFunction library[3] = {};
+    lua_CFunction library[kEventCount] = {};
 };
 
 // Pushes the state's checked entries and reads them; pop them when done.
@@ -106,7 +123,7 @@ CheckedEntries openCheckedEntries(lua_State* L) {
     pushCheckedEntries(L);
     if (!lua_istable(L, -1)) return entries;
     entries.index = lua_gettop(L);
-    for (int event = 0; event < 3; ++event) {
+    for (int event = 0; event < kEventCount; ++event) {
         lua_rawgeti(L, entries.index, event + 1);
         entries.library[event] = lua_tocfunction(L, -1);
         lua_pop(L, 1);
@@ -119,22 +136,27 @@ CheckedEntries openCheckedEntries(lua_State* L) {
 void guardMetatable(lua_State* L, int mtIndex, const CheckedEntries& entries) {
     if (!entries.index) return;
     mtIndex = lua_absindex_compat(L, mtIndex);
-    for (int event = 0; event < 3; ++event) {
+    for (int event = 0; event < kEventCount; ++event) {
         if (!entries.library[event]) continue;
-        lua_rawgeti(L, entries.index, event + 7);
+        const int name = event + 2 * kEventCount + 1;
+        lua_rawgeti(L, entries.index, name);
         lua_rawget(L, mtIndex);  // present
         const bool isLibrary = lua_tocfunction(L, -1) == entries.library[event];
         lua_pop(L, 1);
         if (!isLibrary) continue;
-        lua_rawgeti(L, entries.index, event + 7);
-        lua_rawgeti(L, entries.index, event + 4);
+        lua_rawgeti(L, entries.index, name);
+        lua_rawgeti(L, entries.index, event + kEventCount + 1);
         lua_rawset(L, mtIndex);
     }
 }
 
 // The library reads its key (and value) below the top it was given: called
 // directly with fewer arguments than Lua passes, it reads outside the stack.
+// Like every entry from a script, it asks first for the stack room of the
+// deepest walk (EntryRoom.h): a C variable's getter runs from it, and a
+// peer's __index runs Lua from C.
 int checkedIndexEvent(lua_State* L) {
+    binding::check_entry_room(L);
     if (lua_gettop(L) < 2) binding::raise_invalid_call_of(L, "__index", "object and key");
     lua_settop(L, 2);
     const int keyType = lua_type(L, 2);
@@ -156,6 +178,16 @@ int checkedGcEvent(lua_State* L) {
         binding::raise_invalid_argument_to(L, 1, "__gc", "object");
     lua_settop(L, 1);
     return callLibraryFunction(L, 0);
+}
+
+// The operators and the call run a class's own function from C: nested (an
+// ".add" that adds again), each level takes C stack that Lua's own limit
+// does not count. Each asks for the room first, as every entry from a
+// script does, then runs the library's handler (upvalue 1, a plain C
+// function) in its own frame, which costs no call through Lua.
+int checkedOperatorEvent(lua_State* L) {
+    binding::check_entry_room(L);
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
 // tolua.inherit(luaObject, cObject) stores into the second value from the

@@ -4,8 +4,12 @@
 // otherwise behave as the library's; __newindex also stores a value assigned
 // to a class table in that table (the library would recurse without end),
 // and keeps the peer mirror in step with the peer the library makes on an
-// object's first field (TwinMetatables.h). tolua.inherit and tolua.cast are
-// checked too.
+// object's first field (TwinMetatables.h). The operators and the call
+// (__call, __add, __sub, __mul, __div, __lt, __le, __eq), which run a
+// class's own function from C, and __index and __newindex ask for the stack
+// room of the deepest walk first, as every entry from a script does
+// (EntryRoom.h); __gc does not, as a refused collector would leave its
+// object for good. tolua.inherit and tolua.cast are checked too.
 #pragma once
 
 #include <tolua++.h>

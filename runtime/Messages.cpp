@@ -42,6 +42,7 @@ constexpr const char* kFormats[] = {
     "freed by its last release",
     "release of a reference the script does not hold in function '%s'",
     "addition of a child that would nest nodes deeper than %d in function '%s'",
+    "stack overflow (calls into Lua nested deeper than 200)",
     "[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n",
 
     "ASSERT FAILED ON LUA EXECUTE: %s",
@@ -168,6 +169,8 @@ void raise_refused_call(lua_State* L, const char* nativeName) {
     veng::clearCallRefusal();
     raise(L, Message::TreeTooDeep, veng::kMaxTreeDepth, nativeName);
 }
+
+void raise_nested_too_deep(lua_State* L) { raise(L, Message::NestedTooDeep); }
 
 void raise_invalid_call_of(lua_State* L, const char* event, const char* expected) {
     raise(L, Message::InvalidCallOf, event, expected);

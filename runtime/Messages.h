@@ -52,6 +52,7 @@ enum class Message : unsigned char {
     FreedByLastRelease,  // why Lua may not delete a reference-counted object
     ReleaseNotHeld,      // "release of a reference the script does not hold in function '<binding>'"
     TreeTooDeep,         // "addition of a child that would nest nodes deeper than 1000 in function '<binding>'"
+    NestedTooDeep,       // "stack overflow (calls into Lua nested deeper than 200)": the nesting bound's refusal
     ObjectWithoutClass,  // a log line: an object forgotten with no class recorded
 
     // The script host.
@@ -130,6 +131,9 @@ void format_message(char* text, std::size_t size, Message message, ...);
 // The entry of the refusal the engine noted during the call of
 // `nativeName` (CallRefusal.h), which it clears.
 [[noreturn]] void raise_refused_call(lua_State* L, const char* nativeName);
+// The nesting bound's refusal of a call from a script into the engine made
+// without the C stack for the deepest walk it may start.
+[[noreturn, gnu::cold]] void raise_nested_too_deep(lua_State* L);
 // "Invalid call of <event>: <expected> expected.".
 [[noreturn]] void raise_invalid_call_of(lua_State* L, const char* event, const char* expected);
 // "ASSERT FAILED ON LUA EXECUTE: <text>", the text whole.

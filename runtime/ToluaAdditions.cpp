@@ -1,6 +1,7 @@
 #include "runtime/ToluaAdditions.h"
 
 #include "runtime/ClassEvents.h"
+#include "runtime/EntryRoom.h"
 #include "runtime/Messages.h"
 #include "runtime/RegistryTables.h"
 #include "runtime/StackGuard.h"
@@ -34,7 +35,10 @@ int tolua_fn_isnull(lua_State* L) {
     return 1;
 }
 
+// The backup table's __index may run Lua from C: it asks for the stack
+// room as every entry from a script does (EntryRoom.h).
 int tolua_fn_getcfunction(lua_State* L) {
+    binding::check_entry_room(L);
     if (!lua_isstring(L, 2)) binding::raise_invalid_argument_to(L, 2, "getcfunction", "string");
     if (!lua_getmetatable(L, 1)) binding::raise_invalid_argument_to(L, 1, "getcfunction", "class or object");
     // Scripts can make the chain loop (setmetatable(t, t)); a metatable met

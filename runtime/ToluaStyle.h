@@ -25,6 +25,7 @@
 #include <tolua++.h>
 
 #include "runtime/BindingFrame.h"
+#include "runtime/EntryRoom.h"
 #include "runtime/LuaClass.h"
 #include "runtime/LuaHandler.h"
 #include "runtime/OwnedObjects.h"
@@ -100,7 +101,9 @@ public:
     }
 
 private:
-    ToluaArgs(lua_State* L, const char* function) : _L(L), _function(function) {}
+    // Every form of the tests starts here: a call without the stack room
+    // for the deepest walk is refused before any test (EntryRoom.h).
+    ToluaArgs(lua_State* L, const char* function) : _L(L), _function(function) { check_entry_room(L); }
     ToluaArgs& test(bool passed);
 
     lua_State* _L;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "runtime/EntryRoom.h"
 #include "runtime/LuaRuntime.h"
 #include "runtime/Messages.h"
 #include "runtime/RegistryTables.h"
@@ -294,6 +295,7 @@ void openPeerIndex(lua_State* L) {
 }
 
 int checkedNewIndexEvent(lua_State* L) {
+    binding::check_entry_room(L);
     if (lua_gettop(L) < 3) binding::raise_invalid_call_of(L, "__newindex", "object, key and value");
     lua_settop(L, 3);
     if (lua_istable(L, 1)) {

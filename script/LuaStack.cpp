@@ -22,6 +22,8 @@
 #include "runtime/StackGuard.h"
 #include "runtime/conversions/NumberNarrowing.h"
 #include "runtime/tolua_fix.h"
+#include "script/LibraryNesting.h"
+#include "script/LuaCallRoom.h"
 #include "script/LuaModuleLoader.h"
 #include "script/ScriptErrorLog.h"
 #include "script/Xxtea.h"
@@ -100,35 +102,12 @@ constexpr int32_t kRefusalHandlerLevels = 8;
 
 // The calls into Lua running now, on every stack: the call depth.
 int32_t s_nestedCalls = 0;
-// The C stack a call into Lua leaves for what it may start. Its handler may
-// walk a tree of nodes (and of the nodes they hold) as deep as the depth
-// bound allows, entering, leaving, cleaning up or drawing it, and a walk
-// calls into Lua again only at its nodes' events: the bound keeps nesting
-// to 200 calls, but 200 walks, each started from an event of the one
-// before, would not fit any stack. So a call is also refused as one past
-// the bound when the room left is less than two of the deepest walks and
-// the calls into and out of Lua around them: one walk its handler may
-// start, and one the message handler of a call refused at that walk's
-// bottom may start. The deepest walk the bound allows, of the kind that
-// takes the most (drawing a chain of layouts), takes about 380 KiB here and
-// 1.7 MiB in the sanitizer build, whose frames are larger; the reserves
-// below round those up with a margin, and 200 nested calls fit below it
-// with both reserves in a stack of the usual 8 MiB.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRINE_LARGER_FRAMES 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(VELTRINE_LARGER_FRAMES)
-constexpr size_t kDeepestWalk = size_t{2048} << 10;
-constexpr size_t kCallRoom = size_t{256} << 10;
-#else
-constexpr size_t kDeepestWalk = size_t{448} << 10;
-constexpr size_t kCallRoom = size_t{64} << 10;
-#endif
-constexpr size_t kLeastRoom = 2 * (kDeepestWalk + kCallRoom);
-// A refusal runs its message handler only with room for one walk.
-constexpr size_t kLeastRefusalRoom = kDeepestWalk + kCallRoom;
+// The C stack a call into Lua leaves for what it may start (LuaCallRoom.h):
+// the bound keeps nesting to 200 calls, but 200 walks, each started from an
+// event of the one before, would not fit any stack, so a call is also
+// refused as one past the bound when the room left is too little.
+using script_room::kLeastRefusalRoom;
+using script_room::kLeastRoom;
 
 // The call depth at which the bound last refused a call (-1: none since the
 // mark was cleared).
@@ -142,11 +121,11 @@ struct CountedCall {
     CountedCall& operator=(const CountedCall&) = delete;
 };
 
-const char kTooDeepMessage[] = "stack overflow (calls into Lua nested deeper than 200)";
+// The message table's text names the bound.
 static_assert(kMaxNestedCalls == 200, "the message names the bound");
 
 int raiseTooDeep(lua_State* L) {
-    lua_pushstring(L, kTooDeepMessage);
+    lua_pushstring(L, binding::message_format(binding::Message::NestedTooDeep));
     return lua_error(L);
 }
 
@@ -161,7 +140,7 @@ int raiseTooDeep(lua_State* L) {
     if (s_nestedCalls >= kMaxNestedCalls + kRefusalHandlerLevels || veng::stackRoom() < kLeastRefusalRoom) {
         // The message handler itself keeps raising events, or may not start
         // a walk here: report and stop.
-        lua_pushstring(L, kTooDeepMessage);
+        lua_pushstring(L, binding::message_format(binding::Message::NestedTooDeep));
         if (handlerIndex != 0) logScriptError(L, -1);
         s_refusedAt = depth;
         return LUA_ERRRUN;
@@ -238,6 +217,7 @@ bool LuaStack::openState() {
     link->caller = this;
     const binding::CollectorPause registering(_state);
     luaL_openlibs(_state);
+    bound_library_nesting(_state);
     toluafix_open_maps(_state);
     // tolua++'s opener with the host's additions, ahead of any registration
     // (the registrations' own tolua_open calls then find it done).

@@ -8,6 +8,8 @@ extern "C" {
 #include "lua.h"
 }
 
+#include "script/LibraryNesting.h"
+
 #include "luasocket/ltn12.h"
 #include "luasocket/mime.h"
 #include "luasocket/socket.h"
@@ -23,6 +25,15 @@ extern "C" int luaopen_socket_core(lua_State* L);
 extern "C" int luaopen_mime_core(lua_State* L);
 
 namespace {
+
+// LuaSocket's core, whose protect makes functions that run a script's
+// function from C: they nest only while the stack holds a call's room, as
+// the library's functions that run Lua from C do (LibraryNesting.h).
+int open_socket_core(lua_State* L) {
+    const int results = luaopen_socket_core(L);
+    if (results > 0) bound_function_maker(L, "protect");
+    return results;
+}
 
 struct CompiledModule {
     const char* name;
@@ -64,7 +75,7 @@ void register_luasocket_preload(lua_State* L) {
         lua_pop(L, 2);
         return;
     }
-    lua_pushcfunction(L, luaopen_socket_core);
+    lua_pushcfunction(L, open_socket_core);
     lua_setfield(L, -2, "socket.core");
     lua_pushcfunction(L, luaopen_mime_core);
     lua_setfield(L, -2, "mime.core");

@@ -63,9 +63,12 @@ namespace binding {
 BINDING_TABLE_ARG(veng::Physics3DRigidBodyDes, read_physics3d_rigid_body_des_from_lua);
 BINDING_TABLE_ARG(veng::Physics3DWorld::HitResult, read_physics3d_hit_result_from_lua);
 
+// Each shape is held from its read on: a metamethod of a later matrix may
+// let go of it.
 template <>
 struct ArgOf<CompoundChildren> {
     CompoundChildren value;
+    ReadHolds holds;
     bool read(lua_State* L, int index, const Binding& b) {
         if (!lua_istable(L, index)) return true;
         veng::Physics3DShape* shape = nullptr;
@@ -75,8 +78,7 @@ struct ArgOf<CompoundChildren> {
             lua_rawgeti(L, index, i);
             if (lua_istable(L, -1)) {
                 lua_rawgeti(L, -1, 1);
-                if (check_lua_usertype(L, lua_gettop(L), "cc.Physics3DShape", 0))
-                    shape = static_cast<veng::Physics3DShape*>(tolua_tousertype(L, -1, nullptr));
+                take_object_from_lua(L, -1, &shape, holds);
                 lua_pop(L, 1);
                 lua_rawgeti(L, -1, 2);
                 read_mat4_from_lua(L, lua_gettop(L), &matrix, b.luaName);

@@ -4,6 +4,9 @@
 
 #include <utility>
 
+#include "bindings/auto/lua_class_names.h"
+#include "engine/physics3d/Physics3DShape.h"
+#include "runtime/CallHolds.h"
 #include "runtime/conversions/LuaSlots.h"
 #include "runtime/conversions/ObjectConversions.h"
 #include "runtime/conversions/StructConversions.h"
@@ -11,12 +14,15 @@
 
 namespace {
 
-// An object of `luaClass` (or a derived class) in the slot, null for any
-// other value, nil included.
+// An object of T's Lua class (or a derived class) in the slot, held by
+// `holds` (nothing holds it without); null for any other value, nil
+// included.
 template <class T>
-T* objectOrNone(lua_State* L, int index, const char* luaClass) {
-    if (lua_isnil(L, index) || !check_lua_usertype(L, index, luaClass, 0)) return nullptr;
-    return static_cast<T*>(tolua_tousertype(L, index, nullptr));
+T* objectOrNone(lua_State* L, int index, binding::ReadHolds* holds) {
+    binding::ReadHolds none;
+    T* object = nullptr;
+    take_object_from_lua(L, index, &object, holds ? *holds : none);
+    return object;
 }
 
 // Sets t[key] (t on top) to the object. A class no registration declares
@@ -43,7 +49,7 @@ void withField(lua_State* L, int table, const char* key, F&& read) {
 }  // namespace
 
 bool read_physics3d_rigid_body_des_from_lua(lua_State* L, int lo, veng::Physics3DRigidBodyDes* outValue,
-                                            const char*) {
+                                            const char*, binding::ReadHolds* holds) {
     if (!L || !outValue || !lua_istable(L, lo)) return false;
     const int table = luaconv::absolute_slot(L, lo);
     withField(L, table, "mass", [&](int field) {
@@ -54,7 +60,7 @@ bool read_physics3d_rigid_body_des_from_lua(lua_State* L, int lo, veng::Physics3
         if (lua_istable(L, field)) read_vec3_from_lua(L, field, &outValue->localInertia);
     });
     withField(L, table, "shape", [&](int field) {
-        outValue->shape = objectOrNone<veng::Physics3DShape>(L, field, "cc.Physics3DShape");
+        outValue->shape = objectOrNone<veng::Physics3DShape>(L, field, holds);
     });
     withField(L, table, "originalTransform", [&](int field) {
         if (lua_istable(L, field))
@@ -68,7 +74,7 @@ bool read_physics3d_rigid_body_des_from_lua(lua_State* L, int lo, veng::Physics3
 }
 
 bool read_physics3d_hit_result_from_lua(lua_State* L, int lo, veng::Physics3DWorld::HitResult* outValue,
-                                        const char*) {
+                                        const char*, binding::ReadHolds* holds) {
     if (!L || !outValue) return false;
     if (!lua_istable(L, lo)) return true;
     const int table = luaconv::absolute_slot(L, lo);
@@ -80,7 +86,7 @@ bool read_physics3d_hit_result_from_lua(lua_State* L, int lo, veng::Physics3DWor
         });
     }
     withField(L, table, "hitObj", [&](int slot) {
-        outValue->hitObj = objectOrNone<veng::Physics3DObject>(L, slot, "cc.Physics3DObject");
+        outValue->hitObj = objectOrNone<veng::Physics3DObject>(L, slot, holds);
     });
     return true;
 }

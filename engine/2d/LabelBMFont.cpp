@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/2d/Sprite.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/CallObserver.h"
 
 namespace veng {
@@ -60,7 +61,15 @@ Sprite* LabelBMFont::getLetter(int index) const { return _letters.at(index); }
 
 // One sprite per byte, left to right and line by line by the label metrics.
 void LabelBMFont::layOut() {
-    for (Sprite* letter : _letters.data()) letter->removeFromParent();
+    // The handlers of the old letters leaving may lay the label out again,
+    // or let go of it: a layout begun meanwhile stands.
+    const RefPtr<LabelBMFont> hold(this);
+    const Turns::Turn turn = _layouts.begin();
+    const Vector<Sprite*> leaving = _letters;
+    for (Sprite* letter : leaving) {
+        letter->removeFromParent();
+        if (turn.overtaken()) return;
+    }
     _letters.clear();
     const float advance = kFontSize * Label::kByteWidthPerFontSize;
     const float lineHeight = kFontSize * Label::kLineHeightPerFontSize;

@@ -8,6 +8,7 @@
 
 #include "engine/2d/Label.h"
 #include "engine/2d/Node.h"
+#include "engine/base/Turns.h"
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 
@@ -60,6 +61,7 @@ private:
     bool _lineBreakWithoutSpace = false;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Vector<Sprite*> _letters;
+    Turns _layouts;
 };
 
 }  // namespace veng

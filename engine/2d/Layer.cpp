@@ -129,13 +129,22 @@ void LayerMultiplex::switchTo(int index) {
 
 void LayerMultiplex::switchToAndReleaseMe(int index) {
     if (!getLayer(index)) return;
+    const RefPtr<LayerMultiplex> hold(this);  // the layers' handlers may let go of it
     const int released = _enabledLayer;
     show(index);
-    if (released >= 0 && released != index) _layers[static_cast<size_t>(released)] = nullptr;
+    // Its handlers may have shown it again meanwhile (switched back, or put
+    // it back): a layer still shown is not let go.
+    Layer* const layer = getLayer(released);
+    if (layer && released != _enabledLayer && !isListedUnder(layer, this))
+        _layers[static_cast<size_t>(released)] = nullptr;
 }
 
 void LayerMultiplex::show(int index) {
-    if (Layer* shown = getLayer(_enabledLayer)) removeChild(shown, true);
+    const RefPtr<LayerMultiplex> hold(this);  // the layers' handlers may let go of it
+    // A handler of the shown layer leaving that switched again, or put it
+    // back, has decided what is shown.
+    if (!tookOffShown(this, getLayer(_enabledLayer), true, [this] { return getLayer(_enabledLayer); }))
+        return;
     _enabledLayer = index;
     if (Layer* next = getLayer(index)) addChild(next);
 }

@@ -132,9 +132,12 @@ public:
     // Holds the given layers (null ones left out) and shows the first.
     virtual bool initWithArray(const Vector<Layer*>& layers);
     void addLayer(Layer* layer);
-    // An index the multiplexer does not hold changes nothing.
+    // An index the multiplexer does not hold changes nothing. A handler of
+    // the shown layer leaving that switches again, or puts the layer back,
+    // overtakes the call: what it shows stays shown, alone.
     void switchTo(int index);
-    // As switchTo, and the layer shown so far is let go.
+    // As switchTo, and the layer shown so far is let go, unless it is shown
+    // again once the handlers have run.
     void switchToAndReleaseMe(int index);
     std::string getDescription() const override;
 

@@ -60,7 +60,7 @@ void MenuItemLabel::setLabel(Node* label) {
     // The handlers of the label leaving may let go of the item or the new label.
     const RefPtr<MenuItemLabel> hold(this);
     const RefPtr<Node> incoming(label);
-    if (_label) removeChild(_label, true);
+    if (!tookOffShown(this, _label, true, [this] { return _label.get(); })) return;
     _label = nullptr;
     // The label once it is a child: one the item refuses is none.
     if (!label) return;
@@ -162,7 +162,7 @@ void MenuItemSprite::replaceImage(RefPtr<Node>& slot, Node* image, int zOrder) {
     // The handlers of the image leaving may let go of the item or the new image.
     const RefPtr<MenuItemSprite> hold(this);
     const RefPtr<Node> incoming(image);
-    if (slot) removeChild(slot, true);
+    if (!tookOffShown(this, slot, true, [&slot] { return slot.get(); })) return;
     slot = nullptr;
     // The image once it is a child: one the item refuses is none.
     if (image) {
@@ -243,7 +243,9 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
 
 void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
     const RefPtr<MenuItemToggle> hold(this);
-    if (MenuItem* shown = getSelectedItem()) removeChild(shown, true);
+    // A handler of the shown item leaving that selected again, or put it
+    // back, overtakes the call: the sub-items stay.
+    if (!tookOffShown(this, getSelectedItem(), true, [this] { return getSelectedItem(); })) return;
     _subItems.clear();
     _selectedIndex = static_cast<unsigned int>(-1);
     for (MenuItem* item : items) addSubItem(item);
@@ -266,8 +268,9 @@ void MenuItemToggle::setSelectedIndex(unsigned int index) {
     // The handlers of the items leaving and entering may let go of the
     // toggle or of its items.
     const RefPtr<MenuItemToggle> hold(this);
-    MenuItem* shown = getSelectedItem();
-    if (shown && shown->getParent() == this) removeChild(shown, false);
+    // A handler of the shown item leaving that selected again, or put it
+    // back, overtakes the call: what it shows stays shown, alone.
+    if (!tookOffShown(this, getSelectedItem(), false, [this] { return getSelectedItem(); })) return;
     _selectedIndex = index;
     if (MenuItem* item = getSelectedItem()) {
         const RefPtr<MenuItem> entering(item);

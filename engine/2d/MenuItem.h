@@ -173,7 +173,9 @@ public:
     // A toggle without sub-items.
     static MenuItemToggle* create();
     virtual bool initWithItem(MenuItem* item);
-    // The toggle itself is never one of its sub-items.
+    // The toggle itself is never one of its sub-items. A handler of the
+    // shown item leaving that selects again, or puts it back, overtakes the
+    // call (so for setSelectedIndex): the items stay as the handler left them.
     void setSubItems(const Vector<MenuItem*>& items);
     const Vector<MenuItem*>& getSubItems() const { return _subItems; }
     void addSubItem(MenuItem* item);

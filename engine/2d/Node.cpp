@@ -135,16 +135,26 @@ void Node::forgetAdopted(Node* parent, Node* node) {
 }
 
 void Node::setParent(Node* parent) {
-    for (Node* n = parent; n; n = n->_parent)
-        if (n == this) {
-            log("Node::setParent: a node cannot be its own ancestor");
-            return;
-        }
+    auto belowThis = [&] {
+        for (Node* n = parent; n; n = n->_parent)
+            if (n == this) return true;
+        return false;
+    };
+    if (belowThis()) {
+        log("Node::setParent: a node cannot be its own ancestor");
+        return;
+    }
     // Leaving the list that holds it on the stage: off the stage first, as
     // removal takes it (a parent's own removal has done so already).
     if (_running && _entryList && _entryList->owner != parent) {
         const RefPtr<Node> hold(this), holdFormer(_entryList->owner);
         if (!leaveStage(true)) return;  // placed by a handler meanwhile
+        // Its handlers may have put the parent below it meanwhile: it has
+        // left the stage, and leaves the list with it, but names none.
+        if (belowThis()) {
+            log("Node::setParent: a node cannot be its own ancestor");
+            parent = nullptr;
+        }
     }
     ++_placements;
     if (_parent) forgetAdopted(_parent, this);
@@ -549,6 +559,7 @@ bool Node::leaveStage(bool cleanup, bool startExitTransition) {
     auto placedMeanwhile = [&] { return _placements != placements || _running; };
     if (_running) {
         if (startExitTransition) onExitTransitionDidStart();
+        if (_placements != placements) return false;
         onExit();
     }
     if (placedMeanwhile()) return false;
@@ -712,10 +723,12 @@ void Node::exitChildren(const ChildList& list, unsigned int step) {
     }
 }
 
-void Node::forEachChildIn(const ChildList& list, void (Node::*lifeStep)()) {
+void Node::forEachChildIn(const ChildList& list, void (Node::*lifeStep)(), unsigned int step) {
     Vector<Node*> children = withoutHoles(list);
-    for (Node* child : children)
+    for (Node* child : children) {
+        if (_lifeSteps != step) return;
         if (child->_parent == this) (child->*lifeStep)();
+    }
 }
 
 // What the handler has heard is marked before each event goes out, so that
@@ -789,8 +802,14 @@ void Node::tellOwedEvents(bool whateverHolds) {
 void Node::onEnter() {
     if (_running) return;
     // Put back by a handler while it was still leaving, or with its exit
-    // owed: the exit is told first, so its handler hears the pair.
-    if (_entered) tellExit();
+    // owed: the exit is told first, so its handler hears the pair. One that
+    // places the node meanwhile (takes it off again, or enters it) has the
+    // last word: it is not entered here.
+    if (_entered) {
+        const unsigned int placements = _placements;
+        tellExit();
+        if (_running || _placements != placements) return;
+    }
     const unsigned int step = ++_lifeSteps;
     _running = true;
     enterChildren(_children, step);
@@ -819,15 +838,21 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    forEachChildIn(_children, &Node::onEnterTransitionDidFinish);
-    if (!_entered || !_running || _enterTransitionFinished || _exitOwed) return;
+    // A child's handler that took this node off (or put it back, which
+    // tells its own) meanwhile ends this one.
+    const unsigned int step = _lifeSteps;
+    forEachChildIn(_children, &Node::onEnterTransitionDidFinish, step);
+    if (_lifeSteps != step || !_entered || !_running || _enterTransitionFinished || _exitOwed) return;
     _enterTransitionFinished = true;
     if (!sendNodeEvent(NODE_ON_ENTER_TRANSITION_DID_FINISH)) _enterTransitionFinished = false;
 }
 
 void Node::onExitTransitionDidStart() {
-    forEachChildIn(_children, &Node::onExitTransitionDidStart);
-    if (!_entered || _exitTransitionStarted) return;
+    // A child's handler that took this node off, or put it back, meanwhile
+    // ends this one: the leave it began is over.
+    const unsigned int step = _lifeSteps;
+    forEachChildIn(_children, &Node::onExitTransitionDidStart, step);
+    if (_lifeSteps != step || !_entered || _exitTransitionStarted) return;
     _exitTransitionStarted = true;
     if (!sendNodeEvent(NODE_ON_EXIT_TRANSITION_DID_START)) _exitTransitionStarted = false;
 }
@@ -851,11 +876,14 @@ void Node::cleanup() {
     // Follow of it, an action targeted at it): it outlives both.
     const Hold held(this);
     // Off the stage with its exit owed: the exit comes first (and this
-    // cleanup with it, unless refused again). A handler that put the node
-    // back on the stage meanwhile has placed it: it is not cleaned up.
+    // cleanup with it, unless refused again). A handler that placed the
+    // node meanwhile (put it back on the stage, or under a parent) has the
+    // last word: it is cleaned up no further, nor are its children.
+    const unsigned int placements = _placements, step = _lifeSteps;
+    auto placedMeanwhile = [&] { return _placements != placements || _lifeSteps != step; };
     if (_exitOwed && !_running) {
         tellExit();
-        if (_running) return;
+        if (placedMeanwhile()) return;
     }
     stopAllActions();
     unscheduleAllCallbacks();
@@ -866,7 +894,8 @@ void Node::cleanup() {
     } else if (_cleanupOwed && !_running) {
         _cleanupDue = true;  // still leaving: told after its exit
     }
-    forEachChildIn(_children, &Node::cleanup);
+    if (_placements != placements) return;
+    forEachChildIn(_children, &Node::cleanup, step);
 }
 
 // ---- drawing ----

@@ -94,6 +94,8 @@ public:
     // "exit", then cleaned up), so it stops running and nothing of it ticks
     // before it goes. A handler that places it meanwhile (puts it back, or
     // names a parent) overtakes the call: it stays where the handler put it.
+    // One that puts the parent below it leaves the parent refused: the node
+    // has left the stage and its list, and names no parent.
     virtual void setParent(Node* parent);
     virtual Node* getParent() const { return _parent; }
     virtual void removeFromParent() { removeFromParentAndCleanup(true); }
@@ -496,6 +498,20 @@ protected:
         add();
         return watch.joined;
     }
+    // The first half of replacing the child a node kind shows in a place of
+    // its own (a layer, a sub-item, a label, an image, a container): takes
+    // `shown` off `parent` (removeChild, with `cleanup`) if it is a child
+    // there, and answers whether the replacing may go on. Its handlers may
+    // have undone what the caller checked: not when they put it back on
+    // `parent`, or showed another in its place (`shownNow` answers another
+    // than `shown`). What they did stands, and the caller stops there.
+    template <class ShownNow>
+    static bool tookOffShown(Node* parent, Node* shown, bool cleanup, ShownNow&& shownNow) {
+        if (!isListedUnder(shown, parent)) return true;
+        const RefPtr<Node> held(shown);  // a handler may let go of its last holder
+        parent->removeChild(shown, cleanup);
+        return !isListedUnder(shown, parent) && shownNow() == shown;
+    }
     // Whether `child` lies on one of `parent`'s child lists (a node named
     // as parent without taking the child on one is not its parent here).
     static bool isListedUnder(const Node* child, const Node* parent) {
@@ -567,7 +583,9 @@ protected:
     // node's enter or exit that the walk belongs to.
     void enterChildren(const ChildList& list, unsigned int step);
     void exitChildren(const ChildList& list, unsigned int step);
-    void forEachChildIn(const ChildList& list, void (Node::*lifeStep)());
+    // The other steps' walk: it stops too once a handler has entered or
+    // exited this node itself since its `step`.
+    void forEachChildIn(const ChildList& list, void (Node::*lifeStep)(), unsigned int step);
     // Tells the handler "exit" (and a "cleanup" that came while leaving).
     void tellExit();
     // Tells the handler "cleanup".

@@ -152,8 +152,10 @@ void ParticleSystem::setBatchNode(ParticleBatchNode* batchNode) {
 void ParticleSystem::setParent(Node* parent) {
     Node* before = getParent();
     Node::setParent(parent);
-    if (getParent() != parent) return;  // refused
-    if (auto* batch = dynamic_cast<ParticleBatchNode*>(parent))
+    // Refused, or placed by a handler meanwhile (whose own call followed
+    // it); a parent that its handlers put below it leaves it with none.
+    if (getParent() != parent && getParent()) return;
+    if (auto* batch = dynamic_cast<ParticleBatchNode*>(getParent()))
         setBatchNode(batch);
     else if (_batchNode && _batchNode == before)
         setBatchNode(nullptr);  // left its batch node

@@ -141,13 +141,15 @@ void ProtectedNode::onEnter() {
 }
 
 void ProtectedNode::onEnterTransitionDidFinish() {
+    const unsigned int step = _lifeSteps;
     Node::onEnterTransitionDidFinish();
-    forEachChildIn(_protectedChildren, &Node::onEnterTransitionDidFinish);
+    forEachChildIn(_protectedChildren, &Node::onEnterTransitionDidFinish, step);
 }
 
 void ProtectedNode::onExitTransitionDidStart() {
+    const unsigned int step = _lifeSteps;
     Node::onExitTransitionDidStart();
-    forEachChildIn(_protectedChildren, &Node::onExitTransitionDidStart);
+    forEachChildIn(_protectedChildren, &Node::onExitTransitionDidStart, step);
 }
 
 void ProtectedNode::onExit() {
@@ -158,8 +160,11 @@ void ProtectedNode::onExit() {
 }
 
 void ProtectedNode::cleanup() {
+    // Placed by a handler meanwhile: cleaned up no further (see Node::cleanup).
+    const unsigned int placements = _placements, step = _lifeSteps;
     Node::cleanup();
-    forEachChildIn(_protectedChildren, &Node::cleanup);
+    if (_placements != placements) return;
+    forEachChildIn(_protectedChildren, &Node::cleanup, step);
 }
 
 void ProtectedNode::visit() {

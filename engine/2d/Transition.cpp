@@ -182,8 +182,10 @@ void TransitionScene::onExit() {
 
 void TransitionScene::cleanup() {
     RefPtr<Scene> out(_outScene), in(_inScene);
-    Scene::cleanup();
+    // It has run from here on: its cleanup's handlers that put it on the
+    // stack again are refused, as later calls are.
     _cleanedUp = true;
+    Scene::cleanup();
     // Its scenes left the stage as it did; taken off the stack before it
     // ran, it never entered them, and those the stack let go of leave with
     // it now.

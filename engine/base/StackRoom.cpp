@@ -7,6 +7,7 @@ namespace veng {
 namespace detail {
 
 __thread uintptr_t t_stackLow __attribute__((tls_model("initial-exec"))) = 0;
+__thread uintptr_t t_walkFloor __attribute__((tls_model("initial-exec"))) = UINTPTR_MAX;
 
 uintptr_t readStackLow() {
     // A stack of the usual size (8 MiB) below this frame, when the thread's
@@ -25,6 +26,15 @@ uintptr_t readStackLow() {
     }
     t_stackLow = low;
     return low;
+}
+
+bool roomForWalkBelowFloor(uintptr_t here) {
+    if (t_walkFloor == UINTPTR_MAX) {
+        uintptr_t low = t_stackLow;
+        if (low == 0) low = readStackLow();
+        t_walkFloor = low + kDeepestWalk;
+    }
+    return here >= t_walkFloor;
 }
 
 }  // namespace detail

@@ -55,10 +55,9 @@ void ScrollView::setContainer(Node* container) {
     // Handlers of the nodes leaving and entering may let go of the view.
     const RefPtr<ScrollView> hold(this);
     const RefPtr<Node> incoming(container);
-    Node* leaving = _container;
-    if (leaving) removeChild(leaving, true);
-    // A handler of the leaving nodes may have installed another meanwhile.
-    if (_container != leaving) return;
+    // A handler of the leaving nodes may have installed another meanwhile,
+    // or put the leaving one back.
+    if (!tookOffShown(this, _container, true, [this] { return _container.get(); })) return;
     // The container once it is a child: one the view refuses (a parent
     // already, the depth bound) is none, and the view keeps the one it had.
     addRecorded(this, container, [&] { addChild(container); },

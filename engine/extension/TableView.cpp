@@ -121,8 +121,9 @@ void TableView::recycle(TableViewCell* cell) {
     }
     _usedCells.eraseObject(cell);
     if (cell->getParent()) cell->removeFromParentAndCleanup(true);
-    // Its leaving handlers may have had it shown again meanwhile.
-    if (_usedCells.contains(cell)) return;
+    // Its leaving handlers may have had it shown again meanwhile, or put it
+    // elsewhere: it stays there, and is no free cell to hand out.
+    if (_usedCells.contains(cell) || cell->getParent()) return;
     cell->reset();
     _freeCells.pushBack(cell);
 }
@@ -196,15 +197,15 @@ void TableView::reloadData() {
     // or reload it again: the view stays until this reload ends, and a
     // reload begun meanwhile did the whole work, so this one stops.
     const RefPtr<TableView> hold(this);
-    const unsigned reload = ++_reloads;
+    const Turns::Turn reload = _reloads.begin();
     Vector<TableViewCell*> used;
     for (TableViewCell* cell : _usedCells) used.pushBack(cell);
     for (TableViewCell* cell : used) {
         recycle(cell);
-        if (_reloads != reload) return;
+        if (reload.overtaken()) return;
     }
     _updateContentSize();
-    if (_reloads != reload) return;
+    if (reload.overtaken()) return;
     scrollViewDidScroll(this);
 }
 

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "engine/base/Turns.h"
 #include "engine/base/Vector.h"
 #include "engine/extension/ScrollView.h"
 
@@ -141,7 +142,7 @@ private:
     RefPtr<Ref> _tableDelegateKeeper;    // the delegate when it is a Ref
     RefPtr<TableViewCell> _touchedCell;  // highlighted by the touch in progress
     VerticalFillOrder _fillOrder = VerticalFillOrder::BOTTOM_UP;
-    unsigned _reloads = 0;           // reloads begun, so a reload knows that a handler began another
+    Turns _reloads;                  // so a reload knows that a handler began another
     std::vector<float> _cellStarts;  // count + 1 entries: the start of each cell, then the end
     Vector<TableViewCell*> _usedCells;
     Vector<TableViewCell*> _freeCells;

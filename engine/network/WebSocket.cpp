@@ -124,7 +124,9 @@ void WebSocket::send(const unsigned char* binary, unsigned int length) {
 
 void WebSocket::queue(std::string bytes, bool binary) {
     if (getReadyState() != State::OPEN) return;
-    _connection->queue(std::move(bytes), binary);
+    // A refused message fails the socket: it closes from then on.
+    if (_connection->queue(std::move(bytes), binary) == WebSocketConnection::Send::Refused)
+        _readyState = static_cast<int>(State::CLOSING);
 }
 
 void WebSocket::close() {

@@ -37,9 +37,14 @@
 // and then the end of its stream, the socket being read meanwhile; whatever
 // the server does, the connection ends, and its close is posted to the
 // delegate, within WebSocketConnection::ClosingTime of the closing's start.
-// Unless the server has taken all those messages by then, the delegate hears
-// an error before that close (TIME_OUT when the time ran out, else
-// CONNECTION_FAILURE), never a clean close alone. The server's close is
+// The messages the script sent count as read only when the server's close
+// comes after them all, and once the script has closed, after the client's
+// close has reached the server: any other end (the server's close first, a
+// reset, the stream's end, the closing time run out) gives the delegate an
+// error before that close (TIME_OUT when the time ran out, else
+// CONNECTION_FAILURE), never a clean close alone, unless the script sent
+// nothing. What the kernel of the server's side acknowledged does not count:
+// the server may not have read it. The server's close is
 // answered before the socket is let go, even when the end of its stream comes
 // with it. Nothing the server sends after its close frame reaches the
 // delegate, and a close frame carrying a code no endpoint may send fails the
@@ -50,9 +55,10 @@
 // of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008). While that bound is full, a server that
-// takes less than WebSocketInbox::ProgressBytes (16 KiB) of what its socket
-// sends in WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
+// the close; its server hears 1008), reading closing from the refusal on.
+// While that bound is full, a server that takes less than
+// WebSocketInbox::ProgressBytes (16 KiB) of what its socket sends in
+// WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
 // kernel shows what a server takes only as the server's receive window
 // reopens, which over loopback with the kernel's default buffers is 93 to
 // 130 KiB at a time: the slowest reader that keeps its connection reads
@@ -132,8 +138,8 @@ public:
 
     // The state as the delegate has been told it: open once the open event
     // is delivered, closed once the error or the close is, closing from a
-    // close asked for. The connection's own state runs ahead of it on the
-    // service thread.
+    // close asked for or a send refused. The connection's own state runs
+    // ahead of it on the service thread.
     State getReadyState() const { return static_cast<State>(_readyState.load()); }
 
     // The bytes all sockets hold now: received messages not yet delivered,

@@ -61,11 +61,15 @@ WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 
 // The main thread's side.
 
-bool WebSocketConnection::queue(std::string bytes, bool binary) {
-    if (_state != kOpen || _sendRefused) return false;
-    bool queued = true;
+WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool binary) {
+    if (_state != kOpen || _sendRefused) return Send::NotOpen;
+    Send sent = Send::Queued;
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        // Checked again with the lock that the end's telling takes, so a
+        // message is either counted before it or not taken.
+        if (_state != kOpen) return Send::NotOpen;
+        ++_sendsQueued;
         const size_t length = bytes.size();
         _outgoing.push_back({std::move(bytes), binary});
         if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes + length)) {
@@ -75,11 +79,11 @@ bool WebSocketConnection::queue(std::string bytes, bool binary) {
             // connection, so the script hears the error and the close.
             _outgoing.pop_back();
             _sendRefused = true;
-            queued = false;
+            sent = Send::Refused;
         }
     }
     wake();
-    return queued;
+    return sent;
 }
 
 bool WebSocketConnection::requestClose() {
@@ -150,7 +154,7 @@ WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
         case Event::Refused:
             return at == Phase::TlsHandshake || at == Phase::Opening ? Phase::Dropping : at;
         case Event::ServerClosed:
-            return at == Phase::Open || at == Phase::ClosingSent ? Phase::ClosingReceived : at;
+            return readsFrames(at) ? Phase::ClosingReceived : at;
         case Event::Fault:
         case Event::CloseAsked:
             switch (at) {
@@ -163,7 +167,8 @@ WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
                 case Phase::Opening:
                     return Phase::Dropping;
                 case Phase::Open:
-                    return event == Event::Fault ? Phase::Failed : Phase::ClosingSent;
+                    return event == Event::Fault ? Phase::Failed : Phase::ClosingAsked;
+                case Phase::ClosingAsked:
                 case Phase::ClosingSent:
                     // Nothing more is said after the client's close: a fault
                     // ends the reading of frames as the server's close would.
@@ -171,6 +176,8 @@ WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
                 default:
                     return at;
             }
+        case Event::CloseQueued:
+            return at == Phase::ClosingAsked ? Phase::ClosingSent : at;
         case Event::Broken:
             return at >= Phase::Connecting && at <= Phase::Failed ? Phase::Dropping : at;
         case Event::TimeUp:
@@ -246,14 +253,14 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             askToWrite();
             return;
         }
-        case Phase::ClosingSent:
+        case Phase::ClosingAsked:
             stopReadingMessages();
             // What the script sent before its close goes out first, and its
-            // close after it (frameNext); the peer is to take it all.
-            _closePending = true;
-            _sendsOwed = true;
+            // close after it (frameNext).
             armClosingTimer();
             askToWrite();
+            return;
+        case Phase::ClosingSent:
             return;
         case Phase::ClosingReceived:
             stopReadingMessages();
@@ -262,14 +269,14 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             // behind the script's messages: it hears its code back (or why
             // the client fails), written at once, so the end of its stream
             // coming with its close does not let the socket go unanswered.
-            if (from == Phase::Open || _closePending) queueClose(_failCode ? _failCode : _closeCode);
-            _closePending = false;
+            if (from == Phase::Open || from == Phase::ClosingAsked)
+                queueClose(_failCode ? _failCode : _closeCode);
             armClosingTimer();
             writeSocket();
-            noteSendsTaken();
             return;
         case Phase::Failed:
-            _state = kClosed;
+            // The error told now tells of the script's messages too.
+            endSends();
             stopReadingMessages();
             inbox().postError(this, _failError);
             dropOutgoing();
@@ -279,11 +286,7 @@ void WebSocketConnection::enter(Phase from, Phase to) {
         case Phase::Dropping:
             // What the socket takes now of what is queued (the answer to the
             // server's close among it) goes before the socket is let go.
-            if (isClosing(from)) {
-                writeLast();
-                noteSendsTaken();
-            }
-            _closePending = false;
+            if (isClosing(from)) writeLast();
             reportEnd(from);
             drainSocket();
             // The library lets the socket go at its next look. A connect still
@@ -312,13 +315,22 @@ void WebSocketConnection::reportEnd(Phase from) {
         deliverFailure(_failError ? _failError : kConnectionFailure);
         return;
     }
-    // What the script sent before its close and the peer has not taken is
-    // told as an error: the closing time ran out first, or the stream ended.
-    if (_sendsOwed) {
-        deliverFailure(Clock::now() >= _closingDeadline ? kTimeOut : kConnectionFailure);
-        return;
+    if (_phase != Phase::Ended) return;
+    // A message of the script's that was not read is told as an error: the
+    // closing time ran out, or the stream ended or broke first.
+    if (endSends()) {
+        const bool ranOut = _closingDeadline != Clock::time_point{} && Clock::now() >= _closingDeadline;
+        inbox().postError(this, ranOut ? kTimeOut : kConnectionFailure);
     }
-    if (_phase == Phase::Ended) deliverClose();
+    deliverClose();
+}
+
+bool WebSocketConnection::endSends() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _state = kClosed;
+    const bool unread = _sendsSettled != _sendsQueued;
+    _sendsSettled = _sendsQueued;
+    return unread;
 }
 
 void WebSocketConnection::finish(Phase from) {
@@ -356,10 +368,10 @@ void WebSocketConnection::serviceWake(lws_context* context) {
     if (_closeRequested) move(Event::CloseAsked);
     if (_phase == Phase::LookingUp && _prepared) move(Event::Prepared);
     if (_phase == Phase::Dialling) connect();
-    // What was sent once it no longer sends is let go, and so is what the
-    // script sent before its close once the socket has gone: nobody hears of
-    // it, and the account no longer counts it.
-    if (_phase > Phase::Open && (!_closePending || _abandoned)) dropOutgoing();
+    // What was sent once it no longer sends is let go (the script hears an
+    // error at the end), and so is what the script sent before its close
+    // once the socket has gone; the account no longer counts it.
+    if (_phase > Phase::Open && (_phase != Phase::ClosingAsked || _abandoned)) dropOutgoing();
     if (!_wsi) return;
     try {
         if (_phase == Phase::Open && _readingPaused) follow(_wsi, inbox().mayResume(this));
@@ -369,8 +381,7 @@ void WebSocketConnection::serviceWake(lws_context* context) {
             watchPeer(_wsi);
         }
         // What the reader kept as reading paused goes first.
-        if (!_readingPaused && _reader.kept() && (_phase == Phase::Open || _phase == Phase::ClosingSent))
-            readProtocol(nullptr, 0);
+        if (!_readingPaused && _reader.kept() && readsFrames(_phase)) readProtocol(nullptr, 0);
         // What the TLS session holds decrypted, kept while reading was paused.
         if (_tls && !_readingPaused && _phase >= Phase::Open && _phase <= Phase::Failed) readTls();
     } catch (...) {
@@ -445,7 +456,6 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             // takes of what is queued, the answer to a close among it, goes
             // first.
             if (isClosing(_phase)) writeLast();
-            noteSendsTaken();
             return 0;
         case LWS_CALLBACK_TIMER:
             _timerArmed = false;
@@ -521,12 +531,11 @@ void WebSocketConnection::readProtocol(const char* bytes, size_t length) {
         if (!rest.empty()) readProtocol(rest.data(), rest.size());
         return;
     }
-    if (_phase != Phase::Open && _phase != Phase::ClosingSent) return;
+    if (!readsFrames(_phase)) return;
     if (_reader.read(bytes, length, *this)) return;
     // A frame no server may send; the reading also stops at the server's
     // close and at a message past the bound, which have made their moves.
-    if (_phase == Phase::Open || _phase == Phase::ClosingSent)
-        fail(kConnectionFailure, LWS_CLOSE_STATUS_PROTOCOL_ERR);
+    if (readsFrames(_phase)) fail(kConnectionFailure, LWS_CLOSE_STATUS_PROTOCOL_ERR);
 }
 
 bool WebSocketConnection::payload(const char* bytes, size_t length, uint64_t rest, bool finalFrame,
@@ -570,6 +579,7 @@ bool WebSocketConnection::control(int opcode, const char* bytes, size_t length) 
     _closeCode = length >= 2
                      ? (static_cast<unsigned char>(bytes[0]) << 8) | static_cast<unsigned char>(bytes[1])
                      : LWS_CLOSE_STATUS_NORMAL;
+    noteSendsRead();
     move(Event::ServerClosed);
     return false;
 }
@@ -707,8 +717,32 @@ uint64_t WebSocketConnection::takenBytes() const {
     return _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written);
 }
 
-void WebSocketConnection::noteSendsTaken() {
-    if (_sendsOwed && !_closePending && _wsi && takenBytes() >= _sendsEnd) _sendsOwed = false;
+void WebSocketConnection::noteSendsRead() {
+    // A server reads the stream in order: a close it sends once it has read
+    // the client's tells that it read every message before that. Such a
+    // close comes with, or after, its kernel's acknowledgement of the
+    // client's close, and the client's kernel takes an acknowledgement before
+    // the bytes that come with it; so while the socket's send queue holds any
+    // of the client's close as the server's is read, the server sent its
+    // close before it had the client's (it closed first, or both did at
+    // once), and that close says nothing of what it read. Nor does the
+    // acknowledgement alone: a kernel acknowledges what its server may never
+    // read. Before the script has closed, there is no close to answer: a
+    // server's close that comes once its kernel has taken all the script
+    // sent counts, as near as the client can know (a server closing on a
+    // request it read is the usual case), and one that comes sooner does not.
+    if (_phase != Phase::Open && _phase != Phase::ClosingSent) return;
+    if (_sendRefused || !tookUpTo(_sendsEnd)) return;
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_outgoing.empty()) _sendsSettled = _sendsQueued;
+}
+
+bool WebSocketConnection::tookUpTo(uint64_t end) const {
+    int held = 0;
+    if (_written < end || !_wsi || ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) != 0 ||
+        held < 0)
+        return false;
+    return _written - static_cast<uint64_t>(held) >= end;
 }
 
 void WebSocketConnection::dropIncoming() {
@@ -753,7 +787,7 @@ void WebSocketConnection::queueTlsOutput() {
 }
 
 bool WebSocketConnection::frameNext() {
-    if (_phase != Phase::Open && !_closePending) return false;
+    if (_phase != Phase::Open && _phase != Phase::ClosingAsked) return false;
     if (_phase == Phase::Open && _pongDue) {
         _pongDue = false;
         queueBytes(clientFrame(10, _pong.data(), _pong.size(), 0));
@@ -770,12 +804,11 @@ bool WebSocketConnection::frameNext() {
         }
     }
     if (!framing) {
-        if (!_closePending) return false;
-        // The script's messages are all framed: its close follows them, and
-        // the peer has taken them once it has taken what comes before it.
-        _closePending = false;
-        _sendsEnd = _written + _unsentBytes;
+        if (_phase != Phase::ClosingAsked) return false;
+        // The script's messages are all framed: its close follows them.
         queueClose(LWS_CLOSE_STATUS_NORMAL);
+        _sendsEnd = _written + _unsentBytes;
+        move(Event::CloseQueued);
         return !_unsent.empty();
     }
     const size_t length = message.bytes.size();
@@ -783,6 +816,7 @@ bool WebSocketConnection::frameNext() {
         clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), 0);
     std::string().swap(message.bytes);
     queueBytes(std::move(frame));
+    _sendsEnd = _written + _unsentBytes;
     {
         // Counted as unsent until now, and as framed from now on.
         std::lock_guard<std::mutex> lock(_mutex);
@@ -804,7 +838,6 @@ void WebSocketConnection::writeSocket() {
         if (sent == Sent::Full) break;
     }
     noteUnsent();
-    noteSendsTaken();
     askToWrite();
 }
 
@@ -830,7 +863,7 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
 }
 
 bool WebSocketConnection::writeDue() {
-    if (!_unsent.empty() || _closePending) return true;
+    if (!_unsent.empty() || _phase == Phase::ClosingAsked) return true;
     if (_phase != Phase::Open) return false;
     if (_pongDue) return true;
     std::lock_guard<std::mutex> lock(_mutex);

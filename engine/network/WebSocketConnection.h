@@ -29,13 +29,18 @@
 // end of the stream, then lets the socket go; a peer that never gets there
 // is let go ClosingTime after the closing began, what it sent being read
 // first. Nothing the server sends after its close frame is delivered. The
-// script's close frame follows the messages it sent before it; unless the
-// peer has taken them all (its socket's send queue holds none of them) by
-// the socket's end, the script hears an error before the close. The answer
+// script's close frame follows the messages it sent before it. The answer
 // to the server's close is written as it is queued, and what the socket
 // takes of what is queued is written as the socket is let go, so an end of
 // the stream that comes with the server's close does not leave it
 // unanswered.
+//
+// The script's messages count as read only when the server's close comes
+// after all of them: once the script has closed, after the client's close
+// frame too (noteSendsRead tells why nothing less will do). Any other end
+// (the server's close first, a reset, the stream's end, the closing time run
+// out) leaves the script an error before its close, unless it sent nothing
+// or a failure has told it one already.
 //
 // The socket holds it, and so does the loop while it is being prepared,
 // connects, is connected or is asked to look at it: a socket deleted while
@@ -86,8 +91,11 @@ public:
 
     // The connection's state (WebSocket::State), ahead of the socket's.
     int state() const { return _state.load(); }
-    // Main thread: queues a message; false unless the connection is open.
-    bool queue(std::string bytes, bool binary);
+    enum class Send { Queued, NotOpen, Refused };
+    // Main thread: queues a message; NotOpen once the connection no longer
+    // takes any, Refused past the bound of unsent bytes (the connection then
+    // fails).
+    Send queue(std::string bytes, bool binary);
     // Main thread: starts the closing handshake (or abandons a connection
     // being made); false when it is neither open nor connecting.
     bool requestClose();
@@ -127,6 +135,8 @@ private:
         TlsHandshake,     // connected: a wss:// connection's TLS handshake
         Opening,          // the opening request goes out, the server's answer is awaited
         Open,             // messages go both ways
+        ClosingAsked,     // the script closed: its messages go out, then its close; frames are read
+                          // for the server's close, data let go
         ClosingSent,      // its close is queued: frames are read for the server's close, data let go
         ClosingReceived,  // the server's close came, and the client's is queued: all that comes is let go
         Failed,           // failed while open: the error told, a close saying why queued, all let go
@@ -145,6 +155,7 @@ private:
         ServerClosed,  // the server's close frame came
         Fault,         // a failure (_failError, _failCode)
         CloseAsked,    // the script closed the socket, or the socket went
+        CloseQueued,   // the script's close is queued behind its messages
         Broken,        // the stream broke: a write failed, or the TLS session ended
         TimeUp,        // ClosingTime has passed since the closing began
         StreamEnded,   // the library let the socket go
@@ -165,9 +176,9 @@ private:
     void enter(Phase from, Phase to);
     // Every move out of LookingUp passes here.
     void leaveLookup();
-    static bool isClosing(Phase phase) {
-        return phase == Phase::ClosingSent || phase == Phase::ClosingReceived || phase == Phase::Failed;
-    }
+    static bool isClosing(Phase phase) { return phase >= Phase::ClosingAsked && phase <= Phase::Failed; }
+    // Whether the server's frames are read for what they are.
+    static bool readsFrames(Phase phase) { return phase >= Phase::Open && phase <= Phase::ClosingSent; }
     // Whether the connection was still being made.
     static bool isBeingMade(Phase phase) { return phase >= Phase::LookingUp && phase <= Phase::Opening; }
 
@@ -178,8 +189,13 @@ private:
     // server once it is open.
     void fail(int error, int closeCode);
     // Reports the end, once: a failure if it was being made (unless the
-    // script gave it up), told at once; a close once it has ended.
+    // script gave it up), told at once; a close once it has ended, after an
+    // error if a message of the script's was not read.
     void reportEnd(Phase from);
+    // As an error or the end is told: whether the script queued a message
+    // that was not read and no error has told of. From now on none is
+    // queued, and the caller's error tells of them.
+    bool endSends();
     // The loop is done: it no longer reads or writes, reports the end and
     // lets the loop's hold go.
     void finish(Phase from);
@@ -224,9 +240,13 @@ private:
     // The bytes its peer has taken from its socket in all: those written
     // that its socket's send queue no longer holds.
     uint64_t takenBytes() const;
-    // Notes whether the peer has taken what the script sent before its
-    // close, while the socket is there to tell.
-    void noteSendsTaken();
+    // As the server's close comes: the script's messages count as read if it
+    // came after them all.
+    void noteSendsRead();
+    // Whether the peer's kernel has taken the stream up to `end`: written,
+    // and no longer in the socket's send queue; false when the queue cannot
+    // be read.
+    bool tookUpTo(uint64_t end) const;
     void dropIncoming();
 
     // Writing.
@@ -259,6 +279,8 @@ private:
     std::string hostHeader() const;
 
     Endpoint _endpoint;
+    // Closed under _mutex as the end (or a failure) is told, so a message
+    // the script queues is counted before that or not taken.
     std::atomic<int> _state;
     std::atomic<bool> _closeRequested{false};  // by the script, or as the socket went
     std::atomic<bool> _abandoned{false};       // the socket went
@@ -268,6 +290,11 @@ private:
     std::mutex _mutex;
     std::deque<Outgoing> _outgoing;  // guarded by _mutex
     size_t _outgoingBytes = 0;       // guarded by _mutex
+    // The script's messages, guarded by _mutex: those it sent while the
+    // connection was open (refused ones too), and those of them known read
+    // or told of by a failure's error.
+    uint64_t _sendsQueued = 0;
+    uint64_t _sendsSettled = 0;
     // The bytes queued for the socket (_unsent): the loop's, read for the
     // account under _mutex.
     std::atomic<size_t> _unsentBytes{0};
@@ -308,11 +335,8 @@ private:
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all
-    // The script closed: its close frame waits behind its messages; the
-    // peer owes what comes before that frame, which ends at _sendsEnd in
-    // the stream once the frame is queued.
-    bool _closePending = false;
-    bool _sendsOwed = false;
+    // Where the script's last frame ends in the stream: its last message's,
+    // then its close's once that is queued.
     uint64_t _sendsEnd = 0;
 };
 

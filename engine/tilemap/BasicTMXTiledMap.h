@@ -11,6 +11,8 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/Creation.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Turns.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 #include "engine/tilemap/TMXLayerInfo.h"
@@ -33,7 +35,9 @@ public:
     }
 
     // False, leaving the map as it was, when the map does not load; a map
-    // that loads replaces the layers an earlier one made.
+    // that loads replaces the layers an earlier one made. False too when a
+    // handler of those layers leaving built the map again meanwhile: that
+    // map stands.
     bool initWithTMXFile(const std::string& tmxFile) { return buildWithMapInfo(TMXMapInfo::create(tmxFile)); }
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath) {
         return buildWithMapInfo(TMXMapInfo::createWithXML(tmxString, resourcePath));
@@ -92,6 +96,7 @@ private:
     ValueMapIntKey _tileProperties;
     // The layers this map made, so a new map replaces only those.
     Vector<Layer*> _madeLayers;
+    Turns _builds;
 };
 
 template <class Map, class Layer>
@@ -103,11 +108,18 @@ bool BasicTMXTiledMap<Map, Layer>::buildWithMapInfo(TMXMapInfo* mapInfo) {
         if (!layer) return false;
         layers.pushBack(layer);
     }
-    for (Layer* old : _madeLayers)
+    // The handlers of the old layers leaving may build the map again, or
+    // let go of it: a build begun meanwhile stands.
+    const RefPtr<Node> hold(this);
+    const Turns::Turn turn = _builds.begin();
+    const Vector<Layer*> leaving = _madeLayers;
+    for (Layer* old : leaving) {
         if (old->getParent() == this) removeChild(old, true);
+        if (turn.overtaken()) return false;
+    }
     _madeLayers = layers;
     int order = 0;
-    for (Layer* layer : _madeLayers) {
+    for (Layer* layer : layers) {
         addChild(layer, order, order);
         ++order;
     }

@@ -5,6 +5,7 @@
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Creation.h"
+#include "engine/base/RefPtr.h"
 
 namespace veng {
 namespace ui {
@@ -94,20 +95,31 @@ Node* RichText::rendererOf(RichElement* element) {
 }
 
 void RichText::formatText() {
-    for (Node* renderer : _renderers) removeProtectedChild(renderer);
+    // The handlers of the custom nodes leaving and entering may format the
+    // text again, change its elements or let go of it: a formatting begun
+    // meanwhile stands, and this one walks the elements it began with.
+    const RefPtr<RichText> hold(this);
+    const Turns::Turn turn = _formats.begin();
+    const Vector<Node*> leaving = _renderers;
+    for (Node* renderer : leaving) {
+        removeProtectedChild(renderer);
+        if (turn.overtaken()) return;
+    }
     _renderers.clear();
     float x = 0;
     float height = 0;
-    for (RichElement* element : _elements) {
+    const Vector<RichElement*> elements = _elements;
+    for (RichElement* element : elements) {
         Node* renderer = rendererOf(element);
         // A custom node shown elsewhere is left where it is.
         if (!renderer || renderer->getParent()) continue;
         renderer->setAnchorPoint(Vec2::ZERO);
         renderer->setPosition(x, 0);
         // A renderer once it is a child: one the tree refuses is none.
-        if (!addRecorded(this, renderer, [&] { addProtectedChild(renderer); },
-                         [&] { _renderers.pushBack(renderer); }))
-            continue;
+        const bool joined = addRecorded(this, renderer, [&] { addProtectedChild(renderer); },
+                                        [&] { _renderers.pushBack(renderer); });
+        if (turn.overtaken()) return;
+        if (!joined) continue;
         x += renderer->getContentSize().width;
         height = std::max(height, renderer->getContentSize().height);
     }

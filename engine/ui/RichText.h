@@ -11,6 +11,7 @@
 #include "engine/base/Types.h"
 #include "engine/base/Vector.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Turns.h"
 #include "engine/ui/Widget.h"
 
 namespace veng {
@@ -99,7 +100,9 @@ public:
     void setVerticalSpace(float space) { _verticalSpace = space; }
     float getVerticalSpace() const { return _verticalSpace; }
     // Places the elements' renderers left to right, in list order, and
-    // sizes the widget to hold them (unless it keeps a custom size).
+    // sizes the widget to hold them (unless it keeps a custom size). A
+    // custom node's handler that formats the text again meanwhile overtakes
+    // the call; elements it adds or removes count from the next one.
     void formatText();
     // The renderers formatText placed, in order.
     const Vector<Node*>& getElementRenderers() const { return _renderers; }
@@ -114,6 +117,7 @@ private:
 
     Vector<RichElement*> _elements;
     Vector<Node*> _renderers;
+    Turns _formats;
     float _verticalSpace = 0;
 };
 

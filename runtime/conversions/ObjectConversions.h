@@ -15,6 +15,8 @@
 #include "engine/base/Map.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "runtime/CallHolds.h"
+#include "runtime/LuaClass.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/conversions/LuaSlots.h"
 #include "runtime/tolua_fix.h"
@@ -110,11 +112,26 @@ bool read_usertype_from_lua(lua_State* L, int lo, const char* luaType, T** outVa
     return true;
 }
 
+// Takes the engine object at `lo` out of the table, array or record being
+// read: true for nil or an object of T's Lua class (or a class derived from
+// it), and then *outValue is the object (null for nil), held by `holds` from
+// now on; false for any other value, *outValue untouched. Every reader that
+// takes objects out of what it reads takes them here, so that no script the
+// rest of the reading runs (a metamethod of a later field or item) frees one
+// before the call is over.
+template <class T>
+bool take_object_from_lua(lua_State* L, int lo, T** outValue, binding::ReadHolds& holds) {
+    if (!read_usertype_from_lua(L, lo, binding::LuaClass<T>::name, outValue)) return false;
+    holds.hold(*outValue);
+    return true;
+}
+
 // Appends items 1 to #t of the array table at `lo` to `outValue`, which
 // retains each. Only objects of the element class T become elements: other
 // values, plain usertypes, light userdata, objects of other classes and
-// objects already gone are skipped. False for a null state or vector or a
-// value that is no table.
+// objects already gone are skipped. The vector's reference holds each item
+// from its read on, through the reads of the later ones. False for a null
+// state or vector or a value that is no table.
 template <class T>
 bool read_ref_vector_from_lua(lua_State* L, int lo, veng::Vector<T*>* outValue,
                               const char* funcName = nullptr) {

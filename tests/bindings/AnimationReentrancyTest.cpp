@@ -127,6 +127,20 @@ TEST_F(AnimationReentrancyTest, ArmatureHandlersMayStepReplayOrStop) {
          "an:setFrameEventCallFunc(function(_, e) log(e) an:gotoAndPause(0) end) "
          "an:play('walk') h:update(4 * f) h:update(8 * f) return logged()",
          "0walk a"},
+        // A frame event adds frames to the track being walked, or takes the
+        // bone off: the frames that were there are heard, while the bone is.
+        {"local h = hero() local an = h:getAnimation() "
+         "an:setMovementEventCallFunc(function(_, t, id) log(t .. id) end) "
+         "an:setFrameEventCallFunc(function(_, e) log(e) if e == 'a' then "
+         "  local track = moves:getMovement('walk'):getMovementBoneData('arm') "
+         "  for _ = 1, 40 do track:addFrameData(ccs.FrameData:create()) end end end) "
+         "an:play('walk') h:update(4 * f) return logged()",
+         "0walk a b"},
+        {"local h = hero() local an = h:getAnimation() "
+         "an:setMovementEventCallFunc(function(_, t, id) log(t .. id) end) "
+         "an:setFrameEventCallFunc(function(bone, e) log(e) h:removeBone(bone, false) end) "
+         "an:play('walk') h:update(4 * f) return logged(), h:getBone('arm')",
+         "0walk a, nil"},
         // The end of a loop steps again and plays the other movement.
         {"local h = hero() local an = h:getAnimation() "
          "an:setMovementEventCallFunc(function(_, t, id) log(t .. id) "

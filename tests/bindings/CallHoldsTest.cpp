@@ -9,6 +9,8 @@
 // the set-up), so the release inside the call is the last reference.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "bindings/lua_module_entries.h"
 #include "tests/bindings/LuaCallTable.h"
 
@@ -21,6 +23,8 @@ protected:
     void SetUp() override {
         LuaCallTest::SetUp();
         lua_veng_ui_open(L);
+        lua_veng_3d_open(L);
+        lua_veng_physics3d_open(L);
         pushRunningScene();
     }
 
@@ -128,6 +132,49 @@ TEST_F(CallHoldsTest, AHeldObjectGoesWhenTheCallReturnsUnlessRetainedMeanwhile) 
          "end) "
          "return inside[1], inside[2], tolua.isnull(m)",
          "0, false, true"},
+    });
+}
+
+// An engine object that a call takes out of a table, an array or a record,
+// whose last reference a metamethod of the same argument lets go of while
+// the call reads on: the call still uses it, and it then goes with the call
+// or stays with what the call made of it.
+TEST_F(CallHoldsTest, AnObjectTakenOutOfATableOutlivesItsReleaseWhileTheCallReadsOn) {
+    // s: a shape the script alone holds; once(): lets s go, the first time.
+    const std::string shape =
+        "s = cc.Physics3DShape:createBox({x = 1, y = 1, z = 1}) s:retain() gone = false "
+        "function once() if s and not gone then gone = true s:release() end end ";
+    // A matrix whose sixth number is a hole that lets s go.
+    const std::string letGoingMatrix =
+        "m = setmetatable({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, {__index = function() once() "
+        "return 1 end}) m[6] = nil ";
+    // A description without a transform, whose lookup of it lets s go.
+    const std::string letGoingDescription =
+        "d = setmetatable({mass = 1, shape = s}, {__index = function(_, key) "
+        "if key == 'originalTransform' then once() end end}) ";
+    const std::string model = std::string(bindings_test::kFixtures) + "a.png";
+    expectCases({
+        {"a compound shape's child", shape + letGoingMatrix,
+         "local c = cc.Physics3DShape:createCompoundShape({{s, m}}) "
+         "return c:getShapeType(), gone, tolua.isnull(s), s:getReferenceCount()",
+         "8, true, false, 1"},
+        {"a compound shape's child that keeps the previous child's shape", shape + letGoingMatrix,
+         "local c = cc.Physics3DShape:createCompoundShape({{s}, {42, m}}) "
+         "return c:getShapeType(), gone, tolua.isnull(s), s:getReferenceCount()",
+         "8, true, false, 2"},
+        {"a rigid body's description", shape + letGoingDescription,
+         "local b = cc.Physics3DRigidBody:create(d) "
+         "return tolua.type(b), gone, tolua.isnull(s), s:getReferenceCount()",
+         "cc.Physics3DRigidBody, true, false, 1"},
+        {"a physics sprite's description", shape + letGoingDescription,
+         "local p = cc.PhysicsSprite3D:create('" + model + "', d) "
+         "return tolua.type(p:getPhysicsObj()), gone, tolua.isnull(s), s:getReferenceCount()",
+         "cc.Physics3DRigidBody, true, false, 1"},
+        // A generated reader of an array of objects.
+        {"an action manager's targets",
+         "m = cc.ActionManager:new() m:retain() n = cc.Node:create() n:retain() "
+         "t = setmetatable({n, nil, n}, {__index = function() n:release() end})",
+         "m:resumeTargets(t) m:release() return tolua.isnull(n)", "true"},
     });
 }
 

@@ -141,6 +141,14 @@ TEST_F(ViewHandlerReentryTest, TableViewHandlersThatDropOrReloadTheirView) {
         {"t = tableView(5) t:reloadData()\n"
          "onRecycle = function(v, c) v:updateCellAtIndex(c:getIdx()) end",
          "t:updateCellAtIndex(1) return heard(), shown(t)", "r1 c1, 0,1,2"},
+        // A recycled cell's leaving handler puts it elsewhere: it stays
+        // there, and the table hands it out no more.
+        {"t = tableView(5) t:reloadData() moved = t:cellAtIndex(0)\n"
+         "moved:registerScriptHandler(onFirst('exit', function() moved:removeFromParent(false) "
+         "scene:addChild(moved) end))",
+         "t:reloadData() local stays = rawequal(moved:getParent(), scene) moved = nil\n"
+         "return heard(), stays, shown(t)",
+         "r0 r1 r2 c0 c1 c2, true, 0,1,2"},
     });
 }
 

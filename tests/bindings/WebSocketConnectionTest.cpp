@@ -90,9 +90,10 @@ constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow p
 // the script's sends wait for it, and sends its next message, or what ends
 // it, only once the script has heard the last: its messages are all heard
 // while megabytes of the script's still wait (writing does not stop
-// reading); then its close and the end of its stream, or a masked frame,
-// are noticed, and a close of the script's own gives an error and its close
-// event, as what it sent before it cannot go out.
+// reading); then its close and the end of its stream, a masked frame, or a
+// close of the script's own end the socket, and the script hears an error
+// and its close event, as what it sent cannot all go out. (The peer's close
+// and end, the sends unread, were a clean close.)
 TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
     enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
     const struct {
@@ -101,10 +102,10 @@ TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsW
         Then then;
         const char* expected;
     } cases[] = {
-        {"deaf, then closes and ends", 0, Then::ClosesAndEnds, "open | close 1 \"\""},
+        {"deaf, then closes and ends", 0, Then::ClosesAndEnds, "open | error 1 \"\" | close 1 \"\""},
         {"deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame, "open | error 1 \"\" | close 1 \"\""},
         {"deaf, the script closes", 0, Then::WaitsForTheScriptsClose, "open | error 1 \"\" | close 1 \"\""},
-        {"slow, then closes and ends", kSlowPace, Then::ClosesAndEnds, "open | close 1 \"\""},
+        {"slow, then closes and ends", kSlowPace, Then::ClosesAndEnds, "open | error 1 \"\" | close 1 \"\""},
         {"slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose,
          "open | error 1 \"\" | close 1 \"\""},
     };

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,7 +83,7 @@ void WebSocketPeer::run(const Plan& plan) {
     _socket = _listener.accept(millisecondsUntil(deadline));
     if (_socket < 0) return;
     if ((!_tls || shakeHands(deadline)) && acceptRequest(deadline)) plan(*this);
-    close(_socket);
+    if (_socket >= 0) close(_socket);
 }
 
 bool WebSocketPeer::shakeHands(Clock::time_point deadline) {
@@ -152,7 +153,7 @@ std::string WebSocketPeer::plain(const unsigned char* bytes, size_t length) {
 
 size_t WebSocketPeer::read(size_t most, int waitMs) {
     pollfd ready{_socket, POLLIN, 0};
-    if (_end != End::NotSeen || poll(&ready, 1, waitMs) != 1) return 0;
+    if (_socket < 0 || _end != End::NotSeen || poll(&ready, 1, waitMs) != 1) return 0;
     unsigned char buffer[16384];
     const ssize_t got = recv(_socket, buffer, std::min(most, sizeof buffer), MSG_DONTWAIT);
     noteReceived(buffer, got);
@@ -211,6 +212,18 @@ bool WebSocketPeer::sendAndEnd(const std::string& bytes) {
     const bool sent = sendRaw(raw, MSG_MORE);
     shutdown(_socket, SHUT_WR);
     return sent;
+}
+
+size_t WebSocketPeer::unread() const {
+    int held = 0;
+    return ioctl(_socket, FIONREAD, &held) == 0 && held > 0 ? static_cast<size_t>(held) : 0;
+}
+
+void WebSocketPeer::resetStream() {
+    const linger now{1, 0};
+    setsockopt(_socket, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+    close(_socket);
+    _socket = -1;
 }
 
 WebSocketPeer::End WebSocketPeer::endStream(int limitMs) {
@@ -308,6 +321,19 @@ void WebSocketPeer::frameEnded() {
     if (_closePayload.size() >= 2)
         _closeCode = ((static_cast<unsigned char>(_closePayload[0]) ^ key[0]) << 8) |
                      (static_cast<unsigned char>(_closePayload[1]) ^ key[1]);
+}
+
+testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages, int count,
+                                         size_t size, bool prefix) {
+    if (prefix ? messages.size() > static_cast<size_t>(count) : messages.size() != static_cast<size_t>(count))
+        return testing::AssertionFailure() << messages.size() << " messages";
+    for (size_t i = 0; i < messages.size(); ++i) {
+        const std::string number = std::to_string(i + 1) + ":";
+        if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != size)
+            return testing::AssertionFailure()
+                   << "message " << i + 1 << " is \"" << messages[i].head << "\", " << messages[i].length;
+    }
+    return testing::AssertionSuccess();
 }
 
 void PrintTo(WebSocketPeer::End end, std::ostream* out) {

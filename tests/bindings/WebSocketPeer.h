@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/LoopbackListener.h"
 
 namespace bindings_test {
@@ -76,6 +78,12 @@ public:
     bool sendAndEnd(const std::string& bytes);
     // Reads until the client's end, or `limitMs`.
     End readUntilEnd(int limitMs);
+    // The bytes of the client's that its socket holds unread (over TLS,
+    // encrypted).
+    size_t unread() const;
+    // Ends the stream with a reset, whatever its socket holds; nothing more is
+    // read or sent.
+    void resetStream();
     // Ends its side and reads until the client's end, or `limitMs`; Fin only
     // when no reset followed (as one does when the client had closed while
     // bytes were still on their way to it).
@@ -139,6 +147,11 @@ private:
     std::vector<Message> _messages;
     std::thread _thread;
 };
+
+// Whether the client's messages are "1:", "2:", ... in order, each `size`
+// bytes long; `count` of them, or any number up to it for `prefix`.
+testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages, int count,
+                                         size_t size, bool prefix);
 
 // For test messages: the name of an end.
 void PrintTo(WebSocketPeer::End end, std::ostream* out);

@@ -27,6 +27,7 @@ extern "C" {
 
 namespace {
 
+using bindings_test::numberedInOrder;
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 using veng::network::WebSocketInbox;
@@ -79,22 +80,6 @@ protected:
         const auto* socket = static_cast<const LuaWebSocket*>(tolua_tousertype(L, -1, nullptr));
         lua_pop(L, 1);
         return socket;
-    }
-
-    // Whether the peer's messages are "1:", "2:", ... in order, each `size`
-    // bytes long; `count` of them, or any number up to it for `prefix`.
-    static testing::AssertionResult inOrder(const std::vector<Peer::Message>& messages, int count,
-                                            size_t size, bool prefix) {
-        if (prefix ? messages.size() > static_cast<size_t>(count)
-                   : messages.size() != static_cast<size_t>(count))
-            return testing::AssertionFailure() << messages.size() << " messages";
-        for (size_t i = 0; i < messages.size(); ++i) {
-            const std::string number = std::to_string(i + 1) + ":";
-            if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != size)
-                return testing::AssertionFailure()
-                       << "message " << i + 1 << " is \"" << messages[i].head << "\", " << messages[i].length;
-        }
-        return testing::AssertionSuccess();
     }
 };
 
@@ -157,11 +142,11 @@ TEST_F(WebSocketSendTest, WhatTheScriptSentBeforeItsCloseGoesOutBeforeTheCloseFr
             pumpFrames(3);
             if (c.taken) {
                 EXPECT_EQ("open | close 1 \"\"", events());
-                EXPECT_TRUE(inOrder(peer.messages(), kMessages, c.size, false));
+                EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, false));
                 EXPECT_EQ(1000, peer.closeCode());
             } else {
                 EXPECT_EQ("open | error 1 \"\" | close 1 \"\"", events());
-                EXPECT_TRUE(inOrder(peer.messages(), kMessages, c.size, true));
+                EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, true));
             }
             run("ws = nil collectgarbage()");
         }
@@ -308,21 +293,24 @@ TEST_F(WebSocketSendTest, AFloodBesideASocketWhoseSendsFillTheirBoundIsRead) {
 
 // A send that finds the bound of unsent bytes full, while the peers take
 // nothing, is refused when its socket holds unsent bytes, whether it filled
-// the bound or another did: the socket fails at once (error, then close), and
-// its peer, which then reads, gets whole messages and the close (1008), none
-// of the refused message. A socket that holds none still sends its message,
-// whatever the others hold, and hears the echo. (Every send was queued, so
-// with the peers reading again no socket failed.)
+// the bound or another did: the socket fails at once (error, then close),
+// reading closing (2) from the refused send on, and its peer, which then
+// reads, gets whole messages and the close (1008), none of the refused
+// message. A socket that holds none still sends its message, whatever the
+// others hold, reads open, and hears the echo. (Every send was queued, so
+// with the peers reading again no socket failed; later a refused socket read
+// open until its error came.)
 TEST_F(WebSocketSendTest, ASendThatFindsTheBoundFullIsRefusedWithAnError) {
     test_support::WebSocketEchoServer echo;
     const struct {
         const char* what;
         int sender;  // in sockets: the one that fills the bound, one holding unsent bytes, a quiet one
         const char* expected;
+        const char* stateAfterTheSend;
     } cases[] = {
-        {"the socket that filled the bound", 1, "open error close"},
-        {"another that holds unsent bytes", 2, "open error close"},
-        {"one that holds none", 3, "open message once more"},
+        {"the socket that filled the bound", 1, "open error close", "2"},
+        {"another that holds unsent bytes", 2, "open error close", "2"},
+        {"one that holds none", 3, "open message once more", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +331,9 @@ TEST_F(WebSocketSendTest, ASendThatFindsTheBoundFullIsRefusedWithAnError) {
         // fills the bound. Then one sends, and the peers read from then on.
         run("sockets[2].ws:sendString(string.rep('h', 8 * 1048576))");
         ASSERT_TRUE(fillUnsentBound("sockets[1].ws"));
-        run("sockets[" + std::to_string(c.sender) + "].ws:sendString('once more')");
+        const std::string sender = "sockets[" + std::to_string(c.sender) + "].ws";
+        EXPECT_EQ(c.stateAfterTheSend,
+                  run(sender + ":sendString('once more') return " + sender + ":getReadyState()"));
         reading = true;
         const std::string events =
             "return table.concat(sockets[" + std::to_string(c.sender) + "].events, ' ')";

@@ -354,6 +354,19 @@ TEST_F(SceneStackTest, AFinishedTransitionIsNotPutBack) {
     });
 }
 
+// A transition taken off the stack before it finished has run once it
+// hears its cleanup: its own cleanup handler that pushes it again is
+// refused, as a later push is, and the scene under it runs on.
+TEST_F(SceneStackTest, ATransitionsCleanupHandlerDoesNotPutItBack) {
+    expectEachOnAFreshDirector({
+        {"stack('R') local t = fade(1, newScene('B'), 'T') director:pushScene(t) frame() frame()\n"
+         "hooks['T cleanup'] = function() director:pushScene(t) end\n"
+         "director:popScene() for _ = 1, 6 do frame() end\n"
+         "return named(director:getRunningScene()), every('T', 'B')",
+         "R, T: " RUNNING_THEN_POPPED " | B: enter exit cleanup"},
+    });
+}
+
 namespace {
 
 // verdict(final[, names[, places]]) checks what every scene of `names`

@@ -8,19 +8,26 @@
 //
 // The functions are split into shards, each a test of its own, so ctest runs
 // them side by side; every shard launches afresh.
+//
+// EntryRoomSweep calls every registered function again where the C stack
+// holds less than the deepest walk: each must refuse before it reads
+// anything.
 #include "app/CFileTools.h"
 #include "bindings/app/lua_client_classes.h"
 #include "bindings/module_openers.h"
 #include "engine/veng.h"
 #include "script/LuaEngine.h"
 #include "script/LuaStack.h"
+#include "engine/base/StackRoom.h"
 #include "tests/support/FreshEngine.h"
+#include "tests/support/StackSizedThread.h"
 #include "tests/support/TempDir.h"
 #include "tests/sweep/SweepScript.h"
 #include "veltrine/AppDelegate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -286,13 +293,22 @@ protected:
     test_support::TempDir _work;
 };
 
-TEST_P(BindingSweep, EveryRegisteredFunctionSurvivesHostileArguments) {
+// The launch the executable runs, with every registration; null when it
+// failed.
+AppDelegate* launchClient() {
     collectLibraryFunctions();
     LuaStack::setStateOpeners({std::begin(bindings::kStateOpeners), std::end(bindings::kStateOpeners)});
     AppDelegate::setRegistrations({std::begin(bindings::kLaunchOpeners), std::end(bindings::kLaunchOpeners)},
                                   {std::begin(bindings::kClientClasses), std::end(bindings::kClientClasses)});
     auto* delegate = new AppDelegate();
-    ASSERT_TRUE(delegate->launch());
+    if (delegate->launch()) return delegate;
+    delete delegate;
+    return nullptr;
+}
+
+TEST_P(BindingSweep, EveryRegisteredFunctionSurvivesHostileArguments) {
+    AppDelegate* delegate = launchClient();
+    ASSERT_NE(delegate, nullptr);
     lua_State* L = LuaEngine::instance()->luaStack()->luaState();
     const int top = lua_gettop(L);
 
@@ -332,5 +348,48 @@ TEST_P(BindingSweep, EveryRegisteredFunctionSurvivesHostileArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, BindingSweep, ::testing::Range(0, kShards));
+
+// Every call from a script into the engine may start a walk of the tree, so
+// each asks for the stack room of the deepest walk before it reads anything:
+// called where less is left (on a thread whose whole stack is smaller),
+// every registered C function refuses with the nesting bound's error (the
+// binding frames of every form, the client's classes, the class events),
+// except these, which start no walk and run no script from C: the host's
+// print functions and module searcher, LuaSocket's openers, and tolua++'s
+// own functions but getcfunction.
+using EntryRoomSweep = BindingSweep;
+
+TEST_F(EntryRoomSweep, EveryRegisteredFunctionRefusesWithoutRoomForTheDeepestWalk) {
+    AppDelegate* delegate = launchClient();
+    ASSERT_NE(delegate, nullptr);
+    lua_State* L = LuaEngine::instance()->luaStack()->luaState();
+    const int top = lua_gettop(L);
+    std::string message;
+    ASSERT_EQ(sweep::runSweepScript(L, "entry_room_sweep.lua", pushProbe, 0, 1, 1, message), 0) << message;
+    int status = -1;
+    {
+        const sweep::SilencedStdout silenced;  // print and release_print write their lines
+        ASSERT_TRUE(
+            test_support::runWithStack(veng::kDeepestWalk / 2, [&] { status = lua_pcall(L, 0, 1, 0); }));
+    }
+    ASSERT_EQ(status, 0) << lua_tostring(L, -1);
+    std::vector<std::string> missed;
+    for (int i = 1; i <= static_cast<int>(lua_objlen(L, -1)); ++i) {
+        lua_rawgeti(L, -1, i);
+        missed.emplace_back(lua_tostring(L, -1));
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    std::sort(missed.begin(), missed.end());
+    const std::vector<std::string> startNoWalk = {
+        "package.loaders.2", "package.preload.mime.core", "package.preload.socket.core",
+        "print", "release_print", "tolua.cast", "tolua.getpeer", "tolua.inherit", "tolua.iskindof",
+        "tolua.isnull", "tolua.releaseownership", "tolua.setpeer", "tolua.takeownership", "tolua.type"};
+    EXPECT_EQ(startNoWalk, missed);
+    EXPECT_EQ(lua_gettop(L), top);
+    LuaEngine::destroyInstance();
+    veng::PoolManager::getInstance()->getCurrentPool()->clear();
+    delete delegate;
+}
 
 }  // namespace

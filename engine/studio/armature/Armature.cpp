@@ -36,7 +36,12 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
     if (!bone) return;
     const RefPtr<Bone> held(bone);  // refiled: its record may hold it last
     const std::string name = bone->getName();
-    if (Bone* former = _boneDic.at(name); former && former != bone) removeBone(former, false);
+    if (Bone* former = _boneDic.at(name); former && former != bone) {
+        removeBone(former, false);
+        // The handlers of its leaving may have filed another by the name
+        // meanwhile: that one stays, and this call files none.
+        if (Bone* filed = _boneDic.at(name); filed && filed != bone) return;
+    }
     // Filed once it is a child: a bone the armature refuses (it has a parent
     // elsewhere, or would nest too deep) is none of its bones.
     auto file = [&] {

@@ -62,7 +62,8 @@ public:
     // Files the bone under its name (replacing one of that name) as a child
     // bone of the named bone, or as a top bone when there is none. The bone
     // stays filed under that name, renamed or not, until it leaves. A bone
-    // the armature refuses as a child is not filed.
+    // the armature refuses as a child is not filed, nor one whose name the
+    // handlers of the replaced bone leaving gave another bone meanwhile.
     virtual void addBone(Bone* bone, const std::string& parentName);
     Bone* getBone(const std::string& name) const;
     virtual void changeBoneParent(Bone* bone, const std::string& parentName);

@@ -1,7 +1,9 @@
 #include "engine/studio/armature/ArmatureAnimation.h"
 
 #include <cmath>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/actions/Action.h"
 #include "engine/base/CallObserver.h"
@@ -104,14 +106,20 @@ void ArmatureAnimation::movementEvent(MovementEventType type) {
 void ArmatureAnimation::frameEvents(int from, int to) {
     Armature* armature = getArmature();
     if (!_frameEventCallback || !armature || !_movementData) return;
-    // Held: a callback may start another movement.
+    // Held: a callback may start another movement. Its tracks and their
+    // frames are walked in copies: a callback may add to them.
     const RefPtr<MovementData> movement(_movementData);
     const unsigned int play = _plays;
-    for (const auto& entry : movement->getMovementBoneDataDic()) {
-        Bone* bone = armature->getBone(entry.first);
-        if (!bone) continue;
-        for (FrameData* frame : entry.second->getFrameDatas()) {
+    std::vector<std::pair<std::string, RefPtr<MovementBoneData>>> tracks;
+    for (const auto& entry : movement->getMovementBoneDataDic()) tracks.emplace_back(entry.first, entry.second);
+    for (const auto& [name, track] : tracks) {
+        const Vector<FrameData*> frames = track->getFrameDatas();
+        for (FrameData* frame : frames) {
             if (frame->strEvent.empty() || frame->frameID <= from || frame->frameID > to) continue;
+            // Found anew for each event, and held through it: a callback may
+            // take the bone from the armature.
+            const RefPtr<Bone> bone(armature->getBone(name));
+            if (!bone) break;
             auto callback = _frameEventCallback;
             if (callback) callback(bone, frame->strEvent, frame->frameID, to);
             if (play != _plays) break;

@@ -21,7 +21,6 @@ Bone* Bone::create(const std::string& name) {
 Bone::Bone() = default;
 
 Bone::~Bone() {
-    for (Bone* child : _childBones) child->_parentBone = nullptr;
     _childArmature = nullptr;
     _displayManager = nullptr;
     _tween = nullptr;
@@ -67,34 +66,47 @@ DisplayType Bone::getDisplayRenderNodeType() const {
     return _displayManager ? _displayManager->getDisplayRenderNodeType() : CS_DISPLAY_MAX;
 }
 
-void Bone::addChildBone(Bone* child) {
-    if (!child || child == this || _childBones.contains(child)) return;
+void Bone::addChildBone(Bone* child) { adopt(child, "Bone::addChildBone"); }
+
+void Bone::adopt(Bone* child, const char* caller) {
+    if (!child || child == this || child->getParentBone() == this) return;
     // Its child bones are walked below it (removeChildBone's recursion, its
     // end): they count as its children for loops and depth, so a bone
     // refuses its ancestors.
-    if (!mayHold(child, "Bone::addChildBone")) return;
+    if (!mayHold(child, caller)) return;
     const RefPtr<Bone> held(child);  // its former parent may be its last holder
     if (Bone* former = child->getParentBone()) former->removeChildBone(child, false);
-    _childBones.pushBack(child);
     hold(child);
-    child->_parentBone = this;
 }
 
 void Bone::removeChildBone(Bone* bone, bool recursion) {
-    if (!bone || !_childBones.contains(bone)) return;
+    if (!bone || bone->getParentBone() != this) return;
     const RefPtr<Bone> held(bone);  // this bone may be the last holder
     if (recursion) {
-        const Vector<Bone*> grandChildren = bone->_childBones;
-        for (Bone* child : grandChildren) bone->removeChildBone(child, true);
+        for (Bone* child : bone->getChildBones()) bone->removeChildBone(child, true);
     }
-    bone->_parentBone = nullptr;
-    _childBones.eraseObject(bone);
     letGo(bone);
 }
 
-void Bone::setParentBone(Bone* parent) { _parentBone = parent; }
+Vector<Bone*> Bone::getChildBones() const {
+    // What a bone holds is its child bones: it holds nothing else.
+    Vector<Bone*> children;
+    for (Node* held : _holds) children.pushBack(static_cast<Bone*>(held));
+    return children;
+}
 
-Bone* Bone::getParentBone() const { return static_cast<Bone*>(_parentBone.get()); }
+void Bone::setParentBone(Bone* parent) {
+    if (parent)
+        parent->adopt(this, "Bone::setParentBone");
+    else
+        removeFromParent(false);
+}
+
+Bone* Bone::getParentBone() const {
+    // Only its parent bone holds a bone (other kinds hold nodes of their
+    // own kinds: a transition its scenes).
+    return _heldBy.empty() ? nullptr : static_cast<Bone*>(_heldBy.front());
+}
 
 void Bone::removeFromParent(bool recursion) {
     if (Bone* parent = getParentBone()) parent->removeChildBone(this, recursion);

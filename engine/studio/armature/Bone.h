@@ -1,7 +1,15 @@
 // A bone of an armature: a node with child bones, a display manager for what
 // it shows, a tween with its frame data, and flags. It holds its child bones,
-// display manager, tween, records and child armature; its armature and
-// parent bone it only watches (they hold it).
+// display manager, tween, records and child armature; its armature it only
+// watches (it holds the bone).
+//
+// A bone has one parent bone, kept in one record: the parent's hold of it
+// (Node::hold), made only by addChildBone and ended by removeChildBone or
+// the parent's end. A bone's child bones and its parent bone are read from
+// that record, so they agree with each other and with what the walks below
+// a bone reach (its removal with its child bones, the loop and depth checks,
+// its end). Every way of linking bones (setParentBone, removeFromParent, an
+// armature's bone table) goes through addChildBone and removeChildBone.
 #pragma once
 
 #include <string>
@@ -40,10 +48,16 @@ public:
     DisplayType getDisplayRenderNodeType() const;
     DisplayManager* getDisplayManager() const { return _displayManager; }
 
+    // Takes `child` from its parent bone, if it has one. Does nothing for
+    // null, this bone or a child bone it has; refused (logged, nothing
+    // changed) for a bone the walks reach this one from, or one that would
+    // nest nodes too deep.
     virtual void addChildBone(Bone* child);
     // Also takes the child's own child bones away when `recursion` says so.
     virtual void removeChildBone(Bone* bone, bool recursion);
-    const Vector<Bone*>& getChildBones() const { return _childBones; }
+    // In the order they were added.
+    Vector<Bone*> getChildBones() const;
+    // The parent's addChildBone, or leaving the parent bone for null.
     virtual void setParentBone(Bone* parent);
     Bone* getParentBone() const;
     using Node::removeFromParent;
@@ -79,8 +93,9 @@ public:
     Mat4 getNodeToArmatureTransform() const;
 
 private:
-    Vector<Bone*> _childBones;
-    WeakPointer<Node> _parentBone;
+    // addChildBone, its refusals logged as `caller`'s.
+    void adopt(Bone* child, const char* caller);
+
     WeakPointer<Node> _armature;
     RefPtr<Armature> _childArmature;
     RefPtr<DisplayManager> _displayManager;

@@ -19,7 +19,11 @@ bool ActionTimelineNode::init(Node* root, ActionTimeline* action) {
 
 void ActionTimelineNode::setRoot(Node* root) {
     if (root == _root) return;
-    if (_root) removeChild(_root, true);
+    // The handlers of the root leaving may let go of this node or the new
+    // root, set another root meanwhile, or put the old one back.
+    const RefPtr<ActionTimelineNode> hold(this);
+    const RefPtr<Node> incoming(root);
+    if (!tookOffShown(this, _root, true, [this] { return _root.get(); })) return;
     _root = nullptr;
     // The root once it is a child: one this node refuses is none.
     if (root) addRecorded(this, root, [&] { addChild(root); }, [&] { _root = root; });

@@ -1,0 +1,41 @@
+// The bound on Lua that Lua's own library runs from C.
+//
+// A few library functions call a script's function from C: each level of
+// their nesting (a replacement function of string.gsub that calls gsub, a
+// coroutine that resumes another) takes C stack that LuaJIT counts nowhere,
+// so a script could nest them until the stack overflows. In a state the
+// host opens, each of them first asks for the room a call into Lua gets
+// (LuaCallRoom.h) whenever the call may run Lua, and is refused without it
+// as reference Lua 5.1 refuses a call past its C-call limit, with
+// "C stack overflow":
+//   coroutine.resume        returns false, "C stack overflow";
+//   coroutine.wrap's        raises it, with the caller's position;
+//   function
+//   string.gsub             raises it, when the replacement is a function
+//                           or a table (whose __index may run);
+//   table.sort              raises it, when given a comparator or when the
+//                           values may compare by metamethods;
+//   string.format           raises it, when a value may convert by
+//                           __tostring;
+//   load                    returns nil, "C stack overflow", when given a
+//                           reader function;
+//   collectgarbage          raises it, when asked for a collection or a
+//                           step, which run finalizers;
+//   socket.protect's        raise it (bound_function_maker, where the
+//   functions               network module opens LuaSocket).
+// Otherwise each behaves as LuaJIT's own, which it calls last: results,
+// errors and their positions, and the yields that work across it.
+#pragma once
+
+struct lua_State;
+
+// Puts the bounded functions in place of the library's in `L`, whose
+// libraries are open.
+void bound_library_nesting(lua_State* L);
+
+// For a library the host opens later: replaces the function `name` of the
+// table on top of the stack, which makes functions that each run a given
+// function from C (LuaSocket's protect), by one whose made functions ask
+// for the same room before they run it and raise "C stack overflow" without
+// it. Anything else (no table, no such function) is left as it is.
+void bound_function_maker(lua_State* L, const char* name);

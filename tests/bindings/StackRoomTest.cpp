@@ -1,0 +1,296 @@
+// The C stack is checked on the way into Lua and on the way into the engine,
+// wherever a script stands. Lua that a library function runs from C (a
+// resumed coroutine, gsub's replacement function, sort's comparator, ...)
+// nests only while the stack holds the room a call into Lua gets, and past
+// it is refused with "C stack overflow", as reference Lua 5.1 refuses; a
+// call into the engine without the room for the deepest walk is refused
+// with the nesting bound's error. Each case runs on a thread whose stack is
+// a little larger than what the library bound keeps, so the bottom is
+// reached with few levels; the bounded functions otherwise answer as
+// LuaJIT's own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+}
+
+#include "bindings/lua_module_entries.h"
+#include "bindings/manual/lua_veng_network_LuaSocket.h"
+#include "engine/base/StackRoom.h"
+#include "script/LuaCallRoom.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/support/LuaSnippet.h"
+#include "tests/support/StackSizedThread.h"
+
+namespace {
+
+// The stack of the threads the cases run on: a little more than Lua run
+// from a library function keeps.
+constexpr size_t kCaseStack = script_room::kLeastLibraryRoom + (size_t{256} << 10);
+// Before the library bound, a case goes down through coroutines to this
+// room and nests there, less than any of the ways takes.
+constexpr size_t kBottom = size_t{192} << 10;
+
+// roomLeft(): the bytes of C stack below the caller.
+int roomLeft(lua_State* L) {
+    lua_pushnumber(L, static_cast<lua_Number>(veng::stackRoom()));
+    return 1;
+}
+
+// descend(target, bottom) resumes a coroutine inside a coroutine until less
+// than `target` bytes of stack are left or a resume is refused, and runs
+// bottom() there. It answers the resume's refusal ('' for none) and what
+// bottom() answered. nested(way) runs way(again), where again() calls way
+// once more, until it fails; it answers the failure's text without its
+// positions and whether more than one level ran. While it runs, the global
+// `nesting` holds a table of its own. atBottom(way) runs it at the bottom
+// of nested coroutines. bare(e) strips the positions from an error's text.
+const char* kPrelude =
+    "local function bare(e) return (tostring(e):gsub('^.*:%d+: ', '')) end\n"
+    "local function descend(target, bottom)\n"
+    "  local function level()\n"
+    "    if roomLeft() < target then return '', bottom() end\n"
+    "    local ok, refusal, result = coroutine.resume(coroutine.create(level))\n"
+    "    if ok then return refusal, result end\n"
+    "    if refusal ~= 'C stack overflow' then error(refusal, 0) end\n"
+    "    return refusal, bottom()\n"
+    "  end\n"
+    "  return level()\n"
+    "end\n"
+    "local function nested(way)\n"
+    "  local levels = 0\n"
+    "  local function again() levels = levels + 1 return way(again) end\n"
+    "  nesting = {}\n"
+    "  local ok, e = pcall(again)\n"
+    "  nesting = nil\n"
+    "  return ok and 'no error' or bare(e), levels > 1\n"
+    "end\n"
+    "local function atBottom(way) return descend(kBottom, function() return (nested(way)) end) end\n";
+
+class StackRoomTest : public bindings_test::LuaCallTest {
+protected:
+    StackRoomTest() : LuaCallTest(kPrelude) {}
+
+    void SetUp() override {
+        LuaCallTest::SetUp();
+        // LuaSocket as the launch opens it.
+        register_luasocket_preload(L);
+        lua_register(L, "roomLeft", roomLeft);
+        lua_pushnumber(L, static_cast<lua_Number>(kBottom));
+        lua_setglobal(L, "kBottom");
+    }
+
+    struct Case {
+        std::string code;
+        std::string expected;
+    };
+
+    // Runs each case on a thread of its own with a stack of `stackBytes`.
+    void expectOnStack(size_t stackBytes, const std::vector<Case>& cases) {
+        for (const auto& c : cases) {
+            std::string result;
+            ASSERT_TRUE(test_support::runWithStack(stackBytes, [&] { result = run(c.code); }));
+            EXPECT_EQ(c.expected, result) << "for: " << c.code;
+        }
+    }
+};
+
+// The ways a library function runs Lua from C, each written as a function
+// of `again`, which nests one level more. A finalizer nests only within
+// the nesting that made it: those still pending when it ends run with the
+// collections that follow, and do nothing.
+const char* const kLibraryWays[] = {
+    "function(again) return (string.gsub('x', 'x', again)) end",
+    "function(again) table.sort({2, 1}, function(a, b) again() return a < b end) end",
+    "function(again)\n"
+    "  local mt = {__lt = function() again() return false end}\n"
+    "  table.sort({setmetatable({}, mt), setmetatable({}, mt)})\n"
+    "end",
+    "function(again)\n"
+    "  return string.format('%s', setmetatable({}, {__tostring = function() again() return '' end}))\n"
+    "end",
+    "function(again)\n"
+    "  local given = false\n"
+    "  local f, e = load(function() if given then return nil end given = true again() return '' end)\n"
+    "  if not f then error(e, 0) end\n"
+    "end",
+    "function(again)\n"
+    "  local u, mine = newproxy(true), nesting\n"
+    "  getmetatable(u).__gc = function() if nesting == mine then again() end end\n"
+    "  u = nil collectgarbage()\n"
+    "end",
+    "function(again) return require('socket').protect(again)() end",
+};
+// tolua++'s call of a class table, which runs its ".call" from C.
+const char* const kClassCall =
+    "function(again)\n"
+    "  rawset(cc.Node, '.call', function() again() end)\n"
+    "  return cc.Node()\n"
+    "end";
+
+// Each way nests from the top of a case's stack until its room is spent,
+// and is refused at the bottom of nested coroutines. Before the bound every
+// way overflowed the stack at that bottom, and resumes, wraps and
+// replacements nested from the top overflowed it too. The library's
+// functions raise (or resume returns) "C stack overflow"; tolua++'s call of
+// a class table, an entry from a script, raises the nesting bound's error.
+TEST_F(StackRoomTest, LuaRunFromCNestsOnlyWhileTheStackHoldsTheRoomOfACall) {
+    std::vector<Case> cases = {
+        {"return nested(function(again)\n"
+         "  local ok, e = coroutine.resume(coroutine.create(again)) if not ok then error(e, 0) end\n"
+         "end)",
+         "C stack overflow, true"},
+        {"return nested(function(again) return coroutine.wrap(again)() end)", "C stack overflow, true"},
+    };
+    for (const char* way : kLibraryWays) {
+        cases.push_back({std::string("return nested(") + way + ")", "C stack overflow, true"});
+        cases.push_back({std::string("return atBottom(") + way + ")", "C stack overflow, C stack overflow"});
+    }
+    expectOnStack(kCaseStack, cases);
+    // The class call nests down to the room of the deepest walk, which a
+    // stack a little larger than that reaches before Lua's own limit.
+    const std::string tooDeep = "stack overflow (calls into Lua nested deeper than 200)";
+    expectOnStack(veng::kDeepestWalk + (size_t{128} << 10),
+                  {
+                      {std::string("local e, deep = nested(") + kClassCall + ")\n"
+                       "rawset(cc.Node, '.call', nil)\n"
+                       "return e, deep",
+                       tooDeep + ", true"},
+                      {std::string("local refusal, e = atBottom(") + kClassCall + ")\n"
+                       "rawset(cc.Node, '.call', nil)\n"
+                       "return refusal, e",
+                       "C stack overflow, " + tooDeep},
+                  });
+}
+
+// A script 100,000 coroutines deep put a chain of nodes as deep as the depth
+// bound allows on the running scene, and the walk that entered it overflowed
+// the stack. Now the coroutines stop where a call into Lua would, and from
+// there the chain enters the stage.
+TEST_F(StackRoomTest, AWalkStartedAtTheBottomOfNestedCoroutines) {
+    lua_veng_ui_open(L);
+    pushRunningScene();
+    expectOnStack(kCaseStack, {
+        {"local top = ccui.Layout:create() local bottom = top\n"
+         "for i = 2, 998 do local n = ccui.Layout:create() bottom:addChild(n) bottom = n end\n"
+         "local refusal, added = descend(16 * 1024, function() return pcall(scene.addChild, scene, top) end)\n"
+         "local running = bottom:isRunning()\n"
+         "top:removeFromParent()\n"
+         "return refusal, added, running, bottom:isRunning()",
+         "C stack overflow, true, true, false"},
+    });
+}
+
+// A call into the engine made without the room for the deepest walk is
+// refused before it reads anything, with the nesting bound's error: one
+// that would start the walk (the chain entering, leaving or taking a
+// cascade) leaves the tree as it was.
+TEST_F(StackRoomTest, ACallWithoutRoomForTheDeepestWalkIsRefused) {
+    lua_veng_ui_open(L);
+    pushRunningScene();
+    ASSERT_EQ("", run("top = ccui.Layout:create() bottom = top\n"
+                      "for i = 2, 998 do local n = ccui.Layout:create() bottom:addChild(n) bottom = n end\n"
+                      "placed = ccui.Layout:create() scene:addChild(placed) placedBottom = placed\n"
+                      "for i = 2, 998 do\n"
+                      "  placedBottom:setCascadeOpacityEnabled(true)\n"
+                      "  local n = ccui.Layout:create() placedBottom:addChild(n) placedBottom = n\n"
+                      "end"));
+    const std::string tooDeep = "stack overflow (calls into Lua nested deeper than 200)";
+    expectOnStack(veng::kDeepestWalk / 4, {
+        {"return bare(err(scene.addChild, scene, top))", tooDeep},
+        {"return bare(err(placed.removeFromParent, placed))", tooDeep},
+        {"return bare(err(placed.setOpacity, placed, 7))", tooDeep},
+    });
+    EXPECT_EQ("true, true, 255", run("return top:getParent() == nil, placedBottom:isRunning(), "
+                                     "placedBottom:getDisplayedOpacity()"));
+    EXPECT_EQ("true, false", run("scene:addChild(top) local entered = bottom:isRunning()\n"
+                                 "top:removeFromParent() placed:removeFromParent()\n"
+                                 "return entered, placedBottom:isRunning()"));
+}
+
+// Away from the bottom, each bounded function answers as LuaJIT's own (and
+// LuaSocket's): its results, its errors and their positions, and the yields
+// it lets through or refuses. Each snippet runs in the host's state and in
+// a state of LuaJIT's own libraries and LuaSocket, with the same name.
+TEST_F(StackRoomTest, BoundedFunctionsAnswerAsLuaJITsOwn) {
+    const char* snippets[] = {
+        // coroutine.resume
+        "local co = coroutine.create(function(a) local b = coroutine.yield(a + 1) return b * 2, 'done' end)\n"
+        "local r = {coroutine.resume(co, 1)} local s = {coroutine.resume(co, 5)} local t = {coroutine.resume(co)}\n"
+        "return r[1], r[2], s[1], s[2], s[3], t[1], t[2]",
+        "local ok, e = pcall(function() local r = coroutine.resume(1) return r end) return ok, e",
+        "local ok, e = pcall(function() local r = coroutine.resume() return r end) return ok, e",
+        "local co co = coroutine.create(function() return coroutine.resume(co) end) return coroutine.resume(co)",
+        "return coroutine.resume(coroutine.create(function() error('raised') end))",
+        "return coroutine.resume(coroutine.create(function() error({}) end)) == false",
+        // coroutine.wrap
+        "local w = coroutine.wrap(function(a) local b = coroutine.yield(a * 2) return b .. '!' end)\n"
+        "return w(4), w('x')",
+        "local w = coroutine.wrap(function() end) w() local ok, e = pcall(function() local r = w() return r end)\n"
+        "return ok, e",
+        "local ok, e = pcall(function() local r = coroutine.wrap(function() error('raised') end)() return r end)\n"
+        "return ok, e",
+        "local ok, e = pcall(function() local r = coroutine.wrap(1) return r end) return ok, e",
+        "local ok, e = pcall(function() local r = coroutine.wrap() return r end) return ok, e",
+        "local t = {} local ok, e = pcall(coroutine.wrap(function() error(t) end)) return ok, e == t",
+        "local out = {} for v in coroutine.wrap(function() for i = 1, 3 do coroutine.yield(i) end end) do\n"
+        "out[#out + 1] = v end return table.concat(out, ' ')",
+        // string.gsub
+        "return string.gsub('hello world', 'o', '0')",
+        "return string.gsub('hello world', '(o)', function(c) return c:upper() end, 1)",
+        "return ('abc'):gsub('%w', {a = 1, b = true})",
+        "local ok, e = pcall(function() local r = string.gsub('x') return r end) return ok, e",
+        "local ok, e = pcall(function() local r = string.gsub('x', 'x', false) return r end) return ok, e",
+        "local ok, e = pcall(function() local r = ('x'):gsub('x', function() error('in replace') end) return r end)\n"
+        "return ok, e",
+        "return coroutine.resume(coroutine.create(function()\n"
+        "  return string.gsub('x', 'x', function() coroutine.yield() end) end))",
+        // table.sort
+        "local t = {3, 1, 2} table.sort(t) local u = {'b', 'c', 'a'} table.sort(u, function(a, b) return a > b end)\n"
+        "return table.concat(t, ' '), table.concat(u, ' ')",
+        "local ok, e = pcall(function() table.sort(1) end) return ok, e",
+        "local ok, e = pcall(function() table.sort({3, 2, 1}, 5) end) return ok, e",
+        "local t = {} for i = 1, 100 do t[i] = i % 7 end\n"
+        "local ok, e = pcall(function() table.sort(t, function() return true end) end) return ok, e",
+        "local ok, e = pcall(function() table.sort({1, 'x'}) end) return ok, e",
+        "return coroutine.resume(coroutine.create(function()\n"
+        "  table.sort({2, 1}, function(a, b) coroutine.yield() return a < b end) end))",
+        // string.format
+        "return string.format('%d %s %5.2f %q', 3, 'x', 1.5, 'a\\nb')",
+        "return string.format('%s|%s', setmetatable({}, {__tostring = function() return 'T' end}), 7)",
+        "local ok, e = pcall(function() local r = string.format('%d') return r end) return ok, e",
+        "local ok, e = pcall(function() local r = string.format() return r end) return ok, e",
+        "local ok, e = pcall(function() local r = ('%d'):format('x') return r end) return ok, e",
+        // load
+        "local parts = {'return ', '1 + ', '2'} local i = 0\n"
+        "local f = load(function() i = i + 1 return parts[i] end, '=parts') return f()",
+        "return load('syntax error here')",
+        "return load(function() return {} end)",
+        "local ok, e = pcall(function() local r = load() return r end) return ok, e",
+        "return load(function() error('in reader') end)",
+        // collectgarbage
+        "return type(collectgarbage('count')), collectgarbage('step', 0) ~= nil, collectgarbage()",
+        "local ok, e = pcall(function() local r = collectgarbage('nothing') return r end) return ok, e",
+        // LuaSocket's protect
+        "local socket = require('socket')\n"
+        "local p = socket.protect(function(a) local try = socket.newtry() try(a, 'tried') return a, 2 end)\n"
+        "local q = socket.protect(function() error('raised') end)\n"
+        "local ok, e = pcall(function() local r = socket.protect(1) return r end)\n"
+        "return p(1), p(nil), select(2, pcall(q)), ok, type(e)",
+    };
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
+    register_luasocket_preload(plain);
+    for (const char* snippet : snippets) {
+        const std::string own = test_support::runSnippet(plain, snippet, "=snippet").joined(", ");
+        EXPECT_EQ(own, test_support::runSnippet(L, snippet, "=snippet").joined(", ")) << "for: " << snippet;
+    }
+    lua_close(plain);
+}
+
+}  // namespace
