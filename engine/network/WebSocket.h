@@ -20,12 +20,17 @@
 // (MaxWaitingMessages, MaxWaitingBytes), and all sockets together within the
 // bound of all (WebSocketInbox, which keeps the one account and decides when
 // a connection stops reading, when it reads again, and when a peer stalled in
-// the middle of a message is failed). A stopped socket's further messages
-// wait in the connection. Nothing is dropped and each socket's order is kept:
-// a peer that sends faster than the delegate takes its messages is slowed
-// down, not buffered for. A socket that does not read answers no ping
-// meanwhile. After the script's own close() no message reaches the delegate,
-// and every socket's delegate hears its close once.
+// the middle of a message is failed). A frame that tells its size reserves
+// its message's room as it begins: while no socket waits to begin a message,
+// a reservation holds no one back and fails no one; while one does, a server
+// that sends too little of what it announced in the patience
+// (WebSocketInbox::StallPatience) is failed (TIME_OUT), so no socket waits
+// for good. A stopped socket's further messages wait in the connection.
+// Nothing is dropped and each socket's order is kept: a peer that sends
+// faster than the delegate takes its messages is slowed down, not buffered
+// for. A socket that does not read answers no ping meanwhile. After the
+// script's own close() no message reaches the delegate, and every socket's
+// delegate hears its close once.
 //
 // Closing follows the protocol: the client's close frame goes out after the
 // messages the script sent before its close(), the server's close is awaited
@@ -50,9 +55,15 @@
 // of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008), reading closing from the refusal on. A
-// server that takes next to nothing while that bound is full is failed after
-// the patience (TIME_OUT), one that takes its bytes, however slowly, is not.
+// the close; its server hears 1008), reading closing from the refusal on.
+// While that bound is full, a server that takes less than
+// WebSocketInbox::ProgressBytes (16 KiB) of what its socket sends in
+// WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
+// kernel shows what a server takes only as the server's receive window
+// reopens, which over loopback with the kernel's default buffers is 93 to
+// 130 KiB at a time: the slowest reader that keeps its connection reads
+// 16 KiB a second (its taking shows every 5 to 8 s); one reading 4 KiB a
+// second shows it every 23 s or more, and is failed.
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is

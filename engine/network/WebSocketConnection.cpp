@@ -554,8 +554,13 @@ void WebSocketConnection::messageBegins(uint64_t frameLength, bool finalFrame) {
     if (_phase != Phase::Open || _closeRequested || !finalFrame ||
         frameLength <= WebSocketInbox::SmallMessageBytes)
         return;
-    if (inbox().messageBegins(this, frameLength) == WebSocketInbox::Reading::Stop)
-        follow(_wsi, WebSocketInbox::Reading::Stop);
+    // Its peer is watched either way: the inbox times a reservation that
+    // holds back a connection waiting to begin.
+    const WebSocketInbox::Reading reading = inbox().messageBegins(this, frameLength);
+    if (reading == WebSocketInbox::Reading::Stop)
+        follow(_wsi, reading);
+    else
+        watchPeer(_wsi);
 }
 
 bool WebSocketConnection::control(int opcode, const char* bytes, size_t length) {

@@ -229,7 +229,8 @@ private:
     // reads on (what the reader kept is read at the next wake or read).
     void follow(lws* wsi, WebSocketInbox::Reading reading);
     // Has the timer weigh the peer's progress, unless it is set: every open
-    // connection that holds part of a message or unsent bytes is watched.
+    // connection that holds part of a message, a message's reserved room or
+    // unsent bytes is watched.
     void watchPeer(lws* wsi);
     void armStallTimer(lws* wsi, long long microseconds);
     void stallTimer(lws* wsi);

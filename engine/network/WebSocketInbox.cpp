@@ -169,10 +169,19 @@ WebSocketInbox::Reading WebSocketInbox::messageBegins(WebSocketConnection* conne
     return stopLocked(*share);
 }
 
+uint64_t WebSocketInbox::messageRest(const Share& share) {
+    if (share.finalFrame) return share.frameRest;
+    return WebSocket::MaxMessageSize - std::min(share.assemblingBytes, WebSocket::MaxMessageSize);
+}
+
 void WebSocketInbox::reserveLocked(Share& share, size_t room) {
     _reservedRest -= reservedRest(share);
     share.reserved = room;
     _reservedRest += reservedRest(share);
+    // Its peer owes progress from the message's beginning, whatever it sent
+    // of the one before.
+    share.sentAt = fullTimeLocked();
+    share.broughtSince = 0;
 }
 
 void WebSocketInbox::endReservationLocked(Share& share) {
@@ -341,14 +350,17 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
                                             std::chrono::microseconds& recheckIn) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
-    const bool sending = share && share->assemblingCost != 0;
-    const bool taking = share && share->unsent != 0;
-    if (!sending && !taking) return Watch::Idle;
+    if (!share) return Watch::Idle;
+    const bool holding = share->assemblingCost != 0;
+    // A message begun with its room reserved, none of it arrived yet.
+    const bool reserving = !holding && share->reserved != 0;
+    const bool taking = share->unsent != 0;
+    if (!holding && !reserving && !taking) return Watch::Idle;
     // What waits unread is the peer's progress: it sent, and the connection
     // has not read (the inbox stopped it, or the loop is behind).
     const uint64_t enough =
         share->frameRest ? std::min<uint64_t>(share->frameRest, UnreadProgressBytes) : UnreadProgressBytes;
-    if (sending && unread >= enough) {
+    if ((holding || reserving) && unread >= enough) {
         share->sentAt = _heldFull.at(now);
         share->broughtSince = 0;
     }
@@ -357,15 +369,26 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
     // the monotonic one; while the bound has room it stands, and is looked at
     // again a few times a patience.
     std::chrono::microseconds left = std::chrono::microseconds::max();
-    const auto weigh = [&](const FullClock& clock, FullTime since) {
+    const auto weigh = [&](const FullClock& clock, FullTime since, std::chrono::milliseconds patience) {
         const FullTime owed = clock.at(now) - since;
-        auto sideLeft = std::chrono::duration_cast<std::chrono::microseconds>(StallPatience - owed);
-        if (!clock.running) sideLeft = std::max<std::chrono::microseconds>(sideLeft, StallPatience / 4);
+        auto sideLeft = std::chrono::duration_cast<std::chrono::microseconds>(patience - owed);
+        if (!clock.running) sideLeft = std::max<std::chrono::microseconds>(sideLeft, patience / 4);
         left = std::min(left, sideLeft);
-        return owed >= StallPatience;
+        return owed >= patience;
     };
-    if ((sending && weigh(_heldFull, share->sentAt)) || (taking && weigh(_unsentFull, share->tookAt)))
-        return Watch::Stalled;
+    bool stalled = false;
+    if (holding) {
+        stalled = weigh(_heldFull, share->sentAt, StallPatience);
+    } else if (reserving && _beginners.first) {
+        // A reservation holds back only a connection waiting to begin, and
+        // owes only for the time one waits.
+        stalled = weigh(_heldFull, std::max(share->sentAt, _beginnersSince), StallPatience);
+    } else if (reserving) {
+        // Looked at again a patience on, as one may come to wait.
+        left = std::min<std::chrono::microseconds>(left, StallPatience);
+    }
+    if (taking && weigh(_unsentFull, share->tookAt, TakingSpan)) stalled = true;
+    if (stalled) return Watch::Stalled;
     recheckIn = std::max<std::chrono::microseconds>(left, std::chrono::milliseconds(1));
     return Watch::Watching;
 }
@@ -421,7 +444,9 @@ size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
     return 0;
 }
 
-void WebSocketInbox::noteHeldLocked() { _heldFull.note(committedLocked() >= MaxHeldBytes, Clock::now()); }
+void WebSocketInbox::noteHeldLocked() {
+    _heldFull.note(heldLocked() >= MaxHeldBytes || _beginners.first, Clock::now());
+}
 
 void WebSocketInbox::FullClock::note(bool full, Clock::time_point now) {
     if (full == running) return;
@@ -468,7 +493,7 @@ WebSocketInbox::Reading WebSocketInbox::stopLocked(Share& share) {
     ++_stopped;
     // What it holds can only go down while it reads nothing, so one within
     // its own bounds now waits for room alone.
-    joinLocked(share, withinOwnBounds(share, 0, 0) ? _line : _heldBack);
+    joinLocked(share, withinOwnBounds(share, 0, 0) ? roomLineLocked(share) : _heldBack);
     // This stop may leave nothing that could make room, and the turn may be
     // this connection's own.
     wakeLocked();
@@ -496,16 +521,20 @@ void WebSocketInbox::reconsiderLocked(Share& share) {
     }
     if (share.line == &_heldBack && withinOwnBounds(share, ResumeMessages, ResumeBytes)) {
         leaveStopLineLocked(share);
-        joinLocked(share, _line);
+        joinLocked(share, roomLineLocked(share));
     }
 }
 
 void WebSocketInbox::joinLocked(Share& share, StopLine& line) {
+    // Those holding reservations owe progress from when connections came to
+    // wait to begin, not before.
+    if (&line == &_beginners && !line.first) _beginnersSince = _heldFull.at(Clock::now());
     share.line = &line;
     share.behind = nullptr;
     share.ahead = line.last;
     (line.last ? line.last->behind : line.first) = &share;
     line.last = &share;
+    noteHeldLocked();
 }
 
 void WebSocketInbox::leaveStopLineLocked(Share& share) {
@@ -515,6 +544,7 @@ void WebSocketInbox::leaveStopLineLocked(Share& share) {
     (share.behind ? share.behind->ahead : line.last) = share.ahead;
     share.line = nullptr;
     share.ahead = share.behind = nullptr;
+    noteHeldLocked();
 }
 
 void WebSocketInbox::wake(Share& share) {
@@ -524,15 +554,24 @@ void WebSocketInbox::wake(Share& share) {
 
 void WebSocketInbox::wakeLocked() {
     if (_stopped == 0) return;
-    // The first in line, once the one woken before it has resumed. While
-    // complete messages wait, taking them makes the room, and it waits for
-    // enough to read a run of them.
-    Share* first = _line.first;
-    if (first && !_resuming && mayReadLocked(*first) &&
-        (first->beginning != 0 || _waitingCost == 0 || heldLocked() + ResumeRoom <= MaxHeldBytes)) {
-        _resuming = first;
-        if (!first->woken) wake(*first);
-        return;
+    // The first of the two lines in the order they stopped, once the one
+    // woken before it has resumed. While complete messages wait, taking them
+    // makes the room, and one in the line for room waits for enough to read
+    // a run of them. One waiting to begin that may not begin yet gives way
+    // to the first in the line for room, whose message ending makes its room.
+    if (!_resuming) {
+        Share* first = _line.first;
+        Share* beginner = _beginners.first;
+        const bool firstMay = first && mayReadLocked(*first) &&
+                              (_waitingCost == 0 || heldLocked() + ResumeRoom <= MaxHeldBytes);
+        Share* next = firstMay ? first : nullptr;
+        if (beginner && (!first || beginner->stoppedAt < first->stoppedAt) && mayReadLocked(*beginner))
+            next = beginner;
+        if (next) {
+            _resuming = next;
+            if (!next->woken) wake(*next);
+            return;
+        }
     }
     giveTurnLocked();
 }
@@ -544,7 +583,7 @@ void WebSocketInbox::giveTurnLocked() {
     // (one woken and not yet resumed may take the turn as it resumes).
     if (_waitingCost != 0 || committedLocked() < MaxHeldBytes) return;
     Share* nextTurn = nullptr;
-    for (const StopLine* line : {&_line, &_heldBack})
+    for (const StopLine* line : {&_line, &_beginners, &_heldBack})
         for (Share* share = line->first; share; share = share->behind)
             if (!nextTurn || messageRest(*share) < messageRest(*nextTurn) ||
                 (messageRest(*share) == messageRest(*nextTurn) && share->stoppedAt < nextTurn->stoppedAt))

@@ -19,35 +19,46 @@
 // begins with its room (its whole block) reserved. While the bound is half
 // held or more, a message begins only within what is neither held nor
 // reserved: otherwise its connection stops before it, holding no part of it,
-// and waits in line for that room. So a crowd of floods fills the bound with
+// and waits for that room. So a crowd of floods fills the bound with
 // messages that end and can be taken at the next frame, not with a part of
-// each, which left about one message a frame to deliver. Reservations decide
-// only when messages begin: the account counts what arrived, as above, and
-// below half the bound frames announced and not sent hold nothing back. The
-// bound counts as full for the turn and the patience once what is held and
-// the reservations' rest reach it, so begun messages that stall are failed.
+// each, which left about one message a frame to deliver. A reservation
+// decides only when messages begin, and holds no one back beyond the
+// patience: the account counts what arrived, as above; while no connection
+// waits to begin a message, reservations make nothing count as full, so
+// frames announced and not sent hold nothing back and fail no one; while one
+// waits, the bound counts as full, and each connection holding a reservation
+// is timed by the patience as if it held what its message reserves.
 //
 // Reading resumes in turn. A connection stopped by the bound of all waits in
-// a line; one stopped by its own bounds waits apart until the script has
-// taken a quarter of them (ResumeMessages, ResumeBytes), then joins the
-// line at its back. As room is made, the line is woken one after the other,
-// the one that has waited longest first, each once the one before it has
-// resumed; one that stops again goes to the back. While complete messages
-// wait, whose taking makes room, the first in line is woken only once the
-// bound has ResumeRoom to spare: a connection then reads a run of messages
-// for each wake, rather than one message a wake as room is made a message at
-// a time. What a connection holds and how far past the bound it may read are
-// as they were: only the moment it resumes is later.
+// a line: one stopped in a message (or with messages waiting) in the line
+// for room, one stopped before a message in the line for room to begin it.
+// One stopped by its own bounds waits apart until the script has taken a
+// quarter of them (ResumeMessages, ResumeBytes), then joins the line for
+// room at its back. As room is made, the lines are woken one connection
+// after the other, each once the one before it has resumed, in the order
+// they stopped; but one waiting to begin that may not begin yet gives way to
+// the first in the line for room, whose message ending makes its room, so it
+// holds back no one who may read. One that stops again goes to the back.
+// While complete messages wait, whose taking makes room, the first in the
+// line for room is woken only once the bound has ResumeRoom to spare: a
+// connection then reads a run of messages for each wake, rather than one
+// message a wake as room is made a message at a time. What a connection
+// holds and how far past the bound it may read are as they were: only the
+// moment it resumes is later.
 //
-// When the bound is full, no complete message waits (so taking nothing could
-// make room) and connections are stopped, the one whose message has the least
-// still to come (the one stopped longest among equals) takes the turn: it
-// reads past the bound until its message is complete. A stopped one nearer
-// its end takes the turn from the one holding it, as long as what is read
-// past the bound stays within one message of the longest: a peer that
-// announced much, or went quiet with the turn, holds back no one nearer the
-// end of theirs. What all connections hold thus stays within the bound plus
-// one message and a read buffer per connection.
+// When what is held and reserved reaches the bound, no complete message
+// waits (so taking nothing could make room) and connections are stopped, the
+// one whose message has the least still to come (the one stopped longest
+// among equals) takes the turn: it reads past the bound until its message is
+// complete. What a message of many frames has still to come is known only to
+// be at most the longest message less what came of it, and counts as that,
+// so frames that announce a message's whole size take no turn from one far
+// along in its fragments. A stopped one nearer its end takes the turn from
+// the one holding it, as long as what is read past the bound stays within
+// one message of the longest: a peer that announced much, or went quiet with
+// the turn, holds back no one nearer the end of theirs. What all connections
+// hold thus stays within the bound plus one message and a read buffer per
+// connection.
 //
 // What the scripts send has a bound of its own, apart, so no socket's
 // sending ever stops another's reading: the bytes every connection's queue
@@ -58,26 +69,35 @@
 // thus stays within the bound plus the message that crossed it and one
 // message per connection that held none.
 //
-// The patience. While a bound is full, every connection holding what counts
-// in it (part of a message, or unsent bytes) is watched at once, each from
-// its peer's last progress, on the monotonic clock, counting only the time
-// that bound was full:
-//   - its peer progresses in sending when ProgressBytes of the message have
-//     come since it last did, or the message is complete, or when
-//     UnreadProgressBytes (or the rest of its frame, if less) wait unread for
-//     the connection: a connection the inbox stopped does not read, and its
-//     socket tells what waits for it;
-//   - its peer progresses in taking when it has taken ProgressBytes from the
-//     connection's socket since it last did, or the last of the unsent
-//     bytes. What the peer takes is what leaves the socket's send queue (the
-//     kernel's count of what it holds unsent or unacknowledged), not what
-//     the connection writes into it: the kernel's buffers hold megabytes, and
-//     wake a writer only once much of them is free, so a slow reader's
-//     progress shows there long before it shows in the writes.
-// A connection whose peer owes either for StallPatience is failed, and what
-// it held is let go. A trickle is no progress: a byte every 150 ms brings 20
-// in the patience, and no rule lets a silent peer keep bytes and pass the
-// time on to the next.
+// The patience. The bound of what is held to be read counts as full while
+// what is held reaches it, or while a connection waits to begin a message;
+// the bound of unsent bytes while what waits unsent reaches it. While a
+// bound counts as full, every connection holding what counts in it is
+// watched at once, each from its peer's last progress, on the monotonic
+// clock, counting only the time that bound counted as full:
+//   - a connection holding part of a message, or, while a connection waits
+//     to begin one, the room its own message reserved (counted from when
+//     that waiting began, if its peer's last progress was before): its peer
+//     progresses in sending when ProgressBytes of the message have come since
+//     it last did, or the message is complete, or when UnreadProgressBytes
+//     (or the rest of its frame, if less) wait unread for the connection: a
+//     connection the inbox stopped does not read, and its socket tells what
+//     waits for it. It is failed once its peer owes that for StallPatience;
+//   - a connection holding unsent bytes: its peer progresses in taking when
+//     it has taken ProgressBytes from the connection's socket since it last
+//     did, or the last of the unsent bytes. What the peer takes is what
+//     leaves the socket's send queue (the kernel's count of what it holds
+//     unsent or unacknowledged), not what the connection writes into it: the
+//     kernel's buffers hold megabytes, and wake a writer only once much of
+//     them is free, so a slow reader's progress shows there long before it
+//     shows in the writes. Even so the kernel shows a slow reader's taking
+//     only in steps, as the reader's receive window reopens, so it is failed
+//     once its peer owes that for TakingSpan, a span that sees those steps.
+// What it held is then let go. A trickle is no progress: a byte every 150 ms
+// brings 20 in the patience, and no rule lets a silent peer keep bytes and
+// pass the time on to the next. A connection held back by the bound is thus
+// woken, or those holding the room it waits for are failed, within the
+// patience of their peers' last progress, whatever others announce.
 //
 // Each connection's events wait in its own queue, in its order; its error and
 // close come last, and are kept as marks that take no memory, so a connection
@@ -149,13 +169,22 @@ public:
     // slow, whatever the bytes.
     static constexpr size_t FrameShareBytes = 4u << 20;
     static constexpr std::chrono::milliseconds FrameShareTime{8};
-    // How long a peer may make no progress while a bound is full before its
-    // connection is failed: far beyond a pause of a working peer, short
-    // beside the time the others would wait.
+    // How long a peer may make no progress in sending while the bound
+    // counts as full before its connection is failed: far beyond a pause of
+    // a working peer, short beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
-    // The progress asked of a peer in the patience: about 5 kB a second, a
+    // How long a peer may make no progress in taking while the bound of
+    // unsent bytes is full. The kernel tells the client what a reader takes
+    // only as the reader's receive window reopens: over loopback, with the
+    // kernel's default buffers, once the reader has emptied what its socket
+    // held, 93 KiB at a time and up to 130 KiB the first time, so a reader of
+    // 16 KiB a second shows its taking only every 5 to 8 s, on ws:// and
+    // wss:// alike. The span holds the longest of those steps and half as
+    // much again, for a machine busy elsewhere.
+    static constexpr std::chrono::milliseconds TakingSpan{12000};
+    // The progress asked of a peer in the patience (about 5 kB a second, a
     // thousand times a trickle of a byte every 150 ms and far below any
-    // working link.
+    // working link), and in the span.
     static constexpr size_t ProgressBytes = 16u << 10;
     // What waits unread for a connection that shows its peer sent what it
     // could: a read buffer's worth, which a socket holds whenever its peer is
@@ -277,7 +306,8 @@ private:
     };
 
     struct Share;
-    // The stopped connections waiting for room, or for their own bounds.
+    // The stopped connections waiting for room, for room to begin a message,
+    // or for their own bounds.
     struct StopLine {
         Share* first = nullptr;
         Share* last = nullptr;
@@ -349,10 +379,10 @@ private:
     static size_t messageCost(const WebSocketBytes& bytes);
 
     Share* shareLocked(WebSocketConnection* connection);
-    // What the message being assembled has still to bring, as far as known.
-    static uint64_t messageRest(const Share& share) {
-        return share.finalFrame ? share.frameRest : UINT64_MAX;
-    }
+    // What the message being assembled has still to bring, as far as known:
+    // the rest of its last frame, or, while more frames are to come, the
+    // longest message less what has come of it.
+    static uint64_t messageRest(const Share& share);
     // What is held to be read, which the bound counts.
     size_t heldLocked() const { return _waitingCost + _assemblingCost; }
     // What is held and what the messages begun with their room reserved are
@@ -363,16 +393,17 @@ private:
     }
     // Whether a message taking `room` may begin: within what is not held or
     // reserved, or while what is held is under half the bound, so frames
-    // announced and not sent hold nothing back for long.
+    // announced and not sent hold nothing back while nobody waits.
     bool mayBeginLocked(size_t room) const {
         return _reservedRest == 0 || heldLocked() < MaxHeldBytes / 2 ||
                committedLocked() + room <= MaxHeldBytes;
     }
     void reserveLocked(Share& share, size_t room);
     void endReservationLocked(Share& share);
-    // Keeps the full clock of what is held to be read.
+    // Keeps the full clock of what is held to be read: it runs while what is
+    // held reaches the bound, or a connection waits to begin a message.
     void noteHeldLocked();
-    // The time the bound has been full so far.
+    // The time the bound has counted as full so far.
     FullTime fullTimeLocked() const { return _heldFull.at(std::chrono::steady_clock::now()); }
     void unsentHeldLocked(Share& share, size_t bytes);
     // Counts a peer's taking as progress once it has taken enough.
@@ -392,8 +423,8 @@ private:
     Reading decideLocked(Share& share);
     // Stops it, and gives the turn if it is due; what it is to do.
     Reading stopLocked(Share& share);
-    // After room was made: wakes the first in line when there is room for it,
-    // and gives the turn when nothing else could make room.
+    // After room was made: wakes the first in a line that there is room
+    // for, and gives the turn when nothing else could make room.
     void wakeLocked();
     // Gives the turn past the bound, if it is due now.
     void giveTurnLocked();
@@ -402,6 +433,8 @@ private:
     // After what a stopped connection holds went down: it reads at once if it
     // holds nothing, or joins the line once within its own bounds again.
     void reconsiderLocked(Share& share);
+    // The line it waits in for room: to begin its message, or any.
+    StopLine& roomLineLocked(const Share& share) { return share.beginning != 0 ? _beginners : _line; }
     void joinLocked(Share& share, StopLine& line);
     void leaveStopLineLocked(Share& share);
     void dropAssemblyLocked(Share& share);
@@ -440,10 +473,13 @@ private:
     size_t _unsent = 0;          // bytes waiting unsent
     size_t _stopped = 0;         // connections stopped
     StopLine _line;              // stopped for room, in the order they came to it
+    StopLine _beginners;         // stopped before a message, for room to begin it
     StopLine _heldBack;          // stopped by their own bounds
-    // The full clocks of what is held to be read and of what waits unsent.
+    // The full clocks of what is held to be read and of what waits unsent,
+    // and the time on the first when connections last came to wait to begin.
     FullClock _heldFull;
     FullClock _unsentFull;
+    FullTime _beginnersSince{};
     // Records of shares in `_shares`, each cleared as its share goes.
     Share* _turn = nullptr;      // record: the share that reads past the bound
     Share* _resuming = nullptr;  // record: the share woken for room, not yet resumed

@@ -103,7 +103,8 @@ bool RawWebSocketCrowd::sendTo(Client& client, std::chrono::steady_clock::time_p
                     MSG_NOSIGNAL);
         if (sent > 0) client.repeatedAt = (client.repeatedAt + static_cast<size_t>(sent)) % repeated.size();
     } else if (_sending.trickleEvery.count() > 0 && now >= client.nextTrickle) {
-        sent = send(client.fd, "x", 1, MSG_NOSIGNAL);
+        const std::string trickle(_sending.trickleBytes, 'x');
+        sent = send(client.fd, trickle.data(), trickle.size(), MSG_NOSIGNAL);
         client.nextTrickle = now + _sending.trickleEvery;
     }
     return sent >= 0 || errno == EAGAIN || errno == EWOULDBLOCK;

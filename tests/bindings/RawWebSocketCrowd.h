@@ -1,13 +1,14 @@
 // A hand-written WebSocket server on 127.0.0.1 for many clients at once, all
 // served by one thread. It answers each client's handshake, then sends it
 // `opening` once, and after that either `repeated` again and again as fast as
-// the client takes it, or one byte every `trickleEvery` (the rest of a frame
-// that `opening` began), or nothing more. What the clients send is read and
+// the client takes it, or `trickleBytes` every `trickleEvery` (the rest of a
+// frame that `opening` began), or nothing more. What the clients send is read and
 // dropped. It serves until it goes.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,7 @@ public:
         std::chrono::milliseconds trickleEvery{0};
         // Sends nothing after the handshakes until start().
         bool held = false;
+        size_t trickleBytes = 1;
     };
 
     explicit RawWebSocketCrowd(Sending sending);

@@ -153,66 +153,93 @@ TEST_F(WebSocketSendTest, WhatTheScriptSentBeforeItsCloseGoesOutBeforeTheCloseFr
     }
 }
 
-// Peers that read steadily but slowly (16, 64 and 256 KiB a second) beside
-// one that reads nothing, while the script keeps the bound of unsent bytes
-// full with its sends to them all, on ws:// and wss://: the deaf one is
-// failed after the patience (error, then close), and the others keep their
+// Peers that read steadily but slowly beside ones that read nothing, while
+// the script keeps the bound of unsent bytes full with its sends to them
+// all, on ws:// and wss:// side by side: readers of 16, 64 and 256 KiB a
+// second with small receive buffers, and of 16 and 64 KiB a second with the
+// kernel's default ones. The deaf ones are failed (error, then close) after
+// the span a peer's taking is judged over, and the others keep their
 // connections for two patiences more, what they take from the socket being
-// their progress. (Judged by what the client's writes put into the socket,
-// behind which the kernel's buffers hold megabytes, each was failed after
-// 3 s with 64 KiB to 0.9 MiB read.)
+// their progress. Over loopback the kernel shows what a reader with the
+// default buffers takes only as its receive window reopens, 93 to 130 KiB at
+// a time, every 5 to 8 s at 16 KiB a second. (Judged by what the client's
+// writes put into the socket, behind which the kernel's buffers hold
+// megabytes, each was failed after 3 s with 64 KiB to 0.9 MiB read; judged
+// over the patience, those reading 16 KiB a second with the default buffers
+// were failed about 6 s after open.)
 TEST_F(WebSocketSendTest, PeersThatTakeSlowlyKeepTheirConnectionsBesideADeafOneThatIsFailed) {
-    const size_t paces[] = {16u << 10, 64u << 10, 256u << 10, 0};
-    constexpr int kDeaf = 4;  // its place in `sockets`
+    constexpr int kDefaultBuffers = 0;
+    const struct {
+        size_t pace;  // bytes a second; 0: deaf
+        int receiveBuffer;
+    } readers[] = {
+        {16u << 10, kSlowReadersBuffer}, {64u << 10, kSlowReadersBuffer}, {256u << 10, kSlowReadersBuffer},
+        {16u << 10, kDefaultBuffers},    {64u << 10, kDefaultBuffers},    {0, kSlowReadersBuffer},
+    };
+    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::string> names;
+    std::vector<bool> deaf;
+    run("sockets = {}");
     for (bool tls : {false, true}) {
-        SCOPED_TRACE(tls ? "wss" : "ws");
-        std::vector<std::unique_ptr<Peer>> peers;
-        run("sockets = {}");
-        for (size_t pace : paces) {
-            peers.push_back(std::make_unique<Peer>([pace](Peer& p) { p.readAtPace(pace); },
-                                                   kSlowReadersBuffer, tlsPem(tls)));
+        for (const auto& r : readers) {
+            const size_t pace = r.pace;
+            peers.push_back(std::make_unique<Peer>([pace](Peer& p) { p.readAtPace(pace); }, r.receiveBuffer,
+                                                   tlsPem(tls)));
+            names.push_back(std::string(tls ? "wss, " : "ws, ") +
+                            (pace ? "reading " + std::to_string(pace >> 10) + " KiB a second" : "deaf") +
+                            (r.receiveBuffer == kDefaultBuffers ? ", default buffers" : ""));
+            deaf.push_back(pace == 0);
             run("sockets[#sockets + 1] = noted(" + quoted(peers.back()->url()) + ")");
         }
-        ASSERT_TRUE(pumpUntil([&] {
-            return run("for _, s in ipairs(sockets) do if #s.events == 0 then return false end end return "
-                       "true") == "true";
-        }));
-        // Sends to every open socket in turn, each finding room, until the
-        // bound is full: the deaf one's share grows, the others' is taken.
-        const std::string topUp =
-            "local piece, sent = string.rep('s', 262144), true\n"
-            "while sent do\n"
-            "  sent = false\n"
-            "  for _, s in ipairs(sockets) do\n"
-            "    if unsentBytes() < unsentBound and s.ws:getReadyState() == 1 then\n"
-            "      s.ws:sendString(piece) sent = true\n"
-            "    end\n"
-            "  end\n"
-            "end";
-        const std::string deafEvents =
-            "return table.concat(sockets[" + std::to_string(kDeaf) + "].events, ' ')";
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        Clock::time_point endedAt{};
-        while (endedAt == Clock::time_point{} || Clock::now() - endedAt < 2 * WebSocketInbox::StallPatience) {
-            ASSERT_LT(Clock::now(), deadline) << run(deafEvents);
-            run(topUp);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            veng::Director::getInstance()->mainLoop();
-            if (endedAt == Clock::time_point{} && run(deafEvents) == "open error close")
-                endedAt = Clock::now();
-        }
-        for (int i = 1; i < kDeaf; ++i) {
-            SCOPED_TRACE("reading " + std::to_string(paces[i - 1] >> 10) + " KiB a second");
-            EXPECT_EQ("open, 1",
-                      run("return table.concat(sockets[" + std::to_string(i) + "].events, ' '), sockets[" +
-                          std::to_string(i) + "].ws:getReadyState()"));
-            EXPECT_GT(peers[i - 1]->bytesRead(), 64u << 10);
-        }
-        EXPECT_EQ("open error close", run(deafEvents));
-        run("for _, s in ipairs(sockets) do s.ws:close() end sockets = nil collectgarbage()");
-        pumpFrames(3);
-        peers.clear();
     }
+    ASSERT_TRUE(pumpUntil([&] {
+        return run("for _, s in ipairs(sockets) do if #s.events == 0 then return false end end return "
+                   "true") == "true";
+    }));
+    // Sends to every open socket in turn, each finding room, until the bound
+    // is full: the deaf ones' share grows, the others' is taken.
+    const std::string topUp =
+        "local piece, sent = string.rep('s', 262144), true\n"
+        "while sent do\n"
+        "  sent = false\n"
+        "  for _, s in ipairs(sockets) do\n"
+        "    if unsentBytes() < unsentBound and s.ws:getReadyState() == 1 then\n"
+        "      s.ws:sendString(piece) sent = true\n"
+        "    end\n"
+        "  end\n"
+        "end";
+    const auto eventsOf = [&](size_t i) {
+        return run("return table.concat(sockets[" + std::to_string(i + 1) + "].events, ' ')");
+    };
+    const auto deafFailed = [&] {
+        for (size_t i = 0; i < peers.size(); ++i)
+            if (deaf[i] && eventsOf(i) != "open error close") return false;
+        return true;
+    };
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    Clock::time_point endedAt{};
+    while (endedAt == Clock::time_point{} || Clock::now() - endedAt < 2 * WebSocketInbox::StallPatience) {
+        ASSERT_LT(Clock::now(), deadline)
+            << run("local all = {} for i, s in ipairs(sockets) do all[i] = "
+                   "table.concat(s.events, ' ') end return table.concat(all, '; ')");
+        run(topUp);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        veng::Director::getInstance()->mainLoop();
+        if (endedAt == Clock::time_point{} && deafFailed()) endedAt = Clock::now();
+    }
+    for (size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        if (deaf[i]) {
+            EXPECT_EQ("open error close", eventsOf(i));
+            continue;
+        }
+        EXPECT_EQ("open, 1",
+                  run("return table.concat(sockets[" + std::to_string(i + 1) + "].events, ' '), sockets[" +
+                      std::to_string(i + 1) + "].ws:getReadyState()"));
+        EXPECT_GT(peers[i]->bytesRead(), 64u << 10);
+    }
+    run("for _, s in ipairs(sockets) do s.ws:close() end sockets = nil collectgarbage()");
+    pumpFrames(3);
 }
 
 // A flood beside a socket whose sends fill the bound of unsent bytes, its

@@ -1014,10 +1014,10 @@ TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePee
 
 // A peer that takes none of what the script sends it, while what waits
 // unsent fills its bound: it is still heard (its own unsent bytes never stop
-// its reading), and after the patience it is failed (error, then close),
-// which lets its bytes go, so the bound has room again; a flood beside it is
-// served meanwhile. (Unsent bytes kept the bound full for good.) The
-// patience runs on the monotonic clock, so this case does too.
+// its reading), and after the span its taking is judged over it is failed
+// (error, then close), which lets its bytes go, so the bound has room again;
+// a flood beside it is served meanwhile. (Unsent bytes kept the bound full
+// for good.) The span runs on the monotonic clock, so this case does too.
 TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfterThePatience) {
     using Peer = bindings_test::WebSocketPeer;
     using veng::network::WebSocketInbox;
@@ -1042,7 +1042,7 @@ TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfte
     EXPECT_TRUE(pumpUntil([&] { return eventCount() >= 4; })) << events();
     const auto failed = Clock::now() - filled;
     EXPECT_EQ("open 1 \"\" | message 1 \"hello\" | error 1 \"\" | close 1 \"\"", events());
-    EXPECT_LT(failed, 2 * WebSocketInbox::StallPatience + std::chrono::seconds(3))
+    EXPECT_LT(failed, WebSocketInbox::TakingSpan + WebSocketInbox::StallPatience + std::chrono::seconds(3))
         << std::chrono::duration_cast<std::chrono::milliseconds>(failed).count() << " ms";
     EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
     EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(60))) << run("return f.received");
