@@ -1,11 +1,16 @@
-# veltrine_add_tests(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>] [DISPLAY])
+# veltrine_add_tests(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>]
+#                    [ALONE <cases...>] [DISPLAY])
 # One GoogleTest executable per area, run by CTest as <n> shards (GoogleTest's
 # own sharding, 1 by default) that ctest -j spreads over the cores. A shard is
 # one process running its share of the cases: a process per case would spend
 # more on starting (the libraries, the sanitizer's set-up and leak check) than
 # most cases take. Give a program more shards where its cases add up to more
-# than a few seconds in the sanitizer build. DISPLAY marks suites that need an
-# X display (the test command runs everything under xvfb-run).
+# than a few seconds in the sanitizer build. ALONE names cases (GoogleTest
+# filters, Suite.Case) that each run as a test of their own, started before
+# the others: cases that wait on the clock for many seconds, which the
+# sharding would otherwise put together into one shard that outlasts the
+# rest of the suite. DISPLAY marks suites that need an X display (the test
+# command runs everything under xvfb-run).
 
 # Programs that open Lua states with the engine's classes link this: it hands
 # the host the engine module openers, as veltrine/main.cpp does for the executable.
@@ -35,7 +40,7 @@ if(VELTRINE_TESTS AND VELTRINE_TEST_PCH AND NOT TARGET test_precompiled)
   set_target_properties(test_precompiled PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 endif()
 function(veltrine_add_tests name)
-  cmake_parse_arguments(T "DISPLAY" "SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "SHARDS" "SOURCES;LIBS;ALONE" ${ARGN})
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
@@ -60,9 +65,20 @@ function(veltrine_add_tests name)
   if(T_DISPLAY)
     string(APPEND _asan ":detect_leaks=0")   # Mesa's own allocations are never freed
   endif()
+  set(_rest "")
+  if(T_ALONE)
+    # A high cost has ctest start them first, before it has timed any run.
+    foreach(_case ${T_ALONE})
+      add_test(NAME ${name}/${_case} COMMAND ${name} --gtest_filter=${_case})
+      set_tests_properties(${name}/${_case} PROPERTIES TIMEOUT 300 LABELS ${name} COST 1000
+        ENVIRONMENT "ASAN_OPTIONS=${_asan}")
+    endforeach()
+    list(JOIN T_ALONE ":" _alone)
+    set(_rest "--gtest_filter=-${_alone}")
+  endif()
   math(EXPR _last "${T_SHARDS} - 1")
   foreach(_shard RANGE ${_last})
-    add_test(NAME ${name}/${_shard} COMMAND ${name})
+    add_test(NAME ${name}/${_shard} COMMAND ${name} ${_rest})
     set_tests_properties(${name}/${_shard} PROPERTIES TIMEOUT 300 LABELS ${name}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard};ASAN_OPTIONS=${_asan}")
   endforeach()

@@ -112,12 +112,23 @@ bool WebSocketLuaTest::unsentBoundFull() {
 }
 
 bool WebSocketLuaTest::fillUnsentBound(const std::string& ws) {
+    using veng::network::WebSocketInbox;
+    // The message that crosses the bound takes what waits this far past it:
+    // more than the kernel's send buffer (4 MiB at most) may still take of
+    // it later, so the bound stays full while the peers read nothing,
+    // however late the kernel moves.
+    constexpr size_t kPast = 8u << 20;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int stillFull = 0; stillFull < 10; std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         stillFull = unsentBoundFull() ? stillFull + 1 : 0;
-        while (!unsentBoundFull() && std::chrono::steady_clock::now() < deadline)
-            run(ws + ":sendString(string.rep('s', 1048576))");
+        while (!unsentBoundFull() && std::chrono::steady_clock::now() < deadline) {
+            const size_t unsent = WebSocketInbox::instance().unsentBytes();
+            const size_t piece = unsent + kPast + (1u << 20) < WebSocketInbox::MaxUnsentBytes
+                                     ? size_t{1} << 20
+                                     : WebSocketInbox::MaxUnsentBytes + kPast - unsent;
+            run(ws + ":sendString(string.rep('s', " + std::to_string(piece) + "))");
+        }
     }
     return true;
 }

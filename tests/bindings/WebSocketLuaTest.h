@@ -50,9 +50,10 @@ protected:
 
     // Whether what all sockets hold unsent fills its bound.
     static bool unsentBoundFull();
-    // Sends 1 MiB messages on the socket the Lua expression `ws` names, each
-    // finding room, until the bound of unsent bytes is full and stays full
-    // while the sockets' buffers take what they can; false after 20 s.
+    // Sends messages on the socket the Lua expression `ws` names, each
+    // finding room, 1 MiB each but the last, which takes what waits well past
+    // the bound of unsent bytes, until the bound is full and stays full while
+    // the sockets' buffers take what they can; false after 20 s.
     bool fillUnsentBound(const std::string& ws);
 };
 
