@@ -28,7 +28,7 @@ CDownLoad* CDownLoad::getInstance() {
 }
 
 CDownLoad::CDownLoad()
-    : completion({[this] { return isCurrentTaskCancelled(); },
+    : completion({[this] { return currentTaskCancelled(); },
                   [this](int32_t code) { post(DownloadNotifyError, code); },
                   [this](std::function<void()> work) { postToMainThread(std::move(work)); }}),
       mainScheduler(veng::Director::getInstance()->getScheduler()),
@@ -166,13 +166,14 @@ void CDownLoad::wakeTransfer() {
 }
 
 bool CDownLoad::isCurrentTaskCancelled() {
-    bool cancelled;
-    {
-        std::lock_guard<std::mutex> lock(runningMutex);
-        cancelled = !runningTasks.empty() && runningTasks.back().cancelled;
-    }
+    const bool cancelled = currentTaskCancelled();
     if (cancelled) post(DownloadNotifyError, DownloadErrorCancelled);
     return cancelled;
+}
+
+bool CDownLoad::currentTaskCancelled() {
+    std::lock_guard<std::mutex> lock(runningMutex);
+    return !runningTasks.empty() && runningTasks.back().cancelled;
 }
 
 size_t CDownLoad::runningTaskCount() {

@@ -79,7 +79,10 @@ private:
     bool downloadFile(const std::string& target, const DownloadTask& task);
     bool isTransferCancelled();
     void storeProgress(double expected, double received);
+    // Whether the running task was cancelled; the first posts the
+    // cancellation when it was, the second leaves that to its caller.
     bool isCurrentTaskCancelled();
+    bool currentTaskCancelled();
 
     // The service deliveries may reach (main thread only).
     static CDownLoad* liveInstance();

@@ -74,8 +74,13 @@ void TaskCompletion::setExtractionChunkHook(std::function<void()> hook) {
     extractionChunkHook() = std::move(hook);
 }
 
+bool TaskCompletion::giveUpCancelled() {
+    _service.fail(DownloadErrorCancelled);
+    return false;
+}
+
 bool TaskCompletion::run(const std::string& target, const DownloadTask& task) {
-    if (_service.cancelled()) return false;
+    if (_service.cancelled()) return giveUpCancelled();
     switch (task.type) {
         case 0:
             return task.mark == "ucp" ? extractArchive(target, task) : true;
@@ -87,7 +92,7 @@ bool TaskCompletion::run(const std::string& target, const DownloadTask& task) {
 }
 
 bool TaskCompletion::extractArchive(const std::string& archivePath, const DownloadTask& task) {
-    if (_service.cancelled()) return false;
+    if (_service.cancelled()) return giveUpCancelled();
     const std::string dir = withForwardSlashes(task.dir);
     const std::string workDirectory = veng::FileUtils::getInstance()->getWorkDirectory();
     if (!veng::FileUtils::landsInside(workDirectory, dir)) {
@@ -97,7 +102,7 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
 
     veng::unzFile archive = veng::openZipArchive(archivePath);
     if (!archive) {
-        if (isEmptyZipArchive(archivePath)) return !_service.cancelled();
+        if (isEmptyZipArchive(archivePath)) return _service.cancelled() ? giveUpCancelled() : true;
         _service.fail(DownloadErrorArchive);
         return false;
     }
@@ -109,35 +114,34 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
         _service.fail(DownloadErrorArchive);
         return false;
     }
-    // Every failure below closes the archive and posts its code (a
-    // cancellation has been posted by the test that saw it).
+    // Every failure below closes the archive, then posts its code.
     auto fail = [&](int32_t code) {
         veng::unzClose(archive);
-        if (code) _service.fail(code);
+        _service.fail(code);
         return false;
     };
 
     unsigned char* chunk = _chunk.get();
     std::memset(chunk, 0, chunkSize);
-    if (_service.cancelled()) return fail(0);
+    if (_service.cancelled()) return fail(DownloadErrorCancelled);
 
     StaleTemporaries staleTemporaries;
     char name[entryNameCapacity];
     for (unsigned long i = 0; i < global.number_entry; ++i) {
         if (!readEntryName(archive, name)) return fail(DownloadErrorArchive);
-        if (_service.cancelled()) return fail(0);
+        if (_service.cancelled()) return fail(DownloadErrorCancelled);
         const std::string relative = dir + withForwardSlashes(name);
         if (veng::FileUtils::makeDirectoriesInside(workDirectory, relative) == -1)
             return fail(DownloadErrorLocalFile);
         const std::string entryPath = workDirectory + relative;
-        if (_service.cancelled()) return fail(0);
+        if (_service.cancelled()) return fail(DownloadErrorCancelled);
 
         const bool directoryEntry = entryPath.back() == '/';
         if (!directoryEntry) {
             if (veng::unzOpenCurrentFile(archive) != UNZ_OK) return fail(DownloadErrorArchive);
             if (_service.cancelled()) {
                 veng::unzCloseCurrentFile(archive);
-                return fail(0);
+                return fail(DownloadErrorCancelled);
             }
             // The entry goes to a temporary file beside its path and replaces
             // it only once it is whole: a corrupt entry, a cancellation or a
@@ -162,7 +166,7 @@ bool TaskCompletion::extractArchive(const std::string& archivePath, const Downlo
             for (;;) {
                 const int read = veng::unzReadCurrentFile(archive, chunk, unsigned(chunkSize));
                 if (read < 0) return dropEntry(DownloadErrorArchive);
-                if (_service.cancelled()) return dropEntry(0);
+                if (_service.cancelled()) return dropEntry(DownloadErrorCancelled);
                 if (read == 0) break;
                 if (fwrite(chunk, 1, size_t(read), out) != size_t(read))
                     return dropEntry(DownloadErrorLocalFile);

@@ -16,8 +16,9 @@ class TaskCompletion {
 public:
     // How the completion reaches the service it works for.
     struct Service {
-        // True when the running task has been cancelled; the service has then
-        // posted the cancellation.
+        // True when the running task has been cancelled. Nothing is posted:
+        // the completion posts the cancellation once it has cleaned up, so
+        // the script never hears of it while a temporary file still stands.
         std::function<bool()> cancelled;
         // Posts an error notification with `code`.
         std::function<void(int32_t code)> fail;
@@ -36,6 +37,8 @@ public:
 
 private:
     bool extractArchive(const std::string& archive, const DownloadTask& task);
+    // Posts the cancellation; false, as every step that gives up answers.
+    bool giveUpCancelled();
     bool runMarkActions(const std::string& target, const DownloadTask& task);
     int startProcess(const std::string& path);
 
