@@ -65,13 +65,13 @@ Node::~Node() {
     }
     for (Node* adopted : _adoptedBy) adopted->_parent = nullptr;
     _adoptedBy.clear();
-    // What this node still holds goes with it (nothing holds a node that is
-    // going: each hold has a reference).
-    for (Node* held : _holds) {
-        detail::eraseOne(held->_heldBy, this);
-        held->release();
+    // What this node still carries goes with it (nothing carries a node
+    // that is going: each carry has a reference).
+    for (Node* carried : _carried) {
+        detail::eraseOne(carried->_carriedBy, this);
+        carried->release();
     }
-    _holds.clear();
+    _carried.clear();
     _children.clear();
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);

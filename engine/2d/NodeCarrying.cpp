@@ -1,6 +1,7 @@
-// The graph the walks over the tree go down, child lists and holds: the
-// counted holds between nodes, and the checks that keep the graph a tree
-// of bounded depth (no loops, no chain deeper than kMaxTreeDepth).
+// The graph the walks over the tree go down, child lists and carried nodes:
+// the nodes that node kinds carry beside their children, counted, and the
+// checks that keep the graph a tree of bounded depth (no loops, no chain
+// deeper than kMaxTreeDepth).
 #include "engine/2d/Node.h"
 
 #include <algorithm>
@@ -22,10 +23,10 @@ bool Node::mayTakeChild(Node* child, const char* caller) {
             log("%s: a node cannot be added below itself", caller);
             return false;
         }
-    return mayHold(child, caller);
+    return mayCarry(child, caller);
 }
 
-bool Node::mayHold(Node* node, const char* caller) {
+bool Node::mayCarry(Node* node, const char* caller) {
     bool loops = false;
     const int levelsAbove = levelsDownTo(node, &loops);
     if (loops) {
@@ -41,41 +42,41 @@ bool Node::mayHold(Node* node, const char* caller) {
     return false;
 }
 
-void Node::hold(Node* node) {
+void Node::carry(Node* node) {
     node->retain();
-    _holds.push_back(node);
-    node->_heldBy.push_back(this);
+    _carried.push_back(node);
+    node->_carriedBy.push_back(this);
     raiseLevelsBelow(this, node->_levelsBelow + 1);
 }
 
-void Node::letGo(Node* node) {
-    const auto held = std::find(_holds.begin(), _holds.end(), node);
-    if (held == _holds.end()) return;
-    _holds.erase(held);
-    detail::eraseOne(node->_heldBy, this);
+void Node::stopCarrying(Node* node) {
+    const auto carried = std::find(_carried.begin(), _carried.end(), node);
+    if (carried == _carried.end()) return;
+    _carried.erase(carried);
+    detail::eraseOne(node->_carriedBy, this);
     node->release();
 }
 
 int Node::levelsDownTo(const Node* node, bool* meets) const {
-    // Up one list at a time while nothing holds the node reached: one chain
+    // Up one list at a time while nothing carries the node reached: one chain
     // (a parent named without listing it walks nothing below it).
     int levels = 0;
     const Node* n = this;
-    for (; n && n->_heldBy.empty(); n = n->listOwner()) {
+    for (; n && n->_carriedBy.empty(); n = n->listOwner()) {
         if (n == node) *meets = true;
         ++levels;
     }
-    return n ? levels + levelsDownToHeld(n, node, meets) : levels;
+    return n ? levels + levelsDownToCarried(n, node, meets) : levels;
 }
 
-int Node::levelsDownToHeld(const Node* from, const Node* node, bool* meets) {
+int Node::levelsDownToCarried(const Node* from, const Node* node, bool* meets) {
     // Depth first without recursion, each node's chain counted once: a
     // node's is one more than the longest of those it is reached from (its
-    // list's owner and its holders), and chains that branch above meet
+    // list's owner and its carriers), and chains that branch above meet
     // again wherever a node has several.
     struct Place {
         const Node* node;
-        size_t next;  // 0: the list's owner; i: the holder i - 1
+        size_t next;  // 0: the list's owner; i: the carrier i - 1
         int deepest;
     };
     std::unordered_map<const Node*, int> counted;
@@ -84,8 +85,8 @@ int Node::levelsDownToHeld(const Node* from, const Node* node, bool* meets) {
     for (;;) {
         Place& place = path.back();
         const size_t at = place.next++;
-        if (at <= place.node->_heldBy.size()) {
-            const Node* above = at == 0 ? place.node->listOwner() : place.node->_heldBy[at - 1];
+        if (at <= place.node->_carriedBy.size()) {
+            const Node* above = at == 0 ? place.node->listOwner() : place.node->_carriedBy[at - 1];
             if (!above) continue;
             if (above == node) *meets = true;
             const auto found = counted.find(above);
@@ -112,22 +113,22 @@ void Node::raiseLevelsBelow(Node* node, int levels) {
         if (n->_levelsBelow >= count) continue;
         n->_levelsBelow = static_cast<unsigned short>(std::min(count, 65535));
         if (Node* owner = n->listOwner()) rising.emplace_back(owner, count + 1);
-        for (Node* holder : n->_heldBy) rising.emplace_back(holder, count + 1);
+        for (Node* carrier : n->_carriedBy) rising.emplace_back(carrier, count + 1);
     }
 }
 
 void Node::measureLevelsBelow() {
     // Depth first without recursion (the tree may be as deep as allowed):
-    // each node's count is the deepest of its children's and held nodes'
-    // plus one. A node that others hold may be met on several ways down: it
+    // each node's count is the deepest of its children's and carried nodes'
+    // plus one. A node that others carry may be met on several ways down: it
     // is measured once.
     struct Place {
         Node* node;
-        const ChildList* list;  // null once the lists are done: the holds
+        const ChildList* list;  // null once the lists are done: the carried nodes
         size_t next;
         unsigned short deepest;
     };
-    std::unordered_set<const Node*> measured;  // the held ones
+    std::unordered_set<const Node*> measured;  // the carried ones
     std::vector<Place> path{{this, &_children, 0, 0}};
     while (!path.empty()) {
         Place& place = path.back();
@@ -143,10 +144,10 @@ void Node::measureLevelsBelow() {
                 place.next = 0;
                 continue;
             }
-        } else if (place.next < place.node->_holds.size()) {
-            below = place.node->_holds[place.next++];
+        } else if (place.next < place.node->_carried.size()) {
+            below = place.node->_carried[place.next++];
         }
-        if (below && !below->_heldBy.empty() && measured.count(below)) {
+        if (below && !below->_carriedBy.empty() && measured.count(below)) {
             const unsigned short levels = below->_levelsBelow + 1;
             if (place.deepest < levels) place.deepest = levels;
             continue;
@@ -156,7 +157,7 @@ void Node::measureLevelsBelow() {
             continue;
         }
         place.node->_levelsBelow = place.deepest;
-        if (!place.node->_heldBy.empty()) measured.insert(place.node);
+        if (!place.node->_carriedBy.empty()) measured.insert(place.node);
         const unsigned short levels = place.deepest + 1;
         path.pop_back();
         if (!path.empty() && path.back().deepest < levels) path.back().deepest = levels;
