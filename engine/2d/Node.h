@@ -529,6 +529,37 @@ protected:
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
 
+    // Tree.
+    void insertChild(Node* child, int z);
+    // Names this node the parent of `child`, which lies on one of its lists
+    // now, and makes the record that waits for it (addRecorded).
+    void takeListedChild(Node* child);
+    // Takes a child of this node off the stage (leaveStage) and unnames its
+    // parent, which takes it out of its list; false when a handler placed
+    // it elsewhere, or back, meanwhile.
+    bool letChildGo(Node* child, bool cleanup);
+    // Lets go of each child in `list` (letChildGo); children that the
+    // handlers add meanwhile stay.
+    void letAllChildrenGo(const ChildList& list, bool cleanup);
+    static void forgetAdopted(Node* parent, Node* node);
+
+    // Child lists.
+    // The list a node kind keeps beside _children (ProtectedNode's); null
+    // for none.
+    virtual const ChildList* secondChildList() const { return nullptr; }
+    // The node whose list holds this one; null for none.
+    Node* listOwner() const { return _entryList ? _entryList->owner : nullptr; }
+    // Puts `child` last in `list`; takes its entry out of the list that
+    // holds it (a hole is left, and the holes go once they outnumber the
+    // children).
+    static void listChild(ChildList& list, Node* child);
+    static void unlistChild(Node* child);
+    // The list without holes.
+    static ChildList& withoutHoles(const ChildList& list);
+    // Sorts `list` by local z, then arrival.
+    static void sortChildList(ChildList& list);
+
+    // Loops and depth: the graph the walks go down.
     // Whether `child` may join one of this node's lists: it is not this node
     // or one of its ancestors (the walk up would never end), and the walks'
     // graph stays a tree of bounded depth (mayCarry). A refusal is logged as
@@ -551,30 +582,20 @@ protected:
     // still carries when it goes are let go after it, as its children are.
     void carry(Node* node);
     void stopCarrying(Node* node);
-    // The list a node kind keeps beside _children (ProtectedNode's); null
-    // for none.
-    virtual const ChildList* secondChildList() const { return nullptr; }
     // Makes _levelsBelow exact here and below, where children that left
     // since kept it high.
     void measureLevelsBelow();
+    // The nodes of the longest chain the walks go down to reach this one
+    // (through lists and carried nodes), this one counted; `meets` is set
+    // when `node` is among the nodes they reach it from, or is this one.
+    int levelsDownTo(const Node* node, bool* meets) const;
+    // The same from a node that others carry, where the chains above branch.
+    static int levelsDownToCarried(const Node* from, const Node* node, bool* meets);
+    // Raises the count of `node`, and of the nodes the walks reach it from,
+    // to what a chain of `levels` nodes below it makes them.
+    static void raiseLevelsBelow(Node* node, int levels);
 
-    void insertChild(Node* child, int z);
-    // Takes a child of this node off the stage (leaveStage) and unnames its
-    // parent, which takes it out of its list; false when a handler placed
-    // it elsewhere, or back, meanwhile.
-    bool letChildGo(Node* child, bool cleanup);
-    // Lets go of each child in `list` (letChildGo); children that the
-    // handlers add meanwhile stay.
-    void letAllChildrenGo(const ChildList& list, bool cleanup);
-    // Puts `child` last in `list`; takes its entry out of the list that
-    // holds it (a hole is left, and the holes go once they outnumber the
-    // children).
-    static void listChild(ChildList& list, Node* child);
-    static void unlistChild(Node* child);
-    // The list without holes.
-    static ChildList& withoutHoles(const ChildList& list);
-    // Sorts `list` by local z, then arrival.
-    static void sortChildList(ChildList& list);
+    // Life on the stage.
     // The life steps' walks over a child list (see onEnter): `step` is the
     // node's enter or exit that the walk belongs to.
     void enterChildren(const ChildList& list, unsigned int step);
@@ -590,21 +611,6 @@ protected:
     // tellOwedEvents).
     void oweEvents();
     bool owesEvents() const { return _exitOwed || _cleanupRefused; }
-    static void forgetAdopted(Node* parent, Node* node);
-    // The node whose list holds this one; null for none.
-    Node* listOwner() const { return _entryList ? _entryList->owner : nullptr; }
-    // The nodes of the longest chain the walks go down to reach this one
-    // (through lists and carried nodes), this one counted; `meets` is set
-    // when `node` is among the nodes they reach it from, or is this one.
-    int levelsDownTo(const Node* node, bool* meets) const;
-    // The same from a node that others carry, where the chains above branch.
-    static int levelsDownToCarried(const Node* from, const Node* node, bool* meets);
-    // Raises the count of `node`, and of the nodes the walks reach it from,
-    // to what a chain of `levels` nodes below it makes them.
-    static void raiseLevelsBelow(Node* node, int levels);
-    // Names this node the parent of `child`, which lies on one of its lists
-    // now, and makes the record that waits for it (addRecorded).
-    void takeListedChild(Node* child);
     // Reports a node event (enter, exit, ...) to the script engine; false
     // when the engine refused to deliver it, so the handler did not hear it.
     bool sendNodeEvent(int action);
