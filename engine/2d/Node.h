@@ -60,15 +60,15 @@ public:
     // Tree. Null children are ignored; a child that has a parent already is
     // refused (logged) rather than shared. So is a child whose subtree would
     // make a chain of nodes, from the tree's root down, longer than
-    // kMaxTreeDepth, counting the nodes that node kinds hold beside their
-    // children (mayHold): the walks over the tree (the life steps, drawing,
+    // kMaxTreeDepth, counting the nodes that node kinds carry beside their
+    // children (mayCarry): the walks over the tree (the life steps, drawing,
     // the cascades of colour and opacity) go down it by recursion, a level
     // per node, and a call into Lua leaves room for the deepest of them
     // (script/LuaStack.cpp); the script whose call asked for it hears an
     // error (CallRefusal.h). Every way onto a child list is checked, either
     // end of a chain, a detached tree added whole, the protected children.
     // A tree's end needs no recursion: a node that goes lets go of its
-    // children, the nodes it holds and its user object after its own end,
+    // children, the nodes it carries and its user object after its own end,
     // and they go one at a time.
     static constexpr int kMaxTreeDepth = veng::kMaxTreeDepth;
     virtual void addChild(Node* child);
@@ -529,36 +529,11 @@ protected:
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
 
-    // Whether `child` may join one of this node's lists: it is not this node
-    // or one of its ancestors (the walk up would never end), and the walks'
-    // graph stays a tree of bounded depth (mayHold). A refusal is logged as
-    // `caller`'s.
-    bool mayTakeChild(Node* child, const char* caller);
-    // The nodes a node kind walks beside its children, as it walks them (a
-    // transition its two scenes, a bone its child bones), are held through
-    // these: they count as its children for loops and depth, so the graph
-    // the walks go down (child lists and holds) stays a tree of bounded
-    // depth by construction, however it is made. A held node may have
-    // several holders. Whether this node may hold `node`: `node` is not
-    // this node or one the walks reach this node from, and the chain of
-    // nodes through it, from the graph's root down, stays within
-    // kMaxTreeDepth. A refusal is logged as `caller`'s; one for depth is
-    // noted for the script too.
-    bool mayHold(Node* node, const char* caller);
-    // Records a hold that mayHold allowed, with a reference of its own (so
-    // the record never outlives the node); letGo ends one, which may free
-    // the node. The holds a node still has when it goes end after it, as
-    // its children's do.
-    void hold(Node* node);
-    void letGo(Node* node);
-    // The list a node kind keeps beside _children (ProtectedNode's); null
-    // for none.
-    virtual const ChildList* secondChildList() const { return nullptr; }
-    // Makes _levelsBelow exact here and below, where children that left
-    // since kept it high.
-    void measureLevelsBelow();
-
+    // Tree.
     void insertChild(Node* child, int z);
+    // Names this node the parent of `child`, which lies on one of its lists
+    // now, and makes the record that waits for it (addRecorded).
+    void takeListedChild(Node* child);
     // Takes a child of this node off the stage (leaveStage) and unnames its
     // parent, which takes it out of its list; false when a handler placed
     // it elsewhere, or back, meanwhile.
@@ -566,6 +541,14 @@ protected:
     // Lets go of each child in `list` (letChildGo); children that the
     // handlers add meanwhile stay.
     void letAllChildrenGo(const ChildList& list, bool cleanup);
+    static void forgetAdopted(Node* parent, Node* node);
+
+    // Child lists.
+    // The list a node kind keeps beside _children (ProtectedNode's); null
+    // for none.
+    virtual const ChildList* secondChildList() const { return nullptr; }
+    // The node whose list holds this one; null for none.
+    Node* listOwner() const { return _entryList ? _entryList->owner : nullptr; }
     // Puts `child` last in `list`; takes its entry out of the list that
     // holds it (a hole is left, and the holes go once they outnumber the
     // children).
@@ -575,6 +558,44 @@ protected:
     static ChildList& withoutHoles(const ChildList& list);
     // Sorts `list` by local z, then arrival.
     static void sortChildList(ChildList& list);
+
+    // Loops and depth: the graph the walks go down.
+    // Whether `child` may join one of this node's lists: it is not this node
+    // or one of its ancestors (the walk up would never end), and the walks'
+    // graph stays a tree of bounded depth (mayCarry). A refusal is logged as
+    // `caller`'s.
+    bool mayTakeChild(Node* child, const char* caller);
+    // The nodes a node kind walks beside its children, as it walks them (a
+    // transition its two scenes, a bone its child bones), are carried
+    // through these: they count as its children for loops and depth, so the
+    // graph the walks go down (child lists and carried nodes) stays a tree
+    // of bounded depth by construction, however it is made. A carried node
+    // may have several carriers. Whether this node may carry `node`: `node`
+    // is not this node or one the walks reach this node from, and the chain
+    // of nodes through it, from the graph's root down, stays within
+    // kMaxTreeDepth. A refusal is logged as `caller`'s; one for depth is
+    // noted for the script too.
+    bool mayCarry(Node* node, const char* caller);
+    // Records that this node carries `node`, as mayCarry allowed, with a
+    // reference of its own (so the record never outlives the node);
+    // stopCarrying ends one carry, which may free the node. The nodes a node
+    // still carries when it goes are let go after it, as its children are.
+    void carry(Node* node);
+    void stopCarrying(Node* node);
+    // Makes _levelsBelow exact here and below, where children that left
+    // since kept it high.
+    void measureLevelsBelow();
+    // The nodes of the longest chain the walks go down to reach this one
+    // (through lists and carried nodes), this one counted; `meets` is set
+    // when `node` is among the nodes they reach it from, or is this one.
+    int levelsDownTo(const Node* node, bool* meets) const;
+    // The same from a node that others carry, where the chains above branch.
+    static int levelsDownToCarried(const Node* from, const Node* node, bool* meets);
+    // Raises the count of `node`, and of the nodes the walks reach it from,
+    // to what a chain of `levels` nodes below it makes them.
+    static void raiseLevelsBelow(Node* node, int levels);
+
+    // Life on the stage.
     // The life steps' walks over a child list (see onEnter): `step` is the
     // node's enter or exit that the walk belongs to.
     void enterChildren(const ChildList& list, unsigned int step);
@@ -590,21 +611,6 @@ protected:
     // tellOwedEvents).
     void oweEvents();
     bool owesEvents() const { return _exitOwed || _cleanupRefused; }
-    static void forgetAdopted(Node* parent, Node* node);
-    // The node whose list holds this one; null for none.
-    Node* listOwner() const { return _entryList ? _entryList->owner : nullptr; }
-    // The nodes of the longest chain the walks go down to reach this one
-    // (through lists and holds), this one counted; `meets` is set when
-    // `node` is among the nodes they reach it from, or is this one.
-    int levelsDownTo(const Node* node, bool* meets) const;
-    // The same from a node that others hold, where the chains above branch.
-    static int levelsDownToHeld(const Node* from, const Node* node, bool* meets);
-    // Raises the count of `node`, and of the nodes the walks reach it from,
-    // to what a chain of `levels` nodes below it makes them.
-    static void raiseLevelsBelow(Node* node, int levels);
-    // Names this node the parent of `child`, which lies on one of its lists
-    // now, and makes the record that waits for it (addRecorded).
-    void takeListedChild(Node* child);
     // Reports a node event (enter, exit, ...) to the script engine; false
     // when the engine refused to deliver it, so the handler did not hear it.
     bool sendNodeEvent(int action);
@@ -618,13 +624,13 @@ protected:
     ChildList* _entryList = nullptr;
     ssize_t _entryIndex = -1;
     // The nodes of the longest chain below this one, through lists and
-    // holds (0: none), or more: it grows as children join, and stays as
+    // carried nodes (0: none), or more: it grows as children join, and stays as
     // they leave until a check finds it too high and measures it.
     unsigned short _levelsBelow = 0;
-    // The nodes this one holds (mayHold), and those that hold it: one entry
-    // per hold, each with a reference to the held node.
-    std::vector<Node*> _holds;
-    std::vector<Node*> _heldBy;
+    // The nodes this one carries (mayCarry), and those that carry it: one
+    // entry per carry, each with a reference to the carried node.
+    std::vector<Node*> _carried;
+    std::vector<Node*> _carriedBy;
     bool _reorderChildDirty = false;
     int _localZOrder = 0;
     float _globalZOrder = 0;

@@ -3,6 +3,7 @@
 // the renderer forms of drawing.
 #include "engine/2d/Node.h"
 
+#include "engine/2d/NodeInternals.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Touch.h"
@@ -10,29 +11,10 @@
 namespace veng {
 
 namespace {
-Mat4 matrixOf(const AffineTransform& t) {
-    Mat4 m;  // identity; the 2-D part filled in column-major order
-    m.m[0] = t.a;
-    m.m[1] = t.b;
-    m.m[4] = t.c;
-    m.m[5] = t.d;
-    m.m[12] = t.tx;
-    m.m[13] = t.ty;
-    return m;
-}
-
 AffineTransform affineOf(const Mat4& m) {
     return AffineTransform{m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
 }
 }  // namespace
-
-void Node::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor = Color3B(static_cast<uint8_t>(_realColor.r * parentColor.r / 255),
-                              static_cast<uint8_t>(_realColor.g * parentColor.g / 255),
-                              static_cast<uint8_t>(_realColor.b * parentColor.b / 255));
-    if (_cascadeColorEnabled)
-        for (Node* child : withoutHoles(_children)) child->updateDisplayedColor(_displayedColor);
-}
 
 void Node::setPosition3D(const Vec3& position) {
     setPosition(Vec2(position.x, position.y));
@@ -50,7 +32,7 @@ AffineTransform Node::getParentToNodeAffineTransform() const {
 }
 
 const Mat4& Node::getNodeToParentTransform() const {
-    if (!_customTransform) _transform = matrixOf(getNodeToParentAffineTransform());
+    if (!_customTransform) _transform = detail::matrixOf(getNodeToParentAffineTransform());
     return _transform;
 }
 
@@ -60,7 +42,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-    _inverse = matrixOf(AffineTransformInvert(affineOf(getNodeToParentTransform())));
+    _inverse = detail::matrixOf(AffineTransformInvert(affineOf(getNodeToParentTransform())));
     return _inverse;
 }
 
@@ -71,7 +53,7 @@ Mat4 Node::getNodeToWorldTransform() const {
 }
 
 Mat4 Node::getWorldToNodeTransform() const {
-    return matrixOf(AffineTransformInvert(affineOf(getNodeToWorldTransform())));
+    return detail::matrixOf(AffineTransformInvert(affineOf(getNodeToWorldTransform())));
 }
 
 Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {

@@ -207,7 +207,7 @@ void Sprite::setBatchNode(SpriteBatchNode* batchNode) {
         _atlasIndex = INDEX_NOT_INITIALIZED;
     }
     // Last: the old batch node may hold the last reference to this sprite.
-    if (moving) old->letGo(this);
+    if (moving) old->releaseLeft(this);
 }
 
 }  // namespace veng

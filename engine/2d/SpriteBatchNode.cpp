@@ -118,7 +118,7 @@ void SpriteBatchNode::leave(Sprite* sprite) {
     }
 }
 
-void SpriteBatchNode::letGo(Sprite* sprite) {
+void SpriteBatchNode::releaseLeft(Sprite* sprite) {
     sweep(false);
     sprite->release();
 }

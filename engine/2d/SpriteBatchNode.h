@@ -86,10 +86,11 @@ private:
     bool holds(const Sprite* sprite) const;
     // Gives the sprite the last place, retained, and that atlas index.
     void keep(Sprite* sprite);
-    // Takes the sprite out of its place, still retained: letGo follows.
+    // Takes the sprite out of its place, still retained: releaseLeft follows.
     void leave(Sprite* sprite);
-    // May release the last reference to the sprite.
-    void letGo(Sprite* sprite);
+    // Releases a sprite that has left its place (the reference the place
+    // kept), after sweeping the holes if they are too many: it may go.
+    void releaseLeft(Sprite* sprite);
     // The atlas index of a sprite held here, and the sprite's index set now.
     ssize_t atlasIndexOf(const Sprite* sprite) const;
     void indexSet(Sprite* sprite);

@@ -41,20 +41,20 @@ Scene* TransitionScene::incomingSceneOf(const Scene* scene) {
 
 bool TransitionScene::isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene); }
 
-// Its holds of its scenes end after it, with the node's (Node::~Node).
+// The scenes it carries are let go after it, with the node's (Node::~Node).
 TransitionScene::~TransitionScene() = default;
 
-void TransitionScene::holdScene(RefPtr<Scene>& slot, Scene* scene) {
+void TransitionScene::carryScene(RefPtr<Scene>& slot, Scene* scene) {
     if (scene == slot.get()) return;
-    // Held before the former one is let go, which may free it.
-    if (scene) hold(scene);
+    // Carried before the former one is let go, which may free it.
+    if (scene) carry(scene);
     Scene* const former = slot.get();
     slot = scene;
-    if (former) letGo(former);
+    if (former) stopCarrying(former);
 }
 
 int TransitionScene::chainAbove() const {
-    // The transitions holding this one as their incoming scene, and so on
+    // The transitions carrying this one as their incoming scene, and so on
     // up: each has one incoming scene, so no two of these chains meet.
     int longest = 0;
     std::vector<std::pair<const TransitionScene*, int>> up{{this, 1}};
@@ -62,8 +62,8 @@ int TransitionScene::chainAbove() const {
         const auto [transition, chained] = up.back();
         up.pop_back();
         longest = std::max(longest, chained);
-        for (Node* holder : transition->_heldBy) {
-            auto* above = dynamic_cast<const TransitionScene*>(holder);
+        for (Node* carrier : transition->_carriedBy) {
+            auto* above = dynamic_cast<const TransitionScene*>(carrier);
             if (above && above->_inScene.get() == transition) up.emplace_back(above, chained + 1);
         }
     }
@@ -89,7 +89,7 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     // The chain of incoming scenes through it stays within what the
     // director's walks of a place on its stack take.
     const char* const caller = "TransitionScene::initWithDuration";
-    if (!mayHold(scene, caller) || (running && !mayHold(running, caller))) return false;
+    if (!mayCarry(scene, caller) || (running && !mayCarry(running, caller))) return false;
     if (chainAbove() + chainBelow(scene) > kMostChainedTransitions) {
         log("%s: a chain of more than %d transitions is not made", caller, kMostChainedTransitions);
         return false;
@@ -107,8 +107,8 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene) {
     _elapsed = 0;
     _finished = false;
     _cleanedUp = false;
-    holdScene(_inScene, scene);
-    holdScene(_outScene, running);
+    carryScene(_inScene, scene);
+    carryScene(_outScene, running);
     setContentSize(director->getWinSize());
     if (onStack) {
         director->oweCleanupOnStack(scene);
@@ -194,11 +194,11 @@ void TransitionScene::cleanup() {
         if (scene && !scene->isRunning() && !director->keepsScene(scene)) scene->cleanup();
     // Off the stage for good (until made anew), it needs its outgoing scene
     // no more: one made while another hands over (from a handler of its
-    // incoming scene's) holds that one, which would otherwise hold every
+    // incoming scene's) carries that one, which would otherwise carry every
     // transition before it, and their scenes, for as long as the chain
     // lasts: each would count for depth, and the chain would grow with
     // every scene change.
-    if (!isRunning()) holdScene(_outScene, nullptr);
+    if (!isRunning()) carryScene(_outScene, nullptr);
 }
 
 void TransitionScene::visit() {

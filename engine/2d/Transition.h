@@ -57,10 +57,10 @@ public:
     ~TransitionScene() override;
     // The outgoing scene is the director's running scene at this moment.
     // Both scenes count as the transition's children for loops and depth
-    // (Node::mayHold): false, with nothing changed, without an incoming
+    // (Node::mayCarry): false, with nothing changed, without an incoming
     // scene, while the transition runs, when either scene is the transition
     // or one the walks reach it from (a transition is never under a scene
-    // it holds, and no chain of its scenes leads back to it), or would nest
+    // it carries, and no chain of its scenes leads back to it), or would nest
     // nodes too deep (the script hears the depth bound's error); when the
     // chain of incoming scenes through it would hold more than
     // kMostChainedTransitions transitions; and on the stack with an incoming
@@ -98,16 +98,16 @@ public:
     void visit() override;
 
 protected:
-    // Each also held (holdScene): the transition walks them as children.
+    // Each also carried (carryScene): the transition walks them as children.
     RefPtr<Scene> _inScene;
     RefPtr<Scene> _outScene;
     float _duration = 0;
 
 private:
     void step(float dt);
-    // Keeps `scene` in `slot` (retained), as a node this transition holds
-    // (Node::hold), in place of the scene the slot held.
-    void holdScene(RefPtr<Scene>& slot, Scene* scene);
+    // Keeps `scene` in `slot` (retained), as a node this transition carries
+    // (Node::carry), in place of the scene the slot held.
+    void carryScene(RefPtr<Scene>& slot, Scene* scene);
     // The transitions of the longest chain of incoming scenes that leads
     // down to this one, this one counted.
     int chainAbove() const;

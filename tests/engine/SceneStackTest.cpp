@@ -878,7 +878,7 @@ TEST_F(SceneStackTest, EveryStackCallAfterEachTransitionShapeKeepsTheRule) {
 // the transition or lie above it, through child lists or other transitions'
 // scenes, so no walk (drawing, entering, letting go) goes round without end.
 // The outgoing scene is the running one when the transition is made: one
-// made while another transition runs holds that one, which may then not
+// made while another transition runs carries that one, which may then not
 // take it as its incoming scene, however it has run since.
 TEST_F(SceneStackTest, ATransitionsScenesNeverLeadBackToIt) {
     // R runs, and T is made meanwhile: R is T's outgoing scene. The script
@@ -892,7 +892,7 @@ TEST_F(SceneStackTest, ATransitionsScenesNeverLeadBackToIt) {
         "tick(8)\n"
         "r:release() t:release()\n"
         "return remade, named(director:getRunningScene())";
-    // A transition added below a scene it holds, and the scene that runs.
+    // A transition added below a scene it carries, and the scene that runs.
     const std::string below =
         "local refused = t:getParent() == nil\n"
         "frame() frame()\n"
@@ -971,7 +971,7 @@ TEST_F(SceneStackTest, AChainOfTransitionsIsBoundedAsItIsMade) {
     });
 }
 
-// The scenes a transition holds count below it for depth: the chains of
+// The scenes a transition carries count below it for depth: the chains of
 // nodes through transitions and their scenes stay within the depth bound
 // that the walks can take, and the script whose call would pass it hears
 // the bound's error.
@@ -992,7 +992,7 @@ TEST_F(SceneStackTest, TheNodesBelowATransitionsScenesCountForDepth) {
                      "local e = err(cc.TransitionFade.create, cc.TransitionFade, 0, t2)\n"
                      "return t2 ~= nil, e == tooDeep .. \"'lua_veng_TransitionFade_create'\"",
          "true, true"},
-        // A running scene a transition holds has it above: one node less
+        // A running scene a transition carries has it above: one node less
         // goes below.
         {deepScene + "local s = deepScene('S', 0) director:runWithScene(s) frame()\n"
                      "local held = cc.TransitionFade:create(0, newScene('I'))\n"

@@ -73,10 +73,10 @@ void Bone::adopt(Bone* child, const char* caller) {
     // Its child bones are walked below it (removeChildBone's recursion, its
     // end): they count as its children for loops and depth, so a bone
     // refuses its ancestors.
-    if (!mayHold(child, caller)) return;
+    if (!mayCarry(child, caller)) return;
     const RefPtr<Bone> held(child);  // its former parent may be its last holder
     if (Bone* former = child->getParentBone()) former->removeChildBone(child, false);
-    hold(child);
+    carry(child);
 }
 
 void Bone::removeChildBone(Bone* bone, bool recursion) {
@@ -85,13 +85,13 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
     if (recursion) {
         for (Bone* child : bone->getChildBones()) bone->removeChildBone(child, true);
     }
-    letGo(bone);
+    stopCarrying(bone);
 }
 
 Vector<Bone*> Bone::getChildBones() const {
-    // What a bone holds is its child bones: it holds nothing else.
+    // What a bone carries is its child bones: it carries nothing else.
     Vector<Bone*> children;
-    for (Node* held : _holds) children.pushBack(static_cast<Bone*>(held));
+    for (Node* carried : _carried) children.pushBack(static_cast<Bone*>(carried));
     return children;
 }
 
@@ -103,9 +103,9 @@ void Bone::setParentBone(Bone* parent) {
 }
 
 Bone* Bone::getParentBone() const {
-    // Only its parent bone holds a bone (other kinds hold nodes of their
+    // Only its parent bone carries a bone (other kinds carry nodes of their
     // own kinds: a transition its scenes).
-    return _heldBy.empty() ? nullptr : static_cast<Bone*>(_heldBy.front());
+    return _carriedBy.empty() ? nullptr : static_cast<Bone*>(_carriedBy.front());
 }
 
 void Bone::removeFromParent(bool recursion) {

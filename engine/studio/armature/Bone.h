@@ -1,10 +1,10 @@
 // A bone of an armature: a node with child bones, a display manager for what
-// it shows, a tween with its frame data, and flags. It holds its child bones,
-// display manager, tween, records and child armature; its armature it only
-// watches (it holds the bone).
+// it shows, a tween with its frame data, and flags. It carries its child
+// bones and holds its display manager, tween, records and child armature;
+// its armature it only watches (it holds the bone).
 //
-// A bone has one parent bone, kept in one record: the parent's hold of it
-// (Node::hold), made only by addChildBone and ended by removeChildBone or
+// A bone has one parent bone, kept in one record: the parent's carrying of
+// it (Node::carry), made only by addChildBone and ended by removeChildBone or
 // the parent's end. A bone's child bones and its parent bone are read from
 // that record, so they agree with each other and with what the walks below
 // a bone reach (its removal with its child bones, the loop and depth checks,
