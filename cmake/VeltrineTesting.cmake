@@ -1,5 +1,5 @@
 # veltrine_add_tests(<name> SOURCES <files...> LIBS <targets...> [SHARDS <n>]
-#                    [ALONE <cases...>] [DISPLAY])
+#                    [ALONE <cases...>] [WAITING <cases...>] [DISPLAY])
 # One GoogleTest executable per area, run by CTest as <n> shards (GoogleTest's
 # own sharding, 1 by default) that ctest -j spreads over the cores. A shard is
 # one process running its share of the cases: a process per case would spend
@@ -7,9 +7,12 @@
 # most cases take. Give a program more shards where its cases add up to more
 # than a few seconds in the sanitizer build. ALONE names cases (GoogleTest
 # filters, Suite.Case) that each run as a test of their own, started before
-# the others: cases that wait on the clock for many seconds, which the
-# sharding would otherwise put together into one shard that outlasts the
-# rest of the suite. DISPLAY marks suites that need an X display (the test
+# the others: cases of many seconds, which the sharding would otherwise put
+# together into one shard that outlasts the rest of the suite. WAITING names
+# cases that run alone as those do and spend most of their time waiting on
+# the clock (patiences, peers reading at a pace): the test command runs two
+# tests a core and counts every other test as two (PROCESSORS 2), so a
+# waiting case takes half a core beside the busy ones. DISPLAY marks suites that need an X display (the test
 # command runs everything under xvfb-run).
 
 # Programs that open Lua states with the engine's classes link this: it hands
@@ -40,7 +43,7 @@ if(VELTRINE_TESTS AND VELTRINE_TEST_PCH AND NOT TARGET test_precompiled)
   set_target_properties(test_precompiled PROPERTIES POSITION_INDEPENDENT_CODE OFF)
 endif()
 function(veltrine_add_tests name)
-  cmake_parse_arguments(T "DISPLAY" "SHARDS" "SOURCES;LIBS;ALONE" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "SHARDS" "SOURCES;LIBS;ALONE;WAITING" ${ARGN})
   if(NOT T_SHARDS)
     set(T_SHARDS 1)
   endif()
@@ -66,20 +69,25 @@ function(veltrine_add_tests name)
     string(APPEND _asan ":detect_leaks=0")   # Mesa's own allocations are never freed
   endif()
   set(_rest "")
-  if(T_ALONE)
+  if(T_ALONE OR T_WAITING)
     # A high cost has ctest start them first, before it has timed any run.
-    foreach(_case ${T_ALONE})
+    foreach(_case ${T_ALONE} ${T_WAITING})
+      set(_cores 2)
+      if(_case IN_LIST T_WAITING)
+        set(_cores 1)
+      endif()
       add_test(NAME ${name}/${_case} COMMAND ${name} --gtest_filter=${_case})
       set_tests_properties(${name}/${_case} PROPERTIES TIMEOUT 300 LABELS ${name} COST 1000
-        ENVIRONMENT "ASAN_OPTIONS=${_asan}")
+        PROCESSORS ${_cores} ENVIRONMENT "ASAN_OPTIONS=${_asan}")
     endforeach()
-    list(JOIN T_ALONE ":" _alone)
-    set(_rest "--gtest_filter=-${_alone}")
+    set(_apart ${T_ALONE} ${T_WAITING})
+    list(JOIN _apart ":" _apart)
+    set(_rest "--gtest_filter=-${_apart}")
   endif()
   math(EXPR _last "${T_SHARDS} - 1")
   foreach(_shard RANGE ${_last})
     add_test(NAME ${name}/${_shard} COMMAND ${name} ${_rest})
-    set_tests_properties(${name}/${_shard} PROPERTIES TIMEOUT 300 LABELS ${name}
+    set_tests_properties(${name}/${_shard} PROPERTIES TIMEOUT 300 LABELS ${name} PROCESSORS 2
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard};ASAN_OPTIONS=${_asan}")
   endforeach()
 endfunction()

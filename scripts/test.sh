@@ -19,9 +19,12 @@ cmake --build "$build" -j "$jobs"
 built=$(date +%s)
 echo "test: the $build build took $(( built - started )) s"
 
-# GL tests need a display; xvfb-run gives every run its own.
+# GL tests need a display; xvfb-run gives every run its own. Two slots a
+# core: a test counts as two of them, one that mostly waits on the clock as
+# one (cmake/VeltrineTesting.cmake).
 cd "$build"
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j "$jobs" --output-on-failure --timeout 300 || status=$?
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j $(( 2 * jobs )) --output-on-failure --timeout 300 ||
+  status=$?
 echo "test: the tests of $build took $(( $(date +%s) - built )) s"
 exit $status
