@@ -85,6 +85,13 @@ protected:
     static bool full() { return WebSocketInbox::instance().accountedBytes() >= WebSocketInbox::MaxHeldBytes; }
 };
 
+// Waits, running no frame, until `done` holds; false after 20 s.
+bool waitFor(const std::function<bool()>& done) {
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done();
+}
+
 // A 16 MiB text message in 1 MiB fragments (text: a binary message reaches
 // the script as a table of its bytes, which costs a second a message).
 std::string fragmentedMessage() {
@@ -186,11 +193,6 @@ TEST_F(WebSocketAnnouncedFramesTest,
         << heard();
     // No frame runs from here until the waiting message begins: nothing is
     // taken.
-    const auto waitFor = [](const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
-        return done();
-    };
     step = 1;
     ASSERT_TRUE(waitFor([] { return WebSocket::heldBytesOfAll() == kLongest; }))
         << WebSocket::heldBytesOfAll();
@@ -287,11 +289,6 @@ TEST_F(WebSocketAnnouncedFramesTest, AMessageWaitingToBeginHoldsBackNoOneBehindI
                     std::chrono::seconds(30)))
         << heard();
     // No frame runs from here until all are in place, so nothing is taken.
-    const auto waitFor = [](const std::function<bool()>& done) {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!done() && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
-        return done();
-    };
     // Both 12 MiB messages begin, with 1 KiB of each.
     step = 1;
     ASSERT_TRUE(waitFor([] { return WebSocket::heldBytesOfAll() == 2048; })) << WebSocket::heldBytesOfAll();
