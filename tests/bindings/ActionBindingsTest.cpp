@@ -127,17 +127,11 @@ TEST_F(ActionBindingsTest, FlipCreatedWithNilSetsFalse) {
     EXPECT_TRUE(sprite->isFlippedY());
 }
 
-// drain() drains the autorelease pool: a node nothing else holds is gone.
-int drain(lua_State*) {
-    bindings_test::drainPool();
-    return 0;
-}
-
 // An action holds no node: once its target or original target is gone it
 // reads nil there, whatever started it, and a node born later at the same
 // address is not taken for it. Each case answers what `targets` read.
 TEST_F(ActionBindingsTest, AnActionsTargetReadsNilOnceItsNodeIsGone) {
-    lua_register(L, "drain", drain);
+    lua_register(L, "drain", bindings_test::drainFromLua);
     const std::string targets =
         "local function targets(a)\n"
         "  local function named(n) return n == nil and 'nil' or rawequal(n, node) and 'node' or 'other' end\n"

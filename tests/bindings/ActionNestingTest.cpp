@@ -63,18 +63,13 @@ const char* kActionNestingPrelude =
     "  return first\n"
     "end\n";
 
-int drainThePool(lua_State*) {
-    bindings_test::drainPool();
-    return 0;
-}
-
 class ActionNestingTest : public bindings_test::LuaCallTest {
 protected:
     ActionNestingTest() : LuaCallTest(kActionNestingPrelude) {}
 
     void SetUp() override {
         LuaCallTest::SetUp();
-        lua_register(L, "drain", drainThePool);
+        lua_register(L, "drain", bindings_test::drainFromLua);
     }
 };
 

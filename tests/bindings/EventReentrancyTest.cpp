@@ -100,7 +100,7 @@ protected:
         // The focus listener's Lua methods come with the ui module.
         ASSERT_EQ(1, lua_veng_ui_open(L));
         lua_register(L, "raise", raise);
-        lua_register(L, "drain", drain);
+        lua_register(L, "drain", bindings_test::drainFromLua);
     }
 
     void TearDown() override {
@@ -127,11 +127,6 @@ protected:
 
     // drain(): the end of a frame, after which what the pool held is held
     // only by its owners.
-    static int drain(lua_State*) {
-        bindings_test::drainPool();
-        return 0;
-    }
-
     // Runs `code` after a fresh log, with `kind` as the local K.
     std::string heard(const char* kind, const std::string& code) {
         return run(std::string("log = {} local K = '") + kind + "'\n" + code + "\nreturn heard()");

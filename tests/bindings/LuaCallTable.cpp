@@ -44,6 +44,11 @@ lua_State* openState() {
     return L;
 }
 
+int drainFromLua(lua_State*) {
+    drainPool();
+    return 0;
+}
+
 std::string run(lua_State* L, const std::string& code) {
     return test_support::runSnippet(L, kPrelude + code, "case").joined(", ");
 }

@@ -64,6 +64,10 @@ std::string run(lua_State* L, const std::string& code);
 
 using test_support::drainPool;
 
+// A Lua function for the tests' `drain()`: drains the autorelease pool, as a
+// frame's end does, so an object nothing else holds is gone.
+int drainFromLua(lua_State* L);
+
 // A registered engine class: its type, its name without "cc." and the name
 // of its direct Lua base.
 struct RegisteredClass {

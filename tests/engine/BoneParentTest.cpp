@@ -27,10 +27,7 @@ protected:
         LuaCallTest::SetUp();
         lua_veng_studio_open(L);
         lua_register(L, "views", views);
-        lua_register(L, "drain", [](lua_State*) {
-            bindings_test::drainPool();
-            return 0;
-        });
+        lua_register(L, "drain", bindings_test::drainFromLua);
     }
 
     // Each case runs with a, b, c and d four fresh bones that the test
