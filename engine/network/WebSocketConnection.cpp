@@ -709,12 +709,14 @@ size_t WebSocketConnection::unreadBytes(lws* wsi) const {
     return static_cast<size_t>(inSocket) + (_tls ? _tls->unreadBytes() : 0) + _reader.kept();
 }
 
-uint64_t WebSocketConnection::takenBytes() const {
+uint64_t WebSocketConnection::takenBytes() {
     // What the kernel holds of what was written: not yet sent, or sent and
-    // not yet acknowledged.
+    // not yet acknowledged. When it cannot tell, what it told last stands:
+    // nothing more counts as taken, so nothing counts as read for it.
     int held = 0;
-    if (ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) != 0 || held < 0) held = 0;
-    return _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written);
+    if (_wsi && ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) == 0 && held >= 0)
+        _taken = std::max(_taken, _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written));
+    return _taken;
 }
 
 void WebSocketConnection::noteSendsRead() {
@@ -737,13 +739,7 @@ void WebSocketConnection::noteSendsRead() {
     if (_outgoing.empty()) _sendsSettled = _sendsQueued;
 }
 
-bool WebSocketConnection::tookUpTo(uint64_t end) const {
-    int held = 0;
-    if (_written < end || !_wsi || ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) != 0 ||
-        held < 0)
-        return false;
-    return _written - static_cast<uint64_t>(held) >= end;
-}
+bool WebSocketConnection::tookUpTo(uint64_t end) { return takenBytes() >= end; }
 
 void WebSocketConnection::dropIncoming() {
     _incoming.clear();

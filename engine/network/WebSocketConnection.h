@@ -238,15 +238,15 @@ private:
     // its reader.
     size_t unreadBytes(lws* wsi) const;
     // The bytes its peer has taken from its socket in all: those written
-    // that its socket's send queue no longer holds.
-    uint64_t takenBytes() const;
+    // that its socket's send queue no longer holds. The one reader of the
+    // kernel's count: when the kernel cannot tell, the count it told last.
+    uint64_t takenBytes();
     // As the server's close comes: the script's messages count as read if it
     // came after them all.
     void noteSendsRead();
     // Whether the peer's kernel has taken the stream up to `end`: written,
-    // and no longer in the socket's send queue; false when the queue cannot
-    // be read.
-    bool tookUpTo(uint64_t end) const;
+    // and no longer in the socket's send queue.
+    bool tookUpTo(uint64_t end);
     void dropIncoming();
 
     // Writing.
@@ -335,6 +335,7 @@ private:
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all
+    uint64_t _taken = 0;    // of it by the peer, as the kernel last told
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued.
     uint64_t _sendsEnd = 0;
