@@ -56,14 +56,19 @@
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
 // the close; its server hears 1008), reading closing from the refusal on.
-// While that bound is full, a server that takes less than
-// WebSocketInbox::ProgressBytes (16 KiB) of what its socket sends in
-// WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
-// kernel shows what a server takes only as the server's receive window
-// reopens, which over loopback with the kernel's default buffers is 93 to
-// 130 KiB at a time: the slowest reader that keeps its connection reads
-// 16 KiB a second (its taking shows every 5 to 8 s); one reading 4 KiB a
-// second shows it every 23 s or more, and is failed.
+// While that bound is full, a server is judged by what it takes of what its
+// socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
+// WebSocketTaking::FloorBytesPerSecond (16 KiB a second, the floor) for the
+// time the bound is full, less what it takes, and is failed (TIME_OUT) once
+// it owes more than a pause of 8 s and the kernel's largest step (320 KiB in
+// all). A reader that takes at least the floor, steadily, in bursts or with
+// pauses of up to 8 s, keeps its connection: the kernel shows what it takes
+// only in steps, as its receive window reopens (over loopback with the
+// kernel's default buffers 93 to 160 KiB at a time), and what it takes ahead
+// of the floor is credit, up to 192 KiB, which covers a step. A server that
+// stops taking is failed within WebSocketTaking::LongestStall (32 s) of time
+// the bound was full; one that reads below the floor later, the slower the
+// sooner.
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is

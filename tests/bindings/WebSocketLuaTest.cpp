@@ -101,7 +101,7 @@ std::string WebSocketLuaTest::refusedUrl() {
 }
 
 bool WebSocketLuaTest::pumpUntil(const std::function<bool()>& done) {
-    return test_support::runFramesUntil(L, done, std::chrono::seconds(20));
+    return test_support::runFramesUntil(L, done, std::chrono::seconds(60));
 }
 
 void WebSocketLuaTest::pumpFrames(int frames) { test_support::runFrames(frames); }

@@ -38,7 +38,8 @@ protected:
     // A ws:// URL on a loopback port nothing listens on.
     static std::string refusedUrl();
 
-    // Drives frames until `done` holds (false after 20 s); the Lua stack is
+    // Drives frames until `done` holds (false after 60 s, past the longest a
+    // peer that stops taking keeps a close waiting); the Lua stack is
     // checked to be empty after every frame.
     bool pumpUntil(const std::function<bool()>& done);
     int eventCount() { return std::stoi(run("return #(events or {})")); }
