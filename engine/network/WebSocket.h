@@ -34,17 +34,27 @@
 //
 // Closing follows the protocol: the client's close frame goes out after the
 // messages the script sent before its close(), the server's close is awaited
-// and then the end of its stream, the socket being read meanwhile; whatever
-// the server does, the connection ends, and its close is posted to the
-// delegate, within WebSocketConnection::ClosingTime of the closing's start.
+// and then the end of its stream, the socket being read meanwhile. While the
+// server takes what was sent before the close frame at least at the floor
+// of a reader (below), the closing waits for it; once the close frame has
+// left the socket's send queue, the connection ends, and its close is posted
+// to the delegate, within WebSocketConnection::ClosingTime and the time a
+// reader at the floor takes to read what the server's kernel took ahead of
+// it (at most 12 s), whatever the server does. A server that stops taking
+// ends it as it would fail an open connection, within
+// WebSocketTaking::LongestStall (32 s) of the time it stops.
 // The messages the script sent count as read only when the server's close
 // comes after them all, and once the script has closed, after the client's
 // close has reached the server: any other end (the server's close first, a
 // reset, the stream's end, the closing time run out) gives the delegate an
 // error before that close (TIME_OUT when the time ran out, else
 // CONNECTION_FAILURE), never a clean close alone, unless the script sent
-// nothing. What the kernel of the server's side acknowledged does not count:
-// the server may not have read it. The server's close is
+// nothing. That is as much as the client can know: that the server's close
+// came after the server's kernel had the sends, and after the client's close
+// when the script closed. It cannot know the server read them: what the
+// server's kernel acknowledged may never be read, and a server that reads
+// nothing and closes cleanly once the client's close is in its kernel looks
+// the same as one that read it all. The server's close is
 // answered before the socket is let go, even when the end of its stream comes
 // with it. Nothing the server sends after its close frame reaches the
 // delegate, and a close frame carrying a code no endpoint may send fails the

@@ -307,6 +307,13 @@ void WebSocketInbox::peerTookLocked(Share& share, uint64_t taken, Clock::time_po
     share.takingAt = at;
 }
 
+WebSocketTaking WebSocketInbox::takingOf(WebSocketConnection* connection, uint64_t taken) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Share* share = shareLocked(connection);
+    if (!share) return WebSocketTaking();
+    peerTookLocked(*share, taken, Clock::now());
+    return share->taking;
+}
 
 void WebSocketInbox::dropAssemblyLocked(Share& share) {
     endReservationLocked(share);

@@ -252,6 +252,10 @@ public:
     // The service thread: the connection's peer has taken `taken` bytes from
     // its socket in all.
     void peerTook(WebSocketConnection* connection, uint64_t taken);
+    // The service thread, as the connection's closing begins, its peer having
+    // taken `taken` in all: what the peer owes in taking what the connection
+    // holds unsent (nothing, if it holds none).
+    WebSocketTaking takingOf(WebSocketConnection* connection, uint64_t taken);
     // The message being assembled is dropped (refused, failed, or closed).
     void assemblyDropped(WebSocketConnection* connection);
     // Whether `bytes` more fit under the bound now.

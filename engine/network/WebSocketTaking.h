@@ -1,6 +1,7 @@
 // What a WebSocket's peer owes in taking what its connection sends: the one
-// judgement of a peer that reads too slowly while the bound of unsent bytes
-// is full (WebSocketInbox).
+// judgement of a peer that reads too slowly, while the bound of unsent bytes
+// is full (WebSocketInbox) and while a close waits behind what was sent
+// before it (WebSocketConnection).
 //
 // A peer owes FloorBytesPerSecond for each second counted, less what it has
 // taken from the connection's socket. What it takes is what leaves the
