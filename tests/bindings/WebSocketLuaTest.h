@@ -49,6 +49,11 @@ protected:
     void pumpFrames(int frames);
     std::string events() { return run("return table.concat(events or {}, ' | ')"); }
 
+    // Defines noted(url), which makes a socket whose events are noted by name
+    // in its own list (s.ws, s.events), unsentBytes(), what all sockets hold
+    // unsent, and unsentBound, that bound.
+    void defineNotedSockets();
+
     // Whether what all sockets hold unsent fills its bound.
     static bool unsentBoundFull();
     // Sends messages on the socket the Lua expression `ws` names, each

@@ -39,32 +39,11 @@ using Clock = std::chrono::steady_clock;
 // segment at a time, seconds apart).
 constexpr int kSlowReadersBuffer = 16 << 10;
 
-int unsentBytes(lua_State* L) {
-    lua_pushnumber(L, static_cast<lua_Number>(WebSocketInbox::instance().unsentBytes()));
-    return 1;
-}
-
-// noted(url) makes a socket whose events are noted by name in its own list:
-// s.ws, s.events.
-const char* const kSendPrelude =
-    "function noted(url)\n"
-    "  local s = {events = {}}\n"
-    "  s.ws = cc.WebSocket:create(url)\n"
-    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
-    "    s.ws:registerScriptHandler(function(m)\n"
-    "      s.events[#s.events + 1] = name == 'message' and name .. ' ' .. m or name\n"
-    "    end, type)\n"
-    "  end\n"
-    "  return s\n"
-    "end\n";
-
 class WebSocketSendTest : public bindings_test::WebSocketLuaTest {
 protected:
     void SetUp() override {
         WebSocketLuaTest::SetUp();
-        lua_register(L, "unsentBytes", unsentBytes);
-        run("unsentBound = " + std::to_string(WebSocketInbox::MaxUnsentBytes));
-        run(kSendPrelude);
+        defineNotedSockets();
     }
     void TearDown() override {
         run("sockets, s, f, unsentBound = nil");

@@ -12,11 +12,6 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include "lauxlib.h"
-#include "lua.h"
-}
-
 #include "engine/director/Director.h"
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketTaking.h"
@@ -36,25 +31,6 @@ constexpr size_t kTakingFloor = WebSocketTaking::FloorBytesPerSecond;
 // its kernel takes little once it stops.
 constexpr size_t kStoppedRead = 256u << 10;
 constexpr int kStoppedBuffers = 16 << 10;
-
-int unsentHeld(lua_State* L) {
-    lua_pushnumber(L, static_cast<lua_Number>(WebSocketInbox::instance().unsentBytes()));
-    return 1;
-}
-
-// noted(url) makes a socket whose events are noted by name in its own list:
-// s.ws, s.events.
-const char* const kNotedPrelude =
-    "function noted(url)\n"
-    "  local s = {events = {}}\n"
-    "  s.ws = cc.WebSocket:create(url)\n"
-    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
-    "    s.ws:registerScriptHandler(function(m)\n"
-    "      s.events[#s.events + 1] = name == 'message' and name .. ' ' .. m or name\n"
-    "    end, type)\n"
-    "  end\n"
-    "  return s\n"
-    "end\n";
 
 // A reader's pace: `bytesPerSecond` while it reads, for `reading`, then a
 // pause of `pause`, over and over (no pause: steadily); a piece read at
@@ -96,9 +72,7 @@ class WebSocketTakingTest : public bindings_test::WebSocketLuaTest {
 protected:
     void SetUp() override {
         WebSocketLuaTest::SetUp();
-        lua_register(L, "unsentBytes", unsentHeld);
-        run("unsentBound = " + std::to_string(WebSocketInbox::MaxUnsentBytes));
-        run(kNotedPrelude);
+        defineNotedSockets();
     }
     void TearDown() override {
         run("sockets, unsentBound = nil");
