@@ -66,8 +66,8 @@ protected:
 // close, and the peer has read every message whole and in order, and the
 // close (1000). A peer that reads 64 KiB and stops leaves the script an
 // error before its close, within the longest a stopped peer lasts. (The
-// closing time ran from close(): every peer that needed more than 3 s to
-// take what came before the close left the script an error.)
+// closing time ran from close(): the peers at the floor and at 512 KiB a
+// second, which need more than its 3 s, left the script an error.)
 TEST_F(WebSocketCloseAfterSendsTest, ACloseWaitsWhileThePeerTakesWhatCameBeforeIt) {
     constexpr size_t kAsItComes = SIZE_MAX;
     constexpr size_t kStops = 0;

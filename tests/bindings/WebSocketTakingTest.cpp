@@ -82,18 +82,20 @@ protected:
 
 // Readers beside peers that stop taking, while the script keeps the bound of
 // unsent bytes full with its sends to them all, on ws:// and wss:// side by
-// side: readers of the floor, steadily, in the bursts (2 s of
-// reading at four times the floor, then 5 s of pause: 18 KiB a second), in
-// pieces of 128 KiB read at once 8 s apart, and 8 s at twice the floor then
-// 8 s of pause, with the kernel's default buffers and with receive buffers
-// of 96 KiB, whose kernel shows what they take in steps up to 16 s apart.
-// The readers keep their connections, and the peers that stop are failed
-// (error, then close) within the longest a stopped peer lasts; the readers
-// are watched for two patiences more. (Judged by whether they had taken
-// 16 KiB in the last 12 s, the readers whose steps came more than 12 s apart
-// were failed.) The default buffers show the same rule: what their kernel
-// takes ahead of the reader is credit, as what the small ones' kernel holds
-// back is owed for no longer than its steps.
+// side: readers of the floor, steadily, in bursts (2 s of reading at four
+// times the floor, then 5 s of pause: 18 KiB a second), in pieces of
+// 128 KiB read at once 8 s apart, and 8 s at twice the floor then 8 s of
+// pause, with the kernel's default buffers and with fixed receive buffers of
+// 128 KiB, whose kernel shows what they take in steps of 250 KiB up to 16 s
+// apart. The readers keep their connections, and the peers that
+// stop, having read ahead of the floor, are failed (error, then close)
+// within the longest a stopped peer lasts; the readers are watched for two
+// patiences more. (Judged by whether they had taken 16 KiB in the last 12 s,
+// a reader whose steps came more than 12 s apart was failed: 8 s at twice the
+// floor, then 8 s of pause, over ws://.) With the default buffers the steps
+// come every 6 to 8 s at the floor, and every 16 s or more for a reader of
+// pieces whose buffer grew: what their kernel takes ahead of the reader is
+// the credit that carries them over the longer gaps.
 TEST_F(WebSocketTakingTest, ReadersAtTheFloorKeepTheirConnectionsAndPeersThatStopAreFailed) {
     constexpr int kDefaultBuffers = 0;
     // Fixed receive buffers whose kernel shows a reader's taking at the floor
