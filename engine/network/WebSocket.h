@@ -34,17 +34,27 @@
 //
 // Closing follows the protocol: the client's close frame goes out after the
 // messages the script sent before its close(), the server's close is awaited
-// and then the end of its stream, the socket being read meanwhile; whatever
-// the server does, the connection ends, and its close is posted to the
-// delegate, within WebSocketConnection::ClosingTime of the closing's start.
+// and then the end of its stream, the socket being read meanwhile. While the
+// server takes what was sent before the close frame at least at the floor
+// of a reader (below), the closing waits for it; once the close frame has
+// left the socket's send queue, the connection ends, and its close is posted
+// to the delegate, within WebSocketConnection::ClosingTime and the time a
+// reader at the floor takes to read what the server's kernel took ahead of
+// it (at most 12 s), whatever the server does. A server that stops taking
+// ends it as it would fail an open connection, within
+// WebSocketTaking::LongestStall (32 s) of the time it stops.
 // The messages the script sent count as read only when the server's close
 // comes after them all, and once the script has closed, after the client's
 // close has reached the server: any other end (the server's close first, a
 // reset, the stream's end, the closing time run out) gives the delegate an
 // error before that close (TIME_OUT when the time ran out, else
 // CONNECTION_FAILURE), never a clean close alone, unless the script sent
-// nothing. What the kernel of the server's side acknowledged does not count:
-// the server may not have read it. The server's close is
+// nothing. That is as much as the client can know: that the server's close
+// came after the server's kernel had the sends, and after the client's close
+// when the script closed. It cannot know the server read them: what the
+// server's kernel acknowledged may never be read, and a server that reads
+// nothing and closes cleanly once the client's close is in its kernel looks
+// the same as one that read it all. The server's close is
 // answered before the socket is let go, even when the end of its stream comes
 // with it. Nothing the server sends after its close frame reaches the
 // delegate, and a close frame carrying a code no endpoint may send fails the
@@ -56,14 +66,19 @@
 // be read: a message sent while it is full, by a socket that holds unsent
 // bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
 // the close; its server hears 1008), reading closing from the refusal on.
-// While that bound is full, a server that takes less than
-// WebSocketInbox::ProgressBytes (16 KiB) of what its socket sends in
-// WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
-// kernel shows what a server takes only as the server's receive window
-// reopens, which over loopback with the kernel's default buffers is 93 to
-// 130 KiB at a time: the slowest reader that keeps its connection reads
-// 16 KiB a second (its taking shows every 5 to 8 s); one reading 4 KiB a
-// second shows it every 23 s or more, and is failed.
+// While that bound is full, a server is judged by what it takes of what its
+// socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
+// WebSocketTaking::FloorBytesPerSecond (16 KiB a second, the floor) for the
+// time the bound is full, less what it takes, and is failed (TIME_OUT) once
+// it owes more than a pause of 8 s and the kernel's largest step (320 KiB in
+// all). A reader that takes at least the floor, steadily, in bursts or with
+// pauses of up to 8 s, keeps its connection: the kernel shows what it takes
+// only in steps, as its receive window reopens (over loopback with the
+// kernel's default buffers 93 to 160 KiB at a time), and what it takes ahead
+// of the floor is credit, up to 192 KiB, which covers a step. A server that
+// stops taking is failed within WebSocketTaking::LongestStall (32 s) of time
+// the bound was full; one that reads below the floor later, the slower the
+// sooner.
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is

@@ -45,6 +45,10 @@ constexpr size_t kTlsPiece = 4096;
 // The most one turn writes before the loop serves the other connections.
 constexpr size_t kWriteTurn = 256u << 10;
 
+// How often a closing connection looks whether its close frame has left the
+// socket's send queue: the kernel tells it no other way.
+constexpr std::chrono::microseconds kClosingLook{100000};
+
 // When a socket being let go hears its timer, if nothing else of its own
 // came first.
 constexpr lws_usec_t kDropAfterMicroseconds = 1000;
@@ -264,6 +268,9 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             return;
         case Phase::ClosingReceived:
             stopReadingMessages();
+            // Its peer owes what it owed before what was not yet framed is
+            // let go.
+            armClosingTimer();
             dropOutgoing();
             // The server closed first, or before the client's close went out
             // behind the script's messages: it hears its code back (or why
@@ -271,7 +278,6 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             // coming with its close does not let the socket go unanswered.
             if (from == Phase::Open || from == Phase::ClosingAsked)
                 queueClose(_failCode ? _failCode : _closeCode);
-            armClosingTimer();
             writeSocket();
             return;
         case Phase::Failed:
@@ -279,9 +285,9 @@ void WebSocketConnection::enter(Phase from, Phase to) {
             endSends();
             stopReadingMessages();
             inbox().postError(this, _failError);
+            armClosingTimer();
             dropOutgoing();
             queueClose(_failCode);
-            armClosingTimer();
             return;
         case Phase::Dropping:
             // What the socket takes now of what is queued (the answer to the
@@ -318,10 +324,7 @@ void WebSocketConnection::reportEnd(Phase from) {
     if (_phase != Phase::Ended) return;
     // A message of the script's that was not read is told as an error: the
     // closing time ran out, or the stream ended or broke first.
-    if (endSends()) {
-        const bool ranOut = _closingDeadline != Clock::time_point{} && Clock::now() >= _closingDeadline;
-        inbox().postError(this, ranOut ? kTimeOut : kConnectionFailure);
-    }
+    if (endSends()) inbox().postError(this, _closingRanOut ? kTimeOut : kConnectionFailure);
     deliverClose();
 }
 
@@ -607,17 +610,44 @@ void WebSocketConnection::drainSocket() {
 }
 
 void WebSocketConnection::armClosingTimer() {
-    const auto now = Clock::now();
-    if (_closingDeadline == Clock::time_point{}) _closingDeadline = now + ClosingTime;
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(_closingDeadline - now);
-    if (_wsi) websockets().lws_set_timer_usecs(_wsi, std::max<lws_usec_t>(left.count(), 1000));
+    if (!_closingBegun) {
+        // What its peer owed as it held unsent bytes while open it owes on,
+        // now on the monotonic clock: the closing ends however full the
+        // bound is.
+        _closingBegun = true;
+        _closingTaking = inbox().takingOf(this, takenBytes());
+        _closingLookedAt = Clock::now();
+    }
+    // Looked at once the move that began it is made.
+    armClosingLook(std::chrono::milliseconds(1));
+}
+
+void WebSocketConnection::armClosingLook(std::chrono::microseconds in) {
+    if (_wsi) websockets().lws_set_timer_usecs(_wsi, std::max<lws_usec_t>(in.count(), 1000));
 }
 
 void WebSocketConnection::closingTimer() {
-    if (Clock::now() >= _closingDeadline)
+    const auto now = Clock::now();
+    _closingTaking.look(now - _closingLookedAt, takenBytes());
+    _closingLookedAt = now;
+    // The closing time runs once the close frame has left the socket's send
+    // queue, after the time a reader at the floor takes to read what its
+    // kernel took ahead of it; until then its peer is failed as it would be
+    // while open, once it owes too much.
+    if (_closingDeadline == Clock::time_point{} && _closeEnd != 0 && tookUpTo(_closeEnd))
+        _closingDeadline =
+            now + ClosingTime + std::chrono::duration_cast<Clock::duration>(_closingTaking.creditTime());
+    const bool closeLeft = _closingDeadline != Clock::time_point{};
+    if (closeLeft ? now >= _closingDeadline : _closingTaking.stalled()) {
+        _closingRanOut = true;
         move(Event::TimeUp);
-    else
-        armClosingTimer();
+        return;
+    }
+    auto next = std::chrono::duration_cast<std::chrono::microseconds>(
+        closeLeft ? _closingDeadline - now : _closingTaking.untilStalled());
+    // The close frame's leaving shows only in the kernel's count.
+    if (!closeLeft && _closeEnd != 0) next = std::min(next, kClosingLook);
+    armClosingLook(next);
 }
 
 // The receive path's accounting.
@@ -709,12 +739,14 @@ size_t WebSocketConnection::unreadBytes(lws* wsi) const {
     return static_cast<size_t>(inSocket) + (_tls ? _tls->unreadBytes() : 0) + _reader.kept();
 }
 
-uint64_t WebSocketConnection::takenBytes() const {
+uint64_t WebSocketConnection::takenBytes() {
     // What the kernel holds of what was written: not yet sent, or sent and
-    // not yet acknowledged.
+    // not yet acknowledged. When it cannot tell, what it told last stands:
+    // nothing more counts as taken, so nothing counts as read for it.
     int held = 0;
-    if (ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) != 0 || held < 0) held = 0;
-    return _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written);
+    if (_wsi && ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) == 0 && held >= 0)
+        _taken = std::max(_taken, _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written));
+    return _taken;
 }
 
 void WebSocketConnection::noteSendsRead() {
@@ -737,13 +769,7 @@ void WebSocketConnection::noteSendsRead() {
     if (_outgoing.empty()) _sendsSettled = _sendsQueued;
 }
 
-bool WebSocketConnection::tookUpTo(uint64_t end) const {
-    int held = 0;
-    if (_written < end || !_wsi || ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) != 0 ||
-        held < 0)
-        return false;
-    return _written - static_cast<uint64_t>(held) >= end;
-}
+bool WebSocketConnection::tookUpTo(uint64_t end) { return takenBytes() >= end; }
 
 void WebSocketConnection::dropIncoming() {
     _incoming.clear();
@@ -773,8 +799,12 @@ void WebSocketConnection::queueClose(int code) {
     try {
         queueBytes(clientFrame(8, status, sizeof status, 0));
     } catch (const std::bad_alloc&) {
-        // No close goes out: the socket goes at the closing's end.
+        // No close goes out: the socket goes at the closing's end, timed
+        // from when what came before it has left.
     }
+    _closeEnd = _written + _unsentBytes;
+    // Its leaving is looked for from now on.
+    if (isClosing(_phase)) armClosingLook(std::chrono::milliseconds(1));
 }
 
 void WebSocketConnection::queueTlsOutput() {

@@ -26,14 +26,19 @@
 // Closing follows the protocol: once its close frame is queued (the script
 // closed, the server closed first, or the connection failed), the client
 // reads on and lets go of what comes until the server's close frame and the
-// end of the stream, then lets the socket go; a peer that never gets there
-// is let go ClosingTime after the closing began, what it sent being read
-// first. Nothing the server sends after its close frame is delivered. The
-// script's close frame follows the messages it sent before it. The answer
-// to the server's close is written as it is queued, and what the socket
-// takes of what is queued is written as the socket is let go, so an end of
-// the stream that comes with the server's close does not leave it
-// unanswered.
+// end of the stream, then lets the socket go. A peer that never gets there
+// is let go ClosingTime after the close frame has left the socket's send
+// queue (and after the time a reader at the floor takes to read what its
+// kernel took ahead of the floor), what it sent being read first; until the
+// close frame has left, the peer takes what came before it, and is judged
+// as it is while the bound of unsent bytes is full (WebSocketTaking), on the
+// monotonic clock whatever the bound holds: one that stops taking is let go
+// within WebSocketTaking::LongestStall. Nothing the server sends after its
+// close frame is delivered. The script's close frame follows the messages it
+// sent before it. The answer to the server's close is written as it is
+// queued, and what the socket takes of what is queued is written as the
+// socket is let go, so an end of the stream that comes with the server's
+// close does not leave it unanswered.
 //
 // The script's messages count as read only when the server's close comes
 // after all of them: once the script has closed, after the client's close
@@ -60,6 +65,7 @@
 
 #include "engine/network/WebSocketFrames.h"
 #include "engine/network/WebSocketInbox.h"
+#include "engine/network/WebSocketTaking.h"
 #include "engine/network/WebSocketTls.h"
 
 struct lws;
@@ -78,8 +84,10 @@ public:
         std::string offered;  // the protocol names offered, comma-separated
     };
 
-    // The longest a close takes, from its start (the script's close, the
-    // server's, or a failure) to the socket's end, whatever the peer does.
+    // The longest a close takes once its close frame has left the socket's
+    // send queue (its peer's kernel has it), and the peer has had the time
+    // to read at the floor what its kernel took ahead of the floor
+    // (WebSocketTaking), whatever the peer does.
     static constexpr std::chrono::seconds ClosingTime{3};
 
     WebSocketConnection();
@@ -157,7 +165,7 @@ private:
         CloseAsked,    // the script closed the socket, or the socket went
         CloseQueued,   // the script's close is queued behind its messages
         Broken,        // the stream broke: a write failed, or the TLS session ended
-        TimeUp,        // ClosingTime has passed since the closing began
+        TimeUp,        // the closing time ran out, or the peer stopped taking what came before the close
         StreamEnded,   // the library let the socket go
         LoopEnded,     // the loop (or the client) has ended
     };
@@ -217,7 +225,13 @@ private:
     void stopReadingMessages();
     // Reads and lets go of what the socket holds now, before it is closed.
     void drainSocket();
+    // As a closing begins (again, when the server's close or a failure
+    // follows the script's): its peer's taking is judged from now on the
+    // monotonic clock, and the closing is looked at.
     void armClosingTimer();
+    void armClosingLook(std::chrono::microseconds in);
+    // Ends the closing once its time has run out, or its peer owes too much
+    // in taking what came before the close frame.
     void closingTimer();
 
     // The receive path's accounting.
@@ -238,15 +252,15 @@ private:
     // its reader.
     size_t unreadBytes(lws* wsi) const;
     // The bytes its peer has taken from its socket in all: those written
-    // that its socket's send queue no longer holds.
-    uint64_t takenBytes() const;
+    // that its socket's send queue no longer holds. The one reader of the
+    // kernel's count: when the kernel cannot tell, the count it told last.
+    uint64_t takenBytes();
     // As the server's close comes: the script's messages count as read if it
     // came after them all.
     void noteSendsRead();
     // Whether the peer's kernel has taken the stream up to `end`: written,
-    // and no longer in the socket's send queue; false when the queue cannot
-    // be read.
-    bool tookUpTo(uint64_t end) const;
+    // and no longer in the socket's send queue.
+    bool tookUpTo(uint64_t end);
     void dropIncoming();
 
     // Writing.
@@ -318,7 +332,14 @@ private:
     int _failError = 0;       // what the script is told of a failure
     int _failCode = 0;        // what the server is told of it
     bool _closeDelivered = false;
+    // The closing: what its peer owes in taking what came before the close
+    // frame, as of its last look; when it ends, once that frame has left
+    // the socket's send queue; whether it ran out.
+    bool _closingBegun = false;
+    WebSocketTaking _closingTaking;
+    std::chrono::steady_clock::time_point _closingLookedAt{};
     std::chrono::steady_clock::time_point _closingDeadline{};
+    bool _closingRanOut = false;
     // The receive path.
     WebSocketBytes _incoming;  // the message being assembled
     bool _readingPaused = false;
@@ -335,6 +356,10 @@ private:
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all
+    uint64_t _taken = 0;    // of it by the peer, as the kernel last told
+    // Where the close frame ends in the stream, once it is queued (or where
+    // it would have, when it could not be).
+    uint64_t _closeEnd = 0;
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued.
     uint64_t _sendsEnd = 0;

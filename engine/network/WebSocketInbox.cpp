@@ -286,27 +286,33 @@ void WebSocketInbox::unsentHeldLocked(Share& share, size_t bytes) {
     share.unsent = bytes;
     _unsentFull.note(_unsent >= MaxUnsentBytes, now);
     if (!first) return;
-    // The patience for them counts from now, from what the connection tells
-    // its peer has taken next, and the loop is to watch.
-    share.tookAt = _unsentFull.at(now);
-    share.tookThenKnown = false;
+    // Its peer owes from now, from what the connection tells it has taken
+    // next, and the loop is to watch.
+    share.taking.restart();
+    share.takingAt = _unsentFull.at(now);
     share.connection->wake();
 }
 
 void WebSocketInbox::peerTook(WebSocketConnection* connection, uint64_t taken) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (Share* share = shareLocked(connection)) peerTookLocked(*share, taken);
+    if (Share* share = shareLocked(connection)) peerTookLocked(*share, taken, Clock::now());
 }
 
-void WebSocketInbox::peerTookLocked(Share& share, uint64_t taken) {
-    if (!share.tookThenKnown || share.unsent == 0) {
-        share.tookThen = taken;
-        share.tookThenKnown = true;
-        return;
-    }
-    if (taken - share.tookThen < ProgressBytes) return;
-    share.tookAt = _unsentFull.at(Clock::now());
-    share.tookThen = taken;
+void WebSocketInbox::peerTookLocked(Share& share, uint64_t taken, Clock::time_point now) {
+    // Only the time the bound counted as full is owed for, while the
+    // connection holds unsent bytes.
+    const FullTime at = _unsentFull.at(now);
+    if (share.unsent == 0) share.taking.restart();
+    share.taking.look(at - share.takingAt, taken);
+    share.takingAt = at;
+}
+
+WebSocketTaking WebSocketInbox::takingOf(WebSocketConnection* connection, uint64_t taken) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    Share* share = shareLocked(connection);
+    if (!share) return WebSocketTaking();
+    peerTookLocked(*share, taken, Clock::now());
+    return share->taking;
 }
 
 void WebSocketInbox::dropAssemblyLocked(Share& share) {
@@ -364,7 +370,7 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
         share->sentAt = _heldFull.at(now);
         share->broughtSince = 0;
     }
-    if (taking) peerTookLocked(*share, taken);
+    if (taking) peerTookLocked(*share, taken, now);
     // Each side's time left, on its bound's clock, which runs no faster than
     // the monotonic one; while the bound has room it stands, and is looked at
     // again a few times a patience.
@@ -387,7 +393,12 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
         // Looked at again a patience on, as one may come to wait.
         left = std::min<std::chrono::microseconds>(left, StallPatience);
     }
-    if (taking && weigh(_unsentFull, share->tookAt, TakingSpan)) stalled = true;
+    if (taking) {
+        stalled = stalled || share->taking.stalled();
+        auto takingLeft = std::chrono::duration_cast<std::chrono::microseconds>(share->taking.untilStalled());
+        if (!_unsentFull.running) takingLeft = std::max<std::chrono::microseconds>(takingLeft, TakingLook);
+        left = std::min(left, takingLeft);
+    }
     if (stalled) return Watch::Stalled;
     recheckIn = std::max<std::chrono::microseconds>(left, std::chrono::milliseconds(1));
     return Watch::Watching;

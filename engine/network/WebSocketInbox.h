@@ -83,16 +83,18 @@
 //     (or the rest of its frame, if less) wait unread for the connection: a
 //     connection the inbox stopped does not read, and its socket tells what
 //     waits for it. It is failed once its peer owes that for StallPatience;
-//   - a connection holding unsent bytes: its peer progresses in taking when
-//     it has taken ProgressBytes from the connection's socket since it last
-//     did, or the last of the unsent bytes. What the peer takes is what
-//     leaves the socket's send queue (the kernel's count of what it holds
-//     unsent or unacknowledged), not what the connection writes into it: the
-//     kernel's buffers hold megabytes, and wake a writer only once much of
-//     them is free, so a slow reader's progress shows there long before it
-//     shows in the writes. Even so the kernel shows a slow reader's taking
-//     only in steps, as the reader's receive window reopens, so it is failed
-//     once its peer owes that for TakingSpan, a span that sees those steps.
+//   - a connection holding unsent bytes: its peer owes the floor of a
+//     reader (WebSocketTaking) for the time the bound counted as full since
+//     the connection came to hold them, less what it has taken from the
+//     connection's socket, and it is failed once it owes more than a pause
+//     and the kernel's largest step, at most TakingSpan after it stops
+//     taking. What the peer takes is what leaves the socket's send queue
+//     (the kernel's count of what it holds unsent or unacknowledged), not
+//     what the connection writes into it: the kernel's buffers hold
+//     megabytes, and wake a writer only once much of them is free, so a slow
+//     reader's progress shows there long before it shows in the writes; it
+//     shows only in steps, as the reader's receive window reopens, and what
+//     it owes between them it makes good at each.
 // What it held is then let go. A trickle is no progress: a byte every 150 ms
 // brings 20 in the patience, and no rule lets a silent peer keep bytes and
 // pass the time on to the next. A connection held back by the bound is thus
@@ -132,6 +134,7 @@
 
 #include "engine/network/WebSocketMemory.h"
 #include "engine/network/WebSocketRound.h"
+#include "engine/network/WebSocketTaking.h"
 
 namespace veng {
 class Scheduler;
@@ -173,18 +176,16 @@ public:
     // counts as full before its connection is failed: far beyond a pause of
     // a working peer, short beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
-    // How long a peer may make no progress in taking while the bound of
-    // unsent bytes is full. The kernel tells the client what a reader takes
-    // only as the reader's receive window reopens: over loopback, with the
-    // kernel's default buffers, once the reader has emptied what its socket
-    // held, 93 KiB at a time and up to 130 KiB the first time, so a reader of
-    // 16 KiB a second shows its taking only every 5 to 8 s, on ws:// and
-    // wss:// alike. The span holds the longest of those steps and half as
-    // much again, for a machine busy elsewhere.
-    static constexpr std::chrono::milliseconds TakingSpan{12000};
-    // The progress asked of a peer in the patience (about 5 kB a second, a
+    // The longest a peer that stops taking lasts while the bound of unsent
+    // bytes is full (WebSocketTaking: it owes the floor for that time, less
+    // what it takes).
+    static constexpr std::chrono::seconds TakingSpan = WebSocketTaking::LongestStall;
+    // While that bound has room, how often a peer's taking is looked at, so
+    // the time it comes to be full is seen.
+    static constexpr std::chrono::milliseconds TakingLook{2000};
+    // The progress asked of a peer in the patience: about 5 kB a second, a
     // thousand times a trickle of a byte every 150 ms and far below any
-    // working link), and in the span.
+    // working link.
     static constexpr size_t ProgressBytes = 16u << 10;
     // What waits unread for a connection that shows its peer sent what it
     // could: a read buffer's worth, which a socket holds whenever its peer is
@@ -251,6 +252,10 @@ public:
     // The service thread: the connection's peer has taken `taken` bytes from
     // its socket in all.
     void peerTook(WebSocketConnection* connection, uint64_t taken);
+    // The service thread, as the connection's closing begins, its peer having
+    // taken `taken` in all: what the peer owes in taking what the connection
+    // holds unsent (nothing, if it holds none).
+    WebSocketTaking takingOf(WebSocketConnection* connection, uint64_t taken);
     // The message being assembled is dropped (refused, failed, or closed).
     void assemblyDropped(WebSocketConnection* connection);
     // Whether `bytes` more fit under the bound now.
@@ -345,13 +350,11 @@ private:
         Share* behind = nullptr;
         // The patience, on the full clocks: its peer's last progress in
         // sending the message being assembled, and what it has brought since;
-        // in taking the unsent bytes, and what it had taken in all then (once
-        // the connection has told it).
+        // what it owes in taking the unsent bytes, as of `takingAt`.
         FullTime sentAt{};
         size_t broughtSince = 0;
-        FullTime tookAt{};
-        uint64_t tookThen = 0;
-        bool tookThenKnown = false;
+        WebSocketTaking taking;
+        FullTime takingAt{};
         uint64_t given = 0;  // bytes delivered, in the round's count
     };
     // Held by the posted drain: once the drain has run, or its queue has
@@ -406,8 +409,9 @@ private:
     // The time the bound has counted as full so far.
     FullTime fullTimeLocked() const { return _heldFull.at(std::chrono::steady_clock::now()); }
     void unsentHeldLocked(Share& share, size_t bytes);
-    // Counts a peer's taking as progress once it has taken enough.
-    void peerTookLocked(Share& share, uint64_t taken);
+    // Counts what a peer has taken, and the time the bound of unsent bytes
+    // has counted as full since the last look, in what it owes.
+    void peerTookLocked(Share& share, uint64_t taken, std::chrono::steady_clock::time_point now);
     // Whether the connection holds nothing it could be stopped for, or keeps
     // nothing of what it reads: it reads whatever the bound holds.
     static bool readsAnyway(const Share& share) {

@@ -86,6 +86,32 @@ constexpr size_t kSentSize = 2u << 20;
 constexpr int kPeerMessages = 20;
 constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow peer
 
+// Each case runs as a test of its own: a close to a peer that reads little
+// waits while it takes what came before it, or until it is failed.
+enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
+struct ReadsLittle {
+    const char* name;  // the case's, in the test's name
+    const char* what;
+    size_t pace;
+    Then then;
+    const char* expected;
+};
+const ReadsLittle kReadsLittle[] = {
+    {"DeafThenClosesAndEnds", "deaf, then closes and ends", 0, Then::ClosesAndEnds,
+     "open | error 1 \"\" | close 1 \"\""},
+    {"DeafThenSendsAMaskedFrame", "deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame,
+     "open | error 1 \"\" | close 1 \"\""},
+    {"DeafTheScriptCloses", "deaf, the script closes", 0, Then::WaitsForTheScriptsClose,
+     "open | error 1 \"\" | close 1 \"\""},
+    {"SlowThenClosesAndEnds", "slow, then closes and ends", kSlowPace, Then::ClosesAndEnds,
+     "open | error 1 \"\" | close 1 \"\""},
+    {"SlowTheScriptCloses", "slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose,
+     "open | error 1 \"\" | close 1 \"\""},
+};
+
+class WebSocketReadsLittleTest : public WebSocketConnectionTest,
+                                 public testing::WithParamInterface<ReadsLittle> {};
+
 // A peer that reads nothing (or 64 KiB before each of its messages) while
 // the script's sends wait for it, and sends its next message, or what ends
 // it, only once the script has heard the last: its messages are all heard
@@ -94,86 +120,74 @@ constexpr size_t kSlowPace = 64u << 10;  // read before each message by a slow p
 // close of the script's own end the socket, and the script hears an error
 // and its close event, as what it sent cannot all go out. (The peer's close
 // and end, the sends unread, were a clean close.)
-TEST_F(WebSocketConnectionTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
-    enum class Then { ClosesAndEnds, SendsAMaskedFrame, WaitsForTheScriptsClose };
-    const struct {
-        const char* what;
-        size_t pace;
-        Then then;
-        const char* expected;
-    } cases[] = {
-        {"deaf, then closes and ends", 0, Then::ClosesAndEnds, "open | error 1 \"\" | close 1 \"\""},
-        {"deaf, then sends a masked frame", 0, Then::SendsAMaskedFrame, "open | error 1 \"\" | close 1 \"\""},
-        {"deaf, the script closes", 0, Then::WaitsForTheScriptsClose, "open | error 1 \"\" | close 1 \"\""},
-        {"slow, then closes and ends", kSlowPace, Then::ClosesAndEnds, "open | error 1 \"\" | close 1 \"\""},
-        {"slow, the script closes", kSlowPace, Then::WaitsForTheScriptsClose,
-         "open | error 1 \"\" | close 1 \"\""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        s_heard = 0;
-        Peer peer(
-            [&](Peer& p) {
-                const auto readAtPace = [&] {
-                    for (size_t got = 0, last = 1; got < c.pace && last > 0; got += last)
-                        last = p.read(c.pace - got, 0);
-                };
-                const auto awaitHeard = [&](int count) {
-                    while (s_heard < count && !p.finishing())
-                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                };
-                for (int i = 1; i <= kPeerMessages; ++i) {
-                    awaitHeard(i - 1);
-                    readAtPace();
-                    if (p.finishing() || !p.send(Peer::text(std::to_string(i)))) return;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-                awaitHeard(kPeerMessages);
-                if (c.then == Then::ClosesAndEnds) {
-                    p.send(Peer::closeFrame(1000));
-                    p.endWriting();
-                } else if (c.then == Then::SendsAMaskedFrame) {
-                    p.send(std::string("\x81\x82\x11\x22\x33\x44", 6) + "\x7c\x4f");
-                }
-                while (!p.finishing()) {
-                    readAtPace();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                }
-            },
-            64 << 10);
-        run("received, misplaced, heldAtLast = 0, 0, 0\n"
-            "closeAtLast = " +
-            std::string(c.then == Then::WaitsForTheScriptsClose ? "true" : "false") + "\n");
-        open(peer.url(), false);
-        run("ws:registerScriptHandler(function()\n"
-            "  events[#events + 1] = 'open'\n"
-            "  for i = 1, " +
-            std::to_string(kSentMessages) + " do ws:sendString(string.rep('s', " + std::to_string(kSentSize) +
-            ")) end\n"
-            "end, 0)\n"
-            "ws:registerScriptHandler(function(m)\n"
-            "  received = received + 1\n"
-            "  if tonumber(m) ~= received then misplaced = misplaced + 1 end\n"
-            "  heard(received)\n"
-            "  if received == " +
-            std::to_string(kPeerMessages) +
-            " then\n"
-            "    heldAtLast = heldBytes()\n"
-            "    if closeAtLast then ws:close() end\n"
-            "  end\n"
-            "end, 1)");
-        EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; })) << events();
-        pumpFrames(3);
-        EXPECT_EQ(c.expected, events());
-        EXPECT_EQ(std::to_string(kPeerMessages) + ", 0, 3",
-                  run("return received, misplaced, ws:getReadyState()"));
-        // Megabytes of the script's sends still waited as the last message came.
-        EXPECT_GE(std::stod(run("return heldAtLast")), 1 << 20);
-        peer.finish();
-        run("ws = nil collectgarbage()");
-    }
+TEST_P(WebSocketReadsLittleTest, APeerThatReadsLittleIsHeardWhileTheScriptsSendsWait) {
+    const ReadsLittle& c = GetParam();
+    SCOPED_TRACE(c.what);
+    s_heard = 0;
+    Peer peer(
+        [&](Peer& p) {
+            const auto readAtPace = [&] {
+                for (size_t got = 0, last = 1; got < c.pace && last > 0; got += last)
+                    last = p.read(c.pace - got, 0);
+            };
+            const auto awaitHeard = [&](int count) {
+                while (s_heard < count && !p.finishing())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            for (int i = 1; i <= kPeerMessages; ++i) {
+                awaitHeard(i - 1);
+                readAtPace();
+                if (p.finishing() || !p.send(Peer::text(std::to_string(i)))) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            awaitHeard(kPeerMessages);
+            if (c.then == Then::ClosesAndEnds) {
+                p.send(Peer::closeFrame(1000));
+                p.endWriting();
+            } else if (c.then == Then::SendsAMaskedFrame) {
+                p.send(std::string("\x81\x82\x11\x22\x33\x44", 6) + "\x7c\x4f");
+            }
+            while (!p.finishing()) {
+                readAtPace();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        },
+        64 << 10);
+    run("received, misplaced, heldAtLast = 0, 0, 0\n"
+        "closeAtLast = " +
+        std::string(c.then == Then::WaitsForTheScriptsClose ? "true" : "false") + "\n");
+    open(peer.url(), false);
+    run("ws:registerScriptHandler(function()\n"
+        "  events[#events + 1] = 'open'\n"
+        "  for i = 1, " +
+        std::to_string(kSentMessages) + " do ws:sendString(string.rep('s', " + std::to_string(kSentSize) +
+        ")) end\n"
+        "end, 0)\n"
+        "ws:registerScriptHandler(function(m)\n"
+        "  received = received + 1\n"
+        "  if tonumber(m) ~= received then misplaced = misplaced + 1 end\n"
+        "  heard(received)\n"
+        "  if received == " +
+        std::to_string(kPeerMessages) +
+        " then\n"
+        "    heldAtLast = heldBytes()\n"
+        "    if closeAtLast then ws:close() end\n"
+        "  end\n"
+        "end, 1)");
+    EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; })) << events();
+    pumpFrames(3);
+    EXPECT_EQ(c.expected, events());
+    EXPECT_EQ(std::to_string(kPeerMessages) + ", 0, 3",
+              run("return received, misplaced, ws:getReadyState()"));
+    // Megabytes of the script's sends still waited as the last message came.
+    EXPECT_GE(std::stod(run("return heldAtLast")), 1 << 20);
+    peer.finish();
+    run("ws = nil collectgarbage()");
     run("received, misplaced, heldAtLast, closeAtLast = nil");
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, WebSocketReadsLittleTest, testing::ValuesIn(kReadsLittle),
+                         [](const testing::TestParamInfo<ReadsLittle>& info) { return info.param.name; });
 
 // The closing handshake, whoever begins it and whatever the server still
 // sends: the server reads the client's close frame (its code, or its own

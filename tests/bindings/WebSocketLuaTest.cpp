@@ -47,6 +47,23 @@ int spendFrameTime(lua_State* L) {
     return 0;
 }
 
+int unsentBytes(lua_State* L) {
+    lua_pushnumber(L, static_cast<lua_Number>(veng::network::WebSocketInbox::instance().unsentBytes()));
+    return 1;
+}
+
+const char* const kNotedPrelude =
+    "function noted(url)\n"
+    "  local s = {events = {}}\n"
+    "  s.ws = cc.WebSocket:create(url)\n"
+    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
+    "    s.ws:registerScriptHandler(function(m)\n"
+    "      s.events[#s.events + 1] = name == 'message' and name .. ' ' .. m or name\n"
+    "    end, type)\n"
+    "  end\n"
+    "  return s\n"
+    "end\n";
+
 }  // namespace
 
 const TestCertificates& testCertificates() {
@@ -101,10 +118,16 @@ std::string WebSocketLuaTest::refusedUrl() {
 }
 
 bool WebSocketLuaTest::pumpUntil(const std::function<bool()>& done) {
-    return test_support::runFramesUntil(L, done, std::chrono::seconds(20));
+    return test_support::runFramesUntil(L, done, std::chrono::seconds(60));
 }
 
 void WebSocketLuaTest::pumpFrames(int frames) { test_support::runFrames(frames); }
+
+void WebSocketLuaTest::defineNotedSockets() {
+    lua_register(L, "unsentBytes", unsentBytes);
+    run("unsentBound = " + std::to_string(veng::network::WebSocketInbox::MaxUnsentBytes));
+    run(kNotedPrelude);
+}
 
 bool WebSocketLuaTest::unsentBoundFull() {
     using veng::network::WebSocketInbox;

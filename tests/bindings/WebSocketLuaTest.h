@@ -38,7 +38,8 @@ protected:
     // A ws:// URL on a loopback port nothing listens on.
     static std::string refusedUrl();
 
-    // Drives frames until `done` holds (false after 20 s); the Lua stack is
+    // Drives frames until `done` holds (false after 60 s, past the longest a
+    // peer that stops taking keeps a close waiting); the Lua stack is
     // checked to be empty after every frame.
     bool pumpUntil(const std::function<bool()>& done);
     int eventCount() { return std::stoi(run("return #(events or {})")); }
@@ -47,6 +48,11 @@ protected:
     }
     void pumpFrames(int frames);
     std::string events() { return run("return table.concat(events or {}, ' | ')"); }
+
+    // Defines noted(url), which makes a socket whose events are noted by name
+    // in its own list (s.ws, s.events), unsentBytes(), what all sockets hold
+    // unsent, and unsentBound, that bound.
+    void defineNotedSockets();
 
     // Whether what all sockets hold unsent fills its bound.
     static bool unsentBoundFull();

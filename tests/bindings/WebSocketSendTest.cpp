@@ -39,32 +39,11 @@ using Clock = std::chrono::steady_clock;
 // segment at a time, seconds apart).
 constexpr int kSlowReadersBuffer = 16 << 10;
 
-int unsentBytes(lua_State* L) {
-    lua_pushnumber(L, static_cast<lua_Number>(WebSocketInbox::instance().unsentBytes()));
-    return 1;
-}
-
-// noted(url) makes a socket whose events are noted by name in its own list:
-// s.ws, s.events.
-const char* const kSendPrelude =
-    "function noted(url)\n"
-    "  local s = {events = {}}\n"
-    "  s.ws = cc.WebSocket:create(url)\n"
-    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
-    "    s.ws:registerScriptHandler(function(m)\n"
-    "      s.events[#s.events + 1] = name == 'message' and name .. ' ' .. m or name\n"
-    "    end, type)\n"
-    "  end\n"
-    "  return s\n"
-    "end\n";
-
 class WebSocketSendTest : public bindings_test::WebSocketLuaTest {
 protected:
     void SetUp() override {
         WebSocketLuaTest::SetUp();
-        lua_register(L, "unsentBytes", unsentBytes);
-        run("unsentBound = " + std::to_string(WebSocketInbox::MaxUnsentBytes));
-        run(kSendPrelude);
+        defineNotedSockets();
     }
     void TearDown() override {
         run("sockets, s, f, unsentBound = nil");
@@ -83,75 +62,87 @@ protected:
     }
 };
 
+// Each case runs as a test of its own: a close to a peer that reads slowly,
+// or not at all, waits seconds.
+struct SentBeforeClose {
+    const char* name;  // the case's, in the test's name
+    const char* what;
+    size_t size;
+    size_t pace;  // the bytes a second the peer reads
+    int receiveBuffer;
+    int runs;
+    bool taken;
+};
+constexpr size_t kAsTheyCome = SIZE_MAX;
+const SentBeforeClose kSentBeforeClose[] = {
+    {"Small", "small", 10, kAsTheyCome, 0, 5, true},
+    {"Large", "large", 64u << 10, kAsTheyCome, 0, 5, true},
+    {"ToASlowReader", "to a slow reader", 64u << 10, 2u << 20, 64 << 10, 3, true},
+    {"ToAReaderSlowerThanTheClosingTime", "to a reader slower than the closing time", 64u << 10, 64u << 10,
+     64 << 10, 1, true},
+    {"ToADeafPeer", "to a deaf peer", 64u << 10, 0, 64 << 10, 1, false},
+    {"ToAnotherDeafPeer", "to another deaf peer", 64u << 10, 0, 64 << 10, 1, false},
+};
+
+class WebSocketSendBeforeCloseTest : public WebSocketSendTest,
+                                     public testing::WithParamInterface<SentBeforeClose> {};
+
 // Twenty messages, then close(), in one handler: the server reads them all,
 // whole and in order, before the client's close frame (1000), and the script
 // hears the close alone, whether the messages are small or large or go to a
-// reader slower than the client writes. A peer that takes too little of them
-// within the closing time, or nothing, leaves the script an error before the
-// close, never a clean close; what it reads at last is in order. (The
-// messages not yet written as the script closed were let go: the server read
-// none of twenty small ones, and the script heard a clean close.)
-TEST_F(WebSocketSendTest, WhatTheScriptSentBeforeItsCloseGoesOutBeforeTheCloseFrame) {
+// reader slower than the client writes, even one that needs far more than
+// the closing time to take them. A peer that takes nothing leaves the script
+// an error before the close, never a clean close; what it reads at last is
+// in order. (The messages not yet written as the script closed were let go:
+// the server read none of twenty small ones, and the script heard a clean
+// close. Later the closing time ran from close(), and a reader of 64 KiB a
+// second, which needs 20 s, left the script an error.)
+TEST_P(WebSocketSendBeforeCloseTest, WhatTheScriptSentBeforeItsCloseGoesOutBeforeTheCloseFrame) {
     constexpr int kMessages = 20;
-    constexpr size_t kAsTheyCome = SIZE_MAX;
-    const struct {
-        const char* what;
-        size_t size;
-        size_t pace;  // the bytes a second the peer reads
-        int receiveBuffer;
-        int runs;
-        bool taken;  // within the closing time
-    } cases[] = {
-        {"small", 10, kAsTheyCome, 0, 5, true},
-        {"large", 64u << 10, kAsTheyCome, 0, 5, true},
-        {"to a slow reader", 64u << 10, 2u << 20, 64 << 10, 3, true},
-        {"to a reader too slow for the closing time", 64u << 10, 64u << 10, 64 << 10, 1, false},
-        {"to a deaf peer", 64u << 10, 0, 64 << 10, 2, false},
-    };
-    for (const auto& c : cases) {
-        for (int round = 0; round < c.runs; ++round) {
-            SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(round + 1));
-            Peer peer(
-                [&](Peer& p) {
-                    const bool closed =
-                        c.pace == kAsTheyCome ? p.readUntilClose(20000) : p.readAtPace(c.pace);
-                    if (closed) {
-                        p.send(Peer::closeFrame(1000));
-                    } else {
-                        // Once the script has heard the end, what the
-                        // client's socket still brings is read.
-                        while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                        p.readUntilClose(5000);
-                    }
-                    p.endStream(20000);
-                },
-                c.receiveBuffer);
-            run("events = nil ws = watch(cc.WebSocket:create(" + quoted(peer.url()) +
-                "))\n"
-                "ws:registerScriptHandler(function()\n"
-                "  events[#events + 1] = 'open'\n"
-                "  for i = 1, " +
-                std::to_string(kMessages) + " do ws:sendString(i .. ':' .. string.rep('s', " +
-                std::to_string(c.size) +
-                " - #tostring(i) - 1)) end\n"
-                "  ws:close()\n"
-                "end, 0)");
-            EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; }))
-                << events();
-            peer.finish();
-            pumpFrames(3);
-            if (c.taken) {
-                EXPECT_EQ("open | close 1 \"\"", events());
-                EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, false));
-                EXPECT_EQ(1000, peer.closeCode());
-            } else {
-                EXPECT_EQ("open | error 1 \"\" | close 1 \"\"", events());
-                EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, true));
-            }
-            run("ws = nil collectgarbage()");
+    const SentBeforeClose& c = GetParam();
+    for (int round = 0; round < c.runs; ++round) {
+        SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(round + 1));
+        Peer peer(
+            [&](Peer& p) {
+                const bool closed = c.pace == kAsTheyCome ? p.readUntilClose(20000) : p.readAtPace(c.pace);
+                if (closed) {
+                    p.send(Peer::closeFrame(1000));
+                } else {
+                    // Once the script has heard the end, what the
+                    // client's socket still brings is read.
+                    while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    p.readUntilClose(5000);
+                }
+                p.endStream(20000);
+            },
+            c.receiveBuffer);
+        run("events = nil ws = watch(cc.WebSocket:create(" + quoted(peer.url()) +
+            "))\n"
+            "ws:registerScriptHandler(function()\n"
+            "  events[#events + 1] = 'open'\n"
+            "  for i = 1, " +
+            std::to_string(kMessages) + " do ws:sendString(i .. ':' .. string.rep('s', " +
+            std::to_string(c.size) +
+            " - #tostring(i) - 1)) end\n"
+            "  ws:close()\n"
+            "end, 0)");
+        EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; })) << events();
+        peer.finish();
+        pumpFrames(3);
+        if (c.taken) {
+            EXPECT_EQ("open | close 1 \"\"", events());
+            EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, false));
+            EXPECT_EQ(1000, peer.closeCode());
+        } else {
+            EXPECT_EQ("open | error 1 \"\" | close 1 \"\"", events());
+            EXPECT_TRUE(numberedInOrder(peer.messages(), kMessages, c.size, true));
         }
+        run("ws = nil collectgarbage()");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Peers, WebSocketSendBeforeCloseTest, testing::ValuesIn(kSentBeforeClose),
+                         [](const testing::TestParamInfo<SentBeforeClose>& info) { return info.param.name; });
 
 // Peers that read steadily but slowly beside ones that read nothing, while
 // the script keeps the bound of unsent bytes full with its sends to them
