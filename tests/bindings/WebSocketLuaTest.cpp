@@ -49,6 +49,18 @@ int spendFrameTime(lua_State* L) {
 
 }  // namespace
 
+const char* const kNotedSockets =
+    "function noted(url)\n"
+    "  local s = {events = {}}\n"
+    "  s.ws = cc.WebSocket:create(url)\n"
+    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
+    "    s.ws:registerScriptHandler(function(m)\n"
+    "      s.events[#s.events + 1] = name == 'message' and name .. ' ' .. m or name\n"
+    "    end, type)\n"
+    "  end\n"
+    "  return s\n"
+    "end\n";
+
 const TestCertificates& testCertificates() {
     static const test_support::TempDir directory;
     static const TestCertificates made = [] {

@@ -11,6 +11,10 @@
 
 namespace bindings_test {
 
+// noted(url) makes a socket whose events are noted by name in its own list:
+// s.ws, s.events ("message <text>" for a message).
+extern const char* const kNotedSockets;
+
 // Certificates made for the wss:// cases, each PEM file holding a key and
 // its certificate as the servers load them: one issued for 127.0.0.1 and
 // localhost by a CA the client is told to trust (besides the system's), one

@@ -44,27 +44,13 @@ int unsentBytes(lua_State* L) {
     return 1;
 }
 
-// noted(url) makes a socket whose events are noted by name in its own list:
-// s.ws, s.events.
-const char* const kSendPrelude =
-    "function noted(url)\n"
-    "  local s = {events = {}}\n"
-    "  s.ws = cc.WebSocket:create(url)\n"
-    "  for type, name in pairs({[0] = 'open', 'message', 'close', 'error'}) do\n"
-    "    s.ws:registerScriptHandler(function(m)\n"
-    "      s.events[#s.events + 1] = name == 'message' and name .. ' ' .. m or name\n"
-    "    end, type)\n"
-    "  end\n"
-    "  return s\n"
-    "end\n";
-
 class WebSocketSendTest : public bindings_test::WebSocketLuaTest {
 protected:
     void SetUp() override {
         WebSocketLuaTest::SetUp();
         lua_register(L, "unsentBytes", unsentBytes);
         run("unsentBound = " + std::to_string(WebSocketInbox::MaxUnsentBytes));
-        run(kSendPrelude);
+        run(bindings_test::kNotedSockets);
     }
     void TearDown() override {
         run("sockets, s, f, unsentBound = nil");
