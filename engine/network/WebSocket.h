@@ -51,11 +51,14 @@
 // connection (1002) as any other forbidden frame does.
 //
 // What the script sends waits in the connection until the server takes it,
-// and the socket reads on meanwhile. What all sockets hold unsent has a bound
-// of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
-// be read: a message sent while it is full, by a socket that holds unsent
-// bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008), reading closing from the refusal on.
+// and the socket reads on meanwhile; a message is framed, masked and
+// encrypted a slice at a time, so a small message goes out within a bounded
+// delay beside any other socket's bulk. What all sockets hold unsent has a
+// bound of its own (WebSocketInbox::MaxUnsentBytes), apart from what they
+// hold to be read: a message sent while it is full, by a socket that holds
+// unsent bytes itself, is refused, and the socket fails (CONNECTION_FAILURE,
+// then the close; its server hears 1008), reading closing from the refusal
+// on.
 // While that bound is full, a server that takes less than
 // WebSocketInbox::ProgressBytes (16 KiB) of what its socket sends in
 // WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The
