@@ -56,9 +56,11 @@
 // delay beside any other socket's bulk. What all sockets hold unsent has a
 // bound of its own (WebSocketInbox::MaxUnsentBytes), apart from what they
 // hold to be read: a message sent while it is full, by a socket that holds
-// unsent bytes itself, is refused, and the socket fails (CONNECTION_FAILURE,
-// then the close; its server hears 1008), reading closing from the refusal
-// on.
+// unsent bytes itself past a small allowance with it
+// (WebSocketInbox::UnsentAllowance), is refused, and the socket fails
+// (CONNECTION_FAILURE, then the close; its server hears 1008), reading
+// closing from the refusal on. A socket that sends little is never refused
+// for what the others hold.
 // While that bound is full, a server that takes less than
 // WebSocketInbox::ProgressBytes (16 KiB) of what its socket sends in
 // WebSocketInbox::TakingSpan (12 s) is failed (TIME_OUT). The

@@ -73,6 +73,83 @@ protected:
     static std::string tlsPem(bool tls) { return tls ? bindings_test::testCertificates().trusted : ""; }
 };
 
+// Sockets each send one message of the longest to peers that read nothing,
+// filling the bound of unsent bytes, and in the same chunk a quiet socket
+// sends a 20-byte text to a peer that echoes it: then one every 100 ms
+// beside ten such sends, or a second at once beside three, on ws:// and
+// wss://. The quiet socket is never refused: it hears every echo, in order,
+// while the bulk still waits unsent, and reads open throughout. A bulk
+// sender that sends again, however little, is refused and fails (the
+// error), and the quiet socket reads open still. (The loop framed and
+// encrypted each message whole before it wrote the quiet socket's first
+// text, so its next found the bound full and it unsent, and was refused:
+// the quiet socket heard an error and its close.)
+TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverRefused) {
+    const struct {
+        const char* what;
+        int bulkSenders;
+        int texts;
+        std::chrono::milliseconds every;  // 0: all in the bulk's chunk
+    } cases[] = {
+        {"a text every 100 ms beside ten bulk senders", 10, 10, std::chrono::milliseconds(100)},
+        {"two texts in a row beside three bulk senders", 3, 2, std::chrono::milliseconds(0)},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            test_support::WebSocketEchoServer echo(tlsPem(tls));
+            std::vector<std::unique_ptr<Peer>> deaf;
+            run("bulk = {}");
+            for (int i = 0; i < c.bulkSenders; ++i) {
+                deaf.push_back(std::make_unique<Peer>(
+                    [](Peer& p) {
+                        while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    },
+                    kDeafBuffer, tlsPem(tls)));
+                run("bulk[#bulk + 1] = noted(" + quoted(deaf.back()->url()) + ")");
+            }
+            run("quiet = noted(" + quoted(echo.url()) + ")");
+            ASSERT_TRUE(pumpUntil([&] {
+                return run("for _, s in ipairs(bulk) do if #s.events == 0 then return false end end "
+                           "return #quiet.events > 0") == "true";
+            }));
+            const int inTheBulksChunk = c.every.count() == 0 ? c.texts : 1;
+            run("local longest = string.rep('b', " + std::to_string(WebSocket::MaxMessageSize) +
+                ")\n"
+                "for _, s in ipairs(bulk) do s.ws:sendString(longest) end\n"
+                "for k = 1, " +
+                std::to_string(inTheBulksChunk) + " do quiet.ws:sendString(quietText(k)) end");
+            const auto start = Clock::now();
+            int sent = inTheBulksChunk;
+            const std::string heard = "return table.concat(quiet.events, ' ')";
+            const std::string heardAll = "return quietHeard(" + std::to_string(c.texts) + ")";
+            EXPECT_TRUE(pumpUntil([&] {
+                while (sent < c.texts && Clock::now() - start >= sent * c.every)
+                    run("quiet.ws:sendString(quietText(" + std::to_string(++sent) + "))");
+                return run(heard) == run(heardAll) || run("return quiet.events[#quiet.events]") == "close";
+            }));
+            EXPECT_EQ(run(heardAll), run(heard));
+            EXPECT_EQ("1", run("return quiet.ws:getReadyState()"));
+            // The bulk still waits: the echoes did not wait for it.
+            EXPECT_GE(WebSocketInbox::instance().unsentBytes(), WebSocketInbox::MaxUnsentBytes);
+            EXPECT_EQ("2", run("bulk[1].ws:sendString(quietText(1)) return bulk[1].ws:getReadyState()"));
+            // Its close comes once its close frame, behind the rest of its
+            // message, has had the closing time to reach its deaf peer: the
+            // case goes on once the error has come.
+            const std::string bulkHeard = "return table.concat(bulk[1].events, ' ')";
+            EXPECT_TRUE(pumpUntil([&] { return run(bulkHeard).rfind("open error", 0) == 0; }))
+                << run(bulkHeard);
+            EXPECT_TRUE(run(bulkHeard) == "open error" || run(bulkHeard) == "open error close")
+                << run(bulkHeard);
+            EXPECT_EQ(run(heardAll) + ", 1", run(heard + ", quiet.ws:getReadyState()"));
+            run("for _, s in ipairs(bulk) do s.ws:close() end quiet.ws:close() bulk, quiet = nil "
+                "collectgarbage()");
+            deaf.clear();
+            EXPECT_TRUE(pumpUntil([&] { return WebSocketInbox::instance().unsentBytes() == 0; }));
+        }
+    }
+}
+
 // Messages of every length form up to the longest, sent at once and then
 // close(), reach a peer that reads them as they come, on ws:// and wss://:
 // each whole (its every byte as sent), in order, as one frame, though each
