@@ -24,19 +24,15 @@ Usage: python3 bench/net/websocket_small_messages.py [--client veltrine]
 """
 
 import argparse
-import asyncio
-import base64
-import hashlib
 import os
 import pathlib
 import statistics
 import sys
-import threading
 
 from client_run import run_start_script
+from loopback_server import LoopbackServer
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-GUID = b"258EAFA5-E914-47DA-95CA-C5AB0DC85B11"
 
 # The account's allowance (WebSocketInbox.h, WebSocket.h): the bound, one
 # largest message, and a read buffer a socket.
@@ -84,46 +80,20 @@ end, 0, false)
 """
 
 
-class Server:
-    """The loopback server, on a thread of this process: the request's path
-    says what to send once the socket's first message comes, as
-    /<count>/<size>."""
+class Server(LoopbackServer):
+    """The loopback server: the request's path says what to send once the
+    socket's first message comes, as /<count>/<size>."""
 
     def __init__(self):
-        self.port = None
-        ready = threading.Event()
-        self.thread = threading.Thread(target=self.run, args=(ready,), daemon=True)
-        self.thread.start()
-        ready.wait()
+        super().__init__(backlog=4096)
 
-    def run(self, ready):
-        async def main():
-            server = await asyncio.start_server(self.serve, "127.0.0.1", 0, backlog=4096)
-            self.port = server.sockets[0].getsockname()[1]
-            ready.set()
-            await server.serve_forever()
-
-        asyncio.run(main())
-
-    async def serve(self, reader, writer):
-        try:
-            head = await reader.readuntil(b"\r\n\r\n")
-            lines = head.split(b"\r\n")
-            count, size = (int(part) for part in lines[0].split()[1].strip(b"/").split(b"/"))
-            key = next(line.split(b":", 1)[1].strip() for line in lines
-                       if line.lower().startswith(b"sec-websocket-key:"))
-            accept = base64.b64encode(hashlib.sha1(key + GUID).digest())
-            writer.write(b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
-                         b"Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + b"\r\n\r\n")
-            await reader.read(1)  # the first byte of the script's first message
-            writer.write((bytes([0x81, size]) + b"x" * size) * count)
-            await writer.drain()
-            while await reader.read(65536):
-                pass
-        except (ConnectionError, asyncio.IncompleteReadError):
+    async def opened(self, path, reader, writer):
+        count, size = (int(part) for part in path.strip(b"/").split(b"/"))
+        await reader.read(1)  # the first byte of the script's first message
+        writer.write((bytes([0x81, size]) + b"x" * size) * count)
+        await writer.drain()
+        while await reader.read(65536):
             pass
-        finally:
-            writer.close()
 
 
 def run_client(client, server, sockets, each, size, limit):

@@ -61,11 +61,16 @@
 // connection (1002) as any other forbidden frame does.
 //
 // What the script sends waits in the connection until the server takes it,
-// and the socket reads on meanwhile. What all sockets hold unsent has a bound
-// of its own (WebSocketInbox::MaxUnsentBytes), apart from what they hold to
-// be read: a message sent while it is full, by a socket that holds unsent
-// bytes itself, is refused, and the socket fails (CONNECTION_FAILURE, then
-// the close; its server hears 1008), reading closing from the refusal on.
+// and the socket reads on meanwhile; a message is framed, masked and
+// encrypted a slice at a time, so a small message goes out within a bounded
+// delay beside any other socket's bulk. What all sockets hold unsent has a
+// bound of its own (WebSocketInbox::MaxUnsentBytes), apart from what they
+// hold to be read: a message sent while it is full, by a socket that holds
+// unsent bytes itself past a small allowance with it
+// (WebSocketInbox::UnsentAllowance), is refused, and the socket fails
+// (CONNECTION_FAILURE, then the close; its server hears 1008), reading
+// closing from the refusal on. A socket that sends little is never refused
+// for what the others hold.
 // While that bound is full, a server is judged by what it takes of what its
 // socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
 // WebSocketTaking::FloorBytesPerSecond (16 KiB a second, the floor) for the

@@ -49,6 +49,11 @@ constexpr size_t kWriteTurn = 256u << 10;
 // socket's send queue: the kernel tells it no other way.
 constexpr std::chrono::microseconds kClosingLook{100000};
 
+// The most of a message framed, masked and (on wss://) encrypted at once: a
+// slice is made as the socket has taken the last, so what waits framed stays
+// small and a turn costs what it writes, however large the message.
+constexpr size_t kFrameSlice = 64u << 10;
+
 // When a socket being let go hears its timer, if nothing else of its own
 // came first.
 constexpr lws_usec_t kDropAfterMicroseconds = 1000;
@@ -342,6 +347,9 @@ void WebSocketConnection::finish(Phase from) {
     _unsent.clear();
     _unsentOffset = 0;
     _unsentBytes = 0;
+    // Nothing more is written: the frame begun is let go with the rest.
+    _frameBegun = false;
+    _closeDue = 0;
     dropOutgoing();
     noteUnsent();
     dropIncoming();
@@ -795,9 +803,15 @@ void WebSocketConnection::queueBytes(std::vector<unsigned char> bytes) {
 }
 
 void WebSocketConnection::queueClose(int code) {
+    // Nothing may come inside a frame: the close follows the one begun.
+    if (_frameBegun) {
+        _closeDue = code;
+        askToWrite();
+        return;
+    }
     const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     try {
-        queueBytes(clientFrame(8, status, sizeof status, 0));
+        queueBytes(clientFrame(8, status, sizeof status));
     } catch (const std::bad_alloc&) {
         // No close goes out: the socket goes at the closing's end, timed
         // from when what came before it has left.
@@ -817,23 +831,29 @@ void WebSocketConnection::queueTlsOutput() {
 }
 
 bool WebSocketConnection::frameNext() {
+    // A frame begun goes on to its end, whatever the phase, and a close that
+    // waited for it follows.
+    if (_frameBegun) {
+        frameSlice();
+        return !_unsent.empty();
+    }
+    if (_closeDue) {
+        const int code = std::exchange(_closeDue, 0);
+        queueClose(code);
+        return !_unsent.empty();
+    }
     if (_phase != Phase::Open && _phase != Phase::ClosingAsked) return false;
     if (_phase == Phase::Open && _pongDue) {
         _pongDue = false;
-        queueBytes(clientFrame(10, _pong.data(), _pong.size(), 0));
+        queueBytes(clientFrame(10, _pong.data(), _pong.size()));
         return !_unsent.empty();
     }
-    Outgoing message;
-    bool framing = false;
+    bool waiting = false;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (!_outgoing.empty()) {
-            message = std::move(_outgoing.front());
-            _outgoing.pop_front();
-            framing = true;
-        }
+        waiting = !_outgoing.empty();
     }
-    if (!framing) {
+    if (!waiting) {
         if (_phase != Phase::ClosingAsked) return false;
         // The script's messages are all framed: its close follows them.
         queueClose(LWS_CLOSE_STATUS_NORMAL);
@@ -841,18 +861,43 @@ bool WebSocketConnection::frameNext() {
         move(Event::CloseQueued);
         return !_unsent.empty();
     }
-    const size_t length = message.bytes.size();
-    std::vector<unsigned char> frame =
-        clientFrame(message.binary ? 2 : 1, message.bytes.data(), message.bytes.size(), 0);
-    std::string().swap(message.bytes);
-    queueBytes(std::move(frame));
-    _sendsEnd = _written + _unsentBytes;
-    {
-        // Counted as unsent until now, and as framed from now on.
-        std::lock_guard<std::mutex> lock(_mutex);
-        _outgoingBytes -= length;
-    }
+    frameSlice();
     return !_unsent.empty();
+}
+
+void WebSocketConnection::frameSlice() {
+    // The first message stays where it is as the script queues more (only
+    // the loop takes messages out), so its bytes are read without the lock.
+    const Outgoing* message = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        message = &_outgoing.front();
+    }
+    const size_t length = message->bytes.size();
+    std::vector<unsigned char> slice;
+    slice.reserve(14 + std::min(length - (_frameBegun ? _framed : 0), kFrameSlice));
+    if (!_frameBegun) {
+        _framer.begin(message->binary ? 2 : 1, length, slice);
+        _frameBegun = true;
+        _framed = 0;
+    }
+    const size_t take = std::min(length - _framed, kFrameSlice);
+    _framer.mask(message->bytes.data() + _framed, take, slice);
+    _framed += take;
+    const bool last = _framed == length;
+    Outgoing letGo;  // after the lock
+    {
+        // Counted as waiting to be framed until now, and as framed from now on.
+        std::lock_guard<std::mutex> lock(_mutex);
+        _outgoingBytes -= take;
+        if (last) {
+            letGo = std::move(_outgoing.front());
+            _outgoing.pop_front();
+        }
+    }
+    if (last) _frameBegun = false;
+    queueBytes(std::move(slice));
+    if (last) _sendsEnd = _written + _unsentBytes;
 }
 
 void WebSocketConnection::writeSocket() {
@@ -872,7 +917,9 @@ void WebSocketConnection::writeSocket() {
 }
 
 void WebSocketConnection::writeLast() {
-    while (!_unsent.empty() && sendFirst() == Sent::Whole) {
+    // What is queued: the frame begun runs on, and a close that waited for
+    // it follows.
+    while ((!_unsent.empty() || ((_frameBegun || _closeDue) && frameNext())) && sendFirst() == Sent::Whole) {
     }
     noteUnsent();
 }
@@ -893,7 +940,7 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
 }
 
 bool WebSocketConnection::writeDue() {
-    if (!_unsent.empty() || _phase == Phase::ClosingAsked) return true;
+    if (!_unsent.empty() || _frameBegun || _closeDue || _phase == Phase::ClosingAsked) return true;
     if (_phase != Phase::Open) return false;
     if (_pongDue) return true;
     std::lock_guard<std::mutex> lock(_mutex);
@@ -909,9 +956,16 @@ void WebSocketConnection::dropOutgoing() {
     std::deque<Outgoing> dropped;  // let go after the lock
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_outgoing.empty()) return;
-        dropped.swap(_outgoing);
-        _outgoingBytes = 0;
+        if (!_frameBegun) {
+            if (_outgoing.empty()) return;
+            dropped.swap(_outgoing);
+            _outgoingBytes = 0;
+        } else {
+            // A message whose frame has begun is framed to its end.
+            if (_outgoing.size() == 1) return;
+            _outgoing.erase(_outgoing.begin() + 1, _outgoing.end());
+            _outgoingBytes = _outgoing.front().bytes.size() - _framed;
+        }
     }
     noteUnsent();
 }

@@ -15,13 +15,18 @@
 // (next) and made in one place (enter).
 //
 // Writing never stops reading: what the script sends waits in the
-// connection's own queue, framed a message at a time, and goes to the socket
-// as fast as the socket takes it, while the socket is read whenever the
-// inbox lets the connection read. The bytes waiting are counted in the
-// inbox's account of unsent bytes, whose bound refuses a message past it:
-// the connection then fails. The peer's progress in taking them is what
-// leaves the socket's send queue (the kernel's count), not what is written
-// into it.
+// connection's own queue and goes to the socket as fast as the socket takes
+// it, while the socket is read whenever the inbox lets the connection read.
+// A message is framed, masked and (on wss://) encrypted a slice at a time,
+// the next slice made once the socket has taken the last, and a turn writes
+// a bounded share before the loop serves the other connections: a message
+// of any size is still one frame, nothing (a pong, a close) comes inside
+// it, and no connection's bulk holds another's small message back for more
+// than the turns of those writing. The bytes waiting, framed or not, are
+// counted in the inbox's account of unsent bytes, whose bound refuses a
+// message past it: the connection then fails. The peer's progress in taking
+// them is what leaves the socket's send queue (the kernel's count), not what
+// is written into it.
 //
 // Closing follows the protocol: once its close frame is queued (the script
 // closed, the server closed first, or the connection failed), the client
@@ -264,16 +269,21 @@ private:
     void dropIncoming();
 
     // Writing.
-    // Queues whole frames (or the opening request) for the socket,
+    // Queues frames, a slice of one, or the opening request for the socket,
     // encrypted on wss://.
     void queueBytes(std::vector<unsigned char> bytes);
+    // Queues a close frame: once the frame begun has ended, if one has.
     void queueClose(int code);
     // Queues what the TLS session has to send.
     void queueTlsOutput();
-    // Frames the next message or pong (or, once the script's messages before
-    // its close are framed, the close), when nothing else waits; false when
-    // there is none.
+    // Frames the next slice of the frame begun, or else the close that
+    // waited for it, the next pong or message's first slice (or, once the
+    // script's messages before its close are framed, the close), when
+    // nothing else waits; false when there is none.
     bool frameNext();
+    // Frames the next slice of the first message waiting, its frame begun
+    // with the first.
+    void frameSlice();
     // Writes what the socket takes now; asks to be told when it takes more.
     void writeSocket();
     // As the socket is let go: writes what it takes now of what is queued.
@@ -302,8 +312,11 @@ private:
     std::atomic<bool> _added{false};
 
     std::mutex _mutex;
-    std::deque<Outgoing> _outgoing;  // guarded by _mutex
-    size_t _outgoingBytes = 0;       // guarded by _mutex
+    // The script's messages not yet framed whole, and their bytes not yet
+    // framed: guarded by _mutex, but only the loop takes messages out, so it
+    // reads the first one's bytes without it.
+    std::deque<Outgoing> _outgoing;
+    size_t _outgoingBytes = 0;
     // The script's messages, guarded by _mutex: those it sent while the
     // connection was open (refused ones too), and those of them known read
     // or told of by a failure's error.
@@ -351,8 +364,15 @@ private:
     int _closeCode = 0;     // the close frame answering the server's
     bool _pongDue = false;  // the last ping's answer waits to be framed
     std::string _pong;
-    // Whole frames (on wss://, TLS records) on their way to the socket; the
-    // first one written from _unsentOffset.
+    // The frame of the first message in _outgoing, once begun: framed to
+    // its end before anything else, whatever comes meanwhile; _framed of the
+    // message's bytes so far. A close queued meanwhile waits for its end.
+    WebSocketFrameWriter _framer;
+    bool _frameBegun = false;
+    size_t _framed = 0;
+    int _closeDue = 0;  // 0: none
+    // Frames or slices of one (on wss://, TLS records) on their way to the
+    // socket; the first one written from _unsentOffset.
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all

@@ -226,27 +226,52 @@ bool WebSocketFrameReader::startFrame(Sink& sink) {
     return sink.payload(nullptr, 0, 0, _final, _binary);
 }
 
-std::vector<unsigned char> clientFrame(int opcode, const char* payload, size_t length, size_t pre) {
-    std::vector<unsigned char> frame(pre);
-    frame.reserve(pre + 14 + length);
-    frame.push_back(static_cast<unsigned char>(0x80 | opcode));
+void WebSocketFrameWriter::begin(int opcode, uint64_t length, std::vector<unsigned char>& into) {
+    into.push_back(static_cast<unsigned char>(0x80 | opcode));
     if (length < 126) {
-        frame.push_back(static_cast<unsigned char>(0x80 | length));
+        into.push_back(static_cast<unsigned char>(0x80 | length));
     } else if (length <= 0xFFFF) {
-        frame.push_back(0x80 | 126);
-        frame.push_back(static_cast<unsigned char>(length >> 8));
-        frame.push_back(static_cast<unsigned char>(length));
+        into.push_back(0x80 | 126);
+        into.push_back(static_cast<unsigned char>(length >> 8));
+        into.push_back(static_cast<unsigned char>(length));
     } else {
-        frame.push_back(0x80 | 127);
-        for (int i = 7; i >= 0; --i) frame.push_back(static_cast<unsigned char>(uint64_t{length} >> (8 * i)));
+        into.push_back(0x80 | 127);
+        for (int i = 7; i >= 0; --i) into.push_back(static_cast<unsigned char>(length >> (8 * i)));
     }
-    unsigned char key[4];
-    randomBytes(key, sizeof key);
-    frame.insert(frame.end(), key, key + 4);
-    const size_t start = frame.size();
-    frame.resize(start + length);
-    for (size_t i = 0; i < length; ++i)
-        frame[start + i] = static_cast<unsigned char>(payload[i]) ^ key[i % 4];
+    randomBytes(_key, sizeof _key);
+    into.insert(into.end(), _key, _key + 4);
+    _rest = length;
+    _keyAt = 0;
+}
+
+void WebSocketFrameWriter::mask(const char* payload, size_t length, std::vector<unsigned char>& into) {
+    length = static_cast<size_t>(std::min<uint64_t>(length, _rest));
+    const size_t start = into.size();
+    into.resize(start + length);
+    unsigned char* out = into.data() + start;
+    // The key as it stands at this slice's first byte, eight bytes at a time.
+    unsigned char turned[8];
+    for (size_t i = 0; i < sizeof turned; ++i) turned[i] = _key[(_keyAt + i) % 4];
+    uint64_t key8 = 0;
+    std::memcpy(&key8, turned, sizeof key8);
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, payload + i, sizeof word);
+        word ^= key8;
+        std::memcpy(out + i, &word, sizeof word);
+    }
+    for (; i < length; ++i) out[i] = static_cast<unsigned char>(payload[i]) ^ turned[i % 4];
+    _rest -= length;
+    _keyAt = (_keyAt + length) % 4;
+}
+
+std::vector<unsigned char> clientFrame(int opcode, const char* payload, size_t length) {
+    WebSocketFrameWriter writer;
+    std::vector<unsigned char> frame;
+    frame.reserve(14 + length);
+    writer.begin(opcode, length, frame);
+    writer.mask(payload, length, frame);
     return frame;
 }
 

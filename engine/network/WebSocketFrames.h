@@ -84,14 +84,32 @@ private:
     bool _binary = false;
     bool _final = false;
     int _opcode = 0;
-    uint64_t _rest = 0;
+    uint64_t _rest = 0;  // the payload bytes the frame begun still waits for
     char _control[125] = {};
     size_t _controlHave = 0;
 };
 
-// A frame from the client: masked, as the protocol requires. `opcode` 1
-// text, 2 binary, 8 close, 9 ping, 10 pong. Laid out after `pre` bytes of
-// room for the library.
-std::vector<unsigned char> clientFrame(int opcode, const char* payload, size_t length, size_t pre);
+// Writes the client's frames, masked as the protocol requires, a slice at a
+// time: a frame begins with its header, which tells its whole length, and
+// its payload follows in slices masked with the frame's one key, each going
+// on where the last ended, so a message written in slices is still one
+// frame. `opcode` 1 text, 2 binary, 8 close, 9 ping, 10 pong.
+class WebSocketFrameWriter {
+public:
+    // Begins a frame of `length` payload bytes with a fresh key: appends its
+    // header to `into`.
+    void begin(int opcode, uint64_t length, std::vector<unsigned char>& into);
+    // Appends the frame's next `length` payload bytes to `into`, masked; at
+    // most what the frame still waits for.
+    void mask(const char* payload, size_t length, std::vector<unsigned char>& into);
+
+private:
+    unsigned char _key[4] = {};
+    uint64_t _rest = 0;  // the payload bytes the frame begun still waits for
+    size_t _keyAt = 0;   // the key's byte that masks the next payload byte
+};
+
+// A whole frame from the client, masked (a control frame's, which is short).
+std::vector<unsigned char> clientFrame(int opcode, const char* payload, size_t length);
 
 }  // namespace veng::network

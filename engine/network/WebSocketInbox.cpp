@@ -268,7 +268,9 @@ bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t bytes) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     if (!share) return false;
-    if (share->unsent != 0 && _unsent >= MaxUnsentBytes) return false;
+    // One that holds none, or little with this message, is never refused
+    // for what the others hold; past the bound, those holding more are.
+    if (share->unsent != 0 && bytes > UnsentAllowance && _unsent >= MaxUnsentBytes) return false;
     unsentHeldLocked(*share, bytes);
     return true;
 }

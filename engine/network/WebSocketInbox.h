@@ -62,12 +62,16 @@
 //
 // What the scripts send has a bound of its own, apart, so no socket's
 // sending ever stops another's reading: the bytes every connection's queue
-// holds unsent (not yet in its socket). A message is taken while what all
-// hold unsent is under MaxUnsentBytes, or while its own connection holds
-// none (a quiet socket's message gets through whatever the others hold);
-// otherwise it is refused, and the connection fails. What all hold unsent
-// thus stays within the bound plus the message that crossed it and one
-// message per connection that held none.
+// holds unsent (not yet in its socket, framed or not). A message is taken
+// while what all hold unsent is under MaxUnsentBytes, or while its own
+// connection holds none, or while what it holds with the message stays
+// within UnsentAllowance: a quiet socket's messages get through whatever the
+// others hold, and so does the first message of any. Otherwise it is
+// refused, and the connection fails: once the bound is full, only a
+// connection that holds unsent bytes past the allowance with its message,
+// a bulk sender, is refused. What all hold unsent thus stays within the
+// bound plus the message that crossed it and, per connection, the larger
+// of the allowance and the one message it sent holding none.
 //
 // The patience. The bound of what is held to be read counts as full while
 // what is held reaches it, or while a connection waits to begin a message;
@@ -166,6 +170,12 @@ public:
     // again, so a script may queue a message of the longest while one of
     // them is being written.
     static constexpr size_t MaxUnsentBytes = 32u << 20;
+    // What a connection may hold unsent, the message it sends included,
+    // whatever the others hold: a quiet socket's small messages for far
+    // longer than the loop takes to write them beside any bulk, and a small
+    // part of the bound, so that the many connections a client may have
+    // hold little past it even so.
+    static constexpr size_t UnsentAllowance = 64u << 10;
     // A frame's share: at 60 frames a second a quarter of a gigabyte a second
     // reaches the scripts, while copying it into Lua costs about a millisecond
     // a frame; the time cap holds the frame to its pace when the handlers are
@@ -245,7 +255,7 @@ public:
     // Main thread: the connection's queue is to hold `bytes` unsent with a
     // message the script sends; false when the message is refused (what
     // all hold unsent has reached the bound, and the connection holds some
-    // too), which changes nothing.
+    // too, past UnsentAllowance with the message), which changes nothing.
     bool sendQueued(WebSocketConnection* connection, size_t bytes);
     // The connection's queue of unsent bytes now holds `bytes` (any thread).
     void unsentHeld(WebSocketConnection* connection, size_t bytes);

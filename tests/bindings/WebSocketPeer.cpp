@@ -74,6 +74,12 @@ std::string WebSocketPeer::frame(unsigned char firstByte, const std::string& pay
     return serverFrameHeader(firstByte, payload.size()) + payload;
 }
 
+uint64_t WebSocketPeer::digestOf(const std::string& payload) {
+    uint64_t digest = kDigestStart;
+    for (const char byte : payload) digest = digested(digest, static_cast<unsigned char>(byte));
+    return digest;
+}
+
 std::string WebSocketPeer::closeFrame(int code) {
     return frame(0x88, std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)});
 }
@@ -270,8 +276,8 @@ std::vector<WebSocketPeer::Message> WebSocketPeer::messages() {
 }
 
 // A client's frame: two bytes, 2 or 8 more of length, 4 of mask, then the
-// payload; a close frame's is kept, and a data message's length and first
-// bytes until the close.
+// payload; a close frame's is kept, and a data message's length, first
+// bytes and digest until the close.
 void WebSocketPeer::follow(const unsigned char* bytes, size_t length) {
     while (length > 0) {
         if (!_inPayload) {
@@ -298,10 +304,13 @@ void WebSocketPeer::follow(const unsigned char* bytes, size_t length) {
             const unsigned char* key = _header + _headerHave - 4;
             if (_closing) _closePayload.append(reinterpret_cast<const char*>(bytes), take);
             const bool data = (_header[0] & 0x0F) <= 2;
-            for (size_t i = 0; data && !_closeSeen && !_messages.empty() && i < take; ++i) {
-                std::string& head = _messages.back().head;
-                if (head.size() >= 16) break;
-                head += static_cast<char>(bytes[i] ^ key[(_payloadAt + i) % 4]);
+            if (data && !_closeSeen && !_messages.empty()) {
+                Message& message = _messages.back();
+                for (size_t i = 0; i < take; ++i) {
+                    const auto byte = static_cast<unsigned char>(bytes[i] ^ key[(_payloadAt + i) % 4]);
+                    message.digest = digested(message.digest, byte);
+                    if (message.head.size() < 16) message.head += static_cast<char>(byte);
+                }
             }
             _payloadAt += take;
             bytes += take;

@@ -30,12 +30,19 @@ class WebSocketPeer {
 public:
     using Plan = std::function<void(WebSocketPeer&)>;
     enum class End { NotSeen, Fin, Reset };
-    // A data message of the client's: its length and its first bytes (at
-    // most 16), unmasked.
+    // A data message of the client's: its length, its first bytes (at most
+    // 16) and the digest of all its bytes, unmasked.
     struct Message {
         size_t length = 0;
         std::string head;
+        uint64_t digest = kDigestStart;
     };
+    // The digest (FNV-1a) of a payload, a byte at a time from kDigestStart.
+    static constexpr uint64_t kDigestStart = 14695981039346656037ull;
+    static uint64_t digested(uint64_t digest, unsigned char byte) {
+        return (digest ^ byte) * 1099511628211ull;
+    }
+    static uint64_t digestOf(const std::string& payload);
 
     // `receiveBuffer`: the size of the accepted socket's receive buffer, for
     // a peer that reads little (0: the system's), offered to the client as

@@ -1,0 +1,205 @@
+// A socket that sends little beside sockets whose bulk fills the bound of
+// unsent bytes: it is never refused or failed for what the others hold, and
+// its small messages go out while the bulk still waits, the bulk being
+// framed, masked and encrypted a slice at a time; the bulk's messages still
+// reach their peers whole, in order, each one frame.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+}
+
+#include "engine/network/WebSocket.h"
+#include "engine/network/WebSocketInbox.h"
+#include "tests/bindings/WebSocketLuaTest.h"
+#include "tests/bindings/WebSocketPeer.h"
+#include "tests/support/WebSocketEchoServer.h"
+
+namespace {
+
+using bindings_test::WebSocketPeer;
+using Peer = WebSocketPeer;
+using veng::network::WebSocket;
+using veng::network::WebSocketInbox;
+using Clock = std::chrono::steady_clock;
+
+// The receive buffer of a peer that reads nothing: its kernel takes little
+// of what its socket sends.
+constexpr int kDeafBuffer = 16 << 10;
+
+// payloadDigest(s): the digest of the string's bytes as the peers take it.
+int payloadDigest(lua_State* L) {
+    size_t length = 0;
+    const char* bytes = luaL_checklstring(L, 1, &length);
+    lua_pushstring(L, std::to_string(Peer::digestOf(std::string(bytes, length))).c_str());
+    return 1;
+}
+
+// quietText(k): the quiet socket's k-th text, "k:qqq…", 20 bytes.
+const char* const kQuietTexts =
+    "function quietText(k)\n"
+    "  local text = k .. ':'\n"
+    "  return text .. string.rep('q', 20 - #text)\n"
+    "end\n"
+    "function quietHeard(count)\n"
+    "  local heard = {'open'}\n"
+    "  for k = 1, count do heard[#heard + 1] = 'message ' .. quietText(k) end\n"
+    "  return table.concat(heard, ' ')\n"
+    "end\n";
+
+class WebSocketQuietSenderTest : public bindings_test::WebSocketLuaTest {
+protected:
+    void SetUp() override {
+        WebSocketLuaTest::SetUp();
+        lua_register(L, "payloadDigest", payloadDigest);
+        defineNotedSockets();
+        run(kQuietTexts);
+    }
+    void TearDown() override {
+        run("bulk, quiet, sizes, digests = nil collectgarbage()");
+        WebSocketLuaTest::TearDown();
+    }
+
+    // The key and certificate of a wss:// peer, or none for ws://.
+    static std::string tlsPem(bool tls) { return tls ? bindings_test::testCertificates().trusted : ""; }
+};
+
+// Sockets each send one message of the longest to peers that read nothing,
+// filling the bound of unsent bytes, and in the same chunk a quiet socket
+// sends a 20-byte text to a peer that echoes it: then one every 100 ms
+// beside ten such sends, or a second at once beside three, on ws:// and
+// wss://. The quiet socket is never refused: it hears every echo, in order,
+// while the bulk still waits unsent, and reads open throughout. A bulk
+// sender that sends again, however little, is refused and fails (the
+// error), and the quiet socket reads open still. (The loop framed and
+// encrypted each message whole before it wrote the quiet socket's first
+// text, so its next found the bound full and it unsent, and was refused:
+// the quiet socket heard an error and its close.)
+TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverRefused) {
+    const struct {
+        const char* what;
+        int bulkSenders;
+        int texts;
+        std::chrono::milliseconds every;  // 0: all in the bulk's chunk
+    } cases[] = {
+        {"a text every 100 ms beside ten bulk senders", 10, 10, std::chrono::milliseconds(100)},
+        {"two texts in a row beside three bulk senders", 3, 2, std::chrono::milliseconds(0)},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            test_support::WebSocketEchoServer echo(tlsPem(tls));
+            std::vector<std::unique_ptr<Peer>> deaf;
+            run("bulk = {}");
+            for (int i = 0; i < c.bulkSenders; ++i) {
+                deaf.push_back(std::make_unique<Peer>(
+                    [](Peer& p) {
+                        while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    },
+                    kDeafBuffer, tlsPem(tls)));
+                run("bulk[#bulk + 1] = noted(" + quoted(deaf.back()->url()) + ")");
+            }
+            run("quiet = noted(" + quoted(echo.url()) + ")");
+            ASSERT_TRUE(pumpUntil([&] {
+                return run("for _, s in ipairs(bulk) do if #s.events == 0 then return false end end "
+                           "return #quiet.events > 0") == "true";
+            }));
+            const int inTheBulksChunk = c.every.count() == 0 ? c.texts : 1;
+            run("local longest = string.rep('b', " + std::to_string(WebSocket::MaxMessageSize) +
+                ")\n"
+                "for _, s in ipairs(bulk) do s.ws:sendString(longest) end\n"
+                "for k = 1, " +
+                std::to_string(inTheBulksChunk) + " do quiet.ws:sendString(quietText(k)) end");
+            const auto start = Clock::now();
+            int sent = inTheBulksChunk;
+            const std::string heard = "return table.concat(quiet.events, ' ')";
+            const std::string heardAll = "return quietHeard(" + std::to_string(c.texts) + ")";
+            EXPECT_TRUE(pumpUntil([&] {
+                while (sent < c.texts && Clock::now() - start >= sent * c.every)
+                    run("quiet.ws:sendString(quietText(" + std::to_string(++sent) + "))");
+                return run(heard) == run(heardAll) || run("return quiet.events[#quiet.events]") == "close";
+            }));
+            EXPECT_EQ(run(heardAll), run(heard));
+            EXPECT_EQ("1", run("return quiet.ws:getReadyState()"));
+            // The bulk still waits: the echoes did not wait for it.
+            EXPECT_GE(WebSocketInbox::instance().unsentBytes(), WebSocketInbox::MaxUnsentBytes);
+            EXPECT_EQ("2", run("bulk[1].ws:sendString(quietText(1)) return bulk[1].ws:getReadyState()"));
+            // Its close comes once its close frame, behind the rest of its
+            // message, has had the closing time to reach its deaf peer: the
+            // case goes on once the error has come.
+            const std::string bulkHeard = "return table.concat(bulk[1].events, ' ')";
+            EXPECT_TRUE(pumpUntil([&] { return run(bulkHeard).rfind("open error", 0) == 0; }))
+                << run(bulkHeard);
+            EXPECT_TRUE(run(bulkHeard) == "open error" || run(bulkHeard) == "open error close")
+                << run(bulkHeard);
+            EXPECT_EQ(run(heardAll) + ", 1", run(heard + ", quiet.ws:getReadyState()"));
+            run("for _, s in ipairs(bulk) do s.ws:close() end quiet.ws:close() bulk, quiet = nil "
+                "collectgarbage()");
+            deaf.clear();
+            EXPECT_TRUE(pumpUntil([&] { return WebSocketInbox::instance().unsentBytes() == 0; }));
+        }
+    }
+}
+
+// Messages of every length form up to the longest, sent at once and then
+// close(), reach a peer that reads them as they come, on ws:// and wss://:
+// each whole (its every byte as sent), in order, as one frame, though each
+// is framed, masked and encrypted a slice at a time; the peer pings all the
+// while, and the client's pongs come between the frames, never inside one.
+// Then the close (1000), and the script hears a clean close.
+TEST_F(WebSocketQuietSenderTest, LargeMessagesArriveWholeAndInOrderBetweenPongs) {
+    const size_t sizes[] = {0, 1, 125, 126, 65535, 65536, 65537, (3u << 20) + 1, WebSocket::MaxMessageSize};
+    std::string sizeList;
+    for (const size_t size : sizes) sizeList += std::to_string(size) + ",";
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        Peer peer(
+            [](Peer& p) {
+                const auto deadline = Clock::now() + std::chrono::seconds(30);
+                while (Clock::now() < deadline && p.send(Peer::frame(0x89, "ping")) && !p.readUntilClose(5)) {
+                }
+                p.send(Peer::closeFrame(1000));
+                p.endStream(20000);
+            },
+            64 << 10, tlsPem(tls));
+        // Each message a different stretch of one pattern, so no two are the
+        // same and a byte out of place shows.
+        run("events = nil sizes = {" + sizeList + "} digests = {}\n" + "ws = watch(cc.WebSocket:create(" +
+            quoted(peer.url()) +
+            "))\n"
+            "ws:registerScriptHandler(function()\n"
+            "  events[#events + 1] = 'open'\n"
+            "  local pattern = string.rep('0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+            "271000)\n"
+            "  for i, size in ipairs(sizes) do\n"
+            "    local message = pattern:sub(i, i + size - 1)\n"
+            "    digests[i] = payloadDigest(message)\n"
+            "    ws:sendString(message)\n"
+            "  end\n"
+            "  ws:close()\n"
+            "end, 0)");
+        EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; })) << events();
+        EXPECT_EQ("open | close 1 \"\"", events());
+        const std::vector<Peer::Message> messages = peer.messages();
+        ASSERT_EQ(std::size(sizes), messages.size());
+        for (size_t i = 0; i < messages.size(); ++i) {
+            SCOPED_TRACE("message " + std::to_string(i + 1));
+            EXPECT_EQ(sizes[i], messages[i].length);
+            EXPECT_EQ(run("return digests[" + std::to_string(i + 1) + "]"),
+                      std::to_string(messages[i].digest));
+        }
+        EXPECT_EQ(1000, peer.closeCode());
+        run("ws = nil collectgarbage()");
+    }
+}
+
+}  // namespace
