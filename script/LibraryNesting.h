@@ -20,9 +20,9 @@
 //   load                    returns nil, "C stack overflow", when given a
 //                           reader function;
 //   collectgarbage          raises it, when asked for a collection or a
-//                           step, which run finalizers;
-//   socket.protect's        raise it (bound_function_maker, where the
-//   functions               network module opens LuaSocket).
+//                           step, which run finalizers.
+// LuaSocket's functions that run Lua from C ask the same (the network
+// module bounds them as it opens socket.core, with push_library_room).
 // Otherwise each behaves as LuaJIT's own, which it calls last: results,
 // errors and their positions, and the yields that work across it.
 #pragma once
@@ -33,9 +33,7 @@ struct lua_State;
 // libraries are open.
 void bound_library_nesting(lua_State* L);
 
-// For a library the host opens later: replaces the function `name` of the
-// table on top of the stack, which makes functions that each run a given
-// function from C (LuaSocket's protect), by one whose made functions ask
-// for the same room before they run it and raise "C stack overflow" without
-// it. Anything else (no table, no such function) is left as it is.
-void bound_function_maker(lua_State* L, const char* name);
+// Pushes the question a bound on a library opened later asks before it
+// runs Lua from C: a function answering whether Lua run from C here would
+// have the room a call into Lua gets.
+void push_library_room(lua_State* L);
