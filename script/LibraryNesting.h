@@ -23,8 +23,26 @@
 //                           step, which run finalizers.
 // LuaSocket's functions that run Lua from C ask the same (the network
 // module bounds them as it opens socket.core, with push_library_room).
-// Otherwise each behaves as LuaJIT's own, which it calls last: results,
-// errors and their positions, and the yields that work across it.
+//
+// Otherwise each answers as LuaJIT's own, which it calls last, as a tail
+// call: the same results, errors and their positions, frames in a
+// traceback, and the yields that work across it. What differs is the
+// function value itself, a Lua function of the bound's chunk (so are the
+// functions the bounded coroutine.wrap makes, and LuaSocket's bounded
+// functions):
+//   debug.getinfo(f)        what is "Lua", not "C"; source is
+//                           "=library nesting bound", with the chunk's
+//                           lines, where LuaJIT's reads "=[C]" and -1;
+//   tostring(f)             "function: 0x...", where LuaJIT's reads
+//                           "function: builtin#N";
+//   string.dump(f)          dumps the bound's bytecode, where LuaJIT's
+//                           raises "unable to dump given function";
+//   setfenv(f, t)           succeeds, and changes nothing (the bound reads
+//                           no global), where LuaJIT's raises "'setfenv'
+//                           cannot change environment of given object";
+//   debug.getupvalue(f, i)  names the bound's upvalues, the library's own
+//                           function among them, which the debug library
+//                           can thus reach and change (debug.setupvalue).
 #pragma once
 
 struct lua_State;

@@ -19,10 +19,13 @@
 //                           the multicast memberships);
 //   a socket's __tostring   when its class's name is not where LuaSocket
 //                           put it, so that reading it may run an __index.
-// Otherwise each behaves as LuaSocket's own, which it calls last. Every
-// other function of socket.core and mime.core reads its arguments as
-// strings, numbers and booleans, and reads only tables it made or keys it
-// put there (its classes), so it runs no Lua.
+// Otherwise each answers as LuaSocket's own, which it calls last, and
+// differs from it only as a function value, as LibraryNesting.h states:
+// its source reads "=LuaSocket nesting bound", and its tostring reads as
+// that of LuaSocket's, which is no builtin. Every other function of
+// socket.core and mime.core reads its arguments as strings, numbers and
+// booleans, and reads only tables it made or keys it put there (its
+// classes), so it runs no Lua.
 #pragma once
 
 struct lua_State;

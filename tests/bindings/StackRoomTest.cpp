@@ -404,4 +404,36 @@ TEST_F(StackRoomTest, BoundedFunctionsAnswerAsLuaJITsOwn) {
     lua_close(plain);
 }
 
+// What differs from LuaJIT's own (and LuaSocket's) is the function value: a
+// Lua function of the bound's chunk, which debug.getinfo, tostring,
+// string.dump, setfenv and debug.getupvalue read as such.
+TEST_F(StackRoomTest, BoundedFunctionsDifferFromTheLibrarysOnlyAsFunctionValues) {
+    const char* const describe =
+        "local socket = require('socket') local t = socket.tcp4()\n"
+        "local functions = {coroutine.resume, coroutine.wrap, coroutine.wrap(print), string.gsub,\n"
+        "  table.sort, string.format, load, collectgarbage, socket.select, socket.protect,\n"
+        "  socket.protect(print), socket.newtry, socket.newtry(print), t.setoption,\n"
+        "  getmetatable(t).__tostring}\n"
+        "local rows = {}\n"
+        "for i, f in ipairs(functions) do\n"
+        "  local upvalue = debug.getupvalue(f, 1)\n"
+        "  rows[i] = table.concat({debug.getinfo(f, 'S').what, debug.getinfo(f, 'S').source,\n"
+        "    tostring(f):match('^function: (%a*)'), tostring(pcall(string.dump, f)),\n"
+        "    tostring(pcall(setfenv, f, getfenv(f))), tostring(upvalue ~= nil and upvalue ~= '')}, ' ')\n"
+        "end\n"
+        "t:close()\n"
+        "return table.concat(rows, '\\n')";
+    lua_State* plain = openLibrariesOwnState();
+    std::string own, bound;
+    for (int i = 0; i < 15; ++i) {
+        const bool library = i < 8;
+        own += library ? "C =[C] builtin false false false\n" : "C =[C]  false false false\n";
+        bound += library ? "Lua =library nesting bound  true true true\n"
+                         : "Lua =LuaSocket nesting bound  true true true\n";
+    }
+    EXPECT_EQ(own, test_support::runSnippet(plain, describe, "=snippet").joined(", ") + "\n");
+    EXPECT_EQ(bound, test_support::runSnippet(L, describe, "=snippet").joined(", ") + "\n");
+    lua_close(plain);
+}
+
 }  // namespace
