@@ -316,8 +316,8 @@ void install_lua_index_event(lua_State* L, const char* luaName) {
 
 }  // namespace
 
-void install_index_event(lua_State* L, const char* luaName) {
-    toluafix_guard_class(L, luaName);
+void install_index_event(lua_State* L, const char* luaName, bool guarded) {
+    if (!guarded) toluafix_guard_class(L, luaName);
     install_lua_index_event(L, luaName);
 }
 
@@ -325,15 +325,15 @@ void declare_class(lua_State* L, const char* plainName, const char* luaName, con
                    lua_CFunction collector, const luaL_Reg* methods, const Variable* variables) {
     int methodCount = 0;
     while (methods[methodCount].name) ++methodCount;
-    make_class_metatables(L, luaName, luaBase, methodCount, variables && variables->name,
-                          collector != nullptr);
+    const bool guarded = make_class_metatables(L, luaName, luaBase, methodCount, variables && variables->name,
+                                               collector != nullptr);
     tolua_usertype(L, luaName);
     tolua_cclass(L, plainName, luaName, luaBase, collector);
     tolua_beginmodule(L, plainName);
     for (const Variable* v = variables; v && v->name; ++v) tolua_variable(L, v->name, v->getter, v->setter);
     for (const luaL_Reg* m = methods; m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
-    install_index_event(L, luaName);
+    install_index_event(L, luaName, guarded);
     class_declared(L);
 }
 

@@ -468,10 +468,11 @@ int collect(lua_State* L) {
     return 0;
 }
 
-// Gives the declared class `luaName` the host's checked class events and,
-// over them, the Lua-written __index that LuaJIT compiles into the caller
-// (unusual lookups fall back on the checked handler).
-void install_index_event(lua_State* L, const char* luaName);
+// Gives the declared class `luaName` the host's checked class events (which
+// it has when `guarded`: make_class_metatables made its metatables with
+// them) and, over them, the Lua-written __index that LuaJIT compiles into
+// the caller (unusual lookups fall back on the checked handler).
+void install_index_event(lua_State* L, const char* luaName, bool guarded = false);
 
 // A C variable of a class table (obj.name reads with the getter, assigns
 // with the setter; a null setter makes it read-only). Lists end with a

@@ -25,6 +25,9 @@ const char* const kCheckedEvents[] = {"__index", "__newindex", "__gc", "__call",
                                       "__eq"};
 constexpr int kEventCount = sizeof kCheckedEvents / sizeof kCheckedEvents[0];
 constexpr int kFirstOperator = 3;
+// The order in which the library sets the events on a new class metatable
+// (tolua_classevents), by their places above.
+constexpr int kLibraryOrder[kEventCount] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 3, 2};
 
 int checkedIndexEvent(lua_State* L);
 int checkedGcEvent(lua_State* L);
@@ -66,7 +69,9 @@ void pushLibraryEvent(lua_State* L, int event) {
 
 // Where a state keeps its checked entries: [1..n] the library's handlers of
 // the n checked events, [n+1..2n] our checked closures over them,
-// [2n+1..3n] the events' names (interned once, not at every guard). One
+// [2n+1..3n] the events' names (interned once, not at every guard),
+// [3n+1..4n] what a guarded class metatable holds for each event (the
+// checked closure, or the library's handler where there is none). One
 // closure per event serves every class, so guarding a class allocates
 // nothing; the table is made on the first guard after the library has
 // opened.
@@ -84,11 +89,13 @@ void pushCheckedEntries(lua_State* L) {
         lua_pushnil(L);
         return;
     }
-    lua_createtable(L, 3 * kEventCount, 0);
+    lua_createtable(L, 4 * kEventCount, 0);
     for (int event = 0; event < kEventCount; ++event) {
         lua_pushstring(L, kCheckedEvents[event]);
         lua_rawseti(L, -2, event + 2 * kEventCount + 1);
         pushLibraryEvent(L, event);  // entries library
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, event + 3 * kEventCount + 1);
         if (lua_isnil(L, -1)) {
             lua_pop(L, 1);
             continue;
@@ -102,7 +109,9 @@ void pushCheckedEntries(lua_State* L) {
         lua_pushvalue(L, -1);
         lua_rawseti(L, -3, event + 1);
         lua_pushcclosure(L, checkedEventFor(event), 1);
-        lua_rawseti(L, -2, event + kEventCount + 1);
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, event + kEventCount + 1);
+        lua_rawseti(L, -2, event + 3 * kEventCount + 1);
     }
     lua_pushlightuserdata(L, &checkedEntriesKey);
     lua_pushvalue(L, -2);
@@ -260,6 +269,21 @@ void toluafix_guard_class(lua_State* L, const char* luaClass) {
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) guardMetatable(L, -1, entries);
     lua_pop(L, 2);
+}
+
+bool toluafix_set_class_events(lua_State* L) {
+    pushCheckedEntries(L);  // mt entries
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return false;
+    }
+    for (int event : kLibraryOrder) {
+        lua_rawgeti(L, -1, event + 2 * kEventCount + 1);
+        lua_rawgeti(L, -2, event + 3 * kEventCount + 1);
+        lua_rawset(L, -4);
+    }
+    lua_pop(L, 1);
+    return true;
 }
 
 void toluafix_guard_classes(lua_State* L) {

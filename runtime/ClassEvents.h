@@ -20,6 +20,13 @@
 void toluafix_guard_classes(lua_State* L);
 void toluafix_guard_class(lua_State* L, const char* luaClass);
 
+// Sets the events the library sets on a new class metatable, in its order,
+// on the new metatable at the top of the stack, each as what guarding it
+// leaves: the metatable then holds what tolua_classevents and a guard would
+// leave it, without the library's handlers being set and replaced. False,
+// setting nothing, where the library has not opened.
+bool toluafix_set_class_events(lua_State* L);
+
 // Replaces tolua.inherit, which stores into the second value from the top
 // without looking at it, and tolua.cast, which trusts the name and the
 // object: a cast gives nil unless the object truly is of the named class or

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "runtime/ClassEvents.h"
+
 // tolua++'s own setter of the class events on the table at the top of the
 // stack: exported by the library, not declared by its public header.
 extern "C" void tolua_classevents(lua_State* L);
@@ -23,8 +25,10 @@ bool registered(lua_State* L, const char* name) {
 }
 
 // Makes the metatable named by the string at the top and leaves it there
-// in place of the name.
-void make_metatable(lua_State* L, int keys) {
+// in place of the name. Its events are the checked entries, set as the
+// library sets its own (false when the library's had to be set, to be
+// guarded later).
+bool make_metatable(lua_State* L, int keys) {
     lua_createtable(L, 0, kLibraryKeys + keys);  // name mt
     lua_pushvalue(L, -2);
     lua_pushvalue(L, -2);
@@ -32,8 +36,10 @@ void make_metatable(lua_State* L, int keys) {
     lua_pushvalue(L, -1);
     lua_pushvalue(L, -3);
     lua_rawset(L, LUA_REGISTRYINDEX);  // registry[mt] = name
-    tolua_classevents(L);
+    const bool checked = toluafix_set_class_events(L);
+    if (!checked) tolua_classevents(L);
     lua_replace(L, -2);
+    return checked;
 }
 
 // How many supers the class named by the string at the top has (none when
@@ -55,20 +61,21 @@ int super_count(lua_State* L, int supers) {
 
 }  // namespace
 
-void make_class_metatables(lua_State* L, const char* luaClass, const char* luaBase, int methods,
+bool make_class_metatables(lua_State* L, const char* luaClass, const char* luaBase, int methods,
                            bool hasVariables, bool hasCollector) {
     push_const_class_name(L, luaClass);  // constName
     if (registered(L, luaClass) || registered(L, lua_tostring(L, -1))) {
         // Declared before: tolua++ adds to what is there.
         lua_pop(L, 1);
-        return;
+        return false;
     }
     if (!luaBase) luaBase = "";
     const int collector = hasCollector ? 1 : 0;
     lua_getfield(L, LUA_REGISTRYINDEX, "tolua_super");  // constName supers
     const int supers = lua_gettop(L);
     lua_pushstring(L, luaClass);
-    make_metatable(L, methods + (hasVariables ? 2 : 0) + collector);  // constName supers mt
+    const bool checked =
+        make_metatable(L, methods + (hasVariables ? 2 : 0) + collector);  // constName supers mt
     // The class's supers: its base, the base's supers, and its const twin,
     // which the library maps only when it makes both metatables itself.
     lua_pushstring(L, luaBase);
@@ -84,10 +91,11 @@ void make_class_metatables(lua_State* L, const char* luaClass, const char* luaBa
     push_const_class_name(L, luaBase);
     const int constSupers = super_count(L, supers) + 1;
     lua_pushvalue(L, supers - 1);
-    make_metatable(L, collector);  // constName supers constMt
+    const bool constChecked = make_metatable(L, collector);  // constName supers constMt
     lua_createtable(L, 0, constSupers);
     lua_rawset(L, supers);
     lua_pop(L, 2);
+    return checked && constChecked;
 }
 
 void push_const_class_name(lua_State* L, const char* luaClass) {

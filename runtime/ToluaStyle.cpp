@@ -130,7 +130,8 @@ void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase
     int methodCount = 0;
     for (const luaL_Reg* list : {methods, more})
         for (const luaL_Reg* m = list; m && m->name; ++m) ++methodCount;
-    make_class_metatables(L, luaClass, luaBase, methodCount, false, collector != nullptr);
+    const bool guarded =
+        make_class_metatables(L, luaClass, luaBase, methodCount, false, collector != nullptr);
     tolua_usertype(L, luaClass);
     if (luaBase && *luaBase) tolua_usertype(L, luaBase);
     tolua_module(L, nullptr, 0);
@@ -141,7 +142,7 @@ void declare_tolua_class(lua_State* L, const char* luaClass, const char* luaBase
         for (const luaL_Reg* m = list; m && m->name; ++m) tolua_function(L, m->name, m->func);
     tolua_endmodule(L);
     tolua_endmodule(L);
-    install_index_event(L, luaClass);
+    install_index_event(L, luaClass, guarded);
     class_declared(L);
 }
 

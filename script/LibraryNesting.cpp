@@ -82,48 +82,16 @@ _G.collectgarbage = function(...)
 end
 )lua";
 
-// A maker of functions that each run a given function from C, bounded:
-// what it makes asks for the room first and raises "C stack overflow"
-// without it, as an error of the C call it would have made.
-const char kBoundedMaker[] = R"lua(
-local room, make = ...
-local error, type = error, type
-return function(...)
-  if type((...)) ~= 'function' then return make(...) end
-  local made = make(...)
-  return function(...)
-    if not room() then error('C stack overflow', 0) end
-    return made(...)
-  end
-end
-)lua";
-
 }  // namespace
 
-void bound_function_maker(lua_State* L, const char* name) {
-    if (!lua_istable(L, -1)) return;
-    lua_getfield(L, -1, name);  // table make
-    if (!lua_isfunction(L, -1)) {
-        lua_pop(L, 1);
-        return;
-    }
-    if (luaL_loadbuffer(L, kBoundedMaker, sizeof kBoundedMaker - 1, "=library nesting bound") != 0) {
-        lua_pop(L, 2);
-        return;
-    }  // table make chunk
-    lua_pushcfunction(L, libraryRoom);
-    lua_pushvalue(L, -3);
-    lua_call(L, 2, 1);  // table make bounded
-    lua_setfield(L, -3, name);
-    lua_pop(L, 1);
-}
+void push_library_room(lua_State* L) { lua_pushcfunction(L, libraryRoom); }
 
 void bound_library_nesting(lua_State* L) {
     if (luaL_loadbuffer(L, kBoundedFunctions, sizeof kBoundedFunctions - 1, "=library nesting bound") != 0) {
         lua_pop(L, 1);
         return;
     }
-    lua_pushcfunction(L, libraryRoom);
+    push_library_room(L);
     lua_getglobal(L, "coroutine");
     lua_getglobal(L, "string");
     lua_getglobal(L, "table");

@@ -20,11 +20,29 @@
 //   load                    returns nil, "C stack overflow", when given a
 //                           reader function;
 //   collectgarbage          raises it, when asked for a collection or a
-//                           step, which run finalizers;
-//   socket.protect's        raise it (bound_function_maker, where the
-//   functions               network module opens LuaSocket).
-// Otherwise each behaves as LuaJIT's own, which it calls last: results,
-// errors and their positions, and the yields that work across it.
+//                           step, which run finalizers.
+// LuaSocket's functions that run Lua from C ask the same (the network
+// module bounds them as it opens socket.core, with push_library_room).
+//
+// Otherwise each answers as LuaJIT's own, which it calls last, as a tail
+// call: the same results, errors and their positions, frames in a
+// traceback, and the yields that work across it. What differs is the
+// function value itself, a Lua function of the bound's chunk (so are the
+// functions the bounded coroutine.wrap makes, and LuaSocket's bounded
+// functions):
+//   debug.getinfo(f)        what is "Lua", not "C"; source is
+//                           "=library nesting bound", with the chunk's
+//                           lines, where LuaJIT's reads "=[C]" and -1;
+//   tostring(f)             "function: 0x...", where LuaJIT's reads
+//                           "function: builtin#N";
+//   string.dump(f)          dumps the bound's bytecode, where LuaJIT's
+//                           raises "unable to dump given function";
+//   setfenv(f, t)           succeeds, and changes nothing (the bound reads
+//                           no global), where LuaJIT's raises "'setfenv'
+//                           cannot change environment of given object";
+//   debug.getupvalue(f, i)  names the bound's upvalues, the library's own
+//                           function among them, which the debug library
+//                           can thus reach and change (debug.setupvalue).
 #pragma once
 
 struct lua_State;
@@ -33,9 +51,7 @@ struct lua_State;
 // libraries are open.
 void bound_library_nesting(lua_State* L);
 
-// For a library the host opens later: replaces the function `name` of the
-// table on top of the stack, which makes functions that each run a given
-// function from C (LuaSocket's protect), by one whose made functions ask
-// for the same room before they run it and raise "C stack overflow" without
-// it. Anything else (no table, no such function) is left as it is.
-void bound_function_maker(lua_State* L, const char* name);
+// Pushes the question a bound on a library opened later asks before it
+// runs Lua from C: a function answering whether Lua run from C here would
+// have the room a call into Lua gets.
+void push_library_room(lua_State* L);

@@ -8,8 +8,7 @@ extern "C" {
 #include "lua.h"
 }
 
-#include "script/LibraryNesting.h"
-
+#include "bindings/manual/lua_veng_network_LuaSocket_nesting.h"
 #include "luasocket/ltn12.h"
 #include "luasocket/mime.h"
 #include "luasocket/socket.h"
@@ -26,12 +25,12 @@ extern "C" int luaopen_mime_core(lua_State* L);
 
 namespace {
 
-// LuaSocket's core, whose protect makes functions that run a script's
-// function from C: they nest only while the stack holds a call's room, as
-// the library's functions that run Lua from C do (LibraryNesting.h).
+// LuaSocket's core, whose functions that run a script's Lua from C nest
+// only while the stack holds a call's room, as the library's functions that
+// run Lua from C do (lua_veng_network_LuaSocket_nesting.h).
 int open_socket_core(lua_State* L) {
     const int results = luaopen_socket_core(L);
-    if (results > 0) bound_function_maker(L, "protect");
+    if (results > 0) bound_luasocket_nesting(L);
     return results;
 }
 

@@ -1,13 +1,14 @@
 // The C stack is checked on the way into Lua and on the way into the engine,
 // wherever a script stands. Lua that a library function runs from C (a
-// resumed coroutine, gsub's replacement function, sort's comparator, ...)
-// nests only while the stack holds the room a call into Lua gets, and past
-// it is refused with "C stack overflow", as reference Lua 5.1 refuses; a
-// call into the engine without the room for the deepest walk is refused
-// with the nesting bound's error. Each case runs on a thread whose stack is
-// a little larger than what the library bound keeps, so the bottom is
-// reached with few levels; the bounded functions otherwise answer as
-// LuaJIT's own.
+// resumed coroutine, gsub's replacement function, sort's comparator,
+// LuaSocket's select calling a member's getfd, ...) nests only while the
+// stack holds the room a call into Lua gets, and past it is refused with
+// "C stack overflow", as reference Lua 5.1 refuses; a call into the engine
+// without the room for the deepest walk is refused with the nesting
+// bound's error. Each case runs on a thread whose stack is a little larger
+// than what the library bound keeps, so the bottom is reached with few
+// levels; the bounded functions otherwise answer as LuaJIT's own and
+// LuaSocket's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,8 @@ extern "C" {
 #include "tests/support/LuaSnippet.h"
 #include "tests/support/StackSizedThread.h"
 
+extern "C" int luaopen_socket_core(lua_State* L);
+
 namespace {
 
 // The stack of the threads the cases run on: a little more than Lua run
@@ -40,6 +43,20 @@ constexpr size_t kBottom = size_t{192} << 10;
 int roomLeft(lua_State* L) {
     lua_pushnumber(L, static_cast<lua_Number>(veng::stackRoom()));
     return 1;
+}
+
+// A state of LuaJIT's own libraries, and LuaSocket with its core as
+// LuaSocket opens it.
+lua_State* openLibrariesOwnState() {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    register_luasocket_preload(L);
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "preload");
+    lua_pushcfunction(L, luaopen_socket_core);
+    lua_setfield(L, -2, "socket.core");
+    lua_pop(L, 2);
+    return L;
 }
 
 // descend(target, bottom) resumes a coroutine inside a coroutine until less
@@ -125,6 +142,41 @@ const char* const kLibraryWays[] = {
     "  u = nil collectgarbage()\n"
     "end",
     "function(again) return require('socket').protect(again)() end",
+    // LuaSocket's select reads its lists and their members and calls each
+    // member's getfd, and the dirty of those with a descriptor.
+    "function(again) require('socket').select({{getfd = function() again() end}}, nil, 0) end",
+    "(function()\n"
+    "  local socket = require('socket') local u = socket.udp4()\n"
+    "  return function(again)\n"
+    "    local member = {getfd = function() return u:getfd() end, dirty = function() again() end}\n"
+    "    socket.select({member}, nil, 0)\n"
+    "  end\n"
+    "end)()",
+    "function(again) require('socket').select(nil, setmetatable({}, {__index = again}), 0) end",
+    // The functions newtry makes run their finalizer when a value fails;
+    // protect runs anything callable.
+    "function(again) require('socket').newtry(again)(nil) end",
+    "function(again) require('socket').protect(setmetatable({}, {__call = again}))() end",
+    // A socket's setoption reads the fields of an option given as a table.
+    "(function()\n"
+    "  local t = require('socket').tcp4()\n"
+    "  return function(again) t:setoption('linger', setmetatable({}, {__index = again})) end\n"
+    "end)()",
+    "(function()\n"
+    "  local u = require('socket').udp4()\n"
+    "  return function(again) u:setoption('ip-add-membership', setmetatable({}, {__index = again})) end\n"
+    "end)()",
+    // A socket's tostring reads its class's name from its methods.
+    "(function()\n"
+    "  local t = require('socket').tcp4()\n"
+    "  local methods = getmetatable(t).__index local class = methods.class\n"
+    "  return function(again)\n"
+    "    methods.class = nil setmetatable(methods, {__index = function() again() end})\n"
+    "    local ok, e = pcall(tostring, t)\n"
+    "    methods.class = class setmetatable(methods, nil)\n"
+    "    if not ok then error(e, 0) end\n"
+    "  end\n"
+    "end)()",
 };
 // tolua++'s call of a class table, which runs its ".call" from C.
 const char* const kClassCall =
@@ -166,6 +218,38 @@ TEST_F(StackRoomTest, LuaRunFromCNestsOnlyWhileTheStackHoldsTheRoomOfACall) {
                        "return refusal, e",
                        "C stack overflow, " + tooDeep},
                   });
+}
+
+// Each kind of socket LuaSocket makes (a master, a client and a server, an
+// unconnected and a connected datagram socket) has methods of its own. At
+// the bottom of nested coroutines each one's setoption and tostring are
+// refused where they may run Lua (an option's table with a metatable, a
+// class whose name is not where LuaSocket put it), and tostring still
+// names each socket where it cannot.
+TEST_F(StackRoomTest, EveryKindOfSocketAsksAtTheBottomWhereItMayRunLua) {
+    expectOnStack(
+        kCaseStack,
+        {{"local socket = require('socket')\n"
+          "local server = socket.bind('127.0.0.1', 0) local ip, port = server:getsockname()\n"
+          "local connected = socket.udp4() connected:setpeername(ip, port)\n"
+          "local sockets = {socket.tcp4(), socket.connect(ip, port), server, socket.udp4(), connected}\n"
+          "local watched = setmetatable({}, {})\n"
+          "local refusal, rows = descend(kBottom, function()\n"
+          "  local rows = {}\n"
+          "  for i, s in ipairs(sockets) do\n"
+          "    local methods = getmetatable(s).__index local class = methods.class\n"
+          "    methods.class = nil local unnamed = bare(err(tostring, s)) methods.class = class\n"
+          "    rows[i] = tostring(s):match('^[^:]*') .. ' ' .. unnamed .. ' ' ..\n"
+          "              bare(err(s.setoption, s, 'linger', watched))\n"
+          "  end\n"
+          "  return table.concat(rows, '; ')\n"
+          "end)\n"
+          "for _, s in ipairs(sockets) do s:close() end\n"
+          "return refusal, rows",
+          "C stack overflow, tcp{master} C stack overflow C stack overflow; "
+          "tcp{client} C stack overflow C stack overflow; tcp{server} C stack overflow C stack overflow; "
+          "udp{unconnected} C stack overflow C stack overflow; "
+          "udp{connected} C stack overflow C stack overflow"}});
 }
 
 // A script 100,000 coroutines deep put a chain of nodes as deep as the depth
@@ -215,8 +299,9 @@ TEST_F(StackRoomTest, ACallWithoutRoomForTheDeepestWalkIsRefused) {
 
 // Away from the bottom, each bounded function answers as LuaJIT's own (and
 // LuaSocket's): its results, its errors and their positions, and the yields
-// it lets through or refuses. Each snippet runs in the host's state and in
-// a state of LuaJIT's own libraries and LuaSocket, with the same name.
+// it lets through or refuses; a select with ordinary members finds what
+// it found. Each snippet runs in the host's state and in a state of
+// LuaJIT's own libraries and LuaSocket's own, with the same name.
 TEST_F(StackRoomTest, BoundedFunctionsAnswerAsLuaJITsOwn) {
     const char* snippets[] = {
         // coroutine.resume
@@ -282,14 +367,72 @@ TEST_F(StackRoomTest, BoundedFunctionsAnswerAsLuaJITsOwn) {
         "local q = socket.protect(function() error('raised') end)\n"
         "local ok, e = pcall(function() local r = socket.protect(1) return r end)\n"
         "return p(1), p(nil), select(2, pcall(q)), ok, type(e)",
+        // LuaSocket's newtry, select, setoption and tostring
+        "local socket = require('socket')\n"
+        "local finalized = 0\n"
+        "local try = socket.newtry(function() finalized = finalized + 1 end)\n"
+        "local p = socket.protect(function(v) return try(v, 'failed') end)\n"
+        "return p(1), p(nil), p(false), finalized, select('#', try(1, 2, 3)),\n"
+        "       type(select(2, pcall(socket.try, nil, 'x')))",
+        "local socket = require('socket')\n"
+        "local a, b = socket.udp4(), socket.udp4()\n"
+        "a:setsockname('127.0.0.1', 0) b:setsockname('127.0.0.1', 0)\n"
+        "local ip, port = b:getsockname() a:sendto('x', ip, port)\n"
+        "local r, w, e = socket.select({a, b}, {a}, 5)\n"
+        "local source = socket.source('until-closed', b)\n"
+        "local r2 = socket.select({source}, nil, 5)\n"
+        "local r3, w3, e3 = socket.select(nil, nil, 0)\n"
+        "local r4, w4, e4 = socket.select({{}}, setmetatable({}, {__index = function() end}), 0)\n"
+        "a:close() b:close()\n"
+        "return #r, r[1] == b, r[b], #w, w[a], e, r2[1] == source, #r3, #w3, e3, #r4, #w4, e4",
+        "local ok, e = pcall(function() local r = require('socket').select(1) return r end) return ok, e",
+        "local ok, e = pcall(function() local r = require('socket').select({}, {}, 'x') return r end)\n"
+        "return ok, e",
+        "local t = require('socket').tcp4()\n"
+        "local set = t:setoption('linger', {on = true, timeout = 0}) local linger = t:getoption('linger')\n"
+        "local ok, e = pcall(function() local r = t:setoption('linger', 5) return r end)\n"
+        "local watched = setmetatable({}, {})\n"
+        "local ok2, e2 = pcall(function() local r = t:setoption('linger', watched) return r end)\n"
+        "local name = tostring(t):match('^[^:]*') t:close()\n"
+        "return set, linger.on, linger.timeout, ok, e, ok2, e2, name",
     };
-    lua_State* plain = luaL_newstate();
-    luaL_openlibs(plain);
-    register_luasocket_preload(plain);
+    lua_State* plain = openLibrariesOwnState();
     for (const char* snippet : snippets) {
         const std::string own = test_support::runSnippet(plain, snippet, "=snippet").joined(", ");
         EXPECT_EQ(own, test_support::runSnippet(L, snippet, "=snippet").joined(", ")) << "for: " << snippet;
     }
+    lua_close(plain);
+}
+
+// What differs from LuaJIT's own (and LuaSocket's) is the function value: a
+// Lua function of the bound's chunk, which debug.getinfo, tostring,
+// string.dump, setfenv and debug.getupvalue read as such.
+TEST_F(StackRoomTest, BoundedFunctionsDifferFromTheLibrarysOnlyAsFunctionValues) {
+    const char* const describe =
+        "local socket = require('socket') local t = socket.tcp4()\n"
+        "local functions = {coroutine.resume, coroutine.wrap, coroutine.wrap(print), string.gsub,\n"
+        "  table.sort, string.format, load, collectgarbage, socket.select, socket.protect,\n"
+        "  socket.protect(print), socket.newtry, socket.newtry(print), t.setoption,\n"
+        "  getmetatable(t).__tostring}\n"
+        "local rows = {}\n"
+        "for i, f in ipairs(functions) do\n"
+        "  local upvalue = debug.getupvalue(f, 1)\n"
+        "  rows[i] = table.concat({debug.getinfo(f, 'S').what, debug.getinfo(f, 'S').source,\n"
+        "    tostring(f):match('^function: (%a*)'), tostring(pcall(string.dump, f)),\n"
+        "    tostring(pcall(setfenv, f, getfenv(f))), tostring(upvalue ~= nil and upvalue ~= '')}, ' ')\n"
+        "end\n"
+        "t:close()\n"
+        "return table.concat(rows, '\\n')";
+    lua_State* plain = openLibrariesOwnState();
+    std::string own, bound;
+    for (int i = 0; i < 15; ++i) {
+        const bool library = i < 8;
+        own += library ? "C =[C] builtin false false false\n" : "C =[C]  false false false\n";
+        bound += library ? "Lua =library nesting bound  true true true\n"
+                         : "Lua =LuaSocket nesting bound  true true true\n";
+    }
+    EXPECT_EQ(own, test_support::runSnippet(plain, describe, "=snippet").joined(", ") + "\n");
+    EXPECT_EQ(bound, test_support::runSnippet(L, describe, "=snippet").joined(", ") + "\n");
     lua_close(plain);
 }
 
