@@ -70,6 +70,9 @@ public:
     // A tree's end needs no recursion: a node that goes lets go of its
     // children, the nodes it carries and its user object after its own end,
     // and they go one at a time.
+    // A child takes the tag or name it is added with before it joins the
+    // list: the handlers it hears on the way in find it by them (through
+    // the parent too), and a tag or name they give it stays.
     static constexpr int kMaxTreeDepth = veng::kMaxTreeDepth;
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
@@ -392,6 +395,13 @@ private:
     struct HoleTag {};
     explicit Node(HoleTag);
     static Node* hole();
+
+    // addChild's one way, whatever the child is added with: once the child
+    // may join, `label` gives it its tag or name, before it joins the list
+    // and enters, so the records made as it joins and its handlers find it
+    // labelled, and what a handler labels it with stays.
+    template <class Label>
+    void placeChild(Node* child, int localZOrder, Label&& label);
 
     // An addRecorded under way: the record waits for its child to join its
     // parent. They nest (a handler of a child that joined may add others),
