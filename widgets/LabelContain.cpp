@@ -83,8 +83,8 @@ void LabelContain::layoutLines() {
         totalHeight += size.height;
         if (size.width > widest) widest = size.width;
         if (LayerColor* underline = label->getUnderline()) {
-            addChild(underline);
             underline->setPosition(Vec2(0.0f, y));
+            addChild(underline);
             y -= static_cast<float>(_look.thickness);
             totalHeight += static_cast<float>(_look.thickness);
         }

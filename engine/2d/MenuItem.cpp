@@ -164,22 +164,20 @@ void MenuItemSprite::replaceImage(RefPtr<Node>& slot, Node* image, int zOrder) {
     const RefPtr<Node> incoming(image);
     if (!tookOffShown(this, slot, true, [&slot] { return slot.get(); })) return;
     slot = nullptr;
-    // The image once it is a child: one the item refuses is none.
-    if (image) {
-        addRecorded(this, image, [&] { addChild(image, zOrder); },
-                    [&] {
-                        slot = image;
-                        image->setAnchorPoint(Vec2(0, 0));
-                    });
-    }
-    updateImagesVisibility();
+    // The image once it is a child: one the item refuses is none. It is
+    // shown or hidden, and the item takes the normal image's size, as it
+    // joins, before its handlers run.
+    auto place = [&] {
+        slot = image;
+        image->setAnchorPoint(Vec2(0, 0));
+        if (&slot == &_normalImage) setContentSize(image->getContentSize());
+        updateImagesVisibility();
+    };
+    const bool joined = image && addRecorded(this, image, [&] { addChild(image, zOrder); }, place);
+    if (!joined) updateImagesVisibility();
 }
 
-void MenuItemSprite::setNormalImage(Node* image) {
-    const RefPtr<MenuItemSprite> hold(this);
-    replaceImage(_normalImage, image, 0);
-    if (image && image == _normalImage) setContentSize(image->getContentSize());
-}
+void MenuItemSprite::setNormalImage(Node* image) { replaceImage(_normalImage, image, 0); }
 
 void MenuItemSprite::setSelectedImage(Node* image) { replaceImage(_selectedImage, image, 0); }
 
@@ -273,13 +271,13 @@ void MenuItemToggle::setSelectedIndex(unsigned int index) {
     if (!tookOffShown(this, getSelectedItem(), false, [this] { return getSelectedItem(); })) return;
     _selectedIndex = index;
     if (MenuItem* item = getSelectedItem()) {
+        // In place before its handlers run; one of them may show another
+        // item, which takes the place in turn.
         const RefPtr<MenuItem> entering(item);
-        if (!item->getParent()) addChild(item);
-        // A handler of the entering item may have shown another meanwhile.
-        if (getSelectedItem() != item) return;
-        const Size& size = item->getContentSize();
+        const Size size = item->getContentSize();
         setContentSize(size);
         item->setPosition(size.width / 2, size.height / 2);
+        if (!item->getParent()) addChild(item);
     }
 }
 

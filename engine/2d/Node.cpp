@@ -142,21 +142,23 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (!child) return;
-    RefPtr<Node> hold(child);  // its enter handler may let it go
-    addChild(child, localZOrder, child->_name);
-    if (child->_parent == this) child->setTag(tag);
+    placeChild(child, localZOrder, [&] { child->setTag(tag); });
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    placeChild(child, localZOrder, [&] { child->setName(name); });
+}
+
+template <class Label>
+void Node::placeChild(Node* child, int localZOrder, Label&& label) {
     if (!child || child == this) return;
     if (child->_parent) {
         log("Node::addChild: the child already has a parent");
         return;
     }
     if (!mayTakeChild(child, "Node::addChild")) return;
+    label();
     insertChild(child, localZOrder);
-    child->setName(name);
     if (_running && !child->_running) {
         // Both held: the child's enter handler may remove it, or this node.
         RefPtr<Node> holdParent(this), holdChild(child);

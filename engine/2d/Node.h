@@ -70,6 +70,9 @@ public:
     // A tree's end needs no recursion: a node that goes lets go of its
     // children, the nodes it carries and its user object after its own end,
     // and they go one at a time.
+    // A child takes the tag or name it is added with before it joins the
+    // list: the handlers it hears on the way in find it by them (through
+    // the parent too), and a tag or name they give it stays.
     static constexpr int kMaxTreeDepth = veng::kMaxTreeDepth;
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
@@ -393,6 +396,13 @@ private:
     explicit Node(HoleTag);
     static Node* hole();
 
+    // addChild's one way, whatever the child is added with: once the child
+    // may join, `label` gives it its tag or name, before it joins the list
+    // and enters, so the records made as it joins and its handlers find it
+    // labelled, and what a handler labels it with stays.
+    template <class Label>
+    void placeChild(Node* child, int localZOrder, Label&& label);
+
     // An addRecorded under way: the record waits for its child to join its
     // parent. They nest (a handler of a child that joined may add others),
     // the innermost first.
@@ -562,26 +572,40 @@ protected:
     // Loops and depth: the graph the walks go down.
     // Whether `child` may join one of this node's lists: it is not this node
     // or one of its ancestors (the walk up would never end), and the walks'
-    // graph stays a tree of bounded depth (mayCarry). A refusal is logged as
-    // `caller`'s.
+    // graph stays a tree of bounded depth (mayHoldBelow). A refusal is
+    // logged as `caller`'s.
     bool mayTakeChild(Node* child, const char* caller);
+    // Whether `node` may come below this node, on a list or carried: it is
+    // not this node or one the walks reach this node from, and the chain of
+    // nodes through it, from the graph's root down, stays within
+    // kMaxTreeDepth. A refusal is logged as `caller`'s; one for depth is
+    // noted for the script too.
+    bool mayHoldBelow(Node* node, const char* caller);
     // The nodes a node kind walks beside its children, as it walks them (a
     // transition its two scenes, a bone its child bones), are carried
     // through these: they count as its children for loops and depth, so the
     // graph the walks go down (child lists and carried nodes) stays a tree
     // of bounded depth by construction, however it is made. A carried node
-    // may have several carriers. Whether this node may carry `node`: `node`
-    // is not this node or one the walks reach this node from, and the chain
-    // of nodes through it, from the graph's root down, stays within
-    // kMaxTreeDepth. A refusal is logged as `caller`'s; one for depth is
-    // noted for the script too.
+    // may have several carriers. Whether this node may carry `node`: it is
+    // of this node's carrying kind, and may come below it (mayHoldBelow). A
+    // refusal is logged as `caller`'s.
     bool mayCarry(Node* node, const char* caller);
     // Records that this node carries `node`, as mayCarry allowed, with a
     // reference of its own (so the record never outlives the node);
     // stopCarrying ends one carry, which may free the node. The nodes a node
     // still carries when it goes are let go after it, as its children are.
-    void carry(Node* node);
+    // A node of another carrying kind is never carried: false, and nothing
+    // recorded.
+    bool carry(Node* node);
     void stopCarrying(Node* node);
+    // A kind of node whose nodes carry one another and read what they carry,
+    // and what carries them, as their own kind (a bone its child bones and
+    // its parent bone). A carry joins two nodes of one carrying kind only, so
+    // such a kind holds by construction that every node at either end of its
+    // carries is one of its own, whoever made the carry. Null: the general
+    // kind (a transition carries scenes, which no such kind is).
+    struct CarryingKind {};
+    virtual const CarryingKind* carryingKind() const { return nullptr; }
     // Makes _levelsBelow exact here and below, where children that left
     // since kept it high.
     void measureLevelsBelow();

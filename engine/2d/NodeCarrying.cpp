@@ -23,10 +23,18 @@ bool Node::mayTakeChild(Node* child, const char* caller) {
             log("%s: a node cannot be added below itself", caller);
             return false;
         }
-    return mayCarry(child, caller);
+    return mayHoldBelow(child, caller);
 }
 
 bool Node::mayCarry(Node* node, const char* caller) {
+    if (node->carryingKind() != carryingKind()) {
+        log("%s: a node carries only nodes of its own carrying kind", caller);
+        return false;
+    }
+    return mayHoldBelow(node, caller);
+}
+
+bool Node::mayHoldBelow(Node* node, const char* caller) {
     bool loops = false;
     const int levelsAbove = levelsDownTo(node, &loops);
     if (loops) {
@@ -42,11 +50,13 @@ bool Node::mayCarry(Node* node, const char* caller) {
     return false;
 }
 
-void Node::carry(Node* node) {
+bool Node::carry(Node* node) {
+    if (node->carryingKind() != carryingKind()) return false;
     node->retain();
     _carried.push_back(node);
     node->_carriedBy.push_back(this);
     raiseLevelsBelow(this, node->_levelsBelow + 1);
+    return true;
 }
 
 void Node::stopCarrying(Node* node) {

@@ -41,8 +41,12 @@ bool ParticleBatchNode::initWithFile(const std::string& fileImage, int capacity)
 
 void ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
     if (!system) return;
-    if (system->getParent() != this) addChild(system);
-    if (system->getParent() == this) system->setAtlasIndex(index);
+    // At its index as it joins, before its handlers run.
+    auto place = [&] { system->setAtlasIndex(index); };
+    if (system->getParent() == this)
+        place();
+    else
+        addRecorded(this, system, [&] { addChild(system); }, place);
 }
 
 void ParticleBatchNode::removeChildAtIndex(int index, bool doCleanup) {

@@ -11,11 +11,7 @@ namespace veng {
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& actions) {
     if (actions.empty()) return nullptr;
-    if (actions.size() == 1) return createWithTwoActions(actions.at(0), DelayTime::create(0));
-    FiniteTimeAction* together = actions.at(0);
-    for (ssize_t i = 1; i < actions.size() && together; ++i)
-        together = createWithTwoActions(together, actions.at(i));
-    return static_cast<Spawn*>(together);
+    return autoreleasedIfInitialised(new Spawn(), [&](Spawn* spawn) { return spawn->init(actions); });
 }
 
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
@@ -25,60 +21,74 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two)
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
-    if (!one || !two || !mayTakeParts("Spawn::initWithTwoActions", one, two)) return false;
-    _one = one;
-    _two = two;
-    return initWithDuration(std::max(one->getDuration(), two->getDuration()));
+    return one && two && init(Vector<FiniteTimeAction*>{one, two});
+}
+
+bool Spawn::init(const Vector<FiniteTimeAction*>& actions) {
+    if (!mayTakePartsIn("Spawn::init", actions)) return false;
+    std::vector<Part> parts;
+    parts.reserve(static_cast<size_t>(actions.size()));
+    float longest = 0;
+    for (FiniteTimeAction* a : actions) {
+        parts.emplace_back(a);
+        longest = std::max(longest, a->getDuration());
+    }
+    _parts.swap(parts);  // the old ones go as `parts` does, once these are in place
+    return initWithDuration(longest);
 }
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _oneDone = _twoDone = false;
-    if (_one) _one->startWithTarget(target);
-    if (_two) _two->startWithTarget(target);
+    for (size_t i = 0; i < _parts.size(); ++i) {
+        _parts[i].ended = false;
+        _parts[i].action->startWithTarget(target);
+    }
 }
 
 void Spawn::stop() {
-    if (_one && !_oneDone) _one->stop();
-    if (_two && !_twoDone) _two->stop();
+    for (size_t i = 0; i < _parts.size(); ++i)
+        if (!_parts[i].ended) _parts[i].action->stop();
     ActionInterval::stop();
 }
 
 void Spawn::update(float t) {
     const float now = t * _duration;
-    // Either part may stop the spawn (a CallFunc): nothing else of it runs.
-    // It may also let go of the spawn, or give it other parts: both are
-    // held while the part runs.
+    // A part may stop the spawn (a CallFunc): nothing else of it runs. It
+    // may also let go of the spawn, or give it other parts: both are held
+    // while the part runs, and the rest of the update runs on the parts
+    // the spawn has then.
     const Hold held(this);
     const Run run(*this);
     // Each action ends once, at its own duration: an instant one ends at
     // the first update.
-    auto advance = [&](FiniteTimeAction* action, bool& done) {
-        if (!action || done || run.over()) return;
+    for (size_t i = 0; i < _parts.size() && !run.over(); ++i) {
+        if (_parts[i].ended) continue;
+        FiniteTimeAction* const action = _parts[i].action;
         const Hold part(action);
-        float d = action->getDuration();
-        float local = d > 0 && t < 1.0f ? now / d : 1.0f;
+        const float d = action->getDuration();
+        const float local = d > 0 && t < 1.0f ? now / d : 1.0f;
         if (local < 1.0f) {
             action->update(local);
-            return;
+            continue;
         }
-        done = true;
+        _parts[i].ended = true;
         action->update(1.0f);
         if (!run.over()) action->stop();
-    };
-    advance(_one, _oneDone);
-    advance(_two, _twoDone);
+    }
 }
 
 Spawn* Spawn::clone() const {
+    Vector<FiniteTimeAction*> copies;
+    for (const Part& part : _parts) copies.pushBack(part.action->clone());  // a null copy is left out
     auto* spawn = new Spawn();
-    if (_one && _two) spawn->initWithTwoActions(_one->clone(), _two->clone());
+    if (!copies.empty() && copies.size() == static_cast<ssize_t>(_parts.size())) spawn->init(copies);
     return autoreleased(spawn);
 }
 
 Spawn* Spawn::reverse() const {
-    if (!_one || !_two) return nullptr;
-    return createWithTwoActions(_one->reverse(), _two->reverse());
+    Vector<FiniteTimeAction*> reversed;
+    for (const Part& part : _parts) reversed.pushBack(part.action->reverse());
+    return reversed.size() == static_cast<ssize_t>(_parts.size()) ? create(reversed) : nullptr;
 }
 
 // ---- Repeat ----

@@ -3,18 +3,21 @@
 // Each retains the actions it holds; without them it does nothing.
 #pragma once
 
+#include <vector>
+
 #include "engine/2d/Node.h"
 #include "engine/actions/Action.h"
 
 namespace veng {
 
-// Runs two actions together; it lasts as long as the longer one.
+// Runs its actions together; it lasts as long as the longest one, and each
+// ends at its own duration. Like a Sequence it keeps its actions in one
+// list, so it is one level above its deepest action however many it runs.
 class Spawn : public ActionInterval {
 public:
     Spawn() = default;
-    // The actions run together; null without any. One action is paired
-    // with an empty delay; more make a chain of pairs, a level per action,
-    // each the first of the next (null when that would nest too deep).
+    // The actions run together; null without any, or when they would nest
+    // too deep.
     static Spawn* create(const Vector<FiniteTimeAction*>& actions);
     // Null when either action is missing or they would nest too deep.
     static Spawn* createWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two);
@@ -24,14 +27,21 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // A copy of every action, or an empty spawn when one cannot be copied.
     Spawn* clone() const override;
+    // Null when an action has no reverse.
     Spawn* reverse() const override;
 
 protected:
-    ActionPart<FiniteTimeAction> _one;
-    ActionPart<FiniteTimeAction> _two;
-    bool _oneDone = false;
-    bool _twoDone = false;
+    // False, and nothing changed, when the actions would nest too deep.
+    bool init(const Vector<FiniteTimeAction*>& actions);
+
+    struct Part {
+        explicit Part(FiniteTimeAction* part) : action(part) {}
+        ActionPart<FiniteTimeAction> action;
+        bool ended = false;  // in the run under way
+    };
+    std::vector<Part> _parts;
 };
 
 // Runs its inner action `times` times, one run after the other.

@@ -157,4 +157,67 @@ TEST_F(BoneParentTest, ABoneHoldsTheBonesThatNameItAndNoneOutlivesIt) {
     });
 }
 
+// A bone carries bones only, and only a bone carries it. From a script,
+// every way that links a bone to a node through that edge (a bone's and an
+// armature's links, a transition's scenes) refuses a node that is not of
+// the class it asks for, and nothing is linked.
+TEST_F(BoneParentTest, NoScriptLinksABoneToANodeThatIsNoBone) {
+    expectEachOnFreshBones({
+        {"local n = cc.Node:create() local arm = ccs.Armature:create('arm') arm:addBone(a, '')\n"
+         "local refused = {err(a.addChildBone, a, n), err(a.setParentBone, a, n),\n"
+         "  err(arm.addBone, arm, n, 'a'), err(arm.changeBoneParent, arm, n, 'a'),\n"
+         "  err(cc.TransitionFade.create, cc.TransitionFade, 1, a),\n"
+         "  err(cc.TransitionScene.create, cc.TransitionScene, 1, a)}\n"
+         "return table.concat(refused, ' / '), views(a, b, c, d), a:getParentBone()",
+         "invalid arguments in function 'lua_veng_studio_Bone_addChildBone' / "
+         "invalid arguments in function 'lua_veng_studio_Bone_setParentBone' / "
+         "invalid arguments in function 'lua_veng_studio_Armature_addBone' / "
+         "invalid arguments in function 'lua_veng_studio_Armature_changeBoneParent' / "
+         "cc.TransitionFade:create has wrong number of arguments: 2, was expecting 3 / "
+         "invalid arguments in function 'lua_veng_TransitionScene_create', none, nil"},
+    });
+}
+
+// A node of kind Kind that makes carries both ways a node kind has: asked
+// first, as the engine's kinds do, or not.
+template <class Kind>
+struct Carrier : Kind {
+    bool carryAsked(veng::Node* node) {
+        if (!this->mayCarry(node, "Carrier")) return false;
+        this->carry(node);
+        return true;
+    }
+    void carryUnasked(veng::Node* node) { this->carry(node); }
+    size_t carried() const { return this->_carried.size(); }
+};
+
+// The edge itself joins bones only, whoever makes it: a node kind that
+// carries nodes cannot carry a bone, and a bone kind cannot carry a node
+// that is no bone, whether or not it asks first. Nodes of the general kind
+// still carry one another.
+TEST_F(BoneParentTest, TheEdgeABoneReadsJoinsBonesOnly) {
+    using NodeCarrier = Carrier<veng::Node>;
+    using BoneCarrier = Carrier<veng::Bone>;
+    auto* nodeCarrier = new NodeCarrier();
+    nodeCarrier->autorelease();
+    auto* boneCarrier = new BoneCarrier();
+    boneCarrier->autorelease();
+    boneCarrier->init("carrier");
+    veng::Bone* bone = veng::Bone::create("bone");
+    veng::Node* node = veng::Node::create();
+
+    EXPECT_FALSE(nodeCarrier->carryAsked(bone));
+    nodeCarrier->carryUnasked(bone);
+    EXPECT_EQ(nullptr, bone->getParentBone());
+    EXPECT_FALSE(boneCarrier->carryAsked(node));
+    boneCarrier->carryUnasked(node);
+    EXPECT_TRUE(boneCarrier->getChildBones().empty());
+    EXPECT_EQ(0u, nodeCarrier->carried());
+
+    EXPECT_TRUE(nodeCarrier->carryAsked(node));
+    EXPECT_EQ(1u, nodeCarrier->carried());
+    EXPECT_TRUE(boneCarrier->carryAsked(bone));
+    EXPECT_EQ(boneCarrier, bone->getParentBone());
+}
+
 }  // namespace

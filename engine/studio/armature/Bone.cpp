@@ -88,8 +88,15 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
     stopCarrying(bone);
 }
 
+const Node::CarryingKind* Bone::carryingKind() const {
+    // Named by bones alone: no other kind of node carries a bone or is
+    // carried by one.
+    static const CarryingKind bones{};
+    return &bones;
+}
+
 Vector<Bone*> Bone::getChildBones() const {
-    // What a bone carries is its child bones: it carries nothing else.
+    // What a bone carries is its child bones: a bone carries bones only.
     Vector<Bone*> children;
     for (Node* carried : _carried) children.pushBack(static_cast<Bone*>(carried));
     return children;
@@ -103,8 +110,7 @@ void Bone::setParentBone(Bone* parent) {
 }
 
 Bone* Bone::getParentBone() const {
-    // Only its parent bone carries a bone (other kinds carry nodes of their
-    // own kinds: a transition its scenes).
+    // Only its parent bone carries a bone: nothing but a bone carries one.
     return _carriedBy.empty() ? nullptr : static_cast<Bone*>(_carriedBy.front());
 }
 

@@ -5,7 +5,9 @@
 //
 // A bone has one parent bone, kept in one record: the parent's carrying of
 // it (Node::carry), made only by addChildBone and ended by removeChildBone or
-// the parent's end. A bone's child bones and its parent bone are read from
+// the parent's end. Bones are a carrying kind of their own: a carry joins a
+// bone to bones only, so what carries a bone, and what a bone carries, is a
+// bone. A bone's child bones and its parent bone are read from
 // that record, so they agree with each other and with what the walks below
 // a bone reach (its removal with its child bones, the loop and depth checks,
 // its end). Every way of linking bones (setParentBone, removeFromParent, an
@@ -91,6 +93,9 @@ public:
     virtual void updateColor();
     // The bone's transform relative to its armature.
     Mat4 getNodeToArmatureTransform() const;
+
+protected:
+    const CarryingKind* carryingKind() const final;
 
 private:
     // addChildBone, its refusals logged as `caller`'s.
