@@ -10,10 +10,13 @@
 # the others: cases of many seconds, which the sharding would otherwise put
 # together into one shard that outlasts the rest of the suite. WAITING names
 # cases that run alone as those do and spend most of their time waiting on
-# the clock (patiences, peers reading at a pace): the test command runs two
-# tests a core and counts every other test as two (PROCESSORS 2), so a
-# waiting case takes half a core beside the busy ones. DISPLAY marks suites that need an X display (the test
-# command runs everything under xvfb-run).
+# the clock (patiences, peers reading at a pace). Every other test takes two
+# of the "cores" the test command offers, two a core (RESOURCE_GROUPS, and
+# PROCESSORS 2 for a run without its resource file); a waiting case takes
+# none of them, only a place of its own in ctest -j, so the waiting cases
+# all run beside the busy ones instead of keeping them from the cores.
+# DISPLAY marks suites that need an X display (the test command runs
+# everything under xvfb-run).
 
 # Programs that open Lua states with the engine's classes link this: it hands
 # the host the engine module openers, as veltrine/main.cpp does for the executable.
@@ -72,13 +75,15 @@ function(veltrine_add_tests name)
   if(T_ALONE OR T_WAITING)
     # A high cost has ctest start them first, before it has timed any run.
     foreach(_case ${T_ALONE} ${T_WAITING})
-      set(_cores 2)
-      if(_case IN_LIST T_WAITING)
-        set(_cores 1)
-      endif()
       add_test(NAME ${name}/${_case} COMMAND ${name} --gtest_filter=${_case})
-      set_tests_properties(${name}/${_case} PROPERTIES TIMEOUT 300 LABELS ${name} COST 1000
-        PROCESSORS ${_cores} ENVIRONMENT "ASAN_OPTIONS=${_asan}")
+      set_tests_properties(${name}/${_case} PROPERTIES TIMEOUT 300 COST 1000
+        ENVIRONMENT "ASAN_OPTIONS=${_asan}")
+      if(_case IN_LIST T_WAITING)
+        set_tests_properties(${name}/${_case} PROPERTIES LABELS "${name};waiting" PROCESSORS 1)
+      else()
+        set_tests_properties(${name}/${_case} PROPERTIES LABELS ${name} PROCESSORS 2
+          RESOURCE_GROUPS "cores:2")
+      endif()
     endforeach()
     set(_apart ${T_ALONE} ${T_WAITING})
     list(JOIN _apart ":" _apart)
@@ -88,7 +93,7 @@ function(veltrine_add_tests name)
   foreach(_shard RANGE ${_last})
     add_test(NAME ${name}/${_shard} COMMAND ${name} ${_rest})
     set_tests_properties(${name}/${_shard} PROPERTIES TIMEOUT 300 LABELS ${name} PROCESSORS 2
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard};ASAN_OPTIONS=${_asan}")
+      RESOURCE_GROUPS "cores:2" ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${_shard};ASAN_OPTIONS=${_asan}")
   endforeach()
 endfunction()
 
