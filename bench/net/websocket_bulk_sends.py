@@ -24,20 +24,17 @@ Usage: python3 bench/net/websocket_bulk_sends.py [--client veltrine]
        [--every 0.1] [--unanswered] [--seconds 10] [--plain]
 """
 
-import argparse
 import asyncio
 import os
-import pathlib
 import re
 import ssl
 import statistics
 import subprocess
 import tempfile
 
-from client_run import run_start_script
+from client_run import ROOT, client_options, parse_client_options, run_start_script
 from loopback_server import LoopbackServer
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 
 SCRIPT = r"""
@@ -165,11 +162,7 @@ def longest_wait(line):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--client", default=str(ROOT / "build" / "veltrine"))
-    parser.add_argument("--baseline", help="another client, run after this one in each run")
-    parser.add_argument("--core", type=int, help="run the servers and the clients on this core alone")
-    parser.add_argument("--runs", type=int, default=1)
+    parser = client_options("another client, run after this one in each run")
     parser.add_argument("--bulk", type=int, default=9, help="sockets sending 16 MiB each")
     parser.add_argument("--pace", type=int, default=64 << 10, help="bytes a second a slow reader reads")
     parser.add_argument("--every", type=float, default=0.1, help="seconds between the quiet socket's texts")
@@ -177,9 +170,7 @@ def main():
                         help="the quiet socket sends on time whether or not its last echo came")
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--plain", action="store_true", help="ws:// rather than wss://")
-    args = parser.parse_args()
-    if args.core is not None:
-        os.sched_setaffinity(0, {args.core})  # the servers' threads, and the processes started from here
+    args = parse_client_options(parser)
 
     with tempfile.TemporaryDirectory() as directory:
         prefix, tls, echo_arguments = [], None, []

@@ -23,16 +23,11 @@ Usage: python3 bench/net/websocket_small_messages.py [--client veltrine]
        [--baseline veltrine] [--core N] [--runs 1] [--rows empty-crowd,small-scale]
 """
 
-import argparse
-import os
-import pathlib
 import statistics
 import sys
 
-from client_run import run_start_script
+from client_run import client_options, parse_client_options, run_start_script
 from loopback_server import LoopbackServer
-
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 # The account's allowance (WebSocketInbox.h, WebSocket.h): the bound, one
 # largest message, and a read buffer a socket.
@@ -113,17 +108,11 @@ def medians(runs):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--client", default=str(ROOT / "build" / "veltrine"))
-    parser.add_argument("--baseline", help="the client the empty-crowd row is measured against")
-    parser.add_argument("--core", type=int, help="run the server and the clients on this core alone")
-    parser.add_argument("--runs", type=int, default=1)
+    parser = client_options("the client the empty-crowd row is measured against")
     parser.add_argument("--rows", default="empty-crowd,small-scale")
     parser.add_argument("--limit", type=int, default=300, help="seconds a run may take")
-    args = parser.parse_args()
+    args = parse_client_options(parser)
     rows = args.rows.split(",")
-    if args.core is not None:
-        os.sched_setaffinity(0, {args.core})  # the server's thread, and the clients started from here
     server = Server()
     where = " on core %d" % args.core if args.core is not None else ""
 

@@ -618,11 +618,10 @@ void WebSocketConnection::drainSocket() {
 }
 
 void WebSocketConnection::armClosingTimer() {
-    if (!_closingBegun) {
+    if (_closingLookedAt == Clock::time_point{}) {
         // What its peer owed as it held unsent bytes while open it owes on,
         // now on the monotonic clock: the closing ends however full the
         // bound is.
-        _closingBegun = true;
         _closingTaking = inbox().takingOf(this, takenBytes());
         _closingLookedAt = Clock::now();
     }
@@ -919,7 +918,7 @@ void WebSocketConnection::writeSocket() {
 void WebSocketConnection::writeLast() {
     // What is queued: the frame begun runs on, and a close that waited for
     // it follows.
-    while ((!_unsent.empty() || ((_frameBegun || _closeDue) && frameNext())) && sendFirst() == Sent::Whole) {
+    while ((!_unsent.empty() || (frameOwed() && frameNext())) && sendFirst() == Sent::Whole) {
     }
     noteUnsent();
 }
@@ -940,7 +939,7 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
 }
 
 bool WebSocketConnection::writeDue() {
-    if (!_unsent.empty() || _frameBegun || _closeDue || _phase == Phase::ClosingAsked) return true;
+    if (!_unsent.empty() || frameOwed() || _phase == Phase::ClosingAsked) return true;
     if (_phase != Phase::Open) return false;
     if (_pongDue) return true;
     std::lock_guard<std::mutex> lock(_mutex);

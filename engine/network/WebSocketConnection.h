@@ -284,6 +284,9 @@ private:
     // Frames the next slice of the first message waiting, its frame begun
     // with the first.
     void frameSlice();
+    // Whether the frame begun, or the close that waits for its end, is
+    // still to be framed, whatever the phase.
+    bool frameOwed() const { return _frameBegun || _closeDue != 0; }
     // Writes what the socket takes now; asks to be told when it takes more.
     void writeSocket();
     // As the socket is let go: writes what it takes now of what is queued.
@@ -346,9 +349,9 @@ private:
     int _failCode = 0;        // what the server is told of it
     bool _closeDelivered = false;
     // The closing: what its peer owes in taking what came before the close
-    // frame, as of its last look; when it ends, once that frame has left
-    // the socket's send queue; whether it ran out.
-    bool _closingBegun = false;
+    // frame, as of its last look (none yet: the closing has not begun);
+    // when it ends, once that frame has left the socket's send queue;
+    // whether it ran out.
     WebSocketTaking _closingTaking;
     std::chrono::steady_clock::time_point _closingLookedAt{};
     std::chrono::steady_clock::time_point _closingDeadline{};
