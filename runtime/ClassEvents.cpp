@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/Ref.h"
-#include "runtime/ClassMetatables.h"
+#include "runtime/ConstClassNames.h"
 #include "runtime/EntryRoom.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/Messages.h"
