@@ -7,31 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
-
-extern "C" {
-#include "lauxlib.h"
-#include "lua.h"
-}
 
 #include "bindings/lua_module_entries.h"
-#include "engine/base/Event.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/director/Director.h"
-#include "engine/platform/GLViewImpl.h"
-#include "tests/bindings/LuaCallTable.h"
+#include "tests/bindings/StagedLuaCallTest.h"
 #include "tests/support/Frames.h"
-#include "tests/support/HeadlessStage.h"
 
 namespace {
 
 // read(...): the counts of the objects given, in order. more(inside,
 // outside): how many more each read inside, joined by spaces. watch(n, name,
 // list): n's handler keeps the counts of the objects of `list` as each of
-// its events comes, in inside['<name> <event>']. make(kind, f) and
-// fire(kind): a listener of a kind whose handler calls f (a touch listener
-// claims its touch), and an event of that kind ("touch" and "touches" a
-// press and release of the left button on the stage's view).
+// its events comes, in inside['<name> <event>']. make(kind, f): a listener
+// of a kind whose handler calls f (a touch listener claims its touch), for
+// the events of fireEvent(kind).
 const char* kDeliveryReferencesPrelude =
     "local director = cc.Director:getInstance()\n"
     "local d = director:getEventDispatcher()\n"
@@ -68,61 +56,24 @@ const char* kDeliveryReferencesPrelude =
     "    l = cc.EventListenerFocus:create() l:registerScriptHandler(f)\n"
     "  end\n"
     "  return l\n"
-    "end\n"
-    "local function fire(kind)\n"
-    "  if kind == 'custom' then d:dispatchEvent(cc.EventCustom:new('e'))\n"
-    "  elseif kind == 'mouse' then d:dispatchEvent(cc.EventMouse:new(1))\n"
-    "  elseif kind == 'key' then d:dispatchEvent(cc.EventKeyboard:new(65, true))\n"
-    "  elseif kind == 'focus' then d:dispatchEvent(cc.EventFocus:new(nil, nil))\n"
-    "  elseif kind == 'acceleration' then raise('acceleration')\n"
-    "  else raise('press') raise('release') end\n"
-    "end\n";
+    "end\n" BINDINGS_TEST_FIRE_EVENT;
 
-class DeliveryReferencesTest : public bindings_test::LuaCallTest, protected test_support::HeadlessStage {
+class DeliveryReferencesTest : public bindings_test::StagedLuaCallTest {
 protected:
-    DeliveryReferencesTest() : LuaCallTest(kDeliveryReferencesPrelude) {}
+    DeliveryReferencesTest() : StagedLuaCallTest(kDeliveryReferencesPrelude, "delivery references") {}
 
     void SetUp() override {
-        LuaCallTest::SetUp();
-        ASSERT_TRUE(openStage("delivery references"));
-        current = this;
-        // The focus listener comes with the ui module, the controls with
-        // the extension module.
-        ASSERT_EQ(1, lua_veng_ui_open(L));
+        StagedLuaCallTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        // The controls come with the extension module.
         ASSERT_EQ(1, lua_veng_extension_open(L));
-        lua_register(L, "raise", raise);
-        lua_register(L, "drain", bindings_test::drainFromLua);
         test_support::installStepFrames(L);
     }
-
-    void TearDown() override {
-        current = nullptr;
-        director->setOpenGLView(nullptr);
-        LuaCallTest::TearDown();
-    }
-
-    // raise(input): "press" or "release" of the left button on the stage's
-    // view, or an acceleration, which no call from a script holds.
-    static int raise(lua_State* L) {
-        const std::string input = luaL_checkstring(L, 1);
-        if (input == "press") {
-            current->view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, true, 100, 40);
-        } else if (input == "release") {
-            current->view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, false, 100, 40);
-        } else if (input == "acceleration") {
-            veng::EventAcceleration event(veng::Acceleration{1, 2, 3, 4});
-            current->director->getEventDispatcher()->dispatchEvent(&event);
-        }
-        return 0;
-    }
-
-    static DeliveryReferencesTest* current;
 };
 
-DeliveryReferencesTest* DeliveryReferencesTest::current = nullptr;
-
 // A listener's call: its node, itself and the other listener of its pass,
-// and the dispatcher read one more each, whatever the kind.
+// and the dispatcher read one more each, the scene above its node none,
+// whatever the kind.
 TEST_F(DeliveryReferencesTest, AListenersHandlerReadsItsNodeTheListenersOfItsPassAndTheDispatcher) {
     for (const char* kind : {"custom", "touch", "touches", "mouse", "key", "acceleration", "focus"}) {
         EXPECT_EQ("1 1 1 1 0", run(std::string("local K = '") + kind +
@@ -134,7 +85,7 @@ TEST_F(DeliveryReferencesTest, AListenersHandlerReadsItsNodeTheListenersOfItsPas
                                    "d:addEventListenerWithSceneGraphPriority(l, n)\n"
                                    "d:addEventListenerWithFixedPriority(l2, 1)\n"
                                    "local outside = read(n, l, l2, d, scene)\n"
-                                   "fire(K) d:removeEventListener(l) d:removeEventListener(l2)\n"
+                                   "fireEvent(K) d:removeEventListener(l) d:removeEventListener(l2)\n"
                                    "n:removeFromParent()\n"
                                    "return more(got, outside)"))
             << kind;
@@ -163,7 +114,7 @@ TEST_F(DeliveryReferencesTest, AnEventsDispatchHoldsTheEventItsTouchesAndTheList
          "all = make('touches', function() got2 = got2 or read(one, all) end)\n"
          "d:addEventListenerWithFixedPriority(one, 1) d:addEventListenerWithFixedPriority(all, 1)\n"
          "local outside = read(one, all)\n"
-         "fire('touch') d:removeEventListener(one) d:removeEventListener(all)\n"
+         "fireEvent('touch') d:removeEventListener(one) d:removeEventListener(all)\n"
          "return more(got, outside), more(got2, outside)",
          "1 0, 1 1"},
         // A touch of the view: held by the view's dispatch of it and by the
