@@ -8,7 +8,8 @@
 //
 // Every call from Lua holds its self and its object arguments (the binding
 // frame); an engine method that runs scripts, or lets go of what may hold
-// its own object, holds itself. Main thread only, as the counts.
+// its own object, holds itself: by a hold, or by a reference where the list
+// below says so. Main thread only, as the counts.
 //
 // The deliveries a call sets off hold by references (RefPtr.h), which a
 // handler reads: inside a handler an object reads one more than outside,
@@ -31,9 +32,10 @@
 // - A scene switch: the scene leaving and the one entering. The director's
 //   taking a scene off the stage: the scene.
 // - A menu item's activation: the item. A control's events: the control.
-// So a listener's node and a CallFunc's target read one more in the handler
-// than outside, and in its exit handler during removeChild(a, false) `a`
-// reads two more (its removal and its leaving) and its parent one more.
+// So a listener's node, and the target of a CallFunc that an action manager
+// steps, read one more in the handler than outside; in its exit handler
+// during removeChild(a, false), `a` reads two more (its removal and its
+// leaving) and its parent one more.
 // Other engine code that runs handlers holds by a reference where it writes
 // RefPtr (a frame's view as it polls the window, its running scene as its
 // physics and navigation step, the widgets and views with handlers of their
