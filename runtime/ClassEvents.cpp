@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "engine/base/Ref.h"
-#include "runtime/ClassMetatables.h"
+#include "runtime/ConstClassNames.h"
 #include "runtime/EntryRoom.h"
 #include "runtime/LuaTypeNames.h"
 #include "runtime/Messages.h"
@@ -26,7 +26,14 @@ const char* const kCheckedEvents[] = {"__index", "__newindex", "__gc", "__call",
 constexpr int kEventCount = sizeof kCheckedEvents / sizeof kCheckedEvents[0];
 constexpr int kFirstOperator = 3;
 // The order in which the library sets the events on a new class metatable
-// (tolua_classevents), by their places above.
+// (tolua_classevents), by their places above. Set in this order on a table
+// of the same size, the checked entries take the places in its hash that
+// the library's own handlers would take before a guard replaced them in
+// place: in any one state, pairs() lists a class metatable's keys as it
+// would had the library set its events. That order is neither this one nor
+// the same from state to state: pairs() follows LuaJIT's string hashes,
+// which each state seeds anew, so it differs from run to run whoever sets
+// the events.
 constexpr int kLibraryOrder[kEventCount] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 3, 2};
 
 int checkedIndexEvent(lua_State* L);

@@ -23,8 +23,9 @@ void toluafix_guard_class(lua_State* L, const char* luaClass);
 // Sets the events the library sets on a new class metatable, in its order,
 // on the new metatable at the top of the stack, each as what guarding it
 // leaves: the metatable then holds what tolua_classevents and a guard would
-// leave it, without the library's handlers being set and replaced. False,
-// setting nothing, where the library has not opened.
+// leave it, each key at the same place in its hash (pairs() lists them as it
+// would have in this state), without the library's handlers being set and
+// replaced. False, setting nothing, where the library has not opened.
 bool toluafix_set_class_events(lua_State* L);
 
 // Replaces tolua.inherit, which stores into the second value from the top

@@ -1,8 +1,7 @@
 #include "runtime/ClassMetatables.h"
 
-#include <cstring>
-
 #include "runtime/ClassEvents.h"
+#include "runtime/ConstClassNames.h"
 
 // tolua++'s own setter of the class events on the table at the top of the
 // stack: exported by the library, not declared by its public header.
@@ -96,21 +95,6 @@ bool make_class_metatables(lua_State* L, const char* luaClass, const char* luaBa
     lua_rawset(L, supers);
     lua_pop(L, 2);
     return checked && constChecked;
-}
-
-void push_const_class_name(lua_State* L, const char* luaClass) {
-    // Made in a buffer: formatting it costs more than interning it.
-    static const char kPrefix[] = "const ";
-    constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
-    char name[256];
-    const std::size_t length = std::strlen(luaClass);
-    if (length > sizeof name - kPrefixLength) {
-        lua_pushfstring(L, "%s%s", kPrefix, luaClass);
-        return;
-    }
-    std::memcpy(name, kPrefix, kPrefixLength);
-    std::memcpy(name + kPrefixLength, luaClass, length);
-    lua_pushlstring(L, name, kPrefixLength + length);
 }
 
 }  // namespace binding

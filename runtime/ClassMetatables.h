@@ -28,8 +28,4 @@ namespace binding {
 bool make_class_metatables(lua_State* L, const char* luaClass, const char* luaBase, int methods,
                            bool hasVariables, bool hasCollector);
 
-// Pushes the name of the const twin of `luaClass` ("const <luaClass>"),
-// which tolua++ declares with every class.
-void push_const_class_name(lua_State* L, const char* luaClass);
-
 }  // namespace binding

@@ -65,11 +65,11 @@ private:
     void freeInTurn();
 
     // The references (the high half) and the calls that hold the object now
-    // (the low half, Hold) in one word: a hold is no reference, so counts
-    // read the same inside a call as outside it, and the object goes when
-    // the whole word reaches zero, which one test tells. The holds take the
-    // low half as every call from a script takes and ends one, where a
-    // single add or subtract of one does.
+    // (the low half, Hold) in one word: a hold is no reference, so it
+    // changes no count (the deliveries inside a call may: Hold.h), and the
+    // object goes when the whole word reaches zero, which one test tells.
+    // The holds take the low half as every call from a script takes and
+    // ends one, where a single add or subtract of one does.
     static constexpr unsigned kReferenceShift = 32;
     static constexpr std::uint64_t kOneReference = std::uint64_t{1} << kReferenceShift;
     static constexpr std::uint64_t kOneHold = 1;

@@ -11,12 +11,18 @@
 #include <vector>
 
 extern "C" {
+#include "lauxlib.h"
 #include "lua.h"
 }
 
 #include "runtime/BindingFrame.h"
+#include "runtime/ClassEvents.h"
 #include "runtime/ToluaStyle.h"
 #include "tests/bindings/LuaCallTable.h"
+
+// tolua++'s own setter of the class events, exported by the library but
+// not declared by its public header.
+extern "C" void tolua_classevents(lua_State* L);
 
 namespace {
 
@@ -184,6 +190,109 @@ TEST_F(ClassMetatablesTest, ToluaStyleClassesHoldWhatTheLibraryGivesThem) {
     tolua_endmodule(L);
     binding::install_index_event(L, "LibsStyled");
     expectTwins("OursStyled", "LibsStyled");
+}
+
+// The keys of the table at the top, in the order pairs() lists them.
+std::string listedKeys(lua_State* L) {
+    std::string keys;
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+        lua_pop(L, 1);
+        keys += std::string(lua_tostring(L, -1)) + " ";
+    }
+    return keys;
+}
+
+// The keys, as pairs() lists them, of a class metatable made as the runtime
+// makes one, with room for `room` keys past the library's, its class events
+// set either as the library sets them, then guarded once the class holds
+// its `added` keys, or checked at once.
+std::string keysOfClassMetatable(lua_State* L, const std::string& name, int room, int added,
+                                 bool checkedAtOnce) {
+    const int top = lua_gettop(L);
+    lua_createtable(L, 0, 12 + room);
+    lua_pushstring(L, name.c_str());
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -1);
+    lua_pushstring(L, name.c_str());
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    if (checkedAtOnce)
+        EXPECT_TRUE(toluafix_set_class_events(L));
+    else
+        tolua_classevents(L);
+    lua_newtable(L);
+    lua_setfield(L, -2, "tolua_ubox");
+    for (int i = 1; i <= added; ++i) {
+        lua_pushcfunction(L, first);
+        lua_setfield(L, -2, ("m" + std::to_string(i)).c_str());
+    }
+    if (!checkedAtOnce) toluafix_guard_class(L, name.c_str());
+    std::string keys = listedKeys(L);
+    lua_settop(L, top);
+    return keys;
+}
+
+// The class events, set on a table of a class metatable's size in the
+// library's order or the reverse, list in different orders: two of them
+// meet at one place in the hash, so the order of setting tells where each
+// goes. Few states are such.
+bool setOrderShows(lua_State* L) {
+    static const char* const kEvents[] = {"__index", "__newindex", "__add", "__sub",  "__mul", "__div",
+                                          "__lt",    "__le",       "__eq",  "__call", "__gc"};
+    std::string listed[2];
+    for (int reversed = 0; reversed < 2; ++reversed) {
+        lua_createtable(L, 0, 12);
+        for (int i = 0; i < 11; ++i) {
+            lua_pushboolean(L, 1);
+            lua_setfield(L, -2, kEvents[reversed ? 10 - i : i]);
+        }
+        listed[reversed] = listedKeys(L);
+        lua_pop(L, 1);
+    }
+    return listed[0] != listed[1];
+}
+
+// Set in the library's order, the checked events take the places the
+// library's own would take before their guard replaced them: a class
+// metatable lists its keys in the same order either way, at every size,
+// with keys added after. Tried in states where the order of setting shows.
+TEST_F(ClassMetatablesTest, CheckedEventsListWhereTheLibrarysGuardedEventsListed) {
+    int tried = 0;
+    for (int state = 0; state < 3000 && tried < 8; ++state) {
+        lua_State* S = luaL_newstate();
+        if (setOrderShows(S)) {
+            ++tried;
+            tolua_open(S);
+            for (int room : {0, 5, 40})
+                for (int added : {room, 2 * room + 9}) {
+                    const std::string at = std::to_string(room) + "_" + std::to_string(added);
+                    EXPECT_EQ(keysOfClassMetatable(S, "cc.Before" + at, room, added, false),
+                              keysOfClassMetatable(S, "cc.Now" + at, room, added, true))
+                        << "room " << room << ", keys added " << added;
+                }
+        }
+        lua_close(S);
+    }
+    EXPECT_EQ(8, tried) << "states in which the order of setting shows";
+}
+
+// What pairs() lists is no order a class keeps from one state to the next:
+// the same keys set in the same order on a table of the same size come out
+// in another order in some other state, as LuaJIT seeds each state's string
+// hashes anew.
+TEST_F(ClassMetatablesTest, PairsListsTheSameEventsInAnotherOrderInAnotherState) {
+    const auto eventsAsListed = [] {
+        lua_State* S = luaL_newstate();
+        tolua_open(S);
+        std::string keys = keysOfClassMetatable(S, "cc.Listed", 0, 0, true);
+        lua_close(S);
+        return keys;
+    };
+    const std::string firstListed = eventsAsListed();
+    int states = 1;
+    while (states < 64 && eventsAsListed() == firstListed) ++states;
+    EXPECT_LT(states, 64) << "every state listed " << firstListed;
 }
 
 }  // namespace

@@ -7,18 +7,8 @@
 
 #include <string>
 
-extern "C" {
-#include "lua.h"
-}
-
-#include "bindings/lua_module_entries.h"
-#include "engine/base/Event.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/director/Director.h"
-#include "engine/platform/GLViewImpl.h"
 #include "script/LuaStack.h"
-#include "tests/bindings/LuaCallTable.h"
-#include "tests/support/HeadlessStage.h"
+#include "tests/bindings/StagedLuaCallTest.h"
 
 namespace {
 
@@ -59,37 +49,15 @@ const char* kNestingPrelude =
     "  return deepest, level, #errors, errors[1] or ''\n"
     "end\n";
 
-class DeliveryNestingTest : public bindings_test::LuaCallTest, protected test_support::HeadlessStage {
+class DeliveryNestingTest : public bindings_test::StagedLuaCallTest {
 protected:
-    DeliveryNestingTest() : LuaCallTest(kNestingPrelude) {}
-
-    void SetUp() override {
-        LuaCallTest::SetUp();
-        ASSERT_TRUE(openStage("nesting"));
-        current = this;
-        // The focus listener's Lua methods come with the ui module.
-        ASSERT_EQ(1, lua_veng_ui_open(L));
-        lua_register(L, "raise", raise);
-    }
+    DeliveryNestingTest() : StagedLuaCallTest(kNestingPrelude, "nesting") {}
 
     void TearDown() override {
         run("for _, l in ipairs(added) do d:removeEventListener(l) end added = {}");
-        current = nullptr;
-        director->setOpenGLView(nullptr);
-        LuaCallTest::TearDown();
+        StagedLuaCallTest::TearDown();
     }
-
-    // raise('acceleration'): an acceleration through the director's dispatcher.
-    static int raise(lua_State*) {
-        veng::EventAcceleration event(veng::Acceleration{1, 2, 3, 4});
-        current->director->getEventDispatcher()->dispatchEvent(&event);
-        return 0;
-    }
-
-    static DeliveryNestingTest* current;
 };
-
-DeliveryNestingTest* DeliveryNestingTest::current = nullptr;
 
 TEST_F(DeliveryNestingTest, DeliveriesPastTheBoundFailAsAStackOverflowAndTheClientGoesOn) {
     const char* const overflowed = "200, 0, 1, stack overflow (calls into Lua nested deeper than 200)";

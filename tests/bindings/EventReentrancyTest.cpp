@@ -8,17 +8,7 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include "lua.h"
-}
-
-#include "bindings/lua_module_entries.h"
-#include "engine/base/Event.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/director/Director.h"
-#include "engine/platform/GLViewImpl.h"
-#include "tests/bindings/LuaCallTable.h"
-#include "tests/support/HeadlessStage.h"
+#include "tests/bindings/StagedLuaCallTest.h"
 
 namespace {
 
@@ -36,15 +26,10 @@ const char* kReentrancyPrelude =
     "log = log or {}\n"
     "depth = depth or 0\n"
     "local function note(text) log[#log + 1] = text end\n"
-    "local function heard() return table.concat(log, ' ') end\n"
+    "local function heard() return table.concat(log, ' ') end\n" BINDINGS_TEST_FIRE_EVENT
     "local function fire(kind)\n"
     "  depth = depth + 1\n"
-    "  if kind == 'custom' then d:dispatchEvent(cc.EventCustom:new('e'))\n"
-    "  elseif kind == 'mouse' then d:dispatchEvent(cc.EventMouse:new(1))\n"
-    "  elseif kind == 'key' then d:dispatchEvent(cc.EventKeyboard:new(65, true))\n"
-    "  elseif kind == 'focus' then d:dispatchEvent(cc.EventFocus:new(nil, nil))\n"
-    "  elseif kind == 'acceleration' then raise('acceleration')\n"
-    "  else raise('press') raise('release') end\n"
+    "  fireEvent(kind)\n"
     "  depth = depth - 1\n"
     "end\n"
     "local kinds = {touch = 40, touches = 44, mouse = 48, key = 38}\n"
@@ -89,53 +74,20 @@ const char* kReentrancyPrelude =
     "  handle(entry.kind, entry.listener, caller(entry, body))\n"
     "end\n";
 
-class EventReentrancyTest : public bindings_test::LuaCallTest, protected test_support::HeadlessStage {
+class EventReentrancyTest : public bindings_test::StagedLuaCallTest {
 protected:
-    EventReentrancyTest() : LuaCallTest(kReentrancyPrelude) {}
-
-    void SetUp() override {
-        LuaCallTest::SetUp();
-        ASSERT_TRUE(openStage("reentrancy"));
-        current = this;
-        // The focus listener's Lua methods come with the ui module.
-        ASSERT_EQ(1, lua_veng_ui_open(L));
-        lua_register(L, "raise", raise);
-        lua_register(L, "drain", bindings_test::drainFromLua);
-    }
+    EventReentrancyTest() : StagedLuaCallTest(kReentrancyPrelude, "reentrancy") {}
 
     void TearDown() override {
         run("for _, l in ipairs(added) do d:removeEventListener(l) end added = {}");
-        current = nullptr;
-        director->setOpenGLView(nullptr);
-        LuaCallTest::TearDown();
+        StagedLuaCallTest::TearDown();
     }
 
-    // raise(input): "press" or "release" of the left button, or an
-    // acceleration, through the stage's view and the director's dispatcher.
-    static int raise(lua_State* L) {
-        const std::string input = luaL_checkstring(L, 1);
-        if (input == "press") {
-            current->view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, true, 100, 40);
-        } else if (input == "release") {
-            current->view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, false, 100, 40);
-        } else if (input == "acceleration") {
-            veng::EventAcceleration event(veng::Acceleration{1, 2, 3, 4});
-            current->director->getEventDispatcher()->dispatchEvent(&event);
-        }
-        return 0;
-    }
-
-    // drain(): the end of a frame, after which what the pool held is held
-    // only by its owners.
     // Runs `code` after a fresh log, with `kind` as the local K.
     std::string heard(const char* kind, const std::string& code) {
         return run(std::string("log = {} local K = '") + kind + "'\n" + code + "\nreturn heard()");
     }
-
-    static EventReentrancyTest* current;
 };
-
-EventReentrancyTest* EventReentrancyTest::current = nullptr;
 
 const char* const kAllKinds[] = {"custom", "touch", "touches", "mouse", "key", "acceleration", "focus"};
 

@@ -2,6 +2,8 @@
 // headless 960x540 view on the director and a scene running on it.
 #pragma once
 
+struct lua_State;
+
 namespace veng {
 class Director;
 class GLViewImpl;
@@ -19,9 +21,18 @@ protected:
     // then; false when no view could be made.
     bool openStage(const char* title);
 
+    // Gives L the global raise(input): input that reaches the scripts while
+    // no call from a script runs, "press" or "release" of the left button on
+    // the stage's view (at 100, 40 in the window), or "acceleration" through
+    // the director's dispatcher. The stage outlives L's cases.
+    void installRaise(lua_State* L);
+
     veng::Director* director = nullptr;
     veng::GLViewImpl* view = nullptr;
     veng::Scene* scene = nullptr;  // the director's running scene
+
+private:
+    static int raise(lua_State* L);
 };
 
 }  // namespace test_support
