@@ -16,12 +16,12 @@ void LuaCallFunc::execute() {
 }
 
 LuaCallFunc* LuaCallFunc::clone() const {
-    // The copy's handler is filed beside the source's, in the same state.
-    const ScriptHandlerMgr::Filed source = ScriptHandlerMgr::locate(this, veng::HANDLER_CALL_FUNC);
-    if (!source.registry) return nullptr;
     auto* copy = new LuaCallFunc();
     if (_callback) copy->_callback = _callback;
     copy->autorelease();
-    source.registry->setHandler(copy, source.function->duplicate(), veng::HANDLER_CALL_FUNC);
+    // The copy's handler is filed beside the source's, in the same state.
+    const ScriptHandlerMgr::Filed source = ScriptHandlerMgr::locate(this, veng::HANDLER_CALL_FUNC);
+    if (source.registry)
+        source.registry->setHandler(copy, source.function->duplicate(), veng::HANDLER_CALL_FUNC);
     return copy;
 }

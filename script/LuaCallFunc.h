@@ -21,8 +21,8 @@ public:
     // the engine's own call.
     void execute() override;
 
-    // A copy carrying its own id for the same Lua function; null when this
-    // action holds no Lua handler.
+    // A copy carrying its own id for the same Lua function; without a Lua
+    // handler (none given, or taken away) the copy holds none either.
     LuaCallFunc* clone() const override;
 
 private:

@@ -4,6 +4,14 @@
 // the inner action alone would leave it; in between it may lag, lead or
 // overshoot. Rate eases raise the progress to a power, elastic eases swing
 // with a period, the Bezier ease follows a cubic over four values.
+//
+// An ease's clone runs a copy of its inner action under the same curve. Its
+// reverse retraces the same path backwards: the inner action's reverse under
+// the curve mirrored in time, 1 - f(1 - t), with the same duration. The
+// mirror of an in curve is its family's out curve and the other way round;
+// the in-out curves, and the straight progress of the plain and the rate
+// ease, are their own mirror; a Bezier ease's mirror has its values
+// mirrored.
 #pragma once
 
 #include "engine/actions/Action.h"
@@ -20,10 +28,49 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // A copy, with a copy of the inner action when there is one.
+    ActionEase* clone() const override;
+    // Null when there is no inner action or it has no reverse.
+    ActionEase* reverse() const override;
 
 protected:
+    // A copy takes the curve and its parameters, not the inner action.
+    ActionEase(const ActionEase& model) : ActionInterval(model) {}
+
     // The eased progress for t strictly between 0 and 1.
     virtual float ease(float t) const { return t; }
+
+    // Gives `mirror`, made to retrace this ease's path backwards, the
+    // parameters that make its curve this one's mirror (a rate, a period).
+    virtual void passMirrored(ActionEase& /*mirror*/) const {}
+
+    // A new autoreleased copy of `model`, started on no target, running a
+    // copy of its inner action when it has one.
+    template <class T>
+    static T* copyWithInner(const T& model) {
+        T* copy = autoreleased(new T(model));  // its targets name no node (ActionTarget's copy)
+        copy->initWithDuration(model._duration);
+        if (model._inner) copy->takeInner(model._inner->clone());
+        return copy;
+    }
+    // A new autoreleased ease of class T, this one's mirror, running the
+    // inner action's reverse for this ease's duration; null when there is
+    // no inner action or it has no reverse.
+    template <class T>
+    T* mirroredAs() const {
+        ActionInterval* back = _inner ? _inner->reverse() : nullptr;
+        if (!back) return nullptr;
+        return autoreleasedIfInitialised(new T(), [&](T* mirror) {
+            if (!mirror->ActionEase::initWithAction(back)) return false;
+            mirror->setDuration(_duration);
+            passMirrored(*mirror);
+            return true;
+        });
+    }
+
+    // Puts `action` in as the inner action; nothing when it is missing or
+    // would nest too deep.
+    void takeInner(ActionInterval* action);
 
     ActionPart<ActionInterval> _inner;
 };
@@ -35,9 +82,21 @@ public:
     bool initWithAction(ActionInterval* action, float rate);
     void setRate(float rate) { _rate = rate; }
     float getRate() const { return _rate; }
+    EaseRateAction* clone() const override;
+    ActionEase* reverse() const override;
 
 protected:
+    // The mirror keeps the rate; the mirror of an in or out ease follows
+    // the other curve when this one follows its own, and its own when
+    // this one follows the other (_mirrorsOther).
+    void passMirrored(ActionEase& mirror) const override;
+
     float _rate = 2.0f;
+    // The in and out curves, t^rate and t^(1/rate), are not each other's
+    // mirror: an in (out) ease made to retrace an out (in) ease's path
+    // follows that ease's curve mirrored in time instead of its own. The
+    // other rate eases, their own mirrors, do not read it.
+    bool _mirrorsOther = false;
 };
 
 class EaseElastic : public ActionEase {
@@ -48,6 +107,9 @@ public:
 
 protected:
     EaseElastic() = default;
+    // The period is kept: the in and out swings are each other's mirror.
+    void passMirrored(ActionEase& mirror) const override;
+
     float _period = 0.3f;
 };
 
@@ -80,10 +142,14 @@ using CurveEaseOf = EaseOf<Self, ActionEase>;
 template <class Self>
 using BounceEaseOf = EaseOf<Self, EaseBounce>;
 
-#define VENG_EASE_CLASS(Name, Family)       \
-    class Name : public Family<Name> {      \
-    protected:                              \
-        float ease(float t) const override; \
+#define VENG_EASE_CLASS(Name, Family)         \
+    class Name : public Family<Name> {        \
+    public:                                   \
+        Name* clone() const override;         \
+        ActionEase* reverse() const override; \
+                                              \
+    protected:                                \
+        float ease(float t) const override;   \
     }
 
 VENG_EASE_CLASS(EaseIn, RateEaseOf);
@@ -123,13 +189,17 @@ VENG_EASE_CLASS(EaseCubicActionInOut, CurveEaseOf);
 #undef VENG_EASE_CLASS
 
 // A cubic Bezier over the progress: 0 and 1 at its ends, the four values
-// weighting the curve between them.
+// weighting the curve between them. Its reverse weights the mirrored curve
+// with the values mirrored, 1 - p3, 1 - p2, 1 - p1, 1 - p0.
 class EaseBezierAction : public CurveEaseOf<EaseBezierAction> {
 public:
     void setBezierParamer(float p0, float p1, float p2, float p3);
+    EaseBezierAction* clone() const override;
+    ActionEase* reverse() const override;
 
 protected:
     float ease(float t) const override;
+    void passMirrored(ActionEase& mirror) const override;
 
     float _p0 = 0, _p1 = 0, _p2 = 0, _p3 = 0;
 };

@@ -2,7 +2,9 @@
 // through. This engine draws no grid, so each keeps what it was made with
 // (duration, grid size and its effect's parameters) and runs for its
 // duration like any interval action; on start it makes the grid of its
-// size that it would deform.
+// size that it would deform. A clone keeps all of that (and the tiles
+// switched off) and makes its own grid when it starts; no effect has a
+// reverse.
 #pragma once
 
 #include <set>
@@ -27,6 +29,10 @@ public:
 
 protected:
     GridAction() = default;
+    // A copy has not run: it keeps the parameters and has no grid yet.
+    GridAction(const GridAction& model) : ActionInterval(model), _gridSize(model._gridSize) {
+        ActionInterval::initWithDuration(model._duration);
+    }
     virtual GridBase* makeGrid() const = 0;
 
     Size _gridSize;
@@ -53,8 +59,8 @@ protected:
     std::set<std::pair<int, int>> _tilesOff;
 };
 
-// Gives each effect class a creator for every initWithDuration it has.
-// Null when the parameters are refused.
+// Gives each effect class a creator for every initWithDuration it has
+// (null when the parameters are refused), and its clone.
 template <class Self, class Base>
 class GridEffectOf : public Base {
 public:
@@ -67,6 +73,7 @@ public:
         }
         return autoreleased(action);
     }
+    GridAction* clone() const override { return Action::copyOf(static_cast<const Self&>(*this)); }
 };
 
 // An amplitude and the number of waves or jumps of an effect.
@@ -200,6 +207,9 @@ class ShatteredTiles3D : public ShakeEffectOf<ShatteredTiles3D, TiledGrid3DActio
 // Moves every tile to another place, chosen on start from the seed.
 class ShuffleTiles : public GridEffectOf<ShuffleTiles, TiledGrid3DAction> {
 public:
+    ShuffleTiles() = default;
+    // A copy keeps the seed; it chooses its places when it starts.
+    ShuffleTiles(const ShuffleTiles& model) : GridEffectOf(model), _seed(model._seed) {}
     bool initWithDuration(float duration, const Size& gridSize, unsigned int seed);
     void startWithTarget(Node* target) override;
     // How far the tile at `pos` moves: none before the action starts or for

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "bindings/auto/core/actions_base.h"
+#include "bindings/module_openers.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Sprite.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -15,7 +16,7 @@ using bindings_test::LuaCase;
 
 namespace {
 
-const char* kActionPrelude = "local m = cc.ActionManager:new()\n";
+const char* kActionPrelude = BINDINGS_TEST_CLASSES_BELOW "local m = cc.ActionManager:new()\n";
 
 class ActionBindingsTest : public bindings_test::LuaCallTest {
 protected:
@@ -202,6 +203,44 @@ TEST_F(ActionBindingsTest, DestroyedActionRaisesTheSelfError) {
     bindings_test::drainPool();
     EXPECT_EQ("invalid 'self' in function 'lua_veng_Action_getTag', true",
               run("action:release() return err(action.getTag, action), tolua.isnull(action)"));
+}
+
+// Every action class a script can make, in every module the launch opens,
+// found among the registered classes (those below cc.Action with a `new` or
+// a creator): its clone is an object of its own class. Made with `new`, or
+// where it has none with its creator.
+TEST_F(ActionBindingsTest, EveryActionAScriptCanMakeAnswersCloneWithItsOwnClass) {
+    for (lua_CFunction open : bindings::kLaunchOpeners) {
+        const int top = lua_gettop(L);
+        open(L);
+        lua_settop(L, top);
+    }
+    EXPECT_EQ("106, ", run(R"(
+local move = cc.MoveBy:create(1, {x = 1})
+local points = {{x = 0, y = 0}, {x = 10, y = 0}}
+local creators = {
+  ['cc.ActionTween'] = function() return cc.ActionTween:create(1, 'x', 0, 1) end,
+  ['cc.CatmullRomBy'] = function() return cc.CatmullRomBy:create(1, points) end,
+  ['cc.CatmullRomTo'] = function() return cc.CatmullRomTo:create(1, points) end,
+  ['cc.PageTurn3D'] = function() return cc.PageTurn3D:create(1, {width = 2, height = 2}) end,
+  ['cc.EaseRateAction'] = function() return cc.EaseRateAction:create(move, 2) end,
+}
+local made, wrong = 0, {}
+for _, name in ipairs(classesBelow('cc.Action', 'new', 'create')) do
+  local module, plain = name:match('^(%w+)%.(.+)$')
+  local class = _G[module][plain]
+  local a = creators[name] and creators[name]() or rawget(class, 'new') and class:new()
+  if not a then
+    wrong[#wrong + 1] = 'no way to make ' .. name
+  else
+    made = made + 1
+    local c = a:clone()
+    if tolua.type(c) ~= name then wrong[#wrong + 1] = name .. ': ' .. tolua.type(c) end
+  end
+end
+table.sort(wrong)
+return made, table.concat(wrong, ', ')
+)"));
 }
 
 }  // namespace

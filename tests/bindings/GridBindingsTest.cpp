@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char* kGridPrelude = BINDINGS_TEST_PLAY_ACTION
+const char* kGridPrelude = BINDINGS_TEST_PLAY_ACTION BINDINGS_TEST_CLASSES_BELOW
     "local size = {width = 4, height = 3}\n"
     "local node = cc.Node:create()\n"
     "local function wh(s) return s.width .. ' ' .. s.height end\n"
@@ -176,6 +177,168 @@ TEST_F(GridBindingsTest, TiledGridAndTheOtherEffects) {
     EXPECT_TRUE(global<veng::Waves>("waves")->isHorizontal());
     EXPECT_FALSE(global<veng::Waves>("waves")->isVertical());
     EXPECT_EQ(5.0f, global<veng::Waves>("waves")->getAmplitude());
+}
+
+// Every grid effect a script can make, found among the registered classes
+// (those below cc.GridAction with a creator), made with parameters of its
+// own, then given others through its setters where it has them.
+const char* kEveryEffect = R"(
+local makers = {
+  FadeOutTRTiles = function() return cc.FadeOutTRTiles:create(0.5, size) end,
+  FadeOutBLTiles = function() return cc.FadeOutBLTiles:create(0.5, size) end,
+  FadeOutUpTiles = function() return cc.FadeOutUpTiles:create(0.5, size) end,
+  FadeOutDownTiles = function() return cc.FadeOutDownTiles:create(0.5, size) end,
+  FlipX3D = function() return cc.FlipX3D:create(0.5) end,
+  FlipY3D = function() return cc.FlipY3D:create(0.5) end,
+  JumpTiles3D = function() return cc.JumpTiles3D:create(0.5, size, 3, 12) end,
+  Lens3D = function() return cc.Lens3D:create(0.5, size, {x = 5, y = 6}, 10) end,
+  Liquid = function() return cc.Liquid:create(0.5, size, 4, 2.5) end,
+  PageTurn3D = function() return cc.PageTurn3D:create(0.5, size) end,
+  Ripple3D = function() return cc.Ripple3D:create(0.5, size, {x = 2, y = 3}, 4, 5, 6) end,
+  Shaky3D = function() return cc.Shaky3D:create(0.5, size, 3, true) end,
+  ShakyTiles3D = function() return cc.ShakyTiles3D:create(0.5, size, 3, true) end,
+  ShatteredTiles3D = function() return cc.ShatteredTiles3D:create(0.5, size, 3, true) end,
+  ShuffleTiles = function() return cc.ShuffleTiles:create(0.5, size, 7) end,
+  SplitCols = function() return cc.SplitCols:create(0.5, 5) end,
+  SplitRows = function() return cc.SplitRows:create(0.5, 6) end,
+  TurnOffTiles = function() return cc.TurnOffTiles:create(0.5, size, 25) end,
+  Twirl = function() return cc.Twirl:create(0.5, size, {x = 1, y = 2}, 3, 4) end,
+  Waves = function() return cc.Waves:create(0.5, size, 2, 5, true, false) end,
+  Waves3D = function() return cc.Waves3D:create(0.5, size, 2, 3) end,
+  WavesTiles3D = function() return cc.WavesTiles3D:create(0.5, size, 2, 3) end,
+}
+effects = classesBelow('cc.GridAction', 'create')
+function makeEffect(name)
+  local maker = makers[name:sub(4)]
+  if not maker then error('no maker for ' .. name) end
+  local a = maker()
+  a:setAmplitudeRate(0.25)
+  if a.setAmplitude then a:setAmplitude(7.5) end
+  if a.setPosition then a:setPosition({x = 3, y = 1}) end
+  if a.setLensEffect then a:setLensEffect(0.4) a:setConcave(true) end
+  if a.turnOffTile then a:turnOffTile({x = 1, y = 2}) a:turnOffTile({x = 3, y = 0}) end
+  return a
+end
+-- What Lua reads of an effect: its parameters, its run and its grid.
+function effectState(a)
+  local g = a:getGrid()
+  local s = {tolua.type(a), a:getDuration(), a:getElapsed(), tostring(a:isDone()), a:getAmplitudeRate(),
+             g and (tolua.type(g) .. ' ' .. wh(g:getGridSize()) .. ' ' .. tostring(g:isActive())) or 'no grid'}
+  if a.getAmplitude then s[#s + 1] = a:getAmplitude() end
+  if a.getPosition then s[#s + 1] = xy(a:getPosition()) end
+  if a.getLensEffect then s[#s + 1] = a:getLensEffect() end
+  if a.testFunc then s[#s + 1] = a:testFunc({width = 1, height = 2}, 0.5) end
+  if a.getDelta then
+    for x = 0, 3 do for y = 0, 2 do s[#s + 1] = wh(a:getDelta({width = x, height = y})) end end
+  end
+  return table.concat(s, ', ')
+end
+)";
+
+// What the engine keeps of an effect beyond what Lua reads.
+std::string parametersOf(const veng::Action* action) {
+    std::ostringstream out;
+    const auto* grid = dynamic_cast<const veng::GridAction*>(action);
+    if (!grid) return "not a grid action";
+    out << typeid(*grid).name() << " size " << grid->getGridSize().width << 'x' << grid->getGridSize().height;
+    if (const auto* tiled = dynamic_cast<const veng::TiledGrid3DAction*>(grid)) {
+        out << " off";
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y)
+                if (tiled->isTileOff(veng::Vec2(x, y))) out << ' ' << x << ',' << y;
+    }
+    const auto waves = [&](const auto* effect) {
+        if (effect) out << " waves " << effect->getWaves() << " amplitude " << effect->getAmplitude();
+    };
+    waves(dynamic_cast<const veng::JumpTiles3D*>(grid));
+    waves(dynamic_cast<const veng::Liquid*>(grid));
+    waves(dynamic_cast<const veng::Ripple3D*>(grid));
+    waves(dynamic_cast<const veng::Twirl*>(grid));
+    waves(dynamic_cast<const veng::Waves*>(grid));
+    waves(dynamic_cast<const veng::Waves3D*>(grid));
+    waves(dynamic_cast<const veng::WavesTiles3D*>(grid));
+    const auto shake = [&](const auto* effect) {
+        if (effect) out << " range " << effect->getRange() << " z " << effect->getShakeZ();
+    };
+    shake(dynamic_cast<const veng::Shaky3D*>(grid));
+    shake(dynamic_cast<const veng::ShakyTiles3D*>(grid));
+    shake(dynamic_cast<const veng::ShatteredTiles3D*>(grid));
+    if (const auto* lens = dynamic_cast<const veng::Lens3D*>(grid))
+        out << " radius " << lens->getRadius() << " effect " << lens->getLensEffect() << " concave "
+            << lens->isConcave() << " at " << lens->getPosition().x << ',' << lens->getPosition().y;
+    if (const auto* ripple = dynamic_cast<const veng::Ripple3D*>(grid))
+        out << " radius " << ripple->getRadius() << " at " << ripple->getPosition().x << ','
+            << ripple->getPosition().y;
+    if (const auto* twirl = dynamic_cast<const veng::Twirl*>(grid))
+        out << " at " << twirl->getPosition().x << ',' << twirl->getPosition().y;
+    if (const auto* w = dynamic_cast<const veng::Waves*>(grid))
+        out << " horizontal " << w->isHorizontal() << " vertical " << w->isVertical();
+    if (const auto* off = dynamic_cast<const veng::TurnOffTiles*>(grid)) out << " seed " << off->getSeed();
+    return out.str();
+}
+
+// A clone of every effect keeps the class and every parameter, and has no
+// grid of its own until it starts; run side by side with its original on
+// nodes of the running scene, it reads as the original does frame by frame
+// (elapsed time, grid, the tiles a shuffle moves) and makes its own grid.
+TEST_F(GridBindingsTest, EveryEffectClonesWithItsParametersAndRunsAsItsOriginal) {
+    pushRunningScene();
+    ASSERT_EQ("", run(kEveryEffect));
+    EXPECT_EQ("22, cc.Waves, cc.FadeOutTRTiles",
+              run("local has = {} for _, n in ipairs(effects) do has[n] = n end "
+                  "return #effects, has['cc.Waves'], has['cc.FadeOutTRTiles']"));
+    ASSERT_EQ("", run("pairsOf = {}\n"
+                      "for _, name in ipairs(effects) do\n"
+                      "  local a = makeEffect(name) local c = a:clone()\n"
+                      "  if not c then error('no clone of ' .. name) end\n"
+                      "  a:retain() c:retain()\n"
+                      "  pairsOf[#pairsOf + 1] = {name = name, original = a, clone = c}\n"
+                      "end"));
+    // The engine's parameters, pair by pair.
+    lua_getglobal(L, "pairsOf");
+    const int count = static_cast<int>(lua_objlen(L, -1));
+    EXPECT_EQ(22, count);
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, -1, i);
+        lua_getfield(L, -1, "original");
+        lua_getfield(L, -2, "clone");
+        const auto* original = static_cast<const veng::Action*>(tolua_tousertype(L, -2, nullptr));
+        const auto* clone = static_cast<const veng::Action*>(tolua_tousertype(L, -1, nullptr));
+        ASSERT_NE(nullptr, original);
+        ASSERT_NE(nullptr, clone);
+        EXPECT_NE(original, clone);
+        EXPECT_EQ(parametersOf(original), parametersOf(clone));
+        lua_pop(L, 3);
+    }
+    lua_pop(L, 1);
+    ASSERT_EQ("", run("function compare(when)\n"
+                      "  local wrong = {}\n"
+                      "  for _, p in ipairs(pairsOf) do\n"
+                      "    local a, c = effectState(p.original), effectState(p.clone)\n"
+                      "    if a ~= c then wrong[#wrong + 1] = when .. ': ' .. a .. ' | ' .. c end\n"
+                      "  end\n"
+                      "  return table.concat(wrong, '\\n')\n"
+                      "end"));
+    EXPECT_EQ("", run("return compare('made')"));
+    ASSERT_EQ("", run("for _, p in ipairs(pairsOf) do\n"
+                      "  for _, kind in ipairs({'original', 'clone'}) do\n"
+                      "    local n = cc.Node:create() scene:addChild(n) n:runAction(p[kind])\n"
+                      "  end\n"
+                      "end"));
+    // Frames of 1/16 s: the effects last half a second and end in the ninth.
+    for (int frame = 1; frame <= 10; ++frame) {
+        test_support::stepFrames(1, 1.0f / 16);
+        EXPECT_EQ("", run("return compare('frame " + std::to_string(frame) + "')"));
+    }
+    EXPECT_EQ("0, true, true",
+              run("local shared, done = 0, true for _, p in ipairs(pairsOf) do\n"
+                  "  if rawequal(p.original:getGrid(), p.clone:getGrid()) then shared = shared + 1 end\n"
+                  "  done = done and p.clone:isDone()\n"
+                  "end\n"
+                  "local s = pairsOf[1].clone:getGrid()\n"
+                  "return shared, done, s ~= nil"));
+    ASSERT_EQ("",
+              run("for _, p in ipairs(pairsOf) do p.original:release() p.clone:release() end pairsOf = nil"));
 }
 
 // Every class of the ease, grid and grid action groups is in both type-name

@@ -30,6 +30,27 @@ extern "C" {
     "  return n\n"                                           \
     "end\n"
 
+// A prelude for tests of data: classesBelow(base, ...) lists, sorted, the
+// names of the registered classes below the Lua class `base` that have one
+// of the named functions of their own (as "new", "create").
+#define BINDINGS_TEST_CLASSES_BELOW                                                        \
+    "local function classesBelow(base, ...)\n"                                             \
+    "  local registry, found = debug.getregistry(), {}\n"                                  \
+    "  for name, metatable in pairs(registry) do\n"                                        \
+    "    local module, plain\n"                                                            \
+    "    if type(name) == 'string' then module, plain = name:match('^(%w+)%.(.+)$') end\n" \
+    "    local class = module and type(_G[module]) == 'table' and _G[module][plain]\n"     \
+    "    local supers = type(metatable) == 'table' and registry.tolua_super[metatable]\n"  \
+    "    if class and supers and supers[base] then\n"                                      \
+    "      for _, function_name in ipairs({...}) do\n"                                     \
+    "        if rawget(class, function_name) then found[#found + 1] = name break end\n"    \
+    "      end\n"                                                                          \
+    "    end\n"                                                                            \
+    "  end\n"                                                                              \
+    "  table.sort(found)\n"                                                                \
+    "  return found\n"                                                                     \
+    "end\n"
+
 // A prelude for handler tables: ids() counts the stored Lua functions and
 // holds(f) tells whether f is one of them.
 #define BINDINGS_TEST_STORED_FUNCTIONS                                                         \

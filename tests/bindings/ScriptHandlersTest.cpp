@@ -193,8 +193,18 @@ TEST_F(ScriptHandlersTest, ACallFunctionPassesItsTargetAndATableOnce) {
          "ScriptHandlerMgr:getInstance():unregisterScriptHandler(a, 2) play(a, node) play(c, node) "
          "return rawequal(a, c), calls",
          "false, 1"},
-        // A value that is not a function: the action runs and calls nothing.
-        {"local a = cc.CallFunc:create(5) play(a, node) return tolua.type(a), a:clone()", "cc.CallFunc, nil"},
+        // A value that is not a function: the action runs and calls nothing,
+        // and so does its copy.
+        {"local a = cc.CallFunc:create(5) play(a, node) local c = a:clone() play(c, node) "
+         "return tolua.type(a), tolua.type(c), rawequal(a, c)",
+         "cc.CallFunc, cc.Action, false"},
+        // An action whose handler was taken away still copies: the copy
+        // calls nothing either, in a sequence as alone.
+        {"local calls = 0 local a = cc.CallFunc:create(function() calls = calls + 1 end) "
+         "ScriptHandlerMgr:getInstance():unregisterScriptHandler(a, 2) local c = a:clone() "
+         "play(cc.Sequence:create(c, a:clone()), node) play(c, node) "
+         "return tolua.type(c), calls",
+         "cc.Action, 0"},
     });
 }
 

@@ -125,7 +125,10 @@ TEST_F(HandlerRegistryTest, DropAllReleasesEveryIdInOrder) {
 
 TEST_F(HandlerRegistryTest, CallFuncCloneCarriesItsOwnIdForTheSameFunction) {
     auto* action = new LuaCallFunc();
-    EXPECT_EQ(action->clone(), nullptr);
+    // Without a handler the copy holds none either.
+    LuaCallFunc* bare = action->clone();
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(registry->findHandler(bare, 2), 0);
 
     int seen = 0;
     action->assignFunction([&seen](LuaCallFunc*, veng::Node*) { ++seen; });
