@@ -1,6 +1,7 @@
 #include "engine/actions/Action.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/2d/Node.h"
 #include "engine/actions/ActionManager.h"
@@ -226,6 +227,13 @@ Sequence* Sequence::reverse() const {
 
 // ---- RepeatForever ----
 
+namespace {
+
+// The loops of its inner action one step of a RepeatForever goes through at most.
+constexpr int kMostLoopsPerStep = 1000;
+
+}  // namespace
+
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     return autoreleasedIfInitialised(new RepeatForever(),
@@ -249,11 +257,30 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
     if (!_innerAction) return;
-    // The inner action may let go of this one (a CallFunc's script).
+    // The inner action may let go of this one (a CallFunc's script), or be
+    // let go of by it.
     const Hold held(this);
     const Run run(*this);
     _innerAction->step(dt);
-    if (!run.over() && _innerAction->isDone()) _innerAction->startWithTarget(_target);
+    // Each loop takes exactly the inner action's duration: a loop that ends
+    // starts the next at once, with its first tick, and the time past its
+    // end carries into it, however many loops that time covers. A step
+    // goes through kMostLoopsPerStep of them at most, so a tiny duration
+    // never stalls a frame; the phase of the loops beyond stays. A loop of
+    // no time ends at its first tick: one a step.
+    for (int loops = 1; !run.over() && _innerAction && _innerAction->isDone(); ++loops) {
+        ActionInterval* const inner = _innerAction;
+        const Hold holdsInner(inner);
+        const float duration = inner->getDuration();
+        float past = inner->getElapsed() - duration;
+        if (!(past > 0 && std::isfinite(past))) past = 0;
+        if (loops >= kMostLoopsPerStep) past = std::fmod(past, duration);
+        inner->startWithTarget(_target);
+        if (!(duration > 0)) return;
+        inner->step(0);
+        if (run.over() || inner != _innerAction || past == 0) return;
+        inner->step(past);
+    }
 }
 
 void RepeatForever::stop() {

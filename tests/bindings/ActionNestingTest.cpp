@@ -122,20 +122,21 @@ TEST_F(ActionNestingTest, AnActionDeeperThanTheWalksCanTakeIsRefusedAsItIsMade) 
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function 'lua_veng_Repeat_setInnerAction', "
          "1"},
+        // The innermost loop runs a run a second of the walk's 10.5.
         {"local top, made, e = nest(function(a) return cc.RepeatForever:create(a) end)\n"
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function 'lua_veng_RepeatForever_create', "
-         "1"},
+         "10.5"},
         {"local top, made, e = nest(function(a) local r = cc.RepeatForever:new() r:initWithAction(a) return "
          "r end)\n"
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function "
-         "'lua_veng_RepeatForever_initWithAction', 1"},
+         "'lua_veng_RepeatForever_initWithAction', 10.5"},
         {"local top, made, e = nest(function(a) local r = cc.RepeatForever:new() r:setInnerAction(a) return "
          "r end)\n"
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function "
-         "'lua_veng_RepeatForever_setInnerAction', 1"},
+         "'lua_veng_RepeatForever_setInnerAction', 10.5"},
         // A speed is no interval action, so nothing holds it: it may take
         // the deepest chain but one.
         {"local top = nest(function(a) return cc.EaseIn:create(a, 2) end)\n"
@@ -225,7 +226,7 @@ TEST_F(ActionNestingTest, AnActionNeverHoldsItselfNorDeepensWhatHoldsIt) {
          "local outer = cc.RepeatForever:create(cc.EaseIn:create(inner, 2))\n"
          "return err(inner.setInnerAction, inner, outer), walk(outer)",
          "deeper parts for an action that is a part of another in function 'lua_veng_Repeat_setInnerAction', "
-         "1"},
+         "10.25"},
         {"local a = cc.Spawn:create(move(), nothing())\n"
          "local b = cc.Sequence:create(nothing(), a)\n"
          "return err(a.initWithTwoActions, a, b, nothing()), walk(b)",
