@@ -24,8 +24,9 @@ public:
 protected:
     // The eased progress for t strictly between 0 and 1.
     virtual float ease(float t) const { return t; }
+    unsigned int partLevels() const override { return levelsOf(_inner); }
 
-    ActionPart<ActionInterval> _inner;
+    ActionPart<ActionInterval> _inner{this};
 };
 
 class EaseRateAction : public ActionEase {
