@@ -1,9 +1,12 @@
 #include "engine/actions/Action.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/2d/Node.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/FlatHashMap.h"
 #include "engine/base/Hold.h"
 #include "engine/base/Log.h"
 
@@ -20,25 +23,115 @@ void Action::setTag(int tag) {
         record->manager->retag(record);
 }
 
-bool Action::mayNestOver(const char* caller, unsigned int partLevels, bool itself) {
-    const unsigned int levels = partLevels + 1;
-    if (itself || levels > kMaxActionDepth) {
+bool Action::refuseParts(const char* caller, CallRefusal why) {
+    if (why == CallRefusal::ActionsTooDeep)
         log("%s: the parts would nest actions deeper than %d", caller, kMaxActionDepth);
-        refuseCall(CallRefusal::ActionsTooDeep);
-        return false;
-    }
-    // What holds this action counted on its depth so far: it may not grow.
-    // Growing is also the one way an action could come to hold itself
-    // through others, as every action above it is deeper than it is.
-    if (_partOf.count > 0) {
-        if (levels > _levels) {
-            log("%s: an action that is a part of another takes no deeper parts", caller);
-            refuseCall(CallRefusal::PartDeepened);
-            return false;
+    else
+        log("%s: the parts would nest what holds the action deeper than %d, or make it hold itself", caller,
+            kMaxActionDepth);
+    refuseCall(why);
+    return false;
+}
+
+// The actions that hold one as a part, directly or through others: what a
+// change of its depth reaches. Walked once for the change, without
+// recursion: it costs what the actions above it are and their holds.
+class Action::Holders {
+public:
+    explicit Holders(Action& action) {
+        // Depth first up the holds; an action is listed once every action
+        // that holds it is listed, so the walked one comes last. Chains are
+        // bounded and no action holds itself, so the path is too.
+        struct Place {
+            Action* action;
+            const detail::PartHold* hold;  // the next of its holds to go up
+        };
+        std::vector<Place> path{{&action, action._partOf.first}};
+        _listed[&action] = kUnlisted;
+        while (!path.empty()) {
+            Place& place = path.back();
+            if (const detail::PartHold* hold = place.hold) {
+                place.hold = hold->next;
+                Action* const holder = hold->holder;
+                if (_listed.find(holder)) continue;
+                _listed[holder] = kUnlisted;
+                path.push_back({holder, holder->_partOf.first});
+                continue;
+            }
+            // Every action that holds this one is listed: the longest
+            // chain from the top down to it is one of theirs and it.
+            unsigned int above = 0;
+            for (const detail::PartHold* hold = place.action->_partOf.first; hold; hold = hold->next) {
+                const size_t holder = *_listed.find(hold->holder);
+                if (holder != kUnlisted) above = std::max(above, _entries[holder].levelsDown);
+            }
+            _listed[place.action] = _entries.size();
+            _entries.push_back({place.action, above + 1, 0, false});
+            path.pop_back();
         }
-        return true;
     }
-    _levels = static_cast<uint16_t>(levels);
+
+    // Whether `action` is the walked one or holds it, directly or through others.
+    bool include(const Action* action) const { return _listed.find(action) != nullptr; }
+
+    // The most actions in a chain from the top down to the walked one,
+    // that one left out.
+    unsigned int levelsAbove() const { return _entries.back().levelsDown - 1; }
+
+    // Gives the walked action `levels`, and each action above it the levels
+    // its parts make then, each after the actions it holds: deeper where
+    // a part grew, counted again from all its parts only where one that
+    // was deepest shrank.
+    void relevel(unsigned int levels) {
+        for (size_t i = _entries.size(); i-- > 0;) {
+            Entry& entry = _entries[i];
+            Action* const action = entry.action;
+            const unsigned int was = action->_levels;
+            const unsigned int now = i + 1 == _entries.size() ? levels
+                                     : entry.lostDeepest      ? action->partLevels() + 1
+                                                              : std::max(was, entry.atLeast);
+            if (now == was) continue;
+            action->_levels = static_cast<uint16_t>(now);
+            for (const detail::PartHold* hold = action->_partOf.first; hold; hold = hold->next) {
+                const size_t index = *_listed.find(hold->holder);
+                if (index == kUnlisted) continue;
+                Entry& holder = _entries[index];
+                holder.atLeast = std::max(holder.atLeast, now + 1);
+                holder.lostDeepest |= now < was && was + 1 == holder.action->_levels;
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kUnlisted = SIZE_MAX;
+
+    struct Entry {
+        Action* action;
+        // The most actions in a chain from the top down to this one.
+        unsigned int levelsDown;
+        // While it is levelled: what its parts that grew make it at least,
+        // and whether one of its deepest parts shrank.
+        unsigned int atLeast;
+        bool lostDeepest;
+    };
+    // Each after every action that holds it.
+    std::vector<Entry> _entries;
+    // The index in _entries of each action met; kUnlisted until listed.
+    mutable FlatHashMap<const Action*, size_t, PointerHash> _listed;
+};
+
+bool Action::mayRelevelPart(const char* caller, unsigned int levels,
+                            const std::vector<const Action*>& parts) {
+    Holders holders(*this);
+    // Only deeper parts may reach the bound, or hold this action: one that
+    // holds it is deeper than it is.
+    if (levels > _levels) {
+        bool holdsThis = false;
+        for (const Action* part : parts) holdsThis |= holders.include(part);
+        if (holdsThis || holders.levelsAbove() + levels > kMaxActionDepth)
+            return refuseParts(caller, CallRefusal::PartDeepened);
+    }
+    holders.relevel(levels);
     return true;
 }
 
@@ -158,11 +251,17 @@ bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     parts.reserve(static_cast<size_t>(actions.size()));
     float total = 0;
     for (FiniteTimeAction* a : actions) {
-        parts.emplace_back(a);
+        parts.emplace_back(this, a);
         total += a->getDuration();
     }
     _actions.swap(parts);  // the old ones go as `parts` does, once these are in place
     return initWithDuration(total);
+}
+
+unsigned int Sequence::partLevels() const {
+    unsigned int deepest = 0;
+    for (const ActionPart<FiniteTimeAction>& part : _actions) deepest = std::max(deepest, levelsOf(part));
+    return deepest;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -226,6 +325,13 @@ Sequence* Sequence::reverse() const {
 
 // ---- RepeatForever ----
 
+namespace {
+
+// The loops of its inner action one step of a RepeatForever goes through at most.
+constexpr int kMostLoopsPerStep = 1000;
+
+}  // namespace
+
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     return autoreleasedIfInitialised(new RepeatForever(),
@@ -249,11 +355,30 @@ void RepeatForever::startWithTarget(Node* target) {
 
 void RepeatForever::step(float dt) {
     if (!_innerAction) return;
-    // The inner action may let go of this one (a CallFunc's script).
+    // The inner action may let go of this one (a CallFunc's script), or be
+    // let go of by it.
     const Hold held(this);
     const Run run(*this);
     _innerAction->step(dt);
-    if (!run.over() && _innerAction->isDone()) _innerAction->startWithTarget(_target);
+    // Each loop takes exactly the inner action's duration: a loop that ends
+    // starts the next at once, with its first tick, and the time past its
+    // end carries into it, however many loops that time covers. A step
+    // goes through kMostLoopsPerStep of them at most, so a tiny duration
+    // never stalls a frame; the phase of the loops beyond stays. A loop of
+    // no time ends at its first tick: one a step.
+    for (int loops = 1; !run.over() && _innerAction && _innerAction->isDone(); ++loops) {
+        ActionInterval* const inner = _innerAction;
+        const Hold holdsInner(inner);
+        const float duration = inner->getDuration();
+        float past = inner->getElapsed() - duration;
+        if (!(past > 0 && std::isfinite(past))) past = 0;
+        if (loops >= kMostLoopsPerStep) past = std::fmod(past, duration);
+        inner->startWithTarget(_target);
+        if (!(duration > 0)) return;
+        inner->step(0);
+        if (run.over() || inner != _innerAction || past == 0) return;
+        inner->step(past);
+    }
 }
 
 void RepeatForever::stop() {

@@ -15,6 +15,7 @@
 
 namespace veng {
 
+class Action;
 class ActionManager;
 class Node;
 
@@ -37,14 +38,22 @@ struct ActionRecords {
     ActionRecord* first = nullptr;
 };
 
-// The holds on an action as a part of others (ActionPart). They belong to
-// that object alone: a copy of an action is nobody's part.
+// One hold on an action as a part (ActionPart): the action whose part it
+// is, among the other holds on the same action.
+struct PartHold {
+    Action* holder = nullptr;
+    PartHold* previous = nullptr;
+    PartHold* next = nullptr;
+};
+
+// The holds on an action as a part of others. They belong to that object
+// alone: a copy of an action is nobody's part.
 struct PartHolds {
     PartHolds() = default;
     PartHolds(const PartHolds&) {}
     PartHolds& operator=(const PartHolds&) { return *this; }
 
-    uint32_t count = 0;
+    PartHold* first = nullptr;
 };
 }  // namespace detail
 
@@ -100,9 +109,10 @@ public:
     // nest deeper is refused as it is made or given its parts (logged, and
     // noted for the script whose call asked, CallRefusal.h), and so is an
     // action given itself as a part. An action that is already another's
-    // part takes no deeper parts than it had, so what holds it stays
-    // within the bound and no action comes to hold itself through others.
-    // An action's end needs no recursion: its parts go after it, one at a
+    // part may take deeper parts while every chain through it, from the
+    // actions that hold it down, stays within the bound, and never parts
+    // that hold it, so no action comes to hold itself through others. An
+    // action's end needs no recursion: its parts go after it, one at a
     // time (Ref).
     static constexpr int kMaxActionDepth = veng::kMaxActionDepth;
 
@@ -156,9 +166,10 @@ protected:
     }
 
     // Whether the action may take `parts` (null ones left out) in place of
-    // the parts it has: when it may, its depth becomes theirs and the
-    // caller puts them in place; when not, the refusal is logged as
-    // `caller`'s and noted for the script, and nothing may change.
+    // the parts it has: when it may, its depth becomes theirs, and that of
+    // the actions above it follows, and the caller puts them in place; when
+    // not, the refusal is logged as `caller`'s and noted for the script, and
+    // nothing may change.
     template <class... P>
     bool mayTakeParts(const char* caller, const P*... parts) {
         const Action* const list[] = {parts...};
@@ -173,8 +184,24 @@ protected:
             if (part->_levels > deepest) deepest = part->_levels;
             itself |= part == this;
         }
-        return mayNestOver(caller, deepest, itself);
+        const unsigned int levels = deepest + 1;
+        if (itself || levels > kMaxActionDepth) return refuseParts(caller, CallRefusal::ActionsTooDeep);
+        if (!_partOf.first) {
+            _levels = static_cast<uint16_t>(levels);
+            return true;
+        }
+        if (levels == _levels) return true;
+        // A part: its depth reaches the actions that hold it.
+        std::vector<const Action*> taken;
+        for (const Action* part : parts)
+            if (part) taken.push_back(part);
+        return mayRelevelPart(caller, levels, taken);
     }
+
+    // The most levels of the action's parts: 0 without parts. Each
+    // composite and wrapper answers for those it holds.
+    virtual unsigned int partLevels() const { return 0; }
+    static unsigned int levelsOf(const Action* part) { return part ? part->_levels : 0; }
 
     ActionTarget _originalTarget;
     ActionTarget _target;
@@ -183,49 +210,62 @@ protected:
 private:
     friend class ActionManager;  // keeps _records
     template <class T>
-    friend class ActionPart;  // counts _partOf
+    friend class ActionPart;  // lists itself in _partOf
 
-    bool mayNestOver(const char* caller, unsigned int partLevels, bool itself);
+    class Holders;
+
+    // Logs the refusal as `caller`'s and notes it for the script; false.
+    static bool refuseParts(const char* caller, CallRefusal why);
+    // Whether this action, a part of others, may take `parts`, which make
+    // it `levels` deep: when it may, it and the actions above it have
+    // their levels from then on.
+    bool mayRelevelPart(const char* caller, unsigned int levels, const std::vector<const Action*>& parts);
 
     // The most actions in a chain from this one down through its parts: 1
-    // for one without parts. For an action that is a part of another it
-    // may be more than its parts make (it never shrinks there), so what
-    // holds it may trust it.
+    // for one without parts. Kept as its parts change, below it too, so
+    // what holds it may trust it.
     uint16_t _levels = 1;
     static_assert(kMaxActionDepth < 65535, "an action counts its levels in 16 bits");
-    // The holds on this action as a part (ActionPart).
-    detail::PartHolds _partOf;
     int _tag = INVALID_TAG;
     // Counts the starts and stops: a Run compares it.
     unsigned int _runs = 0;
+    // The holds on this action as a part (ActionPart).
+    detail::PartHolds _partOf;
     // The records of the managers running the action.
     detail::ActionRecords _records;
 };
 
 // A composite's or wrapper's hold on one of its parts: a reference, and a
-// count on the part of what holds it as one (Action::_partOf). Replacing
+// place among the holds on the part (Action::_partOf) that names the
+// holder, so a change of the part's depth finds what holds it. Replacing
 // the part holds the new one before the old one is let go.
 template <class T>
 class ActionPart {
 public:
-    ActionPart() = default;
-    explicit ActionPart(T* action) { *this = action; }
-    ActionPart(ActionPart&& other) noexcept : _action(std::exchange(other._action, nullptr)) {}
-    ActionPart& operator=(ActionPart&& other) noexcept {
-        if (this != &other) letGo(std::exchange(_action, std::exchange(other._action, nullptr)));
-        return *this;
+    // A hold of `holder`'s, on nothing yet.
+    explicit ActionPart(Action* holder) { _hold.holder = holder; }
+    ActionPart(Action* holder, T* action) : ActionPart(holder) { *this = action; }
+    // Takes the other's place among the holds on the part.
+    ActionPart(ActionPart&& other) noexcept
+        : _hold(other._hold), _action(std::exchange(other._action, nullptr)) {
+        if (_action) {
+            (_hold.previous ? _hold.previous->next : _action->_partOf.first) = &_hold;
+            if (_hold.next) _hold.next->previous = &_hold;
+        }
+        other._hold.previous = other._hold.next = nullptr;
     }
+    ActionPart& operator=(ActionPart&&) = delete;
     ActionPart(const ActionPart&) = delete;
     ActionPart& operator=(const ActionPart&) = delete;
     ~ActionPart() { letGo(_action); }
 
     ActionPart& operator=(T* action) {
         if (action == _action) return *this;
-        if (action) {
-            action->retain();
-            ++action->_partOf.count;
-        }
-        letGo(std::exchange(_action, action));
+        if (action) action->retain();
+        T* const old = std::exchange(_action, action);
+        if (old) unlist(old);
+        if (action) list(action);
+        if (old) old->release();
         return *this;
     }
     T* get() const { return _action; }
@@ -233,13 +273,25 @@ public:
     operator T*() const { return _action; }
 
 private:
-    static void letGo(T* action) {
+    void list(Action* action) {
+        _hold.previous = nullptr;
+        _hold.next = action->_partOf.first;
+        if (_hold.next) _hold.next->previous = &_hold;
+        action->_partOf.first = &_hold;
+    }
+    void unlist(Action* action) {
+        (_hold.previous ? _hold.previous->next : action->_partOf.first) = _hold.next;
+        if (_hold.next) _hold.next->previous = _hold.previous;
+        _hold.previous = _hold.next = nullptr;
+    }
+    void letGo(T* action) {
         if (!action) return;
-        --action->_partOf.count;
+        unlist(action);
         action->release();
     }
 
-    T* _action = nullptr;  // owning: one reference and one count as a part
+    detail::PartHold _hold;
+    T* _action = nullptr;  // owning: one reference and one hold as a part
 };
 
 class FiniteTimeAction : public Action {
@@ -335,6 +387,7 @@ public:
 protected:
     // False, and nothing changed, when the actions would nest too deep.
     bool init(const Vector<FiniteTimeAction*>& actions);
+    unsigned int partLevels() const override;
 
     ssize_t parts() const { return static_cast<ssize_t>(_actions.size()); }
     // Null outside the parts.
@@ -365,7 +418,9 @@ public:
     ActionInterval* getInnerAction() const { return _innerAction; }
 
 protected:
-    ActionPart<ActionInterval> _innerAction;
+    unsigned int partLevels() const override { return levelsOf(_innerAction); }
+
+    ActionPart<ActionInterval> _innerAction{this};
 };
 
 }  // namespace veng

@@ -30,11 +30,17 @@ bool Spawn::init(const Vector<FiniteTimeAction*>& actions) {
     parts.reserve(static_cast<size_t>(actions.size()));
     float longest = 0;
     for (FiniteTimeAction* a : actions) {
-        parts.emplace_back(a);
+        parts.emplace_back(this, a);
         longest = std::max(longest, a->getDuration());
     }
     _parts.swap(parts);  // the old ones go as `parts` does, once these are in place
     return initWithDuration(longest);
+}
+
+unsigned int Spawn::partLevels() const {
+    unsigned int deepest = 0;
+    for (const Part& part : _parts) deepest = std::max(deepest, levelsOf(part.action));
+    return deepest;
 }
 
 void Spawn::startWithTarget(Node* target) {

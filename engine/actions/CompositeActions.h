@@ -35,9 +35,10 @@ public:
 protected:
     // False, and nothing changed, when the actions would nest too deep.
     bool init(const Vector<FiniteTimeAction*>& actions);
+    unsigned int partLevels() const override;
 
     struct Part {
-        explicit Part(FiniteTimeAction* part) : action(part) {}
+        Part(Action* holder, FiniteTimeAction* part) : action(holder, part) {}
         ActionPart<FiniteTimeAction> action;
         bool ended = false;  // in the run under way
     };
@@ -63,7 +64,9 @@ public:
     Repeat* reverse() const override;
 
 protected:
-    ActionPart<FiniteTimeAction> _innerAction;
+    unsigned int partLevels() const override { return levelsOf(_innerAction); }
+
+    ActionPart<FiniteTimeAction> _innerAction{this};
     unsigned int _times = 0;
     unsigned int _completed = 0;
 };
@@ -89,7 +92,9 @@ public:
     Speed* reverse() const override;
 
 protected:
-    ActionPart<ActionInterval> _innerAction;
+    unsigned int partLevels() const override { return levelsOf(_innerAction); }
+
+    ActionPart<ActionInterval> _innerAction{this};
     float _speed = 0;
 };
 
@@ -112,7 +117,9 @@ public:
     TargetedAction* reverse() const override;
 
 protected:
-    ActionPart<FiniteTimeAction> _action;
+    unsigned int partLevels() const override { return levelsOf(_action); }
+
+    ActionPart<FiniteTimeAction> _action{this};
     RefPtr<Node> _forcedTarget;
     bool _started = false;
 };

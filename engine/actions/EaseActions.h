@@ -39,6 +39,7 @@ protected:
 
     // The eased progress for t strictly between 0 and 1.
     virtual float ease(float t) const { return t; }
+    unsigned int partLevels() const override { return levelsOf(_inner); }
 
     // Gives `mirror`, made to retrace this ease's path backwards, the
     // parameters that make its curve this one's mirror (a rate, a period).
@@ -72,7 +73,7 @@ protected:
     // would nest too deep.
     void takeInner(ActionInterval* action);
 
-    ActionPart<ActionInterval> _inner;
+    ActionPart<ActionInterval> _inner{this};
 };
 
 class EaseRateAction : public ActionEase {

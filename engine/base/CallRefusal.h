@@ -19,8 +19,9 @@ enum class CallRefusal : unsigned char {
     // the actions it runs, longer than kMaxActionDepth (or make an action
     // one of its own parts).
     ActionsTooDeep,
-    // Parts deeper than those an action had, for an action that is a part
-    // of another.
+    // Parts that would make a chain through an action that is a part of
+    // others, from the actions that hold it down, longer than
+    // kMaxActionDepth, or make it hold itself through them.
     PartDeepened,
 };
 

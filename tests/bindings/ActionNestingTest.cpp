@@ -122,20 +122,21 @@ TEST_F(ActionNestingTest, AnActionDeeperThanTheWalksCanTakeIsRefusedAsItIsMade) 
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function 'lua_veng_Repeat_setInnerAction', "
          "1"},
+        // The innermost loop runs a run a second of the walk's 10.5.
         {"local top, made, e = nest(function(a) return cc.RepeatForever:create(a) end)\n"
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function 'lua_veng_RepeatForever_create', "
-         "1"},
+         "10.5"},
         {"local top, made, e = nest(function(a) local r = cc.RepeatForever:new() r:initWithAction(a) return "
          "r end)\n"
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function "
-         "'lua_veng_RepeatForever_initWithAction', 1"},
+         "'lua_veng_RepeatForever_initWithAction', 10.5"},
         {"local top, made, e = nest(function(a) local r = cc.RepeatForever:new() r:setInnerAction(a) return "
          "r end)\n"
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function "
-         "'lua_veng_RepeatForever_setInnerAction', 1"},
+         "'lua_veng_RepeatForever_setInnerAction', 10.5"},
         // A speed is no interval action, so nothing holds it: it may take
         // the deepest chain but one.
         {"local top = nest(function(a) return cc.EaseIn:create(a, 2) end)\n"
@@ -199,10 +200,9 @@ TEST_F(ActionNestingTest, AnActionDeeperThanTheWalksCanTakeIsRefusedAsItIsMade) 
 }
 
 // An action given itself as a part, directly or through others, is refused,
-// and so is any deeper part for an action that is already a part of
-// another; a part no deeper than it had is taken, and once nothing holds it
-// as a part it may take deeper ones. The action refused is as it was.
-TEST_F(ActionNestingTest, AnActionNeverHoldsItselfNorDeepensWhatHoldsIt) {
+// and the action refused is as it was. A part takes deeper parts as any
+// action does, and, once let go by what held it, deeper ones still.
+TEST_F(ActionNestingTest, AnActionNeverHoldsItself) {
     expectTable({
         {"local e = cc.EaseIn:create(move(), 2)\n"
          "return err(e.initWithAction, e, e, 2), walk(e)",
@@ -220,33 +220,174 @@ TEST_F(ActionNestingTest, AnActionNeverHoldsItselfNorDeepensWhatHoldsIt) {
          "return err(t.initWithTarget, t, target, t), walk(t)",
          "parts that would nest actions deeper than 1000 in function "
          "'lua_veng_TargetedAction_initWithTarget', 0"},
-        // Through others: each action above a part is deeper than it.
+        // Through others.
         {"local inner = cc.Repeat:create(move(), 1)\n"
          "local outer = cc.RepeatForever:create(cc.EaseIn:create(inner, 2))\n"
          "return err(inner.setInnerAction, inner, outer), walk(outer)",
          "deeper parts for an action that is a part of another in function 'lua_veng_Repeat_setInnerAction', "
-         "1"},
+         "10.25"},
         {"local a = cc.Spawn:create(move(), nothing())\n"
          "local b = cc.Sequence:create(nothing(), a)\n"
          "return err(a.initWithTwoActions, a, b, nothing()), walk(b)",
          "deeper parts for an action that is a part of another in function "
          "'lua_veng_Spawn_initWithTwoActions', 1"},
-        // A part takes parts no deeper than it had; once let go by what
-        // held it, deeper ones.
         {"local r = cc.Repeat:create(cc.EaseIn:create(move(), 2), 1) r:retain()\n"
          "local holder = cc.Speed:create(r, 1)\n"
          "r:setInnerAction(move())\n"
          "local same = r:getInnerAction():getDuration()\n"
-         "local refused = err(r.setInnerAction, r, cc.EaseIn:create(cc.EaseIn:create(move(), 2), 2))\n"
+         "local deeper = err(r.setInnerAction, r, cc.EaseIn:create(cc.EaseIn:create(move(), 2), 2))\n"
          "local x = walk(holder)\n"
          "holder = nil collectgarbage() drain()\n"
-         "r:setInnerAction(cc.EaseIn:create(cc.EaseIn:create(move(), 2), 2))\n"
-         "local deeper = walk(r) r:release()\n"
-         "return same, refused, x, deeper",
-         "1, deeper parts for an action that is a part of another in function "
-         "'lua_veng_Repeat_setInnerAction', "
-         "1, 1"},
+         "r:setInnerAction(cc.EaseIn:create(cc.EaseIn:create(cc.EaseIn:create(move(), 2), 2), 2))\n"
+         "local deeperStill = walk(r) r:release()\n"
+         "return same, deeper, x, deeperStill",
+         "1, no error, 1, 1"},
     });
+}
+
+// The depth bound is on the whole: an action that is a part of others (of
+// a Speed, a Sequence, a Spawn, an ease, several at once) takes a deeper
+// inner action or deeper parts while every chain through it, from the
+// actions that hold it down, stays within 1000, and the actions above it
+// are as deep as it makes them from then on. A swap that would take a
+// chain past 1000 is refused, and the part keeps what it had.
+// above(k, a, kind) wraps `a` in k actions of a kind (an ease by default),
+// so `a` has k actions above it; deep(k) is a move under k - 1 eases, k
+// actions deep.
+TEST_F(ActionNestingTest, APartTakesDeeperPartsWhileEveryChainThroughItFits) {
+    const std::string helpers =
+        "local kinds = {\n"
+        "  ease = function(a) return cc.EaseIn:create(a, 1) end,\n"
+        "  sequence = function(a) return cc.Sequence:create(nothing(), a) end,\n"
+        "  spawn = function(a) return cc.Spawn:create(a, nothing()) end,\n"
+        "  repeated = function(a) return cc.Repeat:create(a, 1) end,\n"
+        "}\n"
+        "local function above(k, a, kind)\n"
+        "  local top = a\n"
+        "  for i = 1, k do top = kinds[kind or 'ease'](top) end\n"
+        "  return top\n"
+        "end\n"
+        "local function deep(k)\n"
+        "  local a = move()\n"
+        "  for i = 2, k do a = cc.EaseIn:create(a, 1) end\n"
+        "  return a\n"
+        "end\n";
+    const std::vector<bindings_test::LuaCase> cases = {
+        // Shallow swaps, three levels in all, are taken and run.
+        {"local r = cc.RepeatForever:create(move())\n"
+         "local s = cc.Speed:create(r, 1)\n"
+         "local e = err(r.setInnerAction, r, cc.Sequence:create(move(), move()))\n"
+         "return e, tolua.type(r:getInnerAction()), walk(s)",
+         "no error, cc.Sequence, 10.5"},
+        {"local r = cc.Repeat:create(move(), 2)\n"
+         "local q = cc.Sequence:create(r, nothing())\n"
+         "local e = err(r.setInnerAction, r, cc.Sequence:create(move(), move()))\n"
+         "return e, tolua.type(r:getInnerAction()), walk(q)",
+         "no error, cc.Sequence, 4"},
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local sp = cc.Spawn:create(r, nothing())\n"
+         "local e = err(r.setInnerAction, r, cc.EaseIn:create(cc.Sequence:create(move(), move()), 1))\n"
+         "return e, tolua.type(r:getInnerAction()), walk(sp)",
+         "no error, cc.EaseIn, 2"},
+        {"local r = cc.RepeatForever:create(move())\n"
+         "local s = cc.Speed:create(r, 1)\n"
+         "local e = err(r.setInnerAction, r, cc.EaseIn:create(cc.Sequence:create(move(), move()), 1))\n"
+         "return e, walk(s)",
+         "no error, 10.5"},
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local ease = cc.EaseIn:create(r, 1)\n"
+         "local e = err(r.setInnerAction, r, cc.Spawn:create(cc.EaseIn:create(move(), 1), nothing()))\n"
+         "return e, tolua.type(r:getInnerAction()), walk(ease)",
+         "no error, cc.Spawn, 1"},
+        // The initialisers of a part take deeper parts the same way.
+        {"local s = cc.Sequence:create(move(), move())\n"
+         "local h = cc.Speed:create(s, 1)\n"
+         "local e = err(s.initWithTwoActions, s, cc.EaseIn:create(cc.EaseIn:create(move(), 1), 1), move())\n"
+         "return e, walk(h)",
+         "no error, 2"},
+        {"local sp = cc.Spawn:create(move(), nothing())\n"
+         "local h = cc.Sequence:create(sp, nothing())\n"
+         "local e = err(sp.initWithTwoActions, sp, cc.Sequence:create(move(), move()), nothing())\n"
+         "return e, walk(h)",
+         "no error, 2"},
+        {"local ease = cc.EaseIn:create(move(), 1)\n"
+         "local h = cc.Spawn:create(ease, nothing())\n"
+         "local e = err(ease.initWithAction, ease, cc.EaseIn:create(cc.Sequence:create(move(), move()), 1), "
+         "1)\n"
+         "return e, walk(h)",
+         "no error, 2"},
+        // Up to 1000 in all and no further, under each kind of holder; a
+        // refused part keeps its inner action, which runs.
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local top = above(997, r)\n"
+         "local taken = err(r.setInnerAction, r, deep(2))\n"
+         "local old = r:getInnerAction()\n"
+         "local refused = err(r.setInnerAction, r, deep(3))\n"
+         "return taken, refused, rawequal(r:getInnerAction(), old), walk(top)",
+         "no error, deeper parts for an action that is a part of another in function "
+         "'lua_veng_Repeat_setInnerAction', true, 1"},
+        {"local r = cc.RepeatForever:create(move())\n"
+         "local top = cc.Speed:create(above(996, r, 'sequence'), 1)\n"
+         "local taken = err(r.setInnerAction, r, deep(2))\n"
+         "local old = r:getInnerAction()\n"
+         "local refused = err(r.setInnerAction, r, deep(3))\n"
+         "return taken, refused, rawequal(r:getInnerAction(), old), walk(top)",
+         "no error, deeper parts for an action that is a part of another in function "
+         "'lua_veng_RepeatForever_setInnerAction', true, 0"},
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local top = above(997, r, 'spawn')\n"
+         "local taken = err(r.setInnerAction, r, deep(2))\n"
+         "local old = r:getInnerAction()\n"
+         "local refused = err(r.setInnerAction, r, cc.Sequence:create(nothing(), deep(2)))\n"
+         "return taken, refused, rawequal(r:getInnerAction(), old), walk(top)",
+         "no error, deeper parts for an action that is a part of another in function "
+         "'lua_veng_Repeat_setInnerAction', true, 1"},
+        {"local s = cc.Sequence:create(move(), nothing())\n"
+         "local top = above(997, s, 'repeated')\n"
+         "local taken = err(s.initWithTwoActions, s, deep(2), nothing())\n"
+         "local refused = err(s.initWithTwoActions, s, deep(3), nothing())\n"
+         "return taken, refused, s:getDuration(), walk(top)",
+         "no error, deeper parts for an action that is a part of another in function "
+         "'lua_veng_Sequence_initWithTwoActions', 1, 1"},
+        {"local ease = cc.EaseIn:create(move(), 1)\n"
+         "local top = above(997, ease)\n"
+         "local taken = err(ease.initWithAction, ease, deep(2), 1)\n"
+         "local refused = err(ease.initWithAction, ease, deep(3), 1)\n"
+         "return taken, refused, walk(top)",
+         "no error, deeper parts for an action that is a part of another in function "
+         "'lua_veng_EaseRateAction_initWithAction', 1"},
+        // Every chain counts: a part held twice, shallow in one holder and
+        // deep in another, takes what fits the deeper one.
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local shallow, top = cc.Sequence:create(r, nothing()), above(996, cc.Spawn:create(nothing(), r))\n"
+         "local refused = err(r.setInnerAction, r, deep(3))\n"
+         "local taken = err(r.setInnerAction, r, deep(2))\n"
+         "return refused, taken, walk(shallow), walk(top)",
+         "deeper parts for an action that is a part of another in function 'lua_veng_Repeat_setInnerAction', "
+         "no error, 1, 1"},
+        // What holds the part is as deep as the part makes it: deeper, the
+        // top takes no more around it; shallower again, it does.
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local top = above(997, r)\n"
+         "r:setInnerAction(deep(2))\n"
+         "local full = err(cc.EaseIn.create, cc.EaseIn, top, 1)\n"
+         "r:setInnerAction(move())\n"
+         "local wrapped = cc.EaseIn:create(top, 1)\n"
+         "return full, tolua.type(wrapped), err(r.setInnerAction, r, deep(2)), walk(wrapped)",
+         "parts that would nest actions deeper than 1000 in function 'lua_veng_EaseIn_create', cc.EaseIn, "
+         "deeper parts for an action that is a part of another in function 'lua_veng_Repeat_setInnerAction', "
+         "1"},
+        // A part never comes to hold what holds it, however shallow.
+        {"local r = cc.Repeat:create(move(), 1)\n"
+         "local mid = cc.Sequence:create(r, nothing())\n"
+         "local top = cc.Speed:create(cc.EaseIn:create(mid, 1), 1)\n"
+         "return err(r.setInnerAction, r, mid), err(r.setInnerAction, r, top:getInnerAction()), walk(top)",
+         "deeper parts for an action that is a part of another in function 'lua_veng_Repeat_setInnerAction', "
+         "deeper parts for an action that is a part of another in function 'lua_veng_Repeat_setInnerAction', "
+         "1"},
+    };
+    for (const bindings_test::LuaCase& c : cases)
+        EXPECT_EQ(c.expected, run(helpers + c.code)) << "for: " << c.code;
 }
 
 }  // namespace

@@ -223,6 +223,36 @@ TEST_F(StudioTimelineBindingsTest, SteppingRaisesEventFramesAndAppliesKeyframes)
     EXPECT_EQ(6, action->getCurrentFrame());
 }
 
+// A looping play keeps its time: each loop takes its frames' time, and the
+// time a step goes past the end frame carries into the next loop, however
+// many loops the step covers. Steps of a frame and a half (1/40 s) read
+// back against the frames they make; a loop of no frames ends at every
+// step, and a time too large for a float to tell its frames apart starts
+// the loop from its beginning.
+TEST_F(StudioTimelineBindingsTest, ALoopingPlayKeepsItsTime) {
+    const std::string reads =
+        "local function reads(a, steps)\n"
+        "  a:startWithTarget(cc.Node:create())\n"
+        "  local seen = {}\n"
+        "  for _, dt in ipairs(steps) do a:step(dt) seen[#seen + 1] = a:getCurrentFrame() end\n"
+        "  return table.concat(seen, ' ')\n"
+        "end\n"
+        "local function ofTen(start, stop) local a = ccs.ActionTimeline:create() a:setDuration(10)\n"
+        "  a:gotoFrameAndPlay(start, stop, true) return a end\n"
+        "local f = 1 / 40\n";
+    expectTable({
+        // 1.5, 3, ... 9, 10.5 (0.5), 12 (2), 13.5 (3.5), 15 (5).
+        {(reads + "return reads(ofTen(0, 10), {f, f, f, f, f, f, f, f, f, f})").c_str(),
+         "1 3 4 6 7 9 0 2 3 5"},
+        // 2 + 60.6 frames, in loops of 5 from 2: 2.6; 4.1; 5.6; 11.6, 6.6.
+        {(reads + "return reads(ofTen(2, 7), {1.01, f, f, 0.1})").c_str(), "2 4 5 6"},
+        // 123 frames: 3; 4.5; 60005.25: 5.25.
+        {(reads + "return reads(ofTen(0, 10), {2.05, f, 1000 + 1 / 80})").c_str(), "3 4 5"},
+        {(reads + "return reads(ofTen(4, 4), {f, 1, f})").c_str(), "4 4 4"},
+        {(reads + "local a = ofTen(0, 10) a:setTimeSpeed(1e30) return reads(a, {f, f})").c_str(), "0 0"},
+    });
+}
+
 // The director's frames step the action: the current frame advances, stops
 // on the end frame, or wraps to the start frame when the play loops.
 TEST_F(StudioTimelineBindingsTest, TheDirectorsFramesStepTheAction) {

@@ -12,6 +12,18 @@
 
 namespace veng {
 
+namespace {
+
+// What a frame's time may fall short of it and still count as that frame,
+// so that sums of frame times land on their frame.
+constexpr float kFrameAllowance = 1e-3f;
+
+// The most frames a float time tells apart: past them its frames are lost
+// to rounding.
+constexpr double kFramesAFloatTells = 16777216.0;
+
+}  // namespace
+
 ActionTimelineData* ActionTimelineData::create(int actionTag) {
     auto* data = new ActionTimelineData();
     data->init(actionTag);
@@ -164,29 +176,46 @@ void ActionTimeline::step(float delta) {
     // (an infinite speed times a zero step) leaves it where it was.
     const float advanced = saturated<float>(_time + delta * _timeSpeed);
     if (!std::isnan(advanced)) _time = advanced;
-    // A small allowance, so that sums of frame times land on their frame. A
-    // time beyond the last frame an int counts plays that frame.
-    const int frame = saturated<int>(std::floor(_time / kFrameInterval + 1e-3f));
+    // A time beyond the last frame an int counts plays that frame.
+    const int frame = saturated<int>(std::floor(_time / kFrameInterval + kFrameAllowance));
     if (frame < _endFrame) {
         if (frame != _currentFrame) stepTimelinesTo(frame);
     } else {
+        const double past = static_cast<double>(_time) - static_cast<double>(_endFrame) * kFrameInterval;
         if (_currentFrame != _endFrame) stepTimelinesTo(_endFrame);
-        if (play == _plays) reachedLastFrame();
+        if (play == _plays) reachedLastFrame(past);
     }
 }
 
-void ActionTimeline::reachedLastFrame() {
+void ActionTimeline::reachedLastFrame(double past) {
+    const unsigned int play = _plays;
     if (_lastFrameListener) {
         auto listener = _lastFrameListener;
         listener();
     }
     if (!_playing) return;  // paused by the callback
-    if (_loop)
+    if (_loop) {
         startPlay(_startFrame, _endFrame, _startFrame, true);
-    else {
+        if (_plays == play + 1) carryIntoLoop(past);
+    } else {
         _playing = false;
         _time = _endFrame * kFrameInterval;
     }
+}
+
+void ActionTimeline::carryIntoLoop(double past) {
+    // Each loop takes exactly its frames' time, however many of them the
+    // step covered: what is left of the time past the end is the new
+    // loop's. A loop of no frames ends at every step, and a time too large
+    // for its frames to be told apart carries nothing.
+    const double frames = past / kFrameInterval;
+    const double loop = static_cast<double>(_endFrame) - _startFrame;
+    if (!(loop > 0 && frames > 0 && frames < kFramesAFloatTells)) return;
+    const double left = std::fmod(frames + kFrameAllowance, loop) - kFrameAllowance;
+    if (!(left > 0)) return;
+    _time = saturated<float>((_startFrame + left) * kFrameInterval);
+    const int frame = std::min(_startFrame + static_cast<int>(left + kFrameAllowance), _endFrame - 1);
+    if (frame != _currentFrame) stepTimelinesTo(frame);
 }
 
 void ActionTimeline::stepTimelinesTo(int frameIndex) {

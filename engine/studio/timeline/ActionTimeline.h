@@ -115,7 +115,9 @@ private:
     // Jumps every timeline to `frameIndex` (no frames passed).
     void gotoTimelinesFrame(int frameIndex);
     void startPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop);
-    void reachedLastFrame();
+    // `past`: the time the step went past the end frame.
+    void reachedLastFrame(double past);
+    void carryIntoLoop(double past);
 
     Vector<Timeline*> _timelines;
     std::map<std::string, AnimationInfo> _animationInfos;
