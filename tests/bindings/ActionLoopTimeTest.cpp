@@ -112,6 +112,8 @@ TEST_F(ActionLoopTimeTest, EveryFrameAgreesWithTheDurations) {
          "function(t) return say.thereAndBack(2 * t) end"},
         {"cc.Speed:create(cc.RepeatForever:create(eased()), 0.5)", "function(t) return say.eased(t / 2) end"},
         {"cc.RepeatForever:create(thereAndBack()):clone()", "say.thereAndBack"},
+        {"cc.RepeatForever:create(eased()):clone()", "say.eased"},
+        {"cc.RepeatForever:create(eased():clone())", "say.eased"},
         {"cc.RepeatForever:create(cc.Spawn:create(eased(), cc.DelayTime:create(0.5)))", "say.eased"},
     };
     struct Frames {
