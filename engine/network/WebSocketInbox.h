@@ -91,14 +91,14 @@
 //     reader (WebSocketTaking) for the time the bound counted as full since
 //     the connection came to hold them, less what it has taken from the
 //     connection's socket, and it is failed once it owes more than a pause
-//     and the kernel's largest step, at most TakingSpan after it stops
-//     taking. What the peer takes is what leaves the socket's send queue
-//     (the kernel's count of what it holds unsent or unacknowledged), not
-//     what the connection writes into it: the kernel's buffers hold
-//     megabytes, and wake a writer only once much of them is free, so a slow
-//     reader's progress shows there long before it shows in the writes; it
-//     shows only in steps, as the reader's receive window reopens, and what
-//     it owes between them it makes good at each.
+//     and the kernel's largest step, at most WebSocketTaking::LongestStall
+//     after it stops taking. What the peer takes is what leaves the socket's
+//     send queue (the kernel's count of what it holds unsent or
+//     unacknowledged), not what the connection writes into it: the kernel's
+//     buffers hold megabytes, and wake a writer only once much of them is
+//     free, so a slow reader's progress shows there long before it shows in
+//     the writes; it shows only in steps, as the reader's receive window
+//     reopens, and what it owes between them it makes good at each.
 // What it held is then let go. A trickle is no progress: a byte every 150 ms
 // brings 20 in the patience, and no rule lets a silent peer keep bytes and
 // pass the time on to the next. A connection held back by the bound is thus
@@ -186,10 +186,6 @@ public:
     // counts as full before its connection is failed: far beyond a pause of
     // a working peer, short beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
-    // The longest a peer that stops taking lasts while the bound of unsent
-    // bytes is full (WebSocketTaking: it owes the floor for that time, less
-    // what it takes).
-    static constexpr std::chrono::seconds TakingSpan = WebSocketTaking::LongestStall;
     // While that bound has room, how often a peer's taking is looked at, so
     // the time it comes to be full is seen.
     static constexpr std::chrono::milliseconds TakingLook{2000};
