@@ -877,6 +877,7 @@ void WebSocketConnection::frameSlice() {
     const size_t length = message->bytes.size();
     std::vector<unsigned char> slice;
     slice.reserve(14 + std::min(length - (_frameBegun ? _framed : 0), kFrameSlice));
+    const size_t header = _frameBegun ? 0 : WebSocketFrameWriter::headerSize(length);
     if (!_frameBegun) {
         _framer.begin(message->binary ? 2 : 1, length, slice);
         _frameBegun = true;
@@ -891,7 +892,7 @@ void WebSocketConnection::frameSlice() {
         // Counted as waiting to be framed until now (the header, the bytes
         // and, with the last of them, the slot), and as framed from now on.
         std::lock_guard<std::mutex> lock(_mutex);
-        _outgoingBytes -= slice.size() + (last ? outgoingSlot() : 0);
+        _outgoingBytes -= header + take + (last ? outgoingSlot() : 0);
         if (last) {
             letGo = std::move(_outgoing.front());
             _outgoing.pop_front();
