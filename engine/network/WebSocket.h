@@ -65,12 +65,13 @@
 // encrypted a slice at a time, so a small message goes out within a bounded
 // delay beside any other socket's bulk. What all sockets hold unsent has a
 // bound of its own (WebSocketInbox::MaxUnsentBytes), apart from what they
-// hold to be read: a message sent while it is full, by a socket that holds
-// unsent bytes itself past a small allowance with it
-// (WebSocketInbox::UnsentAllowance), is refused, and the socket fails
+// hold to be read, each message counted with its framing, so empty ones
+// count too: a message sent while it is full, by a socket that holds unsent
+// bytes itself past its share of the bound with it, 2 MiB
+// (WebSocketInbox::UnsentShare), is refused, and the socket fails
 // (CONNECTION_FAILURE, then the close; its server hears 1008), reading
-// closing from the refusal on. A socket that sends little is never refused
-// for what the others hold.
+// closing from the refusal on. A socket that sends little, or holds a few
+// frames of its own traffic, is never refused for what the others hold.
 // While that bound is full, a server is judged by what it takes of what its
 // socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
 // WebSocketTaking::FloorBytesPerSecond (16 KiB a second, the floor) for the

@@ -79,10 +79,12 @@ WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool bin
         // message is either counted before it or not taken.
         if (_state != kOpen) return Send::NotOpen;
         ++_sendsQueued;
-        const size_t length = bytes.size();
+        // Its framing counts with its bytes, so empty messages fill the bound
+        // too; what the connection holds is what it holds now.
+        const size_t cost = bytes.size() + WebSocketFrameWriter::headerSize(bytes.size()) + outgoingSlot();
         _outgoing.push_back({std::move(bytes), binary});
-        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes + length)) {
-            _outgoingBytes += length;
+        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes, cost)) {
+            _outgoingBytes += cost;
         } else {
             // Refused: nothing more is taken, and the loop fails the
             // connection, so the script hears the error and the close.
@@ -875,6 +877,7 @@ void WebSocketConnection::frameSlice() {
     const size_t length = message->bytes.size();
     std::vector<unsigned char> slice;
     slice.reserve(14 + std::min(length - (_frameBegun ? _framed : 0), kFrameSlice));
+    const size_t header = _frameBegun ? 0 : WebSocketFrameWriter::headerSize(length);
     if (!_frameBegun) {
         _framer.begin(message->binary ? 2 : 1, length, slice);
         _frameBegun = true;
@@ -886,9 +889,10 @@ void WebSocketConnection::frameSlice() {
     const bool last = _framed == length;
     Outgoing letGo;  // after the lock
     {
-        // Counted as waiting to be framed until now, and as framed from now on.
+        // Counted as waiting to be framed until now (the header, the bytes
+        // and, with the last of them, the slot), and as framed from now on.
         std::lock_guard<std::mutex> lock(_mutex);
-        _outgoingBytes -= take;
+        _outgoingBytes -= header + take + (last ? outgoingSlot() : 0);
         if (last) {
             letGo = std::move(_outgoing.front());
             _outgoing.pop_front();
@@ -963,10 +967,15 @@ void WebSocketConnection::dropOutgoing() {
             // A message whose frame has begun is framed to its end.
             if (_outgoing.size() == 1) return;
             _outgoing.erase(_outgoing.begin() + 1, _outgoing.end());
-            _outgoingBytes = _outgoing.front().bytes.size() - _framed;
+            _outgoingBytes = _outgoing.front().bytes.size() - _framed + outgoingSlot();
         }
     }
     noteUnsent();
+}
+
+size_t WebSocketConnection::outgoingSlot() {
+    static const size_t slot = dequeSlotCost(sizeof(Outgoing), [](size_t bytes) { return bytes; });
+    return slot;
 }
 
 void WebSocketConnection::noteUnsent() {

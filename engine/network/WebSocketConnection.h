@@ -179,6 +179,9 @@ private:
         std::string bytes;
         bool binary;
     };
+    // What a message waiting in _outgoing costs besides its bytes and its
+    // frame's header: its slot there.
+    static size_t outgoingSlot();
 
     // The one place a phase is decided: where `event` takes the connection
     // from the phase it is in (the same phase when it changes nothing).
@@ -315,9 +318,10 @@ private:
     std::atomic<bool> _added{false};
 
     std::mutex _mutex;
-    // The script's messages not yet framed whole, and their bytes not yet
-    // framed: guarded by _mutex, but only the loop takes messages out, so it
-    // reads the first one's bytes without it.
+    // The script's messages not yet framed whole, and what they cost until
+    // framed (their bytes, headers and slots not yet framed): guarded by
+    // _mutex, but only the loop takes messages out, so it reads the first
+    // one's bytes without it.
     std::deque<Outgoing> _outgoing;
     size_t _outgoingBytes = 0;
     // The script's messages, guarded by _mutex: those it sent while the

@@ -96,6 +96,9 @@ private:
 // frame. `opcode` 1 text, 2 binary, 8 close, 9 ping, 10 pong.
 class WebSocketFrameWriter {
 public:
+    // The header of a frame of `length` payload bytes: its length's bytes
+    // and the mask key.
+    static size_t headerSize(uint64_t length) { return length < 126 ? 6 : length <= 0xFFFF ? 8 : 14; }
     // Begins a frame of `length` payload bytes with a fresh key: appends its
     // header to `into`.
     void begin(int opcode, uint64_t length, std::vector<unsigned char>& into);

@@ -52,12 +52,8 @@ WebSocketInbox& WebSocketInbox::instance() {
 std::pmr::memory_resource& WebSocketInbox::memory() { return webSocketMemory(); }
 
 size_t WebSocketInbox::messageCost(const WebSocketBytes& bytes) {
-    // A connection's queue (libstdc++'s deque) keeps its events in blocks of
-    // 512 bytes, each a block of the memory, and a pointer to each block:
-    // an event's slot is its part of these.
-    constexpr size_t kPerBlock = sizeof(WebSocketEvent) < 512 ? 512 / sizeof(WebSocketEvent) : 1;
-    static const size_t slot =
-        (webSocketBlockSize(kPerBlock * sizeof(WebSocketEvent)) + sizeof(void*) + kPerBlock - 1) / kPerBlock;
+    // A connection's queue keeps its events in blocks of the memory.
+    static const size_t slot = dequeSlotCost(sizeof(WebSocketEvent), webSocketBlockSize);
     return bytes.cost() + slot;
 }
 
@@ -264,14 +260,17 @@ void WebSocketInbox::assemblyDropped(WebSocketConnection* connection) {
     wakeLocked();
 }
 
-bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t bytes) {
+bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t holding, size_t cost) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     if (!share) return false;
-    // One that holds none, or little with this message, is never refused
-    // for what the others hold; past the bound, those holding more are.
-    if (share->unsent != 0 && bytes > UnsentAllowance && _unsent >= MaxUnsentBytes) return false;
-    unsentHeldLocked(*share, bytes);
+    // Judged on what it holds now, not on what the loop told at its last
+    // turn: one that holds none, or within its share with this message, is
+    // never refused for what the others hold; past the bound, those holding
+    // more are.
+    unsentHeldLocked(*share, holding);
+    if (holding != 0 && holding + cost > UnsentShare && _unsent >= MaxUnsentBytes) return false;
+    unsentHeldLocked(*share, holding + cost);
     return true;
 }
 

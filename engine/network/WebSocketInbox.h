@@ -61,17 +61,21 @@
 // connection.
 //
 // What the scripts send has a bound of its own, apart, so no socket's
-// sending ever stops another's reading: the bytes every connection's queue
-// holds unsent (not yet in its socket, framed or not). A message is taken
-// while what all hold unsent is under MaxUnsentBytes, or while its own
-// connection holds none, or while what it holds with the message stays
-// within UnsentAllowance: a quiet socket's messages get through whatever the
-// others hold, and so does the first message of any. Otherwise it is
-// refused, and the connection fails: once the bound is full, only a
-// connection that holds unsent bytes past the allowance with its message,
-// a bulk sender, is refused. What all hold unsent thus stays within the
-// bound plus the message that crossed it and, per connection, the larger
-// of the allowance and the one message it sent holding none.
+// sending ever stops another's reading: what every connection's queue holds
+// unsent (not yet in its socket, framed or not), each message at what it
+// costs there: its bytes, its frame's header with the mask key, and its
+// slot in the queue until it is framed, so empty messages count too. A
+// message is taken while what all hold unsent is under MaxUnsentBytes, or
+// while its own connection holds none, or while what it holds with the
+// message stays within its share of the bound, UnsentShare: what it holds
+// now, as its connection counts it when the message comes, not what the
+// loop last told. A quiet socket's messages, a few frames of a socket's own
+// traffic, and the first message of any get through whatever the others
+// hold. Otherwise it is refused, and the connection fails: once the bound
+// is full, only a connection that holds past its share with its message, a
+// bulk sender, is refused. What all hold unsent thus stays within the bound
+// plus the message that crossed it and, per connection, the larger of its
+// share and the one message it sent holding none (with its framing).
 //
 // The patience. The bound of what is held to be read counts as full while
 // what is held reaches it, or while a connection waits to begin a message;
@@ -91,14 +95,14 @@
 //     reader (WebSocketTaking) for the time the bound counted as full since
 //     the connection came to hold them, less what it has taken from the
 //     connection's socket, and it is failed once it owes more than a pause
-//     and the kernel's largest step, at most TakingSpan after it stops
-//     taking. What the peer takes is what leaves the socket's send queue
-//     (the kernel's count of what it holds unsent or unacknowledged), not
-//     what the connection writes into it: the kernel's buffers hold
-//     megabytes, and wake a writer only once much of them is free, so a slow
-//     reader's progress shows there long before it shows in the writes; it
-//     shows only in steps, as the reader's receive window reopens, and what
-//     it owes between them it makes good at each.
+//     and the kernel's largest step, at most WebSocketTaking::LongestStall
+//     after it stops taking. What the peer takes is what leaves the socket's
+//     send queue (the kernel's count of what it holds unsent or
+//     unacknowledged), not what the connection writes into it: the kernel's
+//     buffers hold megabytes, and wake a writer only once much of them is
+//     free, so a slow reader's progress shows there long before it shows in
+//     the writes; it shows only in steps, as the reader's receive window
+//     reopens, and what it owes between them it makes good at each.
 // What it held is then let go. A trickle is no progress: a byte every 150 ms
 // brings 20 in the patience, and no rule lets a silent peer keep bytes and
 // pass the time on to the next. A connection held back by the bound is thus
@@ -170,12 +174,17 @@ public:
     // again, so a script may queue a message of the longest while one of
     // them is being written.
     static constexpr size_t MaxUnsentBytes = 32u << 20;
-    // What a connection may hold unsent, the message it sends included,
-    // whatever the others hold: a quiet socket's small messages for far
-    // longer than the loop takes to write them beside any bulk, and a small
-    // part of the bound, so that the many connections a client may have
-    // hold little past it even so.
-    static constexpr size_t UnsentAllowance = 64u << 10;
+    // A connection's share of that bound: what it may hold unsent, the
+    // message it sends included, once the bound is full. The same for every
+    // connection, not the bound divided among those holding some, so that a
+    // socket's few frames of its own traffic stay within it however many
+    // others send: one that sends three snapshots of 100 KiB a frame, at 60
+    // frames a second, comes to hold this only once its peer is about seven
+    // frames behind. A sixteenth of the bound, and less than the longest
+    // message, which a connection holding nothing may always send: the most
+    // a connection may come to hold past the bound is still one message of
+    // the longest, with its framing.
+    static constexpr size_t UnsentShare = 2u << 20;
     // A frame's share: at 60 frames a second a quarter of a gigabyte a second
     // reaches the scripts, while copying it into Lua costs about a millisecond
     // a frame; the time cap holds the frame to its pace when the handlers are
@@ -186,10 +195,6 @@ public:
     // counts as full before its connection is failed: far beyond a pause of
     // a working peer, short beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
-    // The longest a peer that stops taking lasts while the bound of unsent
-    // bytes is full (WebSocketTaking: it owes the floor for that time, less
-    // what it takes).
-    static constexpr std::chrono::seconds TakingSpan = WebSocketTaking::LongestStall;
     // While that bound has room, how often a peer's taking is looked at, so
     // the time it comes to be full is seen.
     static constexpr std::chrono::milliseconds TakingLook{2000};
@@ -252,11 +257,12 @@ public:
     // The message assembled from the pieces waits for the main thread. Its
     // bytes are let go if the queue cannot take it (std::bad_alloc).
     Reading messageAssembled(WebSocketConnection* connection, WebSocketBytes bytes, bool binary);
-    // Main thread: the connection's queue is to hold `bytes` unsent with a
-    // message the script sends; false when the message is refused (what
-    // all hold unsent has reached the bound, and the connection holds some
-    // too, past UnsentAllowance with the message), which changes nothing.
-    bool sendQueued(WebSocketConnection* connection, size_t bytes);
+    // Main thread: the connection's queue, which holds `holding` unsent now,
+    // is to take a message the script sends, which costs `cost`; false when
+    // the message is refused (what all hold unsent has reached the bound, and
+    // the connection holds some too, past UnsentShare with the message),
+    // which leaves it holding `holding`.
+    bool sendQueued(WebSocketConnection* connection, size_t holding, size_t cost);
     // The connection's queue of unsent bytes now holds `bytes` (any thread).
     void unsentHeld(WebSocketConnection* connection, size_t bytes);
     // The service thread: the connection's peer has taken `taken` bytes from

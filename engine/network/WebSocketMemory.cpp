@@ -308,6 +308,11 @@ std::pmr::memory_resource& webSocketMemory() { return sharedMemory(); }
 
 std::size_t webSocketBlockSize(std::size_t bytes) { return classSize(classOf(bytes)); }
 
+std::size_t dequeSlotCost(std::size_t elementSize, std::size_t (*blockCost)(std::size_t)) {
+    const std::size_t perBlock = elementSize < 512 ? 512 / elementSize : 1;
+    return (blockCost(perBlock * elementSize) + sizeof(void*) + perBlock - 1) / perBlock;
+}
+
 std::size_t webSocketMappedBytes() { return s_mappedBytes.load(); }
 
 WebSocketBytes::WebSocketBytes(WebSocketBytes&& other) noexcept

@@ -45,6 +45,12 @@ constexpr std::size_t KeptLargeBytes = 8u << 20;
 // included. Any thread.
 std::size_t webSocketBlockSize(std::size_t bytes);
 
+// What an element of `elementSize` bytes takes in a std::deque (libstdc++'s
+// keeps its elements in blocks of 512 bytes' worth, at least one, and a
+// pointer to each block): its part of its block, which takes
+// `blockCost(bytes)` of its memory, and of the block's pointer. Any thread.
+std::size_t dequeSlotCost(std::size_t elementSize, std::size_t (*blockCost)(std::size_t));
+
 // The address space the memory's mappings take now: its slabs, in use or
 // kept empty, and its large blocks, in use or kept. Any thread.
 std::size_t webSocketMappedBytes();

@@ -12,7 +12,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketTaking.h"
 #include "tests/bindings/WebSocketLuaTest.h"
 #include "tests/bindings/WebSocketPeer.h"
@@ -22,7 +21,7 @@ namespace {
 using bindings_test::numberedInOrder;
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
-using veng::network::WebSocketInbox;
+using veng::network::WebSocketTaking;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kClosingFloor = veng::network::WebSocketTaking::FloorBytesPerSecond;
@@ -136,7 +135,7 @@ TEST_F(WebSocketCloseAfterSendsTest, ACloseWaitsWhileThePeerTakesWhatCameBeforeI
     // bound, which would refuse the others' sends.
     for (Run& r : runs)
         if (!r.alone) make(r);
-    const auto deadline = Clock::now() + WebSocketInbox::TakingSpan + std::chrono::seconds(60);
+    const auto deadline = Clock::now() + WebSocketTaking::LongestStall + std::chrono::seconds(60);
     for (;;) {
         bool ended = true, aloneWaits = false;
         for (Run& r : runs) {
@@ -176,7 +175,7 @@ TEST_F(WebSocketCloseAfterSendsTest, ACloseWaitsWhileThePeerTakesWhatCameBeforeI
         if (r.stops) {
             EXPECT_EQ("open error close", eventsOf(r));
             EXPECT_TRUE(numberedInOrder(r.peer->messages(), r.count, r.size, true));
-            EXPECT_LT(r.endedAt - r.openedAt, WebSocketInbox::TakingSpan + std::chrono::seconds(5))
+            EXPECT_LT(r.endedAt - r.openedAt, WebSocketTaking::LongestStall + std::chrono::seconds(5))
                 << std::chrono::duration_cast<std::chrono::milliseconds>(r.endedAt - r.openedAt).count()
                 << " ms";
             continue;

@@ -85,9 +85,13 @@ std::string WebSocketPeer::closeFrame(int code) {
 }
 
 void WebSocketPeer::run(const Plan& plan) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    _socket = _listener.accept(millisecondsUntil(deadline));
+    // The client connects once the test makes its socket, which may be long
+    // after the peer was made (cases made one after another, a loaded
+    // machine): the peer waits for it until the test asks it to finish, and
+    // times the handshake from the connection.
+    while (_socket < 0 && !_finish) _socket = _listener.accept(50);
     if (_socket < 0) return;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     if ((!_tls || shakeHands(deadline)) && acceptRequest(deadline)) plan(*this);
     if (_socket >= 0) close(_socket);
 }

@@ -2,9 +2,13 @@
 // unsent bytes: it is never refused or failed for what the others hold, and
 // its small messages go out while the bulk still waits, the bulk being
 // framed, masked and encrypted a slice at a time; the bulk's messages still
-// reach their peers whole, in order, each one frame.
+// reach their peers whole, in order, each one frame. Nor is one that holds a
+// few frames of its own traffic: the refusal falls on a socket only once
+// what it holds now passes its share of the bound, a message's framing
+// counted, so empty messages fill it too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,7 @@ extern "C" {
 #include "lua.h"
 }
 
+#include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketInbox.h"
 #include "tests/bindings/WebSocketLuaTest.h"
@@ -26,6 +31,7 @@ extern "C" {
 
 namespace {
 
+using bindings_test::numberedInOrder;
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 using veng::network::WebSocket;
@@ -56,6 +62,33 @@ const char* const kQuietTexts =
     "  return table.concat(heard, ' ')\n"
     "end\n";
 
+// A frame at 60 frames a second.
+constexpr std::chrono::microseconds kSixtiethOfASecond{16667};
+
+// How many frames of the sender's traffic its reader may be behind before
+// the next frame waits for it: with the frame being sent, four frames of
+// three snapshots of 100 KiB, 1.2 MiB, well within a share.
+constexpr int kFramesBehind = 3;
+
+// sendFrame(s, count, size): `count` messages on s.ws, each "n:sss…" of
+// `size` bytes (n counting the socket's sends), or empty at size 0, until
+// one is refused: s.sent counts those taken, s.refused is the ready state
+// the socket reads after the first one refused.
+const char* const kSendFrame =
+    "function sendFrame(s, count, size)\n"
+    "  for k = 1, count do\n"
+    "    if s.refused then return end\n"
+    "    local message = ''\n"
+    "    if size > 0 then\n"
+    "      local head = (s.sent + 1) .. ':'\n"
+    "      message = head .. string.rep('s', size - #head)\n"
+    "    end\n"
+    "    s.ws:sendString(message)\n"
+    "    local state = s.ws:getReadyState()\n"
+    "    if state == 1 then s.sent = s.sent + 1 else s.refused = state end\n"
+    "  end\n"
+    "end\n";
+
 class WebSocketQuietSenderTest : public bindings_test::WebSocketLuaTest {
 protected:
     void SetUp() override {
@@ -63,14 +96,23 @@ protected:
         lua_register(L, "payloadDigest", payloadDigest);
         defineNotedSockets();
         run(kQuietTexts);
+        run(kSendFrame);
     }
     void TearDown() override {
-        run("bulk, quiet, sizes, digests = nil collectgarbage()");
+        run("bulk, quiet, sender, sizes, digests = nil collectgarbage()");
         WebSocketLuaTest::TearDown();
     }
 
     // The key and certificate of a wss:// peer, or none for ws://.
     static std::string tlsPem(bool tls) { return tls ? bindings_test::testCertificates().trusted : ""; }
+    // A peer that reads nothing until the case finishes.
+    static std::unique_ptr<Peer> deafPeer(bool tls) {
+        return std::make_unique<Peer>(
+            [](Peer& p) {
+                while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            kDeafBuffer, tlsPem(tls));
+    }
 };
 
 // Sockets each send one message of the longest to peers that read nothing,
@@ -101,11 +143,7 @@ TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverR
             std::vector<std::unique_ptr<Peer>> deaf;
             run("bulk = {}");
             for (int i = 0; i < c.bulkSenders; ++i) {
-                deaf.push_back(std::make_unique<Peer>(
-                    [](Peer& p) {
-                        while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    },
-                    kDeafBuffer, tlsPem(tls)));
+                deaf.push_back(deafPeer(tls));
                 run("bulk[#bulk + 1] = noted(" + quoted(deaf.back()->url()) + ")");
             }
             run("quiet = noted(" + quoted(echo.url()) + ")");
@@ -145,6 +183,119 @@ TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverR
             run("for _, s in ipairs(bulk) do s.ws:close() end quiet.ws:close() bulk, quiet = nil "
                 "collectgarbage()");
             deaf.clear();
+            EXPECT_TRUE(pumpUntil([&] { return WebSocketInbox::instance().unsentBytes() == 0; }));
+        }
+    }
+}
+
+// Three sockets each send one message of the longest to peers that read
+// nothing, filling the bound of unsent bytes; beside them one socket sends,
+// at 60 frames a second, on ws:// and wss://:
+//   - one or three 100 KiB snapshots a frame to a peer that reads as fast as
+//     it can (a frame waits while the peer is more than three frames
+//     behind): none is refused over 60 frames, the socket reads open
+//     throughout, and its peer reads every snapshot, whole and in order,
+//     then the close (1000), the script hearing a clean close;
+//   - 256 KiB a frame, or 10,000 empty messages a frame, to a peer that
+//     reads nothing: the send that finds it holding past its share is
+//     refused (the socket reads closing from it on, and the script hears
+//     the error, then the close), and none before it was: what it sent,
+//     the refused message with it, at most 64 bytes of framing and
+//     bookkeeping a message, is more than its share.
+// (Its second snapshot in a frame, finding its first still unsent, was
+// refused past an allowance of 64 KiB, and so, now and then, was its one
+// snapshot of a frame that found the last unsent; and empty messages, which
+// counted for nothing, were never refused.)
+TEST_F(WebSocketQuietSenderTest, ASocketIsRefusedOnlyPastItsShareOfAFullBound) {
+    const struct {
+        const char* what;
+        int perFrame;
+        size_t size;
+        int frames;         // at most
+        bool readsNothing;  // the sender's peer
+    } cases[] = {
+        {"one 100 KiB snapshot a frame", 1, 100u << 10, 60, false},
+        {"three 100 KiB snapshots a frame", 3, 100u << 10, 60, false},
+        {"256 KiB a frame to a peer that reads nothing", 1, 256u << 10, 240, true},
+        {"10,000 empty messages a frame to a peer that reads nothing", 10000, 0, 120, true},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            std::vector<std::unique_ptr<Peer>> deaf;
+            const auto addDeaf = [&] {
+                deaf.push_back(deafPeer(tls));
+                return deaf.back()->url();
+            };
+            std::unique_ptr<Peer> reader;
+            std::string senderUrl;
+            if (c.readsNothing) {
+                senderUrl = addDeaf();
+            } else {
+                reader = std::make_unique<Peer>(
+                    [](Peer& p) {
+                        if (p.readUntilClose(120000)) p.send(Peer::closeFrame(1000));
+                        p.endStream(20000);
+                    },
+                    0, tlsPem(tls));
+                senderUrl = reader->url();
+            }
+            run("bulk = {}");
+            for (int i = 0; i < 3; ++i) run("bulk[#bulk + 1] = noted(" + quoted(addDeaf()) + ")");
+            run("sender = noted(" + quoted(senderUrl) + ") sender.sent = 0");
+            ASSERT_TRUE(pumpUntil([&] {
+                return run("for _, s in ipairs(bulk) do if #s.events == 0 then return false end end "
+                           "return #sender.events > 0") == "true";
+            }));
+            run("local longest = string.rep('b', " + std::to_string(WebSocket::MaxMessageSize) +
+                ")\n"
+                "for _, s in ipairs(bulk) do s.ws:sendString(longest) end");
+            ASSERT_TRUE(unsentBoundFull());
+            const std::string sendFrame =
+                "sendFrame(sender, " + std::to_string(c.perFrame) + ", " + std::to_string(c.size) + ")";
+            // A frame waits, past its time, while the reader is more than
+            // kFramesBehind frames of the sender's traffic behind: on a busy
+            // machine the frames come later, and the sender holds a few
+            // frames of its traffic, whatever the machine.
+            const size_t frameBytes = c.perFrame * c.size;
+            auto frameAt = Clock::now();
+            for (int frame = 0; frame < c.frames && run("return sender.refused") == "nil"; ++frame) {
+                const size_t due =
+                    frame > kFramesBehind ? static_cast<size_t>(frame - kFramesBehind) * frameBytes : 0;
+                const auto deadline = Clock::now() + std::chrono::seconds(20);
+                while (reader && reader->bytesRead() < due && Clock::now() < deadline)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                run(sendFrame);
+                veng::Director::getInstance()->mainLoop();
+                // The next frame a frame's time after this one began, or at
+                // once when this one ran late: no frames in a burst.
+                frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
+                std::this_thread::sleep_until(frameAt);
+            }
+            // Beside a bound still full.
+            EXPECT_TRUE(unsentBoundFull());
+            const int sent = std::stoi(run("return sender.sent"));
+            const std::string heard = "return table.concat(sender.events, ' ')";
+            if (c.readsNothing) {
+                ASSERT_EQ("2", run("return sender.refused"));
+                EXPECT_GT(static_cast<size_t>(sent + 1) * (c.size + 64), WebSocketInbox::UnsentShare);
+                EXPECT_TRUE(pumpUntil([&] { return run(heard).rfind("open error", 0) == 0; })) << run(heard);
+            } else {
+                EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
+                EXPECT_EQ(c.perFrame * c.frames, sent);
+                run("sender.ws:close()");
+                EXPECT_TRUE(pumpUntil([&] { return run("return sender.events[#sender.events]") == "close"; }))
+                    << run(heard);
+                EXPECT_EQ("open close", run(heard));
+                EXPECT_TRUE(numberedInOrder(reader->messages(), sent, c.size, false));
+                EXPECT_EQ(1000, reader->closeCode());
+            }
+            run("for _, s in ipairs(bulk) do s.ws:close() end sender.ws:close()");
+            deaf.clear();
+            if (c.readsNothing) {
+                EXPECT_TRUE(pumpUntil([&] { return run(heard) == "open error close"; })) << run(heard);
+            }
+            run("bulk, sender = nil collectgarbage()");
             EXPECT_TRUE(pumpUntil([&] { return WebSocketInbox::instance().unsentBytes() == 0; }));
         }
     }

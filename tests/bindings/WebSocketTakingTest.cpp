@@ -170,7 +170,7 @@ TEST_F(WebSocketTakingTest, ReadersAtTheFloorKeepTheirConnectionsAndPeersThatSto
             "table.concat(all, '; ')");
     };
     Clock::time_point filledAt{}, endedAt{};
-    const auto deadline = Clock::now() + WebSocketInbox::TakingSpan + std::chrono::seconds(40);
+    const auto deadline = Clock::now() + WebSocketTaking::LongestStall + std::chrono::seconds(40);
     while (endedAt == Clock::time_point{} || Clock::now() - endedAt < 2 * WebSocketInbox::StallPatience) {
         ASSERT_LT(Clock::now(), deadline) << all();
         run(topUp);
@@ -181,7 +181,7 @@ TEST_F(WebSocketTakingTest, ReadersAtTheFloorKeepTheirConnectionsAndPeersThatSto
     }
     // Counted from when the bound first filled, which the stopped ones'
     // owing waited for, and two looks' lateness.
-    EXPECT_LT(endedAt - filledAt, WebSocketInbox::TakingSpan + 2 * WebSocketInbox::StallPatience)
+    EXPECT_LT(endedAt - filledAt, WebSocketTaking::LongestStall + 2 * WebSocketInbox::StallPatience)
         << std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - filledAt).count() << " ms";
     for (size_t i = 0; i < peers.size(); ++i) {
         SCOPED_TRACE(names[i]);

@@ -35,6 +35,7 @@ extern "C" {
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketMemory.h"
 #include "engine/network/WebSocketResolver.h"
+#include "engine/network/WebSocketTaking.h"
 #include "runtime/LuaTypeNames.h"
 #include "tests/bindings/LuaCallTable.h"
 #include "tests/bindings/RawWebSocketCrowd.h"
@@ -1021,6 +1022,7 @@ TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePee
 TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfterThePatience) {
     using Peer = bindings_test::WebSocketPeer;
     using veng::network::WebSocketInbox;
+    using veng::network::WebSocketTaking;
     using Clock = std::chrono::steady_clock;
     const auto full = [] { return unsentBoundFull(); };
     Peer deaf(
@@ -1042,7 +1044,7 @@ TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfte
     EXPECT_TRUE(pumpUntil([&] { return eventCount() >= 4; })) << events();
     const auto failed = Clock::now() - filled;
     EXPECT_EQ("open 1 \"\" | message 1 \"hello\" | error 1 \"\" | close 1 \"\"", events());
-    EXPECT_LT(failed, WebSocketInbox::TakingSpan + WebSocketInbox::StallPatience + std::chrono::seconds(3))
+    EXPECT_LT(failed, WebSocketTaking::LongestStall + WebSocketInbox::StallPatience + std::chrono::seconds(3))
         << std::chrono::duration_cast<std::chrono::milliseconds>(failed).count() << " ms";
     EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
     EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(60))) << run("return f.received");
