@@ -63,6 +63,8 @@ WebSocketPeer::~WebSocketPeer() {
 }
 
 void WebSocketPeer::join() {
+    // A client that has not connected by now never will.
+    _awaited = true;
     if (_thread.joinable()) _thread.join();
 }
 
@@ -85,9 +87,9 @@ std::string WebSocketPeer::closeFrame(int code) {
 }
 
 void WebSocketPeer::run(const Plan& plan) {
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    _socket = _listener.accept(millisecondsUntil(deadline));
+    _socket = _listener.acceptUnless([this] { return _finish || _awaited; });
     if (_socket < 0) return;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
     if ((!_tls || shakeHands(deadline)) && acceptRequest(deadline)) plan(*this);
     if (_socket >= 0) close(_socket);
 }
@@ -184,6 +186,13 @@ bool WebSocketPeer::readUntilClose(int limitMs) {
         read(SIZE_MAX, std::min(millisecondsUntil(deadline), 50));
     } while (!_closeSeen && _end == End::NotSeen && Clock::now() < deadline);
     return _closeSeen;
+}
+
+bool WebSocketPeer::readMessages(size_t count, int limitMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (_messagesWhole < count && !_closeSeen && _end == End::NotSeen && Clock::now() < deadline)
+        read(SIZE_MAX, std::min(millisecondsUntil(deadline), 50));
+    return _messagesWhole >= count;
 }
 
 bool WebSocketPeer::readAtPace(size_t bytesPerSecond) {
@@ -325,6 +334,8 @@ void WebSocketPeer::frameEnded() {
     const unsigned char* key = _header + _headerHave - 4;
     _inPayload = false;
     _headerHave = 0;
+    // The client sends each message as one frame.
+    if ((_header[0] & 0x0F) <= 2 && (_header[0] & 0x80) && !_closeSeen) ++_messagesWhole;
     if (!_closing || _closeSeen) return;
     _closeSeen = true;
     if (_closePayload.size() >= 2)
