@@ -345,11 +345,16 @@ void WebSocketPeer::frameEnded() {
 
 testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages, int count,
                                          size_t size, bool prefix) {
-    if (prefix ? messages.size() > static_cast<size_t>(count) : messages.size() != static_cast<size_t>(count))
+    return numberedInOrder(messages, std::vector<size_t>(static_cast<size_t>(count), size), prefix);
+}
+
+testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages,
+                                         const std::vector<size_t>& sizes, bool prefix) {
+    if (prefix ? messages.size() > sizes.size() : messages.size() != sizes.size())
         return testing::AssertionFailure() << messages.size() << " messages";
     for (size_t i = 0; i < messages.size(); ++i) {
         const std::string number = std::to_string(i + 1) + ":";
-        if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != size)
+        if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != sizes[i])
             return testing::AssertionFailure()
                    << "message " << i + 1 << " is \"" << messages[i].head << "\", " << messages[i].length;
     }

@@ -168,6 +168,9 @@ private:
 // bytes long; `count` of them, or any number up to it for `prefix`.
 testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages, int count,
                                          size_t size, bool prefix);
+// The same for messages of the sizes listed, in order.
+testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages,
+                                         const std::vector<size_t>& sizes, bool prefix);
 
 // For test messages: the name of an end.
 void PrintTo(WebSocketPeer::End end, std::ostream* out);
