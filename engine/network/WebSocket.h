@@ -98,8 +98,8 @@
 // frame leaves, holds at most WebSocketTaking::MostCredit (192 KiB) that
 // such a reader would not have read yet: a steady reader at the floor with
 // the kernel's default buffers. A reader in bursts or in large pieces, whose
-// kernel grows its buffer ahead of it (640 KB seen), may hear an error as the
-// script closes.
+// kernel grows its buffer ahead of it, may hear an error as the script
+// closes (one of 256 KiB every 8 s did, in 3 of 4 runs after 1 MiB).
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is

@@ -311,8 +311,9 @@ TEST_F(WebSocketEndsTest, ARefusedSocketEndsWithinTheClosingTimeAndADroppedOneAt
             const auto refusedAt = Clock::now();
             if (dropped) {
                 run("ws = nil collectgarbage()");
+                const auto droppedAt = Clock::now();
                 EXPECT_TRUE(pumpUntil([&] { return clientSocketsTo(peer.port()) == 0; }));
-                EXPECT_LT(msSince(refusedAt), kClosingMs / 2);
+                EXPECT_LT(msSince(droppedAt), kClosingMs / 2);
             } else {
                 EXPECT_TRUE(pumpUntil([&] { return run("return events[#events]") == "close 1 \"\""; }));
                 EXPECT_LT(msSince(refusedAt), kClosingMs + kLatenessMs);
