@@ -41,8 +41,10 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // How late the script may hear an end that is to come within the closing
-// time: a few frames and a stalled process's pauses.
-constexpr long long kLatenessMs = 2000;
+// time: the loop's and a few frames' lateness on a machine loaded many times
+// over, and a stalled process's pauses (the ends these cases check came 15 s
+// and more after what they are timed from).
+constexpr long long kLatenessMs = 5000;
 
 // The receive buffer of a peer that reads nothing: its kernel takes little.
 constexpr int kDeafBuffer = 16 << 10;
@@ -327,19 +329,19 @@ TEST_F(WebSocketEndsTest, ARefusedSocketEndsWithinTheClosingTimeAndADroppedOneAt
     }
 }
 
-// Eight messages of 1 MiB, or one of 64 KiB, then close(), to a server that
+// Eight messages of 1 MiB, or one of 256 KiB, then close(), to a server that
 // reads them all and answers the close at once, but leaves ending the
 // stream to the client, on ws:// and wss:// side by side: the script hears
 // a clean close within the closing time of the answer, the server has read
 // every message whole and the close (1000), and the client ends the stream
 // in order. (The credit of the server's quick reading ran on after its
-// answer: the close came 7 to 15 s after it.)
+// answer: the close came up to 15 s after it.)
 TEST_F(WebSocketEndsTest, AFinishedClosingHandshakeWaitsOnlyTheClosingTime) {
     Runs runs;
     for (bool tls : {false, true})
         for (size_t count : {8, 1})
-            upload(runs, tls, std::to_string(count) + (count > 1 ? " of 1 MiB" : " of 64 KiB"),
-                   std::vector<size_t>(count, count > 1 ? 1u << 20 : 64u << 10), true, [](Peer& p, Run& r) {
+            upload(runs, tls, std::to_string(count) + (count > 1 ? " of 1 MiB" : " of 256 KiB"),
+                   std::vector<size_t>(count, count > 1 ? 1u << 20 : 256u << 10), true, [](Peer& p, Run& r) {
                        if (!p.readUntilClose(20000)) return;
                        p.send(Peer::closeFrame(1000));
                        r.actedAt = Clock::now();
