@@ -47,7 +47,8 @@
 // an error, the server's close coming first or a failure (a refused send, a
 // stalled peer, a forbidden frame), sends nothing after the frame in
 // progress but the close that answers or tells why, and comes within
-// ClosingTime; a socket deleted meanwhile lets its connection go at once.
+// ClosingTime. Once the server's close has come or the connection has
+// failed, a socket deleted lets its connection go at once.
 // The messages the script sent count as read only when the server's close
 // comes after them all, and once the script has closed, after the client's
 // close has reached the server: any other end (the server's close first, a

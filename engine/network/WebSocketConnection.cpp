@@ -188,8 +188,10 @@ WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
                     return event == Event::Fault ? Phase::Finishing : at;
                 case Phase::Answering:
                 case Phase::Failed:
-                    // An end that is an error, whose socket has gone: nobody
-                    // is left to tell, and it lets its socket go at once.
+                case Phase::Finishing:
+                    // Nothing more to say (or only a close after the frame
+                    // begun), and its socket has gone: nobody is left to
+                    // tell, and it lets its socket go at once.
                     return event == Event::CloseAsked && _abandoned ? Phase::Dropping : at;
                 default:
                     return at;

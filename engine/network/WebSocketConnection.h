@@ -44,11 +44,12 @@
 // the stream. An end that is an error, the server's close coming first or a
 // failure, says nothing after the frame in progress but its close (the
 // answer, or why it fails), lets go of the rest, and comes within
-// ClosingTime; the socket going meanwhile lets it go at once. Nothing the
-// server sends after its close frame is delivered. The answer to the
-// server's close is written as it is queued, and what the socket takes of
-// what is queued is written as the socket is let go, so an end of the
-// stream that comes with the server's close does not leave it unanswered.
+// ClosingTime. Once the server's close has come or the connection has
+// failed, the socket going lets it go at once. Nothing the server sends
+// after its close frame is delivered. The answer to the server's close is
+// written as it is queued, and what the socket takes of what is queued is
+// written as the socket is let go, so an end of the stream that comes with
+// the server's close does not leave it unanswered.
 //
 // The script's messages count as read only when the server's close comes
 // after all of them: once the script has closed, after the client's close
