@@ -124,9 +124,21 @@ void WebSocket::send(const unsigned char* binary, unsigned int length) {
 
 void WebSocket::queue(std::string bytes, bool binary) {
     if (getReadyState() != State::OPEN) return;
-    // A refused message fails the socket: it closes from then on.
-    if (_connection->queue(std::move(bytes), binary) == WebSocketConnection::Send::Refused)
-        _readyState = static_cast<int>(State::CLOSING);
+    switch (_connection->queue(std::move(bytes), binary)) {
+        case WebSocketConnection::Send::Queued:
+            return;
+        case WebSocketConnection::Send::Refused:
+            // A refused message fails the socket: it closes from then on.
+            _readyState = static_cast<int>(State::CLOSING);
+            return;
+        case WebSocketConnection::Send::NotOpen:
+            // The connection has ended, and the script has not heard it yet:
+            // the message is not read, and the script hears so before the
+            // close.
+            WebSocketInbox::instance().postError(_connection.get(),
+                                                 static_cast<int>(ErrorCode::CONNECTION_FAILURE));
+            return;
+    }
 }
 
 void WebSocket::close() {

@@ -38,11 +38,17 @@
 // server takes what was sent before the close frame at least at the floor
 // of a reader (below), the closing waits for it; once the close frame has
 // left the socket's send queue, the connection ends, and its close is posted
-// to the delegate, within WebSocketConnection::ClosingTime and the time a
-// reader at the floor takes to read what the server's kernel took ahead of
-// it (at most 12 s), whatever the server does. A server that stops taking
-// ends it as it would fail an open connection, within
-// WebSocketTaking::LongestStall (32 s) of the time it stops.
+// to the delegate, within WebSocketConnection::ClosingTime (3 s) and the time
+// a reader at the floor would still take to read what the server's kernel
+// took (at most 12 s), whatever the server does; once the server's close has
+// come after the client's, within ClosingTime of it. A server that stops
+// taking ends it as it would fail an open connection, within
+// WebSocketTaking::LongestStall (32 s) of the time it stops. An end that is
+// an error, the server's close coming first or a failure (a refused send, a
+// stalled peer, a forbidden frame), sends nothing after the frame in
+// progress but the close that answers or tells why, and comes within
+// ClosingTime. Once the server's close has come or the connection has
+// failed, a socket deleted lets its connection go at once.
 // The messages the script sent count as read only when the server's close
 // comes after them all, and once the script has closed, after the client's
 // close has reached the server: any other end (the server's close first, a
@@ -69,9 +75,12 @@
 // count too: a message sent while it is full, by a socket that holds unsent
 // bytes itself past its share of the bound with it, 2 MiB
 // (WebSocketInbox::UnsentShare), is refused, and the socket fails
-// (CONNECTION_FAILURE, then the close; its server hears 1008), reading
-// closing from the refusal on. A socket that sends little, or holds a few
-// frames of its own traffic, is never refused for what the others hold.
+// (CONNECTION_FAILURE, then the close within the closing time; its server
+// hears 1008), reading closing from the refusal on. A socket that sends
+// little, or holds a few frames of its own traffic, is never refused for
+// what the others hold. A message sent while the ready state reads open goes
+// out or is not read: one sent once the connection has ended, before the
+// delegate has heard it, gives the delegate an error before its close.
 // While that bound is full, a server is judged by what it takes of what its
 // socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
 // WebSocketTaking::FloorBytesPerSecond (16 KiB a second, the floor) for the
@@ -84,7 +93,15 @@
 // of the floor is credit, up to 192 KiB, which covers a step. A server that
 // stops taking is failed within WebSocketTaking::LongestStall (32 s) of time
 // the bound was full; one that reads below the floor later, the slower the
-// sooner.
+// sooner. That is while open. Through the close the promise is narrower: a
+// reader keeps its connection when, from the first byte it is sent, it reads
+// at least the floor whenever it has something to read, falling behind such
+// a reader by no more than the closing time, and its kernel, as the close
+// frame leaves, holds at most WebSocketTaking::MostCredit (192 KiB) that
+// such a reader would not have read yet: a steady reader at the floor with
+// the kernel's default buffers. A reader in bursts or in large pieces, whose
+// kernel grows its buffer ahead of it, may hear an error as the script
+// closes (one of 256 KiB every 8 s did, in 3 of 4 runs after 1 MiB).
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is
@@ -150,8 +167,11 @@ public:
     bool init(Delegate& delegate, const std::string& url,
               const std::vector<std::string>* protocols = nullptr);
 
-    // Queues a text or a binary message; ignored unless the socket is open;
-    // refused past the bound of unsent bytes, which fails the socket.
+    // Queues a text or a binary message; ignored unless the ready state
+    // reads open; refused past the bound of unsent bytes, which fails the
+    // socket. One the connection can no longer take, as it has ended before
+    // the delegate heard it, is not read: the delegate hears an error before
+    // the close.
     void send(const std::string& message);
     void send(const unsigned char* binary, unsigned int length);
     // Starts the closing handshake (or abandons a connection being made).

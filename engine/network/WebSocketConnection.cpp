@@ -165,7 +165,9 @@ WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
         case Event::Refused:
             return at == Phase::TlsHandshake || at == Phase::Opening ? Phase::Dropping : at;
         case Event::ServerClosed:
-            return readsFrames(at) ? Phase::ClosingReceived : at;
+            // It closed first unless the client's close is on its way.
+            if (at == Phase::Open || at == Phase::ClosingAsked) return Phase::Answering;
+            return readsFrames(at) ? Phase::Finishing : at;
         case Event::Fault:
         case Event::CloseAsked:
             switch (at) {
@@ -180,17 +182,28 @@ WebSocketConnection::Phase WebSocketConnection::next(Event event) const {
                 case Phase::Open:
                     return event == Event::Fault ? Phase::Failed : Phase::ClosingAsked;
                 case Phase::ClosingAsked:
+                    return event == Event::Fault ? Phase::Failed : at;
                 case Phase::ClosingSent:
+                case Phase::ClosingTimed:
                     // Nothing more is said after the client's close: a fault
                     // ends the reading of frames as the server's close would.
-                    return event == Event::Fault ? Phase::ClosingReceived : at;
+                    return event == Event::Fault ? Phase::Finishing : at;
+                case Phase::Answering:
+                case Phase::Failed:
+                case Phase::Finishing:
+                    // Nothing more to say (or only a close after the frame
+                    // begun), and its socket has gone: nobody is left to
+                    // tell, and it lets its socket go at once.
+                    return event == Event::CloseAsked && _abandoned ? Phase::Dropping : at;
                 default:
                     return at;
             }
         case Event::CloseQueued:
             return at == Phase::ClosingAsked ? Phase::ClosingSent : at;
+        case Event::CloseLeft:
+            return at == Phase::ClosingSent ? Phase::ClosingTimed : at;
         case Event::Broken:
-            return at >= Phase::Connecting && at <= Phase::Failed ? Phase::Dropping : at;
+            return at >= Phase::Connecting && at <= Phase::Finishing ? Phase::Dropping : at;
         case Event::TimeUp:
             return isClosing(at) ? Phase::Dropping : at;
         case Event::StreamEnded:
@@ -266,40 +279,49 @@ void WebSocketConnection::enter(Phase from, Phase to) {
         }
         case Phase::ClosingAsked:
             stopReadingMessages();
-            // What the script sent before its close goes out first, and its
-            // close after it (frameNext).
-            armClosingTimer();
+            // What its peer owed as it held unsent bytes while open it owes
+            // on, now on the monotonic clock: the closing ends however full
+            // the bound is. What the script sent before its close goes out
+            // first, and its close after it (frameNext).
+            _closingTaking = inbox().takingOf(this, takenBytes());
+            _closingLookedAt = Clock::now();
+            armClosingLook(std::chrono::milliseconds(1));
             askToWrite();
             return;
         case Phase::ClosingSent:
+            // Its close's leaving shows only in the kernel's count: looked for
+            // from now on.
+            armClosingLook(std::chrono::milliseconds(1));
             return;
-        case Phase::ClosingReceived:
-            stopReadingMessages();
-            // Its peer owes what it owed before what was not yet framed is
-            // let go.
-            armClosingTimer();
-            dropOutgoing();
-            // The server closed first, or before the client's close went out
-            // behind the script's messages: it hears its code back (or why
-            // the client fails), written at once, so the end of its stream
-            // coming with its close does not let the socket go unanswered.
-            if (from == Phase::Open || from == Phase::ClosingAsked)
-                queueClose(_failCode ? _failCode : _closeCode);
-            writeSocket();
+        case Phase::ClosingTimed:
+            // A reader at the floor has the time to read what its kernel took.
+            startClosingTime(_floorReader.timeLeft(Clock::now()));
             return;
         case Phase::Failed:
-            // The error told now tells of the script's messages too.
-            endSends();
+            // While open the failure is the script's news; once it has
+            // closed, only what it sent and was not read is.
+            if (endSends() || from == Phase::Open) inbox().postError(this, _failError);
+            [[fallthrough]];
+        case Phase::Answering:
             stopReadingMessages();
-            inbox().postError(this, _failError);
-            armClosingTimer();
+            startClosingTime();
             dropOutgoing();
-            queueClose(_failCode);
+            // The frame begun goes on to its end, then the close (frameNext).
+            // Written at once, so the end of the server's stream coming with
+            // its close does not let the socket go unanswered.
+            if (_frameLeft == 0) queueClose(answerCode());
+            writeSocket();
+            return;
+        case Phase::Finishing:
+            stopReadingMessages();
+            startClosingTime();
+            dropOutgoing();
+            writeSocket();
             return;
         case Phase::Dropping:
             // What the socket takes now of what is queued (the answer to the
             // server's close among it) goes before the socket is let go.
-            if (isClosing(from)) writeLast();
+            if (isClosing(from)) writeLast(from);
             reportEnd(from);
             drainSocket();
             // The library lets the socket go at its next look. A connect still
@@ -330,8 +352,8 @@ void WebSocketConnection::reportEnd(Phase from) {
     }
     if (_phase != Phase::Ended) return;
     // A message of the script's that was not read is told as an error: the
-    // closing time ran out, or the stream ended or broke first.
-    if (endSends()) inbox().postError(this, _closingRanOut ? kTimeOut : kConnectionFailure);
+    // stream ended or broke first (the closing time's running out told it).
+    if (endSends()) inbox().postError(this, kConnectionFailure);
     deliverClose();
 }
 
@@ -350,8 +372,7 @@ void WebSocketConnection::finish(Phase from) {
     _unsentOffset = 0;
     _unsentBytes = 0;
     // Nothing more is written: the frame begun is let go with the rest.
-    _frameBegun = false;
-    _closeDue = 0;
+    _frameLeft = 0;
     dropOutgoing();
     noteUnsent();
     dropIncoming();
@@ -396,7 +417,7 @@ void WebSocketConnection::serviceWake(lws_context* context) {
         // What the reader kept as reading paused goes first.
         if (!_readingPaused && _reader.kept() && readsFrames(_phase)) readProtocol(nullptr, 0);
         // What the TLS session holds decrypted, kept while reading was paused.
-        if (_tls && !_readingPaused && _phase >= Phase::Open && _phase <= Phase::Failed) readTls();
+        if (_tls && !_readingPaused && _phase >= Phase::Open && _phase <= Phase::Finishing) readTls();
     } catch (...) {
         fail(kUnknown, LWS_CLOSE_STATUS_UNEXPECTED_CONDITION);
     }
@@ -468,7 +489,7 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             // The library lets the socket go (its stream ended): what it
             // takes of what is queued, the answer to a close among it, goes
             // first.
-            if (isClosing(_phase)) writeLast();
+            if (isClosing(_phase)) writeLast(_phase);
             return 0;
         case LWS_CALLBACK_TIMER:
             _timerArmed = false;
@@ -495,7 +516,7 @@ std::string WebSocketConnection::hostHeader() const {
 // Reading.
 
 void WebSocketConnection::readSocket(const char* bytes, size_t length) {
-    if (_phase < Phase::TlsHandshake || _phase > Phase::Failed) return;
+    if (_phase < Phase::TlsHandshake || _phase > Phase::Finishing) return;
     // After the server's close, or a failure, what comes is let go; a wss://
     // session is still read, for its end.
     if (!_tls) {
@@ -518,7 +539,7 @@ void WebSocketConnection::readSocket(const char* bytes, size_t length) {
 
 void WebSocketConnection::readTls() {
     char piece[kTlsPiece];
-    while (!_readingPaused && _phase >= Phase::Opening && _phase <= Phase::Failed) {
+    while (!_readingPaused && _phase >= Phase::Opening && _phase <= Phase::Finishing) {
         const long got = _tls->read(piece, sizeof piece);
         // The server ended the session (nothing more comes), or it broke.
         if (got < 0) {
@@ -619,16 +640,9 @@ void WebSocketConnection::drainSocket() {
     }
 }
 
-void WebSocketConnection::armClosingTimer() {
-    if (_closingLookedAt == Clock::time_point{}) {
-        // What its peer owed as it held unsent bytes while open it owes on,
-        // now on the monotonic clock: the closing ends however full the
-        // bound is.
-        _closingTaking = inbox().takingOf(this, takenBytes());
-        _closingLookedAt = Clock::now();
-    }
-    // Looked at once the move that began it is made.
-    armClosingLook(std::chrono::milliseconds(1));
+void WebSocketConnection::startClosingTime(Clock::duration more) {
+    _closingDeadline = Clock::now() + ClosingTime + more;
+    armClosingLook(std::chrono::duration_cast<std::chrono::microseconds>(_closingDeadline - Clock::now()));
 }
 
 void WebSocketConnection::armClosingLook(std::chrono::microseconds in) {
@@ -637,26 +651,50 @@ void WebSocketConnection::armClosingLook(std::chrono::microseconds in) {
 
 void WebSocketConnection::closingTimer() {
     const auto now = Clock::now();
-    _closingTaking.look(now - _closingLookedAt, takenBytes());
-    _closingLookedAt = now;
-    // The closing time runs once the close frame has left the socket's send
-    // queue, after the time a reader at the floor takes to read what its
-    // kernel took ahead of it; until then its peer is failed as it would be
-    // while open, once it owes too much.
-    if (_closingDeadline == Clock::time_point{} && _closeEnd != 0 && tookUpTo(_closeEnd))
-        _closingDeadline =
-            now + ClosingTime + std::chrono::duration_cast<Clock::duration>(_closingTaking.creditTime());
-    const bool closeLeft = _closingDeadline != Clock::time_point{};
-    if (closeLeft ? now >= _closingDeadline : _closingTaking.stalled()) {
-        _closingRanOut = true;
-        move(Event::TimeUp);
+    if (isTimed(_phase)) {
+        if (now >= _closingDeadline) {
+            closingRanOut();
+            return;
+        }
+        armClosingLook(std::chrono::duration_cast<std::chrono::microseconds>(_closingDeadline - now));
         return;
     }
-    auto next = std::chrono::duration_cast<std::chrono::microseconds>(
-        closeLeft ? _closingDeadline - now : _closingTaking.untilStalled());
+    // Until the script's close has left the socket's send queue, its peer is
+    // failed as it would be while open, once it owes too much.
+    _closingTaking.look(now - _closingLookedAt, takenBytes());
+    _closingLookedAt = now;
+    if (_phase == Phase::ClosingSent && tookUpTo(_sendsEnd)) {
+        move(Event::CloseLeft);
+        return;
+    }
+    if (_closingTaking.stalled()) {
+        closingRanOut();
+        return;
+    }
+    auto next = std::chrono::duration_cast<std::chrono::microseconds>(_closingTaking.untilStalled());
     // The close frame's leaving shows only in the kernel's count.
-    if (!closeLeft && _closeEnd != 0) next = std::min(next, kClosingLook);
+    if (_phase == Phase::ClosingSent) next = std::min(next, kClosingLook);
     armClosingLook(next);
+}
+
+void WebSocketConnection::closingRanOut() {
+    if (endSends()) inbox().postError(this, kTimeOut);
+    move(Event::TimeUp);
+}
+
+void WebSocketConnection::FloorReader::took(uint64_t bytes, Clock::time_point now) {
+    const double read = static_cast<double>(WebSocketTaking::FloorBytesPerSecond) *
+                        std::chrono::duration<double>(now - at).count();
+    unread = std::max(unread - std::max(read, 0.0), 0.0) + static_cast<double>(bytes);
+    at = now;
+}
+
+Clock::duration WebSocketConnection::FloorReader::timeLeft(Clock::time_point now) const {
+    FloorReader then = *this;
+    then.took(0, now);
+    const double bytes = std::min(then.unread, static_cast<double>(WebSocketTaking::MostCredit));
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(bytes / static_cast<double>(WebSocketTaking::FloorBytesPerSecond)));
 }
 
 // The receive path's accounting.
@@ -753,8 +791,12 @@ uint64_t WebSocketConnection::takenBytes() {
     // not yet acknowledged. When it cannot tell, what it told last stands:
     // nothing more counts as taken, so nothing counts as read for it.
     int held = 0;
-    if (_wsi && ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) == 0 && held >= 0)
-        _taken = std::max(_taken, _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written));
+    if (_wsi && ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) == 0 && held >= 0) {
+        const uint64_t taken =
+            std::max(_taken, _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written));
+        _floorReader.took(taken - _taken, Clock::now());
+        _taken = taken;
+    }
     return _taken;
 }
 
@@ -772,7 +814,7 @@ void WebSocketConnection::noteSendsRead() {
     // server's close that comes once its kernel has taken all the script
     // sent counts, as near as the client can know (a server closing on a
     // request it read is the usual case), and one that comes sooner does not.
-    if (_phase != Phase::Open && _phase != Phase::ClosingSent) return;
+    if (_phase != Phase::Open && _phase != Phase::ClosingSent && _phase != Phase::ClosingTimed) return;
     if (_sendRefused || !tookUpTo(_sendsEnd)) return;
     std::lock_guard<std::mutex> lock(_mutex);
     if (_outgoing.empty()) _sendsSettled = _sendsQueued;
@@ -804,22 +846,12 @@ void WebSocketConnection::queueBytes(std::vector<unsigned char> bytes) {
 }
 
 void WebSocketConnection::queueClose(int code) {
-    // Nothing may come inside a frame: the close follows the one begun.
-    if (_frameBegun) {
-        _closeDue = code;
-        askToWrite();
-        return;
-    }
     const char status[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
     try {
         queueBytes(clientFrame(8, status, sizeof status));
     } catch (const std::bad_alloc&) {
-        // No close goes out: the socket goes at the closing's end, timed
-        // from when what came before it has left.
+        // No close goes out: the socket goes at the closing's end.
     }
-    _closeEnd = _written + _unsentBytes;
-    // Its leaving is looked for from now on.
-    if (isClosing(_phase)) armClosingLook(std::chrono::milliseconds(1));
 }
 
 void WebSocketConnection::queueTlsOutput() {
@@ -832,15 +864,9 @@ void WebSocketConnection::queueTlsOutput() {
 }
 
 bool WebSocketConnection::frameNext() {
-    // A frame begun goes on to its end, whatever the phase, and a close that
-    // waited for it follows.
-    if (_frameBegun) {
-        frameSlice();
-        return !_unsent.empty();
-    }
-    if (_closeDue) {
-        const int code = std::exchange(_closeDue, 0);
-        queueClose(code);
+    // A frame begun goes on to its end, whatever the phase.
+    if (_frameLeft != 0) {
+        frameOn(closesAfterFrame(_phase));
         return !_unsent.empty();
     }
     if (_phase != Phase::Open && _phase != Phase::ClosingAsked) return false;
@@ -866,6 +892,12 @@ bool WebSocketConnection::frameNext() {
     return !_unsent.empty();
 }
 
+void WebSocketConnection::frameOn(bool closes) {
+    frameSlice();
+    // Nothing may come inside a frame: the close follows the one begun.
+    if (_frameLeft == 0 && closes) queueClose(answerCode());
+}
+
 void WebSocketConnection::frameSlice() {
     // The first message stays where it is as the script queues more (only
     // the loop takes messages out), so its bytes are read without the lock.
@@ -876,17 +908,15 @@ void WebSocketConnection::frameSlice() {
     }
     const size_t length = message->bytes.size();
     std::vector<unsigned char> slice;
-    slice.reserve(14 + std::min(length - (_frameBegun ? _framed : 0), kFrameSlice));
-    const size_t header = _frameBegun ? 0 : WebSocketFrameWriter::headerSize(length);
-    if (!_frameBegun) {
-        _framer.begin(message->binary ? 2 : 1, length, slice);
-        _frameBegun = true;
-        _framed = 0;
-    }
-    const size_t take = std::min(length - _framed, kFrameSlice);
-    _framer.mask(message->bytes.data() + _framed, take, slice);
-    _framed += take;
-    const bool last = _framed == length;
+    const bool first = _frameLeft == 0;
+    if (first) _frameLeft = length;
+    const size_t take = std::min(_frameLeft, kFrameSlice);
+    const size_t header = first ? WebSocketFrameWriter::headerSize(length) : 0;
+    slice.reserve(14 + take);
+    if (first) _framer.begin(message->binary ? 2 : 1, length, slice);
+    _framer.mask(message->bytes.data() + (length - _frameLeft), take, slice);
+    _frameLeft -= take;
+    const bool last = _frameLeft == 0;
     Outgoing letGo;  // after the lock
     {
         // Counted as waiting to be framed until now (the header, the bytes
@@ -898,15 +928,15 @@ void WebSocketConnection::frameSlice() {
             _outgoing.pop_front();
         }
     }
-    if (last) _frameBegun = false;
     queueBytes(std::move(slice));
     if (last) _sendsEnd = _written + _unsentBytes;
 }
 
 void WebSocketConnection::writeSocket() {
-    if (_phase < Phase::TlsHandshake || _phase > Phase::Failed) return;
+    if (_phase < Phase::TlsHandshake || _phase > Phase::Finishing) return;
     const size_t before = _written;
-    while (_written - before < kWriteTurn && _phase <= Phase::Failed && (!_unsent.empty() || frameNext())) {
+    while (_written - before < kWriteTurn && _phase <= Phase::Finishing &&
+           (!_unsent.empty() || frameNext())) {
         const Sent sent = sendFirst();
         if (sent == Sent::Broken) {
             // The peer is gone.
@@ -919,10 +949,12 @@ void WebSocketConnection::writeSocket() {
     askToWrite();
 }
 
-void WebSocketConnection::writeLast() {
+void WebSocketConnection::writeLast(Phase from) {
     // What is queued: the frame begun runs on, and a close that waited for
     // it follows.
-    while ((!_unsent.empty() || (frameOwed() && frameNext())) && sendFirst() == Sent::Whole) {
+    while (!_unsent.empty() || _frameLeft != 0) {
+        if (_unsent.empty()) frameOn(closesAfterFrame(from));
+        if (_unsent.empty() || sendFirst() != Sent::Whole) break;
     }
     noteUnsent();
 }
@@ -943,7 +975,7 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
 }
 
 bool WebSocketConnection::writeDue() {
-    if (!_unsent.empty() || frameOwed() || _phase == Phase::ClosingAsked) return true;
+    if (!_unsent.empty() || _frameLeft != 0 || _phase == Phase::ClosingAsked) return true;
     if (_phase != Phase::Open) return false;
     if (_pongDue) return true;
     std::lock_guard<std::mutex> lock(_mutex);
@@ -951,7 +983,7 @@ bool WebSocketConnection::writeDue() {
 }
 
 void WebSocketConnection::askToWrite() {
-    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Failed && writeDue())
+    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue())
         websockets().lws_callback_on_writable(_wsi);
 }
 
@@ -959,7 +991,7 @@ void WebSocketConnection::dropOutgoing() {
     std::deque<Outgoing> dropped;  // let go after the lock
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (!_frameBegun) {
+        if (_frameLeft == 0) {
             if (_outgoing.empty()) return;
             dropped.swap(_outgoing);
             _outgoingBytes = 0;
@@ -967,7 +999,7 @@ void WebSocketConnection::dropOutgoing() {
             // A message whose frame has begun is framed to its end.
             if (_outgoing.size() == 1) return;
             _outgoing.erase(_outgoing.begin() + 1, _outgoing.end());
-            _outgoingBytes = _outgoing.front().bytes.size() - _framed + outgoingSlot();
+            _outgoingBytes = _frameLeft + outgoingSlot();
         }
     }
     noteUnsent();

@@ -12,7 +12,10 @@
 // Its life on the loop is one phase (Phase), and every event that reaches it
 // (a callback of the library, the script's close, the socket's going, a
 // wake, a timer) is a move from the phase it is in, decided in one place
-// (next) and made in one place (enter).
+// (next) and made in one place (enter). A closing's progress is phases too
+// (the script's close asked, queued, gone out; an answer, a failure), and
+// what a closing keeps (its peer's taking, its deadline) holds only in the
+// phases that say so.
 //
 // Writing never stops reading: what the script sends waits in the
 // connection's own queue and goes to the socket as fast as the socket takes
@@ -28,22 +31,25 @@
 // them is what leaves the socket's send queue (the kernel's count), not what
 // is written into it.
 //
-// Closing follows the protocol: once its close frame is queued (the script
-// closed, the server closed first, or the connection failed), the client
-// reads on and lets go of what comes until the server's close frame and the
-// end of the stream, then lets the socket go. A peer that never gets there
-// is let go ClosingTime after the close frame has left the socket's send
-// queue (and after the time a reader at the floor takes to read what its
-// kernel took ahead of the floor), what it sent being read first; until the
-// close frame has left, the peer takes what came before it, and is judged
-// as it is while the bound of unsent bytes is full (WebSocketTaking), on the
+// Closing follows the protocol, in phases of its own. The script's close
+// goes out behind the messages it sent before it; until it has left the
+// socket's send queue, the peer takes what came before it and is judged as
+// it is while the bound of unsent bytes is full (WebSocketTaking), on the
 // monotonic clock whatever the bound holds: one that stops taking is let go
-// within WebSocketTaking::LongestStall. Nothing the server sends after its
-// close frame is delivered. The script's close frame follows the messages it
-// sent before it. The answer to the server's close is written as it is
-// queued, and what the socket takes of what is queued is written as the
-// socket is let go, so an end of the stream that comes with the server's
-// close does not leave it unanswered.
+// within WebSocketTaking::LongestStall. Once it has left, the closing time
+// runs: ClosingTime, and the time a reader at the floor would still take to
+// read what its kernel took (FloorReader, at most MostCredit's worth),
+// frames being read meanwhile for the server's close. Once the server's
+// close has come after the client's, only ClosingTime runs, for the end of
+// the stream. An end that is an error, the server's close coming first or a
+// failure, says nothing after the frame in progress but its close (the
+// answer, or why it fails), lets go of the rest, and comes within
+// ClosingTime. Once the server's close has come or the connection has
+// failed, the socket going lets it go at once. Nothing the server sends
+// after its close frame is delivered. The answer to the server's close is
+// written as it is queued, and what the socket takes of what is queued is
+// written as the socket is let go, so an end of the stream that comes with
+// the server's close does not leave it unanswered.
 //
 // The script's messages count as read only when the server's close comes
 // after all of them: once the script has closed, after the client's close
@@ -89,10 +95,11 @@ public:
         std::string offered;  // the protocol names offered, comma-separated
     };
 
-    // The longest a close takes once its close frame has left the socket's
-    // send queue (its peer's kernel has it), and the peer has had the time
-    // to read at the floor what its kernel took ahead of the floor
-    // (WebSocketTaking), whatever the peer does.
+    // The longest a close takes once the client's close frame has left the
+    // socket's send queue (its peer's kernel has it) and a reader at the
+    // floor would have read what its kernel took, once the server's close
+    // has come after the client's, or once the end is an error, whatever the
+    // peer does.
     static constexpr std::chrono::seconds ClosingTime{3};
 
     WebSocketConnection();
@@ -141,20 +148,36 @@ private:
 
     // The connection's life on the loop.
     enum class Phase {
-        Waiting,          // handed to the loop, not yet looked at
-        LookingUp,        // the resolver looks its name up, or makes the TLS set-up
-        Dialling,         // addresses left to try: the next is tried once woken
-        Connecting,       // its socket connects to one of them
-        TlsHandshake,     // connected: a wss:// connection's TLS handshake
-        Opening,          // the opening request goes out, the server's answer is awaited
-        Open,             // messages go both ways
-        ClosingAsked,     // the script closed: its messages go out, then its close; frames are read
-                          // for the server's close, data let go
-        ClosingSent,      // its close is queued: frames are read for the server's close, data let go
-        ClosingReceived,  // the server's close came, and the client's is queued: all that comes is let go
-        Failed,           // failed while open: the error told, a close saying why queued, all let go
-        Dropping,         // the library is asked to let the socket go
-        Ended,            // the loop is done with it, and its end is told
+        Waiting,       // handed to the loop, not yet looked at
+        LookingUp,     // the resolver looks its name up, or makes the TLS set-up
+        Dialling,      // addresses left to try: the next is tried once woken
+        Connecting,    // its socket connects to one of them
+        TlsHandshake,  // connected: a wss:// connection's TLS handshake
+        Opening,       // the opening request goes out, the server's answer is awaited
+        Open,          // messages go both ways
+        // The script closed (or the socket went): its messages go out, then
+        // its close; its peer's taking is judged; frames are read for the
+        // server's close, data let go.
+        ClosingAsked,
+        // Its close is queued behind them (it ends the stream at _sendsEnd):
+        // the same, until the close has left the socket's send queue.
+        ClosingSent,
+        // Its close has left: the closing time runs (_closingDeadline), frames
+        // being read for the server's close.
+        ClosingTimed,
+        // The server closed first: the frame begun goes on, then the answer,
+        // and nothing else; all that comes is let go while the closing time
+        // runs.
+        Answering,
+        // The same for a failure before the client's close was queued, the
+        // error told, its close telling why.
+        Failed,
+        // The client's close is queued and nothing more is said (the
+        // server's close came after it, or a failure did): all that comes is
+        // let go while the closing time runs for the end of the stream.
+        Finishing,
+        Dropping,  // the library is asked to let the socket go
+        Ended,     // the loop is done with it, and its end is told
     };
     // What moves it.
     enum class Event {
@@ -169,6 +192,7 @@ private:
         Fault,         // a failure (_failError, _failCode)
         CloseAsked,    // the script closed the socket, or the socket went
         CloseQueued,   // the script's close is queued behind its messages
+        CloseLeft,     // the script's close has left the socket's send queue
         Broken,        // the stream broke: a write failed, or the TLS session ended
         TimeUp,        // the closing time ran out, or the peer stopped taking what came before the close
         StreamEnded,   // the library let the socket go
@@ -192,9 +216,14 @@ private:
     void enter(Phase from, Phase to);
     // Every move out of LookingUp passes here.
     void leaveLookup();
-    static bool isClosing(Phase phase) { return phase >= Phase::ClosingAsked && phase <= Phase::Failed; }
+    static bool isClosing(Phase phase) { return phase >= Phase::ClosingAsked && phase <= Phase::Finishing; }
     // Whether the server's frames are read for what they are.
-    static bool readsFrames(Phase phase) { return phase >= Phase::Open && phase <= Phase::ClosingSent; }
+    static bool readsFrames(Phase phase) { return phase >= Phase::Open && phase <= Phase::ClosingTimed; }
+    // Whether the closing time runs, up to _closingDeadline.
+    static bool isTimed(Phase phase) { return phase >= Phase::ClosingTimed && phase <= Phase::Finishing; }
+    // Whether the end is an error that has yet to say why after the frame
+    // begun.
+    static bool closesAfterFrame(Phase phase) { return phase == Phase::Answering || phase == Phase::Failed; }
     // Whether the connection was still being made.
     static bool isBeingMade(Phase phase) { return phase >= Phase::LookingUp && phase <= Phase::Opening; }
 
@@ -233,14 +262,16 @@ private:
     void stopReadingMessages();
     // Reads and lets go of what the socket holds now, before it is closed.
     void drainSocket();
-    // As a closing begins (again, when the server's close or a failure
-    // follows the script's): its peer's taking is judged from now on the
-    // monotonic clock, and the closing is looked at.
-    void armClosingTimer();
+    // The closing time runs from now, for ClosingTime and `more`.
+    void startClosingTime(std::chrono::steady_clock::duration more = {});
     void armClosingLook(std::chrono::microseconds in);
-    // Ends the closing once its time has run out, or its peer owes too much
-    // in taking what came before the close frame.
+    // Looks at the closing: ends it once its time has run out, or once its
+    // peer owes too much in taking what came before the script's close;
+    // times it once that close has left.
     void closingTimer();
+    // The closing ends as its time ran out: a message of the script's not
+    // read is told as TIME_OUT.
+    void closingRanOut();
 
     // The receive path's accounting.
     // Takes one piece of a message, `rest` bytes of its frame still to come
@@ -261,7 +292,8 @@ private:
     size_t unreadBytes(lws* wsi) const;
     // The bytes its peer has taken from its socket in all: those written
     // that its socket's send queue no longer holds. The one reader of the
-    // kernel's count: when the kernel cannot tell, the count it told last.
+    // kernel's count, which the floor reader follows: when the kernel
+    // cannot tell, the count it told last.
     uint64_t takenBytes();
     // As the server's close comes: the script's messages count as read if it
     // came after them all.
@@ -275,25 +307,29 @@ private:
     // Queues frames, a slice of one, or the opening request for the socket,
     // encrypted on wss://.
     void queueBytes(std::vector<unsigned char> bytes);
-    // Queues a close frame: once the frame begun has ended, if one has.
+    // Queues a close frame (no frame is begun).
     void queueClose(int code);
+    // The code of the close that answers the server's, or tells why the
+    // connection fails.
+    int answerCode() const { return _failCode ? _failCode : _closeCode; }
     // Queues what the TLS session has to send.
     void queueTlsOutput();
-    // Frames the next slice of the frame begun, or else the close that
-    // waited for it, the next pong or message's first slice (or, once the
-    // script's messages before its close are framed, the close), when
-    // nothing else waits; false when there is none.
+    // Frames the next slice of the frame begun (and, answering, the close
+    // once it has ended), or else the next pong or message's first slice (or,
+    // once the script's messages before its close are framed, the close),
+    // when nothing else waits; false when there is none.
     bool frameNext();
+    // Frames the next slice of the frame begun, and the close after its last
+    // when `closes`.
+    void frameOn(bool closes);
     // Frames the next slice of the first message waiting, its frame begun
     // with the first.
     void frameSlice();
-    // Whether the frame begun, or the close that waits for its end, is
-    // still to be framed, whatever the phase.
-    bool frameOwed() const { return _frameBegun || _closeDue != 0; }
     // Writes what the socket takes now; asks to be told when it takes more.
     void writeSocket();
-    // As the socket is let go: writes what it takes now of what is queued.
-    void writeLast();
+    // As the socket is let go from `from`: writes what it takes now of what
+    // is queued, the frame begun and the close that waits for it.
+    void writeLast(Phase from);
     enum class Sent { Whole, Full, Broken };
     // Writes what the socket takes of the first piece queued: all of it, part
     // or none (the socket is full), or nothing because the stream broke.
@@ -352,14 +388,24 @@ private:
     int _failError = 0;       // what the script is told of a failure
     int _failCode = 0;        // what the server is told of it
     bool _closeDelivered = false;
-    // The closing: what its peer owes in taking what came before the close
-    // frame, as of its last look (none yet: the closing has not begun);
-    // when it ends, once that frame has left the socket's send queue;
-    // whether it ran out.
+    // What a reader of the floor (WebSocketTaking::FloorBytesPerSecond),
+    // reading whenever it has something, would still hold unread of what the
+    // peer's kernel has taken: each take counted from the look that saw it,
+    // never sooner, so it holds no less than such a reader would.
+    struct FloorReader {
+        double unread = 0;
+        std::chrono::steady_clock::time_point at{};
+        void took(uint64_t bytes, std::chrono::steady_clock::time_point now);
+        // The time it would still take, for at most MostCredit's worth.
+        std::chrono::steady_clock::duration timeLeft(std::chrono::steady_clock::time_point now) const;
+    };
+    FloorReader _floorReader;
+    // The closing's, as its phase says: what its peer owes in taking what
+    // came before the script's close, as of its last look (ClosingAsked,
+    // ClosingSent); when it ends (isTimed).
     WebSocketTaking _closingTaking;
     std::chrono::steady_clock::time_point _closingLookedAt{};
     std::chrono::steady_clock::time_point _closingDeadline{};
-    bool _closingRanOut = false;
     // The receive path.
     WebSocketBytes _incoming;  // the message being assembled
     bool _readingPaused = false;
@@ -368,27 +414,24 @@ private:
     std::unique_ptr<WebSocketTls> _tls;  // a wss:// connection's, once connected
     WebSocketHandshake _handshake;
     WebSocketFrameReader _reader;
-    int _closeCode = 0;     // the close frame answering the server's
+    int _closeCode = 0;     // the server's close code, which the answer sends back
     bool _pongDue = false;  // the last ping's answer waits to be framed
     std::string _pong;
     // The frame of the first message in _outgoing, once begun: framed to
-    // its end before anything else, whatever comes meanwhile; _framed of the
-    // message's bytes so far. A close queued meanwhile waits for its end.
+    // its end before anything else, whatever comes meanwhile; _frameLeft of
+    // the message's bytes still to frame (none: no frame is begun). A close
+    // that answers waits for its end.
     WebSocketFrameWriter _framer;
-    bool _frameBegun = false;
-    size_t _framed = 0;
-    int _closeDue = 0;  // 0: none
+    size_t _frameLeft = 0;
     // Frames or slices of one (on wss://, TLS records) on their way to the
     // socket; the first one written from _unsentOffset.
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all
     uint64_t _taken = 0;    // of it by the peer, as the kernel last told
-    // Where the close frame ends in the stream, once it is queued (or where
-    // it would have, when it could not be).
-    uint64_t _closeEnd = 0;
     // Where the script's last frame ends in the stream: its last message's,
-    // then its close's once that is queued.
+    // then its close's once that is queued (or where it would have, when it
+    // could not be).
     uint64_t _sendsEnd = 0;
 };
 

@@ -125,7 +125,9 @@ void WebSocketInbox::postError(WebSocketConnection* connection, int error) {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         Share* share = shareLocked(connection);
-        if (!share || share->errorPosted || share->closePosted) return;
+        // An error comes before the close while that waits (its mark is
+        // taken after the error's), never after it.
+        if (!share || share->errorPosted || (share->closePosted && share->closeNumber == 0)) return;
         share->errorPosted = true;
         share->errorNumber = ++_queued;
         share->error = error;

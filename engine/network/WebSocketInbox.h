@@ -239,7 +239,8 @@ public:
     void forget(WebSocketConnection* connection);
 
     // Any thread: queues an open (which may throw std::bad_alloc), or marks
-    // the error or the close, which always succeeds.
+    // the error or the close, which always succeeds. An error marked once
+    // the close is, and before the delegate has heard it, comes before it.
     void postOpen(WebSocketConnection* connection);
     void postError(WebSocketConnection* connection, int error);
     void postClose(WebSocketConnection* connection);

@@ -67,8 +67,6 @@ public:
     bool stalled() const { return _owed > static_cast<double>(MostOwed); }
     // The counted time after which it is stalled if it takes nothing more.
     Duration untilStalled() const { return timeFor(static_cast<double>(MostOwed) - _owed); }
-    // The time a reader at the floor takes to read its credit.
-    Duration creditTime() const { return timeFor(-_owed); }
 
 private:
     static Duration timeFor(double bytes);

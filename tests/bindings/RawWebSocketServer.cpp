@@ -88,7 +88,7 @@ RawWebSocketServer::RawWebSocketServer(Message message, size_t payload, std::chr
       _sendLimit(message != Message::HalfAFrame ? payload
                  : partSent                     ? std::min(partSent, payload)
                                                 : payload / 2),
-      _deadline(std::chrono::steady_clock::now() + timeCap),
+      _timeCap(timeCap),
       _listener(1) {
     _thread = std::thread(&RawWebSocketServer::serve, this);
 }
@@ -100,6 +100,7 @@ std::string RawWebSocketServer::url() const {
 }
 
 void RawWebSocketServer::finish() {
+    _awaited = true;
     if (_thread.joinable()) _thread.join();
 }
 
@@ -120,8 +121,9 @@ int RawWebSocketServer::millisecondsLeft() const {
 }
 
 void RawWebSocketServer::serve() {
-    const int peer = _listener.accept(millisecondsLeft());
+    const int peer = _listener.acceptUnless([this] { return _awaited.load(); });
     if (peer < 0) return;
+    _deadline = std::chrono::steady_clock::now() + _timeCap;
     if (acceptWebSocketRequest(peer, _deadline)) {
         std::string received;
         std::string pending;

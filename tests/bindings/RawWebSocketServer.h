@@ -5,11 +5,14 @@
 // announces 2^62 bytes), or part of a binary frame (half, unless told how
 // much), after which it waits; or it sends the bytes it is given. It
 // stops sending when the client goes, after a number of payload bytes, or
-// after a time cap, whichever comes first. It reads what the client sends
-// meanwhile, and ends the connection once the client's close frame has come
-// or the client has gone.
+// after a time cap from the client's connection, whichever comes first. It
+// reads what the client sends meanwhile, and ends the connection once the
+// client's close frame has come or the client has gone. It waits for its
+// client for as long as the test does (until it goes or asks for the
+// outcome).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +57,8 @@ public:
     std::string url() const;
     int port() const { return _listener.port(); }
 
-    // Waits for the connection to end (or the time cap), then tells the
+    // Waits for the connection to end (or the time cap; a client that has
+    // not connected by now never will), then tells the
     // status code of the client's close frame (0 when none came) and how
     // many payload bytes it had taken up for sending.
     int closeCode();
@@ -73,7 +77,9 @@ private:
     std::string _given;
     size_t _payload;
     size_t _sendLimit;  // the payload bytes it sends at most
-    std::chrono::steady_clock::time_point _deadline;
+    std::chrono::seconds _timeCap;
+    std::chrono::steady_clock::time_point _deadline;  // the serving thread's, from the connection
+    std::atomic<bool> _awaited{false};                // it goes, or the test asked for the outcome
     test_support::LoopbackListener _listener;
     std::thread _thread;
     // The serving thread's until it has been joined.

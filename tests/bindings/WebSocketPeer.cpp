@@ -63,6 +63,8 @@ WebSocketPeer::~WebSocketPeer() {
 }
 
 void WebSocketPeer::join() {
+    // A client that has not connected by now never will.
+    _awaited = true;
     if (_thread.joinable()) _thread.join();
 }
 
@@ -85,11 +87,7 @@ std::string WebSocketPeer::closeFrame(int code) {
 }
 
 void WebSocketPeer::run(const Plan& plan) {
-    // The client connects once the test makes its socket, which may be long
-    // after the peer was made (cases made one after another, a loaded
-    // machine): the peer waits for it until the test asks it to finish, and
-    // times the handshake from the connection.
-    while (_socket < 0 && !_finish) _socket = _listener.accept(50);
+    _socket = _listener.acceptUnless([this] { return _finish || _awaited; });
     if (_socket < 0) return;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     if ((!_tls || shakeHands(deadline)) && acceptRequest(deadline)) plan(*this);
@@ -188,6 +186,13 @@ bool WebSocketPeer::readUntilClose(int limitMs) {
         read(SIZE_MAX, std::min(millisecondsUntil(deadline), 50));
     } while (!_closeSeen && _end == End::NotSeen && Clock::now() < deadline);
     return _closeSeen;
+}
+
+bool WebSocketPeer::readMessages(size_t count, int limitMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    while (_messagesWhole < count && !_closeSeen && _end == End::NotSeen && Clock::now() < deadline)
+        read(SIZE_MAX, std::min(millisecondsUntil(deadline), 50));
+    return _messagesWhole >= count;
 }
 
 bool WebSocketPeer::readAtPace(size_t bytesPerSecond) {
@@ -329,6 +334,8 @@ void WebSocketPeer::frameEnded() {
     const unsigned char* key = _header + _headerHave - 4;
     _inPayload = false;
     _headerHave = 0;
+    // The client sends each message as one frame.
+    if ((_header[0] & 0x0F) <= 2 && (_header[0] & 0x80) && !_closeSeen) ++_messagesWhole;
     if (!_closing || _closeSeen) return;
     _closeSeen = true;
     if (_closePayload.size() >= 2)
@@ -338,11 +345,16 @@ void WebSocketPeer::frameEnded() {
 
 testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages, int count,
                                          size_t size, bool prefix) {
-    if (prefix ? messages.size() > static_cast<size_t>(count) : messages.size() != static_cast<size_t>(count))
+    return numberedInOrder(messages, std::vector<size_t>(static_cast<size_t>(count), size), prefix);
+}
+
+testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages,
+                                         const std::vector<size_t>& sizes, bool prefix) {
+    if (prefix ? messages.size() > sizes.size() : messages.size() != sizes.size())
         return testing::AssertionFailure() << messages.size() << " messages";
     for (size_t i = 0; i < messages.size(); ++i) {
         const std::string number = std::to_string(i + 1) + ":";
-        if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != size)
+        if (messages[i].head.compare(0, number.size(), number) != 0 || messages[i].length != sizes[i])
             return testing::AssertionFailure()
                    << "message " << i + 1 << " is \"" << messages[i].head << "\", " << messages[i].length;
     }

@@ -1,5 +1,8 @@
 // A WebSocket server on 127.0.0.1 for one client, whose every step a test
-// writes: once it has accepted the client's opening request, the test's plan
+// writes. It waits for its client for as long as the test does (until it
+// asks the plan to finish or for its outcome), and counts the time the
+// client has for its opening request from its connection on. Once it has
+// accepted the client's opening request, the test's plan
 // runs on a thread of its own and sends frames, reads at its own pace (or not
 // at all), and closes and ends its stream as the peer it plays would. It
 // follows the client's frames as it reads them, so it knows the client's
@@ -74,6 +77,10 @@ public:
     // ended or `limitMs` passed first (what has come is read whatever the
     // limit).
     bool readUntilClose(int limitMs);
+    // Reads until `count` of the client's data messages have come whole:
+    // false when the stream ended, the client's close came or `limitMs`
+    // passed first.
+    bool readMessages(size_t count, int limitMs);
     // Reads `bytesPerSecond` on average from the call on (a pause leaves the
     // bytes it owes to be read at once as it ends) until the client's close
     // frame has come; false when the stream ended or the test asked it to
@@ -138,6 +145,7 @@ private:
     std::unique_ptr<Tls> _tls;
     int _socket = -1;
     std::atomic<bool> _finish{false};
+    std::atomic<bool> _awaited{false};  // the test asked for the outcome
     std::atomic<size_t> _bytesRead{0};
     // The plan's thread's until it is joined.
     End _end = End::NotSeen;
@@ -152,6 +160,7 @@ private:
     std::string _closePayload;
     uint64_t _payloadAt = 0;  // in the frame being read
     std::vector<Message> _messages;
+    size_t _messagesWhole = 0;
     std::thread _thread;
 };
 
@@ -159,6 +168,9 @@ private:
 // bytes long; `count` of them, or any number up to it for `prefix`.
 testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages, int count,
                                          size_t size, bool prefix);
+// The same for messages of the sizes listed, in order.
+testing::AssertionResult numberedInOrder(const std::vector<WebSocketPeer::Message>& messages,
+                                         const std::vector<size_t>& sizes, bool prefix);
 
 // For test messages: the name of an end.
 void PrintTo(WebSocketPeer::End end, std::ostream* out);

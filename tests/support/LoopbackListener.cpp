@@ -35,6 +35,13 @@ int LoopbackListener::accept(int timeoutMs) const {
     return ::accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
+int LoopbackListener::acceptUnless(const std::function<bool()>& givenUp) const {
+    for (;;) {
+        const int accepted = accept(20);
+        if (accepted >= 0 || _fd < 0 || givenUp()) return accepted;
+    }
+}
+
 void LoopbackListener::close() {
     if (_fd >= 0) ::close(_fd);
     _fd = -1;

@@ -1,6 +1,8 @@
 // A listening TCP socket on 127.0.0.1, on a port the system picks.
 #pragma once
 
+#include <functional>
+
 namespace test_support {
 
 class LoopbackListener {
@@ -17,6 +19,11 @@ public:
     // The next connection within `timeoutMs` (its connect has completed by
     // then), or -1.
     int accept(int timeoutMs) const;
+    // The next connection, however late it comes, or -1 once `givenUp`
+    // holds (asked every few milliseconds, after a look for one): a server
+    // counts its patience from its client's connection, not from when it
+    // began to listen.
+    int acceptUnless(const std::function<bool()>& givenUp) const;
     // Stops listening: connections to the port are refused from now on.
     void close();
 
