@@ -43,3 +43,12 @@ pkg_check_modules(LIBCARES REQUIRED libcares)
 find_program(LUAJIT_EXECUTABLE luajit REQUIRED)
 find_program(TOLUAPP_EXECUTABLE tolua++5.1)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# A version manager's shim (pyenv's) starts a shell and the manager before
+# Python on every run, ten times the cost of the interpreter's own start-up:
+# the generator runs once a module and its tests run it many times, so they
+# run the interpreter the shim stands for.
+execute_process(COMMAND ${Python3_EXECUTABLE} -S -c "import sys; print(sys.executable)"
+  OUTPUT_VARIABLE _python_itself OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE _python_rc)
+if(_python_rc EQUAL 0 AND EXISTS "${_python_itself}")
+  set(Python3_EXECUTABLE "${_python_itself}")
+endif()

@@ -2,6 +2,7 @@
 // and send on a socket, and the handler methods. Every function tests all its
 // arguments with tolua++ first (a nil self passes and then does nothing) and
 // raises the runtime's ToluaArgumentError message when one fails.
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -89,12 +90,15 @@ int lua_veng_network_WebSocket_close(lua_State* L) {
 int lua_veng_network_WebSocket_sendString(lua_State* L) {
     auto* socket = ToluaArgs::method<LuaWebSocket>(L, "sendString").text().self_or_null<LuaWebSocket>();
     if (!socket || lua_isnil(L, 2)) return 0;
-    const std::string data = binding::tolua_bytes(L, 2);
-    if (data.find('\0') == std::string::npos)
-        socket->send(data);
+    // The Lua string is read in place: the queued message is the one copy
+    // of a bulk send.
+    size_t length = 0;
+    const char* data = lua_tolstring(L, 2, &length);
+    if (!data) data = "";
+    if (!std::memchr(data, '\0', length))
+        socket->send(std::string(data, length));
     else
-        socket->send(reinterpret_cast<const unsigned char*>(data.data()),
-                     static_cast<unsigned int>(data.size()));
+        socket->send(reinterpret_cast<const unsigned char*>(data), static_cast<unsigned int>(length));
     return 0;
 }
 

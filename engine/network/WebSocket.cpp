@@ -117,6 +117,8 @@ void WebSocket::fail(ErrorCode error) { _connection->deliverFailure(static_cast<
 
 void WebSocket::send(const std::string& message) { queue(message, false); }
 
+void WebSocket::send(std::string&& message) { queue(std::move(message), false); }
+
 void WebSocket::send(const unsigned char* binary, unsigned int length) {
     if (!binary && length) return;
     queue(std::string(reinterpret_cast<const char*>(binary), length), true);

@@ -173,6 +173,7 @@ public:
     // the delegate heard it, is not read: the delegate hears an error before
     // the close.
     void send(const std::string& message);
+    void send(std::string&& message);  // takes the text's bytes, copying none
     void send(const unsigned char* binary, unsigned int length);
     // Starts the closing handshake (or abandons a connection being made).
     void close();
