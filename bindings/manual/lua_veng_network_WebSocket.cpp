@@ -90,11 +90,10 @@ int lua_veng_network_WebSocket_close(lua_State* L) {
 int lua_veng_network_WebSocket_sendString(lua_State* L) {
     auto* socket = ToluaArgs::method<LuaWebSocket>(L, "sendString").text().self_or_null<LuaWebSocket>();
     if (!socket || lua_isnil(L, 2)) return 0;
-    // The Lua string is read in place: the queued message is the one copy
-    // of a bulk send.
+    // The Lua string (text() let only a string or a number through) is read
+    // in place: the queued message is the one copy of a bulk send.
     size_t length = 0;
     const char* data = lua_tolstring(L, 2, &length);
-    if (!data) data = "";
     if (!std::memchr(data, '\0', length))
         socket->send(std::string(data, length));
     else
