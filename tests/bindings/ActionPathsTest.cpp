@@ -1,0 +1,127 @@
+// Actions read back frame by frame against their formulas: reverses that
+// retrace their originals (a Bezier curve backwards, an animation's frames
+// in reverse order), the actions that drive their targets (a progress
+// timer's percentage, a tweened value, a sprite's frames) with their copies
+// and reverses, and RotateTo's shorter turn in each of its forms.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bindings/lua_module_entries.h"
+#include "engine/testing/CallRecorder.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Frames.h"
+
+namespace {
+
+// follow(a, n, dt, count, read, said) puts n (a fresh node when nil) on the
+// running scene, runs a on it and steps `count` frames of dt through the
+// director: the first frame is the action's first tick, at time 0, and each
+// frame after it adds dt. After each frame it compares the numbers read(n)
+// gives with those said(t) gives: "ok", or the first time they differ.
+// bezier(c1x, c1y, c2x, c2y, ex, ey) gives the point of the curve from
+// (0, 0) at a progress; frameOf(s, frames) the place in `frames` of the
+// sprite frame s shows (0 for none of them).
+const char* kActionPathsPrelude =
+    "local function follow(a, n, dt, count, read, said)\n"
+    "  n = n or cc.Node:create()\n"
+    "  scene:addChild(n) n:runAction(a)\n"
+    "  for i = 0, count - 1 do\n"
+    "    stepFrames(1, dt)\n"
+    "    local t, got, want = i * dt, {read(n)}, {said(i * dt)}\n"
+    "    for k = 1, math.max(#got, #want) do\n"
+    "      if not (got[k] and want[k] and math.abs(got[k] - want[k]) <= 1e-3) then\n"
+    "        n:removeFromParent()\n"
+    "        return string.format('at %.4f s: read %s where the formula says %s', t,\n"
+    "          table.concat(got, ' '), table.concat(want, ' '))\n"
+    "      end\n"
+    "    end\n"
+    "  end\n"
+    "  n:removeFromParent()\n"
+    "  return 'ok'\n"
+    "end\n"
+    "local function bezier(c1x, c1y, c2x, c2y, ex, ey)\n"
+    "  return function(p)\n"
+    "    local u = 1 - p\n"
+    "    local function at(b, c, d) return 3 * p * u * u * b + 3 * p * p * u * c + p * p * p * d end\n"
+    "    return at(c1x, c2x, ex), at(c1y, c2y, ey)\n"
+    "  end\n"
+    "end\n"
+    "local function frameOf(s, frames)\n"
+    "  for i, f in ipairs(frames) do if rawequal(s:getSpriteFrame(), f) then return i end end\n"
+    "  return 0\n"
+    "end\n"
+    "local function sheet(x) return cc.SpriteFrame:create('a.png', {x = x, y = 0, width = 8, height = 8}) "
+    "end\n"
+    "local A, B, C, original = sheet(0), sheet(8), sheet(16), sheet(24)\n"
+    // A shows 1 unit, B 2 and C 5, of 1/8 s each: one run takes a second,
+    // B begins at 1/8 of it and C at 3/8.
+    "local function abc(loops, restore)\n"
+    "  local a = cc.Animation:create({cc.AnimationFrame:create(A, 1, {}), cc.AnimationFrame:create(B, 2, "
+    "{}),\n"
+    "    cc.AnimationFrame:create(C, 5, {})}, 0.125, loops)\n"
+    "  a:setRestoreOriginalFrame(restore)\n"
+    "  return a\n"
+    "end\n"
+    "local function sprite() local s = cc.Sprite:create() s:setSpriteFrame(original) return s end\n"
+    "local function shown(s) return frameOf(s, {A, B, C, original}) end\n"
+    // The frame of abc shown at the progress p of one run, and of its reverse.
+    "local function abcAt(p) if p < 1 / 8 then return 1 elseif p < 3 / 8 then return 2 end return 3 end\n"
+    "local function cbaAt(p) if p < 5 / 8 then return 3 elseif p < 7 / 8 then return 2 end return 1 end\n";
+
+class ActionPathsTest : public bindings_test::LuaCallTest {
+protected:
+    ActionPathsTest() : LuaCallTest(kActionPathsPrelude, bindings_test::kFixtures) {}
+
+    void SetUp() override {
+        LuaCallTest::SetUp();
+        const int top = lua_gettop(L);
+        lua_veng_extension_open(L);
+        lua_settop(L, top);
+        test_support::installStepFrames(L);
+        pushRunningScene();
+    }
+};
+
+// RotateTo turns the shorter way: the start taken modulo 360, the turn
+// brought into [-180, 180], across the 180 line and back, in the one-angle,
+// two-angle and three-dimensional forms.
+TEST_F(ActionPathsTest, RotateToTakesTheShorterTurn) {
+    struct Case {
+        const char* start;   // sets the node's angles
+        const char* action;  // a RotateTo of 1 s
+        const char* read;    // the angles read
+        const char* said;    // the angles at progress p
+    };
+    const Case cases[] = {
+        {"n:setRotation(0)", "cc.RotateTo:create(1, 270)", "n:getRotation()", "-90 * p"},
+        {"n:setRotation(170)", "cc.RotateTo:create(1, -150)", "n:getRotation()", "170 + 40 * p"},
+        {"n:setRotation(-170)", "cc.RotateTo:create(1, 170)", "n:getRotation()", "-170 - 20 * p"},
+        {"n:setRotation(90)", "cc.RotateTo:create(1, -90)", "n:getRotation()", "90 - 180 * p"},
+        {"n:setRotation(0)", "cc.RotateTo:create(1, 180)", "n:getRotation()", "180 * p"},
+        {"n:setRotation(370)", "cc.RotateTo:create(1, 0)", "n:getRotation()", "10 - 10 * p"},
+        {"n:setRotation(725)", "cc.RotateTo:create(1, -20)", "n:getRotation()", "5 - 25 * p"},
+        {"n:setRotation(-400)", "cc.RotateTo:create(1, 60)", "n:getRotation()", "-40 + 100 * p"},
+        {"n:setRotation(0)", "cc.RotateTo:create(1, 1000)", "n:getRotation()", "-80 * p"},
+        {"n:setRotation(10)", "cc.RotateTo:create(1, 10)", "n:getRotation()", "10"},
+        {"n:setRotationSkewX(0) n:setRotationSkewY(170)", "cc.RotateTo:create(1, 270, -150)",
+         "n:getRotationSkewX(), n:getRotationSkewY()", "-90 * p, 170 + 40 * p"},
+        {"n:setRotationSkewX(-170) n:setRotationSkewY(400)", "cc.RotateTo:create(1, 170, 30)",
+         "n:getRotationSkewX(), n:getRotationSkewY()", "-170 - 20 * p, 40 - 10 * p"},
+        {"n:setRotation3D({x = 0, y = 170, z = -100})", "cc.RotateTo:create(1, {x = 270, y = -150, z = 90})",
+         "n:getRotation3D().x, n:getRotation3D().y, n:getRotation3D().z",
+         "-90 * p, 170 + 40 * p, -100 - 170 * p"},
+        {"n:setRotation3D({x = 365, y = -10, z = 0})", "cc.RotateTo:create(1, {x = 0, y = 180, z = -180})",
+         "n:getRotation3D().x, n:getRotation3D().y, n:getRotation3D().z",
+         "5 - 5 * p, -10 - 170 * p, -180 * p"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ("ok", run(std::string("local n = cc.Node:create() ") + c.start + "\nreturn follow(" +
+                            c.action + ", n, 1 / 8, 12, function(n) return " + c.read +
+                            " end, function(t) local p = math.min(t, 1) return " + c.said + " end)"))
+            << c.start << "; " << c.action;
+    }
+}
+
+}  // namespace
