@@ -115,7 +115,13 @@ void BezierBy::update(float t) {
 }
 
 BezierBy* BezierBy::clone() const { return copyOf(*this); }
-BezierBy* BezierBy::reverse() const { return clone(); }
+BezierBy* BezierBy::reverse() const {
+    ccBezierConfig back;
+    back.endPosition = -_config.endPosition;
+    back.controlPoint_1 = _config.controlPoint_2 - _config.endPosition;
+    back.controlPoint_2 = _config.controlPoint_1 - _config.endPosition;
+    return create(_duration, back);
+}
 
 BezierTo* BezierTo::create(float t, const ccBezierConfig& config) {
     return createWithDuration<BezierTo>(t, config);

@@ -94,6 +94,8 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     BezierBy* clone() const override;
+    // The same curve run backwards: from the end back to the start, through
+    // the second control point first.
     BezierBy* reverse() const override;
 
 protected:
@@ -109,6 +111,8 @@ public:
     bool initWithDuration(float t, const ccBezierConfig& config);
     void startWithTarget(Node* target) override;
     BezierTo* clone() const override;
+    // None, as for every action that goes to a given place.
+    BezierTo* reverse() const override { return nullptr; }
 
 private:
     ccBezierConfig _toConfig{};

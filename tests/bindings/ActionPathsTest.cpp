@@ -84,6 +84,48 @@ protected:
     }
 };
 
+// A Bezier curve's reverse runs it backwards from where it ended, so a
+// sequence of the two comes back to the start along the same curve; the
+// reverse's copy and the reverse of the reverse do the same.
+TEST_F(ActionPathsTest, ABezierCurvesReverseRetracesIt) {
+    const char* curve = "cc.BezierBy:create(1, {{x = 0, y = 32}, {x = 32, y = 32}, {x = 32, y = 0}})";
+    const char* path = "bezier(0, 32, 32, 32, 32, 0)";
+    struct Case {
+        std::string action;
+        std::string said;  // the node's offset from its start at time t
+    };
+    const Case cases[] = {
+        {"local b = CURVE return cc.Sequence:create(b, b:reverse())",
+         "function(t) return PATH(t <= 1 and t or math.max(0, 2 - t)) end"},
+        {"return CURVE:reverse()", "function(t) local x, y = PATH(math.max(0, 1 - t)) return x - 32, y end"},
+        {"return CURVE:reverse():clone()",
+         "function(t) local x, y = PATH(math.max(0, 1 - t)) return x - 32, y end"},
+        {"return CURVE:reverse():reverse()", "function(t) return PATH(math.min(t, 1)) end"},
+        {"local b = CURVE return cc.Sequence:create(b:reverse(), b:reverse():reverse())",
+         "function(t) local x, y = PATH(t <= 1 and 1 - t or math.min(t - 1, 1)) return x - 32, y end"},
+    };
+    auto fill = [&](std::string text) {
+        for (const auto& [name, value] :
+             {std::pair<std::string, std::string>("CURVE", curve), {"PATH", path}})
+            for (size_t at; (at = text.find(name)) != std::string::npos;)
+                text.replace(at, name.size(), value);
+        return text;
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ("ok", run("local made = function() " + fill(c.action) + " end\n" +
+                            "local said = " + fill(c.said) + "\n" +
+                            "local n = cc.Node:create() n:setPosition(8, 4)\n"
+                            "return follow(made(), n, 1 / 16, 40, function(n) return n:getPositionX() - 8, "
+                            "n:getPositionY() - 4 end, said)"))
+            << c.action;
+    }
+    // A curve to given points has no reverse, as no action to a given place has.
+    EXPECT_EQ("nil, cc.BezierBy",
+              run("local points = {{x = 0, y = 32}, {x = 32, y = 32}, {x = 32, y = 0}}\n"
+                  "return cc.BezierTo:create(1, points):reverse(), tolua.type(cc.BezierBy:create(1, "
+                  "points):reverse())"));
+}
+
 // RotateTo turns the shorter way: the start taken modulo 360, the turn
 // brought into [-180, 180], across the 180 line and back, in the one-angle,
 // two-angle and three-dimensional forms.
