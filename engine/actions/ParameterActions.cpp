@@ -4,9 +4,20 @@
 
 #include "engine/2d/Animation.h"
 #include "engine/2d/Node.h"
+#include "engine/2d/ProgressTimer.h"
+#include "engine/2d/Sprite.h"
+#include "engine/actions/ActionTweenDelegate.h"
 #include "engine/base/Creation.h"
 
 namespace veng {
+
+namespace {
+
+// From `from` toward `to`; exactly `to` at the end, where from + (to - from)
+// may miss it by a rounding step.
+float towards(float from, float to, float t) { return t >= 1.0f ? to : from + (to - from) * t; }
+
+}  // namespace
 
 // ---- ActionCamera, OrbitCamera ----
 
@@ -56,7 +67,7 @@ bool ActionFloat::initWithDuration(float duration, float from, float to, ActionF
 }
 
 void ActionFloat::update(float t) {
-    if (_callback) _callback(t >= 1.0f ? _to : _from + (_to - _from) * t);
+    if (_callback) _callback(towards(_from, _to, t));
 }
 
 ActionFloat* ActionFloat::clone() const { return copyOf(*this); }
@@ -74,6 +85,11 @@ bool ActionTween::initWithDuration(float duration, const std::string& key, float
     _from = from;
     _to = to;
     return true;
+}
+
+void ActionTween::update(float t) {
+    if (auto* delegate = dynamic_cast<ActionTweenDelegate*>(_target.get()))
+        delegate->updateTweenAction(towards(_from, _to, t), _key);
 }
 
 ActionTween* ActionTween::clone() const { return copyOf(*this); }
@@ -234,6 +250,16 @@ bool ProgressTo::initWithDuration(float duration, float percent) {
     return true;
 }
 
+void ProgressTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (auto* timer = dynamic_cast<ProgressTimer*>(target)) _from = timer->getPercentage();
+}
+
+void ProgressTo::update(float t) {
+    if (auto* timer = dynamic_cast<ProgressTimer*>(_target.get()))
+        timer->setPercentage(towards(_from, _to, t));
+}
+
 ProgressTo* ProgressTo::clone() const { return copyOf(*this); }
 ProgressTo* ProgressTo::reverse() const { return nullptr; }
 
@@ -246,6 +272,11 @@ bool ProgressFromTo::initWithDuration(float duration, float fromPercentage, floa
     _from = fromPercentage;
     _to = toPercentage;
     return true;
+}
+
+void ProgressFromTo::update(float t) {
+    if (auto* timer = dynamic_cast<ProgressTimer*>(_target.get()))
+        timer->setPercentage(towards(_from, _to, t));
 }
 
 ProgressFromTo* ProgressFromTo::clone() const { return copyOf(*this); }

@@ -1,9 +1,9 @@
-// Interval actions whose effect the stand-in does not draw or drive: camera
-// moves, a float handed to a function, a tweened value, Bezier paths,
-// splines, progress timers and frame animations. They run for their
-// duration and keep the parameters they were given.
+// Interval actions of parameters: camera moves, a float handed to a
+// function, a value tweened on its target, Bezier paths, splines, a
+// progress timer's percentage and frame animations played on a sprite.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,13 +69,16 @@ protected:
     ActionFloatCallback _callback;
 };
 
-// Tweens the value its target keeps under a key.
+// Tweens the value its target keeps under a key: a target that is an
+// ActionTweenDelegate hears from + (to - from) x t at every step; any other
+// target hears nothing.
 class ActionTween : public ActionInterval {
 public:
     ActionTween() = default;
     static ActionTween* create(float duration, const std::string& key, float from, float to);
     bool initWithDuration(float duration, const std::string& key, float from, float to);
     const std::string& getKey() const { return _key; }
+    void update(float t) override;
     ActionTween* clone() const override;
     ActionTween* reverse() const override;
 
@@ -178,25 +181,31 @@ public:
     CatmullRomBy* clone() const override;
 };
 
-// Drives a progress timer to a percentage.
+// Drives a progress timer from the percentage it has when the action starts
+// to a percentage; a target that is no progress timer is left as it is.
 class ProgressTo : public ActionInterval {
 public:
     ProgressTo() = default;
     static ProgressTo* create(float duration, float percent);
     bool initWithDuration(float duration, float percent);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
     ProgressTo* clone() const override;
+    // None: where it comes from is known only once it runs.
     ProgressTo* reverse() const override;
 
 protected:
-    float _to = 0;
+    float _from = 0, _to = 0;
 };
 
-// Drives a progress timer from one percentage to another.
+// Drives a progress timer from one percentage to another; a target that is
+// no progress timer is left as it is.
 class ProgressFromTo : public ActionInterval {
 public:
     ProgressFromTo() = default;
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
     bool initWithDuration(float duration, float fromPercentage, float toPercentage);
+    void update(float t) override;
     ProgressFromTo* clone() const override;
     ProgressFromTo* reverse() const override;
 

@@ -126,6 +126,85 @@ TEST_F(ActionPathsTest, ABezierCurvesReverseRetracesIt) {
                   "points):reverse())"));
 }
 
+// A progress timer follows its actions: ProgressTo from the percentage the
+// timer has when it starts, ProgressFromTo from the one it is given, their
+// copies and ProgressFromTo's reverse too; ProgressTo has no reverse, and a
+// node that is no timer is left as it is.
+TEST_F(ActionPathsTest, ProgressActionsDriveTheirTimer) {
+    struct Case {
+        const char* action;
+        const char* said;  // the percentage at time t, from a timer at 20
+    };
+    const Case cases[] = {
+        {"cc.ProgressTo:create(1, 80)", "function(t) return 20 + 60 * math.min(t, 1) end"},
+        {"cc.ProgressTo:create(1, 80):clone()", "function(t) return 20 + 60 * math.min(t, 1) end"},
+        {"cc.ProgressTo:create(0.5, 0)", "function(t) return 20 - 20 * math.min(2 * t, 1) end"},
+        {"cc.ProgressFromTo:create(1, 10, 90)", "function(t) return 10 + 80 * math.min(t, 1) end"},
+        {"cc.ProgressFromTo:create(1, 10, 90):clone()", "function(t) return 10 + 80 * math.min(t, 1) end"},
+        {"cc.ProgressFromTo:create(1, 10, 90):reverse()", "function(t) return 90 - 80 * math.min(t, 1) end"},
+        // The second ProgressTo starts where the first ended.
+        {"cc.Sequence:create(cc.ProgressTo:create(1, 80), cc.ProgressTo:create(0.5, 40))",
+         "function(t) if t <= 1 then return 20 + 60 * t end return 80 - 40 * math.min(2 * (t - 1), 1) end"},
+        {"cc.Sequence:create(cc.ProgressFromTo:create(1, 10, 90), cc.ProgressFromTo:create(1, 10, "
+         "90):reverse())",
+         "function(t) if t <= 1 then return 10 + 80 * t end return 90 - 80 * math.min(t - 1, 1) end"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ("ok", run(std::string("local timer = cc.ProgressTimer:create(cc.Sprite:create())\n"
+                                        "timer:setPercentage(20)\n"
+                                        "return follow(") +
+                            c.action + ", timer, 1 / 8, 24, function(n) return n:getPercentage() end, " +
+                            c.said + ")"))
+            << c.action;
+    }
+    EXPECT_EQ("nil, ok",
+              run("return cc.ProgressTo:create(1, 80):reverse(), follow(cc.ProgressTo:create(1, 80), nil, "
+                  "1 / 4, 6, function(n) return n:getPositionX() end, function() return 0 end)"));
+}
+
+// A scroll view's zoom scale follows an ActionTween under "zoomScale", its
+// copy and its reverse; the view hears from + (to - from) x t under its key
+// at every step, and a key it does not keep changes nothing.
+TEST_F(ActionPathsTest, ActionTweenCallsItsTargetAtEveryStep) {
+    struct Case {
+        const char* action;
+        const char* said;  // the zoom scale at time t
+    };
+    const Case cases[] = {
+        {"cc.ActionTween:create(1, 'zoomScale', 1, 3)", "function(t) return 1 + 2 * math.min(t, 1) end"},
+        {"cc.ActionTween:create(1, 'zoomScale', 1, 3):clone()",
+         "function(t) return 1 + 2 * math.min(t, 1) end"},
+        {"cc.ActionTween:create(1, 'zoomScale', 1, 3):reverse()",
+         "function(t) return 3 - 2 * math.min(t, 1) end"},
+        {"cc.ActionTween:create(0.5, 'zoomScale', 4, 2)",
+         "function(t) return 4 - 2 * math.min(2 * t, 1) end"},
+        {"cc.ActionTween:create(1, 'scrollX', 1, 3)", "function(t) return 1 end"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ("ok",
+                  run(std::string("local v = cc.ScrollView:create() v:setMaxScale(4)\n"
+                                  "return follow(") +
+                      c.action + ", v, 1 / 8, 12, function(v) return v:getZoomScale() end, " + c.said + ")"))
+            << c.action;
+    }
+    veng::CallRecorder::clear();
+    EXPECT_EQ("ok",
+              run("return follow(cc.ActionTween:create(1, 'other', 0, 4), cc.ScrollView:create(), 1 / 4, 5, "
+                  "function() return 0 end, function() return 0 end)"));
+    std::vector<std::string> heard;
+    for (const std::string& call : veng::CallRecorder::calls())
+        if (call.rfind("ScrollView::updateTweenAction", 0) == 0) heard.push_back(call);
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "ScrollView::updateTweenAction(0, \"other\")", "ScrollView::updateTweenAction(1, \"other\")",
+            "ScrollView::updateTweenAction(2, \"other\")", "ScrollView::updateTweenAction(3, \"other\")",
+            "ScrollView::updateTweenAction(4, \"other\")"}),
+        heard);
+    // A node that keeps no tweened values is left as it is.
+    EXPECT_EQ("ok", run("return follow(cc.ActionTween:create(1, 'zoomScale', 1, 3), nil, 1 / 4, 6, "
+                        "function(n) return n:getScale() end, function() return 1 end)"));
+}
+
 // RotateTo turns the shorter way: the start taken modulo 360, the turn
 // brought into [-180, 180], across the 180 line and back, in the one-angle,
 // two-angle and three-dimensional forms.
