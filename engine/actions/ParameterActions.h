@@ -213,7 +213,12 @@ protected:
     float _from = 0, _to = 0;
 };
 
-// Plays an animation: it lasts one run of the animation times its loops.
+// Plays an animation on a sprite: it lasts one run of the animation times
+// its loops. In each run every frame shows from its time on (the delay
+// units of the frames before it, times the delay per unit) until the next
+// one's; the progress may go back as well as forward. When the animation
+// asks for it, the sprite gets back the frame it had at the start once the
+// action stops. A target that is no sprite is left as it is.
 class Animate : public ActionInterval {
 public:
     Animate() = default;
@@ -223,11 +228,31 @@ public:
     bool initWithAnimation(Animation* animation);
     Animation* getAnimation() { return _animation; }
     void setAnimation(Animation* animation);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
     Animate* clone() const override;
+    // A new animation of the same frames, each with its own delay units, in
+    // reverse order; the same delay per unit, loops and restoring.
     Animate* reverse() const override;
 
 protected:
     RefPtr<Animation> _animation;
+
+private:
+    // What one run plays, taken from the animation as the action starts,
+    // so a change of the animation meanwhile reaches the next run: the
+    // frames, the share of the run at which each begins, and the loops.
+    Vector<AnimationFrame*> _frames;
+    std::vector<float> _frameStarts;
+    unsigned int _loops = 1;
+    // The loop and frame shown last in this run; none yet at the start.
+    static constexpr size_t kNoFrame = SIZE_MAX;
+    unsigned int _shownLoop = 0;
+    size_t _shownFrame = kNoFrame;
+    // The sprite's frame at the start, given back at the stop when the
+    // animation asks for it; null when it is not to be given back.
+    RefPtr<SpriteFrame> _originalFrame;
 };
 
 }  // namespace veng

@@ -205,6 +205,57 @@ TEST_F(ActionPathsTest, ActionTweenCallsItsTargetAtEveryStep) {
                         "function(n) return n:getScale() end, function() return 1 end)"));
 }
 
+// A sprite shows each frame of an animation from its time on, in every
+// loop, and gets its original frame back at the end when the animation
+// asks for it; copies, reverses (the frames in reverse order, each with its
+// own delay units) and loops of the action do the same. A node that is no
+// sprite is left as it is.
+TEST_F(ActionPathsTest, AnimateShowsEachFrameWhenItsTimeComes) {
+    struct Case {
+        const char* action;
+        const char* said;  // the frame shown at time t: 1 to 3 for A to C, 4 for the original
+    };
+    const Case cases[] = {
+        {"cc.Animate:create(abc(1, false))", "function(t) return abcAt(math.min(t, 1)) end"},
+        {"cc.Animate:create(abc(1, true))", "function(t) if t >= 1 then return 4 end return abcAt(t) end"},
+        {"cc.Animate:create(abc(2, false))",
+         "function(t) if t >= 2 then return 3 end return abcAt(t % 1) end"},
+        {"cc.Animate:create(abc(2, true)):clone()",
+         "function(t) if t >= 2 then return 4 end return abcAt(t % 1) end"},
+        {"cc.Animate:create(abc(1, false)):reverse()", "function(t) return cbaAt(math.min(t, 1)) end"},
+        {"cc.Animate:create(abc(2, true)):reverse()",
+         "function(t) if t >= 2 then return 4 end return cbaAt(t % 1) end"},
+        {"cc.Animate:create(abc(1, false)):reverse():reverse()",
+         "function(t) return abcAt(math.min(t, 1)) end"},
+        {"local a = cc.Animate:create(abc(1, false)) return cc.Sequence:create(a, a:reverse())",
+         "function(t) if t < 1 then return abcAt(t) end return cbaAt(math.min(t - 1, 1)) end"},
+        {"cc.RepeatForever:create(cc.Animate:create(abc(1, true)))", "function(t) return abcAt(t % 1) end"},
+        {"cc.Sequence:create(cc.DelayTime:create(0.5), cc.Animate:create(abc(1, true)))",
+         "function(t) if t < 0.5 or t >= 1.5 then return 4 end return abcAt(t - 0.5) end"},
+    };
+    for (const Case& c : cases) {
+        const std::string action = std::string(c.action).rfind("local", 0) == 0
+                                       ? std::string("(function() ") + c.action + " end)()"
+                                       : c.action;
+        EXPECT_EQ("ok", run("return follow(" + action + ", sprite(), 1 / 16, 48, shown, " + c.said + ")"))
+            << c.action;
+    }
+    // The reverse's frames keep their delay units, in reverse order, and the
+    // animation's delay, loops and restoring.
+    EXPECT_EQ("5 2 1, 0.125, 2, true, 2, 1 2 3",
+              run("local a = abc(2, true)\n"
+                  "local r = cc.Animate:create(a):reverse():getAnimation()\n"
+                  "local units, order = {}, {}\n"
+                  "for i, f in ipairs(r:getFrames()) do units[i], order[i] = f:getDelayUnits(), frameOf(f, "
+                  "{C, B, A}) "
+                  "end\n"
+                  "return table.concat(units, ' '), r:getDelayPerUnit(), r:getLoops(), "
+                  "r:getRestoreOriginalFrame(), cc.Animate:create(a):reverse():getDuration(), "
+                  "table.concat(order, ' ')"));
+    EXPECT_EQ("ok", run("return follow(cc.Animate:create(abc(1, true)), nil, 1 / 4, 6, "
+                        "function(n) return n:getPositionX() end, function() return 0 end)"));
+}
+
 // RotateTo turns the shorter way: the start taken modulo 360, the turn
 // brought into [-180, 180], across the 180 line and back, in the one-angle,
 // two-angle and three-dimensional forms.
