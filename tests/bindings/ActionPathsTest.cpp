@@ -252,6 +252,17 @@ TEST_F(ActionPathsTest, AnimateShowsEachFrameWhenItsTimeComes) {
                   "return table.concat(units, ' '), r:getDelayPerUnit(), r:getLoops(), "
                   "r:getRestoreOriginalFrame(), cc.Animate:create(a):reverse():getDuration(), "
                   "table.concat(order, ' ')"));
+    // A script's update(t) shows the frame of progress t, going back as
+    // well as forward, in each loop.
+    EXPECT_EQ("3 2 1 3, 3 2 2 1 3",
+              run("local s, a = sprite(), cc.Animate:create(abc(1, false)) a:startWithTarget(s)\n"
+                  "local seen = {}\n"
+                  "for _, t in ipairs({0.9, 0.2, 0, 1}) do a:update(t) seen[#seen + 1] = shown(s) end\n"
+                  "local twice, again = cc.Animate:create(abc(2, false)), {}\n"
+                  "twice:startWithTarget(s)\n"
+                  "for _, t in ipairs({0.9, 0.6, 0.1, 0.05, 1}) do twice:update(t) again[#again + 1] = "
+                  "shown(s) end\n"
+                  "return table.concat(seen, ' '), table.concat(again, ' ')"));
     EXPECT_EQ("ok", run("return follow(cc.Animate:create(abc(1, true)), nil, 1 / 4, 6, "
                         "function(n) return n:getPositionX() end, function() return 0 end)"));
 }
