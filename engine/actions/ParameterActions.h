@@ -242,7 +242,8 @@ protected:
 private:
     // What one run plays, taken from the animation as the action starts,
     // so a change of the animation meanwhile reaches the next run: the
-    // frames, the share of the run at which each begins, and the loops.
+    // frames (owning references), the share of the run at which each
+    // begins, and the loops.
     Vector<AnimationFrame*> _frames;
     std::vector<float> _frameStarts;
     unsigned int _loops = 1;
@@ -250,8 +251,9 @@ private:
     static constexpr size_t kNoFrame = SIZE_MAX;
     unsigned int _shownLoop = 0;
     size_t _shownFrame = kNoFrame;
-    // The sprite's frame at the start, given back at the stop when the
-    // animation asks for it; null when it is not to be given back.
+    // The sprite's frame at the start (an owning reference), given back at
+    // the stop when the animation asks for it; null when it is not to be
+    // given back.
     RefPtr<SpriteFrame> _originalFrame;
 };
 
