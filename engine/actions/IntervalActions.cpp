@@ -269,13 +269,32 @@ bool RotateTo::initWithDuration(float duration, const Vec3& dstAngle3D) {
     return true;
 }
 
+namespace {
+
+// `start` brought into (-360, 360), and the angle at the end of the shorter
+// turn from there to `end`.
+float shorterTurnEnd(float& start, float end) {
+    start = std::fmod(start, 360.0f);
+    float turn = std::fmod(end - start, 360.0f);
+    if (turn > 180)
+        turn -= 360;
+    else if (turn < -180)
+        turn += 360;
+    return start + turn;
+}
+
+}  // namespace
+
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target) _start = rotationOf(target, _kind);
+    if (!target) return;
+    _start = rotationOf(target, _kind);
+    _goal = Vec3(shorterTurnEnd(_start.x, _end.x), shorterTurnEnd(_start.y, _end.y),
+                 shorterTurnEnd(_start.z, _end.z));
 }
 
 void RotateTo::update(float t) {
-    if (_target) rotate(_target, _kind, lerp(_start, _end, t));
+    if (_target) rotate(_target, _kind, lerp(_start, _goal, t));
 }
 
 RotateTo* RotateTo::clone() const { return copyOf(*this); }

@@ -100,6 +100,9 @@ protected:
     Vec3 _start;
 };
 
+// Turns the shorter way to the angles given: each angle starts from the
+// node's taken modulo 360 and turns by the difference brought into
+// [-180, 180], so it may end a whole turn away from the number given.
 class RotateTo : public ActionInterval {
 public:
     RotateTo() = default;
@@ -117,6 +120,8 @@ protected:
     RotateBy::Kind _kind = RotateBy::Kind::Angle;
     Vec3 _end;
     Vec3 _start;
+    // Where this run ends: the start turned the shorter way to _end.
+    Vec3 _goal;
 };
 
 // Scales to x, y and z factors; one number sets all three, two leave z at 1.

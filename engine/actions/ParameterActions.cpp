@@ -1,12 +1,24 @@
 #include "engine/actions/ParameterActions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/2d/Animation.h"
 #include "engine/2d/Node.h"
+#include "engine/2d/ProgressTimer.h"
+#include "engine/2d/Sprite.h"
+#include "engine/actions/ActionTweenDelegate.h"
 #include "engine/base/Creation.h"
 
 namespace veng {
+
+namespace {
+
+// From `from` toward `to`; exactly `to` at the end, where from + (to - from)
+// may miss it by a rounding step.
+float towards(float from, float to, float t) { return t >= 1.0f ? to : from + (to - from) * t; }
+
+}  // namespace
 
 // ---- ActionCamera, OrbitCamera ----
 
@@ -56,7 +68,7 @@ bool ActionFloat::initWithDuration(float duration, float from, float to, ActionF
 }
 
 void ActionFloat::update(float t) {
-    if (_callback) _callback(t >= 1.0f ? _to : _from + (_to - _from) * t);
+    if (_callback) _callback(towards(_from, _to, t));
 }
 
 ActionFloat* ActionFloat::clone() const { return copyOf(*this); }
@@ -74,6 +86,11 @@ bool ActionTween::initWithDuration(float duration, const std::string& key, float
     _from = from;
     _to = to;
     return true;
+}
+
+void ActionTween::update(float t) {
+    if (auto* delegate = dynamic_cast<ActionTweenDelegate*>(_target.get()))
+        delegate->updateTweenAction(towards(_from, _to, t), _key);
 }
 
 ActionTween* ActionTween::clone() const { return copyOf(*this); }
@@ -115,7 +132,13 @@ void BezierBy::update(float t) {
 }
 
 BezierBy* BezierBy::clone() const { return copyOf(*this); }
-BezierBy* BezierBy::reverse() const { return clone(); }
+BezierBy* BezierBy::reverse() const {
+    ccBezierConfig back;
+    back.endPosition = -_config.endPosition;
+    back.controlPoint_1 = _config.controlPoint_2 - _config.endPosition;
+    back.controlPoint_2 = _config.controlPoint_1 - _config.endPosition;
+    return create(_duration, back);
+}
 
 BezierTo* BezierTo::create(float t, const ccBezierConfig& config) {
     return createWithDuration<BezierTo>(t, config);
@@ -228,6 +251,16 @@ bool ProgressTo::initWithDuration(float duration, float percent) {
     return true;
 }
 
+void ProgressTo::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    if (auto* timer = dynamic_cast<ProgressTimer*>(target)) _from = timer->getPercentage();
+}
+
+void ProgressTo::update(float t) {
+    if (auto* timer = dynamic_cast<ProgressTimer*>(_target.get()))
+        timer->setPercentage(towards(_from, _to, t));
+}
+
 ProgressTo* ProgressTo::clone() const { return copyOf(*this); }
 ProgressTo* ProgressTo::reverse() const { return nullptr; }
 
@@ -240,6 +273,11 @@ bool ProgressFromTo::initWithDuration(float duration, float fromPercentage, floa
     _from = fromPercentage;
     _to = toPercentage;
     return true;
+}
+
+void ProgressFromTo::update(float t) {
+    if (auto* timer = dynamic_cast<ProgressTimer*>(_target.get()))
+        timer->setPercentage(towards(_from, _to, t));
 }
 
 ProgressFromTo* ProgressFromTo::clone() const { return copyOf(*this); }
@@ -270,6 +308,70 @@ Animate* Animate::clone() const {
     return autoreleased(copy);
 }
 
-Animate* Animate::reverse() const { return clone(); }
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    _frames.clear();
+    _frameStarts.clear();
+    _loops = 1;
+    _shownLoop = 0;
+    _shownFrame = kNoFrame;
+    _originalFrame = nullptr;
+    if (!_animation) return;
+    _frames = _animation->getFrames();
+    _loops = std::max(1u, _animation->getLoops());
+    // Each frame begins at the share of the run its predecessors' units
+    // take; with no units at all every frame begins at once.
+    const float units = _animation->getTotalDelayUnits();
+    float before = 0;
+    for (AnimationFrame* frame : _frames) {
+        _frameStarts.push_back(units > 0 ? before / units : 0.0f);
+        before += frame->getDelayUnits();
+    }
+    auto* sprite = dynamic_cast<Sprite*>(target);
+    if (sprite && _animation->getRestoreOriginalFrame()) _originalFrame = sprite->getSpriteFrame();
+}
+
+void Animate::stop() {
+    // The original frame is given back only where there was one.
+    if (_originalFrame)
+        if (auto* sprite = dynamic_cast<Sprite*>(_target.get())) sprite->setSpriteFrame(_originalFrame);
+    _originalFrame = nullptr;
+    ActionInterval::stop();
+}
+
+void Animate::update(float t) {
+    if (_frames.empty()) return;
+    // The loop under way and the progress through it; the end shows the
+    // last loop's end.
+    unsigned int loop = _loops - 1;
+    float within = 1.0f;
+    if (t < 1.0f) {
+        const float runs = std::max(0.0f, t) * static_cast<float>(_loops);
+        loop = std::min(static_cast<unsigned int>(runs), _loops - 1);
+        within = runs - static_cast<float>(loop);
+    }
+    // The last frame begun by then.
+    const auto begun = std::upper_bound(_frameStarts.begin(), _frameStarts.end(), within);
+    const size_t frame =
+        begun == _frameStarts.begin() ? 0 : static_cast<size_t>(begun - _frameStarts.begin()) - 1;
+    if (frame == _shownFrame && loop == _shownLoop) return;
+    auto* sprite = dynamic_cast<Sprite*>(_target.get());
+    if (!sprite) return;
+    _shownLoop = loop;
+    _shownFrame = frame;
+    sprite->setSpriteFrame(_frames.at(static_cast<ssize_t>(frame))->getSpriteFrame());
+}
+
+Animate* Animate::reverse() const {
+    if (!_animation) return clone();
+    Vector<AnimationFrame*> backwards;
+    const Vector<AnimationFrame*>& frames = _animation->getFrames();
+    for (ssize_t i = frames.size() - 1; i >= 0; --i) backwards.pushBack(frames.at(i)->clone());
+    Animation* animation =
+        Animation::create(backwards, _animation->getDelayPerUnit(), _animation->getLoops());
+    if (!animation) return nullptr;
+    animation->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
+    return create(animation);
+}
 
 }  // namespace veng

@@ -1,9 +1,9 @@
-// Interval actions whose effect the stand-in does not draw or drive: camera
-// moves, a float handed to a function, a tweened value, Bezier paths,
-// splines, progress timers and frame animations. They run for their
-// duration and keep the parameters they were given.
+// Interval actions of parameters: camera moves, a float handed to a
+// function, a value tweened on its target, Bezier paths, splines, a
+// progress timer's percentage and frame animations played on a sprite.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,13 +69,16 @@ protected:
     ActionFloatCallback _callback;
 };
 
-// Tweens the value its target keeps under a key.
+// Tweens the value its target keeps under a key: a target that is an
+// ActionTweenDelegate hears from + (to - from) x t at every step; any other
+// target hears nothing.
 class ActionTween : public ActionInterval {
 public:
     ActionTween() = default;
     static ActionTween* create(float duration, const std::string& key, float from, float to);
     bool initWithDuration(float duration, const std::string& key, float from, float to);
     const std::string& getKey() const { return _key; }
+    void update(float t) override;
     ActionTween* clone() const override;
     ActionTween* reverse() const override;
 
@@ -94,6 +97,8 @@ public:
     void startWithTarget(Node* target) override;
     void update(float t) override;
     BezierBy* clone() const override;
+    // The same curve run backwards: from the end back to the start, through
+    // the second control point first.
     BezierBy* reverse() const override;
 
 protected:
@@ -109,6 +114,8 @@ public:
     bool initWithDuration(float t, const ccBezierConfig& config);
     void startWithTarget(Node* target) override;
     BezierTo* clone() const override;
+    // None, as for every action that goes to a given place.
+    BezierTo* reverse() const override { return nullptr; }
 
 private:
     ccBezierConfig _toConfig{};
@@ -174,25 +181,31 @@ public:
     CatmullRomBy* clone() const override;
 };
 
-// Drives a progress timer to a percentage.
+// Drives a progress timer from the percentage it has when the action starts
+// to a percentage; a target that is no progress timer is left as it is.
 class ProgressTo : public ActionInterval {
 public:
     ProgressTo() = default;
     static ProgressTo* create(float duration, float percent);
     bool initWithDuration(float duration, float percent);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
     ProgressTo* clone() const override;
+    // None: where it comes from is known only once it runs.
     ProgressTo* reverse() const override;
 
 protected:
-    float _to = 0;
+    float _from = 0, _to = 0;
 };
 
-// Drives a progress timer from one percentage to another.
+// Drives a progress timer from one percentage to another; a target that is
+// no progress timer is left as it is.
 class ProgressFromTo : public ActionInterval {
 public:
     ProgressFromTo() = default;
     static ProgressFromTo* create(float duration, float fromPercentage, float toPercentage);
     bool initWithDuration(float duration, float fromPercentage, float toPercentage);
+    void update(float t) override;
     ProgressFromTo* clone() const override;
     ProgressFromTo* reverse() const override;
 
@@ -200,7 +213,12 @@ protected:
     float _from = 0, _to = 0;
 };
 
-// Plays an animation: it lasts one run of the animation times its loops.
+// Plays an animation on a sprite: it lasts one run of the animation times
+// its loops. In each run every frame shows from its time on (the delay
+// units of the frames before it, times the delay per unit) until the next
+// one's; the progress may go back as well as forward. When the animation
+// asks for it, the sprite gets back the frame it had at the start once the
+// action stops. A target that is no sprite is left as it is.
 class Animate : public ActionInterval {
 public:
     Animate() = default;
@@ -210,11 +228,33 @@ public:
     bool initWithAnimation(Animation* animation);
     Animation* getAnimation() { return _animation; }
     void setAnimation(Animation* animation);
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
     Animate* clone() const override;
+    // A new animation of the same frames, each with its own delay units, in
+    // reverse order; the same delay per unit, loops and restoring.
     Animate* reverse() const override;
 
 protected:
     RefPtr<Animation> _animation;
+
+private:
+    // What one run plays, taken from the animation as the action starts,
+    // so a change of the animation meanwhile reaches the next run: the
+    // frames (owning references), the share of the run at which each
+    // begins, and the loops.
+    Vector<AnimationFrame*> _frames;
+    std::vector<float> _frameStarts;
+    unsigned int _loops = 1;
+    // The loop and frame shown last in this run; none yet at the start.
+    static constexpr size_t kNoFrame = SIZE_MAX;
+    unsigned int _shownLoop = 0;
+    size_t _shownFrame = kNoFrame;
+    // The sprite's frame at the start (an owning reference), given back at
+    // the stop when the animation asks for it; null when it is not to be
+    // given back.
+    RefPtr<SpriteFrame> _originalFrame;
 };
 
 }  // namespace veng

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/2d/Layer.h"
+#include "engine/actions/ActionTweenDelegate.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 
@@ -30,7 +31,7 @@ public:
     virtual void onZoom(ScrollView* /*view*/) {}
 };
 
-class ScrollView : public Layer {
+class ScrollView : public Layer, public ActionTweenDelegate {
 public:
     enum class Direction : int { NONE = -1, HORIZONTAL = 0, VERTICAL = 1, BOTH = 2 };
 
@@ -74,7 +75,8 @@ public:
     void pause(Ref* sender);
     void resume(Ref* sender);
     void updateInset() {}
-    void updateTweenAction(float value, const std::string& key);
+    // An ActionTween on the view drives its zoom scale under the key "zoomScale".
+    void updateTweenAction(float value, const std::string& key) override;
 
     void setTouchEnabled(bool enabled) { _touchEnabled = enabled; }
     bool isTouchEnabled() const { return _touchEnabled; }
@@ -119,7 +121,7 @@ protected:
     bool _bounceable = true;
     bool _clippingToBounds = true;
     ScrollViewDelegate* _delegate = nullptr;
-    RefPtr<Ref> _delegateKeeper;                  // the delegate when it is a Ref
+    RefPtr<Ref> _delegateKeeper;  // the delegate when it is a Ref
     RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchPoint;  // where the claimed touch was last, in world coordinates
 };
