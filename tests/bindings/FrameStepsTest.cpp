@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bindings/lua_module_entries.h"
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"
@@ -205,6 +206,95 @@ TEST_F(FrameStepsTest, TheActionsStepFirstWithTheScaledTime) {
          "every(function(dt) got = dt end) "
          "for i = 1, 40 do f = i stepFrames(1, 1 / 64) end return done(said, got * 64)",
          "33, 2"},
+    });
+}
+
+// What the loops of one step run is bounded in all, shared by every loop the
+// step covers, nested or side by side: a loop of a repeat of tiny parts
+// makes about a thousand calls in a step (a thousand runs, and a few calls
+// of the runs under way), not millions, and goes on in the next frames.
+// calls(a, frames) puts a on a fresh node and answers the calls of its
+// CallFunc parts in each of the frames given after the first, the
+// action's first tick.
+TEST_F(FrameStepsTest, ALoopsBoundHoldsForEverythingItCovers) {
+    ASSERT_EQ(
+        "",
+        run("count = 0\n"
+            "function tiny() return cc.Sequence:create(cc.CallFunc:create(function() count = count + 1 end), "
+            "cc.DelayTime:create(1e-10)) end\n"
+            "function calls(a, ...)\n"
+            "  local n, seen = node(), {} n:runAction(a)\n"
+            "  stepFrames(1, 0)\n"
+            "  for _, dt in ipairs({...}) do count = 0 stepFrames(1, dt) seen[#seen + 1] = count end\n"
+            "  done() return table.concat(seen, ' ')\n"
+            "end\n"
+            "function bounded(read) local ok = true\n"
+            "  for c in read:gmatch('%d+') do ok = ok and tonumber(c) > 0 and tonumber(c) <= 1010 end\n"
+            "  return ok or read\n"
+            "end\n"));
+    expectTable({
+        {"return bounded(calls(cc.RepeatForever:create(cc.Repeat:create(tiny(), 10000)), 1 / 60, 1 / 60))",
+         "true"},
+        // Finite loops of a thousand runs a thousand times, and two of a
+        // million side by side, end within one step.
+        {"local read = calls(cc.Repeat:create(cc.Repeat:create(tiny(), 1000), 1000), 1 / 60, 1 / 60)\n"
+         "return bounded(read:match('^%d+')), read:match('%d+$')",
+         "true, 0"},
+        {"local read = calls(cc.Spawn:create(cc.Repeat:create(tiny(), 1e6), cc.Repeat:create(tiny(), 1e6)), "
+         "1 / 60, "
+         "1 / 60)\n"
+         "return bounded(read:match('^%d+')), read:match('%d+$')",
+         "true, 0"},
+        {"return bounded(calls(cc.RepeatForever:create(cc.Sequence:create(cc.Repeat:create(tiny(), 1e4), "
+         "cc.Repeat:create(cc.Repeat:create(tiny(), 100), 100))), 1e-6, 1 / 60, 1e6))",
+         "true"},
+        // Called by a script, not by a manager.
+        {"local r = cc.Repeat:create(cc.Repeat:create(tiny(), 1e4), 1e4) r:startWithTarget(node()) "
+         "count = 0 r:update(0.5) local half = count count = 0 r:update(1) return done(bounded(half .. ' ' "
+         ".. count))",
+         "true"},
+        // Within the bound every run runs, each loop in turn.
+        {"return "
+         "calls(cc.RepeatForever:create(cc.Repeat:create(cc.Sequence:create(cc.CallFunc:create(function() "
+         "count = count + 1 end), cc.DelayTime:create(1 / 64)), 8)), 1, 0.25, 2)",
+         "64 16 128"},
+    });
+}
+
+class TimelineFrameStepsTest : public FrameStepsTest {
+protected:
+    void SetUp() override {
+        FrameStepsTest::SetUp();
+        lua_veng_studio_open(L);
+    }
+};
+
+// A timeline looped over by one long step raises the events of every loop
+// the step covers, in order, within the bound of what a step's loops run.
+TEST_F(TimelineFrameStepsTest, ATimelineRaisesTheEventsOfEveryLoopAStepCovers) {
+    ASSERT_EQ(
+        "",
+        run("function timeline(duration, events)\n"
+            "  local a, t = ccs.ActionTimeline:create(), ccs.Timeline:create()\n"
+            "  a:setDuration(duration)\n"
+            "  for index, name in pairs(events) do\n"
+            "    local e = ccs.EventFrame:create() e:setFrameIndex(index) e:setEvent(name) t:addFrame(e)\n"
+            "  end\n"
+            "  a:addTimeline(t) a:setFrameEventCallFunc(function(frame) log(frame:getEvent()) end)\n"
+
+            "  node():runAction(a) a:gotoFrameAndPlay(0, true)\n"
+            "  return a\n"
+            "end\n"));
+    expectTable({
+        {"timeline(10, {[2] = 'a', [7] = 'b'}) stepFrames(1, 0) stepFrames(1, 2.05) return done(logged())",
+         "a b a b a b a b a b a b a b a b a b a b a b a b a"},
+        {"timeline(10, {[2] = 'a', [7] = 'b'}) stepFrames(1, 0) stepFrames(1, 0.1) stepFrames(1, 1 / 6) "
+         "stepFrames(1, 0.05) return done(logged())",
+         "a b a b"},
+        // A loop of two frames over a very long step: about a thousand loops.
+        {"timeline(2, {[1] = 'z'}) stepFrames(1, 0) stepFrames(1, 1e5) "
+         "local _, loops = logged():gsub('z', '') return done(loops >= 990 and loops <= 1001 or loops)",
+         "true"},
     });
 }
 
