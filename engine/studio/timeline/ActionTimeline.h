@@ -6,10 +6,10 @@
 // time (one frame per 1/60 s, scaled by its time speed). It plays from its
 // start frame to its end frame, or over a named range, then stops on the end
 // frame or starts again when it loops; a step that covers several loops
-// plays each in turn (LoopRuns bounds them). At each frame it steps its timelines
-// there, so their keyframes give the nodes their values and event frames
-// reach the frame-event callback. It never finishes by itself: it stays
-// with the action manager until it is stopped or its node goes.
+// plays each in turn (LoopRuns bounds them). At each frame it steps its
+// timelines there, so their keyframes give the nodes their values and event
+// frames reach the frame-event callback. It never finishes by itself: it
+// stays with the action manager until it is stopped or its node goes.
 #pragma once
 
 #include <functional>
