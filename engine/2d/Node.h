@@ -295,13 +295,16 @@ public:
     virtual ActionManager* getActionManager() const { return _actionManager; }
     virtual void setActionManager(ActionManager* actionManager);
 
-    // Scheduling (through the director's scheduler).
+    // Scheduling (through the director's scheduler). The node's update is
+    // called in every frame from the next one on, with the frame's time,
+    // before the timed callbacks: lower priorities first, equal ones in the
+    // order they were scheduled. scheduleUpdate's priority is 0.
     virtual void scheduleUpdate();
-    // The per-frame update handed to the Lua function `handler` (a function
-    // id, which the scheduler owns from here on): each frame delivers a tick
-    // with the id and the elapsed time. Replaces the node's earlier update;
-    // unscheduleUpdate, or the node's end, releases the id. The stand-in
-    // runs updates in the order they were scheduled, whatever the priority.
+    virtual void scheduleUpdateWithPriority(int priority);
+    // The update handed to the Lua function `handler` (a function id, which
+    // the scheduler owns from here on): each frame delivers a tick with the
+    // id and the elapsed time. Replaces the node's earlier update;
+    // unscheduleUpdate, or the node's end, releases the id.
     virtual void scheduleUpdateWithPriorityLua(int handler, int priority);
     virtual void unscheduleUpdate();
     virtual void update(float /*delta*/) {}

@@ -13,14 +13,16 @@ namespace {
 const char* const kUpdateKey = "__veng_node_update";
 }  // namespace
 
-void Node::scheduleUpdate() {
-    _scheduler->schedule([this](float dt) { update(dt); }, this, 0.0f, !_running, kUpdateKey);
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    _scheduler->scheduleUpdate([this](float dt) { update(dt); }, this, priority, !_running, kUpdateKey);
 }
 
-void Node::scheduleUpdateWithPriorityLua(int handler, int /*priority*/) {
+void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
     _scheduler->scheduleScriptUpdate(
         handler > 0 ? static_cast<unsigned int>(handler) : 0u, [this](float dt) { update(dt); }, this,
-        !_running, kUpdateKey);
+        priority, !_running, kUpdateKey);
 }
 
 void Node::unscheduleUpdate() { _scheduler->unschedule(kUpdateKey, this); }

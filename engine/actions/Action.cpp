@@ -325,13 +325,6 @@ Sequence* Sequence::reverse() const {
 
 // ---- RepeatForever ----
 
-namespace {
-
-// The loops of its inner action one step of a RepeatForever goes through at most.
-constexpr int kMostLoopsPerStep = 1000;
-
-}  // namespace
-
 RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     return autoreleasedIfInitialised(new RepeatForever(),
@@ -359,25 +352,27 @@ void RepeatForever::step(float dt) {
     // let go of by it.
     const Hold held(this);
     const Run run(*this);
+    const LoopRuns runs;
     _innerAction->step(dt);
     // Each loop takes exactly the inner action's duration: a loop that ends
     // starts the next at once, with its first tick, and the time past its
-    // end carries into it, however many loops that time covers. A step
-    // goes through kMostLoopsPerStep of them at most, so a tiny duration
-    // never stalls a frame; the phase of the loops beyond stays. A loop of
-    // no time ends at its first tick: one a step.
-    for (int loops = 1; !run.over() && _innerAction && _innerAction->isDone(); ++loops) {
+    // end carries into it, however many loops that time covers, within
+    // what the step's loops may run (LoopRuns); the phase of the loops
+    // beyond stays. A loop of no time ends at its first tick: one a step.
+    while (!run.over() && _innerAction && _innerAction->isDone()) {
         ActionInterval* const inner = _innerAction;
         const Hold holdsInner(inner);
         const float duration = inner->getDuration();
         float past = inner->getElapsed() - duration;
         if (!(past > 0 && std::isfinite(past))) past = 0;
-        if (loops >= kMostLoopsPerStep) past = std::fmod(past, duration);
+        const bool more = LoopRuns::countStart();
+        if (!more) past = std::fmod(past, duration);
         inner->startWithTarget(_target);
         if (!(duration > 0)) return;
         inner->step(0);
         if (run.over() || inner != _innerAction || past == 0) return;
         inner->step(past);
+        if (!more) return;
     }
 }
 

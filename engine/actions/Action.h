@@ -95,6 +95,47 @@ private:
     static inline ActionStep* s_current = nullptr;
 };
 
+// What the loops of one step may run (RepeatForever, Repeat, a looping
+// timeline): kMostPerStep runs in all, shared by every loop the step goes
+// through, nested in each other or side by side, so a tiny duration never
+// stalls a frame whatever a loop covers. A run is counted when a loop
+// starts its action again within the step. The last run the count allows
+// starts where the step's time puts it: the runs that time covers before
+// it are passed over, and the loops keep their phase; a loop reached once
+// the count is spent goes to where the time puts it at once, touching its
+// action once (a Repeat whose time reaches its end ends the run under
+// way). So what a step does is bounded by the count plus a little per
+// action the step covers, however the loops nest. A step of an action
+// by its manager opens the count; so does a loop's update or step called
+// outside one (by a script), for what it covers. Main thread only.
+class LoopRuns {
+public:
+    static constexpr int kMostPerStep = 1000;
+
+    // Opens the count, unless one is open: then this step counts with it.
+    LoopRuns() : _opens(s_open == 0) {
+        if (_opens) s_left = kMostPerStep;
+        ++s_open;
+    }
+    ~LoopRuns() { --s_open; }
+    LoopRuns(const LoopRuns&) = delete;
+    LoopRuns& operator=(const LoopRuns&) = delete;
+
+    // Counts a run a loop starts again: false for the last one the count
+    // allows and any after it, which start where the time puts them.
+    static bool countStart() {
+        if (s_left > 0) --s_left;
+        return s_left > 0;
+    }
+    // Whether the count allows no more runs.
+    static bool spent() { return s_left == 0; }
+
+private:
+    const bool _opens;
+    static inline int s_open = 0;
+    static inline int s_left = 0;
+};
+
 template <class T>
 class ActionPart;
 

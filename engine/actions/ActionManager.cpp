@@ -264,6 +264,7 @@ void ActionManager::update(float dt) {
             const RefPtr<Node> target(entry->target);
             {
                 ActionStep step;
+                const LoopRuns runs;
                 const ScopedValue<ActionStep*> stepping(entry->step, &step);
                 action->step(dt);
             }

@@ -1,6 +1,7 @@
 #include "engine/actions/CompositeActions.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/2d/Node.h"
 #include "engine/base/Hold.h"
@@ -135,14 +136,33 @@ void Repeat::update(float t) {
     // The inner action may let go of this one (a CallFunc's script).
     const Hold held(this);
     const Run run(*this);
-    while (_completed < _times && _completed + 1.0 <= runs) {
+    const LoopRuns counted;
+    bool passing = LoopRuns::spent();
+    while (!passing && _completed < _times && _completed + 1.0 <= runs) {
         _innerAction->update(1.0f);
         if (run.over()) return;
         _innerAction->stop();
-        ++_completed;
-        if (_completed < _times) _innerAction->startWithTarget(_target);
+        if (++_completed >= _times) return;
+        _innerAction->startWithTarget(_target);
+        passing = !LoopRuns::countStart();
     }
-    if (_completed < _times) _innerAction->update(static_cast<float>(runs - _completed));
+    if (_completed >= _times) return;
+    // Past what the step's loops may run (LoopRuns), the runs the time
+    // covers are passed over: to the end, where the run under way ends, or
+    // to the run the time is in.
+    if (passing && _completed + 1.0 <= runs) {
+        if (runs >= _times) {
+            _innerAction->update(1.0f);
+            if (run.over()) return;
+            _innerAction->stop();
+            _completed = _times;
+            return;
+        }
+        _innerAction->stop();
+        _completed = static_cast<unsigned int>(std::floor(runs));
+        _innerAction->startWithTarget(_target);
+    }
+    _innerAction->update(static_cast<float>(runs - _completed));
 }
 
 Repeat* Repeat::clone() const {

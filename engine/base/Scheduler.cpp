@@ -125,7 +125,7 @@ Scheduler::Timer* Scheduler::add(std::unique_ptr<Timer> owned, SchedulerTarget t
 
 void Scheduler::place(Timer* timer) {
     const bool runs = !timer->removed && !timer->paused && !targetPaused(timer->target);
-    if (runs && timer->slot == StepOrder<Timer>::kNoSlot) {
+    if (runs && timer->slot == Order::kNoSlot) {
         // Back during an update, it waits for the next one, as a new entry does.
         _steps.join(timer->stamp);
         _order.rejoin(timer);
@@ -204,6 +204,19 @@ void Scheduler::schedule(const SchedulerFunc& callback, SchedulerTarget target, 
     add(std::move(timer), target);
 }
 
+void Scheduler::scheduleUpdate(const SchedulerFunc& callback, SchedulerTarget target, int priority,
+                               bool paused, const std::string& key) {
+    if (!callback || !target.address() || key.empty()) return;
+    if (Timer* existing = findTimer(target.address(), key)) {
+        if (existing->priority == priority) return;
+        remove(existing);
+    }
+    auto timer = targetTimer(callback, target.address(), key, paused);
+    timer->priority = priority;
+    add(std::move(timer), target);
+    dropRemoved();
+}
+
 void Scheduler::unschedule(const std::string& key, void* target) {
     if (Timer* timer = findTimer(target, key)) remove(timer);
     dropRemoved();
@@ -251,7 +264,8 @@ void Scheduler::resumeTarget(void* target) {
 bool Scheduler::isTargetPaused(void* target) const { return targetPaused(target); }
 
 void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback,
-                                     SchedulerTarget target, bool paused, const std::string& key) {
+                                     SchedulerTarget target, int priority, bool paused,
+                                     const std::string& key) {
     if (!target.address() || key.empty() || (handler == 0 && !callback)) {
         if (handler != 0)
             ScriptEngineManager::getInstance()->getScriptEngine()->releaseHandler(static_cast<int>(handler));
@@ -260,6 +274,7 @@ void Scheduler::scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& 
     unschedule(key, target.address());
     auto timer = targetTimer(callback, target.address(), key, paused);
     timer->scriptHandler = handler;
+    timer->priority = priority;
     add(std::move(timer), target);
 }
 
@@ -294,6 +309,10 @@ void Scheduler::fire(Timer& timer, float elapsed) {
 }
 
 bool Scheduler::tick(Timer& timer, float dt) {
+    if (timer.isUpdate()) {
+        fire(timer, dt);
+        return !timer.removed;
+    }
     if (timer.elapsed < 0) {  // first tick after scheduling
         timer.elapsed = 0;
         timer.timesExecuted = 0;
@@ -323,7 +342,11 @@ bool Scheduler::tick(Timer& timer, float dt) {
 
 void Scheduler::update(float dt) {
     runFunctionsPostedToEngineThread();
-    if (_timeScale != 1.0f) dt *= _timeScale;
+    stepCallbacks(dt);
+}
+
+void Scheduler::stepCallbacks(float dt) {
+    dt = scaled(dt);
 
     // A callback may drop the last other reference to this scheduler (a
     // script that replaces the director's); the pass ends on a live one.

@@ -1,7 +1,12 @@
 // Timed callbacks, script tick entries, and work posted from other threads.
 //
-// All callbacks run on the main thread inside update(), in the order they
-// were scheduled, by the engine's one step pass (StepPass.h): an entry added
+// All callbacks run on the main thread inside update(): first the updates,
+// by priority (lower first) and in the order they were scheduled among
+// equal ones, then the timed callbacks in the order they were scheduled.
+// An update is called in every update after the one it was scheduled in (or
+// from the next one, scheduled between updates), with that update's time;
+// a timed callback's first update only starts its count. They run by the
+// engine's one step pass (StepPass.h): an entry added
 // during an update is first reached by the next one; a callback may run
 // update() again, and that inner pass runs only the entries the outer one
 // has not reached, so no entry runs twice in one update or inside its own
@@ -59,6 +64,11 @@ private:
 };
 
 class Scheduler : public Ref, private detail::Keeper {
+    struct Timer;
+    using Order = StepOrder<Timer, true>;
+    // The timed callbacks come after the updates of every priority.
+    static constexpr int64_t kTimedPriority = int64_t{INT32_MAX} + 1;
+
 public:
     // Repeat count meaning "until unscheduled".
     static constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
@@ -72,6 +82,11 @@ public:
     // One frame: runs work posted from other threads (in posting order), then
     // every due callback, with dt scaled by the time scale.
     void update(float dt);
+    // The due callbacks alone, with dt scaled by the time scale: the
+    // director's frame steps its actions between the posted work and these.
+    void stepCallbacks(float dt);
+    // The frame time scaled, as the callbacks get it.
+    float scaled(float dt) const { return _timeScale != 1.0f ? dt * _timeScale : dt; }
 
     // Calls callback every interval seconds (0: every frame), repeat+1 times
     // after delay, for (target, key). Scheduling the same pair again only
@@ -88,19 +103,27 @@ public:
     void unscheduleAll();
     bool isScheduled(const std::string& key, void* target) const;
 
+    // Calls callback in every frame, among the updates at `priority`, for
+    // (target, key). Scheduling the pair again at another priority, or a
+    // timed callback of the pair, replaces it; at the same priority it
+    // changes nothing. An empty callback, null target or empty key is
+    // ignored.
+    void scheduleUpdate(const SchedulerFunc& callback, SchedulerTarget target, int priority, bool paused,
+                        const std::string& key);
+
     void pauseTarget(SchedulerTarget target);
     void resumeTarget(void* target);
     bool isTargetPaused(void* target) const;
 
-    // The per-frame update of (target, key) handed to a Lua function: every
-    // frame the script engine's deliverTick gets `handler` and the elapsed
-    // time (a handler of 0 runs `callback` instead). It replaces the pair's
-    // earlier callback. The scheduler owns the function id from here on and
-    // releases it when the update ends: unscheduled by key or with the
-    // target's callbacks (as a destroyed node does). A null target or empty
-    // key schedules nothing and releases the id at once.
+    // The update of (target, key) at `priority` handed to a Lua function:
+    // every frame the script engine's deliverTick gets `handler` and the
+    // elapsed time (a handler of 0 runs `callback` instead). It replaces the
+    // pair's earlier callback. The scheduler owns the function id from here
+    // on and releases it when the update ends: unscheduled by key or with
+    // the target's callbacks (as a destroyed node does). A null target or
+    // empty key schedules nothing and releases the id at once.
     void scheduleScriptUpdate(unsigned int handler, const SchedulerFunc& callback, SchedulerTarget target,
-                              bool paused, const std::string& key);
+                              int priority, bool paused, const std::string& key);
 
     // Calls the Lua function (function id) through the script engine's
     // deliverTick every interval seconds. Answers the entry id (never 0), or
@@ -132,8 +155,11 @@ private:
         bool paused = false;  // scheduled paused: runs once its target resumes
         bool removed = false;
         StepPass::Stamp stamp;
-        uint64_t rank = 0;  // StepOrder's
-        size_t slot = StepOrder<Timer>::kNoSlot;
+        // StepOrder's: an update's priority, or kTimedPriority.
+        int64_t priority = kTimedPriority;
+        uint64_t rank = 0;
+        size_t slot = Order::kNoSlot;
+        bool isUpdate() const { return priority != kTimedPriority; }
     };
     // What is kept per target: its keyed entries, and whether it is paused.
     struct Target {
@@ -142,7 +168,8 @@ private:
         bool paused = false;
     };
 
-    // Advances one timer; answers false when the timer is finished.
+    // Calls an update, or advances a timed callback; answers false when it
+    // is finished.
     bool tick(Timer& timer, float dt);
     void fire(Timer& timer, float elapsed);
     Timer* add(std::unique_ptr<Timer> timer, SchedulerTarget target);
@@ -168,7 +195,7 @@ private:
     float _timeScale = 1.0f;
     std::unordered_map<const void*, Target> _targets;
     std::unordered_map<unsigned int, std::unique_ptr<Timer>> _scriptEntries;
-    StepOrder<Timer> _order;
+    Order _order;
     StepPass _steps;
     // Unscheduled during an update: dropped when the outermost one ends.
     std::vector<std::unique_ptr<Timer>> _removed;

@@ -105,17 +105,20 @@ private:
     static inline bool s_frameUpdateBegun = false;  // by a pass within the frame
 };
 
-// The entries a stepper steps, in the order they were added. An entry that
-// stops being stepped for a while (its target paused) leaves the order and
-// takes its place again when it rejoins. Its slot turns into a hole, as a
-// pass may be reading the order; between passes the holes are swept once
-// they outnumber the entries, and before a pass rejoined entries are put
-// back in their place. So a pass costs what it steps plus at most as many
-// holes, and adding, leaving and rejoining cost the same at any size.
+// The entries a stepper steps, in the order they were added, or, for a
+// stepper whose entries have priorities, by priority (lower first) and in
+// the order they were added among equal ones. An entry that stops being
+// stepped for a while (its target paused) leaves the order and takes its
+// place again when it rejoins. Its slot turns into a hole, as a pass may be
+// reading the order; between passes the holes are swept once they
+// outnumber the entries, and before a pass entries rejoined or added out of
+// order are put in their place. So a pass costs what it steps plus at most
+// as many holes, and adding, leaving and rejoining cost the same at any size.
 //
 // Entry has `uint64_t rank` (given once, when it is first placed) and
-// `size_t slot` (its index here, or kNoSlot while it is out).
-template <class Entry>
+// `size_t slot` (its index here, or kNoSlot while it is out); with
+// kByPriority also `int64_t priority`, which stays while it is in the order.
+template <class Entry, bool kByPriority = false>
 class StepOrder {
 public:
     static constexpr size_t kNoSlot = static_cast<size_t>(-1);
@@ -161,22 +164,38 @@ public:
         _slots.clear();
         _live = 0;
         _sortedEnd = 0;
-        _sortedLastRank = 0;
+        _sortedLast = kBeforeAll;
     }
 
 private:
     // Holes a pass may cross before they are swept, however few entries.
     static constexpr size_t kSlack = 32;
 
+    // Where an entry comes in the order.
+    struct Place {
+        int64_t priority;
+        uint64_t rank;
+        bool operator<(const Place& other) const {
+            return priority != other.priority ? priority < other.priority : rank < other.rank;
+        }
+    };
+    static Place placeOf(const Entry* entry) {
+        if constexpr (kByPriority)
+            return {entry->priority, entry->rank};
+        else
+            return {0, entry->rank};
+    }
+
     void append(Entry* entry) {
-        // The slots stay in rank order as long as each comes after the last.
-        const bool inOrder = _sortedEnd == _slots.size() && entry->rank > _sortedLastRank;
+        // The slots stay in order as long as each comes after the last.
+        const Place place = placeOf(entry);
+        const bool inOrder = _sortedEnd == _slots.size() && _sortedLast < place;
         entry->slot = _slots.size();
         _slots.push_back(entry);
         ++_live;
         if (inOrder) {
             _sortedEnd = _slots.size();
-            _sortedLastRank = entry->rank;
+            _sortedLast = place;
         }
     }
 
@@ -194,22 +213,24 @@ private:
         if (_sortedEnd >= _slots.size()) sortedKept = kept;
         _slots.resize(kept);
         if (sort && sortedKept < kept) {
-            const auto byRank = [](const Entry* a, const Entry* b) { return a->rank < b->rank; };
+            const auto inOrder = [](const Entry* a, const Entry* b) { return placeOf(a) < placeOf(b); };
             const auto middle = _slots.begin() + static_cast<std::ptrdiff_t>(sortedKept);
-            std::sort(middle, _slots.end(), byRank);
-            std::inplace_merge(_slots.begin(), middle, _slots.end(), byRank);
+            std::sort(middle, _slots.end(), inOrder);
+            std::inplace_merge(_slots.begin(), middle, _slots.end(), inOrder);
             sortedKept = kept;
             moved = 0;
         }
         for (size_t i = moved; i < kept; ++i) _slots[i]->slot = i;
         _sortedEnd = sortedKept;
-        if (_sortedEnd == kept) _sortedLastRank = kept ? _slots[kept - 1]->rank : 0;
+        if (_sortedEnd == kept) _sortedLast = kept ? placeOf(_slots[kept - 1]) : kBeforeAll;
     }
 
     std::vector<Entry*> _slots;
     size_t _live = 0;
-    size_t _sortedEnd = 0;         // _slots[0, _sortedEnd) are in rank order
-    uint64_t _sortedLastRank = 0;  // the highest rank placed among them
+    static constexpr Place kBeforeAll{INT64_MIN, 0};
+
+    size_t _sortedEnd = 0;           // _slots[0, _sortedEnd) are in order
+    Place _sortedLast = kBeforeAll;  // the place of the last of them
     uint64_t _lastRank = 0;
 };
 

@@ -317,11 +317,13 @@ void Director::drawScene() {
     const RefPtr<Scheduler> scheduler = _scheduler;
     const RefPtr<ActionManager> actionManager = _actionManager;
     if (!_paused) {
-        // One update: what a scheduled function starts on the actions waits
-        // for the next frame, as what an action starts does.
+        // One update: what a step starts waits for the next frame. The
+        // actions step first, so updates and scheduled functions read this
+        // frame's positions; all of them with the time scale's time.
         const StepPass::Frame steps;
-        scheduler->update(_deltaTime);
-        actionManager->update(_deltaTime);
+        scheduler->runFunctionsPostedToEngineThread();
+        actionManager->update(scheduler->scaled(_deltaTime));
+        scheduler->stepCallbacks(_deltaTime);
     } else {
         scheduler->runFunctionsPostedToEngineThread();
     }

@@ -182,11 +182,12 @@ TEST_F(AnimationReentrancyTest, TimelineHandlersMayStepReplayOrStop) {
          "t:setFrameEventCallFunc(function(e) log(e:getEvent()) t:step(1) end) "
          "t:step(1) t:step(1) return logged(), t:isPlaying()",
          "e2 e3, false"},
-        // A looping play: each step hears its event once.
+        // A looping play: each loop a step covers (six of ten frames in a
+        // second) hears its event once.
         {"local t = timeline(10, {2, 'e2'}) t:gotoFrameAndPlay(0, true) "
          "t:setFrameEventCallFunc(function(e) log(e:getEvent()) t:step(1) end) "
          "t:step(1) log('|') t:step(1) return logged()",
-         "e2 | e2"},
+         "e2 e2 e2 e2 e2 e2 | e2 e2 e2 e2 e2 e2"},
         // Run by the action manager, which the handler steps again.
         {"local t, n = timeline(10, {2, 'e2'}, {3, 'e3'}) n:runAction(t) "
          "t:setFrameEventCallFunc(function(e) log(e:getEvent()) am:update(1) end) "

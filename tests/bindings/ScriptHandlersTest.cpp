@@ -108,10 +108,10 @@ TEST_F(ScriptHandlersTest, NodeEventsReachTheLastRegisteredFunction) {
 TEST_F(ScriptHandlersTest, ANodeUpdateTicksEveryFrameUntilUnscheduled) {
     ASSERT_EQ("", run("ticks = {} before = ids() updated = cc.Node:create() scene:addChild(updated)\n"
                       "updated:scheduleUpdateWithPriorityLua(function(dt) ticks[#ticks + 1] = dt end, 0)"));
-    frame(0.25f);  // the first pass starts the count
+    frame(0.25f);
     frame(0.25f);
     frame(0.5f);
-    EXPECT_EQ("0.25, 0.5, 1", run("return ticks[1], ticks[2], ids() - before"));
+    EXPECT_EQ("0.25, 0.5, 1", run("return ticks[2], ticks[3], ids() - before"));
     // A second function replaces the first, whose id goes.
     ASSERT_EQ(
         "", run("ticks = {} updated:scheduleUpdateWithPriorityLua(function(dt) ticks[#ticks + 1] = -dt end, "
@@ -145,7 +145,7 @@ TEST_F(ScriptHandlersTest, ANodeOffTheSceneTicksOnceItEnters) {
     ASSERT_EQ("", run("scene:addChild(later)"));
     frame(0.1f);
     frame(0.1f);
-    EXPECT_EQ("1", run("later:removeFromParent() later:release() return ticks"));
+    EXPECT_EQ("2", run("later:removeFromParent() later:release() return ticks"));
 }
 
 TEST_F(ScriptHandlersTest, AMenuTapPassesTheTagAndTheItem) {

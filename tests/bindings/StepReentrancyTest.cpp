@@ -189,7 +189,7 @@ TEST_F(StepReentrancyTest, ANodeUpdateMayRunAFrameOrUnscheduleOthers) {
     expectTable({
         {"local n = node() n:scheduleUpdateWithPriorityLua(function() log('u') director:mainLoop() end, 0) "
          "frames(3) n:removeFromParent() return logged()",
-         "u u"},
+         "u u u"},
         // An update that unschedules its own and another node's.
         {"local a, b = node(), node() "
          "a:scheduleUpdateWithPriorityLua(function() log('a') a:unscheduleUpdate() b:unscheduleUpdate() "

@@ -1231,7 +1231,7 @@ TEST_F(NodeStageTest, SetParentTakesANodeOnTheStageOffIt) {
          "return heard('p'), heard('a'), running, ticks, stage:getChildrenCount(), tolua.isnull(p), "
          "tolua.isnull(a)",
          "enter enterTransitionFinish exitTransitionStart exit cleanup, "
-         "enter enterTransitionFinish exitTransitionStart exit cleanup, false false, 1, 0, true, true"},
+         "enter enterTransitionFinish exitTransitionStart exit cleanup, false false, 2, 0, true, true"},
         // Named another parent, on the stage or not: that parent does not
         // list it.
         {"local n, m, other = node('n'), node('m'), cc.Node:create() stage:addChild(n) stage:addChild(m)\n"

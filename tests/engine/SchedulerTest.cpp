@@ -103,27 +103,27 @@ TEST_F(SchedulerTest, ANodesLuaUpdateTicksWithItsIdAndReleasesItWhenItEnds) {
     node->release();
 
     node->scheduleUpdateWithPriorityLua(5, 0);
-    scheduler->update(0.1f);  // arms
+    scheduler->update(0.1f);
     scheduler->update(0.25f);
-    EXPECT_EQ(engine.ticks, std::vector<int>({5}));
-    EXPECT_EQ(engine.tickTimes, std::vector<float>({0.25f}));
+    EXPECT_EQ(engine.ticks, std::vector<int>({5, 5}));
+    EXPECT_EQ(engine.tickTimes, std::vector<float>({0.1f, 0.25f}));
     // A second function replaces the first, which is released.
     node->scheduleUpdateWithPriorityLua(6, 3);
     EXPECT_EQ(engine.released, std::vector<int>({5}));
     scheduler->update(0.1f);
     scheduler->update(0.1f);
-    EXPECT_EQ(engine.ticks, std::vector<int>({5, 6}));
+    EXPECT_EQ(engine.ticks, std::vector<int>({5, 5, 6, 6}));
     node->unscheduleUpdate();
     EXPECT_EQ(engine.released, std::vector<int>({5, 6}));
     scheduler->update(0.1f);
-    EXPECT_EQ(engine.ticks.size(), 2u);
+    EXPECT_EQ(engine.ticks.size(), 4u);
 
     // Without a function the node's own update runs, as scheduleUpdate's.
     node->scheduleUpdateWithPriorityLua(0, 0);
     scheduler->update(0.1f);
     scheduler->update(0.1f);
-    EXPECT_EQ(node->updates, 1);
-    EXPECT_EQ(engine.ticks.size(), 2u);
+    EXPECT_EQ(node->updates, 2);
+    EXPECT_EQ(engine.ticks.size(), 4u);
 
     // The node's end releases its function.
     node->scheduleUpdateWithPriorityLua(7, 0);
@@ -133,7 +133,7 @@ TEST_F(SchedulerTest, ANodesLuaUpdateTicksWithItsIdAndReleasesItWhenItEnds) {
     node->release();
     EXPECT_EQ(engine.released, std::vector<int>({5, 6, 7}));
     scheduler->update(0.1f);
-    EXPECT_EQ(engine.ticks.size(), 2u);
+    EXPECT_EQ(engine.ticks.size(), 4u);
 }
 
 TEST_F(SchedulerTest, WhatATargetScheduledPausedRunsOnceItResumes) {

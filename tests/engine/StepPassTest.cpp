@@ -225,13 +225,13 @@ TEST_F(StepPassTest, TheSchedulerKeepsTheSameRules) {
          "b:scheduleUpdateWithPriorityLua(function() log('b') end, 0) b:pause() "
          "a:scheduleUpdateWithPriorityLua(function() log('a') b:resume() end, 0) "
          "frames(4) a:unscheduleUpdate() b:unscheduleUpdate() return logged()",
-         "a a b a"},
+         "a b a b a b a"},
         // Updates run in the order scheduled, whatever was paused meanwhile.
         {"local ns = {} for i = 1, 4 do ns[i] = node() "
          "  ns[i]:scheduleUpdateWithPriorityLua(function() log(i) end, 0) end "
          "frames(1) ns[3]:pause() ns[1]:pause() ns[1]:resume() ns[3]:resume() frames(1) "
          "for i = 1, 4 do ns[i]:unscheduleUpdate() end return logged()",
-         "1 2 3 4"},
+         "1 2 3 4 1 2 3 4"},
     });
 }
 
@@ -410,13 +410,14 @@ TEST_F(StepPassTest, AnUpdateIsTheFramesOnEveryManagerAndTheScheduler) {
          "n:stopAction(a) a:release() scheduler:unscheduleScriptEntry(entry) return logged()",
          "a1 t3 a4 t6 a7"},
         // A node's update (the scheduler's update entry) that starts an
-        // action and steps the manager: the action waits for the next frame.
+        // action and steps the manager: the action waits for the next frame,
+        // where the actions step before the updates.
         {"local n = node() local f = 0 local started = false "
          "n:scheduleUpdateWithPriorityLua(function() log('u' .. f) "
          "  if not started then started = true n:runAction(call(function() log('a' .. f) end)) am:update(0) end "
          "end, 0) "
          "for i = 1, 3 do f = i frames(1) end n:unscheduleUpdate() return logged()",
-         "u2 u3 a3"},
+         "u1 a2 u2 u3"},
     });
 }
 

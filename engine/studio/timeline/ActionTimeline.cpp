@@ -181,41 +181,55 @@ void ActionTimeline::step(float delta) {
     if (frame < _endFrame) {
         if (frame != _currentFrame) stepTimelinesTo(frame);
     } else {
-        const double past = static_cast<double>(_time) - static_cast<double>(_endFrame) * kFrameInterval;
+        double past = static_cast<double>(_time) - static_cast<double>(_endFrame) * kFrameInterval;
         if (_currentFrame != _endFrame) stepTimelinesTo(_endFrame);
-        if (play == _plays) reachedLastFrame(past);
+        // Every loop the step covers is played in turn, within what the
+        // step's loops may run (LoopRuns).
+        const LoopRuns runs;
+        bool another = play == _plays;
+        while (another) another = reachedLastFrame(past);
     }
 }
 
-void ActionTimeline::reachedLastFrame(double past) {
+bool ActionTimeline::reachedLastFrame(double& past) {
     const unsigned int play = _plays;
     if (_lastFrameListener) {
         auto listener = _lastFrameListener;
         listener();
     }
-    if (!_playing) return;  // paused by the callback
-    if (_loop) {
-        startPlay(_startFrame, _endFrame, _startFrame, true);
-        if (_plays == play + 1) carryIntoLoop(past);
-    } else {
+    if (!_playing) return false;  // paused by the callback
+    if (!_loop) {
         _playing = false;
         _time = _endFrame * kFrameInterval;
+        return false;
     }
+    startPlay(_startFrame, _endFrame, _startFrame, true);
+    return _plays == play + 1 && carryIntoLoop(past);
 }
 
-void ActionTimeline::carryIntoLoop(double past) {
+bool ActionTimeline::carryIntoLoop(double& past) {
     // Each loop takes exactly its frames' time, however many of them the
-    // step covered: what is left of the time past the end is the new
-    // loop's. A loop of no frames ends at every step, and a time too large
-    // for its frames to be told apart carries nothing.
+    // step covered: a loop the time covers to its end is played there, its
+    // events raised, and what is left of the time past the end is the next
+    // loop's; past the loops a step may run, the phase is kept. A loop of no
+    // frames ends at every step, and a time too large for its frames to be
+    // told apart carries nothing.
     const double frames = past / kFrameInterval;
     const double loop = static_cast<double>(_endFrame) - _startFrame;
-    if (!(loop > 0 && frames > 0 && frames < kFramesAFloatTells)) return;
+    if (!(loop > 0 && frames > 0 && frames < kFramesAFloatTells)) return false;
+    if (frames + kFrameAllowance >= loop && LoopRuns::countStart()) {
+        const unsigned int play = _plays;
+        past = (frames - loop) * kFrameInterval;
+        _time = _endFrame * kFrameInterval;
+        stepTimelinesTo(_endFrame);
+        return play == _plays;
+    }
     const double left = std::fmod(frames + kFrameAllowance, loop) - kFrameAllowance;
-    if (!(left > 0)) return;
+    if (!(left > 0)) return false;
     _time = saturated<float>((_startFrame + left) * kFrameInterval);
     const int frame = std::min(_startFrame + static_cast<int>(left + kFrameAllowance), _endFrame - 1);
     if (frame != _currentFrame) stepTimelinesTo(frame);
+    return false;
 }
 
 void ActionTimeline::stepTimelinesTo(int frameIndex) {

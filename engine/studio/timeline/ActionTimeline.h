@@ -5,10 +5,11 @@
 // steps it every frame, and it advances its current frame by the elapsed
 // time (one frame per 1/60 s, scaled by its time speed). It plays from its
 // start frame to its end frame, or over a named range, then stops on the end
-// frame or starts again when it loops. At each frame it steps its timelines
-// there, so their keyframes give the nodes their values and event frames
-// reach the frame-event callback. It never finishes by itself: it stays
-// with the action manager until it is stopped or its node goes.
+// frame or starts again when it loops; a step that covers several loops
+// plays each in turn (LoopRuns bounds them). At each frame it steps its
+// timelines there, so their keyframes give the nodes their values and event
+// frames reach the frame-event callback. It never finishes by itself: it
+// stays with the action manager until it is stopped or its node goes.
 #pragma once
 
 #include <functional>
@@ -115,9 +116,11 @@ private:
     // Jumps every timeline to `frameIndex` (no frames passed).
     void gotoTimelinesFrame(int frameIndex);
     void startPlay(int startIndex, int endIndex, int currentFrameIndex, bool loop);
-    // `past`: the time the step went past the end frame.
-    void reachedLastFrame(double past);
-    void carryIntoLoop(double past);
+    // `past`: the time the step went past the end frame. Each answers
+    // whether the step covered the new loop to its end frame too and played
+    // it there, `past` then being the time beyond that end.
+    bool reachedLastFrame(double& past);
+    bool carryIntoLoop(double& past);
 
     Vector<Timeline*> _timelines;
     std::map<std::string, AnimationInfo> _animationInfos;
