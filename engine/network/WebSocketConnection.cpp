@@ -83,7 +83,7 @@ WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool bin
         // too; what the connection holds is what it holds now.
         const size_t cost = bytes.size() + WebSocketFrameWriter::headerSize(bytes.size()) + outgoingSlot();
         _outgoing.push_back({std::move(bytes), binary});
-        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes, cost)) {
+        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes, cost, heldBack())) {
             _outgoingBytes += cost;
         } else {
             // Refused: nothing more is taken, and the loop fails the
@@ -483,6 +483,7 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
             readSocket(static_cast<const char*>(in), len);
             return 0;
         case LWS_CALLBACK_RAW_WRITEABLE:
+            socketHasRoom();
             writeSocket();
             return 0;
         case LWS_CALLBACK_RAW_CLOSE:
@@ -974,6 +975,30 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
     return Sent::Whole;
 }
 
+void WebSocketConnection::waitForRoom() {
+    if (_heldBackSince.load() == 0) _heldBackSince.store(Clock::now().time_since_epoch().count());
+}
+
+void WebSocketConnection::socketHasRoom() {
+    const int64_t since = _heldBackSince.load();
+    if (since == 0) return;
+    _heldBackBefore.fetch_add(Clock::now().time_since_epoch().count() - since);
+    _heldBackSince.store(0);
+}
+
+WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
+    // Read in the order the loop does not write them: a stretch that ends
+    // meanwhile may be missed, never counted twice.
+    const int64_t before = _heldBackBefore.load();
+    const int64_t since = _heldBackSince.load();
+    WebSocketInbox::HeldBack held;
+
+    if (since != 0)
+        held.now = std::max<Clock::duration>(Clock::now() - Clock::time_point(Clock::duration(since)), {});
+    held.inAll = Clock::duration(before) + held.now;
+    return held;
+}
+
 bool WebSocketConnection::writeDue() {
     if (!_unsent.empty() || _frameLeft != 0 || _phase == Phase::ClosingAsked) return true;
     if (_phase != Phase::Open) return false;
@@ -983,8 +1008,10 @@ bool WebSocketConnection::writeDue() {
 }
 
 void WebSocketConnection::askToWrite() {
-    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue())
+    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue()) {
         websockets().lws_callback_on_writable(_wsi);
+        waitForRoom();
+    }
 }
 
 void WebSocketConnection::dropOutgoing() {

@@ -340,6 +340,13 @@ private:
     void dropOutgoing();
     // Tells the inbox what the queue of unsent bytes holds.
     void noteUnsent();
+    // The loop: it has asked to be told when the socket takes more (a
+    // stretch of the peer's holding it back begins, unless one goes on); it
+    // was told (the stretch ends).
+    void waitForRoom();
+    void socketHasRoom();
+    // Main thread: how long the peer has held the socket back.
+    WebSocketInbox::HeldBack heldBack() const;
 
     void deliverClose();
     std::string hostHeader() const;
@@ -429,6 +436,14 @@ private:
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all
     uint64_t _taken = 0;    // of it by the peer, as the kernel last told
+    // How long the peer has held the socket back: from when the loop, with
+    // something to write, asked to be told that the socket takes more, until
+    // it was told (the kernel tells once the peer has taken much of what the
+    // socket holds). The stretch going on now, from when it began on the
+    // steady clock (0: none), and the stretches before it in all. The loop's
+    // to write; the main thread reads them as the script sends.
+    std::atomic<int64_t> _heldBackSince{0};
+    std::atomic<int64_t> _heldBackBefore{0};
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued (or where it would have, when it
     // could not be).
