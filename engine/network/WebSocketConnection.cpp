@@ -1,6 +1,7 @@
 #include "engine/network/WebSocketConnection.h"
 
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -83,7 +84,7 @@ WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool bin
         // too; what the connection holds is what it holds now.
         const size_t cost = bytes.size() + WebSocketFrameWriter::headerSize(bytes.size()) + outgoingSlot();
         _outgoing.push_back({std::move(bytes), binary});
-        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes, cost, heldBack())) {
+        if (inbox().sendQueued(this, _outgoingBytes + _unsentBytes, cost)) {
             _outgoingBytes += cost;
         } else {
             // Refused: nothing more is taken, and the loop fails the
@@ -367,6 +368,7 @@ bool WebSocketConnection::endSends() {
 
 void WebSocketConnection::finish(Phase from) {
     _wsi = nullptr;
+    _socketFd = -1;
     _tls.reset();
     _unsent.clear();
     _unsentOffset = 0;
@@ -457,6 +459,7 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
     if (wsi != _wsi) return 0;
     if (reason == LWS_CALLBACK_WSI_DESTROY) {
         _wsi = nullptr;
+        _socketFd = -1;
         move(Event::StreamEnded);
         return 0;
     }
@@ -477,6 +480,7 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
         return -1;
     switch (reason) {
         case LWS_CALLBACK_RAW_CONNECTED:
+            _socketFd = websockets().lws_get_socket_fd(wsi);
             move(Event::Connected);
             return 0;
         case LWS_CALLBACK_RAW_RX:
@@ -936,6 +940,7 @@ void WebSocketConnection::frameSlice() {
 void WebSocketConnection::writeSocket() {
     if (_phase < Phase::TlsHandshake || _phase > Phase::Finishing) return;
     const size_t before = _written;
+    bool full = false;
     while (_written - before < kWriteTurn && _phase <= Phase::Finishing &&
            (!_unsent.empty() || frameNext())) {
         const Sent sent = sendFirst();
@@ -944,10 +949,11 @@ void WebSocketConnection::writeSocket() {
             move(Event::Broken);
             return;
         }
-        if (sent == Sent::Full) break;
+        full = sent == Sent::Full;
+        if (full) break;
     }
     noteUnsent();
-    askToWrite();
+    askToWrite(full || _written - before >= kWriteTurn);
 }
 
 void WebSocketConnection::writeLast(Phase from) {
@@ -975,8 +981,22 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
     return Sent::Whole;
 }
 
-void WebSocketConnection::waitForRoom() {
-    if (_heldBackSince.load() == 0) _heldBackSince.store(Clock::now().time_since_epoch().count());
+void WebSocketConnection::waitForRoom(bool afterBulk) {
+    // What the socket holds as a turn of bulk ends, the stretch having begun
+    // with it or before (a look at the kernel each time a small message
+    // goes would cost the many small senders).
+    if (_heldBackSince.load() != 0) {
+        if (afterBulk && _queuedAtStretch.load() < 0) _queuedAtStretch = socketQueue(_socketFd.load());
+        return;
+    }
+    _queuedAtStretch = afterBulk ? socketQueue(_socketFd.load()) : -1;
+    _heldBackSince.store(Clock::now().time_since_epoch().count());
+}
+
+int64_t WebSocketConnection::socketQueue(int fd) {
+    int held = 0;
+    if (fd < 0 || ioctl(fd, SIOCOUTQ, &held) != 0 || held < 0) return -1;
+    return held;
 }
 
 void WebSocketConnection::socketHasRoom() {
@@ -992,10 +1012,22 @@ WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
     const int64_t before = _heldBackBefore.load();
     const int64_t since = _heldBackSince.load();
     WebSocketInbox::HeldBack held;
-
-    if (since != 0)
-        held.now = std::max<Clock::duration>(Clock::now() - Clock::time_point(Clock::duration(since)), {});
-    held.inAll = Clock::duration(before) + held.now;
+    held.inAll = Clock::duration(before);
+    if (since == 0) return held;
+    // A socket that takes more now is held back by no peer: the loop has
+    // not come to write yet, and its lateness is not the peer's. (An end
+    // racing this look asks a socket that is going, or none.)
+    pollfd socket{_socketFd.load(), POLLOUT, 0};
+    if (socket.fd >= 0 && poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT)) return held;
+    held.now = std::max<Clock::duration>(Clock::now() - Clock::time_point(Clock::duration(since)), {});
+    held.inAll += held.now;
+    // Of what it held as the stretch began, no more has left it than a
+    // stopped peer's kernel takes as it fills its receive buffer (the loop
+    // writes nothing more in a stretch).
+    const int64_t atStart = _queuedAtStretch.load();
+    const int64_t now = socketQueue(socket.fd);
+    held.takingNothing =
+        atStart >= 0 && now >= 0 && now + static_cast<int64_t>(WebSocketTaking::LargestStep) > atStart;
     return held;
 }
 
@@ -1007,10 +1039,10 @@ bool WebSocketConnection::writeDue() {
     return !_outgoing.empty();
 }
 
-void WebSocketConnection::askToWrite() {
+void WebSocketConnection::askToWrite(bool afterBulk) {
     if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue()) {
         websockets().lws_callback_on_writable(_wsi);
-        waitForRoom();
+        waitForRoom(afterBulk);
     }
 }
 

@@ -116,6 +116,10 @@ public:
     // takes any, Refused past the bound of unsent bytes (the connection then
     // fails).
     Send queue(std::string bytes, bool binary);
+    // Main thread (the inbox, as it judges a send): how long the peer has
+    // held the socket back, a stretch going on now counting only while the
+    // socket takes nothing more.
+    WebSocketInbox::HeldBack heldBack() const;
     // Main thread: starts the closing handshake (or abandons a connection
     // being made); false when it is neither open nor connecting.
     bool requestClose();
@@ -336,17 +340,19 @@ private:
     Sent sendFirst();
     // Whether something waits to be framed and written.
     bool writeDue();
-    void askToWrite();
+    // `afterBulk`: after a turn that filled the socket or wrote a turn's
+    // most.
+    void askToWrite(bool afterBulk = false);
     void dropOutgoing();
     // Tells the inbox what the queue of unsent bytes holds.
     void noteUnsent();
     // The loop: it has asked to be told when the socket takes more (a
     // stretch of the peer's holding it back begins, unless one goes on); it
     // was told (the stretch ends).
-    void waitForRoom();
+    void waitForRoom(bool afterBulk);
     void socketHasRoom();
-    // Main thread: how long the peer has held the socket back.
-    WebSocketInbox::HeldBack heldBack() const;
+    // What the socket `fd` holds unsent or unacknowledged (-1: unknown).
+    static int64_t socketQueue(int fd);
 
     void deliverClose();
     std::string hostHeader() const;
@@ -444,6 +450,12 @@ private:
     // to write; the main thread reads them as the script sends.
     std::atomic<int64_t> _heldBackSince{0};
     std::atomic<int64_t> _heldBackBefore{0};
+    // The socket's descriptor while it is connected (-1: none), for a look
+    // from the main thread at whether it takes more now.
+    std::atomic<int> _socketFd{-1};
+    // What the socket held as the stretch going on began after a turn of
+    // bulk (-1: unknown).
+    std::atomic<int64_t> _queuedAtStretch{-1};
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued (or where it would have, when it
     // could not be).

@@ -266,8 +266,7 @@ void WebSocketInbox::assemblyDropped(WebSocketConnection* connection) {
     wakeLocked();
 }
 
-bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t holding, size_t cost,
-                                HeldBack heldBack) {
+bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t holding, size_t cost) {
     std::lock_guard<std::mutex> lock(_mutex);
     Share* share = shareLocked(connection);
     if (!share) return false;
@@ -278,21 +277,25 @@ bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t holding,
     // hold.
     unsentHeldLocked(*share, holding);
     if (holding != 0 && holding + cost > UnsentShare && _unsent >= MaxUnsentBytes &&
-        (holding + cost > BurstBytes || fallsBehind(*share, holding, heldBack)))
+        (holding + cost > BurstBytes || fallsBehind(*share, holding)))
         return false;
     unsentHeldLocked(*share, holding + cost);
-    // Its peer's holding back counts from when it came past its share.
+    // Its peer's holding back counts from when it came past its share: asked
+    // only of a connection that does, so the sends of others cost nothing
+    // more.
     if (share->unsent > UnsentShare && share->heldBackAtShare == Clock::duration::max())
-        share->heldBackAtShare = heldBack.inAll;
+        share->heldBackAtShare = connection->heldBack().inAll;
     return true;
 }
 
-bool WebSocketInbox::fallsBehind(Share& share, size_t holding, HeldBack heldBack) {
+bool WebSocketInbox::fallsBehind(Share& share, size_t holding) {
     if (holding <= UnsentShare) return false;
+    const HeldBack heldBack = share.connection->heldBack();
     // Past its share since before this send: counted from then (or from
     // now, when it came there as the loop framed).
     if (share.heldBackAtShare == Clock::duration::max()) share.heldBackAtShare = heldBack.inAll;
-    return heldBack.now >= StoppedPeerTime || heldBack.inAll - share.heldBackAtShare >= SlowPeerTime;
+    return (heldBack.now >= StoppedPeerTime && heldBack.takingNothing) ||
+           heldBack.inAll - share.heldBackAtShare >= SlowPeerTime;
 }
 
 void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {

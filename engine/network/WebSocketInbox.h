@@ -75,19 +75,19 @@
 // keeps up with what it holds: the bound of all is held by the slow peers
 // of others, and a burst to a peer that reads at full speed drains before
 // it counts. A peer falls behind once it has held its socket back (the
-// socket full, taking nothing more of what waits for it) for StoppedPeerTime
-// on end, or for SlowPeerTime in all since the connection came to hold more
-// than its share: a peer that stops is known within a twentieth of a
-// second, one that reads slowly within a second, while a peer that keeps up
-// holds the socket back for moments only however much is sent it. Only its
-// peer's holding back counts: a connection that holds past its share
-// because the client's own loop falls behind, its socket having room, is
-// not judged for it. Whatever its peer does, a connection past its share
-// holds at most BurstBytes with the message, the longest message with its
-// framing. Otherwise the message is refused, and the connection fails: once
-// the bound is full, only a connection holding past its share with its
-// message whose peer falls behind, or that would hold more than BurstBytes,
-// is refused.
+// socket full, not yet taking more of what waits for it) for SlowPeerTime
+// in all since the connection came to hold more than its share, or for
+// StoppedPeerTime on end taking nothing of what the socket held as that
+// stretch began (but for a kernel's filling its receive buffer): a peer that stops is known within a
+// twentieth of a second, one that reads slowly within a second, while a peer that keeps up holds the socket
+// back for moments only, and goes on taking meanwhile, however much is sent it. A stretch counts from when
+// the loop, with something to write, asks to be told that the socket takes more, until it is told; while the
+// socket would take more now, the stretch going on counts for nothing, so a connection past its share because
+// the client's own loop falls behind, its socket having room, is not judged for that lateness (a stretch that
+// the loop ended late counts whole, though). Whatever its peer does, a connection past its share holds at
+// most BurstBytes with the message, the longest message with its framing. Otherwise the message is refused,
+// and the connection fails: once the bound is full, only a connection holding past its share with its message
+// whose peer falls behind, or that would hold more than BurstBytes, is refused.
 //
 // The worst case held unsent: what all hold stays within the bound, plus
 // the message that crossed it, plus BurstBytes for each connection (the
@@ -223,6 +223,11 @@ public:
     struct HeldBack {
         std::chrono::steady_clock::duration inAll{};
         std::chrono::steady_clock::duration now{};
+        // Whether the peer has taken nothing of what the socket held as the
+        // stretch going on now began, but for what its kernel may take as it
+        // fills its receive buffer, WebSocketTaking::LargestStep (false when
+        // unknown).
+        bool takingNothing = false;
     };
     // A frame's share: at 60 frames a second a quarter of a gigabyte a second
     // reaches the scripts, while copying it into Lua costs about a millisecond
@@ -298,13 +303,12 @@ public:
     // bytes are let go if the queue cannot take it (std::bad_alloc).
     Reading messageAssembled(WebSocketConnection* connection, WebSocketBytes bytes, bool binary);
     // Main thread: the connection's queue, which holds `holding` unsent now,
-    // its peer having held its socket back for `heldBack`, is to take a
-    // message the script sends, which costs `cost`; false when the message
-    // is refused (what all hold unsent has reached the bound, and the
-    // connection holds some too, past UnsentShare with the message, and its
-    // peer falls behind or it would hold more than BurstBytes), which leaves
-    // it holding `holding`.
-    bool sendQueued(WebSocketConnection* connection, size_t holding, size_t cost, HeldBack heldBack);
+    // is to take a message the script sends, which costs `cost`; false when
+    // the message is refused (what all hold unsent has reached the bound,
+    // and the connection holds some too, past UnsentShare with the message,
+    // and its peer falls behind or it would hold more than BurstBytes),
+    // which leaves it holding `holding`.
+    bool sendQueued(WebSocketConnection* connection, size_t holding, size_t cost);
     // The connection's queue of unsent bytes now holds `bytes` (any thread).
     void unsentHeld(WebSocketConnection* connection, size_t bytes);
     // The service thread: the connection's peer has taken `taken` bytes from
@@ -398,8 +402,8 @@ private:
         bool finalFrame = false;     // the frame is its message's last
         size_t unsent = 0;           // bytes its queue holds unsent
         // What its peer had held its socket back in all as the connection
-        // came to hold past its share, at its first send since (unknown, max,
-        // until then).
+        // came to hold past its share, as its first send since was judged
+        // (unknown, max, until then).
         std::chrono::steady_clock::duration heldBackAtShare = std::chrono::steady_clock::duration::max();
         bool stopped = false;
         bool woken = false;
@@ -473,7 +477,7 @@ private:
     void unsentHeldLocked(Share& share, size_t bytes);
     // Whether its peer falls behind what the connection holds past its
     // share, `holding`, which it came to hold at or before this send.
-    static bool fallsBehind(Share& share, size_t holding, HeldBack heldBack);
+    static bool fallsBehind(Share& share, size_t holding);
     // Counts what a peer has taken, and the time the bound of unsent bytes
     // has counted as full since the last look, in what it owes.
     void peerTookLocked(Share& share, uint64_t taken, std::chrono::steady_clock::time_point now);

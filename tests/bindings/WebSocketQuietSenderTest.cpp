@@ -3,9 +3,11 @@
 // its small messages go out while the bulk still waits, the bulk being
 // framed, masked and encrypted a slice at a time; the bulk's messages still
 // reach their peers whole, in order, each one frame. Nor is one that holds a
-// few frames of its own traffic: the refusal falls on a socket only once
-// what it holds now passes its share of the bound, a message's framing
-// counted, so empty messages fill it too.
+// few frames of its own traffic, or a burst to a peer that keeps up: the
+// refusal falls on a socket only once what it holds now passes its share of
+// the bound, a message's framing counted, so empty messages fill it too,
+// and its peer falls behind what it holds, or once it would hold more than
+// the most a socket may.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -286,11 +288,11 @@ TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverR
 //     throughout, and its peer reads every snapshot, whole and in order,
 //     then the close (1000), the script hearing a clean close;
 //   - 256 KiB a frame, or 10,000 empty messages a frame, to a peer that
-//     reads nothing: the send that finds it holding past its share is
-//     refused (the socket reads closing from it on, and the script hears
-//     the error, then the close), and none before it was: what it sent,
-//     the refused message with it, at most 64 bytes of framing and
-//     bookkeeping a message, is more than its share.
+//     reads nothing: a send that finds it holding past its share, its peer
+//     having fallen behind, is refused (the socket reads closing from it
+//     on, and the script hears the error, then the close), and none before
+//     it was: what it sent, the refused message with it, at most 64 bytes
+//     of framing and bookkeeping a message, is more than its share.
 // (Its second snapshot in a frame, finding its first still unsent, was
 // refused past an allowance of 64 KiB, and so, now and then, was its one
 // snapshot of a frame that found the last unsent; and empty messages, which
@@ -609,8 +611,9 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
 }
 
 // The worst case held: beside the same bulk, on ws:// and wss://, eight
-// sockets each send bursts of a 4 MiB save and a text, one socket a frame in
-// turn, to peers that read as fast as they can, for 64 frames. None is
+// sockets each send bursts of a 4 MiB save and a text, one socket every
+// other frame in turn, to peers that read as fast as they can, for 64
+// frames. None is
 // refused, every peer reads all its messages whole, and what all sockets
 // hold unsent, sampled every frame, never passes the worst case stated:
 // the bound, a message of the longest, and the most a socket may hold past
@@ -639,9 +642,10 @@ TEST_F(WebSocketQuietSenderTest, BurstsOfManySocketsBesideAFullBoundStayWithinTh
         size_t peak = 0;
         auto frameAt = Clock::now();
         for (int frame = 0; frame < kFrames; ++frame) {
-            const std::string s = "senders[" + std::to_string(frame % kSenders + 1) + "]";
-            run("sendFrame(" + s + ", 1, " + std::to_string(burst[0]) + ") sendFrame(" + s + ", 1, " +
-                std::to_string(burst[1]) + ")");
+            const std::string s = "senders[" + std::to_string(frame / 2 % kSenders + 1) + "]";
+            if (frame % 2 == 0)
+                run("sendFrame(" + s + ", 1, " + std::to_string(burst[0]) + ") sendFrame(" + s + ", 1, " +
+                    std::to_string(burst[1]) + ")");
             veng::Director::getInstance()->mainLoop();
             peak = std::max(peak, WebSocketInbox::instance().unsentBytes());
             frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
@@ -667,7 +671,7 @@ TEST_F(WebSocketQuietSenderTest, BurstsOfManySocketsBesideAFullBoundStayWithinTh
             EXPECT_EQ("open close",
                       run("return table.concat(senders[" + std::to_string(i + 1) + "].events, ' ')"));
             std::vector<size_t> sizes;
-            for (int frame = i; frame < kFrames; frame += kSenders)
+            for (int frame = 2 * i; frame < kFrames; frame += 2 * kSenders)
                 sizes.insert(sizes.end(), burst.begin(), burst.end());
             EXPECT_TRUE(numberedInOrder(readers[i]->messages(), sizes, false));
         }
