@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,11 @@ constexpr std::chrono::microseconds kClosingLook{100000};
 // small and a turn costs what it writes, however large the message.
 constexpr size_t kFrameSlice = 64u << 10;
 
+// How long a send waits to look again at a peer that seems to have
+// stopped: long enough for a stalled peer that runs again to read, rare
+// (once a connection, which is then refused), and short beside a frame.
+constexpr std::chrono::milliseconds kStopLook{5};
+
 // When a socket being let go hears its timer, if nothing else of its own
 // came first.
 constexpr lws_usec_t kDropAfterMicroseconds = 1000;
@@ -73,6 +79,7 @@ WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 
 WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool binary) {
     if (_state != kOpen || _sendRefused) return Send::NotOpen;
+    lookAgainIfStopped();
     Send sent = Send::Queued;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -1023,12 +1030,40 @@ WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
     held.inAll += held.now;
     // Of what it held as the stretch began, no more has left it than a
     // stopped peer's kernel takes as it fills its receive buffer (the loop
-    // writes nothing more in a stretch).
+    // writes nothing more in a stretch), nor anything since the look before
+    // this send, when there was one.
     const int64_t atStart = _queuedAtStretch.load();
     const int64_t now = socketQueue(socket.fd);
-    held.takingNothing =
-        atStart >= 0 && now >= 0 && now + static_cast<int64_t>(WebSocketTaking::LargestStep) > atStart;
+    const int64_t looked = _queuedLooked.load();
+    held.takingNothing = atStart >= 0 && now >= 0 &&
+                         now + static_cast<int64_t>(WebSocketTaking::LargestStep) > atStart &&
+                         (looked < 0 || now >= looked);
     return held;
+}
+
+void WebSocketConnection::lookAgainIfStopped() {
+    _queuedLooked = -1;
+    const int64_t since = _heldBackSince.load();
+    const auto stopped = std::chrono::duration_cast<Clock::duration>(WebSocketInbox::StoppedPeerTime);
+    if (since == 0 || since == _lookedStretch || _queuedAtStretch.load() < 0 ||
+        Clock::now() - Clock::time_point(Clock::duration(since)) < stopped)
+        return;
+    // Only where the send is to be judged: past the bound, the connection
+    // past its share.
+    if (inbox().unsentBytes() < WebSocketInbox::MaxUnsentBytes) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_outgoingBytes + _unsentBytes <= WebSocketInbox::UnsentShare) return;
+    }
+    // A peer that seems to have stopped is looked at again a moment on, once
+    // a stretch: one stalled with the client (on its machine, or in its
+    // process) reads as soon as it runs again, and one that has stopped has
+    // not.
+    const int64_t queued = socketQueue(_socketFd.load());
+    if (queued < 0) return;
+    _lookedStretch = since;
+    std::this_thread::sleep_for(kStopLook);
+    _queuedLooked = queued;
 }
 
 bool WebSocketConnection::writeDue() {

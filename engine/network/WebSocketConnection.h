@@ -349,6 +349,9 @@ private:
     // The loop: it has asked to be told when the socket takes more (a
     // stretch of the peer's holding it back begins, unless one goes on); it
     // was told (the stretch ends).
+    // Main thread, before a send: when the peer seems to have stopped,
+    // waits a moment and notes what the socket held before it.
+    void lookAgainIfStopped();
     void waitForRoom(bool afterBulk);
     void socketHasRoom();
     // What the socket `fd` holds unsent or unacknowledged (-1: unknown).
@@ -456,6 +459,10 @@ private:
     // What the socket held as the stretch going on began after a turn of
     // bulk (-1: unknown).
     std::atomic<int64_t> _queuedAtStretch{-1};
+    // The main thread's: what the socket held as the send being made looked
+    // again at a peer that seemed to have stopped (-1: no look).
+    std::atomic<int64_t> _queuedLooked{-1};
+    int64_t _lookedStretch = 0;  // the stretch looked at again (its beginning)
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued (or where it would have, when it
     // could not be).
