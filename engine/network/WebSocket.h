@@ -74,15 +74,18 @@
 // hold to be read, each message counted with its framing, so empty ones
 // count too: a message sent while it is full, by a socket that holds unsent
 // bytes itself past its share of the bound with it, 2 MiB
-// (WebSocketInbox::UnsentShare), is refused, and the socket fails
+// (WebSocketInbox::UnsentShare), is refused when the socket's server falls
+// behind what it holds (it has held the socket back, taking nothing more,
+// for 50 ms on end, or for a second in all since the socket came past its
+// share), or when the socket would hold more than the longest message with
+// its framing (WebSocketInbox::BurstBytes); the socket then fails
 // (CONNECTION_FAILURE, then the close within the closing time; its server
 // hears 1008), reading closing from the refusal on. A socket that sends
-// little, or holds a few frames of its own traffic, is never refused for
-// what the others hold. A message sent while the ready state reads open goes
-// out or is not read: one sent once the connection has ended, before the
-// delegate has heard it, gives the delegate an error before its close.
-// While that bound is full, a server is judged by what it takes of what its
-// socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
+// little, holds a few frames of its own traffic, or sends a burst to a
+// server that keeps up, is never refused for what the others hold. A message sent while the ready state reads
+// open goes out or is not read: one sent once the connection has ended, before the delegate has heard it,
+// gives the delegate an error before its close. While that bound is full, a server is judged by what it takes
+// of what its socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
 // WebSocketTaking::FloorBytesPerSecond (16 KiB a second, the floor) for the
 // time the bound is full, less what it takes, and is failed (TIME_OUT) once
 // it owes more than a pause of 8 s and the kernel's largest step (320 KiB in

@@ -1,6 +1,7 @@
 #include "engine/network/WebSocketConnection.h"
 
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,11 @@ constexpr std::chrono::microseconds kClosingLook{100000};
 // small and a turn costs what it writes, however large the message.
 constexpr size_t kFrameSlice = 64u << 10;
 
+// How long a send waits to look again at a peer that seems to have
+// stopped: long enough for a stalled peer that runs again to read, rare
+// (once a connection, which is then refused), and short beside a frame.
+constexpr std::chrono::milliseconds kStopLook{5};
+
 // When a socket being let go hears its timer, if nothing else of its own
 // came first.
 constexpr lws_usec_t kDropAfterMicroseconds = 1000;
@@ -72,6 +79,7 @@ WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 
 WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool binary) {
     if (_state != kOpen || _sendRefused) return Send::NotOpen;
+    lookAgainIfStopped();
     Send sent = Send::Queued;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -367,6 +375,7 @@ bool WebSocketConnection::endSends() {
 
 void WebSocketConnection::finish(Phase from) {
     _wsi = nullptr;
+    _socketFd = -1;
     _tls.reset();
     _unsent.clear();
     _unsentOffset = 0;
@@ -457,6 +466,7 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
     if (wsi != _wsi) return 0;
     if (reason == LWS_CALLBACK_WSI_DESTROY) {
         _wsi = nullptr;
+        _socketFd = -1;
         move(Event::StreamEnded);
         return 0;
     }
@@ -477,12 +487,14 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
         return -1;
     switch (reason) {
         case LWS_CALLBACK_RAW_CONNECTED:
+            _socketFd = websockets().lws_get_socket_fd(wsi);
             move(Event::Connected);
             return 0;
         case LWS_CALLBACK_RAW_RX:
             readSocket(static_cast<const char*>(in), len);
             return 0;
         case LWS_CALLBACK_RAW_WRITEABLE:
+            socketHasRoom();
             writeSocket();
             return 0;
         case LWS_CALLBACK_RAW_CLOSE:
@@ -935,6 +947,7 @@ void WebSocketConnection::frameSlice() {
 void WebSocketConnection::writeSocket() {
     if (_phase < Phase::TlsHandshake || _phase > Phase::Finishing) return;
     const size_t before = _written;
+    bool full = false;
     while (_written - before < kWriteTurn && _phase <= Phase::Finishing &&
            (!_unsent.empty() || frameNext())) {
         const Sent sent = sendFirst();
@@ -943,10 +956,11 @@ void WebSocketConnection::writeSocket() {
             move(Event::Broken);
             return;
         }
-        if (sent == Sent::Full) break;
+        full = sent == Sent::Full;
+        if (full) break;
     }
     noteUnsent();
-    askToWrite();
+    askToWrite(full || _written - before >= kWriteTurn);
 }
 
 void WebSocketConnection::writeLast(Phase from) {
@@ -974,6 +988,84 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
     return Sent::Whole;
 }
 
+void WebSocketConnection::waitForRoom(bool afterBulk) {
+    // What the socket holds as a turn of bulk ends, the stretch having begun
+    // with it or before (a look at the kernel each time a small message
+    // goes would cost the many small senders).
+    if (_heldBackSince.load() != 0) {
+        if (afterBulk && _queuedAtStretch.load() < 0) _queuedAtStretch = socketQueue(_socketFd.load());
+        return;
+    }
+    _queuedAtStretch = afterBulk ? socketQueue(_socketFd.load()) : -1;
+    _heldBackSince.store(Clock::now().time_since_epoch().count());
+}
+
+int64_t WebSocketConnection::socketQueue(int fd) {
+    int held = 0;
+    if (fd < 0 || ioctl(fd, SIOCOUTQ, &held) != 0 || held < 0) return -1;
+    return held;
+}
+
+void WebSocketConnection::socketHasRoom() {
+    const int64_t since = _heldBackSince.load();
+    if (since == 0) return;
+    _heldBackBefore.fetch_add(Clock::now().time_since_epoch().count() - since);
+    _heldBackSince.store(0);
+}
+
+WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
+    // Read in the order the loop does not write them: a stretch that ends
+    // meanwhile may be missed, never counted twice.
+    const int64_t before = _heldBackBefore.load();
+    const int64_t since = _heldBackSince.load();
+    WebSocketInbox::HeldBack held;
+    held.inAll = Clock::duration(before);
+    if (since == 0) return held;
+    // A socket that takes more now is held back by no peer: the loop has
+    // not come to write yet, and its lateness is not the peer's. (An end
+    // racing this look asks a socket that is going, or none.)
+    pollfd socket{_socketFd.load(), POLLOUT, 0};
+    if (socket.fd >= 0 && poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT)) return held;
+    held.now = std::max<Clock::duration>(Clock::now() - Clock::time_point(Clock::duration(since)), {});
+    held.inAll += held.now;
+    // Of what it held as the stretch began, no more has left it than a
+    // stopped peer's kernel takes as it fills its receive buffer (the loop
+    // writes nothing more in a stretch), nor anything since the look before
+    // this send, when there was one.
+    const int64_t atStart = _queuedAtStretch.load();
+    const int64_t now = socketQueue(socket.fd);
+    const int64_t looked = _queuedLooked.load();
+    held.takingNothing = atStart >= 0 && now >= 0 &&
+                         now + static_cast<int64_t>(WebSocketTaking::LargestStep) > atStart &&
+                         (looked < 0 || now >= looked);
+    return held;
+}
+
+void WebSocketConnection::lookAgainIfStopped() {
+    _queuedLooked = -1;
+    const int64_t since = _heldBackSince.load();
+    const auto stopped = std::chrono::duration_cast<Clock::duration>(WebSocketInbox::StoppedPeerTime);
+    if (since == 0 || since == _lookedStretch || _queuedAtStretch.load() < 0 ||
+        Clock::now() - Clock::time_point(Clock::duration(since)) < stopped)
+        return;
+    // Only where the send is to be judged: past the bound, the connection
+    // past its share.
+    if (inbox().unsentBytes() < WebSocketInbox::MaxUnsentBytes) return;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_outgoingBytes + _unsentBytes <= WebSocketInbox::UnsentShare) return;
+    }
+    // A peer that seems to have stopped is looked at again a moment on, once
+    // a stretch: one stalled with the client (on its machine, or in its
+    // process) reads as soon as it runs again, and one that has stopped has
+    // not.
+    const int64_t queued = socketQueue(_socketFd.load());
+    if (queued < 0) return;
+    _lookedStretch = since;
+    std::this_thread::sleep_for(kStopLook);
+    _queuedLooked = queued;
+}
+
 bool WebSocketConnection::writeDue() {
     if (!_unsent.empty() || _frameLeft != 0 || _phase == Phase::ClosingAsked) return true;
     if (_phase != Phase::Open) return false;
@@ -982,9 +1074,11 @@ bool WebSocketConnection::writeDue() {
     return !_outgoing.empty();
 }
 
-void WebSocketConnection::askToWrite() {
-    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue())
+void WebSocketConnection::askToWrite(bool afterBulk) {
+    if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue()) {
         websockets().lws_callback_on_writable(_wsi);
+        waitForRoom(afterBulk);
+    }
 }
 
 void WebSocketConnection::dropOutgoing() {

@@ -116,6 +116,10 @@ public:
     // takes any, Refused past the bound of unsent bytes (the connection then
     // fails).
     Send queue(std::string bytes, bool binary);
+    // Main thread (the inbox, as it judges a send): how long the peer has
+    // held the socket back, a stretch going on now counting only while the
+    // socket takes nothing more.
+    WebSocketInbox::HeldBack heldBack() const;
     // Main thread: starts the closing handshake (or abandons a connection
     // being made); false when it is neither open nor connecting.
     bool requestClose();
@@ -336,10 +340,22 @@ private:
     Sent sendFirst();
     // Whether something waits to be framed and written.
     bool writeDue();
-    void askToWrite();
+    // `afterBulk`: after a turn that filled the socket or wrote a turn's
+    // most.
+    void askToWrite(bool afterBulk = false);
     void dropOutgoing();
     // Tells the inbox what the queue of unsent bytes holds.
     void noteUnsent();
+    // The loop: it has asked to be told when the socket takes more (a
+    // stretch of the peer's holding it back begins, unless one goes on); it
+    // was told (the stretch ends).
+    // Main thread, before a send: when the peer seems to have stopped,
+    // waits a moment and notes what the socket held before it.
+    void lookAgainIfStopped();
+    void waitForRoom(bool afterBulk);
+    void socketHasRoom();
+    // What the socket `fd` holds unsent or unacknowledged (-1: unknown).
+    static int64_t socketQueue(int fd);
 
     void deliverClose();
     std::string hostHeader() const;
@@ -429,6 +445,24 @@ private:
     size_t _unsentOffset = 0;
     uint64_t _written = 0;  // into the socket, in all
     uint64_t _taken = 0;    // of it by the peer, as the kernel last told
+    // How long the peer has held the socket back: from when the loop, with
+    // something to write, asked to be told that the socket takes more, until
+    // it was told (the kernel tells once the peer has taken much of what the
+    // socket holds). The stretch going on now, from when it began on the
+    // steady clock (0: none), and the stretches before it in all. The loop's
+    // to write; the main thread reads them as the script sends.
+    std::atomic<int64_t> _heldBackSince{0};
+    std::atomic<int64_t> _heldBackBefore{0};
+    // The socket's descriptor while it is connected (-1: none), for a look
+    // from the main thread at whether it takes more now.
+    std::atomic<int> _socketFd{-1};
+    // What the socket held as the stretch going on began after a turn of
+    // bulk (-1: unknown).
+    std::atomic<int64_t> _queuedAtStretch{-1};
+    // The main thread's: what the socket held as the send being made looked
+    // again at a peer that seemed to have stopped (-1: no look).
+    std::atomic<int64_t> _queuedLooked{-1};
+    int64_t _lookedStretch = 0;  // the stretch looked at again (its beginning)
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued (or where it would have, when it
     // could not be).

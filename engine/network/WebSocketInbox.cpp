@@ -14,6 +14,10 @@
 
 namespace veng::network {
 
+// The longest message, its header with the mask key, and its slot in a
+// queue (a block of a deque's at most).
+static_assert(WebSocketInbox::BurstBytes >= WebSocket::MaxMessageSize + 14 + 520);
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -268,12 +272,30 @@ bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t holding,
     if (!share) return false;
     // Judged on what it holds now, not on what the loop told at its last
     // turn: one that holds none, or within its share with this message, is
-    // never refused for what the others hold; past the bound, those holding
-    // more are.
+    // never refused for what the others hold; past the bound, one past its
+    // share is refused once its peer falls behind, or past the most it may
+    // hold.
     unsentHeldLocked(*share, holding);
-    if (holding != 0 && holding + cost > UnsentShare && _unsent >= MaxUnsentBytes) return false;
+    if (holding != 0 && holding + cost > UnsentShare && _unsent >= MaxUnsentBytes &&
+        (holding + cost > BurstBytes || fallsBehind(*share, holding)))
+        return false;
     unsentHeldLocked(*share, holding + cost);
+    // Its peer's holding back counts from when it came past its share: asked
+    // only of a connection that does, so the sends of others cost nothing
+    // more.
+    if (share->unsent > UnsentShare && share->heldBackAtShare == Clock::duration::max())
+        share->heldBackAtShare = connection->heldBack().inAll;
     return true;
+}
+
+bool WebSocketInbox::fallsBehind(Share& share, size_t holding) {
+    if (holding <= UnsentShare) return false;
+    const HeldBack heldBack = share.connection->heldBack();
+    // Past its share since before this send: counted from then (or from
+    // now, when it came there as the loop framed).
+    if (share.heldBackAtShare == Clock::duration::max()) share.heldBackAtShare = heldBack.inAll;
+    return (heldBack.now >= StoppedPeerTime && heldBack.takingNothing) ||
+           heldBack.inAll - share.heldBackAtShare >= SlowPeerTime;
 }
 
 void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {
@@ -287,6 +309,7 @@ void WebSocketInbox::unsentHeldLocked(Share& share, size_t bytes) {
     const bool first = share.unsent == 0;
     _unsent += bytes - share.unsent;
     share.unsent = bytes;
+    if (bytes <= UnsentShare) share.heldBackAtShare = Clock::duration::max();
     _unsentFull.note(_unsent >= MaxUnsentBytes, now);
     if (!first) return;
     // Its peer owes from now, from what the connection tells it has taken

@@ -71,11 +71,32 @@
 // now, as its connection counts it when the message comes, not what the
 // loop last told. A quiet socket's messages, a few frames of a socket's own
 // traffic, and the first message of any get through whatever the others
-// hold. Otherwise it is refused, and the connection fails: once the bound
-// is full, only a connection that holds past its share with its message, a
-// bulk sender, is refused. What all hold unsent thus stays within the bound
-// plus the message that crossed it and, per connection, the larger of its
-// share and the one message it sent holding none (with its framing).
+// hold. Past its share, a message is taken while the connection's peer
+// keeps up with what it holds: the bound of all is held by the slow peers
+// of others, and a burst to a peer that reads at full speed drains before
+// it counts. A peer falls behind once it has held its socket back (the
+// socket full, not yet taking more of what waits for it) for SlowPeerTime
+// in all since the connection came to hold more than its share, or for
+// StoppedPeerTime on end taking nothing of what the socket held as that
+// stretch began (but for a kernel's filling its receive buffer): a peer that stops is known within a
+// twentieth of a second, one that reads slowly within a second, while a peer that keeps up holds the socket
+// back for moments only, and goes on taking meanwhile, however much is sent it. A stretch counts from when
+// the loop, with something to write, asks to be told that the socket takes more, until it is told; while the
+// socket would take more now, the stretch going on counts for nothing, so a connection past its share because
+// the client's own loop falls behind, its socket having room, is not judged for that lateness (a stretch that
+// the loop ended late counts whole, though). Whatever its peer does, a connection past its share holds at
+// most BurstBytes with the message, the longest message with its framing. Otherwise the message is refused,
+// and the connection fails: once the bound is full, only a connection holding past its share with its message
+// whose peer falls behind, or that would hold more than BurstBytes, is refused.
+//
+// The worst case held unsent: what all hold stays within the bound, plus
+// the message that crossed it, plus BurstBytes for each connection (the
+// most one may come to hold past the bound, whether it held nothing or kept
+// up): 32 MiB, one message of the longest and 16 MiB and a kilobyte a
+// connection, as it was when a connection holding nothing could send a
+// message of the longest past the bound. What the many sockets of a game
+// hall hold in bursts beside a full bound is what their peers have not yet
+// taken: their bursts as they are sent, not the worst case.
 //
 // The patience. The bound of what is held to be read counts as full while
 // what is held reaches it, or while a connection waits to begin a message;
@@ -185,6 +206,29 @@ public:
     // a connection may come to hold past the bound is still one message of
     // the longest, with its framing.
     static constexpr size_t UnsentShare = 2u << 20;
+    // The most a connection may hold unsent past the bound, the message it
+    // sends included: the longest message (WebSocket::MaxMessageSize) with
+    // its framing, rounded up, which a connection holding nothing could
+    // always send.
+    static constexpr size_t BurstBytes = (16u << 20) + (1u << 10);
+    // How long a peer may hold its socket back, taking nothing, before it
+    // counts as falling behind what its connection holds past its share: far
+    // beyond the moments a reader at full speed does, short beside a frame
+    // of a game that waits for it.
+    static constexpr std::chrono::milliseconds StoppedPeerTime{50};
+    // How long in all, since its connection came to hold past its share.
+    static constexpr std::chrono::milliseconds SlowPeerTime{1000};
+    // How long a connection's peer has held its socket back: in all, and in
+    // the stretch going on now (zero while the socket has room).
+    struct HeldBack {
+        std::chrono::steady_clock::duration inAll{};
+        std::chrono::steady_clock::duration now{};
+        // Whether the peer has taken nothing of what the socket held as the
+        // stretch going on now began, but for what its kernel may take as it
+        // fills its receive buffer, WebSocketTaking::LargestStep (false when
+        // unknown).
+        bool takingNothing = false;
+    };
     // A frame's share: at 60 frames a second a quarter of a gigabyte a second
     // reaches the scripts, while copying it into Lua costs about a millisecond
     // a frame; the time cap holds the frame to its pace when the handlers are
@@ -260,8 +304,9 @@ public:
     Reading messageAssembled(WebSocketConnection* connection, WebSocketBytes bytes, bool binary);
     // Main thread: the connection's queue, which holds `holding` unsent now,
     // is to take a message the script sends, which costs `cost`; false when
-    // the message is refused (what all hold unsent has reached the bound, and
-    // the connection holds some too, past UnsentShare with the message),
+    // the message is refused (what all hold unsent has reached the bound,
+    // and the connection holds some too, past UnsentShare with the message,
+    // and its peer falls behind or it would hold more than BurstBytes),
     // which leaves it holding `holding`.
     bool sendQueued(WebSocketConnection* connection, size_t holding, size_t cost);
     // The connection's queue of unsent bytes now holds `bytes` (any thread).
@@ -356,6 +401,10 @@ private:
         uint64_t frameRest = 0;      // what its frame has still to bring
         bool finalFrame = false;     // the frame is its message's last
         size_t unsent = 0;           // bytes its queue holds unsent
+        // What its peer had held its socket back in all as the connection
+        // came to hold past its share, as its first send since was judged
+        // (unknown, max, until then).
+        std::chrono::steady_clock::duration heldBackAtShare = std::chrono::steady_clock::duration::max();
         bool stopped = false;
         bool woken = false;
         bool closing = false;    // the script closed it
@@ -426,6 +475,9 @@ private:
     // The time the bound has counted as full so far.
     FullTime fullTimeLocked() const { return _heldFull.at(std::chrono::steady_clock::now()); }
     void unsentHeldLocked(Share& share, size_t bytes);
+    // Whether its peer falls behind what the connection holds past its
+    // share, `holding`, which it came to hold at or before this send.
+    static bool fallsBehind(Share& share, size_t holding);
     // Counts what a peer has taken, and the time the bound of unsent bytes
     // has counted as full since the last look, in what it owes.
     void peerTookLocked(Share& share, uint64_t taken, std::chrono::steady_clock::time_point now);

@@ -3,13 +3,17 @@
 // its small messages go out while the bulk still waits, the bulk being
 // framed, masked and encrypted a slice at a time; the bulk's messages still
 // reach their peers whole, in order, each one frame. Nor is one that holds a
-// few frames of its own traffic: the refusal falls on a socket only once
-// what it holds now passes its share of the bound, a message's framing
-// counted, so empty messages fill it too.
+// few frames of its own traffic, or a burst to a peer that keeps up: the
+// refusal falls on a socket only once what it holds now passes its share of
+// the bound, a message's framing counted, so empty messages fill it too,
+// and its peer falls behind what it holds, or once it would hold more than
+// the most a socket may.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,6 +78,24 @@ constexpr int kFramesBehind = 3;
 // `size` bytes (n counting the socket's sends), or empty at size 0, until
 // one is refused: s.sent counts those taken, s.refused is the ready state
 // the socket reads after the first one refused.
+// sendBurst(s, sizes): the same for messages of the sizes listed, each made
+// before the first is sent, so they are sent at once, as a game that caught
+// up with its frames does.
+const char* const kSendBurst =
+    "function sendBurst(s, sizes)\n"
+    "  local messages = {}\n"
+    "  for k, size in ipairs(sizes) do\n"
+    "    local head = (s.sent + k) .. ':'\n"
+    "    messages[k] = head .. string.rep('s', size - #head)\n"
+    "  end\n"
+    "  for _, message in ipairs(messages) do\n"
+    "    if s.refused then return end\n"
+    "    s.ws:sendString(message)\n"
+    "    local state = s.ws:getReadyState()\n"
+    "    if state == 1 then s.sent = s.sent + 1 else s.refused = state end\n"
+    "  end\n"
+    "end\n";
+
 const char* const kSendFrame =
     "function sendFrame(s, count, size)\n"
     "  for k = 1, count do\n"
@@ -97,14 +119,28 @@ protected:
         defineNotedSockets();
         run(kQuietTexts);
         run(kSendFrame);
+        run(kSendBurst);
     }
     void TearDown() override {
-        run("bulk, quiet, sender, sizes, digests = nil collectgarbage()");
+        run("bulk, quiet, sender, senders, sizes, digests = nil collectgarbage()");
         WebSocketLuaTest::TearDown();
     }
 
     // The key and certificate of a wss:// peer, or none for ws://.
     static std::string tlsPem(bool tls) { return tls ? bindings_test::testCertificates().trusted : ""; }
+    // Whether the peers of slowBulkFillsTheBound, and those of
+    // deafUntilReadAll, read all from now on.
+    std::atomic<bool> _readAll{false};
+    // A peer that reads nothing until `_readAll`, then as fast as it can
+    // until the close.
+    std::unique_ptr<Peer> deafUntilReadAll(bool tls) {
+        return std::make_unique<Peer>(
+            [this](Peer& p) {
+                while (!p.finishing() && !_readAll) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (_readAll) p.readUntilClose(30000);
+            },
+            kDeafBuffer, tlsPem(tls));
+    }
     // A peer that reads nothing until the case finishes.
     static std::unique_ptr<Peer> deafPeer(bool tls) {
         return std::make_unique<Peer>(
@@ -112,6 +148,61 @@ protected:
                 while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             },
             kDeafBuffer, tlsPem(tls));
+    }
+    // A peer that reads as fast as it can, answers the close (1000) and ends
+    // its stream.
+    static std::unique_ptr<Peer> fastReader(bool tls) {
+        return std::make_unique<Peer>(
+            [](Peer& p) {
+                if (p.readUntilClose(120000)) p.send(Peer::closeFrame(1000));
+                p.endStream(20000);
+            },
+            0, tlsPem(tls));
+    }
+    // Lua's `bulk`: `count` sockets, each sending a message of the longest to
+    // a peer that reads 32 KiB a second (until `_readAll`, from when it reads
+    // as fast as it can until the close), which fills the bound of unsent
+    // bytes and keeps it full; the sockets of `others` (Lua expressions) are
+    // open too. False when something is missing.
+    bool slowBulkFillsTheBound(bool tls, int count, std::vector<std::unique_ptr<Peer>>& slow,
+                               const std::vector<std::string>& others) {
+        run("bulk = {}");
+        for (int i = 0; i < count; ++i) {
+            slow.push_back(std::make_unique<Peer>(
+                [this](Peer& p) {
+                    constexpr double kPace = 32u << 10;
+                    const auto start = Clock::now();
+                    while (!p.finishing() && !_readAll) {
+                        const double owed =
+                            kPace * std::chrono::duration<double>(Clock::now() - start).count();
+                        if (owed > static_cast<double>(p.bytesRead()) &&
+                            p.read(static_cast<size_t>(owed) - p.bytesRead(), 0) > 0)
+                            continue;
+                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    }
+                    if (_readAll) p.readUntilClose(30000);
+                },
+                0, tlsPem(tls)));
+            run("bulk[#bulk + 1] = noted(" + quoted(slow.back()->url()) + ")");
+        }
+        std::string opened = "for _, s in ipairs(bulk) do if #s.events == 0 then return false end end ";
+        for (const std::string& other : others)
+            opened += "if #" + other + ".events == 0 then return false end ";
+        if (!pumpUntil([&] { return run(opened + "return true") == "true"; })) return false;
+        run("local longest = string.rep('b', " + std::to_string(WebSocket::MaxMessageSize) +
+            ")\n"
+            "for _, s in ipairs(bulk) do s.ws:sendString(longest) end");
+        return unsentBoundFull();
+    }
+    // Closes every socket, lets the peers go, and waits until nothing is
+    // held unsent.
+    void closeAll(std::vector<std::unique_ptr<Peer>>& peers) {
+        run("for _, s in ipairs(bulk) do s.ws:close() end "
+            "for _, s in ipairs(senders or {}) do s.ws:close() end");
+        peers.clear();
+        _readAll = false;
+        run("bulk, senders = nil collectgarbage()");
+        EXPECT_TRUE(pumpUntil([&] { return WebSocketInbox::instance().unsentBytes() == 0; }));
     }
 };
 
@@ -197,11 +288,11 @@ TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverR
 //     throughout, and its peer reads every snapshot, whole and in order,
 //     then the close (1000), the script hearing a clean close;
 //   - 256 KiB a frame, or 10,000 empty messages a frame, to a peer that
-//     reads nothing: the send that finds it holding past its share is
-//     refused (the socket reads closing from it on, and the script hears
-//     the error, then the close), and none before it was: what it sent,
-//     the refused message with it, at most 64 bytes of framing and
-//     bookkeeping a message, is more than its share.
+//     reads nothing: a send that finds it holding past its share, its peer
+//     having fallen behind, is refused (the socket reads closing from it
+//     on, and the script hears the error, then the close), and none before
+//     it was: what it sent, the refused message with it, at most 64 bytes
+//     of framing and bookkeeping a message, is more than its share.
 // (Its second snapshot in a frame, finding its first still unsent, was
 // refused past an allowance of 64 KiB, and so, now and then, was its one
 // snapshot of a frame that found the last unsent; and empty messages, which
@@ -350,6 +441,241 @@ TEST_F(WebSocketQuietSenderTest, LargeMessagesArriveWholeAndInOrderBetweenPongs)
         }
         EXPECT_EQ(1000, peer.closeCode());
         run("ws = nil collectgarbage()");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Three sockets' uploads of the longest message to peers reading 32 KiB a
+// second fill the bound of unsent bytes; beside them, in one tick, a socket
+// whose peer reads as fast as it can sends, on ws:// and wss://:
+//   - a 5 MiB save and a 16-byte text;
+//   - the same save as ten messages of 1 MiB.
+// Every send is taken (the socket reads open after each), the peer reads
+// every message whole and in order, then the close (1000), and the script
+// hears a clean close. (The text, or the third to eighth message, found the
+// socket holding past its share and was refused: the socket failed, and the
+// save it had taken never reached its peer.)
+TEST_F(WebSocketQuietSenderTest, ABurstToAPeerThatKeepsUpIsTakenBesideSlowPeersBulk) {
+    const struct {
+        const char* what;
+        std::vector<size_t> sizes;
+    } cases[] = {
+        {"a 5 MiB save and a text", {5u << 20, 16}},
+        {"ten messages of 1 MiB", std::vector<size_t>(10, 1u << 20)},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            std::vector<std::unique_ptr<Peer>> peers;
+            peers.push_back(fastReader(tls));
+            Peer& reader = *peers.back();
+            run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
+            ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
+            std::string burst;
+            for (const size_t size : c.sizes) burst += "sendFrame(sender, 1, " + std::to_string(size) + ") ";
+            run(burst);
+            EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
+            EXPECT_EQ(std::to_string(c.sizes.size()), run("return sender.sent"));
+            EXPECT_TRUE(unsentBoundFull());
+            run("sender.ws:close()");
+            const std::string heard = "return table.concat(sender.events, ' ')";
+            EXPECT_TRUE(pumpUntil([&] { return run("return sender.events[#sender.events]") == "close"; }))
+                << run(heard);
+            EXPECT_EQ("open close", run(heard));
+            EXPECT_TRUE(numberedInOrder(reader.messages(), c.sizes, false));
+            EXPECT_EQ(1000, reader.closeCode());
+            closeAll(peers);
+        }
+    }
+}
+
+// Beside the same bulk, a socket sends three snapshots of 100, 150 and
+// 200 KiB a frame to a peer that reads as fast as it can, at 60 frames a
+// second, over 90 frames, on ws:// and wss://; every 30th frame comes
+// 300 ms late and sends the snapshots of the eighteen frames it missed at
+// once, as a game catching up does. None is refused, and the peer reads every snapshot
+// whole, in order, then the close (1000). (The catching-up frame's
+// snapshots past 2 MiB were refused, and the socket failed.)
+TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTakenBesideSlowPeersBulk) {
+    const size_t snapshots[] = {100u << 10, 150u << 10, 200u << 10};
+    constexpr int kFrames = 90;
+    constexpr int kLateEvery = 30;
+    constexpr int kMissed = 18;
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        std::vector<std::unique_ptr<Peer>> peers;
+        peers.push_back(fastReader(tls));
+        Peer& reader = *peers.back();
+        run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
+        ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
+        std::vector<size_t> sizes;
+        auto frameAt = Clock::now();
+        for (int frame = 1; frame <= kFrames && run("return sender.refused") == "nil"; ++frame) {
+            const int frames = frame % kLateEvery == 0 ? kMissed : 1;
+            if (frames > 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::string list;
+            for (int k = 0; k < frames; ++k) {
+                for (const size_t size : snapshots) {
+                    list += std::to_string(size) + ",";
+                    sizes.push_back(size);
+                }
+            }
+            run("sendBurst(sender, {" + list + "})");
+            veng::Director::getInstance()->mainLoop();
+            frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
+            std::this_thread::sleep_until(frameAt);
+        }
+        EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
+        EXPECT_EQ(std::to_string(sizes.size()), run("return sender.sent"));
+        EXPECT_TRUE(unsentBoundFull());
+        run("sender.ws:close()");
+        const std::string heard = "return table.concat(sender.events, ' ')";
+        EXPECT_TRUE(pumpUntil([&] { return run("return sender.events[#sender.events]") == "close"; }))
+            << run(heard);
+        EXPECT_EQ("open close", run(heard));
+        EXPECT_TRUE(numberedInOrder(reader.messages(), sizes, false));
+        EXPECT_EQ(1000, reader.closeCode());
+        closeAll(peers);
+    }
+}
+
+// Beside the same bulk, on ws:// and wss://, a socket that holds past its
+// share is refused once its peer falls behind, and fails: the script hears
+// the error, then the close, and nothing of the refused message reaches its
+// peer:
+//   - one of the bulk, its peer reading 32 KiB a second, sends 1 MiB more
+//     1.5 s after its upload;
+//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 200 ms
+//     later: its peer, reading once it is refused, hears the close (1008);
+//   - one whose peer reads nothing sends a message of the longest and, in
+//     the same tick, 8 MiB more: past the most a socket may hold, whatever
+//     its peer.
+// (Where the frame in progress is most of the longest message, its peer
+// hears the close only if all of it leaves within the closing time.)
+TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShare) {
+    const struct {
+        const char* what;
+        bool bulk;     // the sender is the bulk's first; else its own peer reads nothing
+        size_t first;  // sent first (none for the bulk, whose upload it is)
+        std::chrono::milliseconds after;
+        size_t then;  // sent after
+        bool closeHeard;
+    } cases[] = {
+        {"a slow peer's bulk 1.5 s on", true, 0, std::chrono::milliseconds(1500), 1u << 20, false},
+        {"a peer that reads nothing, 200 ms on", false, 8u << 20, std::chrono::milliseconds(200), 1u << 20,
+         true},
+        {"past the most held, in the same tick", false, WebSocket::MaxMessageSize,
+         std::chrono::milliseconds(0), 8u << 20, false},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            std::vector<std::unique_ptr<Peer>> peers;
+            std::vector<std::string> others;
+            std::string sender = "bulk[1]";
+            if (!c.bulk) {
+                peers.push_back(deafUntilReadAll(tls));
+                run("senders = {noted(" + quoted(peers.back()->url()) + ")}");
+                sender = "senders[1]";
+                others.push_back(sender);
+            }
+            ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, others));
+            Peer& own = *peers.front();
+            const std::string then =
+                sender + ".ws:sendString(string.rep('m', " + std::to_string(c.then) + "))";
+            if (c.after.count() == 0) {
+                run("local f, m = string.rep('f', " + std::to_string(c.first) + "), string.rep('m', " +
+                    std::to_string(c.then) + ") " + sender + ".ws:sendString(f) " + sender +
+                    ".ws:sendString(m)");
+            } else {
+                if (c.first) run(sender + ".ws:sendString(string.rep('f', " + std::to_string(c.first) + "))");
+                EXPECT_EQ("1", run("return " + sender + ".ws:getReadyState()"));
+                const auto until = Clock::now() + c.after;
+                EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= until; }));
+                run(then);
+            }
+            EXPECT_EQ("2", run("return " + sender + ".ws:getReadyState()"));
+            _readAll = true;
+            const std::string heard = "return table.concat(" + sender + ".events, ' ')";
+            EXPECT_TRUE(pumpUntil([&] { return run(heard) == "open error close"; })) << run(heard);
+            if (c.closeHeard) {
+                EXPECT_EQ(1008, own.closeCode());
+            }
+            for (const Peer::Message& message : own.messages()) EXPECT_NE('m', message.head.back());
+            closeAll(peers);
+        }
+    }
+}
+
+// The worst case held: beside the same bulk, on ws:// and wss://, eight
+// sockets each send bursts of a 4 MiB save and a text, one socket every
+// other frame in turn, to peers that read as fast as they can, for 64
+// frames. None is
+// refused, every peer reads all its messages whole, and what all sockets
+// hold unsent, sampled every frame, never passes the worst case stated:
+// the bound, a message of the longest, and the most a socket may hold past
+// the bound for each socket. (A burst's text was refused, and its socket
+// failed.)
+TEST_F(WebSocketQuietSenderTest, BurstsOfManySocketsBesideAFullBoundStayWithinTheWorstCase) {
+    constexpr int kSenders = 8;
+    constexpr int kFrames = 64;
+    const std::vector<size_t> burst = {4u << 20, 16};
+    const size_t worst = WebSocketInbox::MaxUnsentBytes + WebSocket::MaxMessageSize +
+                         (3 + kSenders) * WebSocketInbox::BurstBytes;
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        std::vector<std::unique_ptr<Peer>> peers;
+        std::vector<Peer*> readers;
+        run("senders = {}");
+        std::vector<std::string> names;
+        for (int i = 0; i < kSenders; ++i) {
+            peers.push_back(fastReader(tls));
+            readers.push_back(peers.back().get());
+            run("senders[" + std::to_string(i + 1) + "] = noted(" + quoted(readers.back()->url()) +
+                ") senders[" + std::to_string(i + 1) + "].sent = 0");
+            names.push_back("senders[" + std::to_string(i + 1) + "]");
+        }
+        ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, names));
+        size_t peak = 0;
+        auto frameAt = Clock::now();
+        for (int frame = 0; frame < kFrames; ++frame) {
+            const std::string s = "senders[" + std::to_string(frame / 2 % kSenders + 1) + "]";
+            if (frame % 2 == 0)
+                run("sendFrame(" + s + ", 1, " + std::to_string(burst[0]) + ") sendFrame(" + s + ", 1, " +
+                    std::to_string(burst[1]) + ")");
+            veng::Director::getInstance()->mainLoop();
+            peak = std::max(peak, WebSocketInbox::instance().unsentBytes());
+            frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
+            std::this_thread::sleep_until(frameAt);
+        }
+        std::printf("bursts beside a full bound (%s): at most %.1f MiB held unsent, worst case %.1f MiB\n",
+                    tls ? "wss" : "ws", static_cast<double>(peak) / (1 << 20),
+                    static_cast<double>(worst) / (1 << 20));
+        EXPECT_LE(peak, worst);
+        const std::string refused =
+            "for _, s in ipairs(senders) do if s.refused or s.ws:getReadyState() ~= 1 then return 'refused' "
+            "end "
+            "end return 'none'";
+        EXPECT_EQ("none", run(refused));
+        run("for _, s in ipairs(senders) do s.ws:close() end");
+        EXPECT_TRUE(pumpUntil([&] {
+            return run("for _, s in ipairs(senders) do if s.events[#s.events] ~= 'close' then return false "
+                       "end "
+                       "end return true") == "true";
+        }));
+        for (int i = 0; i < kSenders; ++i) {
+            SCOPED_TRACE(i + 1);
+            EXPECT_EQ("open close",
+                      run("return table.concat(senders[" + std::to_string(i + 1) + "].events, ' ')"));
+            std::vector<size_t> sizes;
+            for (int frame = 2 * i; frame < kFrames; frame += 2 * kSenders)
+                sizes.insert(sizes.end(), burst.begin(), burst.end());
+            EXPECT_TRUE(numberedInOrder(readers[i]->messages(), sizes, false));
+        }
+        closeAll(peers);
     }
 }
 
