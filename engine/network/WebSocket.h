@@ -176,6 +176,10 @@ public:
     void send(std::string&& message);  // takes the text's bytes, copying none
     void send(const unsigned char* binary, unsigned int length);
     // Starts the closing handshake (or abandons a connection being made).
+    // Whatever the loop has done: once the connection has ended there,
+    // before the delegate has heard it, the ready state reads closing all
+    // the same, no message reaches the delegate, and the end it hears is the
+    // one the connection had.
     void close();
 
     // The state as the delegate has been told it: open once the open event
