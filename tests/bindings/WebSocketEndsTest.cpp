@@ -42,10 +42,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // How late the script may hear an end that is to come within the closing
-// time: the loop's and a few frames' lateness on a machine loaded many times
-// over, and a stalled process's pauses (the ends these cases check came 15 s
-// and more after what they are timed from).
-constexpr long long kLatenessMs = 5000;
+// time (the ends these cases check came 15 s and more after what they are
+// timed from).
+constexpr long long kLatenessMs = bindings_test::kLoadedLateness.count();
 
 // The receive buffer of a peer that reads nothing: its kernel takes little.
 constexpr int kDeafBuffer = 16 << 10;
