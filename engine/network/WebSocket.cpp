@@ -144,7 +144,11 @@ void WebSocket::queue(std::string bytes, bool binary) {
 }
 
 void WebSocket::close() {
-    if (!_connection->requestClose()) return;
+    if (_closeRequested || getReadyState() == State::CLOSED) return;
+    // False once the connection has ended on the loop's side: its end waits
+    // for the delegate, which hears it after the script's close as it would
+    // have without it, and no message before it.
+    _connection->requestClose();
     _readyState = static_cast<int>(State::CLOSING);
     _closeRequested = true;
     // The script is done with the messages: none that waits reaches it.

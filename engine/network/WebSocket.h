@@ -95,16 +95,18 @@
 // kernel's default buffers 93 to 160 KiB at a time), and what it takes ahead
 // of the floor is credit, up to 192 KiB, which covers a step. A server that
 // stops taking is failed within WebSocketTaking::LongestStall (32 s) of time
-// the bound was full; one that reads below the floor later, the slower the
-// sooner. That is while open. Through the close the promise is narrower: a
-// reader keeps its connection when, from the first byte it is sent, it reads
-// at least the floor whenever it has something to read, falling behind such
-// a reader by no more than the closing time, and its kernel, as the close
-// frame leaves, holds at most WebSocketTaking::MostCredit (192 KiB) that
-// such a reader would not have read yet: a steady reader at the floor with
-// the kernel's default buffers. A reader in bursts or in large pieces, whose
-// kernel grows its buffer ahead of it, may hear an error as the script
-// closes (one of 256 KiB every 8 s did, in 3 of 4 runs after 1 MiB).
+// the bound was full (should the bound have room as that time runs out, at
+// most WebSocketInbox::RoomLook, 100 ms, after it is full again); one that
+// reads below the floor later, the slower the sooner. That is while open.
+// Through the close the promise is narrower: a reader keeps its connection
+// when, from the first byte it is sent, it reads at least the floor whenever
+// it has something to read, falling behind such a reader by no more than the
+// closing time, and its kernel, as the close frame leaves, holds at most
+// WebSocketTaking::MostCredit (192 KiB) that such a reader would not have
+// read yet: a steady reader at the floor with the kernel's default buffers.
+// A reader in bursts or in large pieces, whose kernel grows its buffer ahead
+// of it, may hear an error as the script closes (one of 256 KiB every 8 s
+// did, in 3 of 4 runs after 1 MiB).
 //
 // Deleting a socket is safe at any moment (main thread): its connection is
 // closed by the loop, and every event still queued for the delegate is
@@ -179,6 +181,10 @@ public:
     void send(std::string&& message);  // takes the text's bytes, copying none
     void send(const unsigned char* binary, unsigned int length);
     // Starts the closing handshake (or abandons a connection being made).
+    // Whatever the loop has done: once the connection has ended there,
+    // before the delegate has heard it, the ready state reads closing all
+    // the same, no message reaches the delegate, and the end it hears is the
+    // one the connection had.
     void close();
 
     // The state as the delegate has been told it: open once the open event

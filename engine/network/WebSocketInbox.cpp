@@ -398,13 +398,14 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
     }
     if (taking) peerTookLocked(*share, taken, now);
     // Each side's time left, on its bound's clock, which runs no faster than
-    // the monotonic one; while the bound has room it stands, and is looked at
-    // again a few times a patience.
+    // the monotonic one, so a look then is never late; while the bound has
+    // room it stands, and one that would fail sooner is looked at again a
+    // RoomLook on, whether the bound is full again by then or not.
     std::chrono::microseconds left = std::chrono::microseconds::max();
     const auto weigh = [&](const FullClock& clock, FullTime since, std::chrono::milliseconds patience) {
         const FullTime owed = clock.at(now) - since;
         auto sideLeft = std::chrono::duration_cast<std::chrono::microseconds>(patience - owed);
-        if (!clock.running) sideLeft = std::max<std::chrono::microseconds>(sideLeft, patience / 4);
+        if (!clock.running) sideLeft = std::max<std::chrono::microseconds>(sideLeft, RoomLook);
         left = std::min(left, sideLeft);
         return owed >= patience;
     };
@@ -422,7 +423,7 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
     if (taking) {
         stalled = stalled || share->taking.stalled();
         auto takingLeft = std::chrono::duration_cast<std::chrono::microseconds>(share->taking.untilStalled());
-        if (!_unsentFull.running) takingLeft = std::max<std::chrono::microseconds>(takingLeft, TakingLook);
+        if (!_unsentFull.running) takingLeft = std::max<std::chrono::microseconds>(takingLeft, RoomLook);
         left = std::min(left, takingLeft);
     }
     if (stalled) return Watch::Stalled;
@@ -479,6 +480,11 @@ size_t WebSocketInbox::waitingMessagesFor(const WebSocket* socket) const {
     for (const auto& entry : _shares)
         if (entry.second.socket == socket) return entry.second.waitingMessages;
     return 0;
+}
+
+std::chrono::steady_clock::duration WebSocketInbox::unsentFullTime() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _unsentFull.at(Clock::now());
 }
 
 void WebSocketInbox::noteHeldLocked() {

@@ -239,9 +239,11 @@ public:
     // counts as full before its connection is failed: far beyond a pause of
     // a working peer, short beside the time the others would wait.
     static constexpr std::chrono::milliseconds StallPatience{3000};
-    // While that bound has room, how often a peer's taking is looked at, so
-    // the time it comes to be full is seen.
-    static constexpr std::chrono::milliseconds TakingLook{2000};
+    // While a bound has room its full clock stands, and a connection whose
+    // peer that clock would fail sooner than this is looked at again this
+    // often: once the bound is full again, the peer is failed this late at
+    // most, as a look that finds the bound with room waits no longer.
+    static constexpr std::chrono::milliseconds RoomLook{100};
     // The progress asked of a peer in the patience: about 5 kB a second, a
     // thousand times a trickle of a byte every 150 ms and far below any
     // working link.
@@ -357,6 +359,9 @@ public:
     size_t unsentBytes() const;
     // For tests: the complete messages waiting for `socket`'s delegate.
     size_t waitingMessagesFor(const WebSocket* socket) const;
+    // For tests: the time the bound of unsent bytes has counted as full so
+    // far, which a peer's taking is judged over.
+    std::chrono::steady_clock::duration unsentFullTime() const;
 
 private:
     // Time on a full clock, which runs only while its bound is full.

@@ -4,8 +4,9 @@
 // server's close first, a refused send) sends nothing after the frame in
 // progress and comes within the closing time, and a refused socket the
 // script drops lets its socket go at once; once the server's close has come
-// after the script's, only the closing time runs; and a reader at the floor
-// keeps its connection through the close.
+// after the script's, only the closing time runs; a reader at the floor
+// keeps its connection through the close; and the script's close() holds
+// after an end it has not heard yet.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -41,10 +42,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 // How late the script may hear an end that is to come within the closing
-// time: the loop's and a few frames' lateness on a machine loaded many times
-// over, and a stalled process's pauses (the ends these cases check came 15 s
-// and more after what they are timed from).
-constexpr long long kLatenessMs = 5000;
+// time (the ends these cases check came 15 s and more after what they are
+// timed from).
+constexpr long long kLatenessMs = bindings_test::kLoadedLateness.count();
 
 // The receive buffer of a peer that reads nothing: its kernel takes little.
 constexpr int kDeafBuffer = 16 << 10;
@@ -94,6 +94,18 @@ int clientSocketsTo(int port) {
     return count;
 }
 
+// waitForTheLoop(port), from Lua: waits (at most 20 s) until the loop has
+// let go of every socket of the client's connected to `port`, and a moment
+// more for it to be done with their connections.
+int waitForTheLoop(lua_State* L) {
+    const int port = static_cast<int>(luaL_checkinteger(L, 1));
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (clientSocketsTo(port) != 0 && Clock::now() < deadline)
+        std::this_thread::sleep_for(milliseconds(1));
+    std::this_thread::sleep_for(milliseconds(100));
+    return 0;
+}
+
 long long msSince(Clock::time_point since, Clock::time_point until = Clock::now()) {
     return std::chrono::duration_cast<milliseconds>(until - since).count();
 }
@@ -109,6 +121,7 @@ protected:
         defineNotedSockets();
         run(kUploadPrelude);
         lua_register(L, "waitForThePeer", waitForThePeer);
+        lua_register(L, "waitForTheLoop", waitForTheLoop);
         s_peerReady = false;
         run("sockets = {}");
     }
@@ -390,6 +403,81 @@ TEST_F(WebSocketEndsTest, ReadersAtTheFloorKeepTheirConnectionsThroughTheClose) 
         EXPECT_TRUE(bindings_test::numberedInOrder(r.peer->messages(), r.sizes, false));
         EXPECT_EQ(1000, r.peer->closeCode());
     });
+}
+
+// The script calls close() once its connection has ended on the loop's side
+// but before it has heard so, on ws:// and wss://: in the first text's
+// handler when the server sent five texts, its close (1000) and the end of
+// its stream in one write; and as it opens, after sending four messages of
+// 4 MiB, when the server reset the stream after reading 2 MiB. The ready
+// state reads closing at once, no message reaches the script after its
+// close(), and it hears the end the connection had: a clean close, the
+// server having heard its code back, or an error then the close. (close()
+// returned at once, the ready state read open, and texts 2 to 5 reached the
+// script after it.)
+TEST_F(WebSocketEndsTest, ACloseAfterAnEndTheScriptHasNotHeardHoldsAndTellsThatEnd) {
+    constexpr size_t kReadBeforeReset = 2u << 20;
+    const struct {
+        const char* what;
+        bool uploads;  // the script sends 4 x 4 MiB as it opens, and closes then
+        const char* heard;
+    } cases[] = {
+        {"five texts, the close and the end in one write", false, "open message 1 state 2 close"},
+        {"a reset mid-upload", true, "open state 2 error close"},
+    };
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            const bool uploads = c.uploads;
+            Peer peer(
+                [uploads](Peer& p) {
+                    if (uploads) {
+                        for (size_t got = 0, last = 1; got < kReadBeforeReset && last > 0; got += last)
+                            last = p.read(kReadBeforeReset - got, 20000);
+                        p.resetStream();
+                        return;
+                    }
+                    std::string texts;
+                    for (int i = 1; i <= 5; ++i) texts += Peer::text(std::to_string(i));
+                    p.sendAndEnd(texts + Peer::closeFrame(1000));
+                    p.readUntilEnd(20000);
+                },
+                0, tlsPem(tls));
+            run("s = noted(" + quoted(peer.url()) +
+                ")\n"
+                "local function closes()\n"
+                "  waitForTheLoop(" +
+                std::to_string(peer.port()) +
+                ")\n"
+                "  s.ws:close()\n"
+                "  s.events[#s.events + 1] = 'state ' .. s.ws:getReadyState()\n"
+                "end\n"
+                "s.ws:registerScriptHandler(function()\n"
+                "  s.events[#s.events + 1] = 'open'\n"
+                "  if " +
+                (uploads ? "true" : "false") +
+                " then\n"
+                "    for i = 1, 4 do s.ws:sendString(i .. ':' .. string.rep('s', 4194302)) end\n"
+                "    closes()\n"
+                "  end\n"
+                "end, 0)\n"
+                "s.ws:registerScriptHandler(function(m)\n"
+                "  s.events[#s.events + 1] = 'message ' .. m\n"
+                "  if m == '1' then closes() end\n"
+                "end, 1)");
+            EXPECT_TRUE(pumpUntil([&] { return run("return s.events[#s.events]") == "close"; }))
+                << run("return table.concat(s.events, ' ')");
+            peer.finish();
+            pumpFrames(3);
+            EXPECT_EQ(c.heard, run("return table.concat(s.events, ' ')"));
+            EXPECT_EQ("3", run("return s.ws:getReadyState()"));
+            // The server's close was answered with its code.
+            if (!uploads) {
+                EXPECT_EQ(1000, peer.closeCode());
+            }
+            run("s = nil collectgarbage()");
+        }
+    }
 }
 
 }  // namespace

@@ -4,12 +4,18 @@
 // messages is measured on, and the certificates of the wss:// cases.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
 #include "tests/bindings/LuaCallTable.h"
 
 namespace bindings_test {
+
+// How much later than the client promises a timed WebSocket case lets what
+// it times come: the loop's and a few frames' lateness on a machine loaded
+// many times over, and a stalled process's pauses.
+constexpr std::chrono::milliseconds kLoadedLateness{5000};
 
 // Certificates made for the wss:// cases, each PEM file holding a key and
 // its certificate as the servers load them: one issued for 127.0.0.1 and

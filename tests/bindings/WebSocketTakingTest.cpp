@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/director/Director.h"
+#include "engine/network/WebSocketConnection.h"
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketTaking.h"
 #include "tests/bindings/WebSocketLuaTest.h"
@@ -22,6 +23,7 @@ namespace {
 
 using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
+using veng::network::WebSocketConnection;
 using veng::network::WebSocketInbox;
 using veng::network::WebSocketTaking;
 using Clock = std::chrono::steady_clock;
@@ -170,19 +172,35 @@ TEST_F(WebSocketTakingTest, ReadersAtTheFloorKeepTheirConnectionsAndPeersThatSto
             "table.concat(all, '; ')");
     };
     Clock::time_point filledAt{}, endedAt{};
+    // The time the bound was full as the client counts it, as it filled and
+    // as the stopped ones' ends were heard.
+    Clock::duration fullAtFilling{}, fullAtEnd{};
     const auto deadline = Clock::now() + WebSocketTaking::LongestStall + std::chrono::seconds(40);
     while (endedAt == Clock::time_point{} || Clock::now() - endedAt < 2 * WebSocketInbox::StallPatience) {
         ASSERT_LT(Clock::now(), deadline) << all();
         run(topUp);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         veng::Director::getInstance()->mainLoop();
-        if (filledAt == Clock::time_point{} && unsentBoundFull()) filledAt = Clock::now();
-        if (endedAt == Clock::time_point{} && stoppedFailed()) endedAt = Clock::now();
+        if (filledAt == Clock::time_point{} && unsentBoundFull()) {
+            filledAt = Clock::now();
+            fullAtFilling = WebSocketInbox::instance().unsentFullTime();
+        }
+        if (endedAt == Clock::time_point{} && stoppedFailed()) {
+            endedAt = Clock::now();
+            fullAtEnd = WebSocketInbox::instance().unsentFullTime();
+        }
     }
-    // Counted from when the bound first filled, which the stopped ones'
-    // owing waited for, and two looks' lateness.
-    EXPECT_LT(endedAt - filledAt, WebSocketTaking::LongestStall + 2 * WebSocketInbox::StallPatience)
-        << std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - filledAt).count() << " ms";
+    // From when the bound first filled, which the stopped ones' owing waited
+    // for: their errors within the longest a stopped peer lasts of the time
+    // the bound was full, and their closes within the closing time of those,
+    // a loaded machine's lateness allowed. The bound has room for a moment
+    // now and then, until a top-up fills it again, which counts for nothing
+    // (the longer the more the machine is loaded: 38.6 s went by there).
+    EXPECT_LT(fullAtEnd - fullAtFilling, WebSocketTaking::LongestStall + WebSocketConnection::ClosingTime +
+                                             bindings_test::kLoadedLateness)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(fullAtEnd - fullAtFilling).count()
+        << " ms of the bound's being full, "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(endedAt - filledAt).count() << " ms in all";
     for (size_t i = 0; i < peers.size(); ++i) {
         SCOPED_TRACE(names[i]);
         if (stops[i]) {

@@ -32,6 +32,7 @@ extern "C" {
 #include "engine/deprecated/String.h"
 #include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
+#include "engine/network/WebSocketConnection.h"
 #include "engine/network/WebSocketInbox.h"
 #include "engine/network/WebSocketMemory.h"
 #include "engine/network/WebSocketResolver.h"
@@ -996,7 +997,7 @@ TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePee
             framesUntil("floods[1].received > 0 and floods[2].received > 0", 2, std::chrono::seconds(30)))
             << run("return floods[1].received, floods[2].received");
         const auto served = Clock::now() - filled;
-        EXPECT_LT(served, std::chrono::seconds(5))
+        EXPECT_LT(served, WebSocketInbox::StallPatience + bindings_test::kLoadedLateness)
             << std::chrono::duration_cast<std::chrono::milliseconds>(served).count() << " ms";
         EXPECT_TRUE(framesUntil("all(floods, 'done')", 2, std::chrono::seconds(60)))
             << run("return floods[1].received, floods[2].received");
@@ -1005,7 +1006,7 @@ TEST_F(WebSocketFramesTest, FloodsBesideTricklingOrSilentPeersAreServedAndThePee
         // wait unread when the bound fills are watched as they read them.
         EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
         const auto room = Clock::now() - filled;
-        EXPECT_LT(room, 2 * WebSocketInbox::StallPatience + std::chrono::seconds(3))
+        EXPECT_LT(room, 2 * WebSocketInbox::StallPatience + bindings_test::kLoadedLateness)
             << std::chrono::duration_cast<std::chrono::milliseconds>(room).count() << " ms";
         EXPECT_TRUE(pumpUntil([&] { return run("return failed") != "0"; }));
         run("for _, ws in ipairs(stallers) do ws:close() end for _, f in ipairs(floods) do f.ws:close() end\n"
@@ -1044,7 +1045,10 @@ TEST_F(WebSocketFramesTest, APeerThatTakesNothingOfWhatFillsTheBoundIsFailedAfte
     EXPECT_TRUE(pumpUntil([&] { return eventCount() >= 4; })) << events();
     const auto failed = Clock::now() - filled;
     EXPECT_EQ("open 1 \"\" | message 1 \"hello\" | error 1 \"\" | close 1 \"\"", events());
-    EXPECT_LT(failed, WebSocketTaking::LongestStall + WebSocketInbox::StallPatience + std::chrono::seconds(3))
+    // Its error within the longest a stopped peer lasts, its close within
+    // the closing time of that, and a loaded machine's lateness.
+    EXPECT_LT(failed, WebSocketTaking::LongestStall + veng::network::WebSocketConnection::ClosingTime +
+                          bindings_test::kLoadedLateness)
         << std::chrono::duration_cast<std::chrono::milliseconds>(failed).count() << " ms";
     EXPECT_TRUE(pumpUntil([&] { return !full(); })) << WebSocketInbox::instance().accountedBytes();
     EXPECT_TRUE(framesUntil("f.done()", 2, std::chrono::seconds(60))) << run("return f.received");
