@@ -300,6 +300,10 @@ public:
     void setDuration(float duration) { _duration = duration; }
     FiniteTimeAction* clone() const override { return nullptr; }
     FiniteTimeAction* reverse() const override { return nullptr; }
+    // Whether the action happens at a moment, not over time: an instant
+    // one, or one of no duration. A composite runs such a part once a run,
+    // when its progress first reaches it, and never undoes it.
+    bool takesNoTime() const;
 
 protected:
     FiniteTimeAction() = default;
