@@ -12,7 +12,7 @@
 
 namespace {
 
-// move, turn, scale and jump make the By actions the rows use. back(s, dt)
+// move, turn and scale make the By actions the rows use. back(s, dt)
 // runs s and then its reverse on a fresh node of the running scene, in
 // frames of dt (the first frame is the first tick, at time 0), and reads
 // the node's x, y, rotation and scale at every frame: "ok" when the frame
@@ -24,8 +24,9 @@ const char* kSpawnReversePrelude =
     "local function move(d, x, y) return cc.MoveBy:create(d, {x = x, y = y or 0}) end\n"
     "local function turn(d, a) return cc.RotateBy:create(d, a) end\n"
     "local function scale(d, s) return cc.ScaleBy:create(d, s) end\n"
-    "local function jump(d, x, h, k) return cc.JumpBy:create(d, {x = x, y = 0}, h, k) end\n"
-    "local function state(n) return {n:getPositionX(), n:getPositionY(), n:getRotation(), n:getScaleX()} end\n"
+    "local function state(n)\n"
+    "  return {n:getPositionX(), n:getPositionY(), n:getRotation(), n:getScaleX()}\n"
+    "end\n"
     "local function onStage(a)\n"
     "  local n = cc.Node:create() scene:addChild(n) n:runAction(a)\n"
     "  return n\n"
@@ -116,7 +117,8 @@ TEST_F(SpawnReverseTest, EveryFrameOfTheReverseMirrorsTheSpawn) {
 TEST_F(SpawnReverseTest, AnInstantPartsReverseRunsAtTheEnd) {
     expectTable({
         {"return calls(function(f) return cc.Spawn:create(f, move(1, 16)) end, 1 / 4)", "0 2"},
-        {"return calls(function(f) return cc.Spawn:create(move(1.5, 16), cc.Sequence:create(move(0.5, 4), f)) "
+        {"return calls(function(f)\n"
+         "  return cc.Spawn:create(move(1.5, 16), cc.Sequence:create(move(0.5, 4), f))\n"
          "end, 1 / 4)",
          "0.5 2.5"},
     });
