@@ -372,7 +372,13 @@ public:
     DelayTime* reverse() const override;
 };
 
-// Runs its actions one after another. Null actions are skipped.
+// Runs its actions one after another. Null actions are skipped. An update
+// sets the state the sequence has at its progress, back as well as forward
+// (an ease that swings back over it): the actions it goes back over are
+// set at their starts, newest first, and keep what they read as they
+// started. An action of no time takes effect once a run, when the
+// progress first reaches it. The actions started in a run stop when the
+// sequence stops or starts again.
 class Sequence : public ActionInterval {
 public:
     Sequence() = default;
@@ -396,10 +402,16 @@ protected:
     ssize_t parts() const { return static_cast<ssize_t>(_actions.size()); }
     // Null outside the parts.
     FiniteTimeAction* part(ssize_t index) const;
+    // Makes the part at `index` the current one, starting it when the run
+    // has not reached it before, and running it when it takes no time.
+    void enter(ssize_t index);
+    // Stops the parts started in the run under way.
+    void stopParts();
 
     std::vector<ActionPart<FiniteTimeAction>> _actions;
-    ssize_t _current = -1;
-    float _currentStart = 0;  // elapsed time when the current action started
+    ssize_t _current = -1;    // the part the progress is in; -1 before the first update
+    ssize_t _started = 0;     // the parts started in the run under way, from the first
+    float _currentStart = 0;  // the time into the sequence at which the current part starts
 };
 
 // Repeats an interval action until stopped. Without an inner action it

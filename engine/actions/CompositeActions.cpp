@@ -43,8 +43,8 @@ unsigned int Spawn::partLevels() const {
     return deepest;
 }
 
-double Spawn::delayOf(const Part& part) const {
-    return part.fromEnd ? std::max(0.0, static_cast<double>(_duration) - part.action->getDuration()) : 0.0;
+float Spawn::delayOf(const Part& part) const {
+    return part.fromEnd ? std::max(0.0f, _duration - part.action->getDuration()) : 0.0f;
 }
 
 void Spawn::stopParts() {
@@ -71,7 +71,7 @@ void Spawn::stop() {
 }
 
 void Spawn::update(float t) {
-    const double now = static_cast<double>(t) * _duration;
+    const float now = t * _duration;
     // A part may stop the spawn (a CallFunc): nothing else of it runs. It
     // may also let go of the spawn, or give it other parts: both are held
     // while the part runs, and the rest of the update runs on the parts
@@ -82,7 +82,7 @@ void Spawn::update(float t) {
         Part& part = _parts[i];
         FiniteTimeAction* const action = part.action;
         const Hold holdsPart(action);
-        const double delay = delayOf(part);
+        const float delay = delayOf(part);
         if (!part.started) {
             if (!(now >= delay)) continue;  // its time has not come
             part.started = true;
@@ -95,13 +95,13 @@ void Spawn::update(float t) {
             action->update(1.0f);
             continue;
         }
-        const double d = action->getDuration();
+        const float d = action->getDuration();
         // Beyond the ends of the spawn's progress (an ease that overshoots)
         // the actions that start or end with the spawn go on with it; the
         // others wait at their ends.
         const bool startsWithSpawn = !part.fromEnd || d >= _duration;
         const bool endsWithSpawn = part.fromEnd || d >= _duration;
-        double local = (now - delay) / d;
+        float local = (now - delay) / d;
         if (t >= 1.0f && endsWithSpawn && !(t > 1.0f)) local = 1;
         if (!(endsWithSpawn && t > 1.0f) && local >= 1) {
             if (part.atEnd) continue;
@@ -118,7 +118,7 @@ void Spawn::update(float t) {
             continue;
         }
         part.atStart = part.atEnd = false;
-        action->update(static_cast<float>(local));
+        action->update(local);
     }
 }
 

@@ -54,7 +54,7 @@ protected:
         bool atEnd = false;
     };
     // When a part starts, in seconds from the spawn's start.
-    double delayOf(const Part& part) const;
+    float delayOf(const Part& part) const;
     // Stops the parts started in the run under way.
     void stopParts();
 
