@@ -146,12 +146,6 @@ void Action::stop() {
     ++_runs;
 }
 
-// ---- FiniteTimeAction ----
-
-bool FiniteTimeAction::takesNoTime() const {
-    return !(_duration > 0) || dynamic_cast<const ActionInstant*>(this) != nullptr;
-}
-
 // ---- ActionInterval ----
 
 bool ActionInterval::initWithDuration(float duration) {

@@ -303,7 +303,7 @@ public:
     // Whether the action happens at a moment, not over time: an instant
     // one, or one of no duration. A composite runs such a part once a run,
     // when its progress first reaches it, and never undoes it.
-    bool takesNoTime() const;
+    virtual bool takesNoTime() const { return !(_duration > 0); }
 
 protected:
     FiniteTimeAction() = default;
@@ -335,6 +335,7 @@ protected:
 class ActionInstant : public FiniteTimeAction {
 public:
     bool isDone() const override { return _done; }
+    bool takesNoTime() const override { return true; }
     void step(float dt) override;
     void startWithTarget(Node* target) override;
     ActionInstant* clone() const override { return nullptr; }
