@@ -265,6 +265,7 @@ unsigned int Sequence::partLevels() const {
 }
 
 void Sequence::startWithTarget(Node* target) {
+    stopParts();  // those a run before this one left running
     ActionInterval::startWithTarget(target);
     _current = -1;
     _currentStart = 0;
@@ -274,9 +275,24 @@ FiniteTimeAction* Sequence::part(ssize_t index) const {
     return index >= 0 && index < parts() ? _actions[static_cast<size_t>(index)].get() : nullptr;
 }
 
+void Sequence::stopParts() {
+    const ssize_t started = std::exchange(_started, 0);
+    for (ssize_t i = 0; i < started; ++i)
+        if (FiniteTimeAction* action = part(i)) action->stop();
+}
+
 void Sequence::stop() {
-    if (FiniteTimeAction* current = part(_current)) current->stop();
+    stopParts();
     ActionInterval::stop();
+}
+
+void Sequence::enter(ssize_t index) {
+    _current = index;
+    FiniteTimeAction* const action = part(index);
+    if (!action || index < _started) return;
+    _started = index + 1;
+    action->startWithTarget(_target);
+    if (action->takesNoTime()) action->update(1.0f);
 }
 
 void Sequence::update(float t) {
@@ -288,27 +304,51 @@ void Sequence::update(float t) {
     // held while the part runs.
     const Hold held(this);
     const Run run(*this);
-    while (_current < parts()) {
-        if (_current < 0) {
-            _current = 0;
-            _currentStart = 0;
-            part(0)->startWithTarget(_target);
-        }
-        FiniteTimeAction* action = part(_current);
-        const Hold holdsPart(action);
-        float d = action->getDuration();
-        float local = d > 0 ? (now - _currentStart) / d : 1.0f;
-        if (local < 1.0f && t < 1.0f) {
-            action->update(std::max(0.0f, local));
-            return;
-        }
-        action->update(1.0f);
+    if (_current < 0) {
+        _currentStart = 0;
+        enter(0);
         if (run.over()) return;
-        action->stop();
-        _currentStart += d;
-        ++_current;
-        if (_current < parts()) part(_current)->startWithTarget(_target);
     }
+    // Forward, over the parts whose ends the progress has passed: each ends
+    // exactly at its end before the next one comes.
+    for (;;) {
+        FiniteTimeAction* const action = part(_current);
+        if (!action) return;
+        const Hold holdsPart(action);
+        const float d = action->getDuration();
+        if (_current + 1 >= parts() || !(t >= 1.0f || now >= _currentStart + d)) break;
+        if (!action->takesNoTime()) {
+            action->update(1.0f);
+            if (run.over()) return;
+        }
+        _currentStart += d;
+        enter(_current + 1);
+        if (run.over()) return;
+    }
+    // Back, over the parts the progress has gone back before: each is set
+    // at its start, newest first.
+    while (_current > 0 && t < 1.0f && now < _currentStart) {
+        FiniteTimeAction* const action = part(_current);
+        FiniteTimeAction* const before = part(_current - 1);
+        if (!action || !before) return;
+        const Hold holdsPart(action);
+        if (!action->takesNoTime()) {
+            action->update(0.0f);
+            if (run.over()) return;
+        }
+        --_current;
+        _currentStart -= before->getDuration();
+    }
+    FiniteTimeAction* const action = part(_current);
+    if (!action || action->takesNoTime()) return;
+    const Hold holdsPart(action);
+    // Beyond the ends of the sequence's progress (an ease that overshoots)
+    // its first and last parts go on with it.
+    float local = (now - _currentStart) / action->getDuration();
+    if (_current > 0 && local < 0) local = 0;
+    if (_current + 1 < parts() && local > 1) local = 1;
+    if (t >= 1.0f && !(t > 1.0f)) local = 1;
+    action->update(local);
 }
 
 Sequence* Sequence::clone() const {

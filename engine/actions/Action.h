@@ -341,6 +341,10 @@ public:
     void setDuration(float duration) { _duration = duration; }
     FiniteTimeAction* clone() const override { return nullptr; }
     FiniteTimeAction* reverse() const override { return nullptr; }
+    // Whether the action happens at a moment, not over time: an instant
+    // one, or one of no duration. A composite runs such a part once a run,
+    // when its progress first reaches it, and never undoes it.
+    virtual bool takesNoTime() const { return !(_duration > 0); }
 
 protected:
     FiniteTimeAction() = default;
@@ -372,6 +376,7 @@ protected:
 class ActionInstant : public FiniteTimeAction {
 public:
     bool isDone() const override { return _done; }
+    bool takesNoTime() const override { return true; }
     void step(float dt) override;
     void startWithTarget(Node* target) override;
     ActionInstant* clone() const override { return nullptr; }
@@ -409,7 +414,13 @@ public:
     DelayTime* reverse() const override;
 };
 
-// Runs its actions one after another. Null actions are skipped.
+// Runs its actions one after another. Null actions are skipped. An update
+// sets the state the sequence has at its progress, back as well as forward
+// (an ease that swings back over it): the actions it goes back over are
+// set at their starts, newest first, and keep what they read as they
+// started. An action of no time takes effect once a run, when the
+// progress first reaches it. The actions started in a run stop when the
+// sequence stops or starts again.
 class Sequence : public ActionInterval {
 public:
     Sequence() = default;
@@ -433,10 +444,16 @@ protected:
     ssize_t parts() const { return static_cast<ssize_t>(_actions.size()); }
     // Null outside the parts.
     FiniteTimeAction* part(ssize_t index) const;
+    // Makes the part at `index` the current one, starting it when the run
+    // has not reached it before, and running it when it takes no time.
+    void enter(ssize_t index);
+    // Stops the parts started in the run under way.
+    void stopParts();
 
     std::vector<ActionPart<FiniteTimeAction>> _actions;
-    ssize_t _current = -1;
-    float _currentStart = 0;  // elapsed time when the current action started
+    ssize_t _current = -1;    // the part the progress is in; -1 before the first update
+    ssize_t _started = 0;     // the parts started in the run under way, from the first
+    float _currentStart = 0;  // the time into the sequence at which the current part starts
 };
 
 // Repeats an interval action until stopped. Without an inner action it

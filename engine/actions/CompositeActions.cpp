@@ -44,17 +44,30 @@ unsigned int Spawn::partLevels() const {
     return deepest;
 }
 
+float Spawn::delayOf(const Part& part) const {
+    return part.fromEnd ? std::max(0.0f, _duration - part.action->getDuration()) : 0.0f;
+}
+
+void Spawn::stopParts() {
+    for (size_t i = 0; i < _parts.size(); ++i) {
+        if (!std::exchange(_parts[i].started, false)) continue;
+        _parts[i].action->stop();
+    }
+}
+
 void Spawn::startWithTarget(Node* target) {
+    stopParts();  // those a run before this one left running
     ActionInterval::startWithTarget(target);
     for (size_t i = 0; i < _parts.size(); ++i) {
-        _parts[i].ended = false;
-        _parts[i].action->startWithTarget(target);
+        Part& part = _parts[i];
+        part.atStart = part.atEnd = false;
+        part.started = delayOf(part) == 0;
+        if (part.started) part.action->startWithTarget(target);
     }
 }
 
 void Spawn::stop() {
-    for (size_t i = 0; i < _parts.size(); ++i)
-        if (!_parts[i].ended) _parts[i].action->stop();
+    stopParts();
     ActionInterval::stop();
 }
 
@@ -63,24 +76,50 @@ void Spawn::update(float t) {
     // A part may stop the spawn (a CallFunc): nothing else of it runs. It
     // may also let go of the spawn, or give it other parts: both are held
     // while the part runs, and the rest of the update runs on the parts
-    // the spawn has then.
+    // the spawn has then; each part's record is written before it runs.
     const Hold held(this);
     const Run run(*this);
-    // Each action ends once, at its own duration: an instant one ends at
-    // the first update.
     for (size_t i = 0; i < _parts.size() && !run.over(); ++i) {
-        if (_parts[i].ended) continue;
-        FiniteTimeAction* const action = _parts[i].action;
-        const Hold part(action);
-        const float d = action->getDuration();
-        const float local = d > 0 && t < 1.0f ? now / d : 1.0f;
-        if (local < 1.0f) {
-            action->update(local);
+        Part& part = _parts[i];
+        FiniteTimeAction* const action = part.action;
+        const Hold holdsPart(action);
+        const float delay = delayOf(part);
+        if (!part.started) {
+            if (!(now >= delay)) continue;  // its time has not come
+            part.started = true;
+            action->startWithTarget(_target);
+        }
+        if (action->takesNoTime()) {
+            // Once a run, when the progress first reaches it.
+            if (part.atEnd || !(now >= delay)) continue;
+            part.atEnd = true;
+            action->update(1.0f);
             continue;
         }
-        _parts[i].ended = true;
-        action->update(1.0f);
-        if (!run.over()) action->stop();
+        const float d = action->getDuration();
+        // Beyond the ends of the spawn's progress (an ease that overshoots)
+        // the actions that start or end with the spawn go on with it; the
+        // others wait at their ends.
+        const bool startsWithSpawn = !part.fromEnd || d >= _duration;
+        const bool endsWithSpawn = part.fromEnd || d >= _duration;
+        float local = (now - delay) / d;
+        if (t >= 1.0f && endsWithSpawn && !(t > 1.0f)) local = 1;
+        if (!(endsWithSpawn && t > 1.0f) && local >= 1) {
+            if (part.atEnd) continue;
+            part.atEnd = true;
+            part.atStart = false;
+            action->update(1.0f);
+            continue;
+        }
+        if (!startsWithSpawn && local <= 0) {
+            if (part.atStart) continue;
+            part.atStart = true;
+            part.atEnd = false;
+            action->update(0.0f);
+            continue;
+        }
+        part.atStart = part.atEnd = false;
+        action->update(local);
     }
 }
 
@@ -88,14 +127,25 @@ Spawn* Spawn::clone() const {
     Vector<FiniteTimeAction*> copies;
     for (const Part& part : _parts) copies.pushBack(part.action->clone());  // a null copy is left out
     auto* spawn = new Spawn();
-    if (!copies.empty() && copies.size() == static_cast<ssize_t>(_parts.size())) spawn->init(copies);
+    if (!copies.empty() && copies.size() == static_cast<ssize_t>(_parts.size()) && spawn->init(copies))
+        for (size_t i = 0; i < _parts.size(); ++i) spawn->_parts[i].fromEnd = _parts[i].fromEnd;
     return autoreleased(spawn);
 }
 
 Spawn* Spawn::reverse() const {
     Vector<FiniteTimeAction*> reversed;
-    for (const Part& part : _parts) reversed.pushBack(part.action->reverse());
-    return reversed.size() == static_cast<ssize_t>(_parts.size()) ? create(reversed) : nullptr;
+    for (const Part& part : _parts) {
+        FiniteTimeAction* back = part.action->reverse();
+        if (!back) return nullptr;
+        reversed.pushBack(back);
+    }
+    Spawn* spawn = create(reversed);
+    if (!spawn) return nullptr;
+    // What started with this spawn ends with its reverse, and the other way
+    // round; an action as long as the spawn does both.
+    for (size_t i = 0; i < _parts.size(); ++i)
+        spawn->_parts[i].fromEnd = !_parts[i].fromEnd && _parts[i].action->getDuration() < _duration;
+    return spawn;
 }
 
 // ---- Repeat ----

@@ -13,6 +13,9 @@ namespace veng {
 // Runs its actions together; it lasts as long as the longest one, and each
 // ends at its own duration. Like a Sequence it keeps its actions in one
 // list, so it is one level above its deepest action however many it runs.
+// An update sets the state the spawn has at its progress, back as well as
+// forward (an ease that swings back over it); an action of no time takes
+// effect once a run, when the progress first reaches it.
 class Spawn : public ActionInterval {
 public:
     Spawn() = default;
@@ -29,7 +32,9 @@ public:
     void update(float t) override;
     // A copy of every action, or an empty spawn when one cannot be copied.
     Spawn* clone() const override;
-    // Null when an action has no reverse.
+    // The spawn backwards: each action's reverse ends at the spawn's end,
+    // as the action began at its start, so a shorter one's reverse starts
+    // once the difference has passed. Null when an action has no reverse.
     Spawn* reverse() const override;
 
 protected:
@@ -40,8 +45,19 @@ protected:
     struct Part {
         Part(Action* holder, FiniteTimeAction* part) : action(holder, part) {}
         ActionPart<FiniteTimeAction> action;
-        bool ended = false;  // in the run under way
+        // Ends with the spawn instead of starting with it: the reverse of
+        // a shorter action. It starts once its time comes.
+        bool fromEnd = false;
+        // In the run under way: started, and at one end as last updated.
+        bool started = false;
+        bool atStart = false;
+        bool atEnd = false;
     };
+    // When a part starts, in seconds from the spawn's start.
+    float delayOf(const Part& part) const;
+    // Stops the parts started in the run under way.
+    void stopParts();
+
     std::vector<Part> _parts;
 };
 

@@ -54,7 +54,7 @@ bool MoveBy::initWithDuration(float duration, const Vec3& deltaPosition) {
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target) _startPosition = positionOf(target);
+    if (target) _startPosition = _previousPosition = positionOf(target);
 }
 
 void MoveBy::moveTo(const Vec3& position) {
@@ -66,8 +66,15 @@ void MoveBy::moveTo(const Vec3& position) {
 
 void MoveBy::update(float t) {
     if (!_target) return;
+    // What moved the node since this action's last step moves its path too;
+    // alone, the node ends exactly at the start plus the vector.
+    const Vec3 now = positionOf(_target);
+    _startPosition = Vec3(_startPosition.x + (now.x - _previousPosition.x),
+                          _startPosition.y + (now.y - _previousPosition.y),
+                          _startPosition.z + (now.z - _previousPosition.z));
     moveTo(Vec3(_startPosition.x + _positionDelta.x * t, _startPosition.y + _positionDelta.y * t,
                 _startPosition.z + _positionDelta.z * t));
+    _previousPosition = positionOf(_target);
 }
 
 MoveBy* MoveBy::clone() const { return copyOf(*this); }
@@ -121,11 +128,17 @@ bool JumpBy::initWithDuration(float duration, const Vec2& position, float height
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _delta = _position;
-    if (target) _startPosition = target->getPosition();
+    if (target) _startPosition = _previousPosition = target->getPosition();
 }
 
 void JumpBy::update(float t) {
     if (!_target) return;
+    if (addsUp()) {
+        // As a move by a vector: what moved the node since the last step stays.
+        const Vec2 now = _target->getPosition();
+        _startPosition = Vec2(_startPosition.x + (now.x - _previousPosition.x),
+                              _startPosition.y + (now.y - _previousPosition.y));
+    }
     Vec2 position(_startPosition.x + _delta.x * t, _startPosition.y + _delta.y * t);
     if (t < 1.0f) {
         // One parabola per jump, zero at each landing.
@@ -133,6 +146,7 @@ void JumpBy::update(float t) {
         position.y += _height * 4 * frac * (1 - frac);
     }
     _target->setPosition(position);
+    _previousPosition = _target->getPosition();
 }
 
 JumpBy* JumpBy::clone() const { return copyOf(*this); }

@@ -1,7 +1,9 @@
 // Interval actions that change one plain property of their target over their
 // duration: position (move, jump), rotation, scale, skew, opacity, colour and
 // visibility (blink). Each ends exactly at its target value. A "By" action
-// measures from the value the target has when the action starts.
+// measures from the value the target has when the action starts; a move
+// by a vector adds the change since its own last step to where the node is
+// then, so moves on one node, and a script's own, add up.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,9 @@ protected:
 
     Vec3 _positionDelta;
     Vec3 _startPosition;
+    // Where this action last put the node (MoveBy): what moved the node
+    // since then is kept.
+    Vec3 _previousPosition;
     bool _is3D = false;
 };
 
@@ -60,9 +65,14 @@ public:
     JumpBy* reverse() const override;
 
 protected:
+    // Whether the jumps add to what else moves the node (JumpBy), or go
+    // to the given point (JumpTo).
+    virtual bool addsUp() const { return true; }
+
     Vec2 _position;  // as given: the vector to move by (JumpTo: the end point)
     Vec2 _startPosition;
-    Vec2 _delta;  // the move of this run
+    Vec2 _previousPosition;  // where this action last put the node
+    Vec2 _delta;             // the move of this run
     float _height = 0;
     int _jumps = 0;
 };
@@ -74,6 +84,9 @@ public:
     void startWithTarget(Node* target) override;
     JumpTo* clone() const override;
     JumpTo* reverse() const override { return nullptr; }
+
+protected:
+    bool addsUp() const override { return false; }
 };
 
 // Rotations: one angle turns the node, two angles its x and y skew

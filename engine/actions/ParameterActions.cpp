@@ -110,7 +110,7 @@ bool BezierBy::initWithDuration(float t, const ccBezierConfig& config) {
 
 void BezierBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target) _startPosition = target->getPosition();
+    if (target) _startPosition = _previousPosition = target->getPosition();
 }
 
 namespace {
@@ -128,7 +128,13 @@ void BezierBy::update(float t) {
     if (!_target) return;
     const float x = bezierAt(0, _config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, t);
     const float y = bezierAt(0, _config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, t);
+    if (addsUp()) {
+        const Vec2 now = _target->getPosition();
+        _startPosition = Vec2(_startPosition.x + (now.x - _previousPosition.x),
+                              _startPosition.y + (now.y - _previousPosition.y));
+    }
     _target->setPosition(Vec2(_startPosition.x + x, _startPosition.y + y));
+    _previousPosition = _target->getPosition();
 }
 
 BezierBy* BezierBy::clone() const { return copyOf(*this); }

@@ -88,7 +88,8 @@ protected:
 };
 
 // Moves its target along a cubic Bezier path whose points are relative to
-// where the target starts.
+// where the target starts. What else moves the node meanwhile (other
+// actions, a script) is added to the path, as for a move by a vector.
 class BezierBy : public ActionInterval {
 public:
     BezierBy() = default;
@@ -102,8 +103,13 @@ public:
     BezierBy* reverse() const override;
 
 protected:
+    // Whether the path adds to what else moves the node (BezierBy), or
+    // goes through the given points (BezierTo).
+    virtual bool addsUp() const { return true; }
+
     ccBezierConfig _config{};
     Vec2 _startPosition;
+    Vec2 _previousPosition;  // where this action last put the node
 };
 
 // The same path with its points in the target's parent space.
@@ -116,6 +122,9 @@ public:
     BezierTo* clone() const override;
     // None, as for every action that goes to a given place.
     BezierTo* reverse() const override { return nullptr; }
+
+protected:
+    bool addsUp() const override { return false; }
 
 private:
     ccBezierConfig _toConfig{};

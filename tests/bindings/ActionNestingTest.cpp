@@ -91,11 +91,11 @@ TEST_F(ActionNestingTest, AnActionDeeperThanTheWalksCanTakeIsRefusedAsItIsMade) 
          "return made, e, walk(top)",
          "999, parts that would nest actions deeper than 1000 in function 'lua_veng_Spawn_create', 1"},
         // A spawn of a list holds it as it is, one level above its
-        // actions however many they are.
+        // actions however many they are; their moves add up.
         {"local list = {} for i = 1, 1001 do list[i] = move() end\n"
          "local e = err(cc.Spawn.create, cc.Spawn, list)\n"
          "return e, walk(cc.Spawn:create(list))",
-         "no error, 1"},
+         "no error, 1001"},
         // The init methods of an action made empty.
         {"local top, made, e = nest(function(a) local s = cc.Sequence:new() s:initWithTwoActions(a, "
          "nothing()) "

@@ -67,8 +67,9 @@ protected:
 
 // Each row makes the spawn from a table, and from the same actions given
 // as arguments. A run counts every call once, and leaves every move at its
-// end once its second is over while the spawn runs on; the reverse moves
-// back; a RepeatForever starts a run every two seconds of the 11.5 it is
+// end once its second is over while the spawn runs on; the reverse undoes
+// them where the spawn ends, as they began where it starts: the moves back
+// over its last second, the calls at its end; a RepeatForever starts a run every two seconds of the 11.5 it is
 // stepped, six in all; Speed 2 is over after a second and a half of
 // frames; a Sequence runs two copies.
 TEST_F(SpawnListTest, ASpawnOfAnyListRunsEachActionOnceWhereverItIsPut) {
@@ -81,22 +82,22 @@ TEST_F(SpawnListTest, ASpawnOfAnyListRunsEachActionOnceWhereverItIsPut) {
          "cc.Spawn 2; run 0 0 / 0 0; clone 0 0 / 0 0; reverse 0 0 / 0 0; forever 0 0 / 0 0; "
          "speed 0 0 / 0 0; ease 0 0 / 0 0; sequence 0 0 / 0 0"},
         {2,
-         "cc.Spawn 2; run 1 0 / 1 0; clone 1 0 / 1 0; reverse 1 0 / 1 0; forever 1 0 / 6 0; "
+         "cc.Spawn 2; run 1 0 / 1 0; clone 1 0 / 1 0; reverse 0 0 / 1 0; forever 1 0 / 6 0; "
          "speed 1 0 / 1 0; ease 1 0 / 1 0; sequence 1 0 / 2 0"},
         {3,
-         "cc.Spawn 2; run 1 1 / 1 1; clone 1 1 / 1 1; reverse 1 -1 / 1 -1; forever 1 1 / 6 6; "
+         "cc.Spawn 2; run 1 1 / 1 1; clone 1 1 / 1 1; reverse 0 -0.5 / 1 -1; forever 1 1 / 6 6; "
          "speed 1 1 / 1 1; ease 1 1 / 1 1; sequence 1 1 / 2 2"},
         {1000,
-         "cc.Spawn 2; run 500 499 / 500 499; clone 500 499 / 500 499; reverse 500 -499 / 500 -499; "
+         "cc.Spawn 2; run 500 499 / 500 499; clone 500 499 / 500 499; reverse 0 -249.5 / 500 -499; "
          "forever 500 499 / 3000 2994; speed 500 499 / 500 499; ease 500 499 / 500 499; "
          "sequence 500 499 / 1000 998"},
         {1500,
-         "cc.Spawn 2; run 750 749 / 750 749; clone 750 749 / 750 749; reverse 750 -749 / 750 -749; "
+         "cc.Spawn 2; run 750 749 / 750 749; clone 750 749 / 750 749; reverse 0 -374.5 / 750 -749; "
          "forever 750 749 / 4500 4494; speed 750 749 / 750 749; ease 750 749 / 750 749; "
          "sequence 750 749 / 1500 1498"},
         {5000,
          "cc.Spawn 2; run 2500 2499 / 2500 2499; clone 2500 2499 / 2500 2499; "
-         "reverse 2500 -2499 / 2500 -2499; forever 2500 2499 / 15000 14994; speed 2500 2499 / 2500 2499; "
+         "reverse 0 -1249.5 / 2500 -2499; forever 2500 2499 / 15000 14994; speed 2500 2499 / 2500 2499; "
          "ease 2500 2499 / 2500 2499; sequence 2500 2499 / 5000 4998"},
     };
     for (const Row& row : rows) {
