@@ -236,13 +236,18 @@ bool RotateBy::initWithDuration(float duration, const Vec3& deltaAngle3D) {
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target) _start = rotationOf(target, _kind);
+    if (target) _start = _previous = rotationOf(target, _kind);
 }
 
 void RotateBy::update(float t) {
-    if (_target)
-        rotate(_target, _kind,
-               Vec3(_start.x + _delta.x * t, _start.y + _delta.y * t, _start.z + _delta.z * t));
+    if (!_target) return;
+    // What turned the node since this action's last step turns its path
+    // too, so turns on one node add up; alone, it ends at start plus delta.
+    const Vec3 now = rotationOf(_target, _kind);
+    _start = Vec3(_start.x + (now.x - _previous.x), _start.y + (now.y - _previous.y),
+                  _start.z + (now.z - _previous.z));
+    rotate(_target, _kind, Vec3(_start.x + _delta.x * t, _start.y + _delta.y * t, _start.z + _delta.z * t));
+    _previous = rotationOf(_target, _kind);
 }
 
 RotateBy* RotateBy::clone() const { return copyOf(*this); }
@@ -403,6 +408,22 @@ SkewBy* SkewBy::create(float duration, float deltaSkewX, float deltaSkewY) {
     return createWithDuration<SkewBy>(duration, deltaSkewX, deltaSkewY);
 }
 
+void SkewBy::startWithTarget(Node* target) {
+    SkewTo::startWithTarget(target);
+    _previous = _start;
+}
+
+void SkewBy::update(float t) {
+    if (!_target) return;
+    // As the moves by a vector: what skewed the node since this action's
+    // last step moves its path too.
+    const Vec2 now(_target->getSkewX(), _target->getSkewY());
+    _start = Vec2(_start.x + (now.x - _previous.x), _start.y + (now.y - _previous.y));
+    _target->setSkewX(_start.x + _skew.x * t);
+    _target->setSkewY(_start.y + _skew.y * t);
+    _previous = Vec2(_target->getSkewX(), _target->getSkewY());
+}
+
 SkewBy* SkewBy::clone() const { return copyOf(*this); }
 SkewBy* SkewBy::reverse() const { return create(_duration, -_skew.x, -_skew.y); }
 
@@ -500,13 +521,19 @@ bool TintBy::initWithDuration(float duration, short deltaRed, short deltaGreen, 
 
 void TintBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (target) _from = target->getColor();
+    if (!target) return;
+    _previous = target->getColor();
+    _from[0] = _previous.r;
+    _from[1] = _previous.g;
+    _from[2] = _previous.b;
 }
 
 namespace {
 
-// The low 8 bits of a channel plus its share of the delta.
-uint8_t tinted(uint8_t from, short delta, float t) {
+// The low 8 bits of a channel plus its share of the delta. `from` moves by
+// what changed the channel since the last step, so tints on one node add up.
+uint8_t tinted(long& from, uint8_t previous, uint8_t now, short delta, float t) {
+    from += static_cast<long>(now) - static_cast<long>(previous);
     long sum = std::lround(static_cast<float>(from) + static_cast<float>(delta) * t);
     return static_cast<uint8_t>(static_cast<unsigned long>(sum) & 0xFFu);
 }
@@ -514,9 +541,12 @@ uint8_t tinted(uint8_t from, short delta, float t) {
 }  // namespace
 
 void TintBy::update(float t) {
-    if (_target)
-        _target->setColor(
-            Color3B(tinted(_from.r, _deltaR, t), tinted(_from.g, _deltaG, t), tinted(_from.b, _deltaB, t)));
+    if (!_target) return;
+    const Color3B now = _target->getColor();
+    _target->setColor(Color3B(tinted(_from[0], _previous.r, now.r, _deltaR, t),
+                              tinted(_from[1], _previous.g, now.g, _deltaG, t),
+                              tinted(_from[2], _previous.b, now.b, _deltaB, t)));
+    _previous = _target->getColor();
 }
 
 TintBy* TintBy::clone() const { return copyOf(*this); }

@@ -110,7 +110,8 @@ public:
 protected:
     Kind _kind = Kind::Angle;
     Vec3 _delta;
-    Vec3 _start;
+    Vec3 _start;     // where the turn starts, moved by what else turns the node
+    Vec3 _previous;  // the angles this action last set
 };
 
 // Turns the shorter way to the angles given: each angle starts from the
@@ -199,11 +200,15 @@ class SkewBy : public SkewTo {
 public:
     SkewBy() = default;
     static SkewBy* create(float duration, float deltaSkewX, float deltaSkewY);
+    void startWithTarget(Node* target) override;
+    void update(float t) override;
     SkewBy* clone() const override;
     SkewBy* reverse() const override;
 
 protected:
     Vec2 endSkew(const Vec2& start) const override { return Vec2(start.x + _skew.x, start.y + _skew.y); }
+
+    Vec2 _previous;  // the skew this action last set
 };
 
 class FadeTo : public ActionInterval {
@@ -279,7 +284,8 @@ public:
 
 protected:
     short _deltaR = 0, _deltaG = 0, _deltaB = 0;
-    Color3B _from;
+    long _from[3] = {0, 0, 0};  // per channel, unwrapped: moved by what else tints the node
+    Color3B _previous;          // the colour this action last set
 };
 
 // Blinks the target a number of times; at its end (or when stopped) the
