@@ -194,6 +194,18 @@ protected:
             "for _, s in ipairs(bulk) do s.ws:sendString(longest) end");
         return unsentBoundFull();
     }
+    // Lua's `sender`, none of whose messages was refused, closes: it hears a
+    // clean close, and its peer has read every message of `sizes` whole and
+    // in order, then the close (1000).
+    void expectSenderClosesWithAllRead(Peer& reader, const std::vector<size_t>& sizes) {
+        run("sender.ws:close()");
+        const std::string heard = "return table.concat(sender.events, ' ')";
+        EXPECT_TRUE(pumpUntil([&] { return run("return sender.events[#sender.events]") == "close"; }))
+            << run(heard);
+        EXPECT_EQ("open close", run(heard));
+        EXPECT_TRUE(numberedInOrder(reader.messages(), sizes, false));
+        EXPECT_EQ(1000, reader.closeCode());
+    }
     // Closes every socket, lets the peers go, and waits until nothing is
     // held unsent.
     void closeAll(std::vector<std::unique_ptr<Peer>>& peers) {
@@ -480,13 +492,7 @@ TEST_F(WebSocketQuietSenderTest, ABurstToAPeerThatKeepsUpIsTakenBesideSlowPeersB
             EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
             EXPECT_EQ(std::to_string(c.sizes.size()), run("return sender.sent"));
             EXPECT_TRUE(unsentBoundFull());
-            run("sender.ws:close()");
-            const std::string heard = "return table.concat(sender.events, ' ')";
-            EXPECT_TRUE(pumpUntil([&] { return run("return sender.events[#sender.events]") == "close"; }))
-                << run(heard);
-            EXPECT_EQ("open close", run(heard));
-            EXPECT_TRUE(numberedInOrder(reader.messages(), c.sizes, false));
-            EXPECT_EQ(1000, reader.closeCode());
+            expectSenderClosesWithAllRead(reader, c.sizes);
             closeAll(peers);
         }
     }
@@ -531,13 +537,7 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
         EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
         EXPECT_EQ(std::to_string(sizes.size()), run("return sender.sent"));
         EXPECT_TRUE(unsentBoundFull());
-        run("sender.ws:close()");
-        const std::string heard = "return table.concat(sender.events, ' ')";
-        EXPECT_TRUE(pumpUntil([&] { return run("return sender.events[#sender.events]") == "close"; }))
-            << run(heard);
-        EXPECT_EQ("open close", run(heard));
-        EXPECT_TRUE(numberedInOrder(reader.messages(), sizes, false));
-        EXPECT_EQ(1000, reader.closeCode());
+        expectSenderClosesWithAllRead(reader, sizes);
         closeAll(peers);
     }
 }
