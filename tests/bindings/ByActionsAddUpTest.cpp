@@ -165,41 +165,42 @@ TEST_F(ByActionsAddUpTest, TurnsSkewsAndTintsOnOneNodeAddUp) {
         "end\n"
         "local function node() local n = cc.Node:create() scene:addChild(n) return n end\n"
         "local function angle(n) return string.format('%g', n:getRotation()) end\n"
-        "local function skewAngles(n) return string.format('%g %g', n:getRotationSkewX(), n:getRotationSkewY()) end\n"
-        "local function angles3D(n) local r = n:getRotation3D() return string.format('%g %g %g', r.x, r.y, r.z) end\n"
+        "local function skewAngles(n) return string.format('%g %g', n:getRotationSkewX(), "
+        "n:getRotationSkewY()) end\n"
+        "local function angles3D(n) local r = n:getRotation3D() return string.format('%g %g %g', r.x, r.y, "
+        "r.z) end\n"
         "local function skew(n) return string.format('%g %g', n:getSkewX(), n:getSkewY()) end\n"
-        "local function colour(n) local c = n:getColor() return string.format('%d %d %d', c.r, c.g, c.b) end\n"
+        "local function colour(n) local c = n:getColor() return string.format('%d %d %d', c.r, c.g, c.b) "
+        "end\n"
         "local function black() local n = node() n:setColor({r = 0, g = 0, b = 0}) return n end\n";
     const bindings_test::LuaCase cases[] = {
-        {"return at(node(), angle, cc.RotateBy:create(1, 90), cc.RotateBy:create(1, 30))",
-         "60 | 120"},
-        {"local a = cc.RotateBy:create(1, 90) return at(node(), angle, a, a:clone())",
-         "90 | 180"},
+        {"return at(node(), angle, cc.RotateBy:create(1, 90), cc.RotateBy:create(1, 30))", "60 | 120"},
+        {"local a = cc.RotateBy:create(1, 90) return at(node(), angle, a, a:clone())", "90 | 180"},
         {"return at(node(), skewAngles, cc.RotateBy:create(1, 10, 20), cc.RotateBy:create(1, 30, 40))",
          "20 30 | 40 60"},
         {"return at(node(), angles3D, cc.RotateBy:create(1, {x = 10, y = 20, z = 30}),\n"
-             "  cc.RotateBy:create(1, {x = 2, y = 4, z = 6}))",
+         "  cc.RotateBy:create(1, {x = 2, y = 4, z = 6}))",
          "6 12 18 | 12 24 36"},
         {"local n = node() n:runAction(cc.RotateBy:create(1, 90))\n"
-             "stepFrames(1, 0) stepFrames(1, 0.5) n:setRotation(n:getRotation() + 100)\n"
-             "stepFrames(1, 0.5) return angle(n)",
+         "stepFrames(1, 0) stepFrames(1, 0.5) n:setRotation(n:getRotation() + 100)\n"
+         "stepFrames(1, 0.5) return angle(n)",
          "190"},
-        {"return at(node(), skew, cc.SkewBy:create(1, 10, 0), cc.SkewBy:create(1, 0, 20))",
-         "5 10 | 10 20"},
+        {"return at(node(), skew, cc.SkewBy:create(1, 10, 0), cc.SkewBy:create(1, 0, 20))", "5 10 | 10 20"},
         {"local n = node() n:runAction(cc.SkewBy:create(1, 10, 10))\n"
-             "stepFrames(1, 0) stepFrames(1, 0.5) n:setSkewX(n:getSkewX() + 40)\n"
-             "stepFrames(1, 0.5) return skew(n)",
+         "stepFrames(1, 0) stepFrames(1, 0.5) n:setSkewX(n:getSkewX() + 40)\n"
+         "stepFrames(1, 0.5) return skew(n)",
          "50 10"},
         {"return at(black(), colour, cc.TintBy:create(1, 100, 0, 0), cc.TintBy:create(1, 0, 50, 20))",
          "50 25 10 | 100 50 20"},
         {"local a = cc.TintBy:create(1, 60, 0, 0) return at(black(), colour, a, a:clone())",
          "60 0 0 | 120 0 0"},
         {"local n = black() n:runAction(cc.TintBy:create(1, 100, 0, 0))\n"
-             "stepFrames(1, 0) stepFrames(1, 0.5) n:setColor({r = 60, g = 7, b = 0})\n"
-             "stepFrames(1, 0.5) return colour(n)",
+         "stepFrames(1, 0) stepFrames(1, 0.5) n:setColor({r = 60, g = 7, b = 0})\n"
+         "stepFrames(1, 0.5) return colour(n)",
          "110 7 0"},
     };
-    for (const bindings_test::LuaCase& c : cases) EXPECT_EQ(c.expected, run(std::string(reads) + c.code)) << c.code;
+    for (const bindings_test::LuaCase& c : cases)
+        EXPECT_EQ(c.expected, run(std::string(reads) + c.code)) << c.code;
 }
 
 }  // namespace

@@ -69,9 +69,8 @@ protected:
 // as arguments. A run counts every call once, and leaves every move at its
 // end once its second is over while the spawn runs on; the reverse undoes
 // them where the spawn ends, as they began where it starts: the moves back
-// over its last second, the calls at its end; a RepeatForever starts a run every two seconds of the 11.5 it is
-// stepped, six in all; Speed 2 is over after a second and a half of
-// frames; a Sequence runs two copies.
+// over its last second, the calls at its end; a RepeatForever starts a run every two seconds of the 11.5 it
+// is stepped, six in all; Speed 2 is over after a second and a half of frames; a Sequence runs two copies.
 TEST_F(SpawnListTest, ASpawnOfAnyListRunsEachActionOnceWhereverItIsPut) {
     struct Row {
         int length;
