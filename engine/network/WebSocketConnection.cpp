@@ -1020,11 +1020,17 @@ WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
     const int64_t since = _heldBackSince.load();
     WebSocketInbox::HeldBack held;
     held.inAll = Clock::duration(before);
+    // What was written read before what the socket holds, so a write that
+    // comes between makes the peer seem to have taken less, never more.
+    const uint64_t written = _written.load();
+    const int fd = _socketFd.load();
+    const int64_t holds = socketQueue(fd);
+    if (holds >= 0) held.taken = written - std::min(written, static_cast<uint64_t>(holds));
     if (since == 0) return held;
     // A socket that takes more now is held back by no peer: the loop has
     // not come to write yet, and its lateness is not the peer's. (An end
     // racing this look asks a socket that is going, or none.)
-    pollfd socket{_socketFd.load(), POLLOUT, 0};
+    pollfd socket{fd, POLLOUT, 0};
     if (socket.fd >= 0 && poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT)) return held;
     held.now = std::max<Clock::duration>(Clock::now() - Clock::time_point(Clock::duration(since)), {});
     held.inAll += held.now;
@@ -1033,7 +1039,7 @@ WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
     // writes nothing more in a stretch), nor anything since the look before
     // this send, when there was one.
     const int64_t atStart = _queuedAtStretch.load();
-    const int64_t now = socketQueue(socket.fd);
+    const int64_t now = holds;
     const int64_t looked = _queuedLooked.load();
     held.takingNothing = atStart >= 0 && now >= 0 &&
                          now + static_cast<int64_t>(WebSocketTaking::LargestStep) > atStart &&

@@ -283,8 +283,11 @@ bool WebSocketInbox::sendQueued(WebSocketConnection* connection, size_t holding,
     // Its peer's holding back counts from when it came past its share: asked
     // only of a connection that does, so the sends of others cost nothing
     // more.
-    if (share->unsent > UnsentShare && share->heldBackAtShare == Clock::duration::max())
-        share->heldBackAtShare = connection->heldBack().inAll;
+    if (share->unsent > UnsentShare && share->heldBackAtShare == Clock::duration::max()) {
+        const HeldBack heldBack = connection->heldBack();
+        share->heldBackAtShare = heldBack.inAll;
+        share->takenAtShare = heldBack.taken;
+    }
     return true;
 }
 
@@ -293,9 +296,18 @@ bool WebSocketInbox::fallsBehind(Share& share, size_t holding) {
     const HeldBack heldBack = share.connection->heldBack();
     // Past its share since before this send: counted from then (or from
     // now, when it came there as the loop framed).
-    if (share.heldBackAtShare == Clock::duration::max()) share.heldBackAtShare = heldBack.inAll;
-    return (heldBack.now >= StoppedPeerTime && heldBack.takingNothing) ||
-           heldBack.inAll - share.heldBackAtShare >= SlowPeerTime;
+    if (share.heldBackAtShare == Clock::duration::max()) {
+        share.heldBackAtShare = heldBack.inAll;
+        share.takenAtShare = heldBack.taken;
+    }
+    // Since then: what it took, and how long it held the socket back.
+    const uint64_t taken = heldBack.taken - std::min(heldBack.taken, share.takenAtShare);
+    const Clock::duration heldBackSince = heldBack.inAll - share.heldBackAtShare;
+    const bool stopped =
+        heldBack.now >= StoppedPeerTime && heldBack.takingNothing && taken <= WebSocketTaking::LargestStep;
+    const double slowTimes = heldBackSince / std::chrono::duration<double>(SlowPeerTime);
+    const bool slow = slowTimes >= 1 && static_cast<double>(taken) < slowTimes * UnsentShare;
+    return stopped || slow;
 }
 
 void WebSocketInbox::unsentHeld(WebSocketConnection* connection, size_t bytes) {

@@ -76,11 +76,19 @@
 // of others, and a burst to a peer that reads at full speed drains before
 // it counts. A peer falls behind once it has held its socket back (the
 // socket full, not yet taking more of what waits for it) for SlowPeerTime
-// in all since the connection came to hold more than its share, or for
-// StoppedPeerTime on end taking nothing of what the socket held as that
-// stretch began (but for a kernel's filling its receive buffer): a peer that stops is known within a
-// twentieth of a second, one that reads slowly within a second, while a peer that keeps up holds the socket
-// back for moments only, and goes on taking meanwhile, however much is sent it. A stretch counts from when
+// in all since the connection came to hold more than its share, taking
+// less than a share (UnsentShare) for each SlowPeerTime of it; or once it
+// has taken nothing since then but a kernel's filling of its receive buffer
+// (WebSocketTaking::LargestStep) and holds the socket back for
+// StoppedPeerTime on end, taking nothing of what the socket held as that
+// stretch began. A peer that has taken nothing is known within a twentieth
+// of a second, one that reads slowly, or stops after taking, within a
+// second (a stopped one whose kernel took more than a share, within a
+// second for each share it took), while a peer that keeps up goes on taking
+// however much is sent it, at more than a share a second even on a machine
+// so busy that it runs the peer and the client's loop only now and then
+// (where both, stalled together, hold the socket back for longer, and for
+// stretches of a twentieth of a second). A stretch counts from when
 // the loop, with something to write, asks to be told that the socket takes more, until it is told; while the
 // socket would take more now, the stretch going on counts for nothing, so a connection past its share because
 // the client's own loop falls behind, its socket having room, is not judged for that lateness (a stretch that
@@ -211,12 +219,14 @@ public:
     // its framing, rounded up, which a connection holding nothing could
     // always send.
     static constexpr size_t BurstBytes = (16u << 20) + (1u << 10);
-    // How long a peer may hold its socket back, taking nothing, before it
-    // counts as falling behind what its connection holds past its share: far
-    // beyond the moments a reader at full speed does, short beside a frame
-    // of a game that waits for it.
+    // How long a peer that has taken nothing since its connection came past
+    // its share may hold its socket back, taking nothing, before it counts
+    // as falling behind what its connection holds: far beyond the moments a
+    // reader at full speed does, short beside a frame of a game that waits
+    // for it.
     static constexpr std::chrono::milliseconds StoppedPeerTime{50};
-    // How long in all, since its connection came to hold past its share.
+    // How long in all since then a peer may hold it back before what it took
+    // meanwhile is weighed: a share for each such time keeps up.
     static constexpr std::chrono::milliseconds SlowPeerTime{1000};
     // How long a connection's peer has held its socket back: in all, and in
     // the stretch going on now (zero while the socket has room).
@@ -228,6 +238,10 @@ public:
         // fills its receive buffer, WebSocketTaking::LargestStep (false when
         // unknown).
         bool takingNothing = false;
+        // What the peer has taken of what was written to the socket, in all:
+        // what was written, less what the socket still holds (its kernel
+        // has acknowledged it).
+        uint64_t taken = 0;
     };
     // A frame's share: at 60 frames a second a quarter of a gigabyte a second
     // reaches the scripts, while copying it into Lua costs about a millisecond
@@ -410,6 +424,7 @@ private:
         // came to hold past its share, as its first send since was judged
         // (unknown, max, until then).
         std::chrono::steady_clock::duration heldBackAtShare = std::chrono::steady_clock::duration::max();
+        uint64_t takenAtShare = 0;  // what its peer had taken then
         bool stopped = false;
         bool woken = false;
         bool closing = false;    // the script closed it
