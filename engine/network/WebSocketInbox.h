@@ -78,17 +78,17 @@
 // socket full, not yet taking more of what waits for it) for SlowPeerTime
 // in all since the connection came to hold more than its share, taking
 // less than a share (UnsentShare) for each SlowPeerTime of it; or once it
-// has taken nothing since then but a kernel's filling of its receive buffer
-// (WebSocketTaking::LargestStep) and holds the socket back for
-// StoppedPeerTime on end, taking nothing of what the socket held as that
-// stretch began. A peer that has taken nothing is known within a twentieth
+// holds the socket back on end, taking nothing of what the socket held as
+// that stretch began (but for a kernel's filling of its receive buffer,
+// WebSocketTaking::LargestStep), for StoppedPeerTime when it has taken no
+// more than that since the connection came past its share, else for
+// SlowPeerTime. A peer that has taken nothing is known within a twentieth
 // of a second, one that reads slowly, or stops after taking, within a
-// second (a stopped one whose kernel took more than a share, within a
-// second for each share it took), while a peer that keeps up goes on taking
-// however much is sent it, at more than a share a second even on a machine
-// so busy that it runs the peer and the client's loop only now and then
-// (where both, stalled together, hold the socket back for longer, and for
-// stretches of a twentieth of a second). A stretch counts from when
+// second, while a peer that keeps up goes on taking however much is sent
+// it, at more than a share a second even on a machine so busy that it runs
+// the peer and the client's loop only now and then (where both, stalled
+// together, hold the socket back for longer, and for stretches of a
+// twentieth of a second). A stretch counts from when
 // the loop, with something to write, asks to be told that the socket takes more, until it is told; while the
 // socket would take more now, the stretch going on counts for nothing, so a connection past its share because
 // the client's own loop falls behind, its socket having room, is not judged for that lateness (a stretch that
@@ -226,7 +226,9 @@ public:
     // for it.
     static constexpr std::chrono::milliseconds StoppedPeerTime{50};
     // How long in all since then a peer may hold it back before what it took
-    // meanwhile is weighed: a share for each such time keeps up.
+    // meanwhile is weighed (a share for each such time keeps up); and how
+    // long on end, taking nothing, one that took more than a kernel's
+    // filling since then.
     static constexpr std::chrono::milliseconds SlowPeerTime{1000};
     // How long a connection's peer has held its socket back: in all, and in
     // the stretch going on now (zero while the socket has room).

@@ -141,6 +141,17 @@ protected:
             },
             kDeafBuffer, tlsPem(tls));
     }
+    // A peer that reads the first `bytes` as fast as it can, then nothing
+    // until `_readAll`, then as fast as it can until the close.
+    std::unique_ptr<Peer> stopsAfter(bool tls, size_t bytes) {
+        return std::make_unique<Peer>(
+            [this, bytes](Peer& p) {
+                while (!p.finishing() && !_readAll && p.bytesRead() < bytes) p.read(bytes - p.bytesRead(), 5);
+                while (!p.finishing() && !_readAll) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (_readAll) p.readUntilClose(30000);
+            },
+            kDeafBuffer, tlsPem(tls));
+    }
     // A peer that reads nothing until the case finishes.
     static std::unique_ptr<Peer> deafPeer(bool tls) {
         return std::make_unique<Peer>(
@@ -205,6 +216,14 @@ protected:
         EXPECT_EQ("open close", run(heard));
         EXPECT_TRUE(numberedInOrder(reader.messages(), sizes, false));
         EXPECT_EQ(1000, reader.closeCode());
+    }
+    // Waits, up to 20 s, until the peer has read `due` bytes: a case whose
+    // peer keeps up sends no more while it is far behind, as a busy machine
+    // runs the peer only now and then.
+    static void waitUntilRead(const Peer& peer, size_t due) {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (peer.bytesRead() < due && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     // Closes every socket, lets the peers go, and waits until nothing is
     // held unsent.
@@ -363,11 +382,10 @@ TEST_F(WebSocketQuietSenderTest, ASocketIsRefusedOnlyPastItsShareOfAFullBound) {
             const size_t frameBytes = c.perFrame * c.size;
             auto frameAt = Clock::now();
             for (int frame = 0; frame < c.frames && run("return sender.refused") == "nil"; ++frame) {
-                const size_t due =
-                    frame > kFramesBehind ? static_cast<size_t>(frame - kFramesBehind) * frameBytes : 0;
-                const auto deadline = Clock::now() + std::chrono::seconds(20);
-                while (reader && reader->bytesRead() < due && Clock::now() < deadline)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (reader)
+                    waitUntilRead(*reader, frame > kFramesBehind
+                                               ? static_cast<size_t>(frame - kFramesBehind) * frameBytes
+                                               : 0);
                 run(sendFrame);
                 veng::Director::getInstance()->mainLoop();
                 // The next frame a frame's time after this one began, or at
@@ -502,9 +520,11 @@ TEST_F(WebSocketQuietSenderTest, ABurstToAPeerThatKeepsUpIsTakenBesideSlowPeersB
 // 200 KiB a frame to a peer that reads as fast as it can, at 60 frames a
 // second, over 90 frames, on ws:// and wss://; every 30th frame comes
 // 300 ms late and sends the snapshots of the eighteen frames it missed at
-// once, as a game catching up does. None is refused, and the peer reads every snapshot
-// whole, in order, then the close (1000). (The catching-up frame's
-// snapshots past 2 MiB were refused, and the socket failed.)
+// once, as a game catching up does (a frame waits while the peer is more
+// than three frames behind, as on a busy machine). None is refused, and the
+// peer reads every snapshot whole, in order, then the close (1000). (The
+// catching-up frame's snapshots past 2 MiB were refused, and the socket
+// failed.)
 TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTakenBesideSlowPeersBulk) {
     const size_t snapshots[] = {100u << 10, 150u << 10, 200u << 10};
     constexpr int kFrames = 90;
@@ -518,9 +538,13 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
         run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
         ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
         std::vector<size_t> sizes;
+        size_t sent = 0;
+        const size_t frameBytes = snapshots[0] + snapshots[1] + snapshots[2];
         auto frameAt = Clock::now();
         for (int frame = 1; frame <= kFrames && run("return sender.refused") == "nil"; ++frame) {
+            waitUntilRead(reader, sent > kFramesBehind * frameBytes ? sent - kFramesBehind * frameBytes : 0);
             const int frames = frame % kLateEvery == 0 ? kMissed : 1;
+            sent += frames * frameBytes;
             if (frames > 1) std::this_thread::sleep_for(std::chrono::milliseconds(300));
             std::string list;
             for (int k = 0; k < frames; ++k) {
@@ -550,6 +574,11 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 //     1.5 s after its upload;
 //   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 200 ms
 //     later: its peer, reading once it is refused, hears the close (1008);
+//   - one whose peer reads 4 MiB of a message of the longest at full
+//     speed and then stops sends 1 MiB more 2.5 s after the peer stopped:
+//     past its share, its peer having taken nothing for a second on end,
+//     or less than a share a second of holding it back, whatever it took
+//     before;
 //   - one whose peer reads nothing sends a message of the longest and, in
 //     the same tick, 8 MiB more: past the most a socket may hold, whatever
 //     its peer.
@@ -558,16 +587,19 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShare) {
     const struct {
         const char* what;
-        bool bulk;     // the sender is the bulk's first; else its own peer reads nothing
-        size_t first;  // sent first (none for the bulk, whose upload it is)
-        std::chrono::milliseconds after;
-        size_t then;  // sent after
+        bool bulk;                        // the sender is the bulk's first; else it has a peer of its own
+        size_t readFirst;                 // what its own peer reads before it stops (else it reads nothing)
+        size_t first;                     // sent first (none for the bulk, whose upload it is)
+        std::chrono::milliseconds after;  // from when its peer stopped
+        size_t then;                      // sent after
         bool closeHeard;
     } cases[] = {
-        {"a slow peer's bulk 1.5 s on", true, 0, std::chrono::milliseconds(1500), 1u << 20, false},
-        {"a peer that reads nothing, 200 ms on", false, 8u << 20, std::chrono::milliseconds(200), 1u << 20,
+        {"a slow peer's bulk 1.5 s on", true, 0, 0, std::chrono::milliseconds(1500), 1u << 20, false},
+        {"a peer that reads nothing, 200 ms on", false, 0, 8u << 20, std::chrono::milliseconds(200), 1u << 20,
          true},
-        {"past the most held, in the same tick", false, WebSocket::MaxMessageSize,
+        {"a peer that stops after 4 MiB, 2.5 s on", false, 4u << 20, WebSocket::MaxMessageSize,
+         std::chrono::milliseconds(2500), 1u << 20, false},
+        {"past the most held, in the same tick", false, 0, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(0), 8u << 20, false},
     };
     for (bool tls : {false, true}) {
@@ -577,7 +609,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
             std::vector<std::string> others;
             std::string sender = "bulk[1]";
             if (!c.bulk) {
-                peers.push_back(deafUntilReadAll(tls));
+                peers.push_back(c.readFirst ? stopsAfter(tls, c.readFirst) : deafUntilReadAll(tls));
                 run("senders = {noted(" + quoted(peers.back()->url()) + ")}");
                 sender = "senders[1]";
                 others.push_back(sender);
@@ -593,6 +625,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
             } else {
                 if (c.first) run(sender + ".ws:sendString(string.rep('f', " + std::to_string(c.first) + "))");
                 EXPECT_EQ("1", run("return " + sender + ".ws:getReadyState()"));
+                EXPECT_TRUE(pumpUntil([&] { return own.bytesRead() >= c.readFirst; }));
                 const auto until = Clock::now() + c.after;
                 EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= until; }));
                 run(then);
@@ -613,7 +646,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
 // The worst case held: beside the same bulk, on ws:// and wss://, eight
 // sockets each send bursts of a 4 MiB save and a text, one socket every
 // other frame in turn, to peers that read as fast as they can, for 64
-// frames. None is
+// frames (a burst waits while its peer has not read the ones before). None is
 // refused, every peer reads all its messages whole, and what all sockets
 // hold unsent, sampled every frame, never passes the worst case stated:
 // the bound, a message of the longest, and the most a socket may hold past
@@ -640,12 +673,17 @@ TEST_F(WebSocketQuietSenderTest, BurstsOfManySocketsBesideAFullBoundStayWithinTh
         }
         ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, names));
         size_t peak = 0;
+        std::vector<size_t> sent(kSenders, 0);
         auto frameAt = Clock::now();
         for (int frame = 0; frame < kFrames; ++frame) {
-            const std::string s = "senders[" + std::to_string(frame / 2 % kSenders + 1) + "]";
-            if (frame % 2 == 0)
+            const int i = frame / 2 % kSenders;
+            const std::string s = "senders[" + std::to_string(i + 1) + "]";
+            if (frame % 2 == 0) {
+                waitUntilRead(*readers[i], sent[i]);
+                sent[i] += burst[0] + burst[1];
                 run("sendFrame(" + s + ", 1, " + std::to_string(burst[0]) + ") sendFrame(" + s + ", 1, " +
                     std::to_string(burst[1]) + ")");
+            }
             veng::Director::getInstance()->mainLoop();
             peak = std::max(peak, WebSocketInbox::instance().unsentBytes());
             frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
