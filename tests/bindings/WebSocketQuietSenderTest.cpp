@@ -572,8 +572,10 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 // peer:
 //   - one of the bulk, its peer reading 32 KiB a second, sends 1 MiB more
 //     1.5 s after its upload;
-//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 200 ms
-//     later: its peer, reading once it is refused, hears the close (1008);
+//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 500 ms
+//     after the peer's buffer filled: past its share, its peer having taken
+//     nothing; its peer, reading once it is refused, hears the close
+//     (1008);
 //   - one whose peer reads 4 MiB of a message of the longest at full
 //     speed and then stops sends 1 MiB more 2.5 s after the peer stopped:
 //     past its share, its peer having taken nothing for a second on end,
@@ -595,7 +597,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
         bool closeHeard;
     } cases[] = {
         {"a slow peer's bulk 1.5 s on", true, 0, 0, std::chrono::milliseconds(1500), 1u << 20, false},
-        {"a peer that reads nothing, 200 ms on", false, 0, 8u << 20, std::chrono::milliseconds(200), 1u << 20,
+        {"a peer that reads nothing, 500 ms on", false, 0, 8u << 20, std::chrono::milliseconds(500), 1u << 20,
          true},
         {"a peer that stops after 4 MiB, 2.5 s on", false, 4u << 20, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(2500), 1u << 20, false},
@@ -625,7 +627,11 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
             } else {
                 if (c.first) run(sender + ".ws:sendString(string.rep('f', " + std::to_string(c.first) + "))");
                 EXPECT_EQ("1", run("return " + sender + ".ws:getReadyState()"));
-                EXPECT_TRUE(pumpUntil([&] { return own.bytesRead() >= c.readFirst; }));
+                // Its own peer has stopped: it has read what it reads, and its
+                // socket holds what its small buffer takes.
+                if (!c.bulk)
+                    EXPECT_TRUE(pumpUntil(
+                        [&] { return own.bytesRead() >= c.readFirst && own.unread() >= kDeafBuffer / 2; }));
                 const auto until = Clock::now() + c.after;
                 EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= until; }));
                 run(then);
