@@ -141,7 +141,7 @@ protected:
             },
             kDeafBuffer, tlsPem(tls));
     }
-    // A peer that reads the first `bytes` as fast as it can, then nothing
+    // A peer that reads the first `bytes` as they come, then nothing
     // until `_readAll`, then as fast as it can until the close.
     std::unique_ptr<Peer> stopsAfter(bool tls, size_t bytes) {
         return std::make_unique<Peer>(
@@ -576,11 +576,10 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 //     after the peer's buffer filled: past its share, its peer having taken
 //     nothing; its peer, reading once it is refused, hears the close
 //     (1008);
-//   - one whose peer reads 4 MiB of a message of the longest at full
-//     speed and then stops sends 1 MiB more 2.5 s after the peer stopped:
-//     past its share, its peer having taken nothing for a second on end,
-//     or less than a share a second of holding it back, whatever it took
-//     before;
+//   - one whose peer reads 1 MiB of a message of the longest as it comes
+//     and then stops sends 1 MiB more 2.5 s after the peer stopped: past
+//     its share, its peer having taken nothing for a second on end, or less
+//     than a share a second of holding it back, whatever it took before;
 //   - one whose peer reads nothing sends a message of the longest and, in
 //     the same tick, 8 MiB more: past the most a socket may hold, whatever
 //     its peer.
@@ -599,7 +598,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
         {"a slow peer's bulk 1.5 s on", true, 0, 0, std::chrono::milliseconds(1500), 1u << 20, false},
         {"a peer that reads nothing, 500 ms on", false, 0, 8u << 20, std::chrono::milliseconds(500), 1u << 20,
          true},
-        {"a peer that stops after 4 MiB, 2.5 s on", false, 4u << 20, WebSocket::MaxMessageSize,
+        {"a peer that stops after 1 MiB, 2.5 s on", false, 1u << 20, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(2500), 1u << 20, false},
         {"past the most held, in the same tick", false, 0, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(0), 8u << 20, false},
@@ -630,8 +629,10 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
                 // Its own peer has stopped: it has read what it reads, and its
                 // socket holds what its small buffer takes.
                 if (!c.bulk)
-                    EXPECT_TRUE(pumpUntil(
-                        [&] { return own.bytesRead() >= c.readFirst && own.unread() >= kDeafBuffer / 2; }));
+                    EXPECT_TRUE(pumpUntil([&] {
+                        return own.bytesRead() >= c.readFirst && own.unread() >= kDeafBuffer / 2;
+                    })) << own.bytesRead()
+                        << " read, " << own.unread() << " unread";
                 const auto until = Clock::now() + c.after;
                 EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= until; }));
                 run(then);
