@@ -78,10 +78,11 @@
 // behind what it holds (since the socket came past its share, it has held
 // the socket back, taking nothing more, for 50 ms on end having taken
 // nothing before, or for a second on end, or for a second in all taking
-// less than a share a second of it), or when the socket would hold more than the longest message with
-// its framing (WebSocketInbox::BurstBytes); the socket then fails
-// (CONNECTION_FAILURE, then the close within the closing time; its server
-// hears 1008), reading closing from the refusal on. A socket that sends
+// less than a share a second of it), or when the socket would hold more
+// than the longest message with its framing (WebSocketInbox::BurstBytes);
+// the socket then fails (CONNECTION_FAILURE, then the close within the
+// closing time; its server hears 1008), reading closing from the refusal
+// on. A socket that sends
 // little, holds a few frames of its own traffic, or sends a burst to a
 // server that keeps up, is never refused for what the others hold. A message sent while the ready state reads
 // open goes out or is not read: one sent once the connection has ended, before the delegate has heard it,
