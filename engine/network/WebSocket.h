@@ -75,10 +75,10 @@
 // count too: a message sent while it is full, by a socket that holds unsent
 // bytes itself past its share of the bound with it, 2 MiB
 // (WebSocketInbox::UnsentShare), is refused when the socket's server falls
-// behind what it holds (since the socket came past its share, it has held
-// the socket back, taking nothing more, for 50 ms on end having taken
-// nothing before, or for a second on end, or for a second in all taking
-// less than a share a second of it), or when the socket would hold more
+// behind what it holds (it has held the socket back, taking nothing more,
+// for 50 ms on end having never taken anything, or for a second on end, or,
+// since the socket came past its share, for a second in all taking less
+// than a share a second of it), or when the socket would hold more
 // than the longest message with its framing (WebSocketInbox::BurstBytes);
 // the socket then fails (CONNECTION_FAILURE, then the close within the
 // closing time; its server hears 1008), reading closing from the refusal

@@ -303,12 +303,12 @@ bool WebSocketInbox::fallsBehind(Share& share, size_t holding) {
     // Since then: what it took, and how long it held the socket back.
     const uint64_t taken = heldBack.taken - std::min(heldBack.taken, share.takenAtShare);
     const Clock::duration heldBackSince = heldBack.inAll - share.heldBackAtShare;
-    // A peer that took nothing since is known to have stopped sooner than
-    // one that was taking: a busy machine may hold that one back for a
-    // moment.
+    // A peer that never took anything is known to have stopped sooner than
+    // one that has taken: a busy machine may hold that one back a moment as
+    // a burst begins.
     const bool stopped =
         heldBack.takingNothing &&
-        heldBack.now >= (taken <= WebSocketTaking::LargestStep ? StoppedPeerTime : SlowPeerTime);
+        heldBack.now >= (heldBack.taken <= WebSocketTaking::LargestStep ? StoppedPeerTime : SlowPeerTime);
     const double slowTimes = heldBackSince / std::chrono::duration<double>(SlowPeerTime);
     const bool slow = slowTimes >= 1 && static_cast<double>(taken) < slowTimes * UnsentShare;
     return stopped || slow;

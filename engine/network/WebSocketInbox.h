@@ -80,15 +80,15 @@
 // less than a share (UnsentShare) for each SlowPeerTime of it; or once it
 // holds the socket back on end, taking nothing of what the socket held as
 // that stretch began (but for a kernel's filling of its receive buffer,
-// WebSocketTaking::LargestStep), for StoppedPeerTime when it has taken no
-// more than that since the connection came past its share, else for
-// SlowPeerTime. A peer that has taken nothing is known within a twentieth
-// of a second, one that reads slowly, or stops after taking, within a
-// second, while a peer that keeps up goes on taking however much is sent
-// it, at more than a share a second even on a machine so busy that it runs
-// the peer and the client's loop only now and then (where both, stalled
-// together, hold the socket back for longer, and for stretches of a
-// twentieth of a second). A stretch counts from when
+// WebSocketTaking::LargestStep), for StoppedPeerTime when it has never
+// taken more than that, else for SlowPeerTime. A peer that has taken
+// nothing is known within a twentieth of a second, one that reads slowly,
+// or stops after taking, within a second, while a peer that keeps up goes
+// on taking however much is sent it, at more than a share a second even on
+// a machine so busy that it runs the peer and the client's loop only now
+// and then (where both, stalled together, hold the socket back for longer,
+// and for stretches of a twentieth of a second as a burst begins). A
+// stretch counts from when
 // the loop, with something to write, asks to be told that the socket takes more, until it is told; while the
 // socket would take more now, the stretch going on counts for nothing, so a connection past its share because
 // the client's own loop falls behind, its socket having room, is not judged for that lateness (a stretch that
@@ -219,16 +219,15 @@ public:
     // its framing, rounded up, which a connection holding nothing could
     // always send.
     static constexpr size_t BurstBytes = (16u << 20) + (1u << 10);
-    // How long a peer that has taken nothing since its connection came past
-    // its share may hold its socket back, taking nothing, before it counts
-    // as falling behind what its connection holds: far beyond the moments a
-    // reader at full speed does, short beside a frame of a game that waits
-    // for it.
+    // How long a peer that has never taken more than a kernel's filling of
+    // its receive buffer may hold its socket back, taking nothing, before it
+    // counts as falling behind what its connection holds past its share: far
+    // beyond the moments a reader at full speed does, short beside a frame
+    // of a game that waits for it.
     static constexpr std::chrono::milliseconds StoppedPeerTime{50};
     // How long in all since then a peer may hold it back before what it took
     // meanwhile is weighed (a share for each such time keeps up); and how
-    // long on end, taking nothing, one that took more than a kernel's
-    // filling since then.
+    // long on end, taking nothing, one that has taken more.
     static constexpr std::chrono::milliseconds SlowPeerTime{1000};
     // How long a connection's peer has held its socket back: in all, and in
     // the stretch going on now (zero while the socket has room).

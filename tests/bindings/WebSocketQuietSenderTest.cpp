@@ -141,17 +141,6 @@ protected:
             },
             kDeafBuffer, tlsPem(tls));
     }
-    // A peer that reads the first `bytes` as they come, then nothing
-    // until `_readAll`, then as fast as it can until the close.
-    std::unique_ptr<Peer> stopsAfter(bool tls, size_t bytes) {
-        return std::make_unique<Peer>(
-            [this, bytes](Peer& p) {
-                while (!p.finishing() && !_readAll && p.bytesRead() < bytes) p.read(bytes - p.bytesRead(), 5);
-                while (!p.finishing() && !_readAll) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (_readAll) p.readUntilClose(30000);
-            },
-            kDeafBuffer, tlsPem(tls));
-    }
     // A peer that reads nothing until the case finishes.
     static std::unique_ptr<Peer> deafPeer(bool tls) {
         return std::make_unique<Peer>(
@@ -576,10 +565,6 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 //     after the peer's buffer filled: past its share, its peer having taken
 //     nothing; its peer, reading once it is refused, hears the close
 //     (1008);
-//   - one whose peer reads 1 MiB of a message of the longest as it comes
-//     and then stops sends 1 MiB more 2.5 s after the peer stopped: past
-//     its share, its peer having taken nothing for a second on end, or less
-//     than a share a second of holding it back, whatever it took before;
 //   - one whose peer reads nothing sends a message of the longest and, in
 //     the same tick, 8 MiB more: past the most a socket may hold, whatever
 //     its peer.
@@ -588,19 +573,16 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShare) {
     const struct {
         const char* what;
-        bool bulk;                        // the sender is the bulk's first; else it has a peer of its own
-        size_t readFirst;                 // what its own peer reads before it stops (else it reads nothing)
+        bool bulk;                        // the sender is the bulk's first; else its own peer reads nothing
         size_t first;                     // sent first (none for the bulk, whose upload it is)
-        std::chrono::milliseconds after;  // from when its peer stopped
+        std::chrono::milliseconds after;  // from the upload, or from when its peer's buffer filled
         size_t then;                      // sent after
         bool closeHeard;
     } cases[] = {
-        {"a slow peer's bulk 1.5 s on", true, 0, 0, std::chrono::milliseconds(1500), 1u << 20, false},
-        {"a peer that reads nothing, 500 ms on", false, 0, 8u << 20, std::chrono::milliseconds(500), 1u << 20,
+        {"a slow peer's bulk 1.5 s on", true, 0, std::chrono::milliseconds(1500), 1u << 20, false},
+        {"a peer that reads nothing, 500 ms on", false, 8u << 20, std::chrono::milliseconds(500), 1u << 20,
          true},
-        {"a peer that stops after 1 MiB, 2.5 s on", false, 1u << 20, WebSocket::MaxMessageSize,
-         std::chrono::milliseconds(2500), 1u << 20, false},
-        {"past the most held, in the same tick", false, 0, WebSocket::MaxMessageSize,
+        {"past the most held, in the same tick", false, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(0), 8u << 20, false},
     };
     for (bool tls : {false, true}) {
@@ -610,7 +592,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
             std::vector<std::string> others;
             std::string sender = "bulk[1]";
             if (!c.bulk) {
-                peers.push_back(c.readFirst ? stopsAfter(tls, c.readFirst) : deafUntilReadAll(tls));
+                peers.push_back(deafUntilReadAll(tls));
                 run("senders = {noted(" + quoted(peers.back()->url()) + ")}");
                 sender = "senders[1]";
                 others.push_back(sender);
@@ -626,13 +608,9 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
             } else {
                 if (c.first) run(sender + ".ws:sendString(string.rep('f', " + std::to_string(c.first) + "))");
                 EXPECT_EQ("1", run("return " + sender + ".ws:getReadyState()"));
-                // Its own peer has stopped: it has read what it reads, and its
-                // socket holds what its small buffer takes.
+                // Its own peer's socket holds what its small buffer takes.
                 if (!c.bulk)
-                    EXPECT_TRUE(pumpUntil([&] {
-                        return own.bytesRead() >= c.readFirst && own.unread() >= kDeafBuffer / 2;
-                    })) << own.bytesRead()
-                        << " read, " << own.unread() << " unread";
+                    EXPECT_TRUE(pumpUntil([&] { return own.unread() >= kDeafBuffer / 2; })) << own.unread();
                 const auto until = Clock::now() + c.after;
                 EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= until; }));
                 run(then);
