@@ -106,6 +106,9 @@ protected:
     // Whether the path adds to what else moves the node (BezierBy), or
     // goes through the given points (BezierTo).
     virtual bool addsUp() const { return true; }
+    // The point of the path at progress t (past 0 and 1 too, where an ease
+    // takes it): the start plus the curve's offset.
+    virtual Vec2 pointAt(float t) const;
 
     ccBezierConfig _config{};
     Vec2 _startPosition;
@@ -125,6 +128,9 @@ public:
 
 protected:
     bool addsUp() const override { return false; }
+    // The curve through the given points themselves, so that it ends
+    // exactly at the end point given.
+    Vec2 pointAt(float t) const override;
 
 private:
     ccBezierConfig _toConfig{};
