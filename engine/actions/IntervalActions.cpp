@@ -490,8 +490,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (_target)
-        _target->setColor(
-            Color3B(interpolateByte(_from.r, _to.r, t), interpolateByte(_from.g, _to.g, t), interpolateByte(_from.b, _to.b, t)));
+        _target->setColor(Color3B(interpolateByte(_from.r, _to.r, t), interpolateByte(_from.g, _to.g, t),
+                                  interpolateByte(_from.b, _to.b, t)));
 }
 
 TintTo* TintTo::clone() const { return copyOf(*this); }
