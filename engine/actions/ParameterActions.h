@@ -1,6 +1,7 @@
 // Interval actions of parameters: camera moves, a float handed to a
 // function, a value tweened on its target, Bezier paths, splines, a
-// progress timer's percentage and frame animations played on a sprite.
+// progress timer's percentage and frame animations played on a sprite. The
+// To actions among them follow an ease past 0 and 1, as Interpolation.h says.
 #pragma once
 
 #include <cstdint>
