@@ -1,5 +1,7 @@
 #include "engine/2d/ProgressTimer.h"
 
+#include <algorithm>
+
 namespace veng {
 
 ProgressTimer* ProgressTimer::create(Sprite* sp) {
@@ -18,6 +20,8 @@ bool ProgressTimer::initWithSprite(Sprite* sp) {
     setSprite(sp);
     return true;
 }
+
+void ProgressTimer::setPercentage(float percentage) { _percentage = std::clamp(percentage, 0.0f, 100.0f); }
 
 void ProgressTimer::setSprite(Sprite* sprite) {
     _sprite = sprite;

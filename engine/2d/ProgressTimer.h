@@ -25,7 +25,9 @@ public:
     Type getType() const { return _type; }
     void setType(Type type) { _type = type; }
     float getPercentage() const { return _percentage; }
-    void setPercentage(float percentage) { _percentage = percentage; }
+    // Held within 0-100, whatever sets it: a script, or an action under an
+    // ease whose curve goes past its ends.
+    void setPercentage(float percentage);
     Vec2 getMidpoint() const { return _midpoint; }
     void setMidpoint(const Vec2& point) { _midpoint = point; }
     Vec2 getBarChangeRate() const { return _barChangeRate; }

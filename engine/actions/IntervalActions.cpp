@@ -3,26 +3,11 @@
 #include <cmath>
 
 #include "engine/2d/Node.h"
+#include "engine/actions/Interpolation.h"
 
 namespace veng {
 
 namespace {
-
-// From `from` toward `to`; exactly `to` at the end, where from + (to - from)
-// may miss it by a rounding step.
-float lerp(float from, float to, float t) { return t >= 1.0f ? to : from + (to - from) * t; }
-
-Vec2 lerp(const Vec2& from, const Vec2& to, float t) {
-    return Vec2(lerp(from.x, to.x, t), lerp(from.y, to.y, t));
-}
-
-Vec3 lerp(const Vec3& from, const Vec3& to, float t) {
-    return Vec3(lerp(from.x, to.x, t), lerp(from.y, to.y, t), lerp(from.z, to.z, t));
-}
-
-uint8_t lerpByte(uint8_t from, uint8_t to, float t) {
-    return static_cast<uint8_t>(std::lround(lerp(static_cast<float>(from), static_cast<float>(to), t)));
-}
 
 Vec3 positionOf(const Node* node) { return node->getPosition3D(); }
 
@@ -106,7 +91,7 @@ bool MoveTo::initWithDuration(float duration, const Vec3& position) {
 }
 
 void MoveTo::update(float t) {
-    if (_target) moveTo(lerp(_startPosition, _endPosition, t));
+    if (_target) moveTo(interpolate(_startPosition, _endPosition, t));
 }
 
 MoveTo* MoveTo::clone() const { return copyOf(*this); }
@@ -139,7 +124,9 @@ void JumpBy::update(float t) {
         _startPosition = Vec2(_startPosition.x + (now.x - _previousPosition.x),
                               _startPosition.y + (now.y - _previousPosition.y));
     }
-    Vec2 position(_startPosition.x + _delta.x * t, _startPosition.y + _delta.y * t);
+    // A jump to a point lands on it exactly.
+    Vec2 position = addsUp() ? Vec2(_startPosition.x + _delta.x * t, _startPosition.y + _delta.y * t)
+                             : interpolate(_startPosition, _position, t);
     if (t < 1.0f) {
         // One parabola per jump, zero at each landing.
         float frac = std::fmod(t * static_cast<float>(_jumps), 1.0f);
@@ -291,7 +278,9 @@ bool RotateTo::initWithDuration(float duration, const Vec3& dstAngle3D) {
 namespace {
 
 // `start` brought into (-360, 360), and the angle at the end of the shorter
-// turn from there to `end`.
+// turn from there to `end`: `end` itself, or a whole number of turns away
+// from it, so that the turn ends on the angle given exactly where start +
+// turn would miss it by a rounding step.
 float shorterTurnEnd(float& start, float end) {
     start = std::fmod(start, 360.0f);
     float turn = std::fmod(end - start, 360.0f);
@@ -299,7 +288,7 @@ float shorterTurnEnd(float& start, float end) {
         turn -= 360;
     else if (turn < -180)
         turn += 360;
-    return start + turn;
+    return end + std::round((start + turn - end) / 360.0f) * 360.0f;
 }
 
 }  // namespace
@@ -313,7 +302,7 @@ void RotateTo::startWithTarget(Node* target) {
 }
 
 void RotateTo::update(float t) {
-    if (_target) rotate(_target, _kind, lerp(_start, _goal, t));
+    if (_target) rotate(_target, _kind, interpolate(_start, _goal, t));
 }
 
 RotateTo* RotateTo::clone() const { return copyOf(*this); }
@@ -351,7 +340,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!_target) return;
-    Vec3 s = lerp(_start, _end, t);
+    Vec3 s = interpolate(_start, _end, t);
     _target->setScaleX(s.x);
     _target->setScaleY(s.y);
     _target->setScaleZ(s.z);
@@ -397,7 +386,7 @@ void SkewTo::startWithTarget(Node* target) {
 
 void SkewTo::update(float t) {
     if (!_target) return;
-    Vec2 s = lerp(_start, _end, t);
+    Vec2 s = interpolate(_start, _end, t);
     _target->setSkewX(s.x);
     _target->setSkewY(s.y);
 }
@@ -445,7 +434,7 @@ void FadeTo::startWithTarget(Node* target) {
 }
 
 void FadeTo::update(float t) {
-    if (_target) _target->setOpacity(lerpByte(_fromOpacity, _toOpacity, t));
+    if (_target) _target->setOpacity(interpolateByte(_fromOpacity, _toOpacity, t));
 }
 
 FadeTo* FadeTo::clone() const { return copyOf(*this); }
@@ -501,8 +490,8 @@ void TintTo::startWithTarget(Node* target) {
 
 void TintTo::update(float t) {
     if (_target)
-        _target->setColor(
-            Color3B(lerpByte(_from.r, _to.r, t), lerpByte(_from.g, _to.g, t), lerpByte(_from.b, _to.b, t)));
+        _target->setColor(Color3B(interpolateByte(_from.r, _to.r, t), interpolateByte(_from.g, _to.g, t),
+                                  interpolateByte(_from.b, _to.b, t)));
 }
 
 TintTo* TintTo::clone() const { return copyOf(*this); }

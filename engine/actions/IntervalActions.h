@@ -1,9 +1,11 @@
 // Interval actions that change one plain property of their target over their
 // duration: position (move, jump), rotation, scale, skew, opacity, colour and
-// visibility (blink). Each ends exactly at its target value. A "By" action
-// measures from the value the target has when the action starts; a move
-// by a vector adds the change since its own last step to where the node is
-// then, so moves on one node, and a script's own, add up.
+// visibility (blink). Each ends exactly at its target value; a To action
+// under an ease whose curve goes past 0 or 1 goes past its ends with it
+// (opacity and colour held within 0-255). A "By" action measures from the
+// value the target has when the action starts; a move by a vector adds the
+// change since its own last step to where the node is then, so moves on
+// one node, and a script's own, add up.
 #pragma once
 
 #include <cstdint>

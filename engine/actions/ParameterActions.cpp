@@ -8,17 +8,10 @@
 #include "engine/2d/ProgressTimer.h"
 #include "engine/2d/Sprite.h"
 #include "engine/actions/ActionTweenDelegate.h"
+#include "engine/actions/Interpolation.h"
 #include "engine/base/Creation.h"
 
 namespace veng {
-
-namespace {
-
-// From `from` toward `to`; exactly `to` at the end, where from + (to - from)
-// may miss it by a rounding step.
-float towards(float from, float to, float t) { return t >= 1.0f ? to : from + (to - from) * t; }
-
-}  // namespace
 
 // ---- ActionCamera, OrbitCamera ----
 
@@ -68,7 +61,7 @@ bool ActionFloat::initWithDuration(float duration, float from, float to, ActionF
 }
 
 void ActionFloat::update(float t) {
-    if (_callback) _callback(towards(_from, _to, t));
+    if (_callback) _callback(interpolate(_from, _to, t));
 }
 
 ActionFloat* ActionFloat::clone() const { return copyOf(*this); }
@@ -90,7 +83,7 @@ bool ActionTween::initWithDuration(float duration, const std::string& key, float
 
 void ActionTween::update(float t) {
     if (auto* delegate = dynamic_cast<ActionTweenDelegate*>(_target.get()))
-        delegate->updateTweenAction(towards(_from, _to, t), _key);
+        delegate->updateTweenAction(interpolate(_from, _to, t), _key);
 }
 
 ActionTween* ActionTween::clone() const { return copyOf(*this); }
@@ -116,7 +109,7 @@ void BezierBy::startWithTarget(Node* target) {
 namespace {
 
 // One coordinate of the cubic Bezier curve from `a` through the controls
-// `b` and `c` to `d`, at `t` in [0, 1].
+// `b` and `c` to `d`, at `t` (the curve goes on past 0 and 1).
 float bezierAt(float a, float b, float c, float d, float t) {
     const float u = 1 - t;
     return u * u * u * a + 3 * t * u * u * b + 3 * t * t * u * c + t * t * t * d;
@@ -124,16 +117,20 @@ float bezierAt(float a, float b, float c, float d, float t) {
 
 }  // namespace
 
-void BezierBy::update(float t) {
-    if (!_target) return;
+Vec2 BezierBy::pointAt(float t) const {
     const float x = bezierAt(0, _config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, t);
     const float y = bezierAt(0, _config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, t);
+    return Vec2(_startPosition.x + x, _startPosition.y + y);
+}
+
+void BezierBy::update(float t) {
+    if (!_target) return;
     if (addsUp()) {
         const Vec2 now = _target->getPosition();
         _startPosition = Vec2(_startPosition.x + (now.x - _previousPosition.x),
                               _startPosition.y + (now.y - _previousPosition.y));
     }
-    _target->setPosition(Vec2(_startPosition.x + x, _startPosition.y + y));
+    _target->setPosition(pointAt(t));
     _previousPosition = _target->getPosition();
 }
 
@@ -160,6 +157,13 @@ void BezierTo::startWithTarget(Node* target) {
     _config.controlPoint_1 = _toConfig.controlPoint_1 - _startPosition;
     _config.controlPoint_2 = _toConfig.controlPoint_2 - _startPosition;
     _config.endPosition = _toConfig.endPosition - _startPosition;
+}
+
+Vec2 BezierTo::pointAt(float t) const {
+    // At t = 1 every term but the end point's is zero: the end is exact.
+    const ccBezierConfig& c = _toConfig;
+    return Vec2(bezierAt(_startPosition.x, c.controlPoint_1.x, c.controlPoint_2.x, c.endPosition.x, t),
+                bezierAt(_startPosition.y, c.controlPoint_1.y, c.controlPoint_2.y, c.endPosition.y, t));
 }
 
 BezierTo* BezierTo::clone() const { return copyOf(*this); }
@@ -264,7 +268,7 @@ void ProgressTo::startWithTarget(Node* target) {
 
 void ProgressTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(_target.get()))
-        timer->setPercentage(towards(_from, _to, t));
+        timer->setPercentage(interpolate(_from, _to, t));
 }
 
 ProgressTo* ProgressTo::clone() const { return copyOf(*this); }
@@ -283,7 +287,7 @@ bool ProgressFromTo::initWithDuration(float duration, float fromPercentage, floa
 
 void ProgressFromTo::update(float t) {
     if (auto* timer = dynamic_cast<ProgressTimer*>(_target.get()))
-        timer->setPercentage(towards(_from, _to, t));
+        timer->setPercentage(interpolate(_from, _to, t));
 }
 
 ProgressFromTo* ProgressFromTo::clone() const { return copyOf(*this); }

@@ -1,6 +1,7 @@
 // Interval actions of parameters: camera moves, a float handed to a
 // function, a value tweened on its target, Bezier paths, splines, a
-// progress timer's percentage and frame animations played on a sprite.
+// progress timer's percentage and frame animations played on a sprite. The
+// To actions among them follow an ease past 0 and 1, as Interpolation.h says.
 #pragma once
 
 #include <cstdint>
@@ -106,6 +107,9 @@ protected:
     // Whether the path adds to what else moves the node (BezierBy), or
     // goes through the given points (BezierTo).
     virtual bool addsUp() const { return true; }
+    // The point of the path at progress t (past 0 and 1 too, where an ease
+    // takes it): the start plus the curve's offset.
+    virtual Vec2 pointAt(float t) const;
 
     ccBezierConfig _config{};
     Vec2 _startPosition;
@@ -125,6 +129,9 @@ public:
 
 protected:
     bool addsUp() const override { return false; }
+    // The curve through the given points themselves, so that it ends
+    // exactly at the end point given.
+    Vec2 pointAt(float t) const override;
 
 private:
     ccBezierConfig _toConfig{};

@@ -76,9 +76,7 @@ protected:
 
     void SetUp() override {
         LuaCallTest::SetUp();
-        const int top = lua_gettop(L);
-        lua_veng_extension_open(L);
-        lua_settop(L, top);
+        openModule(lua_veng_extension_open);
         test_support::installStepFrames(L);
         pushRunningScene();
     }

@@ -144,6 +144,14 @@ protected:
     // the global `scene`.
     void pushRunningScene();
 
+    // Opens a module of the bindings (its lua_veng_*_open function) in the
+    // state, leaving the stack as found.
+    void openModule(int (*open)(lua_State*)) {
+        const int top = lua_gettop(L);
+        open(L);
+        lua_settop(L, top);
+    }
+
     // The engine object behind the Lua global `name`; null when it holds none.
     template <class T>
     T* global(const char* name) {
