@@ -1,6 +1,9 @@
 #include "engine/base/EventDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "engine/base/Chains.h"
 #include "engine/base/Log.h"
@@ -203,6 +206,42 @@ bool EventDispatcher::isCallable(EventListener* listener) {
     return !node || s_nodeQueries.isRunning(node);
 }
 
+void EventDispatcher::sortTopmostFirst(std::vector<EventListener*>& graph) {
+    // Each node's place is read once, into one buffer: a listener's place
+    // is its stretch of it, the node's own step first.
+    struct Placed {
+        EventListener* listener;
+        bool drawn;
+        float globalZ;
+        size_t from, to;
+    };
+    std::vector<DrawStep> steps;
+    std::vector<Placed> placed;
+    placed.reserve(graph.size());
+    for (EventListener* l : graph) {
+        Node* const node = l->getAssociatedNode();
+        const size_t from = steps.size();
+        const bool drawn = s_nodeQueries.drawPlaceOf(node, steps);
+        const float globalZ = s_nodeQueries.globalZOf(node);
+        // A NaN would leave the order undefined: it counts as 0.
+        placed.push_back({l, drawn, std::isnan(globalZ) ? 0.f : globalZ, from, steps.size()});
+    }
+    auto rootFirst = [&steps](const Placed& p) {
+        return std::make_pair(std::make_reverse_iterator(steps.begin() + static_cast<std::ptrdiff_t>(p.to)),
+                              std::make_reverse_iterator(steps.begin() + static_cast<std::ptrdiff_t>(p.from)));
+    };
+    std::stable_sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+        if (a.drawn != b.drawn) return a.drawn;
+        if (!a.drawn) return false;
+        if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
+        // Drawn later, on top: b's place comes before a's.
+        const auto [aFirst, aLast] = rootFirst(a);
+        const auto [bFirst, bLast] = rootFirst(b);
+        return std::lexicographical_compare(bFirst, bLast, aFirst, aLast);
+    });
+    for (size_t i = 0; i < placed.size(); ++i) graph[i] = placed[i].listener;
+}
+
 void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,
                               std::vector<RefPtr<EventListener>>& out) {
     std::vector<EventListener*> before, graph, after;
@@ -220,11 +259,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
     };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
-    // Topmost first: the node drawn last in the previous frame.
-    std::stable_sort(graph.begin(), graph.end(), [](EventListener* a, EventListener* b) {
-        return s_nodeQueries.visitOrderOf(a->getAssociatedNode()) >
-               s_nodeQueries.visitOrderOf(b->getAssociatedNode());
-    });
+    sortTopmostFirst(graph);
     for (auto* list : {&before, &graph, &after})
         out.insert(out.end(), list->begin(), list->end());  // held for the pass, even if removed meanwhile
 }
