@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
-#include <utility>
 
 #include "engine/base/Chains.h"
 #include "engine/base/Log.h"
@@ -211,11 +209,13 @@ void EventDispatcher::sortTopmostFirst(std::vector<EventListener*>& graph) {
     // is its stretch of it, the node's own step first.
     struct Placed {
         EventListener* listener;
+        size_t registered;  // the listener's rank in registration order
         bool drawn;
         float globalZ;
         size_t from, to;
     };
     std::vector<DrawStep> steps;
+    steps.reserve(graph.size() * 4);
     std::vector<Placed> placed;
     placed.reserve(graph.size());
     for (EventListener* l : graph) {
@@ -224,22 +224,33 @@ void EventDispatcher::sortTopmostFirst(std::vector<EventListener*>& graph) {
         const bool drawn = s_nodeQueries.drawPlaceOf(node, steps);
         const float globalZ = s_nodeQueries.globalZOf(node);
         // A NaN would leave the order undefined: it counts as 0.
-        placed.push_back({l, drawn, std::isnan(globalZ) ? 0.f : globalZ, from, steps.size()});
+        placed.push_back({l, placed.size(), drawn, std::isnan(globalZ) ? 0.f : globalZ, from, steps.size()});
     }
-    auto rootFirst = [&steps](const Placed& p) {
-        return std::make_pair(std::make_reverse_iterator(steps.begin() + static_cast<std::ptrdiff_t>(p.to)),
-                              std::make_reverse_iterator(steps.begin() + static_cast<std::ptrdiff_t>(p.from)));
+    // Below zero when `a` is drawn before `b`: the nodes on no drawn tree
+    // first, then by global Z, then by their places, root first.
+    auto compareDrawn = [&steps](const Placed& a, const Placed& b) {
+        if (a.drawn != b.drawn) return a.drawn ? 1 : -1;
+        if (!a.drawn) return 0;
+        if (a.globalZ != b.globalZ) return a.globalZ < b.globalZ ? -1 : 1;
+        size_t i = a.to, j = b.to;
+        for (; i > a.from && j > b.from; --i, --j) {
+            if (steps[i - 1] < steps[j - 1]) return -1;
+            if (steps[j - 1] < steps[i - 1]) return 1;
+        }
+        return (i > a.from) - (j > b.from);
     };
-    std::stable_sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
-        if (a.drawn != b.drawn) return a.drawn;
-        if (!a.drawn) return false;
-        if (a.globalZ != b.globalZ) return a.globalZ > b.globalZ;
-        // Drawn later, on top: b's place comes before a's.
-        const auto [aFirst, aLast] = rootFirst(a);
-        const auto [bFirst, bLast] = rootFirst(b);
-        return std::lexicographical_compare(bFirst, bLast, aFirst, aLast);
-    });
-    for (size_t i = 0; i < placed.size(); ++i) graph[i] = placed[i].listener;
+    // The drawing order, the listeners of one place last registered first.
+    // Listeners are mostly registered as their nodes arrive, in the drawing
+    // order already, which the sort then only checks.
+    auto drawnBefore = [&compareDrawn](const Placed& a, const Placed& b) {
+        const int order = compareDrawn(a, b);
+        return order != 0 ? order < 0 : a.registered > b.registered;
+    };
+    if (!std::is_sorted(placed.begin(), placed.end(), drawnBefore))
+        std::sort(placed.begin(), placed.end(), drawnBefore);
+    // Its reverse: the topmost first, the listeners of one node in
+    // registration order.
+    for (size_t i = 0; i < placed.size(); ++i) graph[i] = placed[placed.size() - 1 - i].listener;
 }
 
 void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,

@@ -132,6 +132,10 @@ TEST_F(ListenerOrderTest, TheNodeOnTopWhenTheEventIsDispatchedHearsFirst) {
          "node('a') node('b') local c = node('c') frame()\n"
          "inHandler(function() c:removeFromParent() end)",
          "b a"},
+        {"two listeners of one node, in registration order",
+         "local a = node('a1') watch(a, 'a2') node('b') frame()\n"
+         "inHandler(function() a:setLocalZOrder(1) end)",
+         "a1 a2 b"},
         {"a hidden node in its place",
          "node('a') local b = node('b') b:setVisible(false) frame()\n"
          "inHandler(function() end)",
