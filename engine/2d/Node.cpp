@@ -22,7 +22,10 @@ unsigned int s_globalOrderOfArrival = 0;
 const bool s_nodeQueriesInstalled = (EventDispatcher::setNodeQueries({
                                          [](const Node* node) { return node->getParent(); },
                                          [](const Node* node) { return node->isRunning(); },
-                                         [](const Node* node) { return node->getVisitOrder(); },
+                                         [](const Node* node, std::vector<DrawStep>& steps) {
+                                             return node->appendDrawPlace(steps);
+                                         },
+                                         [](const Node* node) { return node->getGlobalZOrder(); },
                                          [](Node* node) -> Ref* { return node; },
                                      }),
                                      true);

@@ -14,6 +14,7 @@
 
 #include "engine/2d/Component.h"
 #include "engine/base/CallRefusal.h"
+#include "engine/base/DrawStep.h"
 #include "engine/base/Ref.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
@@ -318,9 +319,15 @@ public:
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
 
-    // The position of this node in the last drawing order (for event order).
+    // The order this node came to its parent in (among children of equal
+    // local z, the later one is drawn later).
     unsigned int getOrderOfArrival() const { return _orderOfArrival; }
-    unsigned int getVisitOrder() const { return _visitOrder; }
+    // The node's place in the drawing order as the tree stands now, visible
+    // or not (see DrawStep): its steps from a drawn root (the running
+    // scene, then the notification node) down to it are appended to
+    // `steps`, the node's own step first and the root's last. False, with
+    // nothing appended, when no drawn root reaches the node.
+    bool appendDrawPlace(std::vector<DrawStep>& steps) const;
 
     // What the scripts reach besides the tree and transform above: kept as
     // set, with the engine's defaults.
@@ -609,6 +616,12 @@ protected:
     // kind (a transition carries scenes, which no such kind is).
     struct CarryingKind {};
     virtual const CarryingKind* carryingKind() const { return nullptr; }
+    // Whether this node's visit draws `carried`, a node it carries, and
+    // where in it (`step`).
+    virtual bool drawsCarried(const Node* /*carried*/, DrawStep& /*step*/) const { return false; }
+    // The steps above `node` in its place in the drawing order, appended as
+    // appendDrawPlace does.
+    static bool appendStepsAbove(const Node* node, std::vector<DrawStep>& steps);
     // Makes _levelsBelow exact here and below, where children that left
     // since kept it high.
     void measureLevelsBelow();
@@ -662,7 +675,6 @@ protected:
     int _localZOrder = 0;
     float _globalZOrder = 0;
     unsigned int _orderOfArrival = 0;
-    unsigned int _visitOrder = 0;
     int _tag = INVALID_TAG;
     std::string _name;
     void* _userData = nullptr;

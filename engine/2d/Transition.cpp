@@ -208,6 +208,17 @@ void TransitionScene::visit() {
     Scene::visit();
 }
 
+bool TransitionScene::drawsCarried(const Node* carried, DrawStep& step) const {
+    // The later drawing is the one on top.
+    if (carried == _inScene.get())
+        step.band = DrawStep::kCarriedIn;
+    else if (carried == _outScene.get())
+        step.band = DrawStep::kCarriedOut;
+    else
+        return false;
+    return true;
+}
+
 // ---- TransitionSceneOriented ----
 
 TransitionSceneOriented* TransitionSceneOriented::create(float duration, Scene* scene,

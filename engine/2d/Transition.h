@@ -98,6 +98,10 @@ public:
     void visit() override;
 
 protected:
+    // The outgoing scene, then the incoming one, are drawn before the
+    // transition's own children.
+    bool drawsCarried(const Node* carried, DrawStep& step) const override;
+
     // Each also carried (carryScene): the transition walks them as children.
     RefPtr<Scene> _inScene;
     RefPtr<Scene> _outScene;

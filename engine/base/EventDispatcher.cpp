@@ -1,6 +1,7 @@
 #include "engine/base/EventDispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Chains.h"
 #include "engine/base/Log.h"
@@ -203,6 +204,55 @@ bool EventDispatcher::isCallable(EventListener* listener) {
     return !node || s_nodeQueries.isRunning(node);
 }
 
+void EventDispatcher::sortTopmostFirst(std::vector<EventListener*>& graph) {
+    // Each node's place is read once, into one buffer: a listener's place
+    // is its stretch of it, the node's own step first.
+    struct Placed {
+        EventListener* listener;
+        size_t registered;  // the listener's rank in registration order
+        bool drawn;
+        float globalZ;
+        size_t from, to;
+    };
+    std::vector<DrawStep> steps;
+    steps.reserve(graph.size() * 4);
+    std::vector<Placed> placed;
+    placed.reserve(graph.size());
+    for (EventListener* l : graph) {
+        Node* const node = l->getAssociatedNode();
+        const size_t from = steps.size();
+        const bool drawn = s_nodeQueries.drawPlaceOf(node, steps);
+        const float globalZ = s_nodeQueries.globalZOf(node);
+        // A NaN would leave the order undefined: it counts as 0.
+        placed.push_back({l, placed.size(), drawn, std::isnan(globalZ) ? 0.f : globalZ, from, steps.size()});
+    }
+    // Below zero when `a` is drawn before `b`: the nodes on no drawn tree
+    // first, then by global Z, then by their places, root first.
+    auto compareDrawn = [&steps](const Placed& a, const Placed& b) {
+        if (a.drawn != b.drawn) return a.drawn ? 1 : -1;
+        if (!a.drawn) return 0;
+        if (a.globalZ != b.globalZ) return a.globalZ < b.globalZ ? -1 : 1;
+        size_t i = a.to, j = b.to;
+        for (; i > a.from && j > b.from; --i, --j) {
+            if (steps[i - 1] < steps[j - 1]) return -1;
+            if (steps[j - 1] < steps[i - 1]) return 1;
+        }
+        return (i > a.from) - (j > b.from);
+    };
+    // The drawing order, the listeners of one place last registered first.
+    // Listeners are mostly registered as their nodes arrive, in the drawing
+    // order already, which the sort then only checks.
+    auto drawnBefore = [&compareDrawn](const Placed& a, const Placed& b) {
+        const int order = compareDrawn(a, b);
+        return order != 0 ? order < 0 : a.registered > b.registered;
+    };
+    if (!std::is_sorted(placed.begin(), placed.end(), drawnBefore))
+        std::sort(placed.begin(), placed.end(), drawnBefore);
+    // Its reverse: the topmost first, the listeners of one node in
+    // registration order.
+    for (size_t i = 0; i < placed.size(); ++i) graph[i] = placed[placed.size() - 1 - i].listener;
+}
+
 void EventDispatcher::collect(EventListener::Type kind, const std::string& listenerID,
                               std::vector<RefPtr<EventListener>>& out) {
     std::vector<EventListener*> before, graph, after;
@@ -220,11 +270,7 @@ void EventDispatcher::collect(EventListener::Type kind, const std::string& liste
     };
     std::stable_sort(before.begin(), before.end(), byPriority);
     std::stable_sort(after.begin(), after.end(), byPriority);
-    // Topmost first: the node drawn last in the previous frame.
-    std::stable_sort(graph.begin(), graph.end(), [](EventListener* a, EventListener* b) {
-        return s_nodeQueries.visitOrderOf(a->getAssociatedNode()) >
-               s_nodeQueries.visitOrderOf(b->getAssociatedNode());
-    });
+    sortTopmostFirst(graph);
     for (auto* list : {&before, &graph, &after})
         out.insert(out.end(), list->begin(), list->end());  // held for the pass, even if removed meanwhile
 }

@@ -1,8 +1,13 @@
 // Delivers events to listeners.
 //
 // Order for one listener ID: fixed-priority listeners below 0 (lowest
-// first), then scene-graph listeners from the topmost node down (the
-// reverse of drawing order), then fixed-priority listeners above 0. A
+// first), then scene-graph listeners from the topmost node down, then
+// fixed-priority listeners above 0. The topmost node is the one on top as
+// the tree stands when the dispatch begins: the higher global Z first, then
+// the reverse of drawing order (the higher local z, the later arrival, a
+// child over its parent and a child below zero under it), visible or not;
+// the listeners of one node in registration order, and those of nodes on no
+// drawn tree (off the stage) after all the others, in registration order. A
 // listener that stops propagation ends the delivery. Listeners may be added
 // or removed from inside a callback: additions take part from the next
 // event, removals at once. Whatever else a callback does to the dispatch it
@@ -25,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/DrawStep.h"
 #include "engine/base/Event.h"
 #include "engine/base/EventListener.h"
 #include "engine/base/Ref.h"
@@ -72,8 +78,13 @@ public:
     struct NodeQueries {
         Node* (*parentOf)(const Node* node) = nullptr;
         bool (*isRunning)(const Node* node) = nullptr;
-        unsigned int (*visitOrderOf)(const Node* node) = nullptr;  // the order drawn in the last frame
-        Ref* (*referenceOf)(Node* node) = nullptr;                 // held while its listener runs
+        // The node's place in the drawing order as the tree stands (see
+        // DrawStep), appended to `steps` the node's own step first and the
+        // root's last; false, with nothing appended, for a node on no
+        // drawn tree.
+        bool (*drawPlaceOf)(const Node* node, std::vector<DrawStep>& steps) = nullptr;
+        float (*globalZOf)(const Node* node) = nullptr;
+        Ref* (*referenceOf)(Node* node) = nullptr;  // held while its listener runs
     };
     static void setNodeQueries(const NodeQueries& queries);
 
@@ -81,6 +92,8 @@ private:
     // The ordered listeners of one kind and ID, each held for the pass.
     void collect(EventListener::Type kind, const std::string& listenerID,
                  std::vector<RefPtr<EventListener>>& out);
+    // Scene-graph listeners, topmost node first (see the order above).
+    static void sortTopmostFirst(std::vector<EventListener*>& graph);
     static bool isCallable(EventListener* listener);
     void dispatchTouchEvent(EventTouch* event);
     void dispatchToListener(EventListener* listener, Event* event);

@@ -157,19 +157,20 @@ TEST_F(EventReentrancyTest, AHandlerChangingItsDispatchLeavesEachListenerCalledO
          "a1 a2 b2 b1",
          // A second press while the button is down starts no touch.
          {"touch", "touches"}},
+        // In these two, b's node is added first: a's, added later, is on
+        // top, and its listener is heard first.
         {"pauses the node of the next listener, which is resumed later",
-         "local b, paused = nil, false\n"
+         "local paused = false\n"
+         "local b = listen(K, 'b')\n"
          "listen(K, 'a', nil, function()\n"
          "  if not paused then paused = true d:pauseEventListenersForTarget(b.node) end\n"
          "end)\n"
-         "b = listen(K, 'b')\n"
          "fire(K) d:resumeEventListenersForTarget(b.node) fire(K)",
          "a1 a1 b1",
          {}},
         {"frees the node of the next listener",
-         "local b\n"
+         "local b = listen(K, 'b')\n"
          "listen(K, 'a', nil, function() if b.node then b.node:removeFromParent() b.node = nil end end)\n"
-         "b = listen(K, 'b')\n"
          "drain()\n"
          "fire(K) fire(K)",
          "a1 a1",
