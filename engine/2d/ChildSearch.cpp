@@ -23,10 +23,10 @@ bool isPlainName(const std::string& level) {
 // The elements an expression compiles to, counted from its text without
 // compiling it: each character one, a bracket expression one, a group its
 // contents and two, a quantifier two, and a repeat "{n,m}" the copies it
-// makes of what it repeats. It errs upwards (an escape's digits count as
-// elements of their own), never downwards. A back-reference answers the
-// fault itself: matching in steps cannot follow one. The scan keeps its
-// groups in a list, not on the C stack.
+// makes of what it repeats. The count grows as the compiled expression
+// does, within a small factor; the stack a match takes grows with it. A
+// back-reference answers the fault itself: matching in steps cannot follow
+// one. The scan keeps its groups in a list, not on the C stack.
 class ExpressionSize {
 public:
     explicit ExpressionSize(const std::string& text) : _text(text) {

@@ -77,6 +77,8 @@ TEST_F(ChildSearchTest, TheLargestExpressionsAndTheDeepestTreeFitInHalfACallsRoo
         {"//x*", kMaxTreeDepth - 2},
         {"(?:a?){200}", 0},
         {"(?:a?){200}a*", 1},
+        {"(?:a?){0,200}", 0},
+        {"a{0,1000}a*", 1},
         {nested(127), 0},
         {"[[:alnum:]]+", 2},
         {alternatives(), 2},
