@@ -15,17 +15,16 @@
 // children in its order (getChildren); what it finds comes in that order.
 //
 // A pattern that does not read is refused as a whole (fault() says why): a
-// level that is no regular expression, a back-reference, a ".." that is not
-// the last level or has no level before it, and an expression past the
-// bounds below. (Back-references are the one part of the grammar left out:
-// no matching in steps can follow them.) The bounds keep a match's C stack small and its time in
-// proportion to the name: a level's expression is at most
+// level that is no regular expression, a back-reference (the one part of
+// the grammar left out: matching in steps cannot follow one), a ".." that
+// is not the last level or has no level before it, and an expression past
+// the bounds below. The bounds keep a match's C stack small and its time
+// in proportion to the name: a level's expression is at most
 // kMaxExpressionBytes long and, counting each repeat "{n}" as n copies of
 // what it repeats, at most kMaxExpressionSize elements; names of any
 // length are matched in steps, without a level of recursion per character.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
