@@ -36,6 +36,7 @@ constexpr const char* kFormats[] = {
     "Allocate %s in the %s failed!",
     "table size is  %zu,but input size is %d \n",
     "OpenGL function '%s' is not available: no GL context has been made current",
+    "search pattern '%s' does not read: %s",
 
     "Invalid argument #%d to %s: %s expected.",
     "Invalid call of %s: %s expected.",
@@ -145,6 +146,10 @@ void raise_table_size_differs(lua_State* L, std::size_t length, int count) {
 
 void raise_gl_function_unavailable(lua_State* L, const char* glFunction) {
     raise(L, Message::GLFunctionUnavailable, glFunction);
+}
+
+void raise_malformed_search(lua_State* L, const char* pattern, const char* fault) {
+    raise(L, Message::MalformedSearch, pattern, fault);
 }
 
 void tolua_raise_entry(lua_State* L, const char* function, int index, const char* expectedType) {

@@ -45,6 +45,7 @@ enum class Message : unsigned char {
     ArrayNotAllocated,      // a uniform-array setter whose values found no memory
     TableSizeDiffers,       // a vertex-attribute table whose length is not the count given
     GLFunctionUnavailable,  // a gl function called before any context was made current
+    MalformedSearch,        // a search pattern of enumerateChildren or findChildren that does not read
 
     // The host's checked tolua++ entries, its additions and its objects.
     InvalidArgumentTo,   // "Invalid argument #2 to getcfunction: string expected."
@@ -117,6 +118,9 @@ void format_message(char* text, std::size_t size, Message message, ...);
 [[noreturn]] void raise_table_size_differs(lua_State* L, std::size_t length, int count);
 // "OpenGL function '<name>' is not available: no GL context has been made current".
 [[noreturn]] void raise_gl_function_unavailable(lua_State* L, const char* glFunction);
+// "search pattern '<pattern>' does not read: <why>" (engine/2d/ChildSearch.h
+// says which patterns read).
+[[noreturn]] void raise_malformed_search(lua_State* L, const char* pattern, const char* fault);
 
 // The argument error of the tolua++ packages' `function` for the value at
 // `index` (which may be negative: an entry fetched from a table argument)

@@ -16,6 +16,7 @@
 #include "bindings/auto/core/texture.h"
 #include "bindings/auto/core/utils.h"
 #include "bindings/lua_module_entries.h"
+#include "engine/2d/ChildSearch.h"
 #include "engine/2d/Node.h"
 #include "engine/base/Console.h"
 #include "engine/base/Value.h"
@@ -65,15 +66,35 @@ int lua_veng_TextureCache_addImageAsync(lua_State* L) {
         });
 }
 
-// Every match reaches the function until it answers true; the function is
-// released once the walk is over.
+namespace {
+
+// Refuses a search pattern that does not read, naming it: the call raises
+// its error once the body is over, from copies of the texts that the Lua
+// stack keeps until then. True when the search reads.
+template <class CallType>
+bool searchReads(CallType& c, const veng::ChildSearch& search) {
+    if (search.fault().empty()) return true;
+    lua_pushlstring(c.L, search.pattern().data(), search.pattern().size());
+    lua_pushlstring(c.L, search.fault().data(), search.fault().size());
+    c.template refuse<binding::raise_malformed_search>(lua_tostring(c.L, -2), lua_tostring(c.L, -1));
+    return false;
+}
+
+}  // namespace
+
+// The name is a search pattern (engine/2d/ChildSearch.h): every node it
+// finds reaches the function until it answers true, and the function is
+// released once the walk is over. A pattern that does not read raises an
+// error that names it.
 int lua_veng_Node_enumerateChildren(lua_State* L) {
     static constexpr binding::Binding b{"enumerateChildren", "lua_veng_Node_enumerateChildren",
                                         binding::Form::Method, true, 2};
     return binding::method<veng::Node>(L, b, [](binding::Call& c, veng::Node* self) {
         return c.list<Loose<std::string>, LuaHandler>(
-            [self](const std::string& name, const LuaHandler& function) {
-                self->enumerateChildren(name, [&function](veng::Node* child) {
+            [&c, self](const std::string& name, const LuaHandler& function) {
+                const veng::ChildSearch search(name);
+                if (!searchReads(c, search)) return;
+                self->enumerateChildren(search, [&function](veng::Node* child) {
                     lua_State* state = function.state();
                     if (!state) return false;
                     push_object_to_lua(state, "cc.Node", child);
@@ -184,9 +205,10 @@ int captureScreen(lua_State* L) {
     });
 }
 
-// utils:findChildren(node, name) -> the direct children of that name; a
-// value that is no node gives an empty table, a name that is no string the
-// empty name.
+// utils:findChildren(node, name) -> the nodes the search pattern finds, as
+// enumerateChildren calls back with them; a value that is no node gives an
+// empty table, a name that is no string the empty name, and a pattern that
+// does not read an error that names it.
 int findChildren(lua_State* L) {
     static constexpr binding::Binding b{"cc.utils:findChildren", "findChildren", binding::Form::HandWritten,
                                         true, 2};
@@ -195,9 +217,10 @@ int findChildren(lua_State* L) {
                       std::optional<binding::Maybe<binding::String>>, binding::AnyArguments>(
             [&](std::optional<veng::Node*> node, std::optional<std::optional<std::string>> name,
                 binding::AnyArguments) {
+                const veng::ChildSearch search(name && *name ? **name : std::string());
+                if (!searchReads(c, search)) return binding::Pushed{0};
                 std::vector<veng::Node*> found;
-                if (node && *node)
-                    found = veng::utils::findChildren(**node, name && *name ? **name : std::string());
+                if (node && *node) found = veng::utils::findChildren(**node, search);
                 lua_createtable(c.L, static_cast<int>(found.size()), 0);
                 int next = 1;
                 for (veng::Node* child : found) {

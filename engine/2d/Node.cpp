@@ -2,6 +2,7 @@
 // children, finding them, and their order.
 #include "engine/2d/Node.h"
 
+#include "engine/2d/ChildSearch.h"
 #include "engine/2d/NodeInternals.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/EventDispatcher.h"
@@ -212,13 +213,20 @@ Node* Node::getChildByName(const std::string& name) const {
 }
 
 void Node::enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const {
+    const ChildSearch search(name);
+    if (!search.fault().empty())
+        log("Node::enumerateChildren: the search pattern '%s' does not read: %s", name.c_str(),
+            search.fault().c_str());
+    else
+        enumerateChildren(search, callback);
+}
+
+void Node::enumerateChildren(const ChildSearch& search, const std::function<bool(Node*)>& callback) const {
     if (!callback) return;
     // The vector retains the matches for the walk.
-    Vector<Node*> matches;
-    for (Node* child : withoutHoles(_children))
-        if (child->_name == name) matches.pushBack(child);
-    for (Node* child : matches)
-        if (callback(child)) return;
+    const Vector<Node*> matches = search.find(*this);
+    for (Node* match : matches)
+        if (callback(match)) return;
 }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {

@@ -26,6 +26,7 @@ namespace veng {
 class Action;
 class ActionManager;
 class Camera;
+class ChildSearch;
 class EventCustom;
 class EventDispatcher;
 class GLProgram;
@@ -81,10 +82,15 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
-    // Calls `callback` with each direct child of exactly that name, in
-    // order, until it answers true. Children added or removed by the
-    // callback do not change the walk.
+    // Calls `callback` with each node the search pattern `name` finds
+    // (ChildSearch.h: "x", "[xz]", "x/y", "//y", "//x/y", "x/.."), in the
+    // walk's order, until it answers true. The nodes are found before the
+    // first call and each is held (a reference) until the walk is over: a
+    // callback that adds, removes or releases nodes changes neither what is
+    // found nor what is called. A pattern that does not read finds nothing
+    // (one log line).
     virtual void enumerateChildren(const std::string& name, const std::function<bool(Node*)>& callback) const;
+    void enumerateChildren(const ChildSearch& search, const std::function<bool(Node*)>& callback) const;
     virtual Vector<Node*>& getChildren() { return withoutHoles(_children); }
     virtual const Vector<Node*>& getChildren() const { return withoutHoles(_children); }
     virtual ssize_t getChildrenCount() const { return _children.size() - _children.holes; }

@@ -27,8 +27,8 @@
 //   removal of all children the parent once more. A running node's move to
 //   another parent: the node and its former parent. A node's leaving the
 //   stage: the node. A walk over a node's children (their enter, exit,
-//   transitions and cleanup, removeAllChildren, enumerateChildren): each
-//   child.
+//   transitions and cleanup, removeAllChildren): each child; a search
+//   (enumerateChildren): each node it found.
 // - A scene switch: the scene leaving and the one entering. The director's
 //   taking a scene off the stage: the scene.
 // - A menu item's activation: the item. A control's events: the control.

@@ -16,10 +16,27 @@
 namespace veng {
 namespace utils {
 
+namespace {
+
+// A walk's callback that keeps every node it is called with.
+std::function<bool(Node*)> collectInto(std::vector<Node*>& found) {
+    return [&found](Node* match) {
+        found.push_back(match);
+        return false;
+    };
+}
+
+}  // namespace
+
 std::vector<Node*> findChildren(const Node& node, const std::string& name) {
     std::vector<Node*> found;
-    for (Node* child : node.getChildren())
-        if (child && child->getName() == name) found.push_back(child);
+    node.enumerateChildren(name, collectInto(found));
+    return found;
+}
+
+std::vector<Node*> findChildren(const Node& node, const ChildSearch& search) {
+    std::vector<Node*> found;
+    node.enumerateChildren(search, collectInto(found));
     return found;
 }
 

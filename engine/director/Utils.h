@@ -8,12 +8,15 @@
 
 namespace veng {
 
+class ChildSearch;
 class Node;
 
 namespace utils {
 
-// The direct children of `node` named exactly `name`, in order.
+// The nodes under `node` that the search pattern `name` finds, in the
+// walk's order: what Node::enumerateChildren calls back with (ChildSearch.h).
 std::vector<Node*> findChildren(const Node& node, const std::string& name);
+std::vector<Node*> findChildren(const Node& node, const ChildSearch& search);
 
 // After the next frame is drawn, writes the window's pixels as a PNG to
 // `filename` under the work directory and calls `afterCaptured` once with
