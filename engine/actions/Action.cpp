@@ -381,7 +381,8 @@ void Sequence::stop() {
 }
 
 void Sequence::passRuns(Node* target, double runs) {
-    passRunsOfParts(_parts, [](const CompositePart& part) { return part.action(); }, target, runs);
+    passRunsOfParts(
+        _parts, [](const CompositePart& part) { return part.action(); }, target, runs);
 }
 
 void Sequence::update(float t) {

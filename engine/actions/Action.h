@@ -397,16 +397,17 @@ public:
     void step(float dt) override;
     void startWithTarget(Node* target) override;
     void startAgain(Node* target) override;
-    // One whole run at most, from start to end, whatever `runs` is: where
-    // a run ends does not depend on where it starts. By actions add up.
+    // One run from start to end stands for any number: an action that goes
+    // to a value ends each run there, wherever the run starts. The By
+    // actions add theirs up.
     void passRuns(Node* target, double runs) override;
     ActionInterval* clone() const override { return nullptr; }
     ActionInterval* reverse() const override { return nullptr; }
 
 protected:
     ActionInterval() = default;
-    // One run from start to `t` on `target`, stopped: a By action whose
-    // update follows t past its ends adds `runs` runs so.
+    // Starts the action on `target`, updates it to t and stops it: a By
+    // action's update follows t past its ends, so t = runs adds `runs` runs.
     void runOnceTo(Node* target, float t);
 
     float _amplitudeRate = 1.0f;
@@ -486,7 +487,6 @@ public:
     CompositePart(Action* holder, FiniteTimeAction* action) : _action(holder, action) {}
 
     FiniteTimeAction* action() const { return _action; }
-    Phase phase() const { return _phase; }
     // Starts it: as the run first reaches it, or again once the run left it.
     void start(Node* target);
     // Sets it at its own progress t, started first.
@@ -509,6 +509,19 @@ private:
     ActionPart<FiniteTimeAction> _action;
     Phase _phase = Phase::NotStarted;
 };
+
+// The parts' whole runs, in order, `runs` times over, from where `target`
+// is: each part's runs but one, then one of each. Where a part sets a
+// value (a To action) its last run counts, where it adds to one (a By
+// action) all of them do, and a composite of parts answers the same, so
+// this is where the runs one after another would leave the target.
+template <class Parts, class ActionOf>
+void passRunsOfParts(const Parts& parts, ActionOf actionOf, Node* target, double runs) {
+    if (runs == 0) return;
+    if (runs != 1)
+        for (const auto& part : parts) actionOf(part)->passRuns(target, runs - 1);
+    for (const auto& part : parts) actionOf(part)->passRuns(target, 1);
+}
 
 // Runs its actions one after another. Null actions are skipped. An update
 // sets the state the sequence has at its progress, back as well as forward
@@ -548,19 +561,6 @@ protected:
     ssize_t _current = -1;    // the part the progress is in; -1 before the first update
     float _currentStart = 0;  // the time into the sequence at which the current part starts
 };
-
-// The parts' whole runs, in order, `runs` times over, from where `target`
-// is: each part's runs but one, then one of each. Where a part sets a
-// value (a To action) its last run counts, where it adds to one (a By
-// action) all of them do, and a composite of parts answers the same, so
-// this is where the runs one after another would leave the target.
-template <class Parts, class ActionOf>
-void passRunsOfParts(const Parts& parts, ActionOf actionOf, Node* target, double runs) {
-    if (runs == 0) return;
-    if (runs != 1)
-        for (const auto& part : parts) actionOf(part)->passRuns(target, runs - 1);
-    for (const auto& part : parts) actionOf(part)->passRuns(target, 1);
-}
 
 // Repeats an interval action until stopped. Without an inner action it
 // does nothing and never ends.

@@ -64,7 +64,8 @@ void Spawn::stop() {
 }
 
 void Spawn::passRuns(Node* target, double runs) {
-    passRunsOfParts(_parts, [](const Part& part) { return part.action(); }, target, runs);
+    passRunsOfParts(
+        _parts, [](const Part& part) { return part.action(); }, target, runs);
 }
 
 void Spawn::update(float t) {

@@ -349,7 +349,8 @@ void Animate::takeOriginalFrame(Node* target) {
     _shownFrame = kNoFrame;
     _originalFrame = nullptr;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    if (sprite && _animation && _animation->getRestoreOriginalFrame()) _originalFrame = sprite->getSpriteFrame();
+    if (sprite && _animation && _animation->getRestoreOriginalFrame())
+        _originalFrame = sprite->getSpriteFrame();
 }
 
 void Animate::stop() {

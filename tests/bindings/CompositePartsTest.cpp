@@ -83,8 +83,8 @@ TEST_F(CompositePartsTest, APartsStopComesAsItEndsAndUndoesNothingAfterIt) {
          "local hide = cc.CallFunc:create(function() s:setVisible(false) end)\n"
          "return frames(s, seq(cc.Blink:create(0.5, 1), hide, delay(0.5)), 1 / 8, 10)",
          "ho ho ho vo ho ho ho ho ho ho"},
-        {"return frames(sprite(), cc.Spawn:create(cc.Blink:create(0.5, 1), seq(delay(0.75), cc.Hide:create()), "
-         "delay(1)), 1 / 8, 10)",
+        {"return frames(sprite(), cc.Spawn:create(cc.Blink:create(0.5, 1), seq(delay(0.75), "
+         "cc.Hide:create()), delay(1)), 1 / 8, 10)",
          "ho ho ho vo vo vo ho ho ho ho"},
         {"return frames(sprite(), seq(seq(cc.Blink:create(0.5, 1), delay(0.25)), cc.Hide:create(), "
          "delay(0.25)), 1 / 8, 10)",
@@ -169,7 +169,8 @@ TEST_F(CompositePartsTest, AnEaseThatSwingsStartsAndStopsThePartsItCrosses) {
         const char* said;  // what the sprite reads at the composite's progress p
     };
     const Composite composites[] = {
-        {"function() return seq(animate(0.9, true), delay(0.1)) end", "function(p) return shownAt(p / 0.9) end"},
+        {"function() return seq(animate(0.9, true), delay(0.1)) end",
+         "function(p) return shownAt(p / 0.9) end"},
         {"function() return cc.Spawn:create(animate(0.45, true), delay(1)) end",
          "function(p) return shownAt(p / 0.45) end"},
         {"function() return seq(delay(0.5), animate(0.4, true), delay(0.1)) end",
@@ -236,18 +237,17 @@ TEST_F(CompositePartsTest, ARepeatUnderASwingingEaseFollowsItsCurve) {
 TEST_F(CompositePartsTest, ALoopPassedOverByTheBoundKeepsItsMoves) {
     // after(a, ...) runs a on a fresh sprite at (0, 0) and answers its x and
     // y after a first tick and each frame of the times given.
-    ASSERT_EQ("",
-              run("function after(a, ...)\n"
-                  "  local n, seen = sprite(), {} n:runAction(a) stepFrames(1, 0)\n"
-                  "  for _, dt in ipairs({...}) do\n"
-                  "    stepFrames(1, dt)\n"
-                  "    seen[#seen + 1] = string.format('%.2f %.2f', n:getPositionX(), n:getPositionY())\n"
-                  "  end\n"
-                  "  n:removeFromParent() cc.Director:getInstance():getScheduler():setTimeScale(1)\n"
-                  "  return table.concat(seen, ', ')\n"
-                  "end\n"
-                  "function right(times) return cc.Repeat:create(move(0.001, 1), times) end\n"
-                  "function up(times) return cc.Repeat:create(move(0.001, 0, 1), times) end\n"));
+    ASSERT_EQ("", run("function after(a, ...)\n"
+                      "  local n, seen = sprite(), {} n:runAction(a) stepFrames(1, 0)\n"
+                      "  for _, dt in ipairs({...}) do\n"
+                      "    stepFrames(1, dt)\n"
+                      "    seen[#seen + 1] = string.format('%.2f %.2f', n:getPositionX(), n:getPositionY())\n"
+                      "  end\n"
+                      "  n:removeFromParent() cc.Director:getInstance():getScheduler():setTimeScale(1)\n"
+                      "  return table.concat(seen, ', ')\n"
+                      "end\n"
+                      "function right(times) return cc.Repeat:create(move(0.001, 1), times) end\n"
+                      "function up(times) return cc.Repeat:create(move(0.001, 0, 1), times) end\n"));
     expectTable({
         {"return after(right(5000), 2, 4)", "2000.00 0.00, 5000.00 0.00"},
         {"cc.Director:getInstance():getScheduler():setTimeScale(1e30) return after(right(5000), 1 / 60)",
@@ -274,7 +274,8 @@ TEST_F(CompositePartsTest, ALoopPassedOverByTheBoundKeepsItsMoves) {
     });
     expectTable({
         {"local n = sprite() n:setColor({r = 0, g = 0, b = 0})\n"
-         "n:runAction(cc.Repeat:create(cc.TintBy:create(0.001, 1, 0, 0), 5000)) stepFrames(1, 0) stepFrames(1, "
+         "n:runAction(cc.Repeat:create(cc.TintBy:create(0.001, 1, 0, 0), 5000)) stepFrames(1, 0) "
+         "stepFrames(1, "
          "10)\n"
          "local c = n:getColor() n:removeFromParent() return c.r",
          "136"},
