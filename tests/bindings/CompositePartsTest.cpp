@@ -74,7 +74,7 @@ protected:
 // spawn, a nested sequence, a script's own hiding, and a stop of the
 // sequence; an animation gives the original frame back as it ends, not
 // when its composite ends, and a script's own frame set after it stays.
-// Frames of 1/8 s: the blink of 0.5 s hides the node until 3/8 s.
+// Frames of 1/8 s: the blink of 0.5 s hides the node in its first half.
 TEST_F(CompositePartsTest, APartsStopComesAsItEndsAndUndoesNothingAfterIt) {
     expectTable({
         {"return frames(sprite(), seq(cc.Blink:create(0.5, 1), cc.Hide:create(), delay(0.5)), 1 / 8, 10)",
