@@ -141,6 +141,12 @@ void Action::startWithTarget(Node* target) {
     ++_runs;
 }
 
+void Action::startAgain(Node* target) {
+    _originalTarget = target;
+    _target.nameAs(_originalTarget);
+    ++_runs;
+}
+
 void Action::stop() {
     _target = nullptr;
     ++_runs;
@@ -163,6 +169,21 @@ void ActionInterval::startWithTarget(Node* target) {
     _elapsed = 0;
     _firstTick = true;
     _done = false;
+}
+
+void ActionInterval::startAgain(Node* target) {
+    FiniteTimeAction::startAgain(target);
+    _done = false;
+}
+
+void ActionInterval::runOnceTo(Node* target, float t) {
+    startWithTarget(target);
+    update(t);
+    stop();
+}
+
+void ActionInterval::passRuns(Node* target, double runs) {
+    if (runs != 0) runOnceTo(target, 1.0f);
 }
 
 void ActionInterval::step(float dt) {
@@ -224,6 +245,80 @@ DelayTime* DelayTime::clone() const { return create(_duration); }
 
 DelayTime* DelayTime::reverse() const { return create(_duration); }
 
+// ---- CompositePart ----
+
+void CompositePart::start(Node* target) {
+    switch (std::exchange(_phase, Phase::Running)) {
+        case Phase::NotStarted:
+            _action->startWithTarget(target);
+            return;
+        case Phase::Ended:
+        case Phase::GoneBack:
+            _action->startAgain(target);
+            return;
+        case Phase::Running:
+            return;
+    }
+}
+
+// The part's action is held while it runs: it may let go of its composite,
+// or give the composite other parts, and this record with them. Once the
+// run is over nothing of the record is touched.
+bool CompositePart::setAt(Node* target, float t, const Action::Run& run) {
+    FiniteTimeAction* const action = _action;
+    const Hold held(action);
+    start(target);
+    action->update(t);
+    return !run.over();
+}
+
+bool CompositePart::end(Node* target, const Action::Run& run) {
+    if (_phase == Phase::Ended) return true;
+    FiniteTimeAction* const action = _action;
+    const Hold held(action);
+    if (action->takesNoTime()) {
+        _phase = Phase::Ended;
+        if (InstantsRunAlready::open()) return true;
+        action->startWithTarget(target);
+        action->update(1.0f);
+        action->stop();
+        return !run.over();
+    }
+    start(target);
+    action->update(1.0f);
+    if (run.over()) return false;
+    _phase = Phase::Ended;
+    action->stop();
+    return true;
+}
+
+bool CompositePart::goBack(Node* target, const Action::Run& run) {
+    if (_phase == Phase::NotStarted || _phase == Phase::GoneBack || _action->takesNoTime()) return true;
+    FiniteTimeAction* const action = _action;
+    const Hold held(action);
+    start(target);
+    action->update(0.0f);
+    if (run.over()) return false;
+    _phase = Phase::GoneBack;
+    action->stop();
+    return true;
+}
+
+void CompositePart::stop() {
+    if (_phase != Phase::Running) return;
+    _phase = Phase::Ended;
+    _action->stop();
+}
+
+void CompositePart::reset() {
+    if (std::exchange(_phase, Phase::NotStarted) == Phase::Running) _action->stop();
+}
+
+void CompositePart::replace(FiniteTimeAction* action) {
+    reset();
+    _action = action;
+}
+
 // ---- Sequence ----
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& actions) {
@@ -247,113 +342,96 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) 
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& actions) {
     if (!mayTakePartsIn("Sequence::init", actions)) return false;
-    std::vector<ActionPart<FiniteTimeAction>> parts;
+    std::vector<CompositePart> parts;
     parts.reserve(static_cast<size_t>(actions.size()));
     float total = 0;
     for (FiniteTimeAction* a : actions) {
         parts.emplace_back(this, a);
         total += a->getDuration();
     }
-    _actions.swap(parts);  // the old ones go as `parts` does, once these are in place
+    // The parts running leave with the run under way.
+    for (CompositePart& part : _parts) part.stop();
+    endRuns();
+    _parts.swap(parts);  // the old ones go as `parts` does, once these are in place
+    _current = -1;
+    _currentStart = 0;
     return initWithDuration(total);
 }
 
 unsigned int Sequence::partLevels() const {
     unsigned int deepest = 0;
-    for (const ActionPart<FiniteTimeAction>& part : _actions) deepest = std::max(deepest, levelsOf(part));
+    for (const CompositePart& part : _parts) deepest = std::max(deepest, levelsOf(part.action()));
     return deepest;
 }
 
 void Sequence::startWithTarget(Node* target) {
-    stopParts();  // those a run before this one left running
+    for (CompositePart& part : _parts) part.reset();
     ActionInterval::startWithTarget(target);
     _current = -1;
     _currentStart = 0;
 }
 
 FiniteTimeAction* Sequence::part(ssize_t index) const {
-    return index >= 0 && index < parts() ? _actions[static_cast<size_t>(index)].get() : nullptr;
-}
-
-void Sequence::stopParts() {
-    const ssize_t started = std::exchange(_started, 0);
-    for (ssize_t i = 0; i < started; ++i)
-        if (FiniteTimeAction* action = part(i)) action->stop();
+    return index >= 0 && index < parts() ? _parts[static_cast<size_t>(index)].action() : nullptr;
 }
 
 void Sequence::stop() {
-    stopParts();
+    for (CompositePart& part : _parts) part.stop();
     ActionInterval::stop();
 }
 
-void Sequence::enter(ssize_t index) {
-    _current = index;
-    FiniteTimeAction* const action = part(index);
-    if (!action || index < _started) return;
-    _started = index + 1;
-    action->startWithTarget(_target);
-    if (action->takesNoTime()) action->update(1.0f);
+void Sequence::passRuns(Node* target, double runs) {
+    passRunsOfParts(
+        _parts, [](const CompositePart& part) { return part.action(); }, target, runs);
 }
 
 void Sequence::update(float t) {
-    if (_actions.empty()) return;
+    if (_parts.empty()) return;
     const float now = t * _duration;
-    // A part may start this sequence anew or stop it (a CallFunc): the
-    // rest of this update is then not the sequence's any more. It may also
-    // let go of the sequence, or give the sequence other parts: both are
-    // held while the part runs.
+    // A part may start this sequence anew or stop it (a CallFunc), or give
+    // it other parts: the rest of this update is then not the sequence's
+    // any more. It may also let go of the sequence, which is held.
     const Hold held(this);
     const Run run(*this);
     if (_current < 0) {
+        _current = 0;
         _currentStart = 0;
-        enter(0);
-        if (run.over()) return;
     }
     // Forward, over the parts whose ends the progress has passed: each ends
-    // exactly at its end before the next one comes.
-    for (;;) {
-        FiniteTimeAction* const action = part(_current);
-        if (!action) return;
-        const Hold holdsPart(action);
-        const float d = action->getDuration();
-        if (_current + 1 >= parts() || !(t >= 1.0f || now >= _currentStart + d)) break;
-        if (!action->takesNoTime()) {
-            action->update(1.0f);
-            if (run.over()) return;
-        }
+    // exactly at its end, and stops, before the next one comes.
+    while (_current + 1 < parts()) {
+        CompositePart& part = _parts[static_cast<size_t>(_current)];
+        const float d = part.action()->getDuration();
+        if (!(t >= 1.0f || now >= _currentStart + d)) break;
+        if (!part.end(_target, run)) return;
         _currentStart += d;
-        enter(_current + 1);
-        if (run.over()) return;
+        ++_current;
     }
     // Back, over the parts the progress has gone back before: each is set
-    // at its start, newest first.
+    // at its start, and stops, newest first.
     while (_current > 0 && t < 1.0f && now < _currentStart) {
-        FiniteTimeAction* const action = part(_current);
-        FiniteTimeAction* const before = part(_current - 1);
-        if (!action || !before) return;
-        const Hold holdsPart(action);
-        if (!action->takesNoTime()) {
-            action->update(0.0f);
-            if (run.over()) return;
-        }
+        if (!_parts[static_cast<size_t>(_current)].goBack(_target, run)) return;
         --_current;
-        _currentStart -= before->getDuration();
+        _currentStart -= part(_current)->getDuration();
     }
-    FiniteTimeAction* const action = part(_current);
-    if (!action || action->takesNoTime()) return;
-    const Hold holdsPart(action);
+    CompositePart& current = _parts[static_cast<size_t>(_current)];
+    FiniteTimeAction* const action = current.action();
+    if (action->takesNoTime()) {
+        current.end(_target, run);
+        return;
+    }
     // Beyond the ends of the sequence's progress (an ease that overshoots)
     // its first and last parts go on with it.
     float local = (now - _currentStart) / action->getDuration();
     if (_current > 0 && local < 0) local = 0;
     if (_current + 1 < parts() && local > 1) local = 1;
     if (t >= 1.0f && !(t > 1.0f)) local = 1;
-    action->update(local);
+    current.setAt(_target, local, run);
 }
 
 Sequence* Sequence::clone() const {
     Vector<FiniteTimeAction*> copies;
-    for (FiniteTimeAction* a : _actions) copies.pushBack(a->clone());
+    for (const CompositePart& part : _parts) copies.pushBack(part.action()->clone());
     return create(copies);
 }
 
@@ -395,10 +473,12 @@ void RepeatForever::step(float dt) {
     const LoopRuns runs;
     _innerAction->step(dt);
     // Each loop takes exactly the inner action's duration: a loop that ends
-    // starts the next at once, with its first tick, and the time past its
-    // end carries into it, however many loops that time covers, within
-    // what the step's loops may run (LoopRuns); the phase of the loops
-    // beyond stays. A loop of no time ends at its first tick: one a step.
+    // stops, and the next starts at once, with its first tick, and the time
+    // past its end carries into it, however many loops that time covers.
+    // Past what the step's loops may run (LoopRuns) the loops the time
+    // covers are passed over, the target brought to where they would have
+    // left it, and the phase of the loop the time is in stays. A loop of
+    // no time ends at its first tick: one a step.
     while (!run.over() && _innerAction && _innerAction->isDone()) {
         ActionInterval* const inner = _innerAction;
         const Hold holdsInner(inner);
@@ -406,7 +486,16 @@ void RepeatForever::step(float dt) {
         float past = inner->getElapsed() - duration;
         if (!(past > 0 && std::isfinite(past))) past = 0;
         const bool more = LoopRuns::countStart();
-        if (!more) past = std::fmod(past, duration);
+        double passed = 0;
+        if (!more && duration > 0) {
+            passed = std::floor(static_cast<double>(past) / duration);
+            past = std::fmod(past, duration);
+        }
+        inner->stop();
+        if (passed > 0) {
+            inner->passRuns(_target, passed);
+            if (run.over() || inner != _innerAction) return;
+        }
         inner->startWithTarget(_target);
         if (!(duration > 0)) return;
         inner->step(0);

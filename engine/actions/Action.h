@@ -102,11 +102,13 @@ private:
 // starts its action again within the step. The last run the count allows
 // starts where the step's time puts it: the runs that time covers before
 // it are passed over, and the loops keep their phase; a loop reached once
-// the count is spent goes to where the time puts it at once, touching its
-// action once (a Repeat whose time reaches its end ends the run under
-// way). So what a step does is bounded by the count plus a little per
-// action the step covers, however the loops nest. A step of an action
-// by its manager opens the count; so does a loop's update or step called
+// the count is spent ends the run under way and goes to where the time
+// puts it at once. A run passed over is not run: its action is brought to
+// where the run would have left its target (FiniteTimeAction::passRuns),
+// so the loop keeps its moves, but the instant actions in it are not
+// called. So what a step does is bounded by the count plus a little per
+// action the step covers, however the loops nest. A step of an action by
+// its manager opens the count; so does a loop's update or step called
 // outside one (by a script), for what it covers. Main thread only.
 class LoopRuns {
 public:
@@ -127,13 +129,29 @@ public:
         if (s_left > 0) --s_left;
         return s_left > 0;
     }
-    // Whether the count allows no more runs.
-    static bool spent() { return s_left == 0; }
 
 private:
     const bool _opens;
     static inline int s_open = 0;
     static inline int s_left = 0;
+};
+
+// While one is open, the composites take the actions of no time that their
+// progress reaches (a CallFunc) as run, without running them: a Repeat that
+// an ease swings back into an earlier run sets that run up again at its
+// end, and the run's instant actions ran in it already. Nests. Main thread
+// only.
+class InstantsRunAlready {
+public:
+    InstantsRunAlready() { ++s_open; }
+    ~InstantsRunAlready() { --s_open; }
+    InstantsRunAlready(const InstantsRunAlready&) = delete;
+    InstantsRunAlready& operator=(const InstantsRunAlready&) = delete;
+
+    static bool open() { return s_open > 0; }
+
+private:
+    static inline int s_open = 0;
 };
 
 template <class T>
@@ -162,6 +180,11 @@ public:
     virtual Action* reverse() const { return nullptr; }
     virtual bool isDone() const { return true; }
     virtual void startWithTarget(Node* target);
+    // Starts the action again after a stop, on what it read as it last
+    // started (where it set out from, what it gives back at its stop): a
+    // composite whose progress swings back into a part it stopped runs the
+    // part on from there. Nothing is read from the target.
+    virtual void startAgain(Node* target);
     virtual void stop();
     virtual void step(float /*dt*/) {}
     // t runs from 0 to 1 over the action's duration.
@@ -178,12 +201,10 @@ public:
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
 
-protected:
-    Action() = default;
-
     // One run of the action, taken when it begins running its parts in one
-    // call: over once the action was started again or stopped, or the step
-    // it is part of was stopped. A composite looks before each next part.
+    // call: over once the action was started again or stopped, or given
+    // other parts, or the step it is part of was stopped. A composite looks
+    // after each call of a part.
     class Run {
     public:
         explicit Run(const Action& action)
@@ -195,6 +216,12 @@ protected:
         const unsigned int _runs;
         const ActionStep* const _step;
     };
+
+protected:
+    Action() = default;
+
+    // Ends the runs taken on the action (Run): its parts are others now.
+    void endRuns() { ++_runs; }
 
     // A new autoreleased copy of an action's parameters, started on no target.
     // For actions whose members are plain values; those that hold objects
@@ -345,6 +372,14 @@ public:
     // one, or one of no duration. A composite runs such a part once a run,
     // when its progress first reaches it, and never undoes it.
     virtual bool takesNoTime() const { return !(_duration > 0); }
+    // Brings `target` to where `runs` whole runs of the action, one after
+    // another from where the target is, would leave it (back where `runs`
+    // is below 0), without running them: a loop passes over the runs its
+    // step may not run so (LoopRuns). The action must not be running. An
+    // interval action goes to its end, a By action adds the change of
+    // `runs` runs, a composite takes its parts' whole runs in order; an
+    // instant action is not called.
+    virtual void passRuns(Node* /*target*/, double /*runs*/) {}
 
 protected:
     FiniteTimeAction() = default;
@@ -361,11 +396,19 @@ public:
     bool isDone() const override;
     void step(float dt) override;
     void startWithTarget(Node* target) override;
+    void startAgain(Node* target) override;
+    // One run from start to end stands for any number: an action that goes
+    // to a value ends each run there, wherever the run starts. The By
+    // actions add theirs up.
+    void passRuns(Node* target, double runs) override;
     ActionInterval* clone() const override { return nullptr; }
     ActionInterval* reverse() const override { return nullptr; }
 
 protected:
     ActionInterval() = default;
+    // Starts the action on `target`, updates it to t and stops it: a By
+    // action's update follows t past its ends, so t = runs adds `runs` runs.
+    void runOnceTo(Node* target, float t);
 
     float _amplitudeRate = 1.0f;
     float _elapsed = 0;
@@ -414,13 +457,80 @@ public:
     DelayTime* reverse() const override;
 };
 
+// One part of a composite (Sequence, Spawn) and where it stands in the
+// composite's run. A part is started as the progress first reaches it,
+// and stopped, set at its end, as the progress leaves it forward, before
+// what comes after it starts: what its stop does (a blink's visibility, an
+// animation's original frame given back) comes before that. The progress
+// going back before a part's start sets it there and stops it. A part the
+// progress comes into again (an ease that swings back) starts again on
+// what it read as it first started (startAgain), its parts as they were
+// left, so a part of no time in it still runs once a run. A part of no
+// time runs once a run, when the progress first reaches it, and is never
+// undone. The composite's stop stops the parts running then. A phase is
+// written before the part is called, so a part that updates, stops or
+// starts its composite again (a CallFunc) finds the composite's record as
+// it stands. Each call answers whether the composite's run goes on
+// (Action::Run): when it does not, the composite's update ends at once.
+class CompositePart {
+public:
+    enum class Phase : unsigned char {
+        NotStarted,  // not reached in this run
+        Running,     // started, not stopped
+        // Left forward: set at its end and stopped (one of no time: run).
+        // So is one stopped with its composite: a composite is started
+        // again only from its end, or for a new run.
+        Ended,
+        GoneBack,  // the progress went back before it: set at its start and stopped
+    };
+
+    CompositePart(Action* holder, FiniteTimeAction* action) : _action(holder, action) {}
+
+    FiniteTimeAction* action() const { return _action; }
+    // Starts it: as the run first reaches it, or again once the run left it.
+    void start(Node* target);
+    // Sets it at its own progress t, started first.
+    bool setAt(Node* target, float t, const Action::Run& run);
+    // The progress left it forward: set at its end and stopped; one of no
+    // time is run, once a run (InstantsRunAlready).
+    bool end(Node* target, const Action::Run& run);
+    // The progress went back before its start: set there and stopped; one
+    // of no time stays run.
+    bool goBack(Node* target, const Action::Run& run);
+    // The composite stops: stopped, as ended, if it runs.
+    void stop();
+    // The composite starts a run: a part still running is stopped, and
+    // none is started.
+    void reset();
+    // Another action in its place, none started; one running is stopped.
+    void replace(FiniteTimeAction* action);
+
+private:
+    ActionPart<FiniteTimeAction> _action;
+    Phase _phase = Phase::NotStarted;
+};
+
+// The parts' whole runs, in order, `runs` times over, from where `target`
+// is: each part's runs but one, then one of each. Where a part sets a
+// value (a To action) its last run counts, where it adds to one (a By
+// action) all of them do, and a composite of parts answers the same, so
+// this is where the runs one after another would leave the target.
+template <class Parts, class ActionOf>
+void passRunsOfParts(const Parts& parts, ActionOf actionOf, Node* target, double runs) {
+    if (runs == 0) return;
+    if (runs != 1)
+        for (const auto& part : parts) actionOf(part)->passRuns(target, runs - 1);
+    for (const auto& part : parts) actionOf(part)->passRuns(target, 1);
+}
+
 // Runs its actions one after another. Null actions are skipped. An update
 // sets the state the sequence has at its progress, back as well as forward
 // (an ease that swings back over it): the actions it goes back over are
-// set at their starts, newest first, and keep what they read as they
-// started. An action of no time takes effect once a run, when the
-// progress first reaches it. The actions started in a run stop when the
-// sequence stops or starts again.
+// set at their starts and stopped, newest first. Each action stops as the
+// progress leaves it forward, before the next one starts, and starts again
+// on what it read as it started if the progress swings back into it; an
+// action of no time takes effect once a run, when the progress first
+// reaches it (CompositePart). The sequence's stop stops the action it runs.
 class Sequence : public ActionInterval {
 public:
     Sequence() = default;
@@ -433,6 +543,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The parts' whole runs, in order, `runs` times over.
+    void passRuns(Node* target, double runs) override;
     Sequence* clone() const override;
     Sequence* reverse() const override;
 
@@ -441,18 +553,12 @@ protected:
     bool init(const Vector<FiniteTimeAction*>& actions);
     unsigned int partLevels() const override;
 
-    ssize_t parts() const { return static_cast<ssize_t>(_actions.size()); }
+    ssize_t parts() const { return static_cast<ssize_t>(_parts.size()); }
     // Null outside the parts.
     FiniteTimeAction* part(ssize_t index) const;
-    // Makes the part at `index` the current one, starting it when the run
-    // has not reached it before, and running it when it takes no time.
-    void enter(ssize_t index);
-    // Stops the parts started in the run under way.
-    void stopParts();
 
-    std::vector<ActionPart<FiniteTimeAction>> _actions;
+    std::vector<CompositePart> _parts;
     ssize_t _current = -1;    // the part the progress is in; -1 before the first update
-    ssize_t _started = 0;     // the parts started in the run under way, from the first
     float _currentStart = 0;  // the time into the sequence at which the current part starts
 };
 

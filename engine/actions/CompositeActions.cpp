@@ -34,98 +34,78 @@ bool Spawn::init(const Vector<FiniteTimeAction*>& actions) {
         parts.emplace_back(this, a);
         longest = std::max(longest, a->getDuration());
     }
+    // The parts running leave with the run under way.
+    for (Part& part : _parts) part.stop();
+    endRuns();
     _parts.swap(parts);  // the old ones go as `parts` does, once these are in place
     return initWithDuration(longest);
 }
 
 unsigned int Spawn::partLevels() const {
     unsigned int deepest = 0;
-    for (const Part& part : _parts) deepest = std::max(deepest, levelsOf(part.action));
+    for (const Part& part : _parts) deepest = std::max(deepest, levelsOf(part.action()));
     return deepest;
 }
 
 float Spawn::delayOf(const Part& part) const {
-    return part.fromEnd ? std::max(0.0f, _duration - part.action->getDuration()) : 0.0f;
-}
-
-void Spawn::stopParts() {
-    for (size_t i = 0; i < _parts.size(); ++i) {
-        if (!std::exchange(_parts[i].started, false)) continue;
-        _parts[i].action->stop();
-    }
+    return part.fromEnd ? std::max(0.0f, _duration - part.action()->getDuration()) : 0.0f;
 }
 
 void Spawn::startWithTarget(Node* target) {
-    stopParts();  // those a run before this one left running
+    for (Part& part : _parts) part.reset();
     ActionInterval::startWithTarget(target);
-    for (size_t i = 0; i < _parts.size(); ++i) {
-        Part& part = _parts[i];
-        part.atStart = part.atEnd = false;
-        part.started = delayOf(part) == 0;
-        if (part.started) part.action->startWithTarget(target);
-    }
+    for (Part& part : _parts)
+        if (delayOf(part) == 0 && !part.action()->takesNoTime()) part.start(target);
 }
 
 void Spawn::stop() {
-    stopParts();
+    for (Part& part : _parts) part.stop();
     ActionInterval::stop();
+}
+
+void Spawn::passRuns(Node* target, double runs) {
+    passRunsOfParts(
+        _parts, [](const Part& part) { return part.action(); }, target, runs);
 }
 
 void Spawn::update(float t) {
     const float now = t * _duration;
-    // A part may stop the spawn (a CallFunc): nothing else of it runs. It
-    // may also let go of the spawn, or give it other parts: both are held
-    // while the part runs, and the rest of the update runs on the parts
-    // the spawn has then; each part's record is written before it runs.
+    // A part may stop the spawn (a CallFunc), or give it other parts:
+    // nothing else of it runs. It may also let go of the spawn, which is
+    // held.
     const Hold held(this);
     const Run run(*this);
-    for (size_t i = 0; i < _parts.size() && !run.over(); ++i) {
+    for (size_t i = 0; i < _parts.size(); ++i) {
         Part& part = _parts[i];
-        FiniteTimeAction* const action = part.action;
-        const Hold holdsPart(action);
+        FiniteTimeAction* const action = part.action();
         const float delay = delayOf(part);
-        if (!part.started) {
-            if (!(now >= delay)) continue;  // its time has not come
-            part.started = true;
-            action->startWithTarget(_target);
-        }
         if (action->takesNoTime()) {
             // Once a run, when the progress first reaches it.
-            if (part.atEnd || !(now >= delay)) continue;
-            part.atEnd = true;
-            action->update(1.0f);
+            if (now >= delay && !part.end(_target, run)) return;
             continue;
         }
         const float d = action->getDuration();
         // Beyond the ends of the spawn's progress (an ease that overshoots)
         // the actions that start or end with the spawn go on with it; the
-        // others wait at their ends.
+        // others wait at their ends, stopped.
         const bool startsWithSpawn = !part.fromEnd || d >= _duration;
         const bool endsWithSpawn = part.fromEnd || d >= _duration;
         float local = (now - delay) / d;
         if (t >= 1.0f && endsWithSpawn && !(t > 1.0f)) local = 1;
-        if (!(endsWithSpawn && t > 1.0f) && local >= 1) {
-            if (part.atEnd) continue;
-            part.atEnd = true;
-            part.atStart = false;
-            action->update(1.0f);
-            continue;
-        }
-        if (!startsWithSpawn && local <= 0) {
-            if (part.atStart) continue;
-            part.atStart = true;
-            part.atEnd = false;
-            action->update(0.0f);
-            continue;
-        }
-        part.atStart = part.atEnd = false;
-        action->update(local);
+        bool goesOn;
+        if (!endsWithSpawn && local >= 1)
+            goesOn = part.end(_target, run);
+        else if (!startsWithSpawn && local < 0)
+            goesOn = part.goBack(_target, run);
+        else
+            goesOn = part.setAt(_target, startsWithSpawn || local > 0 ? local : 0.0f, run);
+        if (!goesOn) return;
     }
 }
 
 Spawn* Spawn::clone() const {
     Vector<FiniteTimeAction*> copies;
-    for (const Part& part : _parts) copies.pushBack(part.action->clone());  // a null copy is left out
+    for (const Part& part : _parts) copies.pushBack(part.action()->clone());  // a null copy is left out
     auto* spawn = new Spawn();
     if (!copies.empty() && copies.size() == static_cast<ssize_t>(_parts.size()) && spawn->init(copies))
         for (size_t i = 0; i < _parts.size(); ++i) spawn->_parts[i].fromEnd = _parts[i].fromEnd;
@@ -135,7 +115,7 @@ Spawn* Spawn::clone() const {
 Spawn* Spawn::reverse() const {
     Vector<FiniteTimeAction*> reversed;
     for (const Part& part : _parts) {
-        FiniteTimeAction* back = part.action->reverse();
+        FiniteTimeAction* back = part.action()->reverse();
         if (!back) return nullptr;
         reversed.pushBack(back);
     }
@@ -144,7 +124,7 @@ Spawn* Spawn::reverse() const {
     // What started with this spawn ends with its reverse, and the other way
     // round; an action as long as the spawn does both.
     for (size_t i = 0; i < _parts.size(); ++i)
-        spawn->_parts[i].fromEnd = !_parts[i].fromEnd && _parts[i].action->getDuration() < _duration;
+        spawn->_parts[i].fromEnd = !_parts[i].fromEnd && _parts[i].action()->getDuration() < _duration;
     return spawn;
 }
 
@@ -158,71 +138,114 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     if (!action || !mayTakeParts("Repeat::initWithAction", action)) return false;
-    _innerAction = action;
+    setInner(action);
     _times = times;
     return initWithDuration(action->getDuration() * static_cast<float>(times));
 }
 
 void Repeat::setInnerAction(FiniteTimeAction* action) {
-    if (mayTakeParts("Repeat::setInnerAction", action)) _innerAction = action;
+    if (mayTakeParts("Repeat::setInnerAction", action)) setInner(action);
+}
+
+void Repeat::setInner(FiniteTimeAction* action) {
+    _inner.replace(action);
+    endRuns();
 }
 
 void Repeat::startWithTarget(Node* target) {
+    _inner.reset();
     ActionInterval::startWithTarget(target);
     _completed = 0;
-    if (_innerAction && _times > 0) _innerAction->startWithTarget(target);
+    _reached = 0;
+    FiniteTimeAction* const inner = _inner.action();
+    if (inner && _times > 0 && !inner->takesNoTime()) _inner.start(target);
 }
 
 void Repeat::stop() {
-    if (_innerAction && _completed < _times) _innerAction->stop();
+    _inner.stop();
     ActionInterval::stop();
 }
 
+void Repeat::passRuns(Node* target, double runs) {
+    if (FiniteTimeAction* const inner = _inner.action()) inner->passRuns(target, runs * _times);
+}
+
 void Repeat::update(float t) {
-    if (!_innerAction) return;
-    // How many runs the time covers; each finished run ends exactly at its
-    // end value before the next one starts from there.
-    const double runs = t >= 1.0f ? static_cast<double>(_times) : static_cast<double>(t) * _times;
-    // The inner action may let go of this one (a CallFunc's script).
+    FiniteTimeAction* const inner = _inner.action();
+    if (!inner || _times == 0) return;
+    // The inner action may let go of this one (a CallFunc's script), or
+    // give it another inner action: the rest of the update is then not
+    // the repeat's any more.
     const Hold held(this);
+    const Hold holdsInner(inner);
     const Run run(*this);
     const LoopRuns counted;
-    bool passing = LoopRuns::spent();
-    while (!passing && _completed < _times && _completed + 1.0 <= runs) {
-        _innerAction->update(1.0f);
-        if (run.over()) return;
-        _innerAction->stop();
-        if (++_completed >= _times) return;
-        _innerAction->startWithTarget(_target);
-        passing = !LoopRuns::countStart();
-    }
-    if (_completed >= _times) return;
-    // Past what the step's loops may run (LoopRuns), the runs the time
-    // covers are passed over: to the end, where the run under way ends, or
-    // to the run the time is in.
-    if (passing && _completed + 1.0 <= runs) {
-        if (runs >= _times) {
-            _innerAction->update(1.0f);
-            if (run.over()) return;
-            _innerAction->stop();
-            _completed = _times;
-            return;
+    // The run the progress is in, and the progress through it: beyond the
+    // ends of the repeat's progress (an ease that overshoots) the first and
+    // last runs go on with it.
+    const double runs = static_cast<double>(t) * _times;
+    const unsigned int last = _times - 1;
+    const unsigned int at = runs >= last ? last : runs > 0 ? static_cast<unsigned int>(runs) : 0;
+    const float local = static_cast<float>(runs - at);
+    if (inner->takesNoTime()) {
+        // Each run the progress reaches runs once; past what the step's
+        // loops may run (LoopRuns) the runs before the one the progress
+        // reaches are passed over, not called.
+        for (;;) {
+            if (!_inner.end(_target, run) || _completed >= at) return;
+            _inner.reset();
+            ++_completed;
+            if (!LoopRuns::countStart()) _completed = at;
         }
-        _innerAction->stop();
-        _completed = static_cast<unsigned int>(std::floor(runs));
-        _innerAction->startWithTarget(_target);
     }
-    _innerAction->update(static_cast<float>(runs - _completed));
+    // Back: the run under way goes back to its start, and stops; the runs
+    // back to the one the progress is in are taken back, and that one is
+    // set up again as it was left.
+    if (at < _completed) {
+        if (!_inner.goBack(_target, run)) return;
+        inner->passRuns(_target, -static_cast<double>(_completed - at));
+        if (run.over()) return;
+        _completed = at;
+        _inner.reset();
+        if (!enterAsReached(run)) return;
+    }
+    // Forward: each run ends exactly at its end, and stops, before the next
+    // one starts from there. Past what the step's loops may run (LoopRuns)
+    // the runs before the one the progress is in are passed over.
+    while (_completed < at) {
+        if (!_inner.end(_target, run)) return;
+        _inner.reset();
+        ++_completed;
+        if (!LoopRuns::countStart() && _completed < at) {
+            inner->passRuns(_target, at - _completed);
+            if (run.over()) return;
+            _completed = at;
+        }
+        _reached = std::max(_reached, static_cast<double>(_completed));
+        if (!enterAsReached(run)) return;
+    }
+    if (!_inner.setAt(_target, local, run)) return;
+    _reached = std::max(_reached, _completed + std::min(1.0, std::max(0.0, static_cast<double>(local))));
+}
+
+bool Repeat::enterAsReached(const Run& run) {
+    const double reached = _reached - _completed;
+    if (!(reached > 0)) return true;
+    const InstantsRunAlready ranAlready;
+    return _inner.setAt(_target, static_cast<float>(std::min(1.0, reached)), run);
 }
 
 Repeat* Repeat::clone() const {
     auto* repeat = new Repeat();
-    if (_innerAction) repeat->initWithAction(_innerAction->clone(), _times);
+    if (FiniteTimeAction* const inner = _inner.action()) repeat->initWithAction(inner->clone(), _times);
     repeat->_times = _times;
     return autoreleased(repeat);
 }
 
-Repeat* Repeat::reverse() const { return _innerAction ? create(_innerAction->reverse(), _times) : nullptr; }
+Repeat* Repeat::reverse() const {
+    FiniteTimeAction* const inner = _inner.action();
+    return inner ? create(inner->reverse(), _times) : nullptr;
+}
 
 // ---- Speed ----
 
@@ -289,6 +312,16 @@ void TargetedAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     _started = _action && _forcedTarget;
     if (_started) _action->startWithTarget(_forcedTarget);
+}
+
+void TargetedAction::startAgain(Node* target) {
+    ActionInterval::startAgain(target);
+    _started = _action && _forcedTarget;
+    if (_started) _action->startAgain(_forcedTarget);
+}
+
+void TargetedAction::passRuns(Node* /*target*/, double runs) {
+    if (_action && _forcedTarget) _action->passRuns(_forcedTarget, runs);
 }
 
 void TargetedAction::stop() {

@@ -11,11 +11,14 @@
 namespace veng {
 
 // Runs its actions together; it lasts as long as the longest one, and each
-// ends at its own duration. Like a Sequence it keeps its actions in one
-// list, so it is one level above its deepest action however many it runs.
-// An update sets the state the spawn has at its progress, back as well as
-// forward (an ease that swings back over it); an action of no time takes
-// effect once a run, when the progress first reaches it.
+// ends, and stops, at its own duration. Like a Sequence it keeps its
+// actions in one list, so it is one level above its deepest action however
+// many it runs. An update sets the state the spawn has at its progress,
+// back as well as forward (an ease that swings back over it): an action
+// the progress swings back into starts again on what it read as it
+// started, and an action of no time takes effect once a run, when the
+// progress first reaches it (CompositePart). The spawn's stop stops the
+// actions it runs.
 class Spawn : public ActionInterval {
 public:
     Spawn() = default;
@@ -30,6 +33,8 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The actions' whole runs, in list order, `runs` times over.
+    void passRuns(Node* target, double runs) override;
     // A copy of every action, or an empty spawn when one cannot be copied.
     Spawn* clone() const override;
     // The spawn backwards: each action's reverse ends at the spawn's end,
@@ -42,26 +47,29 @@ protected:
     bool init(const Vector<FiniteTimeAction*>& actions);
     unsigned int partLevels() const override;
 
-    struct Part {
-        Part(Action* holder, FiniteTimeAction* part) : action(holder, part) {}
-        ActionPart<FiniteTimeAction> action;
+    struct Part : CompositePart {
+        using CompositePart::CompositePart;
         // Ends with the spawn instead of starting with it: the reverse of
         // a shorter action. It starts once its time comes.
         bool fromEnd = false;
-        // In the run under way: started, and at one end as last updated.
-        bool started = false;
-        bool atStart = false;
-        bool atEnd = false;
     };
     // When a part starts, in seconds from the spawn's start.
     float delayOf(const Part& part) const;
-    // Stops the parts started in the run under way.
-    void stopParts();
 
     std::vector<Part> _parts;
 };
 
-// Runs its inner action `times` times, one run after the other.
+// Runs its inner action `times` times, one run after the other: each run
+// ends exactly at its end, and stops, before the next starts from there.
+// An update sets the state the repeat has at its progress, back as well as
+// forward (an ease that swings back over it): the runs the progress goes
+// back over are taken back (passRuns), and a run it comes into again is
+// set up as far as it went before, its instant actions taken as run there
+// (InstantsRunAlready), so they run once a run of the repeat. Where the
+// inner action sets a value (a To action), the first run set up again so
+// starts from where the runs end, not from where the repeat started. An
+// inner action of no time runs once each run the progress reaches, going
+// forward only. The repeat's stop stops the run under way.
 class Repeat : public ActionInterval {
 public:
     Repeat() = default;
@@ -71,20 +79,30 @@ public:
     bool initWithAction(FiniteTimeAction* action, unsigned int times);
     // Changes nothing when the action would nest too deep.
     void setInnerAction(FiniteTimeAction* action);
-    FiniteTimeAction* getInnerAction() const { return _innerAction; }
+    FiniteTimeAction* getInnerAction() const { return _inner.action(); }
     unsigned int getTimes() const { return _times; }
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The inner action's whole runs, `times` for each.
+    void passRuns(Node* target, double runs) override;
     Repeat* clone() const override;
     Repeat* reverse() const override;
 
 protected:
-    unsigned int partLevels() const override { return levelsOf(_innerAction); }
+    unsigned int partLevels() const override { return levelsOf(_inner.action()); }
+    // Takes `action` in place of the inner action, from the next run on.
+    void setInner(FiniteTimeAction* action);
+    // The run under way, started anew, set up as far as the progress
+    // reached it before in this run of the repeat, its instant actions
+    // taken as run there.
+    bool enterAsReached(const Run& run);
 
-    ActionPart<FiniteTimeAction> _innerAction{this};
+    // The inner action's runs one after another, each a new one.
+    CompositePart _inner{this, nullptr};
     unsigned int _times = 0;
-    unsigned int _completed = 0;
+    unsigned int _completed = 0;  // the runs before the one under way
+    double _reached = 0;          // the furthest progress in runs in this run of the repeat
 };
 
 // Steps its inner interval action with the frame time multiplied by a speed.
@@ -127,8 +145,11 @@ public:
     Node* getForcedTarget() const { return _forcedTarget; }
     void setForcedTarget(Node* target);
     void startWithTarget(Node* target) override;
+    void startAgain(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The action's runs on the forced target.
+    void passRuns(Node* target, double runs) override;
     TargetedAction* clone() const override;
     TargetedAction* reverse() const override;
 

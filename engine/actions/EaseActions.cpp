@@ -90,6 +90,15 @@ void ActionEase::startWithTarget(Node* target) {
     if (_inner) _inner->startWithTarget(target);
 }
 
+void ActionEase::startAgain(Node* target) {
+    ActionInterval::startAgain(target);
+    if (_inner) _inner->startAgain(target);
+}
+
+void ActionEase::passRuns(Node* target, double runs) {
+    if (_inner) _inner->passRuns(target, runs);
+}
+
 void ActionEase::stop() {
     if (_inner) _inner->stop();
     ActionInterval::stop();

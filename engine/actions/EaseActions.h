@@ -26,8 +26,11 @@ public:
     bool initWithAction(ActionInterval* action);
     ActionInterval* getInnerAction() const { return _inner; }
     void startWithTarget(Node* target) override;
+    void startAgain(Node* target) override;
     void stop() override;
     void update(float t) override;
+    // The inner action's runs: every curve ends where the inner action does.
+    void passRuns(Node* target, double runs) override;
     // A copy, with a copy of the inner action when there is one.
     ActionEase* clone() const override;
     // Null when there is no inner action or it has no reverse.

@@ -580,4 +580,41 @@ void Blink::update(float t) {
 Blink* Blink::clone() const { return copyOf(*this); }
 Blink* Blink::reverse() const { return clone(); }
 
+// ---- Whole runs passed over ----
+
+// A By action's update follows t past its ends, adding its change t times
+// over, so `runs` whole runs are one update to t = runs.
+
+void MoveBy::passRuns(Node* target, double runs) {
+    if (runs != 0) runOnceTo(target, static_cast<float>(runs));
+}
+
+void JumpBy::passRuns(Node* target, double runs) {
+    if (runs != 0) runOnceTo(target, static_cast<float>(runs));
+}
+
+void RotateBy::passRuns(Node* target, double runs) {
+    if (runs != 0) runOnceTo(target, static_cast<float>(runs));
+}
+
+void SkewBy::passRuns(Node* target, double runs) {
+    if (runs != 0) runOnceTo(target, static_cast<float>(runs));
+}
+
+// A channel keeps the low 8 bits of its sum: 256 runs add nothing.
+void TintBy::passRuns(Node* target, double runs) {
+    runs = std::fmod(runs, 256.0);
+    if (runs != 0) runOnceTo(target, static_cast<float>(runs));
+}
+
+void ScaleBy::passRuns(Node* target, double runs) {
+    if (runs == 0 || !target) return;
+    const auto times = [runs](float scale, float factor) {
+        return static_cast<float>(scale * std::pow(static_cast<double>(factor), runs));
+    };
+    target->setScaleX(times(target->getScaleX(), _scale.x));
+    target->setScaleY(times(target->getScaleY(), _scale.y));
+    target->setScaleZ(times(target->getScaleZ(), _scale.z));
+}
+
 }  // namespace veng

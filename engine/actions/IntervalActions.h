@@ -28,6 +28,8 @@ public:
     void update(float t) override;
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
+    // Adds the vector once a run.
+    void passRuns(Node* target, double runs) override;
 
 protected:
     void moveTo(const Vec3& position);
@@ -50,6 +52,7 @@ public:
     void update(float t) override;
     MoveTo* clone() const override;
     MoveTo* reverse() const override { return nullptr; }
+    void passRuns(Node* target, double runs) override { ActionInterval::passRuns(target, runs); }
 
 protected:
     Vec3 _endPosition;
@@ -65,6 +68,8 @@ public:
     void update(float t) override;
     JumpBy* clone() const override;
     JumpBy* reverse() const override;
+    // Adds the vector once a run.
+    void passRuns(Node* target, double runs) override;
 
 protected:
     // Whether the jumps add to what else moves the node (JumpBy), or go
@@ -86,6 +91,7 @@ public:
     void startWithTarget(Node* target) override;
     JumpTo* clone() const override;
     JumpTo* reverse() const override { return nullptr; }
+    void passRuns(Node* target, double runs) override { ActionInterval::passRuns(target, runs); }
 
 protected:
     bool addsUp() const override { return false; }
@@ -106,6 +112,8 @@ public:
     void update(float t) override;
     RotateBy* clone() const override;
     RotateBy* reverse() const override;
+    // Turns by the angles once a run.
+    void passRuns(Node* target, double runs) override;
 
     enum class Kind : unsigned char { Angle, Skew, ThreeD };
 
@@ -173,6 +181,8 @@ public:
     static ScaleBy* create(float duration, float sx, float sy, float sz);
     ScaleBy* clone() const override;
     ScaleBy* reverse() const override;
+    // Multiplies by the factors once a run.
+    void passRuns(Node* target, double runs) override;
 
 protected:
     Vec3 endScale(const Vec3& start) const override {
@@ -206,6 +216,8 @@ public:
     void update(float t) override;
     SkewBy* clone() const override;
     SkewBy* reverse() const override;
+    // Adds the skews once a run.
+    void passRuns(Node* target, double runs) override;
 
 protected:
     Vec2 endSkew(const Vec2& start) const override { return Vec2(start.x + _skew.x, start.y + _skew.y); }
@@ -281,6 +293,8 @@ public:
     void update(float t) override;
     TintBy* clone() const override;
     TintBy* reverse() const override;
+    // Adds the amounts once a run.
+    void passRuns(Node* target, double runs) override;
 
     short getDeltaRed() const { return _deltaR; }
 

@@ -134,6 +134,12 @@ void BezierBy::update(float t) {
     _previousPosition = _target->getPosition();
 }
 
+void BezierBy::passRuns(Node* target, double runs) {
+    if (runs == 0 || !target) return;
+    const auto times = static_cast<float>(runs);
+    target->setPosition(target->getPosition() + _config.endPosition * times);
+}
+
 BezierBy* BezierBy::clone() const { return copyOf(*this); }
 BezierBy* BezierBy::reverse() const {
     ccBezierConfig back;
@@ -323,9 +329,7 @@ void Animate::startWithTarget(Node* target) {
     _frames.clear();
     _frameStarts.clear();
     _loops = 1;
-    _shownLoop = 0;
-    _shownFrame = kNoFrame;
-    _originalFrame = nullptr;
+    takeOriginalFrame(target);
     if (!_animation) return;
     _frames = _animation->getFrames();
     _loops = std::max(1u, _animation->getLoops());
@@ -337,8 +341,20 @@ void Animate::startWithTarget(Node* target) {
         _frameStarts.push_back(units > 0 ? before / units : 0.0f);
         before += frame->getDelayUnits();
     }
+}
+
+void Animate::startAgain(Node* target) {
+    ActionInterval::startAgain(target);
+    takeOriginalFrame(target);
+}
+
+void Animate::takeOriginalFrame(Node* target) {
+    _shownLoop = 0;
+    _shownFrame = kNoFrame;
+    _originalFrame = nullptr;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    if (sprite && _animation->getRestoreOriginalFrame()) _originalFrame = sprite->getSpriteFrame();
+    if (sprite && _animation && _animation->getRestoreOriginalFrame())
+        _originalFrame = sprite->getSpriteFrame();
 }
 
 void Animate::stop() {

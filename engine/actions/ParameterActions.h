@@ -102,6 +102,8 @@ public:
     // The same curve run backwards: from the end back to the start, through
     // the second control point first.
     BezierBy* reverse() const override;
+    // Adds the path's end once a run.
+    void passRuns(Node* target, double runs) override;
 
 protected:
     // Whether the path adds to what else moves the node (BezierBy), or
@@ -126,6 +128,7 @@ public:
     BezierTo* clone() const override;
     // None, as for every action that goes to a given place.
     BezierTo* reverse() const override { return nullptr; }
+    void passRuns(Node* target, double runs) override { ActionInterval::passRuns(target, runs); }
 
 protected:
     bool addsUp() const override { return false; }
@@ -245,6 +248,9 @@ public:
     Animation* getAnimation() { return _animation; }
     void setAnimation(Animation* animation);
     void startWithTarget(Node* target) override;
+    // Takes the sprite's frame to give back again, as at the start: the
+    // stop gave it back.
+    void startAgain(Node* target) override;
     void stop() override;
     void update(float t) override;
     Animate* clone() const override;
@@ -256,6 +262,10 @@ protected:
     RefPtr<Animation> _animation;
 
 private:
+    // Keeps the sprite's frame to give back at the stop, when the
+    // animation asks for it; nothing shown yet.
+    void takeOriginalFrame(Node* target);
+
     // What one run plays, taken from the animation as the action starts,
     // so a change of the animation meanwhile reaches the next run: the
     // frames (owning references), the share of the run at which each

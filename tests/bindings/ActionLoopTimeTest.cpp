@@ -136,7 +136,8 @@ TEST_F(ActionLoopTimeTest, EveryFrameAgreesWithTheDurations) {
 
 // What runs at each loop's start runs once a loop, however many loops a
 // frame covers; a loop of no time runs once a frame, and a loop of almost
-// none runs a bounded number of times a frame, so every frame ends.
+// none runs a bounded number of times a frame, so every frame ends, with
+// the moves of the loops it passes over.
 TEST_F(ActionLoopTimeTest, AFrameRunsEachLoopItCoversAndEnds) {
     expectTable({
         {"local calls = 0\n"
@@ -152,11 +153,12 @@ TEST_F(ActionLoopTimeTest, AFrameRunsEachLoopItCoversAndEnds) {
          "stepFrames(2, 100) return a, n:getPositionX()",
          "3, 5"},
         {"local n = runOnStage(cc.RepeatForever:create(move(1e-7, 1)))\n"
-         "stepFrames(2, 1 / 60) local a = math.floor(n:getPositionX())\n"
-         "stepFrames(1, 1e6) return a, math.floor(n:getPositionX())",
-         "1000, 2000"},
+         "local function near(x, said) return math.abs(x / said - 1) < 1e-3 end\n"
+         "stepFrames(2, 1 / 60) local a = near(n:getPositionX(), 1 / 60 / 1e-7)\n"
+         "stepFrames(1, 1e6) return a, near(n:getPositionX(), 1e6 / 1e-7)",
+         "true, true"},
         {"local n = runOnStage(cc.Speed:create(cc.RepeatForever:create(move(1, 1)), 1e30))\n"
-         "stepFrames(3, 1 / 60) return n:getPositionX() <= 2001",
+         "stepFrames(3, 1 / 60) return math.abs(n:getPositionX() / (2e30 / 60) - 1) < 1e-3",
          "true"},
     });
 }
