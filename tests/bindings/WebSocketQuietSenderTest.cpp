@@ -46,6 +46,11 @@ using Clock = std::chrono::steady_clock;
 // of what its socket sends.
 constexpr int kDeafBuffer = 16 << 10;
 
+// How long after its kernel's buffer filled a peer that reads nothing is
+// known to have stopped, whatever it holds back: WebSocketInbox's
+// StoppedPeerTime, the loop's looks and a loaded machine's slack.
+constexpr std::chrono::milliseconds kDeafKnownAfter{1500};
+
 // payloadDigest(s): the digest of the string's bytes as the peers take it.
 int payloadDigest(lua_State* L) {
     size_t length = 0;
@@ -232,8 +237,9 @@ protected:
 // beside ten such sends, or a second at once beside three, on ws:// and
 // wss://. The quiet socket is never refused: it hears every echo, in order,
 // while the bulk still waits unsent, and reads open throughout. A bulk
-// sender that sends again, however little, is refused and fails (the
-// error), and the quiet socket reads open still. (The loop framed and
+// sender that sends again, however little, once its peer is known to read
+// nothing, is refused and fails (the error), and the quiet socket reads
+// open still. (The loop framed and
 // encrypted each message whole before it wrote the quiet socket's first
 // text, so its next found the bound full and it unsent, and was refused:
 // the quiet socket heard an error and its close.)
@@ -281,6 +287,7 @@ TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverR
             EXPECT_EQ("1", run("return quiet.ws:getReadyState()"));
             // The bulk still waits: the echoes did not wait for it.
             EXPECT_GE(WebSocketInbox::instance().unsentBytes(), WebSocketInbox::MaxUnsentBytes);
+            EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= start + kDeafKnownAfter; }));
             EXPECT_EQ("2", run("bulk[1].ws:sendString(quietText(1)) return bulk[1].ws:getReadyState()"));
             // Its close comes once its close frame, behind the rest of its
             // message, has had the closing time to reach its deaf peer: the
@@ -561,7 +568,7 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 // peer:
 //   - one of the bulk, its peer reading 32 KiB a second, sends 1 MiB more
 //     1.5 s after its upload;
-//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 500 ms
+//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 1.5 s
 //     after the peer's buffer filled: past its share, its peer having taken
 //     nothing; its peer, reading once it is refused, hears the close
 //     (1008);
@@ -580,8 +587,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
         bool closeHeard;
     } cases[] = {
         {"a slow peer's bulk 1.5 s on", true, 0, std::chrono::milliseconds(1500), 1u << 20, false},
-        {"a peer that reads nothing, 500 ms on", false, 8u << 20, std::chrono::milliseconds(500), 1u << 20,
-         true},
+        {"a peer that reads nothing, 1.5 s on", false, 8u << 20, kDeafKnownAfter, 1u << 20, true},
         {"past the most held, in the same tick", false, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(0), 8u << 20, false},
     };
@@ -623,6 +629,107 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
                 EXPECT_EQ(1008, own.closeCode());
             }
             for (const Peer::Message& message : own.messages()) EXPECT_NE('m', message.head.back());
+            closeAll(peers);
+        }
+    }
+}
+
+// A young connection judged by what its peer does over the time a real
+// network needs: beside the same bulk, on ws:// and wss://, a socket sends a
+// 5 MiB save, then 1 KiB a frame at 60 frames a second:
+//   - to a server that pauses 80 or 300 ms as the save's first bytes come,
+//     then reads as fast as it can;
+//   - to one read as a distant one in TCP's slow start would be: 16 KiB,
+//     then twice as much each round trip of 50 or 200 ms;
+// for two and a half seconds: none is refused, and the server reads every
+// message whole and in order, then the close (1000). A peer that reads 8 or
+// 256 KiB a second, or nothing, is still refused: the socket fails (the
+// error, then the close) and its peer has read whole messages in order.
+// (The pausing and ramping servers' connections were refused by the fourth
+// or fifth message after the save, having taken no more than their kernel's
+// first filling in 50 ms, and their servers never read the save.)
+TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKeptBesideSlowPeersBulk) {
+    using std::chrono::milliseconds;
+    enum class Reads { PausesFirst, RampsUp, AtPace, Nothing };
+    const struct {
+        const char* what;
+        Reads reads;
+        milliseconds pause;    // at the first bytes, or each round trip
+        size_t pace;           // bytes a second
+        bool kept;
+    } cases[] = {
+        {"a server that pauses 80 ms", Reads::PausesFirst, milliseconds(80), 0, true},
+        {"a server that pauses 300 ms", Reads::PausesFirst, milliseconds(300), 0, true},
+        {"slow start over round trips of 50 ms", Reads::RampsUp, milliseconds(50), 0, true},
+        {"slow start over round trips of 200 ms", Reads::RampsUp, milliseconds(200), 0, true},
+        {"a peer reading 8 KiB a second", Reads::AtPace, milliseconds(0), 8u << 10, false},
+        {"a peer reading 256 KiB a second", Reads::AtPace, milliseconds(0), 256u << 10, false},
+        {"a peer that reads nothing", Reads::Nothing, milliseconds(0), 0, false},
+    };
+    constexpr size_t kSave = 5u << 20;
+    constexpr size_t kText = 1u << 10;
+    constexpr int kFrames = 150;
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            const auto closes = [](Peer& p) {
+                if (p.readUntilClose(60000)) p.send(Peer::closeFrame(1000));
+                p.endStream(20000);
+            };
+            std::vector<std::unique_ptr<Peer>> peers;
+            if (c.reads == Reads::Nothing) {
+                peers.push_back(deafPeer(tls));
+            } else {
+                peers.push_back(std::make_unique<Peer>(
+                    [&c, closes](Peer& p) {
+                        if (c.reads == Reads::AtPace) {
+                            p.readAtPace(c.pace);
+                            return;
+                        }
+                        // The save's first bytes, waited for as long as the
+                        // case may take to come to send it.
+                        size_t round = 16u << 10;
+                        if (p.read(c.reads == Reads::RampsUp ? round : 1, 60000) == 0) return;
+                        if (c.reads == Reads::PausesFirst) std::this_thread::sleep_for(c.pause);
+                        while (c.reads == Reads::RampsUp && round < WebSocket::MaxMessageSize &&
+                               !p.finishing()) {
+                            std::this_thread::sleep_for(c.pause);
+                            round *= 2;
+                            for (size_t read = 0, got = 1; read < round && got > 0; read += got)
+                                got = p.read(round - read, 0);
+                        }
+                        closes(p);
+                    },
+                    0, tlsPem(tls)));
+            }
+            Peer& reader = *peers.back();
+            run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
+            ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
+            std::vector<size_t> sizes = {kSave};
+            run("sendFrame(sender, 1, " + std::to_string(kSave) + ")");
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            auto frameAt = Clock::now();
+            for (int frame = 0; run("return sender.refused") == "nil" &&
+                                (frame < kFrames || (!c.kept && Clock::now() < deadline));
+                 ++frame) {
+                run("sendFrame(sender, 1, " + std::to_string(kText) + ")");
+                sizes.push_back(kText);
+                veng::Director::getInstance()->mainLoop();
+                frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
+                std::this_thread::sleep_until(frameAt);
+            }
+            if (c.kept) {
+                EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
+                EXPECT_EQ(std::to_string(sizes.size()), run("return sender.sent"));
+                EXPECT_TRUE(unsentBoundFull());
+                expectSenderClosesWithAllRead(reader, sizes);
+            } else {
+                EXPECT_EQ("2", run("return sender.refused"));
+                const std::string heard = "return table.concat(sender.events, ' ')";
+                EXPECT_TRUE(pumpUntil([&] { return run(heard) == "open error close"; })) << run(heard);
+                reader.finish();
+                EXPECT_TRUE(numberedInOrder(reader.messages(), sizes, true));
+            }
             closeAll(peers);
         }
     }
