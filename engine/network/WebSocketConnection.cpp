@@ -46,7 +46,8 @@ constexpr size_t kTlsPiece = 4096;
 constexpr size_t kWriteTurn = 256u << 10;
 
 // How often a closing connection looks whether its close frame has left the
-// socket's send queue: the kernel tells it no other way.
+// socket's send queue, and what its peer has taken: the kernel tells it no
+// other way.
 constexpr std::chrono::microseconds kClosingLook{100000};
 
 // The most of a message framed, masked and (on wss://) encrypted at once: a
@@ -672,10 +673,10 @@ void WebSocketConnection::closingTimer() {
         closingRanOut();
         return;
     }
-    auto next = std::chrono::duration_cast<std::chrono::microseconds>(_closingTaking.untilStalled());
-    // The close frame's leaving shows only in the kernel's count.
-    if (_phase == Phase::ClosingSent) next = std::min(next, kClosingLook);
-    armClosingLook(next);
+    // The close frame's leaving, and its peer's takes, show only in the
+    // kernel's count: a take counts from within a look of when it came.
+    armClosingLook(std::min(std::chrono::duration_cast<std::chrono::microseconds>(_closingTaking.untilStalled()),
+                            kClosingLook));
 }
 
 void WebSocketConnection::closingRanOut() {

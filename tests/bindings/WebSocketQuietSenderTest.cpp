@@ -29,6 +29,7 @@ extern "C" {
 #include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketInbox.h"
+#include "engine/network/WebSocketTaking.h"
 #include "tests/bindings/WebSocketLuaTest.h"
 #include "tests/bindings/WebSocketPeer.h"
 #include "tests/support/WebSocketEchoServer.h"
@@ -40,6 +41,7 @@ using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 using veng::network::WebSocket;
 using veng::network::WebSocketInbox;
+using veng::network::WebSocketTaking;
 using Clock = std::chrono::steady_clock;
 
 // The receive buffer of a peer that reads nothing: its kernel takes little
@@ -732,6 +734,58 @@ TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKep
             }
             closeAll(peers);
         }
+    }
+}
+
+// The floor rule's time counts from a stopped peer's last take: beside the
+// same bulk, on ws:// and wss://, a socket sends one 12 MiB text to a peer
+// whose receive buffer is small, which reads 4 MiB of it and never reads
+// again. The script hears the error within the longest a stopped peer lasts
+// (WebSocketTaking::LongestStall) of when the peer's kernel last took
+// anything, give or take the loop's look and a frame, and not much before.
+// (It came 34.0 to 34.7 s after it: the take counted from the look, 3 s at
+// most later, that saw it.)
+TEST_F(WebSocketQuietSenderTest, APeerThatStopsIsFailedTheLongestStallAfterItsKernelsLastTake) {
+    constexpr size_t kText = 12u << 20;
+    constexpr size_t kRead = 4u << 20;
+    constexpr int kSmallBuffer = 16 << 10;
+    const auto slack = std::chrono::seconds(1);
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        std::vector<std::unique_ptr<Peer>> peers;
+        peers.push_back(std::make_unique<Peer>(
+            [](Peer& p) {
+                for (size_t got = 0, last = 1; got < kRead && last > 0; got += last)
+                    last = p.read(kRead - got, 60000);
+                while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            kSmallBuffer, tlsPem(tls)));
+        Peer& stopping = *peers.back();
+        run("sender = noted(" + quoted(stopping.url()) + ")");
+        ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
+        run("sender.ws:sendString(string.rep('t', " + std::to_string(kText) + "))");
+        // The peer's kernel takes what its reader reads, then what fills its
+        // buffer: the last take is when what it holds unread last grew.
+        size_t unread = 0;
+        auto lastTake = Clock::now();
+        const auto deadline = Clock::now() + WebSocketTaking::LongestStall + std::chrono::seconds(40);
+        const std::string heard = "return table.concat(sender.events, ' ')";
+        while (run(heard).rfind("open error", 0) != 0 && Clock::now() < deadline) {
+            const size_t now = stopping.unread();
+            if (now > unread || stopping.bytesRead() < kRead) lastTake = Clock::now();
+            unread = now;
+            veng::Director::getInstance()->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto after = Clock::now() - lastTake;
+        const auto ms = [](Clock::duration d) {
+            return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+        };
+        ASSERT_EQ(0u, run(heard).rfind("open error", 0)) << run(heard);
+        EXPECT_TRUE(unsentBoundFull());
+        EXPECT_LE(after, WebSocketTaking::LongestStall + slack) << ms(after);
+        EXPECT_GE(after, WebSocketTaking::LongestStall - slack) << ms(after);
+        closeAll(peers);
     }
 }
 
