@@ -129,13 +129,19 @@
 //     the connection came to hold them, less what it has taken from the
 //     connection's socket, and it is failed once it owes more than a pause
 //     and the kernel's largest step, at most WebSocketTaking::LongestStall
-//     after it stops taking. What the peer takes is what leaves the socket's
-//     send queue (the kernel's count of what it holds unsent or
-//     unacknowledged), not what the connection writes into it: the kernel's
-//     buffers hold megabytes, and wake a writer only once much of them is
-//     free, so a slow reader's progress shows there long before it shows in
-//     the writes; it shows only in steps, as the reader's receive window
-//     reopens, and what it owes between them it makes good at each.
+//     after its last take, each take counted from the look that saw it (a
+//     RoomLook apart while the connection holds unsent bytes). What the
+//     peer takes is what leaves the socket's send queue (the kernel's count
+//     of what it holds unsent or unacknowledged), not what the connection
+//     writes into it: the kernel's buffers hold megabytes, and wake a writer
+//     only once much of them is free, so a slow reader's progress shows
+//     there long before it shows in the writes; it shows only in steps, as
+//     the reader's receive window reopens, and what it owes between them it
+//     makes good at each. What is judged is what the connection holds: a
+//     peer that stops while all it has not taken sits in the kernel's send
+//     queue, none in the connection's own, is judged by neither this nor
+//     the refusal above while the connection is open, and its socket waits
+//     as any TCP connection does (WebSocket.h).
 // What it held is then let go. A trickle is no progress: a byte every 150 ms
 // brings 20 in the patience, and no rule lets a silent peer keep bytes and
 // pass the time on to the next. A connection held back by the bound is thus
