@@ -645,8 +645,9 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
 //     then twice as much each round trip of 50 or 200 ms;
 // for two and a half seconds: none is refused, and the server reads every
 // message whole and in order, then the close (1000). A peer that reads 8 or
-// 256 KiB a second, or nothing, is still refused: the socket fails (the
-// error, then the close) and its peer has read whole messages in order.
+// 256 KiB a second (its receive buffer fixed), or nothing, is still
+// refused: the socket fails (the error, then the close) and its peer has
+// read whole messages in order.
 // (The pausing and ramping servers' connections were refused by the fourth
 // or fifth message after the save, having taken no more than their kernel's
 // first filling in 50 ms, and their servers never read the save.)
@@ -670,6 +671,9 @@ TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKep
     };
     constexpr size_t kSave = 5u << 20;
     constexpr size_t kText = 1u << 10;
+    // A paced reader's receive buffer, fixed: one the kernel grew as the
+    // reader caught up after a stall would take the save ahead of it.
+    constexpr int kPaceBuffer = 64 << 10;
     constexpr int kFrames = 150;
     for (bool tls : {false, true}) {
         for (const auto& c : cases) {
@@ -702,7 +706,7 @@ TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKep
                         }
                         closes(p);
                     },
-                    0, tlsPem(tls)));
+                    c.reads == Reads::AtPace ? kPaceBuffer : 0, tlsPem(tls)));
             }
             Peer& reader = *peers.back();
             run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
