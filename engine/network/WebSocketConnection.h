@@ -437,9 +437,8 @@ private:
     // socket; the first one written from _unsentOffset.
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
-    // Into the socket, in all: the loop's to write; the main thread reads it
-    // as it judges a send (what the peer has taken).
-    std::atomic<uint64_t> _written{0};
+    // Into the socket, in all.
+    uint64_t _written = 0;
     uint64_t _taken = 0;  // of it by the peer, as the kernel last told
     // How long the peer has held the socket back: from when the loop, with
     // something to write, asked to be told that the socket takes more, until
