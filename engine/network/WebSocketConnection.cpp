@@ -755,15 +755,22 @@ void WebSocketConnection::follow(lws* wsi, WebSocketInbox::Reading reading) {
 
 void WebSocketConnection::watchPeer(lws* wsi) {
     // The inbox answers once the connection holds nothing to watch, and
-    // when to look next: a RoomLook on while it holds unsent bytes, whose
+    // when to look next. One that holds unsent bytes is looked at a
+    // RoomLook on, however long the look set before it held them was: its
     // peer's takes count from the look that sees them.
-    if (!_timerArmed)
-        armStallTimer(wsi,
-                      std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::RoomLook).count());
+    bool sending = _unsentBytes != 0;
+    if (!sending) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        sending = !_outgoing.empty();
+    }
+    const auto in = std::chrono::duration_cast<std::chrono::microseconds>(
+        sending ? std::chrono::milliseconds(WebSocketInbox::RoomLook) : WebSocketInbox::StallPatience);
+    if (!_timerArmed || (sending && _timerDue > Clock::now() + in)) armStallTimer(wsi, in.count());
 }
 
 void WebSocketConnection::armStallTimer(lws* wsi, long long microseconds) {
     _timerArmed = true;
+    _timerDue = Clock::now() + std::chrono::microseconds(microseconds);
     websockets().lws_set_timer_usecs(wsi, static_cast<lws_usec_t>(microseconds));
 }
 

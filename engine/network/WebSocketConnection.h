@@ -420,6 +420,7 @@ private:
     WebSocketBytes _incoming;  // the message being assembled
     bool _readingPaused = false;
     bool _timerArmed = false;
+    std::chrono::steady_clock::time_point _timerDue{};  // when the armed timer fires
     // The protocol.
     std::unique_ptr<WebSocketTls> _tls;  // a wss:// connection's, once connected
     WebSocketHandshake _handshake;
