@@ -645,9 +645,10 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
 //     then twice as much each round trip of 50 or 200 ms;
 // for two and a half seconds: none is refused, and the server reads every
 // message whole and in order, then the close (1000). A peer that reads 8 or
-// 256 KiB a second (its receive buffer fixed), or nothing, is still
-// refused: the socket fails (the error, then the close) and its peer has
-// read whole messages in order.
+// 256 KiB a second (its receive buffer fixed), or nothing, sent a 12 MiB
+// save, so the socket holds past its share beside what its kernel takes, is
+// still refused: the socket fails (the error, then the close) and its peer
+// has read whole messages in order.
 // (The pausing and ramping servers' connections were refused by the fourth
 // or fifth message after the save, having taken no more than their kernel's
 // first filling in 50 ms, and their servers never read the save.)
@@ -670,6 +671,10 @@ TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKep
         {"a peer that reads nothing", Reads::Nothing, milliseconds(0), 0, false},
     };
     constexpr size_t kSave = 5u << 20;
+    // The save to a peer that is to be refused: more than the kernel's send
+    // buffer (up to 4 MiB) and a share hold, so the socket holds past its
+    // share in its own queue whatever its kernel has taken of it.
+    constexpr size_t kRefusedSave = 12u << 20;
     constexpr size_t kText = 1u << 10;
     // A paced reader's receive buffer, fixed: one the kernel grew as the
     // reader caught up after a stall would take the save ahead of it.
@@ -711,8 +716,9 @@ TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKep
             Peer& reader = *peers.back();
             run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
             ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
-            std::vector<size_t> sizes = {kSave};
-            run("sendFrame(sender, 1, " + std::to_string(kSave) + ")");
+            const size_t save = c.kept ? kSave : kRefusedSave;
+            std::vector<size_t> sizes = {save};
+            run("sendFrame(sender, 1, " + std::to_string(save) + ")");
             const auto deadline = Clock::now() + std::chrono::seconds(20);
             auto frameAt = Clock::now();
             for (int frame = 0; run("return sender.refused") == "nil" &&
