@@ -6,10 +6,15 @@ one quiet socket to an echo server. Once all are open, each bulk socket sends
 one message of 16 MiB, and from then on the quiet socket sends a 20-byte text
 every 100 ms (--every), each once the last one's echo has come, so it holds
 no unsent bytes of its own as it sends (or, with --unanswered, whether or not
-it has come). After the run's seconds the script prints the
-quiet socket's longest wait for an echo (a text still unanswered counts what
-it has waited), its echoes, whether the quiet socket or a bulk one failed,
-and the process's peak memory (VmHWM), then exits.
+it has come). With --frame-sends every bulk socket, past its share of the
+bound of unsent bytes from its 16 MiB on, also sends a 1 KiB text every
+frame while it reads open, and the script notes the longest a frame's sends
+took (a send judges its socket's peer from what the loop saw, never waiting:
+one that waited on a socket's peer made that frame long). After the run's
+seconds the script prints the quiet socket's longest wait for an echo (a
+text still unanswered counts what it has waited), its echoes, whether the
+quiet socket or a bulk one failed, the longest frame's sends, and the
+process's peak memory (VmHWM), then exits.
 
 Over wss:// (--tls, the default) the servers speak TLS with a certificate
 from a CA made for the run. Nothing in the client relaxes its check of the
@@ -21,7 +26,7 @@ With --core N every process (the servers, the clients) runs on that one core.
 
 Usage: python3 bench/net/websocket_bulk_sends.py [--client veltrine]
        [--baseline veltrine] [--core N] [--runs 1] [--bulk 9] [--pace 65536]
-       [--every 0.1] [--unanswered] [--seconds 10] [--plain]
+       [--every 0.1] [--unanswered] [--frame-sends] [--seconds 10] [--plain]
 """
 
 import asyncio
@@ -40,8 +45,9 @@ SYSTEM_BUNDLE = "/etc/ssl/certs/ca-certificates.crt"
 SCRIPT = r"""
 local socket = require('socket')
 local BULK, SECONDS, bulkUrl, quietUrl = %(bulk)d, %(seconds)d, '%(bulk_url)s', '%(quiet_url)s'
-local EVERY, ANSWERED = %(every)f, %(answered)s
-local opened, bulkFailed, quietFailed = 0, 0, 0
+local EVERY, ANSWERED, FRAME_SENDS = %(every)f, %(answered)s, %(frame_sends)s
+local opened, bulkFailed, quietFailed, longestFrameSends = 0, 0, 0, 0
+local frameText = string.rep('f', 1024)
 local sentAt, sent, echoes, longestWait = {}, 0, 0, 0
 local startedAt, nextAt
 local bulks, quiet = {}, cc.WebSocket:create(quietUrl)
@@ -76,13 +82,18 @@ quiet:registerScriptHandler(function() quietFailed = 1 end, 3)
 cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
   local now = socket.gettime()
   if not startedAt then return end
+  if FRAME_SENDS then
+    for _, ws in ipairs(bulks) do if ws:getReadyState() == 1 then ws:sendString(frameText) end end
+    longestFrameSends = math.max(longestFrameSends, socket.gettime() - now)
+  end
   if quietFailed == 0 and now >= nextAt and (not ANSWERED or echoes == sent) then sendQuiet() end
   if now - startedAt < SECONDS then return end
   for _, at in pairs(sentAt) do longestWait = math.max(longestWait, now - at) end
   local f = io.open('/proc/self/status') local status = f:read('*a') f:close()
   local out = io.open(CFileTools:getWorkDir() .. 'result', 'w')
   out:write(string.format('quietLongestWait=%%.1fms quietEchoes=%%d/%%d quietFailed=%%d bulkFailed=%%d ' ..
-                          'peak=%%.1fMB\n', longestWait * 1000, echoes, sent, quietFailed, bulkFailed,
+                          'frameSendsLongest=%%.1fms peak=%%.1fMB\n', longestWait * 1000, echoes, sent,
+                          quietFailed, bulkFailed, longestFrameSends * 1000,
                           tonumber(status:match('VmHWM:%%s*(%%d+)')) / 1024))
   out:close()
   os.exit(0)
@@ -149,7 +160,8 @@ def run_client(client, prefix, args, bulk_url, quiet_url):
     """The client's result line, or why there is none."""
     script = SCRIPT % {"bulk": args.bulk, "seconds": args.seconds, "bulk_url": bulk_url,
                        "quiet_url": quiet_url, "every": args.every,
-                       "answered": "false" if args.unanswered else "true"}
+                       "answered": "false" if args.unanswered else "true",
+                       "frame_sends": "true" if args.frame_sends else "false"}
     result, status, errors = run_start_script(client, script, args.seconds + 120, prefix)
     if result is not None:
         return result.strip() + " status=%d" % status
@@ -168,6 +180,8 @@ def main():
     parser.add_argument("--every", type=float, default=0.1, help="seconds between the quiet socket's texts")
     parser.add_argument("--unanswered", action="store_true",
                         help="the quiet socket sends on time whether or not its last echo came")
+    parser.add_argument("--frame-sends", action="store_true",
+                        help="every bulk socket also sends 1 KiB a frame while it reads open")
     parser.add_argument("--seconds", type=int, default=10)
     parser.add_argument("--plain", action="store_true", help="ws:// rather than wss://")
     args = parse_client_options(parser)

@@ -75,16 +75,30 @@
 // count too: a message sent while it is full, by a socket that holds unsent
 // bytes itself past its share of the bound with it, 2 MiB
 // (WebSocketInbox::UnsentShare), is refused when the socket's server falls
-// behind what it holds (it has held the socket back, taking nothing more,
-// for 50 ms on end having never taken anything, or for a second on end, or,
-// since the socket came past its share, for a second in all taking less
-// than a share a second of it), or when the socket would hold more
-// than the longest message with its framing (WebSocketInbox::BurstBytes);
-// the socket then fails (CONNECTION_FAILURE, then the close within the
-// closing time; its server hears 1008), reading closing from the refusal
-// on. A socket that sends
-// little, holds a few frames of its own traffic, or sends a burst to a
-// server that keeps up, is never refused for what the others hold. A message sent while the ready state reads
+// behind what it holds, or when the socket would hold more than the longest
+// message with its framing (WebSocketInbox::BurstBytes); the socket then
+// fails (CONNECTION_FAILURE, then the close within the closing time; its
+// server hears 1008), reading closing from the refusal on. A server falls
+// behind, as the loop last looked at its socket (a send reads what the loop
+// saw, and never waits: the loop looks at the kernel's count at least every
+// WebSocketInbox::RoomLook, 100 ms, while the socket holds unsent bytes),
+// when:
+//   - it has held the socket back taking nothing, since the stretch of
+//     holding it back began or since its last take, for 600 ms on end
+//     (WebSocketInbox::StoppedPeerTime) while it has never taken more than
+//     its kernel's first filling of its receive buffer
+//     (WebSocketTaking::LargestStep, 192 KiB), or for a second on end once it
+//     has: a young connection's server that pauses a few hundred
+//     milliseconds as the first bytes come is kept, and one that never
+//     reads is refused within about a second;
+//   - or, since the socket came past its share, it has held the socket back
+//     for more than a second in all (WebSocketInbox::RampTime) and taken
+//     less than a share a second of what passed that: one that ramps up as
+//     TCP's slow start does, over round trips of up to 200 ms, is kept, and
+//     one that reads 8 to 256 KiB a second is refused.
+// A socket that sends little, holds a few frames of its own traffic, or
+// sends a burst to a server that keeps up, is never refused for what the
+// others hold. A message sent while the ready state reads
 // open goes out or is not read: one sent once the connection has ended, before the delegate has heard it,
 // gives the delegate an error before its close. While that bound is full, a server is judged by what it takes
 // of what its socket sends (WebSocketTaking), the same on ws:// and wss://: it owes
@@ -97,9 +111,22 @@
 // kernel's default buffers 93 to 160 KiB at a time), and what it takes ahead
 // of the floor is credit, up to 192 KiB, which covers a step. A server that
 // stops taking is failed within WebSocketTaking::LongestStall (32 s) of time
-// the bound was full (should the bound have room as that time runs out, at
-// most WebSocketInbox::RoomLook, 100 ms, after it is full again); one that
-// reads below the floor later, the slower the sooner. That is while open.
+// the bound was full from its kernel's last take, give or take the loop's
+// look that sees it (WebSocketInbox::RoomLook, 100 ms; should the bound have
+// room as that time runs out, at most a RoomLook after it is full again);
+// one that took less ahead of the floor sooner, and one that reads below
+// the floor later, the slower the sooner. That is while open.
+//
+// Which peers these rules judge: the refusal, a socket holding past its
+// share as the script sends while the bound is full; the floor, a socket
+// holding unsent bytes in its own queue while the bound is full, and one
+// closing until its close frame has left its socket's send queue. They
+// judge what the client holds, not what the kernel does: a peer that stops
+// while every byte it has not taken sits in the client's kernel's send
+// queue (TCP's zero-window persist), none in the connection's own, is
+// judged by none of them while the connection is open. Such a socket waits,
+// as any TCP connection does, until the script sends (what it then holds is
+// judged) or closes, or the peer ends it.
 // Through the close the promise is narrower: a reader keeps its connection
 // when, from the first byte it is sent, it reads at least the floor whenever
 // it has something to read, falling behind such a reader by no more than the

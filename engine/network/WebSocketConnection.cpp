@@ -1,7 +1,6 @@
 #include "engine/network/WebSocketConnection.h"
 
 #include <linux/sockios.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -11,7 +10,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,18 +46,14 @@ constexpr size_t kTlsPiece = 4096;
 constexpr size_t kWriteTurn = 256u << 10;
 
 // How often a closing connection looks whether its close frame has left the
-// socket's send queue: the kernel tells it no other way.
+// socket's send queue, and what its peer has taken: the kernel tells it no
+// other way.
 constexpr std::chrono::microseconds kClosingLook{100000};
 
 // The most of a message framed, masked and (on wss://) encrypted at once: a
 // slice is made as the socket has taken the last, so what waits framed stays
 // small and a turn costs what it writes, however large the message.
 constexpr size_t kFrameSlice = 64u << 10;
-
-// How long a send waits to look again at a peer that seems to have
-// stopped: long enough for a stalled peer that runs again to read, rare
-// (once a connection, which is then refused), and short beside a frame.
-constexpr std::chrono::milliseconds kStopLook{5};
 
 // When a socket being let go hears its timer, if nothing else of its own
 // came first.
@@ -79,7 +73,6 @@ WebSocketConnection::WebSocketConnection() : _state(kConnecting) {}
 
 WebSocketConnection::Send WebSocketConnection::queue(std::string bytes, bool binary) {
     if (_state != kOpen || _sendRefused) return Send::NotOpen;
-    lookAgainIfStopped();
     Send sent = Send::Queued;
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -375,7 +368,6 @@ bool WebSocketConnection::endSends() {
 
 void WebSocketConnection::finish(Phase from) {
     _wsi = nullptr;
-    _socketFd = -1;
     _tls.reset();
     _unsent.clear();
     _unsentOffset = 0;
@@ -466,7 +458,6 @@ int WebSocketConnection::handleEvent(lws* wsi, int reason, void* in, size_t len)
     if (wsi != _wsi) return 0;
     if (reason == LWS_CALLBACK_WSI_DESTROY) {
         _wsi = nullptr;
-        _socketFd = -1;
         move(Event::StreamEnded);
         return 0;
     }
@@ -487,7 +478,6 @@ int WebSocketConnection::handle(lws* wsi, int reason, void* in, size_t len) {
         return -1;
     switch (reason) {
         case LWS_CALLBACK_RAW_CONNECTED:
-            _socketFd = websockets().lws_get_socket_fd(wsi);
             move(Event::Connected);
             return 0;
         case LWS_CALLBACK_RAW_RX:
@@ -683,10 +673,10 @@ void WebSocketConnection::closingTimer() {
         closingRanOut();
         return;
     }
-    auto next = std::chrono::duration_cast<std::chrono::microseconds>(_closingTaking.untilStalled());
-    // The close frame's leaving shows only in the kernel's count.
-    if (_phase == Phase::ClosingSent) next = std::min(next, kClosingLook);
-    armClosingLook(next);
+    // The close frame's leaving, and its peer's takes, show only in the
+    // kernel's count: a take counts from within a look of when it came.
+    armClosingLook(std::min(std::chrono::duration_cast<std::chrono::microseconds>(_closingTaking.untilStalled()),
+                            kClosingLook));
 }
 
 void WebSocketConnection::closingRanOut() {
@@ -764,15 +754,23 @@ void WebSocketConnection::follow(lws* wsi, WebSocketInbox::Reading reading) {
 }
 
 void WebSocketConnection::watchPeer(lws* wsi) {
-    // The inbox answers once the connection holds nothing to watch.
-    if (!_timerArmed)
-        armStallTimer(
-            wsi,
-            std::chrono::duration_cast<std::chrono::microseconds>(WebSocketInbox::StallPatience).count());
+    // The inbox answers once the connection holds nothing to watch, and
+    // when to look next. One that holds unsent bytes is looked at a
+    // RoomLook on, however long the look set before it held them was: its
+    // peer's takes count from the look that sees them.
+    bool sending = _unsentBytes != 0;
+    if (!sending) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        sending = !_outgoing.empty();
+    }
+    const auto in = std::chrono::duration_cast<std::chrono::microseconds>(
+        sending ? std::chrono::milliseconds(WebSocketInbox::RoomLook) : WebSocketInbox::StallPatience);
+    if (!_timerArmed || (sending && _timerDue > Clock::now() + in)) armStallTimer(wsi, in.count());
 }
 
 void WebSocketConnection::armStallTimer(lws* wsi, long long microseconds) {
     _timerArmed = true;
+    _timerDue = Clock::now() + std::chrono::microseconds(microseconds);
     websockets().lws_set_timer_usecs(wsi, static_cast<lws_usec_t>(microseconds));
 }
 
@@ -806,8 +804,13 @@ uint64_t WebSocketConnection::takenBytes() {
     if (_wsi && ioctl(websockets().lws_get_socket_fd(_wsi), SIOCOUTQ, &held) == 0 && held >= 0) {
         const uint64_t taken =
             std::max(_taken, _written - std::min<uint64_t>(static_cast<uint64_t>(held), _written));
-        _floorReader.took(taken - _taken, Clock::now());
+        const Clock::time_point now = Clock::now();
+        _floorReader.took(taken - _taken, now);
+        // Published for the main thread, the look's time last.
+        if (taken > _taken) _tookAt.store(now.time_since_epoch().count());
         _taken = taken;
+        _takenSeen.store(taken);
+        _lookedAt.store(now.time_since_epoch().count());
     }
     return _taken;
 }
@@ -960,7 +963,7 @@ void WebSocketConnection::writeSocket() {
         if (full) break;
     }
     noteUnsent();
-    askToWrite(full || _written - before >= kWriteTurn);
+    askToWrite();
 }
 
 void WebSocketConnection::writeLast(Phase from) {
@@ -988,22 +991,8 @@ WebSocketConnection::Sent WebSocketConnection::sendFirst() {
     return Sent::Whole;
 }
 
-void WebSocketConnection::waitForRoom(bool afterBulk) {
-    // What the socket holds as a turn of bulk ends, the stretch having begun
-    // with it or before (a look at the kernel each time a small message
-    // goes would cost the many small senders).
-    if (_heldBackSince.load() != 0) {
-        if (afterBulk && _queuedAtStretch.load() < 0) _queuedAtStretch = socketQueue(_socketFd.load());
-        return;
-    }
-    _queuedAtStretch = afterBulk ? socketQueue(_socketFd.load()) : -1;
-    _heldBackSince.store(Clock::now().time_since_epoch().count());
-}
-
-int64_t WebSocketConnection::socketQueue(int fd) {
-    int held = 0;
-    if (fd < 0 || ioctl(fd, SIOCOUTQ, &held) != 0 || held < 0) return -1;
-    return held;
+void WebSocketConnection::waitForRoom() {
+    if (_heldBackSince.load() == 0) _heldBackSince.store(Clock::now().time_since_epoch().count());
 }
 
 void WebSocketConnection::socketHasRoom() {
@@ -1015,61 +1004,23 @@ void WebSocketConnection::socketHasRoom() {
 
 WebSocketInbox::HeldBack WebSocketConnection::heldBack() const {
     // Read in the order the loop does not write them: a stretch that ends
-    // meanwhile may be missed, never counted twice.
+    // meanwhile may be missed, never counted twice, and a look that comes
+    // meanwhile shows the peer taking sooner or more, never less.
+    const int64_t looked = _lookedAt.load();
     const int64_t before = _heldBackBefore.load();
     const int64_t since = _heldBackSince.load();
+    const int64_t took = _tookAt.load();
     WebSocketInbox::HeldBack held;
     held.inAll = Clock::duration(before);
-    // What was written read before what the socket holds, so a write that
-    // comes between makes the peer seem to have taken less, never more.
-    const uint64_t written = _written.load();
-    const int fd = _socketFd.load();
-    const int64_t holds = socketQueue(fd);
-    if (holds >= 0) held.taken = written - std::min(written, static_cast<uint64_t>(holds));
-    if (since == 0) return held;
-    // A socket that takes more now is held back by no peer: the loop has
-    // not come to write yet, and its lateness is not the peer's. (An end
-    // racing this look asks a socket that is going, or none.)
-    pollfd socket{fd, POLLOUT, 0};
-    if (socket.fd >= 0 && poll(&socket, 1, 0) == 1 && (socket.revents & POLLOUT)) return held;
-    held.now = std::max<Clock::duration>(Clock::now() - Clock::time_point(Clock::duration(since)), {});
+    held.taken = _takenSeen.load();
+    // The stretch going on counts up to the loop's last look, so a loop
+    // that runs late makes the peer seem to hold it back for less, never
+    // more.
+    if (since == 0 || looked <= since) return held;
+    held.now = Clock::duration(looked - since);
     held.inAll += held.now;
-    // Of what it held as the stretch began, no more has left it than a
-    // stopped peer's kernel takes as it fills its receive buffer (the loop
-    // writes nothing more in a stretch), nor anything since the look before
-    // this send, when there was one.
-    const int64_t atStart = _queuedAtStretch.load();
-    const int64_t now = holds;
-    const int64_t looked = _queuedLooked.load();
-    held.takingNothing = atStart >= 0 && now >= 0 &&
-                         now + static_cast<int64_t>(WebSocketTaking::LargestStep) > atStart &&
-                         (looked < 0 || now >= looked);
+    held.untaken = Clock::duration(std::max<int64_t>(looked - std::max(since, took), 0));
     return held;
-}
-
-void WebSocketConnection::lookAgainIfStopped() {
-    _queuedLooked = -1;
-    const int64_t since = _heldBackSince.load();
-    const auto stopped = std::chrono::duration_cast<Clock::duration>(WebSocketInbox::StoppedPeerTime);
-    if (since == 0 || since == _lookedStretch || _queuedAtStretch.load() < 0 ||
-        Clock::now() - Clock::time_point(Clock::duration(since)) < stopped)
-        return;
-    // Only where the send is to be judged: past the bound, the connection
-    // past its share.
-    if (inbox().unsentBytes() < WebSocketInbox::MaxUnsentBytes) return;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (_outgoingBytes + _unsentBytes <= WebSocketInbox::UnsentShare) return;
-    }
-    // A peer that seems to have stopped is looked at again a moment on, once
-    // a stretch: one stalled with the client (on its machine, or in its
-    // process) reads as soon as it runs again, and one that has stopped has
-    // not.
-    const int64_t queued = socketQueue(_socketFd.load());
-    if (queued < 0) return;
-    _lookedStretch = since;
-    std::this_thread::sleep_for(kStopLook);
-    _queuedLooked = queued;
 }
 
 bool WebSocketConnection::writeDue() {
@@ -1080,10 +1031,10 @@ bool WebSocketConnection::writeDue() {
     return !_outgoing.empty();
 }
 
-void WebSocketConnection::askToWrite(bool afterBulk) {
+void WebSocketConnection::askToWrite() {
     if (_wsi && _phase >= Phase::TlsHandshake && _phase <= Phase::Finishing && writeDue()) {
         websockets().lws_callback_on_writable(_wsi);
-        waitForRoom(afterBulk);
+        waitForRoom();
     }
 }
 

@@ -117,8 +117,8 @@ public:
     // fails).
     Send queue(std::string bytes, bool binary);
     // Main thread (the inbox, as it judges a send): how long the peer has
-    // held the socket back, a stretch going on now counting only while the
-    // socket takes nothing more.
+    // held the socket back, and what it has taken, as the loop last looked
+    // at the socket: the main thread never looks at it itself, nor waits.
     WebSocketInbox::HeldBack heldBack() const;
     // Main thread: starts the closing handshake (or abandons a connection
     // being made); false when it is neither open nor connecting.
@@ -296,8 +296,9 @@ private:
     size_t unreadBytes(lws* wsi) const;
     // The bytes its peer has taken from its socket in all: those written
     // that its socket's send queue no longer holds. The one reader of the
-    // kernel's count, which the floor reader follows: when the kernel
-    // cannot tell, the count it told last.
+    // kernel's count, which the floor reader follows, and which publishes
+    // what it saw for the main thread: when the kernel cannot tell, the
+    // count it told last.
     uint64_t takenBytes();
     // As the server's close comes: the script's messages count as read if it
     // came after them all.
@@ -340,22 +341,15 @@ private:
     Sent sendFirst();
     // Whether something waits to be framed and written.
     bool writeDue();
-    // `afterBulk`: after a turn that filled the socket or wrote a turn's
-    // most.
-    void askToWrite(bool afterBulk = false);
+    void askToWrite();
     void dropOutgoing();
     // Tells the inbox what the queue of unsent bytes holds.
     void noteUnsent();
     // The loop: it has asked to be told when the socket takes more (a
     // stretch of the peer's holding it back begins, unless one goes on); it
     // was told (the stretch ends).
-    // Main thread, before a send: when the peer seems to have stopped,
-    // waits a moment and notes what the socket held before it.
-    void lookAgainIfStopped();
-    void waitForRoom(bool afterBulk);
+    void waitForRoom();
     void socketHasRoom();
-    // What the socket `fd` holds unsent or unacknowledged (-1: unknown).
-    static int64_t socketQueue(int fd);
 
     void deliverClose();
     std::string hostHeader() const;
@@ -426,6 +420,7 @@ private:
     WebSocketBytes _incoming;  // the message being assembled
     bool _readingPaused = false;
     bool _timerArmed = false;
+    std::chrono::steady_clock::time_point _timerDue{};  // when the armed timer fires
     // The protocol.
     std::unique_ptr<WebSocketTls> _tls;  // a wss:// connection's, once connected
     WebSocketHandshake _handshake;
@@ -443,9 +438,8 @@ private:
     // socket; the first one written from _unsentOffset.
     std::deque<std::vector<unsigned char>> _unsent;
     size_t _unsentOffset = 0;
-    // Into the socket, in all: the loop's to write; the main thread reads it
-    // as it judges a send (what the peer has taken).
-    std::atomic<uint64_t> _written{0};
+    // Into the socket, in all.
+    uint64_t _written = 0;
     uint64_t _taken = 0;  // of it by the peer, as the kernel last told
     // How long the peer has held the socket back: from when the loop, with
     // something to write, asked to be told that the socket takes more, until
@@ -455,16 +449,14 @@ private:
     // to write; the main thread reads them as the script sends.
     std::atomic<int64_t> _heldBackSince{0};
     std::atomic<int64_t> _heldBackBefore{0};
-    // The socket's descriptor while it is connected (-1: none), for a look
-    // from the main thread at whether it takes more now.
-    std::atomic<int> _socketFd{-1};
-    // What the socket held as the stretch going on began after a turn of
-    // bulk (-1: unknown).
-    std::atomic<int64_t> _queuedAtStretch{-1};
-    // The main thread's: what the socket held as the send being made looked
-    // again at a peer that seemed to have stopped (-1: no look).
-    std::atomic<int64_t> _queuedLooked{-1};
-    int64_t _lookedStretch = 0;  // the stretch looked at again (its beginning)
+    // What the loop saw of its peer's taking at its last look at the
+    // kernel's count, for the main thread, which judges a send by it: when
+    // that look was (on the steady clock, 0: none yet), what the peer had
+    // taken in all, and when a look first saw the peer's last take. Written
+    // by the loop in this order, read by the main thread in the other.
+    std::atomic<int64_t> _tookAt{0};
+    std::atomic<uint64_t> _takenSeen{0};
+    std::atomic<int64_t> _lookedAt{0};
     // Where the script's last frame ends in the stream: its last message's,
     // then its close's once that is queued (or where it would have, when it
     // could not be).

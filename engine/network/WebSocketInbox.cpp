@@ -303,14 +303,14 @@ bool WebSocketInbox::fallsBehind(Share& share, size_t holding) {
     // Since then: what it took, and how long it held the socket back.
     const uint64_t taken = heldBack.taken - std::min(heldBack.taken, share.takenAtShare);
     const Clock::duration heldBackSince = heldBack.inAll - share.heldBackAtShare;
-    // A peer that never took anything is known to have stopped sooner than
-    // one that has taken: a busy machine may hold that one back a moment as
-    // a burst begins.
+    // A peer that never took more than its kernel's first filling is known
+    // to have stopped sooner than one that has taken: a busy machine may
+    // hold that one back a moment as a burst begins.
     const bool stopped =
-        heldBack.takingNothing &&
-        heldBack.now >= (heldBack.taken <= WebSocketTaking::LargestStep ? StoppedPeerTime : SlowPeerTime);
-    const double slowTimes = heldBackSince / std::chrono::duration<double>(SlowPeerTime);
-    const bool slow = slowTimes >= 1 && static_cast<double>(taken) < slowTimes * UnsentShare;
+        heldBack.untaken >= (heldBack.taken <= WebSocketTaking::LargestStep ? StoppedPeerTime : SlowPeerTime);
+    // A share for each SlowPeerTime held back past the ramp.
+    const double slowTimes = (heldBackSince - RampTime) / std::chrono::duration<double>(SlowPeerTime);
+    const bool slow = slowTimes > 0 && static_cast<double>(taken) < slowTimes * UnsentShare;
     return stopped || slow;
 }
 
@@ -438,9 +438,10 @@ WebSocketInbox::Watch WebSocketInbox::watch(WebSocketConnection* connection, Clo
     }
     if (taking) {
         stalled = stalled || share->taking.stalled();
-        auto takingLeft = std::chrono::duration_cast<std::chrono::microseconds>(share->taking.untilStalled());
-        if (!_unsentFull.running) takingLeft = std::max<std::chrono::microseconds>(takingLeft, RoomLook);
-        left = std::min(left, takingLeft);
+        // Looked at a RoomLook on whatever it owes: a take counts from the
+        // look that sees it, so from within a RoomLook of when it came, and
+        // the main thread judges its sends by what the last look saw.
+        left = std::min<std::chrono::microseconds>(left, RoomLook);
     }
     if (stalled) return Watch::Stalled;
     recheckIn = std::max<std::chrono::microseconds>(left, std::chrono::milliseconds(1));

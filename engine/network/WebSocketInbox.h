@@ -74,25 +74,29 @@
 // hold. Past its share, a message is taken while the connection's peer
 // keeps up with what it holds: the bound of all is held by the slow peers
 // of others, and a burst to a peer that reads at full speed drains before
-// it counts. A peer falls behind once it has held its socket back (the
-// socket full, not yet taking more of what waits for it) for SlowPeerTime
-// in all since the connection came to hold more than its share, taking
-// less than a share (UnsentShare) for each SlowPeerTime of it; or once it
-// holds the socket back on end, taking nothing of what the socket held as
-// that stretch began (but for a kernel's filling of its receive buffer,
-// WebSocketTaking::LargestStep), for StoppedPeerTime when it has never
-// taken more than that, else for SlowPeerTime. A peer that has taken
-// nothing is known within a twentieth of a second, one that reads slowly,
-// or stops after taking, within a second, while a peer that keeps up goes
-// on taking however much is sent it, at more than a share a second even on
-// a machine so busy that it runs the peer and the client's loop only now
-// and then (where both, stalled together, hold the socket back for longer,
-// and for stretches of a twentieth of a second as a burst begins). A
-// stretch counts from when
-// the loop, with something to write, asks to be told that the socket takes more, until it is told; while the
-// socket would take more now, the stretch going on counts for nothing, so a connection past its share because
-// the client's own loop falls behind, its socket having room, is not judged for that lateness (a stretch that
-// the loop ended late counts whole, though). Whatever its peer does, a connection past its share holds at
+// it counts. What a peer does is judged as the loop last looked at its
+// socket (WebSocketConnection::heldBack: the loop publishes what it saw, at
+// least a RoomLook apart while the connection holds unsent bytes, and the
+// main thread never looks at the socket, nor waits). A peer falls behind
+// once it has held its socket back (the socket full, not yet taking more
+// of what waits for it) for more than RampTime in all since the connection
+// came to hold more than its share, taking less than a share (UnsentShare)
+// for each SlowPeerTime of it past RampTime; or once it holds the socket
+// back on end taking nothing, since that stretch began or since its last
+// take, for StoppedPeerTime while it has never taken more than a kernel's
+// first filling of its receive buffer (WebSocketTaking::LargestStep),
+// else for SlowPeerTime. A peer that never reads is known within about a
+// second, one that reads slowly, or stops after taking, within a second or
+// two, while a young connection's peer that pauses a few hundred
+// milliseconds as the first bytes come, or ramps up as TCP's slow start
+// does over round trips of up to 200 ms, is kept, and a peer that keeps up
+// goes on taking however much is sent it, at more than a share a second
+// even on a machine so busy that it runs the peer and the client's loop
+// only now and then. A stretch counts from when the loop, with something
+// to write, asks to be told that the socket takes more, until it is told;
+// the stretch going on counts up to the loop's last look, so a loop that
+// runs late holds no peer back for longer (a stretch that the loop ended
+// late counts whole, though). Whatever its peer does, a connection past its share holds at
 // most BurstBytes with the message, the longest message with its framing. Otherwise the message is refused,
 // and the connection fails: once the bound is full, only a connection holding past its share with its message
 // whose peer falls behind, or that would hold more than BurstBytes, is refused.
@@ -125,13 +129,19 @@
 //     the connection came to hold them, less what it has taken from the
 //     connection's socket, and it is failed once it owes more than a pause
 //     and the kernel's largest step, at most WebSocketTaking::LongestStall
-//     after it stops taking. What the peer takes is what leaves the socket's
-//     send queue (the kernel's count of what it holds unsent or
-//     unacknowledged), not what the connection writes into it: the kernel's
-//     buffers hold megabytes, and wake a writer only once much of them is
-//     free, so a slow reader's progress shows there long before it shows in
-//     the writes; it shows only in steps, as the reader's receive window
-//     reopens, and what it owes between them it makes good at each.
+//     after its last take, each take counted from the look that saw it (a
+//     RoomLook apart while the connection holds unsent bytes). What the
+//     peer takes is what leaves the socket's send queue (the kernel's count
+//     of what it holds unsent or unacknowledged), not what the connection
+//     writes into it: the kernel's buffers hold megabytes, and wake a writer
+//     only once much of them is free, so a slow reader's progress shows
+//     there long before it shows in the writes; it shows only in steps, as
+//     the reader's receive window reopens, and what it owes between them it
+//     makes good at each. What is judged is what the connection holds: a
+//     peer that stops while all it has not taken sits in the kernel's send
+//     queue, none in the connection's own, is judged by neither this nor
+//     the refusal above while the connection is open, and its socket waits
+//     as any TCP connection does (WebSocket.h).
 // What it held is then let go. A trickle is no progress: a byte every 150 ms
 // brings 20 in the patience, and no rule lets a silent peer keep bytes and
 // pass the time on to the next. A connection held back by the bound is thus
@@ -221,24 +231,32 @@ public:
     static constexpr size_t BurstBytes = (16u << 20) + (1u << 10);
     // How long a peer that has never taken more than a kernel's filling of
     // its receive buffer may hold its socket back, taking nothing, before it
-    // counts as falling behind what its connection holds past its share: far
-    // beyond the moments a reader at full speed does, short beside a frame
-    // of a game that waits for it.
-    static constexpr std::chrono::milliseconds StoppedPeerTime{50};
-    // How long in all since then a peer may hold it back before what it took
-    // meanwhile is weighed (a share for each such time keeps up); and how
-    // long on end, taking nothing, one that has taken more.
+    // counts as falling behind what its connection holds past its share:
+    // beyond a young connection's server that pauses a few hundred
+    // milliseconds as the first bytes come, or whose kernel shows nothing
+    // taken for two round trips of 200 ms as it ramps up (its receive window
+    // reopens only once its reader has freed a segment's worth), and short
+    // enough that a peer that never reads is refused within about a second.
+    static constexpr std::chrono::milliseconds StoppedPeerTime{600};
+    // How long on end, taking nothing, a peer that has taken more may hold
+    // it back; and the time held back in all for which it is to take a
+    // share.
     static constexpr std::chrono::milliseconds SlowPeerTime{1000};
+    // The time held back, from when the connection came past its share, that
+    // asks nothing of its peer's taking: what TCP's slow start takes to bring
+    // a distant peer (round trips of 200 ms) from its first 16 KiB, doubled
+    // each round trip, to more than a share a SlowPeerTime.
+    static constexpr std::chrono::milliseconds RampTime{1000};
     // How long a connection's peer has held its socket back: in all, and in
-    // the stretch going on now (zero while the socket has room).
+    // the stretch going on now (zero while the socket has room), as the loop
+    // last looked.
     struct HeldBack {
         std::chrono::steady_clock::duration inAll{};
         std::chrono::steady_clock::duration now{};
-        // Whether the peer has taken nothing of what the socket held as the
-        // stretch going on now began, but for what its kernel may take as it
-        // fills its receive buffer, WebSocketTaking::LargestStep (false when
-        // unknown).
-        bool takingNothing = false;
+        // How much of the stretch going on now the peer has held it back
+        // taking nothing: since it began, or since the peer last took, if
+        // later.
+        std::chrono::steady_clock::duration untaken{};
         // What the peer has taken of what was written to the socket, in all:
         // what was written, less what the socket still holds (its kernel
         // has acknowledged it).

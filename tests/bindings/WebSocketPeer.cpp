@@ -160,8 +160,10 @@ std::string WebSocketPeer::plain(const unsigned char* bytes, size_t length) {
 }
 
 size_t WebSocketPeer::read(size_t most, int waitMs) {
+    // Nothing asked reads nothing: a receive of no bytes would read as the
+    // stream's end.
     pollfd ready{_socket, POLLIN, 0};
-    if (_socket < 0 || _end != End::NotSeen || poll(&ready, 1, waitMs) != 1) return 0;
+    if (most == 0 || _socket < 0 || _end != End::NotSeen || poll(&ready, 1, waitMs) != 1) return 0;
     unsigned char buffer[16384];
     const ssize_t got = recv(_socket, buffer, std::min(most, sizeof buffer), MSG_DONTWAIT);
     noteReceived(buffer, got);

@@ -29,6 +29,7 @@ extern "C" {
 #include "engine/director/Director.h"
 #include "engine/network/WebSocket.h"
 #include "engine/network/WebSocketInbox.h"
+#include "engine/network/WebSocketTaking.h"
 #include "tests/bindings/WebSocketLuaTest.h"
 #include "tests/bindings/WebSocketPeer.h"
 #include "tests/support/WebSocketEchoServer.h"
@@ -40,11 +41,17 @@ using bindings_test::WebSocketPeer;
 using Peer = WebSocketPeer;
 using veng::network::WebSocket;
 using veng::network::WebSocketInbox;
+using veng::network::WebSocketTaking;
 using Clock = std::chrono::steady_clock;
 
 // The receive buffer of a peer that reads nothing: its kernel takes little
 // of what its socket sends.
 constexpr int kDeafBuffer = 16 << 10;
+
+// How long after its kernel's buffer filled a peer that reads nothing is
+// known to have stopped, whatever it holds back: WebSocketInbox's
+// StoppedPeerTime, the loop's looks and a loaded machine's slack.
+constexpr std::chrono::milliseconds kDeafKnownAfter{1500};
 
 // payloadDigest(s): the digest of the string's bytes as the peers take it.
 int payloadDigest(lua_State* L) {
@@ -232,8 +239,9 @@ protected:
 // beside ten such sends, or a second at once beside three, on ws:// and
 // wss://. The quiet socket is never refused: it hears every echo, in order,
 // while the bulk still waits unsent, and reads open throughout. A bulk
-// sender that sends again, however little, is refused and fails (the
-// error), and the quiet socket reads open still. (The loop framed and
+// sender that sends again, however little, once its peer is known to read
+// nothing, is refused and fails (the error), and the quiet socket reads
+// open still. (The loop framed and
 // encrypted each message whole before it wrote the quiet socket's first
 // text, so its next found the bound full and it unsent, and was refused:
 // the quiet socket heard an error and its close.)
@@ -281,6 +289,7 @@ TEST_F(WebSocketQuietSenderTest, AQuietSocketBesideBulkThatFillsTheBoundIsNeverR
             EXPECT_EQ("1", run("return quiet.ws:getReadyState()"));
             // The bulk still waits: the echoes did not wait for it.
             EXPECT_GE(WebSocketInbox::instance().unsentBytes(), WebSocketInbox::MaxUnsentBytes);
+            EXPECT_TRUE(pumpUntil([&] { return Clock::now() >= start + kDeafKnownAfter; }));
             EXPECT_EQ("2", run("bulk[1].ws:sendString(quietText(1)) return bulk[1].ws:getReadyState()"));
             // Its close comes once its close frame, behind the rest of its
             // message, has had the closing time to reach its deaf peer: the
@@ -561,7 +570,7 @@ TEST_F(WebSocketQuietSenderTest, SnapshotsSeveralAFrameToAPeerThatKeepsUpAreTake
 // peer:
 //   - one of the bulk, its peer reading 32 KiB a second, sends 1 MiB more
 //     1.5 s after its upload;
-//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 500 ms
+//   - one whose peer reads nothing sends 8 MiB, and 1 MiB more 1.5 s
 //     after the peer's buffer filled: past its share, its peer having taken
 //     nothing; its peer, reading once it is refused, hears the close
 //     (1008);
@@ -580,8 +589,7 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
         bool closeHeard;
     } cases[] = {
         {"a slow peer's bulk 1.5 s on", true, 0, std::chrono::milliseconds(1500), 1u << 20, false},
-        {"a peer that reads nothing, 500 ms on", false, 8u << 20, std::chrono::milliseconds(500), 1u << 20,
-         true},
+        {"a peer that reads nothing, 1.5 s on", false, 8u << 20, kDeafKnownAfter, 1u << 20, true},
         {"past the most held, in the same tick", false, WebSocket::MaxMessageSize,
          std::chrono::milliseconds(0), 8u << 20, false},
     };
@@ -625,6 +633,169 @@ TEST_F(WebSocketQuietSenderTest, ASocketWhosePeerFallsBehindIsRefusedPastItsShar
             for (const Peer::Message& message : own.messages()) EXPECT_NE('m', message.head.back());
             closeAll(peers);
         }
+    }
+}
+
+// A young connection judged by what its peer does over the time a real
+// network needs: beside the same bulk, on ws:// and wss://, a socket sends a
+// 5 MiB save, then 1 KiB a frame at 60 frames a second:
+//   - to a server that pauses 80 or 300 ms as the save's first bytes come,
+//     then reads as fast as it can;
+//   - to one read as a distant one in TCP's slow start would be: 16 KiB,
+//     then twice as much each round trip of 50 or 200 ms;
+// for two and a half seconds: none is refused, and the server reads every
+// message whole and in order, then the close (1000). A peer that reads 8 or
+// 256 KiB a second (its receive buffer fixed), or nothing, sent a 12 MiB
+// save, so the socket holds past its share beside what its kernel takes, is
+// still refused: the socket fails (the error, then the close) and its peer
+// has read whole messages in order.
+// (The pausing and ramping servers' connections were refused by the fourth
+// or fifth message after the save, having taken no more than their kernel's
+// first filling in 50 ms, and their servers never read the save.)
+TEST_F(WebSocketQuietSenderTest, AYoungConnectionWhoseServerPausesOrRampsUpIsKeptBesideSlowPeersBulk) {
+    using std::chrono::milliseconds;
+    enum class Reads { PausesFirst, RampsUp, AtPace, Nothing };
+    const struct {
+        const char* what;
+        Reads reads;
+        milliseconds pause;    // at the first bytes, or each round trip
+        size_t pace;           // bytes a second
+        bool kept;
+    } cases[] = {
+        {"a server that pauses 80 ms", Reads::PausesFirst, milliseconds(80), 0, true},
+        {"a server that pauses 300 ms", Reads::PausesFirst, milliseconds(300), 0, true},
+        {"slow start over round trips of 50 ms", Reads::RampsUp, milliseconds(50), 0, true},
+        {"slow start over round trips of 200 ms", Reads::RampsUp, milliseconds(200), 0, true},
+        {"a peer reading 8 KiB a second", Reads::AtPace, milliseconds(0), 8u << 10, false},
+        {"a peer reading 256 KiB a second", Reads::AtPace, milliseconds(0), 256u << 10, false},
+        {"a peer that reads nothing", Reads::Nothing, milliseconds(0), 0, false},
+    };
+    constexpr size_t kSave = 5u << 20;
+    // The save to a peer that is to be refused: more than the kernel's send
+    // buffer (up to 4 MiB) and a share hold, so the socket holds past its
+    // share in its own queue whatever its kernel has taken of it.
+    constexpr size_t kRefusedSave = 12u << 20;
+    constexpr size_t kText = 1u << 10;
+    // A paced reader's receive buffer, fixed: one the kernel grew as the
+    // reader caught up after a stall would take the save ahead of it.
+    constexpr int kPaceBuffer = 64 << 10;
+    constexpr int kFrames = 150;
+    for (bool tls : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (tls ? ", wss" : ", ws"));
+            const auto closes = [](Peer& p) {
+                if (p.readUntilClose(60000)) p.send(Peer::closeFrame(1000));
+                p.endStream(20000);
+            };
+            std::vector<std::unique_ptr<Peer>> peers;
+            if (c.reads == Reads::Nothing) {
+                peers.push_back(deafPeer(tls));
+            } else {
+                peers.push_back(std::make_unique<Peer>(
+                    [&c, closes](Peer& p) {
+                        if (c.reads == Reads::AtPace) {
+                            p.readAtPace(c.pace);
+                            return;
+                        }
+                        // The save's first bytes, waited for as long as the
+                        // case may take to come to send it.
+                        size_t round = 16u << 10;
+                        if (p.read(c.reads == Reads::RampsUp ? round : 1, 60000) == 0) return;
+                        if (c.reads == Reads::PausesFirst) std::this_thread::sleep_for(c.pause);
+                        while (c.reads == Reads::RampsUp && round < WebSocket::MaxMessageSize &&
+                               !p.finishing()) {
+                            std::this_thread::sleep_for(c.pause);
+                            round *= 2;
+                            for (size_t read = 0, got = 1; read < round && got > 0; read += got)
+                                got = p.read(round - read, 0);
+                        }
+                        closes(p);
+                    },
+                    c.reads == Reads::AtPace ? kPaceBuffer : 0, tlsPem(tls)));
+            }
+            Peer& reader = *peers.back();
+            run("sender = noted(" + quoted(reader.url()) + ") sender.sent = 0");
+            ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
+            const size_t save = c.kept ? kSave : kRefusedSave;
+            std::vector<size_t> sizes = {save};
+            run("sendFrame(sender, 1, " + std::to_string(save) + ")");
+            const auto deadline = Clock::now() + std::chrono::seconds(20);
+            auto frameAt = Clock::now();
+            for (int frame = 0; run("return sender.refused") == "nil" &&
+                                (frame < kFrames || (!c.kept && Clock::now() < deadline));
+                 ++frame) {
+                run("sendFrame(sender, 1, " + std::to_string(kText) + ")");
+                sizes.push_back(kText);
+                veng::Director::getInstance()->mainLoop();
+                frameAt = std::max(frameAt + kSixtiethOfASecond, Clock::now());
+                std::this_thread::sleep_until(frameAt);
+            }
+            if (c.kept) {
+                EXPECT_EQ("nil, 1", run("return sender.refused, sender.ws:getReadyState()"));
+                EXPECT_EQ(std::to_string(sizes.size()), run("return sender.sent"));
+                EXPECT_TRUE(unsentBoundFull());
+                expectSenderClosesWithAllRead(reader, sizes);
+            } else {
+                EXPECT_EQ("2", run("return sender.refused"));
+                const std::string heard = "return table.concat(sender.events, ' ')";
+                EXPECT_TRUE(pumpUntil([&] { return run(heard) == "open error close"; })) << run(heard);
+                reader.finish();
+                EXPECT_TRUE(numberedInOrder(reader.messages(), sizes, true));
+            }
+            closeAll(peers);
+        }
+    }
+}
+
+// The floor rule's time counts from a stopped peer's last take: beside the
+// same bulk, on ws:// and wss://, a socket sends one 12 MiB text to a peer
+// whose receive buffer is small, which reads 4 MiB of it and never reads
+// again. The script hears the error within the longest a stopped peer lasts
+// (WebSocketTaking::LongestStall) of when the peer's kernel last took
+// anything, give or take the loop's look and a frame, and not much before.
+// (It came 34.0 to 34.7 s after it: the take counted from the look, 3 s at
+// most later, that saw it.)
+TEST_F(WebSocketQuietSenderTest, APeerThatStopsIsFailedTheLongestStallAfterItsKernelsLastTake) {
+    constexpr size_t kText = 12u << 20;
+    constexpr size_t kRead = 4u << 20;
+    constexpr int kSmallBuffer = 16 << 10;
+    const auto slack = std::chrono::seconds(1);
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "wss" : "ws");
+        std::vector<std::unique_ptr<Peer>> peers;
+        peers.push_back(std::make_unique<Peer>(
+            [](Peer& p) {
+                for (size_t got = 0, last = 1; got < kRead && last > 0; got += last)
+                    last = p.read(kRead - got, 60000);
+                while (!p.finishing()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            },
+            kSmallBuffer, tlsPem(tls)));
+        Peer& stopping = *peers.back();
+        run("sender = noted(" + quoted(stopping.url()) + ")");
+        ASSERT_TRUE(slowBulkFillsTheBound(tls, 3, peers, {"sender"}));
+        run("sender.ws:sendString(string.rep('t', " + std::to_string(kText) + "))");
+        // The peer's kernel takes what its reader reads, then what fills its
+        // buffer: the last take is when what it holds unread last grew.
+        size_t unread = 0;
+        auto lastTake = Clock::now();
+        const auto deadline = Clock::now() + WebSocketTaking::LongestStall + std::chrono::seconds(40);
+        const std::string heard = "return table.concat(sender.events, ' ')";
+        while (run(heard).rfind("open error", 0) != 0 && Clock::now() < deadline) {
+            const size_t now = stopping.unread();
+            if (now > unread || stopping.bytesRead() < kRead) lastTake = Clock::now();
+            unread = now;
+            veng::Director::getInstance()->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const auto after = Clock::now() - lastTake;
+        const auto ms = [](Clock::duration d) {
+            return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " ms";
+        };
+        ASSERT_EQ(0u, run(heard).rfind("open error", 0)) << run(heard);
+        EXPECT_TRUE(unsentBoundFull());
+        EXPECT_LE(after, WebSocketTaking::LongestStall + slack) << ms(after);
+        EXPECT_GE(after, WebSocketTaking::LongestStall - slack) << ms(after);
+        closeAll(peers);
     }
 }
 

@@ -283,8 +283,9 @@ TEST_F(WebSocketSendTest, AFloodBesideASocketWhoseSendsFillTheirBoundIsRead) {
 }
 
 // A send that finds the bound of unsent bytes full, while the peers take
-// nothing, is refused when its socket holds unsent bytes, whether it filled
-// the bound or another did: the socket fails at once (error, then close),
+// nothing (for a second and a half, so they are known to read nothing), is
+// refused when its socket holds unsent bytes, whether it filled the bound or
+// another did: the socket fails at once (error, then close),
 // reading closing (2) from the refused send on, and its peer, which then
 // reads, gets whole messages and the close (1008), none of the refused
 // message. A socket that holds none still sends its message, whatever the
@@ -322,6 +323,8 @@ TEST_F(WebSocketSendTest, ASendThatFindsTheBoundFullIsRefusedWithAnError) {
         // fills the bound. Then one sends, and the peers read from then on.
         run("sockets[2].ws:sendString(string.rep('h', 8 * 1048576))");
         ASSERT_TRUE(fillUnsentBound("sockets[1].ws"));
+        const auto known = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        ASSERT_TRUE(pumpUntil([&] { return std::chrono::steady_clock::now() >= known; }));
         const std::string sender = "sockets[" + std::to_string(c.sender) + "].ws";
         EXPECT_EQ(c.stateAfterTheSend,
                   run(sender + ":sendString('once more') return " + sender + ":getReadyState()"));
