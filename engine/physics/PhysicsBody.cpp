@@ -20,6 +20,13 @@ constexpr float kMassDefault = 1;
 constexpr float kMomentDefault = 200;
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
+// Chipmunk's velocity function of every body: the body's own motion
+// applied to what its space gives it.
+void integrateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    const auto* owner = static_cast<const PhysicsBody*>(chipmunk::lib().cpBodyGetUserData(body));
+    chipmunk::updateVelocity(body, gravity, damping, dt, owner->ownMotion());
+}
+
 PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
     if (!body) return nullptr;
     body->addShape(shape);
@@ -31,7 +38,7 @@ PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
 
 PhysicsBody::PhysicsBody() : _cpBody(chipmunk::lib().cpBodyNew(0, 0)) {
     chipmunk::lib().cpBodySetUserData(_cpBody, this);
-    chipmunk::keepMotionFinite(_cpBody);
+    chipmunk::keepMotionFinite(_cpBody, integrateVelocity);
     applyMassToChipmunk();
     applyMomentToChipmunk();
 }
@@ -309,6 +316,16 @@ void PhysicsBody::setEnable(bool enable) {
 void PhysicsBody::setRotationEnable(bool enable) {
     _rotationEnabled = enable;
     applyMomentToChipmunk();
+}
+
+void PhysicsBody::setGravityEnable(bool enable) {
+    if (enable == _motion.gravity) return;
+    _motion.gravity = enable;
+    // Chipmunk lets a body rest once it stays still; pulled again, it falls.
+    if (cpSpace* space = chipmunk::lib().cpBodyGetSpace(_cpBody))
+        chipmunk::whenUnlocked(space, this, [this] {
+            if (chipmunk::lib().cpBodyGetSpace(_cpBody)) chipmunk::lib().cpBodyActivate(_cpBody);
+        });
 }
 
 bool PhysicsBody::isResting() const {

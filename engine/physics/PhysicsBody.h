@@ -66,14 +66,17 @@ public:
     Vec2 getVelocity() const;
     void setAngularVelocity(float velocity);
     float getAngularVelocity() const;
-    void setVelocityLimit(float limit) { _velocityLimit = limit; }
-    float getVelocityLimit() const { return _velocityLimit; }
-    void setAngularVelocityLimit(float limit) { _angularVelocityLimit = limit; }
-    float getAngularVelocityLimit() const { return _angularVelocityLimit; }
-    void setLinearDamping(float damping) { _linearDamping = damping; }
-    float getLinearDamping() const { return _linearDamping; }
-    void setAngularDamping(float damping) { _angularDamping = damping; }
-    float getAngularDamping() const { return _angularDamping; }
+    // What the body asks of its own motion, from its next step on (see
+    // PhysicsBodyMotion): its speed and turn are kept within the limits
+    // (below zero stands for zero), and damping slows them.
+    void setVelocityLimit(float limit) { _motion.velocityLimit = limit; }
+    float getVelocityLimit() const { return _motion.velocityLimit; }
+    void setAngularVelocityLimit(float limit) { _motion.angularVelocityLimit = limit; }
+    float getAngularVelocityLimit() const { return _motion.angularVelocityLimit; }
+    void setLinearDamping(float damping) { _motion.linearDamping = damping; }
+    float getLinearDamping() const { return _motion.linearDamping; }
+    void setAngularDamping(float damping) { _motion.angularDamping = damping; }
+    float getAngularDamping() const { return _motion.angularDamping; }
     Vec2 getVelocityAtLocalPoint(const Vec2& point) const;
     Vec2 getVelocityAtWorldPoint(const Vec2& point) const;
 
@@ -91,8 +94,10 @@ public:
     void setEnable(bool enable);
     bool isRotationEnabled() const { return _rotationEnabled; }
     void setRotationEnable(bool enable);
-    bool isGravityEnabled() const { return _gravityEnabled; }
-    void setGravityEnable(bool enable) { _gravityEnabled = enable; }
+    // Whether the world's gravity pulls the body. A body resting while it
+    // had none wakes as the gravity comes back.
+    bool isGravityEnabled() const { return _motion.gravity; }
+    void setGravityEnable(bool enable);
     bool isResting() const;
     void setResting(bool rest);
 
@@ -132,6 +137,7 @@ public:
     void addJoint(PhysicsJoint* joint);
     void forgetJoint(PhysicsJoint* joint);
     bool wantsRest() const { return _restingWish; }
+    const PhysicsBodyMotion& ownMotion() const { return _motion; }
 
 private:
     PhysicsBody();
@@ -147,14 +153,10 @@ private:
     float _moment = 200;
     bool _massDefault = true;
     bool _momentDefault = true;
-    float _velocityLimit = PHYSICS_INFINITY;
-    float _angularVelocityLimit = PHYSICS_INFINITY;
-    float _linearDamping = 0;
-    float _angularDamping = 0;
+    PhysicsBodyMotion _motion;
     bool _dynamic = true;
     bool _enabled = true;
     bool _rotationEnabled = true;
-    bool _gravityEnabled = true;
     bool _restingWish = false;  // kept while the body is in no world
     Vec2 _positionOffset;
     float _rotationOffset = 0;

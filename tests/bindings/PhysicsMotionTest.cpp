@@ -1,0 +1,173 @@
+// How bodies move in a running scene made with physics, from Lua: a body's
+// own gravity switch, limits and damping over frames; a node and its body
+// as one object, whoever moves, turns or scales the node or its parents; a
+// world stepped by hand; and which pairs the contact listeners hear, by
+// their collision and contact-test masks. Every expected place is the
+// world's own integration over the frame times the scheduler handed out.
+#include <gtest/gtest.h>
+
+#include "engine/director/Director.h"
+#include "engine/2d/Node.h"
+#include "tests/bindings/LuaCallTable.h"
+#include "tests/support/Frames.h"
+
+namespace {
+
+// onNode(x, y[, parent[, static]]) puts a circle body of radius 10 on a new
+// node at (x, y) under `parent` (the scene when left out) and answers the
+// body and the node. stepped(count) steps `count` frames of 1/60 s and
+// answers the frame times the scheduler handed out. integrate(dts, m) is
+// where the world puts a body after steps of dts from m.p, m.v, m.a (its
+// rotation, degrees) and m.w (its turn, radians a second): each step moves
+// and turns it by what it had, then adds gravity m.g to its velocity, slows
+// it by its damping and keeps it within its limits. bodyIs and nodeIs note
+// what differs from the place, velocity, rotation and turn expected; finish
+// empties the scene and answers "ok" or what differed.
+const char* kPhysicsMotionPrelude =
+    "local world = scene:getPhysicsWorld()\n"
+    "local director = cc.Director:getInstance()\n"
+    "local faults = {}\n"
+    "local function close(a, b) return math.abs(a - b) <= 1e-4 * math.max(1, math.abs(b)) end\n"
+    "local function check(what, got, want)\n"
+    "  if not close(got, want) then faults[#faults + 1] = string.format('%s %.4f where %.4f', what, got, want) "
+    "end\n"
+    "end\n"
+    "local function onNode(x, y, parent, static)\n"
+    "  local body = cc.PhysicsBody:createCircle(10)\n"
+    "  if static then body:setDynamic(false) end\n"
+    "  local node = cc.Node:create() node:setPosition(x, y) node:setPhysicsBody(body)\n"
+    "  ;(parent or scene):addChild(node)\n"
+    "  return body, node\n"
+    "end\n"
+    "local function parentAt(x, y, parent)\n"
+    "  local node = cc.Node:create() node:setPosition(x, y) ;(parent or scene):addChild(node) return node\n"
+    "end\n"
+    "local function stepped(count)\n"
+    "  local dts = {}\n"
+    "  scene:scheduleUpdateWithPriorityLua(function(dt) dts[#dts + 1] = dt end, 0)\n"
+    "  stepFrames(count, 1 / 60)\n"
+    "  scene:unscheduleUpdate()\n"
+    "  if #dts ~= count then faults[#faults + 1] = #dts .. ' frame times for ' .. count .. ' frames' end\n"
+    "  return dts\n"
+    "end\n"
+    "local function integrate(dts, m)\n"
+    "  local g = m.g or {x = 0, y = 0}\n"
+    "  local px, py, vx, vy = m.p.x, m.p.y, m.v and m.v.x or 0, m.v and m.v.y or 0\n"
+    "  local angle, w = -math.rad(m.a or 0), m.w or 0\n"
+    "  local damping, angularDamping = m.damping or 0, m.angularDamping or 0\n"
+    "  local limit, angularLimit = m.limit or math.huge, m.angularLimit or math.huge\n"
+    "  for _, dt in ipairs(dts) do\n"
+    "    px, py, angle = px + vx * dt, py + vy * dt, angle + w * dt\n"
+    "    vx, vy = vx + g.x * dt, vy + g.y * dt\n"
+    "    if damping > 0 then local slow = math.max(0, 1 - dt * damping) vx, vy = vx * slow, vy * slow end\n"
+    "    if angularDamping > 0 then w = w * math.max(0, 1 - dt * angularDamping) end\n"
+    "    local speed = math.sqrt(vx * vx + vy * vy)\n"
+    "    if speed > limit then vx, vy = vx * limit / speed, vy * limit / speed end\n"
+    "    if math.abs(w) > angularLimit then w = w > 0 and angularLimit or -angularLimit end\n"
+    "  end\n"
+    "  return {p = {x = px, y = py}, v = {x = vx, y = vy}, a = -math.deg(angle), w = w}\n"
+    "end\n"
+    "local function bodyIs(body, want)\n"
+    "  local p, v = body:getPosition(), body:getVelocity()\n"
+    "  check('x', p.x, want.p.x) check('y', p.y, want.p.y)\n"
+    "  check('vx', v.x, want.v and want.v.x or 0) check('vy', v.y, want.v and want.v.y or 0)\n"
+    "  check('rotation', body:getRotation(), want.a or 0) check('turn', body:getAngularVelocity(), want.w or 0)\n"
+    "end\n"
+    "local function nodeIs(node, x, y, rotation)\n"
+    "  check('node x', node:getPositionX(), x) check('node y', node:getPositionY(), y)\n"
+    "  check('node rotation', node:getRotation(), rotation or 0)\n"
+    "end\n"
+    "local function onStage(node)\n"
+    "  local p = node:getParent():convertToWorldSpace({x = node:getPositionX(), y = node:getPositionY()})\n"
+    "  local rotation = 0\n"
+    "  local n = node while n do rotation = rotation + n:getRotation() n = n:getParent() end\n"
+    "  return p, rotation\n"
+    "end\n"
+    "local function finish()\n"
+    "  scene:removeAllChildren()\n"
+    "  return #faults == 0 and 'ok' or table.concat(faults, '; ')\n"
+    "end\n";
+
+class PhysicsMotionTest : public bindings_test::LuaCallTest {
+protected:
+    PhysicsMotionTest() : LuaCallTest(kPhysicsMotionPrelude) {}
+
+    void SetUp() override {
+        LuaCallTest::SetUp();
+        test_support::installStepFrames(L);
+        veng::Director* director = veng::Director::getInstance();
+        director->replaceScene(veng::Scene::createWithPhysics());
+        test_support::stepFrames(1);
+        ASSERT_NE(nullptr, director->getRunningScene());
+        ASSERT_NE(nullptr, director->getRunningScene()->getPhysicsWorld());
+        pushGlobal(director->getRunningScene(), "scene");
+    }
+};
+
+// Each setting of a body acts on it over 30 frames; the world's own
+// gravity, and a body that asks nothing of its own, keep their rules.
+TEST_F(PhysicsMotionTest, ABodysOwnSettingsActOverFrames) {
+    expectTable({
+        {"world:setGravity({x = 0, y = -98}) local b = onNode(100, 400)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, g = {x = 0, y = -98}})) return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = -98}) local b = onNode(100, 400) b:setGravityEnable(false)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}})) return finish()",
+         "ok"},
+        // Gravity switched back on acts again, on a body that had come to
+        // rest meanwhile too.
+        {"world:setGravity({x = 0, y = -98}) local b = onNode(100, 400) b:setGravityEnable(false)\n"
+         "stepped(10) b:setGravityEnable(true)\n"
+         "bodyIs(b, integrate(stepped(20), {p = {x = 100, y = 400}, g = {x = 0, y = -98}})) return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = -98}) local b = onNode(100, 400) b:setGravityEnable(false)\n"
+         "stepped(60) local rested = b:isResting() b:setGravityEnable(true)\n"
+         "bodyIs(b, integrate(stepped(20), {p = {x = 100, y = 400}, g = {x = 0, y = -98}}))\n"
+         "return tostring(rested) .. ' ' .. finish()",
+         "true ok"},
+        {"world:setGravity({x = 0, y = -980}) local b = onNode(100, 400) b:setVelocityLimit(50)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, g = {x = 0, y = -980}, limit = 50}))\n"
+         "return finish()",
+         "ok"},
+        // The limit holds the speed along whatever way the body goes.
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setVelocity({x = 30, y = 40})\n"
+         "b:setVelocityLimit(10)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, v = {x = 30, y = 40}, limit = 10}))\n"
+         "return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setAngularVelocity(5)\n"
+         "b:setAngularVelocityLimit(1)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, w = 5, angularLimit = 1})) return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setAngularVelocity(-5)\n"
+         "b:setAngularVelocityLimit(1)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, w = -5, angularLimit = 1}))\n"
+         "return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setVelocity({x = 100, y = 0})\n"
+         "b:setLinearDamping(0.5)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, v = {x = 100, y = 0}, damping = 0.5}))\n"
+         "return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setAngularVelocity(5)\n"
+         "b:setAngularDamping(0.5)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, w = 5, angularDamping = 0.5}))\n"
+         "return finish()",
+         "ok"},
+        // A damping of 0 leaves the body as it goes; one too great for a
+        // step stops it there and never sends it back.
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setVelocity({x = 100, y = 0})\n"
+         "b:setAngularVelocity(5) b:setLinearDamping(0) b:setAngularDamping(0)\n"
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, v = {x = 100, y = 0}, w = 5}))\n"
+         "return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setVelocity({x = 100, y = 0})\n"
+         "b:setAngularVelocity(5) b:setLinearDamping(1000) b:setAngularDamping(1000)\n"
+         "local dts = stepped(30) bodyIs(b, integrate(dts, {p = {x = 100, y = 400}, v = {x = 100, y = 0}, "
+         "w = 5, damping = 1000, angularDamping = 1000}))\n"
+         "check('first step', b:getPosition().x, 100 + 100 * dts[1]) return finish()",
+         "ok"},
+    });
+}
+
+}  // namespace
