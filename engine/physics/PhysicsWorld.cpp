@@ -204,12 +204,13 @@ void PhysicsWorld::setGravity(const Vec2& gravity) {
 
 void PhysicsWorld::step(float delta) {
     if (!(delta > 0) || !chipmunk::finite(delta) || chipmunk::lib().cpSpaceIsLocked(_space)) return;
-    const float each = delta * _speed / static_cast<float>(_substeps);
+    const int substeps = _autoStep ? _substeps : 1;
+    const float each = _autoStep ? delta * _speed / static_cast<float>(substeps) : delta;
     if (!(each > 0) || !chipmunk::finite(each)) return;
     // Held for the step: a contact handler may let the scene's last
     // reference go, and the scene destroys this world.
     const RefPtr<Scene> scene(_scene);  // let go of last: may destroy this world
-    for (int i = 0; i < _substeps; ++i) {
+    for (int i = 0; i < substeps; ++i) {
         // Bodies may have become static or stopped turning since.
         for (PhysicsJoint* joint : _joints) placeJoint(joint);
         chipmunk::lib().cpSpaceStep(_space, each);

@@ -82,8 +82,10 @@ public:
     bool isAutoStep() const { return _autoStep; }
     void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
     int getDebugDrawMask() const { return _debugDrawMask; }
-    // Advances the simulation by `delta` seconds at the world's speed, then
-    // moves the nodes of the bodies to them. Refused inside a step.
+    // Advances the simulation by `delta` seconds, then moves the nodes of
+    // the bodies to them. While the world steps by itself, at its speed and
+    // in its substeps; stepped by hand (auto step off), the script chooses
+    // the time: by `delta` exactly, in one step. Refused inside a step.
     void step(float delta);
     // The scene's frame: every `update rate` frames, a step over the time
     // of those frames (when the world steps by itself).

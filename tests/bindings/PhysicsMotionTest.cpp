@@ -169,5 +169,31 @@ TEST_F(PhysicsMotionTest, ABodysOwnSettingsActOverFrames) {
          "ok"},
     });
 }
+// With auto step off, each step(dt) advances the world by dt whatever its
+// speed, update rate and substeps, and the frames do not step it; with
+// auto step on, a step takes the speed and substeps as before.
+TEST_F(PhysicsMotionTest, AWorldSteppedByHandStepsByTheTimeGiven) {
+    // byHand(calls, dt) steps the world `calls` times by dt; times(n, dt) is
+    // n steps of dt, for the integration.
+    const std::string byHand =
+        "local function times(n, dt) local dts = {} for i = 1, n do dts[i] = dt end return dts end\n"
+        "local function byHand(calls, dt) for i = 1, calls do world:step(dt) end return times(calls, dt) end\n";
+    const char* const cases[] = {
+        "world:setAutoStep(false) local b = onNode(100, 400)\n"
+        "bodyIs(b, integrate(byHand(30, 1 / 60), {p = {x = 100, y = 400}, g = {x = 0, y = -98}}))",
+        "world:setAutoStep(false) world:setSpeed(2) world:setUpdateRate(3) world:setSubsteps(4)\n"
+        "local b = onNode(100, 400)\n"
+        "bodyIs(b, integrate(byHand(30, 1 / 60), {p = {x = 100, y = 400}, g = {x = 0, y = -98}}))",
+        "world:setAutoStep(false) local b = onNode(100, 400) stepped(5) bodyIs(b, {p = {x = 100, y = 400}})",
+        // Stepping by itself, each step is its substeps at the world's speed.
+        "world:setSpeed(2) world:setSubsteps(4) local b = onNode(100, 400) byHand(30, 1 / 60)\n"
+        "bodyIs(b, integrate(times(120, 1 / 60 * 2 / 4), {p = {x = 100, y = 400}, g = {x = 0, y = -98}}))",
+    };
+    // Each case from the world's defaults.
+    const std::string fresh =
+        "world:setAutoStep(true) world:setSpeed(1) world:setUpdateRate(1) world:setSubsteps(1)\n"
+        "world:setGravity({x = 0, y = -98})\n";
+    for (const char* c : cases) EXPECT_EQ("ok", run(byHand + fresh + c + "\nreturn finish()")) << c;
+}
 
 }  // namespace
