@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
@@ -263,6 +264,29 @@ PhysicsContact* contactOf(cpArbiter* arbiter) {
     return static_cast<PhysicsContact*>(chipmunk::lib().cpArbiterGetUserData(arbiter));
 }
 
+// The pair's shapes, in the arbiter's order; null for a Chipmunk shape
+// that no engine shape owns.
+std::pair<PhysicsShape*, PhysicsShape*> shapesOf(cpArbiter* arbiter) {
+    cpShape* a = nullptr;
+    cpShape* b = nullptr;
+    chipmunk::lib().cpArbiterGetShapes(arbiter, &a, &b);
+    return {ownerOf(a), ownerOf(b)};
+}
+
+// Whether the pair collides by its collision masks: each one's category
+// meets the other's mask.
+bool collide(const PhysicsShape& a, const PhysicsShape& b) {
+    return (a.getCategoryBitmask() & b.getCollisionBitmask()) != 0 &&
+           (b.getCategoryBitmask() & a.getCollisionBitmask()) != 0;
+}
+
+// Whether the pair's listeners hear of it: one's category meets the
+// other's contact-test mask, either way round.
+bool reported(const PhysicsShape& a, const PhysicsShape& b) {
+    return (a.getCategoryBitmask() & b.getContactTestBitmask()) != 0 ||
+           (b.getCategoryBitmask() & a.getContactTestBitmask()) != 0;
+}
+
 }  // namespace
 
 bool PhysicsWorld::raise(PhysicsContact* contact, PhysicsContactPreSolve* preSolve,
@@ -276,26 +300,25 @@ bool PhysicsWorld::raise(PhysicsContact* contact, PhysicsContactPreSolve* preSol
 }
 
 bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
-    cpShape* a = nullptr;
-    cpShape* b = nullptr;
-    chipmunk::lib().cpArbiterGetShapes(arbiter, &a, &b);
-    PhysicsShape* shapeA = ownerOf(a);
-    PhysicsShape* shapeB = ownerOf(b);
-    if (!shapeA || !shapeB || _destroying) return true;
-    // Only pairs where one's category meets the other's contact-test mask
-    // are reported; the others collide unseen.
-    if ((shapeA->getCategoryBitmask() & shapeB->getContactTestBitmask()) == 0 &&
-        (shapeB->getCategoryBitmask() & shapeA->getContactTestBitmask()) == 0)
-        return true;
+    const auto [shapeA, shapeB] = shapesOf(arbiter);
+    if (!shapeA || !shapeB) return true;
+    // A pair that may not collide passes through, with no pre-solve or
+    // post-solve; Chipmunk still tells it separating. The others collide
+    // (or pass) unseen when no contact-test mask asks for them.
+    const bool colliding = collide(*shapeA, *shapeB);
+    if (_destroying || !reported(*shapeA, *shapeB)) return colliding;
     auto* contact = new PhysicsContact(shapeA, shapeB);  // the pair's until it separates
     chipmunk::lib().cpArbiterSetUserData(arbiter, contact);
     _contacts.push_back(RefPtr<PhysicsContact>::adopt(contact));
     contact->setContactData(contactDataOf(arbiter));
     contact->setEventCode(PhysicsContact::EventCode::BEGIN);
-    return raise(contact, nullptr, nullptr);
+    return raise(contact, nullptr, nullptr) && colliding;
 }
 
 bool PhysicsWorld::contactPreSolved(cpArbiter* arbiter) {
+    // Masks changed since the pair began count from this step on.
+    const auto [shapeA, shapeB] = shapesOf(arbiter);
+    if (shapeA && shapeB && !collide(*shapeA, *shapeB)) return false;
     PhysicsContact* contact = contactOf(arbiter);
     if (!contact || _destroying) return true;
     contact->setContactData(contactDataOf(arbiter));

@@ -195,5 +195,58 @@ TEST_F(PhysicsMotionTest, AWorldSteppedByHandStepsByTheTimeGiven) {
         "world:setGravity({x = 0, y = -98})\n";
     for (const char* c : cases) EXPECT_EQ("ok", run(byHand + fresh + c + "\nreturn finish()")) << c;
 }
+// A circle at 120 to the right through a resting one over a second, with
+// the masks set on each: what the listener hears (begin, pre-solve,
+// post-solve, separate) and whether the two collided or passed through.
+TEST_F(PhysicsMotionTest, ContactTestMasksAreHeardWhetherOrNotThePairCollides) {
+    const std::string pass =
+        "local function pass(setA, setB)\n"
+        "  world:setGravity({x = 0, y = 0})\n"
+        "  local a = onNode(50, 100) local b = onNode(100, 100) a:setVelocity({x = 120, y = 0})\n"
+        "  setA(a) setB(b)\n"
+        "  local n = {0, 0, 0, 0}\n"
+        "  local listener = cc.EventListenerPhysicsContact:create()\n"
+        "  for kind = 53, 56 do\n"
+        "    listener:registerScriptHandler(function() n[kind - 52] = n[kind - 52] + 1 return true end, kind)\n"
+        "  end\n"
+        "  director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)\n"
+        "  stepped(60)\n"
+        "  director:getEventDispatcher():removeEventListener(listener)\n"
+        "  local passed = close(a:getVelocity().x, 120) and close(b:getVelocity().x, 0)\n"
+        "  finish()\n"
+        "  return ('%d %s %s %d %s'):format(n[1], n[2] > 0 and 'pre' or '-', n[3] > 0 and 'post' or '-', n[4],\n"
+        "    passed and 'through' or 'collided')\n"
+        "end\n"
+        "local function masks(category, collision, contact, group)\n"
+        "  return function(b) b:setCategoryBitmask(category) b:setCollisionBitmask(collision)\n"
+        "    b:setContactTestBitmask(contact) b:setGroup(group or 0) end\n"
+        "end\n";
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"masks(-1, -1, -1)", "masks(-1, -1, -1)", "1 pre post 1 collided"},
+        {"masks(-1, 0, -1)", "masks(-1, 0, -1)", "1 - - 1 through"},
+        {"masks(-1, -1, 0)", "masks(-1, -1, 0)", "0 - - 0 collided"},
+        {"masks(-1, 0, 0)", "masks(-1, 0, 0)", "0 - - 0 through"},
+        // One side's contact-test mask meeting the other's category is enough.
+        {"masks(1, 0, 2)", "masks(2, 0, 0)", "1 - - 1 through"},
+        {"masks(1, -1, 2)", "masks(2, -1, 0)", "1 pre post 1 collided"},
+        {"masks(1, -1, 4)", "masks(2, -1, 8)", "0 - - 0 collided"},
+        // Colliding takes both sides' collision masks.
+        {"masks(-1, -1, -1)", "masks(-1, 0, -1)", "1 - - 1 through"},
+        {"masks(1, 2, -1)", "masks(2, 1, -1)", "1 pre post 1 collided"},
+        {"masks(1, 2, -1)", "masks(2, 2, -1)", "1 - - 1 through"},
+        // A negative group keeps its shapes apart and unheard; a positive one
+        // leaves them to their masks.
+        {"masks(-1, -1, -1, -3)", "masks(-1, -1, -1, -3)", "0 - - 0 through"},
+        {"masks(-1, 0, -1, 3)", "masks(-1, 0, -1, 3)", "1 - - 1 through"},
+        {"masks(-1, -1, -1, 3)", "masks(-1, -1, -1, 3)", "1 pre post 1 collided"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.heard, run(pass + "return pass(" + c.a + ", " + c.b + ")")) << c.a << " against " << c.b;
+}
 
 }  // namespace
