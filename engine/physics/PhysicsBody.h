@@ -133,11 +133,28 @@ public:
     // The engine's side: the node a scene moves with the body, the world the
     // body joined and the joints that name it.
     void setNode(Node* node);
-    void setWorld(PhysicsWorld* world) { _world = world; }
+    void setWorld(PhysicsWorld* world) {
+        _world = world;
+        _followsNodeNext = false;  // a world that lets it go drops it from its list
+    }
     void addJoint(PhysicsJoint* joint);
     void forgetJoint(PhysicsJoint* joint);
     bool wantsRest() const { return _restingWish; }
     const PhysicsBodyMotion& ownMotion() const { return _motion; }
+    // A node and its body are one object (Node::setPhysicsBody). Its node,
+    // or one above it, has moved: the body of a world is due to follow it
+    // before the world's next step (followNode), and the world leaves the
+    // node where it is after the step that is under way, if any.
+    void nodeMoved();
+    bool followsNodeNext() const { return _followsNodeNext; }
+    // Puts the body where its node stands on the stage, turned as the node
+    // and the nodes above it turn (offsets added), its velocity kept.
+    void followNode();
+    // Puts the node where the body is, in the node's parent's space,
+    // turned by what the nodes above it do not turn (offsets taken off), in
+    // a `pass` of its world over its bodies.
+    void moveNodeHere(unsigned int pass);
+    bool nodeMovedIn(unsigned int pass) const { return _nodeMovedInPass == pass; }
 
 private:
     PhysicsBody();
@@ -158,6 +175,8 @@ private:
     bool _enabled = true;
     bool _rotationEnabled = true;
     bool _restingWish = false;  // kept while the body is in no world
+    bool _followsNodeNext = false;  // listed by its world (nodeMoved)
+    unsigned int _nodeMovedInPass = 0;
     Vec2 _positionOffset;
     float _rotationOffset = 0;
     int _categoryBitmask = -1;

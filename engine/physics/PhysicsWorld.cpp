@@ -12,6 +12,7 @@
 #include "engine/physics/ChipmunkSupport.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 
 namespace veng {
 
@@ -88,6 +89,9 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
     // A joint ends with either of its bodies leaving.
     while (!body->getJoints().empty()) PhysicsJoint::destroy(body->getJoints().back());
     removeBodyFromSpace(body);
+    if (body->followsNodeNext())
+        _followingNodes.erase(std::remove(_followingNodes.begin(), _followingNodes.end(), body),
+                              _followingNodes.end());
     body->setWorld(nullptr);
     _bodies.eraseObject(body);
 }
@@ -211,6 +215,11 @@ void PhysicsWorld::step(float delta) {
     // Held for the step: a contact handler may let the scene's last
     // reference go, and the scene destroys this world.
     const RefPtr<Scene> scene(_scene);  // let go of last: may destroy this world
+    // Bodies whose nodes moved since the last step go where the nodes stand.
+    std::vector<PhysicsBody*> following;
+    following.swap(_followingNodes);
+    for (PhysicsBody* body : following)
+        if (body->followsNodeNext()) body->followNode();
     for (int i = 0; i < substeps; ++i) {
         // Bodies may have become static or stopped turning since.
         for (PhysicsJoint* joint : _joints) placeJoint(joint);
@@ -230,16 +239,31 @@ void PhysicsWorld::update(float delta) {
     step(time);
 }
 
+void PhysicsWorld::followNodeBeforeStep(PhysicsBody* body) { _followingNodes.push_back(body); }
+
 void PhysicsWorld::moveNodesToBodies() {
     const Vector<PhysicsBody*> bodies = _bodies;  // held while nodes move
-    for (PhysicsBody* body : bodies) {
-        Node* node = body->getNode();
-        if (!node || body->getWorld() != this) continue;
-        Vec2 position = body->getPosition() - body->getPositionOffset();
-        if (Node* parent = node->getParent()) position = parent->convertToNodeSpace(position);
-        node->setPosition(position);
-        node->setRotation(body->getRotation() - body->getRotationOffset());
+    const ScopedValue<int> moving(s_movingNodes, s_movingNodes + 1);
+    const unsigned int pass = ++_movePasses;
+    for (PhysicsBody* body : bodies) moveNodeToBody(body, pass);
+}
+
+bool PhysicsWorld::nodeToMove(const PhysicsBody* body, unsigned int pass) const {
+    // A node moved during the step (by a contact handler) stays where it
+    // was put: its body follows it as the next step begins.
+    return body->getNode() && body->getWorld() == this && !body->followsNodeNext() && !body->nodeMovedIn(pass);
+}
+
+void PhysicsWorld::moveNodeToBody(PhysicsBody* body, unsigned int pass) {
+    if (!nodeToMove(body, pass)) return;
+    for (;;) {
+        PhysicsBody* topmost = nullptr;
+        for (Node* parent = body->getNode()->getParent(); parent; parent = parent->getParent())
+            if (PhysicsBody* above = parent->getPhysicsBody(); above && nodeToMove(above, pass)) topmost = above;
+        if (!topmost) break;
+        topmost->moveNodeHere(pass);
     }
+    body->moveNodeHere(pass);
 }
 
 // ---- contacts ----

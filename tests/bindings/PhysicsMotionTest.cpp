@@ -169,6 +169,105 @@ TEST_F(PhysicsMotionTest, ABodysOwnSettingsActOverFrames) {
          "ok"},
     });
 }
+
+// Placing, turning or scaling a node, or one of its ancestors, places and
+// turns its body before the next step, where the node then stands on the
+// stage, its velocity kept; after a step the node reads its body's place
+// and rotation in its parent's space.
+TEST_F(PhysicsMotionTest, ANodeAndItsBodyAreOneObject) {
+    expectTable({
+        // A moving body whose node is put elsewhere goes on from there.
+        {"world:setGravity({x = 0, y = 0}) local b, n = onNode(100, 400) b:setVelocity({x = 10, y = 0})\n"
+         "stepped(1) n:setPosition(300, 200)\n"
+         "local want = integrate(stepped(1), {p = {x = 300, y = 200}, v = {x = 10, y = 0}})\n"
+         "bodyIs(b, want) nodeIs(n, want.p.x, want.p.y) return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = -98}) local b, n = onNode(100, 400) stepped(5)\n"
+         "local v = b:getVelocity() n:setPositionY(500)\n"
+         "local want = integrate(stepped(3), {p = {x = 100, y = 500}, v = v, g = {x = 0, y = -98}})\n"
+         "bodyIs(b, want) nodeIs(n, want.p.x, want.p.y) return finish()",
+         "ok"},
+        // A static body follows its layer; the node keeps its own place.
+        {"local layer = parentAt(200, 100) local b, n = onNode(10, 0, layer, true)\n"
+         "stepped(1) layer:setPosition(300, 100) stepped(1)\n"
+         "bodyIs(b, {p = {x = 310, y = 100}}) nodeIs(n, 10, 0) return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local outer = parentAt(100, 0) local inner = parentAt(50, 0, outer)\n"
+         "local b, n = onNode(10, 0, inner) stepped(1) outer:setPosition(200, 0) stepped(1)\n"
+         "bodyIs(b, {p = {x = 260, y = 0}}) nodeIs(n, 10, 0) return finish()",
+         "ok"},
+        // Under a turned parent the body is turned with it, and the node
+        // keeps its own rotation.
+        {"local layer = parentAt(200, 100) local b, n = onNode(10, 0, layer, true)\n"
+         "stepped(1) layer:setRotation(30) stepped(1)\n"
+         "bodyIs(b, {p = layer:convertToWorldSpace({x = 10, y = 0}), a = 30}) nodeIs(n, 10, 0, 0)\n"
+         "return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local layer = parentAt(200, 100) layer:setRotation(30)\n"
+         "local b, n = onNode(10, 0, layer) b:setVelocity({x = 10, y = 0})\n"
+         "local want = integrate(stepped(10), {p = layer:convertToWorldSpace({x = 10, y = 0}), "
+         "v = {x = 10, y = 0}, a = 30})\n"
+         "bodyIs(b, want) local p = layer:convertToNodeSpace(want.p) nodeIs(n, p.x, p.y, 0) return finish()",
+         "ok"},
+        {"world:setGravity({x = 0, y = 0}) local layer = parentAt(200, 100) local b, n = onNode(10, 0, layer)\n"
+         "stepped(1) layer:setScale(2) stepped(1)\n"
+         "bodyIs(b, {p = {x = 220, y = 100}}) nodeIs(n, 10, 0) return finish()",
+         "ok"},
+        // The node turned by itself turns its body, which keeps its turn.
+        {"world:setGravity({x = 0, y = 0}) local b, n = onNode(100, 400) b:setAngularVelocity(1) stepped(1)\n"
+         "n:setRotation(45) local want = integrate(stepped(1), {p = {x = 100, y = 400}, a = 45, w = 1})\n"
+         "bodyIs(b, want) nodeIs(n, 100, 400, want.a) return finish()",
+         "ok"},
+        // Scaling the node by itself leaves its body where it stands.
+        {"world:setGravity({x = 0, y = 0}) local b, n = onNode(100, 400) b:setVelocity({x = 10, y = 0})\n"
+         "stepped(1) local p = b:getPosition() n:setScale(3)\n"
+         "local want = integrate(stepped(1), {p = p, v = {x = 10, y = 0}}) bodyIs(b, want)\n"
+         "nodeIs(n, want.p.x, want.p.y) return finish()",
+         "ok"},
+        // An action moves the node, and the body with it (its first frame
+        // starts it: 29 frames of 1 a frame).
+        {"world:setGravity({x = 0, y = 0}) local b, n = onNode(100, 400)\n"
+         "n:runAction(cc.MoveBy:create(1, {x = 60, y = 0})) stepped(30)\n"
+         "local p = b:getPosition() check('body x', p.x, n:getPositionX()) check('body y', p.y, 400)\n"
+         "check('moved', n:getPositionX(), 129) return finish()",
+         "ok"},
+        // A protected child's body follows its parent too.
+        {"local holder = cc.ProtectedNode:create() holder:setPosition(200, 100) scene:addChild(holder)\n"
+         "local b = cc.PhysicsBody:createCircle(10) b:setDynamic(false) local n = cc.Node:create()\n"
+         "n:setPosition(10, 0) n:setPhysicsBody(b) holder:addProtectedChild(n) stepped(1)\n"
+         "holder:setPosition(300, 100) stepped(1) bodyIs(b, {p = {x = 310, y = 100}}) nodeIs(n, 10, 0)\n"
+         "holder:removeFromParent() return finish()",
+         "ok"},
+        // A node a contact handler moves during a step stays where it was
+        // put, and its body goes on from there, its velocity kept.
+        {"world:setGravity({x = 0, y = 0}) local a, n = onNode(50, 100) a:setVelocity({x = 120, y = 0})\n"
+         "onNode(100, 100) a:setContactTestBitmask(-1)\n"
+         "local listener = cc.EventListenerPhysicsContact:create()\n"
+         "listener:registerScriptHandler(function() n:setPosition(500, 500) return false end, 53)\n"
+         "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)\n"
+         "stepped(20) director:getEventDispatcher():removeEventListener(listener)\n"
+         "local p = b and b:getPosition() or a:getPosition() check('y', p.y, 500) check('node y', n:getPositionY(), "
+         "500)\n"
+         "check('x', p.x, n:getPositionX()) check('vx', a:getVelocity().x, 120) return finish()",
+         "ok"},
+        // Moved and taken off the stage in one frame, then put back.
+        {"world:setGravity({x = 0, y = 0}) local b, n = onNode(100, 400) n:retain() stepped(1)\n"
+         "n:setPosition(300, 200) n:removeFromParent() stepped(1) local away = b:getWorld()\n"
+         "scene:addChild(n) n:release() stepped(1) bodyIs(b, {p = {x = 300, y = 200}})\n"
+         "return tostring(away) .. ' ' .. finish()",
+         "nil ok"},
+        // A body on a node below another body's node, the two joining the
+        // world child first: each node shows where its own body is.
+        {"world:setGravity({x = 0, y = 0}) local holder = cc.Node:create()\n"
+         "local b, n = onNode(100, 400, holder) b:setVelocity({x = 10, y = 0})\n"
+         "local c, m = onNode(20, 0, n, true) n:removeFromParent() scene:addChild(n) stepped(5)\n"
+         "local p = onStage(m) bodyIs(c, {p = {x = 120, y = 400}}) check('stage x', p.x, 120)\n"
+         "check('stage y', p.y, 400) p = onStage(n) check('parent x', p.x, b:getPosition().x)\n"
+         "return finish()",
+         "ok"},
+    });
+}
+
 // With auto step off, each step(dt) advances the world by dt whatever its
 // speed, update rate and substeps, and the frames do not step it; with
 // auto step on, a step takes the speed and substeps as before.
@@ -195,6 +294,7 @@ TEST_F(PhysicsMotionTest, AWorldSteppedByHandStepsByTheTimeGiven) {
         "world:setGravity({x = 0, y = -98})\n";
     for (const char* c : cases) EXPECT_EQ("ok", run(byHand + fresh + c + "\nreturn finish()")) << c;
 }
+
 // A circle at 120 to the right through a resting one over a second, with
 // the masks set on each: what the listener hears (begin, pre-solve,
 // post-solve, separate) and whether the two collided or passed through.
