@@ -43,7 +43,8 @@ double secondsPerFrame(veng::Scene* scene, const std::vector<veng::Node*>& nodes
         // would unmoved, so the rounds of both kinds step the same world.
         const veng::Vec2 by(0, frame % 2 ? -0.5f : 0.5f);
         if (move)
-            for (int i = 0; i < kBodies; i += kBodies / kMoved) nodes[i]->setPosition(nodes[i]->getPosition() + by);
+            for (int i = 0; i < kBodies; i += kBodies / kMoved)
+                nodes[i]->setPosition(nodes[i]->getPosition() + by);
         scene->stepPhysics(kFrameTime);
     }
     const double stop = cpuSeconds();

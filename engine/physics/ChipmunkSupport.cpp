@@ -60,7 +60,9 @@ void updatePosition(cpBody* body, cpFloat dt) {
 
 // What is kept of a velocity or turn over a step of `dt` under `damping`:
 // all of it for none (or one that is not a number), never less than none.
-cpFloat keptUnder(float damping, cpFloat dt) { return damping > 0 ? std::max<cpFloat>(0, 1 - dt * damping) : 1; }
+cpFloat keptUnder(float damping, cpFloat dt) {
+    return damping > 0 ? std::max<cpFloat>(0, 1 - dt * damping) : 1;
+}
 
 }  // namespace
 

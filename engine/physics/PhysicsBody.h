@@ -174,7 +174,7 @@ private:
     bool _dynamic = true;
     bool _enabled = true;
     bool _rotationEnabled = true;
-    bool _restingWish = false;  // kept while the body is in no world
+    bool _restingWish = false;      // kept while the body is in no world
     bool _followsNodeNext = false;  // listed by its world (nodeMoved)
     unsigned int _nodeMovedInPass = 0;
     Vec2 _positionOffset;

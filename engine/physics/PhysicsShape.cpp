@@ -58,9 +58,8 @@ void PhysicsShape::applyFilter() {
     // a pair kept from colliding may still be one its listeners hear of, so
     // Chipmunk lets every other pair through. Setting the filter again
     // wakes the body, which meets its pairs anew.
-    const cpShapeFilter filter{
-        _group < 0 ? static_cast<cpGroup>(static_cast<unsigned>(_group)) : CP_NO_GROUP, CP_ALL_CATEGORIES,
-        CP_ALL_CATEGORIES};
+    const cpShapeFilter filter{_group < 0 ? static_cast<cpGroup>(static_cast<unsigned>(_group)) : CP_NO_GROUP,
+                               CP_ALL_CATEGORIES, CP_ALL_CATEGORIES};
     for (cpShape* shape : _cpShapes) chipmunk::lib().cpShapeSetFilter(shape, filter);
 }
 

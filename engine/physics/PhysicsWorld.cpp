@@ -251,7 +251,8 @@ void PhysicsWorld::moveNodesToBodies() {
 bool PhysicsWorld::nodeToMove(const PhysicsBody* body, unsigned int pass) const {
     // A node moved during the step (by a contact handler) stays where it
     // was put: its body follows it as the next step begins.
-    return body->getNode() && body->getWorld() == this && !body->followsNodeNext() && !body->nodeMovedIn(pass);
+    return body->getNode() && body->getWorld() == this && !body->followsNodeNext() &&
+           !body->nodeMovedIn(pass);
 }
 
 void PhysicsWorld::moveNodeToBody(PhysicsBody* body, unsigned int pass) {
@@ -259,7 +260,8 @@ void PhysicsWorld::moveNodeToBody(PhysicsBody* body, unsigned int pass) {
     for (;;) {
         PhysicsBody* topmost = nullptr;
         for (Node* parent = body->getNode()->getParent(); parent; parent = parent->getParent())
-            if (PhysicsBody* above = parent->getPhysicsBody(); above && nodeToMove(above, pass)) topmost = above;
+            if (PhysicsBody* above = parent->getPhysicsBody(); above && nodeToMove(above, pass))
+                topmost = above;
         if (!topmost) break;
         topmost->moveNodeHere(pass);
     }

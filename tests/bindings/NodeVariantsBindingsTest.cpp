@@ -80,8 +80,8 @@ TEST_F(NodeVariantsBindingsTest, AParallaxInsideAMovingLayerFollowsTheScene) {
          "local a = shown() outer:removeFromParent() return a",
          "110 45"},
         // Moved by itself, at the top of the scene, it reads as it always has.
-        {"stage:addChild(parallax) parallax:setPosition(100, 40) local a = shown() parallax:removeFromParent() "
-         "return a",
+        {"stage:addChild(parallax) parallax:setPosition(100, 40)\n"
+         "local a = shown() parallax:removeFromParent() return a",
          "60 40"},
         {"local layer = layerAt(200, 0) layer:addChild(parallax) parallax:setPosition(100, 0)\n"
          "local a = shown() layer:removeFromParent() return a",

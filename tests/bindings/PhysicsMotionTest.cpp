@@ -29,8 +29,8 @@ const char* kPhysicsMotionPrelude =
     "local faults = {}\n"
     "local function close(a, b) return math.abs(a - b) <= 1e-4 * math.max(1, math.abs(b)) end\n"
     "local function check(what, got, want)\n"
-    "  if not close(got, want) then faults[#faults + 1] = string.format('%s %.4f where %.4f', what, got, want) "
-    "end\n"
+    "  if close(got, want) then return end\n"
+    "  faults[#faults + 1] = string.format('%s %.4f where %.4f', what, got, want)\n"
     "end\n"
     "local function onNode(x, y, parent, static)\n"
     "  local body = cc.PhysicsBody:createCircle(10)\n"
@@ -71,7 +71,8 @@ const char* kPhysicsMotionPrelude =
     "  local p, v = body:getPosition(), body:getVelocity()\n"
     "  check('x', p.x, want.p.x) check('y', p.y, want.p.y)\n"
     "  check('vx', v.x, want.v and want.v.x or 0) check('vy', v.y, want.v and want.v.y or 0)\n"
-    "  check('rotation', body:getRotation(), want.a or 0) check('turn', body:getAngularVelocity(), want.w or 0)\n"
+    "  check('rotation', body:getRotation(), want.a or 0)\n"
+    "  check('turn', body:getAngularVelocity(), want.w or 0)\n"
     "end\n"
     "local function nodeIs(node, x, y, rotation)\n"
     "  check('node x', node:getPositionX(), x) check('node y', node:getPositionY(), y)\n"
@@ -137,7 +138,8 @@ TEST_F(PhysicsMotionTest, ABodysOwnSettingsActOverFrames) {
          "ok"},
         {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setAngularVelocity(5)\n"
          "b:setAngularVelocityLimit(1)\n"
-         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, w = 5, angularLimit = 1})) return finish()",
+         "bodyIs(b, integrate(stepped(30), {p = {x = 100, y = 400}, w = 5, angularLimit = 1}))\n"
+         "return finish()",
          "ok"},
         {"world:setGravity({x = 0, y = 0}) local b = onNode(100, 400) b:setAngularVelocity(-5)\n"
          "b:setAngularVelocityLimit(1)\n"
@@ -192,7 +194,8 @@ TEST_F(PhysicsMotionTest, ANodeAndItsBodyAreOneObject) {
          "stepped(1) layer:setPosition(300, 100) stepped(1)\n"
          "bodyIs(b, {p = {x = 310, y = 100}}) nodeIs(n, 10, 0) return finish()",
          "ok"},
-        {"world:setGravity({x = 0, y = 0}) local outer = parentAt(100, 0) local inner = parentAt(50, 0, outer)\n"
+        {"world:setGravity({x = 0, y = 0})\n"
+         "local outer = parentAt(100, 0) local inner = parentAt(50, 0, outer)\n"
          "local b, n = onNode(10, 0, inner) stepped(1) outer:setPosition(200, 0) stepped(1)\n"
          "bodyIs(b, {p = {x = 260, y = 0}}) nodeIs(n, 10, 0) return finish()",
          "ok"},
@@ -209,7 +212,8 @@ TEST_F(PhysicsMotionTest, ANodeAndItsBodyAreOneObject) {
          "v = {x = 10, y = 0}, a = 30})\n"
          "bodyIs(b, want) local p = layer:convertToNodeSpace(want.p) nodeIs(n, p.x, p.y, 0) return finish()",
          "ok"},
-        {"world:setGravity({x = 0, y = 0}) local layer = parentAt(200, 100) local b, n = onNode(10, 0, layer)\n"
+        {"world:setGravity({x = 0, y = 0})\n"
+         "local layer = parentAt(200, 100) local b, n = onNode(10, 0, layer)\n"
          "stepped(1) layer:setScale(2) stepped(1)\n"
          "bodyIs(b, {p = {x = 220, y = 100}}) nodeIs(n, 10, 0) return finish()",
          "ok"},
@@ -246,8 +250,7 @@ TEST_F(PhysicsMotionTest, ANodeAndItsBodyAreOneObject) {
          "listener:registerScriptHandler(function() n:setPosition(500, 500) return false end, 53)\n"
          "director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)\n"
          "stepped(20) director:getEventDispatcher():removeEventListener(listener)\n"
-         "local p = b and b:getPosition() or a:getPosition() check('y', p.y, 500) check('node y', n:getPositionY(), "
-         "500)\n"
+         "local p = a:getPosition() check('y', p.y, 500) check('node y', n:getPositionY(), 500)\n"
          "check('x', p.x, n:getPositionX()) check('vx', a:getVelocity().x, 120) return finish()",
          "ok"},
         // Moved and taken off the stage in one frame, then put back.
@@ -276,7 +279,9 @@ TEST_F(PhysicsMotionTest, AWorldSteppedByHandStepsByTheTimeGiven) {
     // n steps of dt, for the integration.
     const std::string byHand =
         "local function times(n, dt) local dts = {} for i = 1, n do dts[i] = dt end return dts end\n"
-        "local function byHand(calls, dt) for i = 1, calls do world:step(dt) end return times(calls, dt) end\n";
+        "local function byHand(calls, dt)\n"
+        "  for i = 1, calls do world:step(dt) end return times(calls, dt)\n"
+        "end\n";
     const char* const cases[] = {
         "world:setAutoStep(false) local b = onNode(100, 400)\n"
         "bodyIs(b, integrate(byHand(30, 1 / 60), {p = {x = 100, y = 400}, g = {x = 0, y = -98}}))",
@@ -307,15 +312,16 @@ TEST_F(PhysicsMotionTest, ContactTestMasksAreHeardWhetherOrNotThePairCollides) {
         "  local n = {0, 0, 0, 0}\n"
         "  local listener = cc.EventListenerPhysicsContact:create()\n"
         "  for kind = 53, 56 do\n"
-        "    listener:registerScriptHandler(function() n[kind - 52] = n[kind - 52] + 1 return true end, kind)\n"
+        "    local heard = function() n[kind - 52] = n[kind - 52] + 1 return true end\n"
+        "    listener:registerScriptHandler(heard, kind)\n"
         "  end\n"
         "  director:getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)\n"
         "  stepped(60)\n"
         "  director:getEventDispatcher():removeEventListener(listener)\n"
         "  local passed = close(a:getVelocity().x, 120) and close(b:getVelocity().x, 0)\n"
         "  finish()\n"
-        "  return ('%d %s %s %d %s'):format(n[1], n[2] > 0 and 'pre' or '-', n[3] > 0 and 'post' or '-', n[4],\n"
-        "    passed and 'through' or 'collided')\n"
+        "  local pre, post = n[2] > 0 and 'pre' or '-', n[3] > 0 and 'post' or '-'\n"
+        "  return ('%d %s %s %d %s'):format(n[1], pre, post, n[4], passed and 'through' or 'collided')\n"
         "end\n"
         "local function masks(category, collision, contact, group)\n"
         "  return function(b) b:setCategoryBitmask(category) b:setCollisionBitmask(collision)\n"
