@@ -3,7 +3,7 @@
 
     <row>: <time ratio> by time[, <instruction ratio> by instructions]; <measured> / <baseline> (aim ...)
 
-Usage: bench_rows.py BUILD_DIR [--instructions] [--keep LOG_DIR]
+Usage: bench_rows.py BUILD_DIR [--instructions] [--keep LOG_DIR] [--physics-baseline BUILD COMMIT]
 
 Time ratios are of each benchmark's best CPU time per iteration over five
 repetitions run interleaved in random order, so a busy spell on a shared
@@ -145,6 +145,33 @@ def scale_rows(build):
         print(result.stdout.strip(), flush=True)
 
 
+# The physics-step rows: bench_physics_step built here and in BUILD, a tree
+# of the engine of COMMIT (scripts/bench.sh), each run in turn a few times;
+# the best frame time of each side counts.
+PHYSICS_STEP = "bench/physics/bench_physics_step"
+
+
+def physics_step_times(program):
+    result = subprocess.run([program], capture_output=True, text=True, check=True)
+    return {name: float(seconds) for name, seconds in re.findall(r"^(none|moved) (\S+)$", result.stdout, re.M)}
+
+
+def physics_rows(build, baseline_build, commit):
+    ours, theirs = {}, {}
+    for _ in range(3):
+        for best, program in ((ours, os.path.join(build, PHYSICS_STEP)),
+                              (theirs, os.path.join(baseline_build, PHYSICS_STEP))):
+            for name, seconds in physics_step_times(program).items():
+                best[name] = min(best.get(name, float("inf")), seconds)
+    for row, name, what, aim in (
+            ("physics-step", "none", "a scene's physics step with 2,000 bodies on nodes, none moved by a script",
+             "<= 1.1"),
+            ("physics-step-moved", "moved", "the same with 200 of them moved by a script each frame", "<= 1.3")):
+        print("%s: %.2f by time; %s (%.0f us a frame) / the same step on %s (%.0f us) (aim %s)"
+              % (row, ours[name] / theirs[name], what, ours[name] * 1e6, commit, theirs[name] * 1e6, aim),
+              flush=True)
+
+
 def main():
     args = sys.argv[1:]
     build = os.path.abspath(args[0])
@@ -169,6 +196,9 @@ def main():
                 line += ", %.2f by instructions (%.0f / %.0f per iteration)" % (a / b, a, b)
             print("%s; %s / %s (aim %s)" % (line, what, against, aim), flush=True)
         scale_rows(build)
+        if "--physics-baseline" in args:
+            at = args.index("--physics-baseline")
+            physics_rows(build, os.path.abspath(args[at + 1]), args[at + 2])
         startup_row(build, instructions, log)
 
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/CallObserver.h"
 #include "engine/base/Data.h"
+#include "engine/base/Utf8Length.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -157,6 +158,8 @@ void Label::setString(const std::string& text) {
     _text = text;
     updateContent();
 }
+
+int Label::getStringLength() const { return utf8Length(_text); }
 
 int Label::getStringNumLines() const {
     return static_cast<int>(std::count(_text.begin(), _text.end(), '\n')) + 1;

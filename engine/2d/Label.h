@@ -108,7 +108,8 @@ public:
 
     virtual void setString(const std::string& text);
     virtual const std::string& getString() const { return _text; }
-    virtual int getStringLength() const { return static_cast<int>(_text.size()); }
+    // In UTF-8 characters, as the text widgets count.
+    virtual int getStringLength() const;
     int getStringNumLines() const;
     // Lays the text out again; the metrics are kept up to date already.
     void updateContent();

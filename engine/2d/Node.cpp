@@ -62,6 +62,7 @@ Node::~Node() {
     // nodes that each keep the next end one after another, however long
     // the chain.
     _userObject = nullptr;
+    countBodies(_parent, -static_cast<int>(_bodiesBelow));  // its children leave it below no parent
     if (_parent) forgetAdopted(_parent, this);
     for (Node* child : _children) {
         if (child->_parent == this) child->_parent = nullptr;
@@ -116,6 +117,7 @@ void Node::setParent(Node* parent) {
     }
     ++_placements;
     if (_parent) forgetAdopted(_parent, this);
+    carryBodies(_parent, parent);
     _parent = parent;
     // A child lies in one of its parent's lists (see insertChild).
     if (_entryList && _entryList->owner == parent) return;

@@ -151,42 +151,42 @@ public:
     virtual const Size& getContentSize() const { return _contentSize; }
     virtual void setScale(float scale) {
         _scaleX = _scaleY = scale;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual void setScale(float scaleX, float scaleY) {
         _scaleX = scaleX;
         _scaleY = scaleY;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getScale() const { return _scaleX; }
     virtual void setScaleX(float scaleX) {
         _scaleX = scaleX;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getScaleX() const { return _scaleX; }
     virtual void setScaleY(float scaleY) {
         _scaleY = scaleY;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getScaleY() const { return _scaleY; }
     virtual void setRotation(float degrees) {
         _rotation = degrees;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getRotation() const { return _rotation; }
     virtual void setSkewX(float skewX) {
         _skewX = skewX;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getSkewX() const { return _skewX; }
     virtual void setSkewY(float skewY) {
         _skewY = skewY;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getSkewY() const { return _skewY; }
     virtual void setIgnoreAnchorPointForPosition(bool ignore) {
         _ignoreAnchorPointForPosition = ignore;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setVisible(bool visible) { _visible = visible; }
@@ -215,8 +215,12 @@ public:
     const Mat4& getAdditionalTransform() const { return _additionalTransform; }
     bool hasAdditionalTransform() const { return _hasAdditionalTransform; }
     // The node's body (held; one node per body). While the node runs in a
-    // scene made with physics, the body is in the scene's world, starting
-    // where the node is, and the world moves the node with it.
+    // scene made with physics, the body is in the scene's world, and the
+    // two are one object: placing, turning or scaling the node, or a node
+    // above it, places and turns the body before the world's next step,
+    // where the node then stands on the stage (its velocity kept); after a
+    // step the node reads its body's place and rotation in its parent's
+    // space.
     virtual void setPhysicsBody(PhysicsBody* body);
     PhysicsBody* getPhysicsBody() const { return _physicsBody; }
     // The body leaves its world; the node keeps it.
@@ -341,12 +345,12 @@ public:
     virtual void updateDisplayedColor(const Color3B& parentColor);
     virtual void setRotationSkewX(float degrees) {
         _rotationSkewX = degrees;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getRotationSkewX() const { return _rotationSkewX; }
     virtual void setRotationSkewY(float degrees) {
         _rotationSkewY = degrees;
-        _transformDirty = true;
+        transformChanged();
     }
     virtual float getRotationSkewY() const { return _rotationSkewY; }
     virtual void setScaleZ(float scaleZ) { _scaleZ = scaleZ; }
@@ -552,6 +556,22 @@ protected:
 
     // Puts the node's body into the world of the node's scene, if it has one.
     void joinScenePhysicsWorld();
+    // Every change to the node's transform comes here: the bodies of this
+    // node and of the nodes below it follow before their worlds' next
+    // steps. A node with none below costs nothing more.
+    void transformChanged() {
+        _transformDirty = true;
+        if (_bodiesBelow) bodiesMoved();
+    }
+    // Tells each body of this node and of the nodes below it that its node
+    // moved (PhysicsBody::nodeMoved), going down only where bodies are.
+    void bodiesMoved();
+    // The counts of bodies below (_bodiesBelow) of `from` and the nodes
+    // above it lose this node's, and those of `to` and above gain them:
+    // this node changes parent.
+    void carryBodies(Node* from, Node* to);
+    // Adds `count` to the counts of `node` and of every node above it.
+    static void countBodies(Node* node, int count);
     // Keeps a second child list beside _children, with the same bookkeeping.
     friend class ProtectedNode;
 
@@ -692,6 +712,10 @@ protected:
     bool _hasAdditionalTransform = false;
     Quaternion _rotationQuat;
     RefPtr<PhysicsBody> _physicsBody;
+    // The nodes holding a body at this node and below (by their parents,
+    // whatever list holds them): where it is 0, a transform change has no
+    // body to move.
+    unsigned int _bodiesBelow = 0;
     Vec2 _anchorPoint;
     Vec2 _anchorPointInPoints;
     Size _contentSize;

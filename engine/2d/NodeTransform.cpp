@@ -11,7 +11,7 @@ namespace veng {
 
 void Node::setPosition(const Vec2& position) {
     _position = position;
-    _transformDirty = true;
+    transformChanged();
 }
 
 void Node::getPosition(float* x, float* y) const {
@@ -22,13 +22,13 @@ void Node::getPosition(float* x, float* y) const {
 void Node::setAnchorPoint(const Vec2& anchorPoint) {
     _anchorPoint = anchorPoint;
     _anchorPointInPoints = Vec2(_contentSize.width * anchorPoint.x, _contentSize.height * anchorPoint.y);
-    _transformDirty = true;
+    transformChanged();
 }
 
 void Node::setContentSize(const Size& contentSize) {
     _contentSize = contentSize;
     _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
-    _transformDirty = true;
+    transformChanged();
 }
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {

@@ -19,9 +19,12 @@ void ParallaxNode::addChild(Node* child, int localZOrder, const Vec2& ratio, con
 }
 
 void ParallaxNode::place(Node* child, const Entry& e) {
-    // In this node's space, which already moves with the node.
-    child->setPosition(
-        Vec2(e.offset.x + _position.x * (e.ratio.x - 1), e.offset.y + _position.y * (e.ratio.y - 1)));
+    // The node's place summed over its parents' places: a parallax inside a
+    // layer that scrolls scrolls with it. The child is in this node's space,
+    // which already moves with that sum.
+    Vec2 place = _position;
+    for (const Node* parent = _parent; parent; parent = parent->getParent()) place += parent->getPosition();
+    child->setPosition(Vec2(e.offset.x + place.x * (e.ratio.x - 1), e.offset.y + place.y * (e.ratio.y - 1)));
 }
 
 bool ParallaxNode::getParallax(const Node* child, Vec2* ratio, Vec2* offset) const {

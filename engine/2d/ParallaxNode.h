@@ -1,7 +1,8 @@
 // A node whose children follow its movement each at its own ratio, from
-// its own offset: on each visit a child is placed so that it shows at
-// offset + position * ratio in the parent's space (a ratio of 1 moves with
-// the node, 0 stays put).
+// its own offset: on each visit a child is placed so that it shows on the
+// stage at offset + place * ratio (parents that only move), where the place is the node's position summed
+// over its parents' positions (a ratio of 1 moves with the node, 0 stays
+// put).
 #pragma once
 
 #include <unordered_map>

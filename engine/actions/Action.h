@@ -181,9 +181,11 @@ public:
     virtual bool isDone() const { return true; }
     virtual void startWithTarget(Node* target);
     // Starts the action again after a stop, on what it read as it last
-    // started (where it set out from, what it gives back at its stop): a
-    // composite whose progress swings back into a part it stopped runs the
-    // part on from there. Nothing is read from the target.
+    // started (where it set out from): a composite whose progress swings
+    // back into a part it stopped runs the part on from there. What its
+    // stop gives back (a blink's visibility, an animation's frame) is read
+    // from the target again, as a start reads it: the stop gave it back,
+    // and what came after may have changed it since.
     virtual void startAgain(Node* target);
     virtual void stop();
     virtual void step(float /*dt*/) {}
@@ -464,8 +466,9 @@ public:
 // animation's original frame given back) comes before that. The progress
 // going back before a part's start sets it there and stops it. A part the
 // progress comes into again (an ease that swings back) starts again on
-// what it read as it first started (startAgain), its parts as they were
-// left, so a part of no time in it still runs once a run. A part of no
+// where it first set out from (startAgain), reading anew what its stop
+// gives back, its parts as they were left, so a part of no time in it
+// still runs once a run. A part of no
 // time runs once a run, when the progress first reaches it, and is never
 // undone. The composite's stop stops the parts running then. A phase is
 // written before the part is called, so a part that updates, stops or

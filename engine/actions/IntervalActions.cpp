@@ -560,6 +560,11 @@ void Blink::startWithTarget(Node* target) {
     if (target) _originalVisible = target->isVisible();
 }
 
+void Blink::startAgain(Node* target) {
+    ActionInterval::startAgain(target);
+    if (target) _originalVisible = target->isVisible();
+}
+
 void Blink::stop() {
     if (_target) _target->setVisible(_originalVisible);
     ActionInterval::stop();

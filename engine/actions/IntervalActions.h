@@ -312,6 +312,9 @@ public:
     static Blink* create(float duration, int blinks);
     bool initWithDuration(float duration, int blinks);
     void startWithTarget(Node* target) override;
+    // Takes the visibility to give back again, as at the start: the stop
+    // gave it back, and what came after may have changed it since.
+    void startAgain(Node* target) override;
     void stop() override;
     void update(float t) override;
     Blink* clone() const override;

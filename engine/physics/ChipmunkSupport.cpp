@@ -51,15 +51,6 @@ void stop(cpBody* body) {
     body->w = body->w_bias = body->t = 0;
 }
 
-void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
-    if (!(body->m > 0) || !(body->i > 0)) return;  // nothing Chipmunk could move
-    const cpVect v =
-        cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
-    const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
-    if (!representable(v) || !representable(w)) stop(body);
-    chipmunk::lib().cpBodyUpdateVelocity(body, gravity, damping, dt);
-}
-
 void updatePosition(cpBody* body, cpFloat dt) {
     const cpVect p = cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt));
     const cpFloat a = body->a + (body->w + body->w_bias) * dt;
@@ -67,7 +58,30 @@ void updatePosition(cpBody* body, cpFloat dt) {
     chipmunk::lib().cpBodyUpdatePosition(body, dt);
 }
 
+// What is kept of a velocity or turn over a step of `dt` under `damping`:
+// all of it for none (or one that is not a number), never less than none.
+cpFloat keptUnder(float damping, cpFloat dt) {
+    return damping > 0 ? std::max<cpFloat>(0, 1 - dt * damping) : 1;
+}
+
 }  // namespace
+
+void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt, const PhysicsBodyMotion& own) {
+    if (!(body->m > 0) || !(body->i > 0)) return;  // nothing Chipmunk could move
+    if (!own.gravity) gravity = cpvzero;
+    const cpVect v =
+        cpvadd(cpvmult(body->v, damping), cpvmult(cpvadd(gravity, cpvmult(body->f, body->m_inv)), dt));
+    const cpFloat w = body->w * damping + body->t * body->i_inv * dt;
+    if (!representable(v) || !representable(w)) stop(body);
+    chipmunk::lib().cpBodyUpdateVelocity(body, gravity, damping, dt);
+    // Slowing and limiting only shrink a finite motion.
+    body->v = cpvmult(body->v, keptUnder(own.linearDamping, dt));
+    body->w *= keptUnder(own.angularDamping, dt);
+    const cpFloat speed = cpvlength(body->v), speedLimit = std::max(own.velocityLimit, 0.0f);
+    if (speed > speedLimit) body->v = cpvmult(body->v, speedLimit / speed);
+    const cpFloat turnLimit = std::max(own.angularVelocityLimit, 0.0f);
+    if (std::fabs(body->w) > turnLimit) body->w = std::copysign(turnLimit, body->w);
+}
 
 bool solvable(cpConstraint* constraint) {
     const cpBody* a = chipmunk::lib().cpConstraintGetBodyA(constraint);
@@ -78,8 +92,8 @@ bool solvable(cpConstraint* constraint) {
     return a->m < INFINITY || b->m < INFINITY;
 }
 
-void keepMotionFinite(cpBody* body) {
-    chipmunk::lib().cpBodySetVelocityUpdateFunc(body, updateVelocity);
+void keepMotionFinite(cpBody* body, cpBodyVelocityFunc velocity) {
+    chipmunk::lib().cpBodySetVelocityUpdateFunc(body, velocity);
     chipmunk::lib().cpBodySetPositionUpdateFunc(body, updatePosition);
 }
 

@@ -13,6 +13,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/MathTypes.h"
+#include "engine/physics/PhysicsRecords.h"
 
 namespace veng::chipmunk {
 
@@ -60,11 +61,17 @@ inline std::optional<cpFloat> bodyMass(float mass) {
 // from turning for a constraint on their angles).
 bool solvable(cpConstraint* constraint);
 
+// Chipmunk's integration of a body's velocity over a step, with what the
+// body asks of its own motion (`own`): no gravity when its gravity is off,
+// then its velocity and turn slowed by its damping and kept within its
+// limits.
+void updateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt, const PhysicsBodyMotion& own);
 // Keeps the body's motion finite while its space steps: a step that would
 // take its speed, position or angle beyond what a float holds, or make it
 // not a number (a spring too stiff, a constraint that cannot hold), stops
-// the body instead of letting Chipmunk abort.
-void keepMotionFinite(cpBody* body);
+// the body instead of letting Chipmunk abort. `velocity` is the body's
+// velocity function, which integrates through updateVelocity.
+void keepMotionFinite(cpBody* body, cpBodyVelocityFunc velocity);
 // Stops a body whose speed left those bounds during a step, before anything
 // asks Chipmunk about it.
 void settleMotion(cpBody* body);

@@ -1,5 +1,7 @@
 // The scene graph's side of the 2-D physics: a node's body and a scene's
 // world.
+#include <vector>
+
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
 #include "engine/base/PlainObjects.h"
@@ -14,6 +16,7 @@ void Node::setPhysicsBody(PhysicsBody* body) {
     if (body) body->retain();
     if (PhysicsBody* earlier = _physicsBody) {
         _physicsBody = nullptr;
+        countBodies(this, -1);
         if (earlier->getNode() == this) earlier->setNode(nullptr);
         earlier->removeFromWorld();
         earlier->release();
@@ -22,8 +25,42 @@ void Node::setPhysicsBody(PhysicsBody* body) {
     // A body follows one node: its earlier node lets it go.
     if (Node* earlier = body->getNode(); earlier && earlier != this) earlier->setPhysicsBody(nullptr);
     _physicsBody = body;
+    countBodies(this, 1);
     body->setNode(this);
     if (_running) joinScenePhysicsWorld();
+}
+
+void Node::countBodies(Node* node, int count) {
+    for (; node; node = node->_parent) node->_bodiesBelow += count;
+}
+
+void Node::carryBodies(Node* from, Node* to) {
+    if (!_bodiesBelow || from == to) return;
+    countBodies(from, -static_cast<int>(_bodiesBelow));
+    countBodies(to, static_cast<int>(_bodiesBelow));
+    bodiesMoved();
+}
+
+void Node::bodiesMoved() {
+    // The world moving its nodes to their bodies moves none of the bodies.
+    if (PhysicsWorld::movingNodesToBodies()) return;
+    // A walk of its own, with no recursion: a chain of nodes named parents
+    // is as deep as scripts make it.
+    std::vector<Node*> below{this};
+    while (!below.empty()) {
+        Node* node = below.back();
+        below.pop_back();
+        if (node->_physicsBody) node->_physicsBody->nodeMoved();
+        if (node->_bodiesBelow <= (node->_physicsBody ? 1u : 0u)) continue;
+        auto take = [&below](const Vector<Node*>& nodes) {
+            for (Node* child : nodes)
+                if (child->_bodiesBelow) below.push_back(child);
+        };
+        take(node->_children);
+        if (const ChildList* second = node->secondChildList()) take(*second);
+        for (Node* adopted : node->_adoptedBy)
+            if (adopted->_bodiesBelow) below.push_back(adopted);
+    }
 }
 
 void Node::removeFromPhysicsWorld() {
@@ -34,9 +71,7 @@ void Node::joinScenePhysicsWorld() {
     Scene* scene = getScene();
     PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr;
     if (!world || !_physicsBody || _physicsBody->getWorld() == world) return;
-    const Vec2 position = _parent ? _parent->convertToWorldSpace(getPosition()) : getPosition();
-    _physicsBody->setPosition(position + _physicsBody->getPositionOffset());
-    _physicsBody->setRotation(getRotation() + _physicsBody->getRotationOffset());
+    _physicsBody->followNode();
     world->addBody(_physicsBody);
 }
 

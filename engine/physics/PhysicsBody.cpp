@@ -20,6 +20,13 @@ constexpr float kMassDefault = 1;
 constexpr float kMomentDefault = 200;
 constexpr double kDegreesPerRadian = 180.0 / M_PI;
 
+// Chipmunk's velocity function of every body: the body's own motion
+// applied to what its space gives it.
+void integrateVelocity(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+    const auto* owner = static_cast<const PhysicsBody*>(chipmunk::lib().cpBodyGetUserData(body));
+    chipmunk::updateVelocity(body, gravity, damping, dt, owner->ownMotion());
+}
+
 PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
     if (!body) return nullptr;
     body->addShape(shape);
@@ -31,7 +38,7 @@ PhysicsBody* withShape(PhysicsBody* body, PhysicsShape* shape, bool dynamic) {
 
 PhysicsBody::PhysicsBody() : _cpBody(chipmunk::lib().cpBodyNew(0, 0)) {
     chipmunk::lib().cpBodySetUserData(_cpBody, this);
-    chipmunk::keepMotionFinite(_cpBody);
+    chipmunk::keepMotionFinite(_cpBody, integrateVelocity);
     applyMassToChipmunk();
     applyMomentToChipmunk();
 }
@@ -311,6 +318,16 @@ void PhysicsBody::setRotationEnable(bool enable) {
     applyMomentToChipmunk();
 }
 
+void PhysicsBody::setGravityEnable(bool enable) {
+    if (enable == _motion.gravity) return;
+    _motion.gravity = enable;
+    // Chipmunk lets a body rest once it stays still; pulled again, it falls.
+    if (cpSpace* space = chipmunk::lib().cpBodyGetSpace(_cpBody))
+        chipmunk::whenUnlocked(space, this, [this] {
+            if (chipmunk::lib().cpBodyGetSpace(_cpBody)) chipmunk::lib().cpBodyActivate(_cpBody);
+        });
+}
+
 bool PhysicsBody::isResting() const {
     return chipmunk::lib().cpBodyGetSpace(_cpBody) ? chipmunk::lib().cpBodyIsSleeping(_cpBody) != 0
                                                    : _restingWish;
@@ -392,6 +409,59 @@ void PhysicsBody::removeFromWorld() {
 
 Node* PhysicsBody::getNode() const { return _node.get(); }
 void PhysicsBody::setNode(Node* node) { _node = node; }
+
+// A node and its body
+
+namespace {
+
+// What the nodes above `node` turn it by on the stage.
+float rotationAbove(const Node* node) {
+    float degrees = 0;
+    for (const Node* parent = node->getParent(); parent; parent = parent->getParent())
+        degrees += parent->getRotation();
+    return degrees;
+}
+
+}  // namespace
+
+void PhysicsBody::nodeMoved() {
+    if (!_world || _followsNodeNext) return;
+    _followsNodeNext = true;
+    _world->followNodeBeforeStep(this);
+}
+
+void PhysicsBody::followNode() {
+    _followsNodeNext = false;
+    Node* node = getNode();
+    if (!node) return;
+    const Node* parent = node->getParent();
+    const Vec2 position =
+        (parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition()) + _positionOffset;
+    const float degrees = node->getRotation() + rotationAbove(node) + _rotationOffset;
+    if (!chipmunk::finite(position) || !chipmunk::finite(degrees)) return;
+    // The angle first: the position is the body's origin, which the angle
+    // turns about its centre of mass.
+    chipmunk::lib().cpBodySetAngle(_cpBody, -degrees / kDegreesPerRadian);
+    chipmunk::lib().cpBodySetPosition(_cpBody, vect(position));
+    // A body that moves has its shapes indexed anew by its next step; a
+    // static one's are indexed now.
+    cpSpace* space = chipmunk::lib().cpBodyGetSpace(_cpBody);
+    if (space && chipmunk::lib().cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC)
+        chipmunk::whenUnlocked(space, this, [this] {
+            if (cpSpace* now = chipmunk::lib().cpBodyGetSpace(_cpBody))
+                chipmunk::lib().cpSpaceReindexShapesForBody(now, _cpBody);
+        });
+}
+
+void PhysicsBody::moveNodeHere(unsigned int pass) {
+    _nodeMovedInPass = pass;
+    Node* node = getNode();
+    if (!node) return;
+    Vec2 position = getPosition() - _positionOffset;
+    if (const Node* parent = node->getParent()) position = parent->convertToNodeSpace(position);
+    node->setPosition(position);
+    node->setRotation(getRotation() - _rotationOffset - rotationAbove(node));
+}
 
 void PhysicsBody::addJoint(PhysicsJoint* joint) {
     if (joint && std::find(_joints.begin(), _joints.end(), joint) == _joints.end()) _joints.push_back(joint);

@@ -66,14 +66,17 @@ public:
     Vec2 getVelocity() const;
     void setAngularVelocity(float velocity);
     float getAngularVelocity() const;
-    void setVelocityLimit(float limit) { _velocityLimit = limit; }
-    float getVelocityLimit() const { return _velocityLimit; }
-    void setAngularVelocityLimit(float limit) { _angularVelocityLimit = limit; }
-    float getAngularVelocityLimit() const { return _angularVelocityLimit; }
-    void setLinearDamping(float damping) { _linearDamping = damping; }
-    float getLinearDamping() const { return _linearDamping; }
-    void setAngularDamping(float damping) { _angularDamping = damping; }
-    float getAngularDamping() const { return _angularDamping; }
+    // What the body asks of its own motion, from its next step on (see
+    // PhysicsBodyMotion): its speed and turn are kept within the limits
+    // (below zero stands for zero), and damping slows them.
+    void setVelocityLimit(float limit) { _motion.velocityLimit = limit; }
+    float getVelocityLimit() const { return _motion.velocityLimit; }
+    void setAngularVelocityLimit(float limit) { _motion.angularVelocityLimit = limit; }
+    float getAngularVelocityLimit() const { return _motion.angularVelocityLimit; }
+    void setLinearDamping(float damping) { _motion.linearDamping = damping; }
+    float getLinearDamping() const { return _motion.linearDamping; }
+    void setAngularDamping(float damping) { _motion.angularDamping = damping; }
+    float getAngularDamping() const { return _motion.angularDamping; }
     Vec2 getVelocityAtLocalPoint(const Vec2& point) const;
     Vec2 getVelocityAtWorldPoint(const Vec2& point) const;
 
@@ -91,8 +94,10 @@ public:
     void setEnable(bool enable);
     bool isRotationEnabled() const { return _rotationEnabled; }
     void setRotationEnable(bool enable);
-    bool isGravityEnabled() const { return _gravityEnabled; }
-    void setGravityEnable(bool enable) { _gravityEnabled = enable; }
+    // Whether the world's gravity pulls the body. A body resting while it
+    // had none wakes as the gravity comes back.
+    bool isGravityEnabled() const { return _motion.gravity; }
+    void setGravityEnable(bool enable);
     bool isResting() const;
     void setResting(bool rest);
 
@@ -128,10 +133,28 @@ public:
     // The engine's side: the node a scene moves with the body, the world the
     // body joined and the joints that name it.
     void setNode(Node* node);
-    void setWorld(PhysicsWorld* world) { _world = world; }
+    void setWorld(PhysicsWorld* world) {
+        _world = world;
+        _followsNodeNext = false;  // a world that lets it go drops it from its list
+    }
     void addJoint(PhysicsJoint* joint);
     void forgetJoint(PhysicsJoint* joint);
     bool wantsRest() const { return _restingWish; }
+    const PhysicsBodyMotion& ownMotion() const { return _motion; }
+    // A node and its body are one object (Node::setPhysicsBody). Its node,
+    // or one above it, has moved: the body of a world is due to follow it
+    // before the world's next step (followNode), and the world leaves the
+    // node where it is after the step that is under way, if any.
+    void nodeMoved();
+    bool followsNodeNext() const { return _followsNodeNext; }
+    // Puts the body where its node stands on the stage, turned as the node
+    // and the nodes above it turn (offsets added), its velocity kept.
+    void followNode();
+    // Puts the node where the body is, in the node's parent's space,
+    // turned by what the nodes above it do not turn (offsets taken off), in
+    // a `pass` of its world over its bodies.
+    void moveNodeHere(unsigned int pass);
+    bool nodeMovedIn(unsigned int pass) const { return _nodeMovedInPass == pass; }
 
 private:
     PhysicsBody();
@@ -147,15 +170,13 @@ private:
     float _moment = 200;
     bool _massDefault = true;
     bool _momentDefault = true;
-    float _velocityLimit = PHYSICS_INFINITY;
-    float _angularVelocityLimit = PHYSICS_INFINITY;
-    float _linearDamping = 0;
-    float _angularDamping = 0;
+    PhysicsBodyMotion _motion;
     bool _dynamic = true;
     bool _enabled = true;
     bool _rotationEnabled = true;
-    bool _gravityEnabled = true;
-    bool _restingWish = false;  // kept while the body is in no world
+    bool _restingWish = false;      // kept while the body is in no world
+    bool _followsNodeNext = false;  // listed by its world (nodeMoved)
+    unsigned int _nodeMovedInPass = 0;
     Vec2 _positionOffset;
     float _rotationOffset = 0;
     int _categoryBitmask = -1;

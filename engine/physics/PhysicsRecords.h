@@ -1,6 +1,8 @@
-// Records of the 2-D physics module: a body's material, the points of a
-// contact and the result of a ray cast.
+// Records of the 2-D physics module: a body's material, what a body asks
+// of its own motion, the points of a contact and the result of a ray cast.
 #pragma once
+
+#include <cmath>
 
 #include "engine/math/Vec2.h"
 
@@ -16,6 +18,19 @@ struct PhysicsMaterial {
     constexpr PhysicsMaterial() = default;
     constexpr PhysicsMaterial(float aDensity, float aRestitution, float aFriction)
         : density(aDensity), restitution(aRestitution), friction(aFriction) {}
+};
+
+// What a body asks of its own motion, beyond the gravity and damping its
+// world gives every body: whether that gravity pulls it, the friction that
+// slows its velocity and its turn each step (a step of dt seconds keeps
+// 1 - dt * damping of them, never less than none), and the speed and turn
+// it never passes.
+struct PhysicsBodyMotion {
+    bool gravity = true;
+    float linearDamping = 0;
+    float angularDamping = 0;
+    float velocityLimit = INFINITY;
+    float angularVelocityLimit = INFINITY;
 };
 
 struct PhysicsContactData {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
@@ -11,6 +12,7 @@
 #include "engine/physics/ChipmunkSupport.h"
 #include "engine/physics/PhysicsContact.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/ScopedValue.h"
 
 namespace veng {
 
@@ -87,6 +89,9 @@ void PhysicsWorld::removeBody(PhysicsBody* body) {
     // A joint ends with either of its bodies leaving.
     while (!body->getJoints().empty()) PhysicsJoint::destroy(body->getJoints().back());
     removeBodyFromSpace(body);
+    if (body->followsNodeNext())
+        _followingNodes.erase(std::remove(_followingNodes.begin(), _followingNodes.end(), body),
+                              _followingNodes.end());
     body->setWorld(nullptr);
     _bodies.eraseObject(body);
 }
@@ -204,12 +209,18 @@ void PhysicsWorld::setGravity(const Vec2& gravity) {
 
 void PhysicsWorld::step(float delta) {
     if (!(delta > 0) || !chipmunk::finite(delta) || chipmunk::lib().cpSpaceIsLocked(_space)) return;
-    const float each = delta * _speed / static_cast<float>(_substeps);
+    const int substeps = _autoStep ? _substeps : 1;
+    const float each = _autoStep ? delta * _speed / static_cast<float>(substeps) : delta;
     if (!(each > 0) || !chipmunk::finite(each)) return;
     // Held for the step: a contact handler may let the scene's last
     // reference go, and the scene destroys this world.
     const RefPtr<Scene> scene(_scene);  // let go of last: may destroy this world
-    for (int i = 0; i < _substeps; ++i) {
+    // Bodies whose nodes moved since the last step go where the nodes stand.
+    std::vector<PhysicsBody*> following;
+    following.swap(_followingNodes);
+    for (PhysicsBody* body : following)
+        if (body->followsNodeNext()) body->followNode();
+    for (int i = 0; i < substeps; ++i) {
         // Bodies may have become static or stopped turning since.
         for (PhysicsJoint* joint : _joints) placeJoint(joint);
         chipmunk::lib().cpSpaceStep(_space, each);
@@ -228,16 +239,33 @@ void PhysicsWorld::update(float delta) {
     step(time);
 }
 
+void PhysicsWorld::followNodeBeforeStep(PhysicsBody* body) { _followingNodes.push_back(body); }
+
 void PhysicsWorld::moveNodesToBodies() {
     const Vector<PhysicsBody*> bodies = _bodies;  // held while nodes move
-    for (PhysicsBody* body : bodies) {
-        Node* node = body->getNode();
-        if (!node || body->getWorld() != this) continue;
-        Vec2 position = body->getPosition() - body->getPositionOffset();
-        if (Node* parent = node->getParent()) position = parent->convertToNodeSpace(position);
-        node->setPosition(position);
-        node->setRotation(body->getRotation() - body->getRotationOffset());
+    const ScopedValue<int> moving(s_movingNodes, s_movingNodes + 1);
+    const unsigned int pass = ++_movePasses;
+    for (PhysicsBody* body : bodies) moveNodeToBody(body, pass);
+}
+
+bool PhysicsWorld::nodeToMove(const PhysicsBody* body, unsigned int pass) const {
+    // A node moved during the step (by a contact handler) stays where it
+    // was put: its body follows it as the next step begins.
+    return body->getNode() && body->getWorld() == this && !body->followsNodeNext() &&
+           !body->nodeMovedIn(pass);
+}
+
+void PhysicsWorld::moveNodeToBody(PhysicsBody* body, unsigned int pass) {
+    if (!nodeToMove(body, pass)) return;
+    for (;;) {
+        PhysicsBody* topmost = nullptr;
+        for (Node* parent = body->getNode()->getParent(); parent; parent = parent->getParent())
+            if (PhysicsBody* above = parent->getPhysicsBody(); above && nodeToMove(above, pass))
+                topmost = above;
+        if (!topmost) break;
+        topmost->moveNodeHere(pass);
     }
+    body->moveNodeHere(pass);
 }
 
 // ---- contacts ----
@@ -262,6 +290,29 @@ PhysicsContact* contactOf(cpArbiter* arbiter) {
     return static_cast<PhysicsContact*>(chipmunk::lib().cpArbiterGetUserData(arbiter));
 }
 
+// The pair's shapes, in the arbiter's order; null for a Chipmunk shape
+// that no engine shape owns.
+std::pair<PhysicsShape*, PhysicsShape*> shapesOf(cpArbiter* arbiter) {
+    cpShape* a = nullptr;
+    cpShape* b = nullptr;
+    chipmunk::lib().cpArbiterGetShapes(arbiter, &a, &b);
+    return {ownerOf(a), ownerOf(b)};
+}
+
+// Whether the pair collides by its collision masks: each one's category
+// meets the other's mask.
+bool collide(const PhysicsShape& a, const PhysicsShape& b) {
+    return (a.getCategoryBitmask() & b.getCollisionBitmask()) != 0 &&
+           (b.getCategoryBitmask() & a.getCollisionBitmask()) != 0;
+}
+
+// Whether the pair's listeners hear of it: one's category meets the
+// other's contact-test mask, either way round.
+bool reported(const PhysicsShape& a, const PhysicsShape& b) {
+    return (a.getCategoryBitmask() & b.getContactTestBitmask()) != 0 ||
+           (b.getCategoryBitmask() & a.getContactTestBitmask()) != 0;
+}
+
 }  // namespace
 
 bool PhysicsWorld::raise(PhysicsContact* contact, PhysicsContactPreSolve* preSolve,
@@ -275,26 +326,25 @@ bool PhysicsWorld::raise(PhysicsContact* contact, PhysicsContactPreSolve* preSol
 }
 
 bool PhysicsWorld::contactBegan(cpArbiter* arbiter) {
-    cpShape* a = nullptr;
-    cpShape* b = nullptr;
-    chipmunk::lib().cpArbiterGetShapes(arbiter, &a, &b);
-    PhysicsShape* shapeA = ownerOf(a);
-    PhysicsShape* shapeB = ownerOf(b);
-    if (!shapeA || !shapeB || _destroying) return true;
-    // Only pairs where one's category meets the other's contact-test mask
-    // are reported; the others collide unseen.
-    if ((shapeA->getCategoryBitmask() & shapeB->getContactTestBitmask()) == 0 &&
-        (shapeB->getCategoryBitmask() & shapeA->getContactTestBitmask()) == 0)
-        return true;
+    const auto [shapeA, shapeB] = shapesOf(arbiter);
+    if (!shapeA || !shapeB) return true;
+    // A pair that may not collide passes through, with no pre-solve or
+    // post-solve; Chipmunk still tells it separating. The others collide
+    // (or pass) unseen when no contact-test mask asks for them.
+    const bool colliding = collide(*shapeA, *shapeB);
+    if (_destroying || !reported(*shapeA, *shapeB)) return colliding;
     auto* contact = new PhysicsContact(shapeA, shapeB);  // the pair's until it separates
     chipmunk::lib().cpArbiterSetUserData(arbiter, contact);
     _contacts.push_back(RefPtr<PhysicsContact>::adopt(contact));
     contact->setContactData(contactDataOf(arbiter));
     contact->setEventCode(PhysicsContact::EventCode::BEGIN);
-    return raise(contact, nullptr, nullptr);
+    return raise(contact, nullptr, nullptr) && colliding;
 }
 
 bool PhysicsWorld::contactPreSolved(cpArbiter* arbiter) {
+    // Masks changed since the pair began count from this step on.
+    const auto [shapeA, shapeB] = shapesOf(arbiter);
+    if (shapeA && shapeB && !collide(*shapeA, *shapeB)) return false;
     PhysicsContact* contact = contactOf(arbiter);
     if (!contact || _destroying) return true;
     contact->setContactData(contactDataOf(arbiter));

@@ -82,8 +82,10 @@ public:
     bool isAutoStep() const { return _autoStep; }
     void setDebugDrawMask(int mask) { _debugDrawMask = mask; }
     int getDebugDrawMask() const { return _debugDrawMask; }
-    // Advances the simulation by `delta` seconds at the world's speed, then
-    // moves the nodes of the bodies to them. Refused inside a step.
+    // Advances the simulation by `delta` seconds, then moves the nodes of
+    // the bodies to them. While the world steps by itself, at its speed and
+    // in its substeps; stepped by hand (auto step off), the script chooses
+    // the time: by `delta` exactly, in one step. Refused inside a step.
     void step(float delta);
     // The scene's frame: every `update rate` frames, a step over the time
     // of those frames (when the world steps by itself).
@@ -109,6 +111,13 @@ public:
     void placeBody(PhysicsBody* body);
     void placeJoint(PhysicsJoint* joint);
 
+    // A body of this world whose node moved (PhysicsBody::nodeMoved): it
+    // follows its node as the next step begins.
+    void followNodeBeforeStep(PhysicsBody* body);
+    // True while a world moves the nodes of its bodies to them after a
+    // step: those moves move no body.
+    static bool movingNodesToBodies() { return s_movingNodes > 0; }
+
     // Contact callbacks of the space; they answer whether the pair collides.
     bool contactBegan(cpArbiter* arbiter);
     bool contactPreSolved(cpArbiter* arbiter);
@@ -125,6 +134,13 @@ private:
     bool raise(PhysicsContact* contact, PhysicsContactPreSolve* preSolve,
                const PhysicsContactPostSolve* postSolve);
     void moveNodesToBodies();
+    // Moves the node of `body` to it, in this `pass` of moveNodesToBodies,
+    // after the nodes above it that follow bodies of this world (the
+    // topmost first): it is placed in its parent's space as the parent then
+    // stands.
+    void moveNodeToBody(PhysicsBody* body, unsigned int pass);
+    // Whether the node of `body` is one this pass moves and has not yet.
+    bool nodeToMove(const PhysicsBody* body, unsigned int pass) const;
 
     void callForShapes(const Vector<PhysicsShape*>& shapes, const PhysicsQueryPointCallbackFunc& func,
                        void* data);
@@ -144,6 +160,10 @@ private:
     bool _destroying = false;  // no events while the world goes
     float _updateTime = 0;
     int _updateFrames = 0;
+    // Bodies of this world whose nodes moved since its last step began.
+    std::vector<PhysicsBody*> _followingNodes;
+    unsigned int _movePasses = 0;  // of moveNodesToBodies
+    static inline int s_movingNodes = 0;
 };
 
 }  // namespace veng

@@ -1,18 +1,13 @@
-// Lengths of texts counted in UTF-8 characters, as the text widgets count
-// them: every byte that does not continue a sequence starts a character.
+// Texts cut by UTF-8 characters, as the text widgets cut them (their
+// lengths: engine/base/Utf8Length.h).
 #pragma once
 
 #include <string>
 
+#include "engine/base/Utf8Length.h"
+
 namespace veng {
 namespace ui {
-
-inline int utf8Length(const std::string& text) {
-    int count = 0;
-    for (unsigned char byte : text)
-        if ((byte & 0xC0) != 0x80) ++count;
-    return count;
-}
 
 // The first `characters` characters of `text` (all of it when it has fewer).
 inline std::string utf8Prefix(const std::string& text, int characters) {

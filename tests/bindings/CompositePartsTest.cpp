@@ -186,6 +186,38 @@ TEST_F(CompositePartsTest, AnEaseThatSwingsStartsAndStopsThePartsItCrosses) {
                 << ease << " over " << composite.make;
 }
 
+// A part that an ease swings back into reads its target again where it
+// restores what it read: a blink that the curve takes past its end (so the
+// Hide after it runs) and then back into starts again on the hidden node,
+// and leaves it hidden at its second end; the Hide runs once. Frames of
+// 1/60 s over 1.5 s; the last read counts.
+TEST_F(CompositePartsTest, APartStartedAgainReadsItsTargetAgain) {
+    // last(ease, make) runs ease(make(s)) on a fresh sprite s.
+    const std::string last =
+        "local function last(ease, make) local s = sprite()\n"
+        "  local seen = frames(s, cc[ease]:create(make(s)), 1 / 60, 90) return seen:match('(%S+)$') end\n";
+    struct Case {
+        const char* make;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"function() return seq(cc.Blink:create(0.5, 3), cc.Hide:create()) end", "ho"},
+        {"function(s) return seq(cc.Blink:create(0.5, 3), cc.CallFunc:create(function() s:setVisible(false) "
+         "end)) end",
+         "ho"},
+        {"function() return seq(move(0.25, 10), cc.Blink:create(0.5, 3), cc.Hide:create()) end", "ho"},
+        {"function() return seq(cc.Blink:create(0.5, 3), cc.Hide:create(), cc.Show:create()) end", "vo"},
+        // An animation reads the frame it gives back again in the same way.
+        {"function(s) return seq(animate(0.5, true), cc.CallFunc:create(function() s:setSpriteFrame(B) end)) "
+         "end",
+         "vB"},
+    };
+    for (const char* ease : {"EaseElasticOut", "EaseBackOut"})
+        for (const Case& c : cases)
+            EXPECT_EQ(c.last, run(last + "return last('" + ease + "', " + c.make + ")"))
+                << ease << " over " << c.make;
+}
+
 // A Repeat under an ease that swings reads at every frame what the repeat
 // reads at the curve: the runs before the one the curve is in, and that
 // one at its own progress, beyond the ends too (the first and last runs go

@@ -29,6 +29,8 @@ extern "C" {
 
 namespace {
 
+using bindings_test::LuaCase;
+
 // a.png (32 x 16) is the texture; the other names are files that do not exist.
 
 const char* kDrawLabelPrelude =
@@ -257,6 +259,24 @@ TEST_F(DrawLabelBindingsTest, Labels) {
                "LabelAtlas::initWithString(\"1\", \"5\", 8, 8, 48)");
     expectCall("return la:initWithString('1', 'f.plist'), cc.LabelAtlas:_create('1', 'f.plist')",
                "false, nil", "LabelAtlas::initWithString(\"1\", \"f.plist\")");
+}
+
+// A label's length counts the UTF-8 characters of its string, whichever
+// way the label was made and however its string was set.
+TEST_F(DrawLabelBindingsTest, LabelLengthsCountCharacters) {
+    const char* const made[] = {
+        "cc.Label:createWithSystemFont(text, 'Arial', 20)",
+        "(function() local l = cc.Label:create() l:setString(text) return l end)()",
+        "(function() local l = cc.Label:createWithCharMap(nil, 12, 20, 48) l:setString(text) return l end)()",
+    };
+    const LuaCase texts[] = {
+        {"hello world", "11"}, {"héllo wörld", "11"}, {"héllo wörld 中文", "14"}, {"中文", "2"}, {"", "0"},
+    };
+    for (const char* label : made)
+        for (const LuaCase& text : texts)
+            EXPECT_EQ(text.expected, run(std::string("local text = '") + text.code + "' return " + label +
+                                         ":getStringLength()"))
+                << label << " of '" << text.code << "'";
 }
 
 // What the bindings filled in reaches the engine.

@@ -2,6 +2,8 @@
 // the protected child list of the engine's ProtectedNode.
 #include <gtest/gtest.h>
 
+#include <string>
+
 extern "C" {
 #include "lua.h"
 }
@@ -12,6 +14,8 @@ extern "C" {
 #include "tests/bindings/LuaCallTable.h"
 
 namespace {
+
+using bindings_test::LuaCase;
 
 const char* kNodeVariantsPrelude =
     "local protected = cc.ProtectedNode:create()\n"
@@ -51,6 +55,39 @@ TEST_F(NodeVariantsBindingsTest, ParallaxAddChildHidesTheNodeForms) {
         {"return tolua.type(cc.ParallaxNode:new()), tolua.type(parallax)",
          "cc.ParallaxNode, cc.ParallaxNode"},
     });
+}
+
+// A parallax child is placed at its offset plus its ratio times the
+// parallax node's place summed over its parents' places, so a parallax
+// inside a layer that scrolls scrolls with it. Read on the stage after a
+// frame of the running scene, with a ratio of 0.5 and an offset (10, 20).
+TEST_F(NodeVariantsBindingsTest, AParallaxInsideAMovingLayerFollowsTheScene) {
+    pushRunningScene();
+    const std::string shown =
+        "local stage = cc.Director:getInstance():getRunningScene()\n"
+        "local function shown()\n"
+        "  cc.Director:getInstance():mainLoop()\n"
+        "  local p = child:convertToWorldSpace({x = 0, y = 0}) return p.x .. ' ' .. p.y\n"
+        "end\n"
+        "local function layerAt(x, y, parent) local l = cc.Node:create() l:setPosition(x, y)\n"
+        "  ;(parent or stage):addChild(l) return l end\n"
+        "parallax:addChild(child, 0, {x = 0.5, y = 0.5}, {x = 10, y = 20})\n";
+    const LuaCase cases[] = {
+        {"local layer = layerAt(200, 0) layer:addChild(parallax)\n"
+         "local a = shown() layer:setPosition(400, 0) local b = shown() layer:removeFromParent() return a, b",
+         "110 20, 210 20"},
+        {"local outer = layerAt(100, 0) local inner = layerAt(100, 50, outer) inner:addChild(parallax)\n"
+         "local a = shown() outer:removeFromParent() return a",
+         "110 45"},
+        // Moved by itself, at the top of the scene, it reads as it always has.
+        {"stage:addChild(parallax) parallax:setPosition(100, 40)\n"
+         "local a = shown() parallax:removeFromParent() return a",
+         "60 40"},
+        {"local layer = layerAt(200, 0) layer:addChild(parallax) parallax:setPosition(100, 0)\n"
+         "local a = shown() layer:removeFromParent() return a",
+         "160 20"},
+    };
+    for (const LuaCase& c : cases) EXPECT_EQ(c.expected, run(shown + c.code)) << c.code;
 }
 
 TEST_F(NodeVariantsBindingsTest, ProtectedChildrenAreASecondList) {
