@@ -4,6 +4,7 @@
 
 #include "engine/base/CallObserver.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
 
 namespace veng {
 namespace ui {
@@ -97,10 +98,99 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCrea
 void PageView::scrollToPage(ssize_t index) {
     noteCall("PageView::scrollToPage", index);
     if (index < 0 || index >= static_cast<ssize_t>(_pages.size())) return;
+    turnTo(index);
+}
+
+void PageView::turnTo(ssize_t index) {
     const bool turning = index != _curPageIndex;
     _curPageIndex = index;
+    _swipeOffset = 0;
     placePages();
     if (turning) report(_eventCallback, EventType::TURNING);
+}
+
+// ---- the swipe ----
+
+bool PageView::onTouchBegan(Touch* touch, Event* event) {
+    const bool claimed = Layout::onTouchBegan(touch, event);
+    if (claimed && !_childTouch.is(touch)) {
+        // A page widget's touch whose end never came is over.
+        _childTouch.ended();
+        swipeFrom(touch);
+    }
+    return claimed;
+}
+
+void PageView::onTouchMoved(Touch* touch, Event* event) {
+    Layout::onTouchMoved(touch, event);
+    if (!_childTouch.is(touch)) swipeAlong(touch);
+}
+
+void PageView::onTouchEnded(Touch* touch, Event* event) {
+    Layout::onTouchEnded(touch, event);
+    letGo(touch, true);
+}
+
+void PageView::onTouchCancelled(Touch* touch, Event* event) {
+    Layout::onTouchCancelled(touch, event);
+    letGo(touch, false);
+}
+
+void PageView::letGo(Touch* touch, bool turn) {
+    if (_childTouch.is(touch))
+        _childTouch.ended();
+    else
+        swipeEnd(touch, turn);
+}
+
+void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    // A view that takes no touches leaves its pages' to the widgets above.
+    if (!_touchEnabled) {
+        Layout::interceptTouchEvent(type, sender, touch);
+        return;
+    }
+    if (!sender || !touch) return;
+    if (type == TouchEventType::BEGAN) {
+        _childTouch.began(touch);
+        swipeFrom(touch);
+        return;
+    }
+    if (!_childTouch.is(touch)) return;
+    if (type == TouchEventType::MOVED) {
+        if (_childTouch.moved(sender, touch, Vec2(1, 0))) swipeAlong(touch);
+        return;
+    }
+    swipeEnd(touch, type == TouchEventType::ENDED);
+    // A widget that lets its touches through has them heard by the view's
+    // own listener too, which ends the widget's touch there.
+    if (sender->isSwallowTouches()) _childTouch.ended();
+}
+
+void PageView::swipeFrom(Touch* touch) {
+    _swiping = true;
+    _swipeStart = convertToNodeSpace(touch->getLocation()).x;
+}
+
+void PageView::swipeAlong(Touch* touch) {
+    if (!_swiping) return;
+    _swipeOffset = convertToNodeSpace(touch->getLocation()).x - _swipeStart;
+    placePages();
+}
+
+void PageView::swipeEnd(Touch* touch, bool turn) {
+    if (!_swiping) return;
+    _swiping = false;
+    // Where it was let go, whether or not it was followed there.
+    const float swiped = turn ? convertToNodeSpace(touch->getLocation()).x - _swipeStart : 0;
+    const float threshold =
+        _usingCustomScrollThreshold ? _customScrollThreshold : getContentSize().width / 2;
+    ssize_t index = _curPageIndex;
+    // A swipe to the left brings the next page in, one to the right the one before.
+    if (swiped < -threshold && index + 1 < static_cast<ssize_t>(_pages.size()))
+        ++index;
+    else if (swiped > threshold && index > 0)
+        --index;
+    turnTo(index);
 }
 
 void PageView::onSizeChanged() {
@@ -112,7 +202,7 @@ void PageView::onSizeChanged() {
 void PageView::placePages(size_t first) {
     const float width = getContentSize().width;
     for (auto i = static_cast<ssize_t>(first); i < static_cast<ssize_t>(_pages.size()); ++i)
-        _pages.at(i)->setPosition(Vec2(width * static_cast<float>(i - _curPageIndex), 0));
+        _pages.at(i)->setPosition(Vec2(width * static_cast<float>(i - _curPageIndex) + _swipeOffset, 0));
 }
 
 Widget* PageView::createCloneInstance() { return PageView::create(); }
