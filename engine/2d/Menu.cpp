@@ -97,7 +97,8 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
         auto* item = dynamic_cast<MenuItem*>(*child);
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
         const Size& size = item->getContentSize();
-        if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location))) return item;
+        if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location)))
+            return item;
     }
     return nullptr;
 }

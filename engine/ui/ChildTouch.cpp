@@ -1,17 +1,29 @@
 #include "engine/ui/ChildTouch.h"
 
-#include "engine/ui/Widget.h"
-
 namespace veng {
 namespace ui {
 
-bool ChildTouch::moved(Widget* sender, Touch* touch, const Vec2& axes) {
-    if (!_takenOver) {
-        const Vec2 moved = touch->getLocation() - sender->getTouchBeganPosition();
-        _takenOver = Vec2(moved.x * axes.x, moved.y * axes.y).length() > kTakeOverDistance;
+ChildTouch::Step ChildTouch::stepOf(Widget::TouchEventType type, Widget* sender, Touch* touch,
+                                    const Vec2& axes) {
+    if (!sender || !touch) return Step::NONE;
+    if (type == Widget::TouchEventType::BEGAN) {
+        _touch = touch;
+        _takenOver = false;
+        return Step::PRESS;
     }
-    if (_takenOver) sender->setHighlighted(false);
-    return _takenOver;
+    if (!is(touch)) return Step::NONE;
+    if (type == Widget::TouchEventType::MOVED) {
+        if (!_takenOver) {
+            const Vec2 moved = touch->getLocation() - sender->getTouchBeganPosition();
+            _takenOver = Vec2(moved.x * axes.x, moved.y * axes.y).length() > kTakeOverDistance;
+        }
+        if (!_takenOver) return Step::NONE;
+        sender->setHighlighted(false);
+        return Step::DRAG;
+    }
+    // One the container's own listener hears too ends there.
+    if (sender->isSwallowTouches()) _touch = nullptr;
+    return type == Widget::TouchEventType::ENDED ? Step::RELEASE : Step::CANCEL;
 }
 
 }  // namespace ui

@@ -113,11 +113,7 @@ void PageView::turnTo(ssize_t index) {
 
 bool PageView::onTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Layout::onTouchBegan(touch, event);
-    if (claimed && !_childTouch.is(touch)) {
-        // A page widget's touch whose end never came is over.
-        _childTouch.ended();
-        swipeFrom(touch);
-    }
+    if (claimed && _childTouch.ownBegan(touch)) swipeFrom(touch);
     return claimed;
 }
 
@@ -128,19 +124,12 @@ void PageView::onTouchMoved(Touch* touch, Event* event) {
 
 void PageView::onTouchEnded(Touch* touch, Event* event) {
     Layout::onTouchEnded(touch, event);
-    letGo(touch, true);
+    if (_childTouch.ownEnded(touch)) swipeEnd(touch, true);
 }
 
 void PageView::onTouchCancelled(Touch* touch, Event* event) {
     Layout::onTouchCancelled(touch, event);
-    letGo(touch, false);
-}
-
-void PageView::letGo(Touch* touch, bool turn) {
-    if (_childTouch.is(touch))
-        _childTouch.ended();
-    else
-        swipeEnd(touch, turn);
+    if (_childTouch.ownEnded(touch)) swipeEnd(touch, false);
 }
 
 void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
@@ -149,21 +138,31 @@ void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* t
         Layout::interceptTouchEvent(type, sender, touch);
         return;
     }
-    if (!sender || !touch) return;
-    if (type == TouchEventType::BEGAN) {
-        _childTouch.began(touch);
-        swipeFrom(touch);
-        return;
+    switch (_childTouch.stepOf(type, sender, touch, Vec2(1, 0))) {
+        case ChildTouch::Step::PRESS:
+            swipeFrom(touch);
+            break;
+        case ChildTouch::Step::DRAG:
+            swipeAlong(touch);
+            break;
+        case ChildTouch::Step::RELEASE:
+            swipeEnd(touch, true);
+            break;
+        case ChildTouch::Step::CANCEL:
+            swipeEnd(touch, false);
+            break;
+        case ChildTouch::Step::NONE:
+            break;
     }
-    if (!_childTouch.is(touch)) return;
-    if (type == TouchEventType::MOVED) {
-        if (_childTouch.moved(sender, touch, Vec2(1, 0))) swipeAlong(touch);
-        return;
-    }
-    swipeEnd(touch, type == TouchEventType::ENDED);
-    // A widget that lets its touches through has them heard by the view's
-    // own listener too, which ends the widget's touch there.
-    if (sender->isSwallowTouches()) _childTouch.ended();
+}
+
+void PageView::stopStageWork() {
+    Layout::stopStageWork();
+    _childTouch.forget();
+    if (!_swiping) return;
+    _swiping = false;
+    _swipeOffset = 0;
+    placePages();
 }
 
 void PageView::swipeFrom(Touch* touch) {
@@ -182,8 +181,7 @@ void PageView::swipeEnd(Touch* touch, bool turn) {
     _swiping = false;
     // Where it was let go, whether or not it was followed there.
     const float swiped = turn ? convertToNodeSpace(touch->getLocation()).x - _swipeStart : 0;
-    const float threshold =
-        _usingCustomScrollThreshold ? _customScrollThreshold : getContentSize().width / 2;
+    const float threshold = _usingCustomScrollThreshold ? _customScrollThreshold : getContentSize().width / 2;
     ssize_t index = _curPageIndex;
     // A swipe to the left brings the next page in, one to the right the one before.
     if (swiped < -threshold && index + 1 < static_cast<ssize_t>(_pages.size()))

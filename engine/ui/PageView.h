@@ -65,6 +65,8 @@ public:
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
 protected:
+    // Off the stage the view hears no more of its touch: the pages go back.
+    void stopStageWork() override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     // A page that leaves the view, by whatever path, is no longer a page.
@@ -84,8 +86,6 @@ private:
     void swipeFrom(Touch* touch);
     void swipeAlong(Touch* touch);
     void swipeEnd(Touch* touch, bool turn);
-    // The view's own listener hears a touch end.
-    void letGo(Touch* touch, bool turn);
 
     IndexedItems<Layout> _pages;
     ssize_t _curPageIndex = 0;

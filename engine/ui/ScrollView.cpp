@@ -168,11 +168,11 @@ Vec2 ScrollView::percentPosition(const Vec2& percent) const {
                 std::isnan(percent.y) ? current.y : minContainerY() * (1.0f - percent.y / 100.0f));
 }
 
-void ScrollView::startAutoScroll(const Vec2& destination, float time, bool attenuated) {
+void ScrollView::startAutoScroll(const Vec2& destination, float time, bool attenuated, bool carried) {
     if (!_innerContainer) return;
-    const Vec2 target = clampToRange(destination);
+    const Vec2 target = carried ? destination : clampToRange(destination);
     _autoScrollDestination = target;
-    _autoScrollCarried = false;
+    _autoScrollCarried = carried;
     if (!(time > 0.0f)) {
         _autoScrolling = false;
         scrollContainer(target);
@@ -200,7 +200,7 @@ void ScrollView::startStageWork() {
 void ScrollView::stopStageWork() {
     // Off the stage the view hears no more of its touch.
     _pressed = false;
-    _childTouch.ended();
+    _childTouch.forget();
     unschedule(kMotionKey);
 }
 
@@ -216,7 +216,8 @@ void ScrollView::stepAutoScroll(float delta) {
     float t = std::min(_autoScrollElapsed / _autoScrollDuration, 1.0f);
     if (_autoScrollAttenuated) t = 1.0f - (1.0f - t) * (1.0f - t);  // eases out
     bool done = _autoScrollElapsed >= _autoScrollDuration;
-    Vec2 position = done ? _autoScrollDestination : _autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t;
+    Vec2 position =
+        done ? _autoScrollDestination : _autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t;
     const bool carried = _autoScrollCarried;
     if (carried && clampToRange(position) != position) {
         // A carried move stops at the end it reaches: there, or just past
@@ -234,11 +235,7 @@ void ScrollView::stepAutoScroll(float delta) {
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
     const bool claimed = Layout::onTouchBegan(touch, event);
-    if (claimed && !_childTouch.is(touch)) {
-        // A child's touch whose end never came is over.
-        _childTouch.ended();
-        pressed();
-    }
+    if (claimed && _childTouch.ownBegan(touch)) pressed();
     return claimed;
 }
 
@@ -249,19 +246,12 @@ void ScrollView::onTouchMoved(Touch* touch, Event* event) {
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event) {
     Layout::onTouchEnded(touch, event);
-    letGo(touch);
+    if (_childTouch.ownEnded(touch)) released(touch);
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
     Layout::onTouchCancelled(touch, event);
-    letGo(touch);
-}
-
-void ScrollView::letGo(Touch* touch) {
-    if (_childTouch.is(touch))
-        _childTouch.ended();
-    else
-        released(touch);
+    if (_childTouch.ownEnded(touch)) released(touch);
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
@@ -270,21 +260,21 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
         Layout::interceptTouchEvent(type, sender, touch);
         return;
     }
-    if (_direction == Direction::NONE || !sender || !touch) return;
-    if (type == TouchEventType::BEGAN) {
-        _childTouch.began(touch);
-        pressed();
-        return;
+    if (_direction == Direction::NONE) return;
+    switch (_childTouch.stepOf(type, sender, touch, alongDirection(Vec2(1, 1)))) {
+        case ChildTouch::Step::PRESS:
+            pressed();
+            break;
+        case ChildTouch::Step::DRAG:
+            dragged(touch);
+            break;
+        case ChildTouch::Step::RELEASE:
+        case ChildTouch::Step::CANCEL:
+            released(touch);
+            break;
+        case ChildTouch::Step::NONE:
+            break;
     }
-    if (!_childTouch.is(touch)) return;
-    if (type == TouchEventType::MOVED) {
-        if (_childTouch.moved(sender, touch, alongDirection(Vec2(1, 1)))) dragged(touch);
-        return;
-    }
-    released(touch);
-    // A child that lets its touches through has them heard by the view's
-    // own listener too, which ends the child's touch there.
-    if (sender->isSwallowTouches()) _childTouch.ended();
 }
 
 void ScrollView::pressed() {
@@ -370,17 +360,9 @@ void ScrollView::startInertia() {
     if (!(time > 0) || time >= kSpeedSpan) return;
     const Vec2 velocity = moved / time;
     const float duration = velocity.length() / kInertiaDeceleration;
-    if (!(duration > 0) || !_innerContainer) return;
     // Eased out, the move starts at the drag's speed and slows down evenly.
-    const Vec2 start = _innerContainer->getPosition();
-    _autoScrollDestination = start + velocity * (duration / 2);
-    _autoScrollCarried = true;
-    _autoScrolling = true;
-    _autoScrollAttenuated = true;
-    _autoScrollDuration = duration;
-    _autoScrollElapsed = 0.0f;
-    _autoScrollStart = start;
-    keepStepping();
+    if (duration > 0 && _innerContainer)
+        startAutoScroll(_innerContainer->getPosition() + velocity * (duration / 2), duration, true, true);
 }
 
 #define VENG_SCROLL_JUMP(name, px, py)                                                         \

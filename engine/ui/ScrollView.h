@@ -146,7 +146,9 @@ private:
     void moveContainer(const Vec2& position);
     // A move of a scroll or jump, reported to the listener.
     void scrollContainer(const Vec2& position);
-    void startAutoScroll(const Vec2& destination, float time, bool attenuated);
+    // A move to `destination` (within the range, unless it carries on a
+    // drag) over `time`, at once when there is none.
+    void startAutoScroll(const Vec2& destination, float time, bool attenuated, bool carried = false);
     // The frames step the view while a move runs or a touch holds it.
     void keepStepping();
     void stepAutoScroll(float delta);
@@ -156,8 +158,6 @@ private:
     void pressed();
     void dragged(Touch* touch);
     void released(Touch* touch);
-    // The view's own listener hears a touch end.
-    void letGo(Touch* touch);
     // The touch's last move in the view's space, along its direction(s).
     Vec2 touchMove(Touch* touch) const;
     Vec2 alongDirection(const Vec2& move) const;

@@ -17,8 +17,7 @@ namespace {
 // behind(): a layer under the menu whose listener notes "behind" for every
 // touch it is offered; selected(...): the items' selected states ("yn");
 // heard(): what was noted, joined with blanks, and forgotten.
-const char* kMenuPrelude =
-    BINDINGS_TEST_POINTER
+const char* kMenuPrelude = BINDINGS_TEST_POINTER
     "local director = cc.Director:getInstance()\n"
     "local function item(name, width, height)\n"
     "  local shown = cc.Node:create():setContentSize({width = width or 100, height = height or 40})\n"
@@ -130,10 +129,9 @@ TEST_F(MenuPointerTest, ItemsAreHitWhereTheyShow) {
             << change;
     // Turned a quarter clockwise about its origin, the item spans x 520 to
     // 560 and y 220 to 320 of the scene.
-    EXPECT_EQ("a behind",
-              run("behind() local a = item('a') a:setPosition(0, 60) local m = menu(a)\n"
-                  "m:setAnchorPoint({x = 0, y = 0}) m:setRotation(90)\n"
-                  "tap(540, 225) tap(480, 330) return heard()"));
+    EXPECT_EQ("a behind", run("behind() local a = item('a') a:setPosition(0, 60) local m = menu(a)\n"
+                              "m:setAnchorPoint({x = 0, y = 0}) m:setRotation(90)\n"
+                              "tap(540, 225) tap(480, 330) return heard()"));
 }
 
 TEST_F(MenuPointerTest, AToggleMovesItsIndexBeforeItsHandlerHears) {
@@ -204,7 +202,8 @@ TEST_F(MenuPointerTest, RowsAndColumnsStandSideBySideFromTheTopLeft) {
         {"m:alignItemsInRows(1, 2)", "-58.5 0.0, 58.5 22.5, 58.5 -22.5"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c[1], run(places + c[0] + " local s = places() scene:removeAllChildren() return s")) << c[0];
+        EXPECT_EQ(c[1], run(places + c[0] + " local s = places() scene:removeAllChildren() return s"))
+            << c[0];
 }
 
 }  // namespace

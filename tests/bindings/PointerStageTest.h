@@ -1,6 +1,6 @@
-// A fixture for Lua tables that work the pointer as a user's mouse does: the
-// "ccui" module opened (UiModuleTest.h) on a fresh headless stage
-// (HeadlessStage.h), with the Lua globals
+// A fixture for Lua tables that work the pointer as a user's mouse does, on
+// a fresh headless stage with the ui module open (StagedLuaCallTest.h), with
+// the Lua globals
 // - press(x, y), move(x, y), release(x, y), tap(x, y): the left button at a
 //   point of the running scene (origin bottom left), through the view's
 //   mouse; cancel(): the view cancels the touch it has;
@@ -8,49 +8,50 @@
 // and, from the prelude BINDINGS_TEST_POINTER, `seen`, note(tag) (a function
 // that notes in `seen` the tag and what it is called with, userdata as their
 // class names) and placed(w, x, y[, width, height]) (the widget sized and
-// centred on (x, y) in the running scene). Each input leaves the Lua stack
+// placed at (x, y) in the running scene). Each input leaves the Lua stack
 // where it found it; each case ends with the running scene emptied.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "engine/base/Event.h"
-#include "engine/director/Director.h"
-#include "engine/platform/GLViewImpl.h"
-#include "tests/bindings/UiModuleTest.h"
-#include "tests/support/Frames.h"
-#include "tests/support/HeadlessStage.h"
+extern "C" {
+#include "lauxlib.h"
+}
 
-#define BINDINGS_TEST_POINTER                                                      \
-    "seen = seen or {}\n"                                                          \
-    "local scene = cc.Director:getInstance():getRunningScene()\n"                  \
-    "local function note(tag)\n"                                                   \
-    "  return function(...)\n"                                                     \
-    "    local out = {tag}\n"                                                      \
-    "    for i = 1, select('#', ...) do\n"                                         \
-    "      local v = select(i, ...)\n"                                             \
-    "      out[#out + 1] = type(v) == 'userdata' and tolua.type(v) or tostring(v)\n" \
-    "    end\n"                                                                    \
-    "    seen[#seen + 1] = table.concat(out, ' ')\n"                               \
-    "  end\n"                                                                      \
-    "end\n"                                                                        \
-    "local function placed(w, x, y, width, height)\n"                              \
-    "  w:ignoreContentAdaptWithSize(false)\n"                                      \
+#include "engine/base/Event.h"
+#include "engine/platform/GLViewImpl.h"
+#include "tests/bindings/StagedLuaCallTest.h"
+#include "tests/support/Frames.h"
+
+#define BINDINGS_TEST_POINTER                                                                \
+    "seen = seen or {}\n"                                                                    \
+    "local scene = cc.Director:getInstance():getRunningScene()\n"                            \
+    "local function note(tag)\n"                                                             \
+    "  return function(...)\n"                                                               \
+    "    local out = {tag}\n"                                                                \
+    "    for i = 1, select('#', ...) do\n"                                                   \
+    "      local v = select(i, ...)\n"                                                       \
+    "      out[#out + 1] = type(v) == 'userdata' and tolua.type(v) or tostring(v)\n"         \
+    "    end\n"                                                                              \
+    "    seen[#seen + 1] = table.concat(out, ' ')\n"                                         \
+    "  end\n"                                                                                \
+    "end\n"                                                                                  \
+    "local function placed(w, x, y, width, height)\n"                                        \
+    "  w:ignoreContentAdaptWithSize(false)\n"                                                \
     "  w:setContentSize({width = width or 100, height = height or 100}):setPosition(x, y)\n" \
-    "  scene:addChild(w)\n"                                                        \
-    "  return w\n"                                                                 \
+    "  scene:addChild(w)\n"                                                                  \
+    "  return w\n"                                                                           \
     "end\n"
 
 namespace bindings_test {
 
-class PointerStageTest : public UiModuleTest, protected test_support::HeadlessStage {
+class PointerStageTest : public StagedLuaCallTest {
 protected:
-    PointerStageTest(const char* prelude, const char* title) : UiModuleTest(prelude), _title(title) {}
+    PointerStageTest(const char* prelude, const char* title) : StagedLuaCallTest(prelude, title) {}
 
     void SetUp() override {
-        UiModuleTest::SetUp();
-        ASSERT_TRUE(openStage(_title));
+        StagedLuaCallTest::SetUp();
         test_support::installStepFrames(L);
         lua_pushlightuserdata(L, this);
         lua_pushcclosure(L, pointerFromLua, 1);
@@ -64,7 +65,7 @@ protected:
 
     void TearDown() override {
         run("seen = {} cc.Director:getInstance():getRunningScene():removeAllChildren()");
-        UiModuleTest::TearDown();
+        StagedLuaCallTest::TearDown();
     }
 
     // A snippet and what it returns.
@@ -117,8 +118,6 @@ private:
         if (what == "cancel") test->input([&] { test->view->cancelTouches(); });
         return 0;
     }
-
-    const char* _title;
 };
 
 }  // namespace bindings_test

@@ -18,8 +18,7 @@ namespace {
 // container's position; moving(v): whether the frames step it; heard():
 // what was noted, joined with blanks, and forgotten. drag(x, y, dx, dy, n):
 // a press at (x, y), n moves of (dx, dy) a frame apart, and the release.
-const char* kDragPrelude =
-    BINDINGS_TEST_POINTER
+const char* kDragPrelude = BINDINGS_TEST_POINTER
     "local function events(v)\n"
     "  v:addEventListener(function(_, e) if seen[#seen] ~= e then seen[#seen + 1] = e end end)\n"
     "end\n"
@@ -194,7 +193,8 @@ TEST_F(ScrollingViewsDragTest, AListLaysItselfOutByTheNextFrameAndScrollsOverIts
         {std::string(kList) + "local before = places() stepFrames(1) return before, places()",
          "0 0 0 0 0 0 0 0 0 0 200, 475 425 375 325 275 225 175 125 75 25 500"},
         {std::string(kList) +
-             "stepFrames(1) l:insertCustomItem(make(0), 0) l:removeItem(10) stepFrames(1) local a = places()\n"
+             "stepFrames(1) l:insertCustomItem(make(0), 0) l:removeItem(10) stepFrames(1)\n"
+             "local a = places()\n"
              "l:removeItem(0) l:removeItem(0) stepFrames(1) local b = places()\n"
              "l:getItem(0):setContentSize({width = 100, height = 150}) l:requestRefreshView() stepFrames(1)\n"
              "return a, b, places()",
@@ -238,21 +238,20 @@ TEST_F(ScrollingViewsDragTest, APageViewTurnsUnderASwipeOfMoreThanHalfAPage) {
              "swipe(250) return short, first, last, v:getCurPageIndex(), heard()",
          "0 0 400 800, 0, 2 -800 -400 0, 1, turning0 turning0 turning0"},
         // A custom threshold; a cancelled swipe goes back.
-        {std::string(kPages) +
-             "v:setUsingCustomScrollThreshold(true) v:setCustomScrollThreshold(100)\n"
-             "swipe(-150) local turned = v:getCurPageIndex()\n"
-             "press(480, 270) move(200, 270) cancel()\n"
-             "return turned, v:getCurPageIndex(), pages(), heard()",
+        {std::string(kPages) + "v:setUsingCustomScrollThreshold(true) v:setCustomScrollThreshold(100)\n"
+                               "swipe(-150) local turned = v:getCurPageIndex()\n"
+                               "press(480, 270) move(200, 270) cancel()\n"
+                               "return turned, v:getCurPageIndex(), pages(), heard()",
          "1, 1, -400 0 400, turning0"},
         // A swipe that begins on a button of the page turns the page and
         // clicks nothing; a tap clicks.
-        {std::string(kPages) +
-             "local b = ccui.Button:create() b:ignoreContentAdaptWithSize(false)\n"
-             "b:setContentSize({width = 100, height = 100}) b:setPosition(200, 100) v:getPage(0):addChild(b)\n"
-             "b:addClickEventListener(function() seen[#seen + 1] = 'click' end)\n"
-             "swipe(-250) local swiped = v:getCurPageIndex() .. ' ' .. heard()\n"
-             "v:scrollToPage(0) seen = {} tap(480, 270)\n"
-             "return swiped, heard()",
+        {std::string(kPages) + "local b = ccui.Button:create() b:ignoreContentAdaptWithSize(false)\n"
+                               "b:setContentSize({width = 100, height = 100}) b:setPosition(200, 100) "
+                               "v:getPage(0):addChild(b)\n"
+                               "b:addClickEventListener(function() seen[#seen + 1] = 'click' end)\n"
+                               "swipe(-250) local swiped = v:getCurPageIndex() .. ' ' .. heard()\n"
+                               "v:scrollToPage(0) seen = {} tap(480, 270)\n"
+                               "return swiped, heard()",
          "1 turning0, click"},
     });
 }

@@ -17,8 +17,7 @@ namespace {
 // a key; heard()
 // joins what was noted with blanks, and forgets it. scenes(): the running
 // scene and a fresh one, each with a node that listens ("a" and "b").
-const char* kTransitionPrelude =
-    BINDINGS_TEST_POINTER
+const char* kTransitionPrelude = BINDINGS_TEST_POINTER
     "local director = cc.Director:getInstance()\n"
     "local d = director:getEventDispatcher()\n"
     "local function listen(tag, node)\n"
@@ -56,41 +55,50 @@ protected:
 
 TEST_F(TransitionInputTest, NoListenerHearsInputWhileATransitionOfAnyKindRuns) {
     const char* const kinds[] = {
-        "cc.TransitionFade:create(0.5, b)",          "cc.TransitionFade:create(0.5, b, {r = 1, g = 2, b = 3})",
-        "cc.TransitionCrossFade:create(0.5, b)",     "cc.TransitionSlideInL:create(0.5, b)",
-        "cc.TransitionSlideInB:create(0.5, b)",      "cc.TransitionMoveInR:create(0.5, b)",
-        "cc.TransitionFlipX:create(0.5, b)",         "cc.TransitionZoomFlipY:create(0.5, b, 1)",
-        "cc.TransitionPageTurn:create(0.5, b, true)", "cc.TransitionProgressRadialCW:create(0.5, b)",
-        "cc.TransitionSplitRows:create(0.5, b)",     "cc.TransitionFadeUp:create(0.5, b)",
-        "cc.TransitionTurnOffTiles:create(0.5, b)",  "cc.TransitionShrinkGrow:create(0.5, b)",
-        "cc.TransitionRotoZoom:create(0.5, b)",      "cc.TransitionJumpZoom:create(0.5, b)",
+        "cc.TransitionFade:create(0.5, b)",
+        "cc.TransitionFade:create(0.5, b, {r = 1, g = 2, b = 3})",
+        "cc.TransitionCrossFade:create(0.5, b)",
+        "cc.TransitionSlideInL:create(0.5, b)",
+        "cc.TransitionSlideInB:create(0.5, b)",
+        "cc.TransitionMoveInR:create(0.5, b)",
+        "cc.TransitionFlipX:create(0.5, b)",
+        "cc.TransitionZoomFlipY:create(0.5, b, 1)",
+        "cc.TransitionPageTurn:create(0.5, b, true)",
+        "cc.TransitionProgressRadialCW:create(0.5, b)",
+        "cc.TransitionSplitRows:create(0.5, b)",
+        "cc.TransitionFadeUp:create(0.5, b)",
+        "cc.TransitionTurnOffTiles:create(0.5, b)",
+        "cc.TransitionShrinkGrow:create(0.5, b)",
+        "cc.TransitionRotoZoom:create(0.5, b)",
+        "cc.TransitionJumpZoom:create(0.5, b)",
         "cc.TransitionScene:create(0.5, b)",
     };
     for (const char* kind : kinds) {
         // A touch begun before the transition: its claimers are the first
         // scene's node and the fixed listener, which alone still runs after.
         // Then a tap during a second transition.
-        EXPECT_EQ("true false true, a began fixed began mouse, , fixed ended mouse b began fixed began mouse "
-                  "b ended fixed ended mouse key, ",
-                  run(std::string("local a, b = scenes() listen('fixed') listenToMouseAndKeys()\n"
-                                  "local function make(b) return ") +
-                      kind +
-                      " end\n"
-                      "local before = d:isEnabled()\n"
-                      "press(100, 100)\n"
-                      "director:replaceScene(make(b)) stepFrames(1)\n"
-                      "local during = d:isEnabled()\n"
-                      "local early = heard()\n"
-                      "move(110, 110) key() stepFrames(20) move(120, 120) key()\n"
-                      "local quiet = heard()\n"
-                      "stepFrames(20)\n"
-                      "local after = d:isEnabled()\n"
-                      "release(100, 100) tap(300, 300) key()\n"
-                      "local heardAfter = heard()\n"
-                      "director:replaceScene(make(cc.Scene:create())) stepFrames(1)\n"
-                      "tap(300, 300) key() local second = heard() stepFrames(40)\n"
-                      "return table.concat({tostring(before), tostring(during), tostring(after)}, ' '),\n"
-                      "  early, quiet, heardAfter, second"))
+        EXPECT_EQ(
+            "true false true, a began fixed began mouse, , fixed ended mouse b began fixed began mouse "
+            "b ended fixed ended mouse key, ",
+            run(std::string("local a, b = scenes() listen('fixed') listenToMouseAndKeys()\n"
+                            "local function make(b) return ") +
+                kind +
+                " end\n"
+                "local before = d:isEnabled()\n"
+                "press(100, 100)\n"
+                "director:replaceScene(make(b)) stepFrames(1)\n"
+                "local during = d:isEnabled()\n"
+                "local early = heard()\n"
+                "move(110, 110) key() stepFrames(20) move(120, 120) key()\n"
+                "local quiet = heard()\n"
+                "stepFrames(20)\n"
+                "local after = d:isEnabled()\n"
+                "release(100, 100) tap(300, 300) key()\n"
+                "local heardAfter = heard()\n"
+                "director:replaceScene(make(cc.Scene:create())) stepFrames(1)\n"
+                "tap(300, 300) key() local second = heard() stepFrames(40)\n"
+                "return table.concat({tostring(before), tostring(during), tostring(after)}, ' '),\n"
+                "  early, quiet, heardAfter, second"))
             << kind;
         run("cc.Director:getInstance():getRunningScene():removeAllChildren()\n"
             "cc.Director:getInstance():getEventDispatcher():removeAllEventListeners()");
@@ -118,7 +126,8 @@ TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
          "false, true, c began c ended"},
         // Pushed and popped: off while each transition runs.
         {"local a, b = scenes()\n"
-         "director:pushScene(cc.TransitionSlideInR:create(0.2, b)) stepFrames(2) local pushing = d:isEnabled()\n"
+         "director:pushScene(cc.TransitionSlideInR:create(0.2, b)) stepFrames(2) local pushing = "
+         "d:isEnabled()\n"
          "stepFrames(20) local pushed = d:isEnabled() tap(300, 300)\n"
          "director:popScene() stepFrames(2) local popped = d:isEnabled() tap(300, 300)\n"
          "return pushing, pushed, popped, heard()",

@@ -17,8 +17,7 @@
 namespace {
 
 // seen: what the listeners heard, "tag type-or-value ..." per call.
-const char* kWidgetEventsPrelude =
-    BINDINGS_TEST_POINTER
+const char* kWidgetEventsPrelude = BINDINGS_TEST_POINTER
     "local d = cc.Director:getInstance():getEventDispatcher()\n" BINDINGS_TEST_STORED_FUNCTIONS
     "local function margin(p)\n"
     "  local m = p:getMargin()\n"
@@ -152,7 +151,8 @@ TEST_F(WidgetEventsTest, ASlidersBallIsPressedAndReleasedOrItsTouchCancelled) {
          "75, slider ccui.Slider 1; slider ccui.Slider 0; slider ccui.Slider 3"},
         // A listener that takes the slider off as its ball is pressed.
         {"local s = placed(ccui.Slider:create(), 500, 200, 200, 20)\n"
-         "s:addEventListener(function(_, e) seen[#seen + 1] = e if e == 1 then s:removeFromParent() end end)\n"
+         "s:addEventListener(function(_, e) seen[#seen + 1] = e if e == 1 then s:removeFromParent() end "
+         "end)\n"
          "press(550, 200) release(550, 200) return table.concat(seen, ' ')",
          "1 0"},
     });
