@@ -243,6 +243,11 @@ TEST_F(ScrollingViewsDragTest, APageViewTurnsUnderASwipeOfMoreThanHalfAPage) {
                                "press(480, 270) move(200, 270) cancel()\n"
                                "return turned, v:getCurPageIndex(), pages(), heard()",
          "1, 1, -400 0 400, turning0"},
+        // Taken off the stage mid-swipe, the view puts its pages back.
+        {std::string(kPages) +
+             "v:retain() press(480, 270) move(400, 270) v:removeFromParent() release(400, 270)\n"
+             "scene:addChild(v) v:release() return v:getCurPageIndex(), pages(), heard()",
+         "0, 0 400 800, "},
         // A swipe that begins on a button of the page turns the page and
         // clicks nothing; a tap clicks.
         {std::string(kPages) + "local b = ccui.Button:create() b:ignoreContentAdaptWithSize(false)\n"
