@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "engine/base/Creation.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Touch.h"
 #include "engine/director/Director.h"
 
 namespace veng {
@@ -29,7 +31,89 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     for (MenuItem* item : items) {
         if (item && !item->getParent()) addChild(item, z++);
     }
+    if (!_touchListener) {
+        _touchListener = EventListenerTouchOneByOne::create();
+        _touchListener->setSwallowTouches(true);
+        // The dispatcher holds the menu while it calls these, and drops
+        // the listener when the menu dies.
+        _touchListener->onTouchBegan = [this](Touch* touch, Event*) { return onTouchBegan(touch); };
+        _touchListener->onTouchMoved = [this](Touch* touch, Event*) { onTouchMoved(touch); };
+        _touchListener->onTouchEnded = [this](Touch*, Event*) { onTouchEnded(); };
+        _touchListener->onTouchCancelled = [this](Touch*, Event*) { onTouchCancelled(); };
+        if (EventDispatcher* dispatcher = getEventDispatcher())
+            dispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    }
     return true;
+}
+
+bool Menu::onTouchBegan(Touch* touch) {
+    if (_trackingTouch || !_enabled || !isVisible()) return false;
+    for (Node* ancestor = getParent(); ancestor; ancestor = ancestor->getParent())
+        if (!ancestor->isVisible()) return false;
+    MenuItem* item = itemForTouch(touch);
+    if (!item) return false;
+    _trackingTouch = true;
+    _selectedItem = item;
+    item->selected();
+    return true;
+}
+
+void Menu::onTouchMoved(Touch* touch) {
+    if (!_trackingTouch) return;
+    MenuItem* item = itemForTouch(touch);
+    if (item == _selectedItem) return;
+    if (_selectedItem) _selectedItem->unselected();
+    _selectedItem = item;
+    if (item) item->selected();
+}
+
+void Menu::onTouchEnded() {
+    // Its handlers may disable the item, remove the menu or switch scenes:
+    // the menu tracks nothing by then.
+    const RefPtr<Menu> hold(this);
+    const RefPtr<MenuItem> item(dropSelection());
+    if (item) item->activate();
+}
+
+void Menu::onTouchCancelled() { dropSelection(); }
+
+MenuItem* Menu::dropSelection() {
+    MenuItem* const item = _selectedItem;
+    _selectedItem = nullptr;
+    _trackingTouch = false;
+    if (item) item->unselected();  // runs no script
+    return item;
+}
+
+MenuItem* Menu::itemForTouch(Touch* touch) const {
+    // The topmost first: the reverse of the drawing order.
+    std::vector<Node*> children(getChildren().begin(), getChildren().end());
+    std::stable_sort(children.begin(), children.end(), [](const Node* a, const Node* b) {
+        if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
+        return a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
+    const Vec2 location = touch->getLocation();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        auto* item = dynamic_cast<MenuItem*>(*child);
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        const Size& size = item->getContentSize();
+        if (Rect(0, 0, size.width, size.height).containsPoint(item->convertToNodeSpace(location)))
+            return item;
+    }
+    return nullptr;
+}
+
+void Menu::childLeft(Node* child) {
+    Layer::childLeft(child);
+    if (child == _selectedItem) {
+        _selectedItem = nullptr;
+        static_cast<MenuItem*>(child)->unselected();
+    }
+}
+
+void Menu::stopStageWork() {
+    Layer::stopStageWork();
+    dropSelection();
 }
 
 void Menu::alignItemsVertically() { alignItemsVerticallyWithPadding(kDefaultPadding); }
@@ -62,8 +146,10 @@ void Menu::alignItemsHorizontallyWithPadding(float padding) {
 
 namespace {
 
-// Lays the children out in lines of the given counts: each line's items
-// side by side (`across`) around the centre, the lines stacked around it.
+// Lays the children out in lines of the given counts, in child order: a
+// row's items side by side from the left, a column's one under the other
+// from the top, each line centred on the origin; the rows stacked from the
+// top, the columns from the left, the whole centred on the origin too.
 void alignInLines(const Vector<Node*>& children, const ValueVector& counts, bool rows) {
     const float gap = kDefaultPadding;
     std::vector<std::vector<Node*>> lines;
@@ -77,30 +163,37 @@ void alignInLines(const Vector<Node*>& children, const ValueVector& counts, bool
         for (int i = 0; i < n && next < children.size(); ++i) line.push_back(children.at(next++));
         lines.push_back(line);
     }
-    const auto extent = [rows](Node* n) {
-        return rows ? n->getContentSize().height * n->getScaleY()
-                    : n->getContentSize().width * n->getScaleX();
-    };
+    const auto width = [](Node* n) { return n->getContentSize().width * n->getScaleX(); };
+    const auto height = [](Node* n) { return n->getContentSize().height * n->getScaleY(); };
+    // Along a line and across it.
+    const auto along = [&](Node* n) { return rows ? width(n) : height(n); };
+    const auto across = [&](Node* n) { return rows ? height(n) : width(n); };
     float total = -gap;
     std::vector<float> depths;
     for (const auto& line : lines) {
         float depth = 0;
-        for (Node* n : line) depth = std::max(depth, extent(n));
+        for (Node* n : line) depth = std::max(depth, across(n));
         depths.push_back(depth);
         total += depth + gap;
     }
-    float offset = total / 2;
+    // The rows from the top down, each from its left; the columns from the
+    // left on, each from its top.
+    float lineEdge = rows ? total / 2 : -total / 2;
     for (size_t l = 0; l < lines.size(); ++l) {
-        const float centre = offset - depths[l] / 2;
-        const size_t count = lines[l].size();
-        for (size_t i = 0; i < count; ++i) {
-            const float spread = (static_cast<float>(i) + 0.5f) / static_cast<float>(count) - 0.5f;
-            if (rows)
-                lines[l][i]->setPosition(spread * 2 * total, centre);
-            else
-                lines[l][i]->setPosition(-centre, spread * 2 * total);
+        const float lineCentre = rows ? lineEdge - depths[l] / 2 : lineEdge + depths[l] / 2;
+        float length = -gap;
+        for (Node* n : lines[l]) length += along(n) + gap;
+        float itemEdge = rows ? -length / 2 : length / 2;
+        for (Node* n : lines[l]) {
+            if (rows) {
+                n->setPosition(itemEdge + width(n) / 2, lineCentre);
+                itemEdge += width(n) + gap;
+            } else {
+                n->setPosition(lineCentre, itemEdge - height(n) / 2);
+                itemEdge -= height(n) + gap;
+            }
         }
-        offset -= depths[l] + gap;
+        lineEdge += rows ? -(depths[l] + gap) : depths[l] + gap;
     }
 }
 

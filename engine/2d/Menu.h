@@ -1,9 +1,21 @@
 // A layer holding menu items (its children): it lays them out in a column or
 // a row and can be disabled as a whole.
+//
+// It takes the pointer through a touch listener of its own, made by
+// initWithArray, which swallows what it claims: a touch that begins on an
+// enabled, visible item of an enabled, visible menu whose ancestors are all
+// visible selects that item (the topmost one there, each hit-tested against
+// its own rectangle in its own space, so a moved, scaled or turned menu or
+// item is hit where it shows). While the touch moves, the item under it is
+// the selected one (none off every item); its end unselects the item and
+// then activates it, and a cancelled touch only unselects it. An item that
+// leaves the menu, or a menu that leaves the stage, gives the touch up.
 #pragma once
 
 #include "engine/2d/Layer.h"
 #include "engine/2d/MenuItem.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Value.h"
 #include "engine/base/Vector.h"
 
@@ -28,15 +40,37 @@ public:
     void alignItemsHorizontallyWithPadding(float padding);
     // Rows (or columns) of the given item counts, in item order; values
     // that are no numbers count 0. Counts that do not add up to the items
-    // place what they cover.
+    // place what they cover. A row's items stand side by side, a column's
+    // one under the other from the top, each line centred on the menu's
+    // origin and the lines stacked around it (rows from the top, columns
+    // from the left), 5 apart.
     void alignItemsInColumnsWithArray(const ValueVector& rows);
     void alignItemsInRowsWithArray(const ValueVector& columns);
     std::string getDescription() const override;
 
     Menu() = default;
 
+protected:
+    void childLeft(Node* child) override;
+    void stopStageWork() override;
+
 private:
+    bool onTouchBegan(Touch* touch);
+    void onTouchMoved(Touch* touch);
+    void onTouchEnded();
+    void onTouchCancelled();
+    // The topmost enabled, visible item under the touch, or null.
+    MenuItem* itemForTouch(Touch* touch) const;
+    // Unselects the selected item, if any, and tracks no touch.
+    MenuItem* dropSelection();
+
     bool _enabled = true;
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
+    // Set from a claimed touch's beginning to its end.
+    bool _trackingTouch = false;
+    // The item the tracked touch is on: a child of the menu, dropped as it
+    // leaves.
+    MenuItem* _selectedItem = nullptr;
 };
 
 }  // namespace veng

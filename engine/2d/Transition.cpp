@@ -18,6 +18,14 @@ namespace {
 
 const char* const kStepKey = "TransitionScene::step";
 
+// The transitions that hold their dispatcher off: each dispatcher is on
+// again once none of them holds it (a transition given as another's incoming
+// scene enters with it and runs on after it).
+std::vector<const TransitionScene*>& inputHolders() {
+    static std::vector<const TransitionScene*> holders;
+    return holders;
+}
+
 // A transition of class T made by `init`, autoreleased; null when the
 // initialiser refuses.
 template <class T, class Init>
@@ -42,7 +50,25 @@ Scene* TransitionScene::incomingSceneOf(const Scene* scene) {
 bool TransitionScene::isTransition(const Scene* scene) { return dynamic_cast<const TransitionScene*>(scene); }
 
 // The scenes it carries are let go after it, with the node's (Node::~Node).
-TransitionScene::~TransitionScene() = default;
+TransitionScene::~TransitionScene() { releaseInput(); }
+
+void TransitionScene::holdInput() {
+    if (_inputHeld) return;
+    _inputHeld = getEventDispatcher();
+    if (!_inputHeld) return;
+    inputHolders().push_back(this);
+    _inputHeld->setEnabled(false);
+}
+
+void TransitionScene::releaseInput() {
+    if (!_inputHeld) return;
+    const RefPtr<EventDispatcher> dispatcher = std::move(_inputHeld);
+    auto& holders = inputHolders();
+    holders.erase(std::remove(holders.begin(), holders.end(), this), holders.end());
+    for (const TransitionScene* other : holders)
+        if (other->_inputHeld.get() == dispatcher.get()) return;
+    dispatcher->setEnabled(true);
+}
 
 void TransitionScene::carryScene(RefPtr<Scene>& slot, Scene* scene) {
     if (scene == slot.get()) return;
@@ -125,6 +151,7 @@ void TransitionScene::onEnter() {
     RefPtr<Scene> out(_outScene), in(_inScene);
     // An enter handler may already have taken the transition off.
     if (!isRunning()) return;
+    holdInput();
     if (out && out->isRunning()) out->onExitTransitionDidStart();
     // Its incoming scene runs while the transition is on the stack: a
     // handler of the exit transition may have taken it off already.
@@ -163,6 +190,7 @@ void TransitionScene::hideOutShowIn() {
 void TransitionScene::onExit() {
     if (!isRunning()) return;
     unschedule(kStepKey);
+    releaseInput();
     RefPtr<Scene> out(_outScene), in(_inScene);  // as in onEnter
     Scene::onExit();
     Director* director = Director::getInstance();

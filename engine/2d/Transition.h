@@ -21,6 +21,12 @@
 // (waiting to run, or covered), it lets its former incoming scene leave the
 // stack as a pop would.
 //
+// No input reaches a scene while a transition runs: entering, it turns its
+// event dispatcher off (no listener hears a touch, a mouse event or a key),
+// and it turns it on again as it leaves the stage, unless another running
+// transition still holds it off (one given as its incoming scene runs on).
+// A touch begun before is heard again by its claimer after.
+//
 // The stand-in draws no effect: every transition visits the two
 // scenes as they stand. The concrete classes keep what they were made with
 // (orientation, colour, direction) and their easing hooks hand back interval
@@ -28,6 +34,8 @@
 #pragma once
 
 #include "engine/2d/Node.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/RefPtr.h"
 #include "engine/base/Types.h"
 
 namespace veng {
@@ -119,9 +127,16 @@ private:
     static int chainBelow(const Scene* scene);
     static bool isTransition(const Scene* scene);
 
+    // Turns the dispatcher off for as long as this transition runs; lets
+    // it go, on again once no running transition holds it.
+    void holdInput();
+    void releaseInput();
+
     float _elapsed = 0;
     bool _finished = false;  // handed over to the incoming scene
     bool _cleanedUp = false;
+    // The dispatcher this transition turned off, while it holds it.
+    RefPtr<EventDispatcher> _inputHeld;
 };
 
 class TransitionSceneOriented : public TransitionScene {

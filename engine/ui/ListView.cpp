@@ -101,6 +101,11 @@ void ListView::doLayout() {
     if (_refreshViewDirty) refreshView();
 }
 
+void ListView::visit() {
+    if (_refreshViewDirty && isVisible()) refreshView();
+    ScrollView::visit();
+}
+
 void ListView::refreshView() {
     _refreshViewDirty = false;
     if (!getInnerContainer()) return;
@@ -147,7 +152,7 @@ void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* t
     if (index >= 0 && type == TouchEventType::BEGAN) {
         _curSelectedIndex = index;
         report(_listViewEventCallback, EventType::ON_SELECTED_ITEM_START);
-    } else if (index >= 0 && type == TouchEventType::ENDED) {
+    } else if (index >= 0 && type == TouchEventType::ENDED && sender->isHighlighted()) {
         report(_listViewEventCallback, EventType::ON_SELECTED_ITEM_END);
     }
     ScrollView::interceptTouchEvent(type, sender, touch);

@@ -1,6 +1,9 @@
 // A scroll view that keeps a list of item widgets and places them one after
 // another along its direction, its margin apart, aligned by its gravity
-// across it (refreshView, or doLayout after a change). Default items are
+// across it: at once by refreshView, and by itself after a change (an item
+// added or removed, requestRefreshView) as it is next drawn, or by doLayout.
+// It scrolls as a scroll view does: an item a drag took over is not
+// clicked. Default items are
 // clones of the item model. Null items and out-of-range indexes do nothing.
 // An item is a child of the inner container from the moment it joins it
 // until it leaves it: one the container refuses (it has a parent, or would
@@ -56,10 +59,12 @@ public:
     void setItemsMargin(float margin);
     float getItemsMargin() const { return _itemsMargin; }
 
-    // Places the items at once; requestRefreshView leaves it to doLayout.
+    // Places the items at once; requestRefreshView leaves it to the next
+    // drawing, or doLayout.
     void refreshView();
     void requestRefreshView() { _refreshViewDirty = true; }
     void doLayout() override;
+    void visit() override;
 
     // An empty callback removes the listener.
     void addEventListener(const ccListViewCallback& callback) { _listViewEventCallback = callback; }
@@ -68,7 +73,8 @@ public:
     void copyClonedState(const Widget& model) override;
 
     // A touch that an item (or a widget inside one) claimed selects that
-    // item: its start and end are reported to the list-view listener.
+    // item: its start is reported to the list-view listener, and its end
+    // when the widget ends it highlighted (not taken over by a drag).
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
 protected:

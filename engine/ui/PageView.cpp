@@ -4,6 +4,7 @@
 
 #include "engine/base/CallObserver.h"
 #include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
 
 namespace veng {
 namespace ui {
@@ -97,10 +98,97 @@ void PageView::addWidgetToPage(Widget* widget, ssize_t pageIndex, bool forceCrea
 void PageView::scrollToPage(ssize_t index) {
     noteCall("PageView::scrollToPage", index);
     if (index < 0 || index >= static_cast<ssize_t>(_pages.size())) return;
+    turnTo(index);
+}
+
+void PageView::turnTo(ssize_t index) {
     const bool turning = index != _curPageIndex;
     _curPageIndex = index;
+    _swipeOffset = 0;
     placePages();
     if (turning) report(_eventCallback, EventType::TURNING);
+}
+
+// ---- the swipe ----
+
+bool PageView::onTouchBegan(Touch* touch, Event* event) {
+    const bool claimed = Layout::onTouchBegan(touch, event);
+    if (claimed && _childTouch.ownBegan(touch)) swipeFrom(touch);
+    return claimed;
+}
+
+void PageView::onTouchMoved(Touch* touch, Event* event) {
+    Layout::onTouchMoved(touch, event);
+    if (!_childTouch.is(touch)) swipeAlong(touch);
+}
+
+void PageView::onTouchEnded(Touch* touch, Event* event) {
+    Layout::onTouchEnded(touch, event);
+    if (_childTouch.ownEnded(touch)) swipeEnd(touch, true);
+}
+
+void PageView::onTouchCancelled(Touch* touch, Event* event) {
+    Layout::onTouchCancelled(touch, event);
+    if (_childTouch.ownEnded(touch)) swipeEnd(touch, false);
+}
+
+void PageView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    // A view that takes no touches leaves its pages' to the widgets above.
+    if (!_touchEnabled) {
+        Layout::interceptTouchEvent(type, sender, touch);
+        return;
+    }
+    switch (_childTouch.stepOf(type, sender, touch, Vec2(1, 0))) {
+        case ChildTouch::Step::PRESS:
+            swipeFrom(touch);
+            break;
+        case ChildTouch::Step::DRAG:
+            swipeAlong(touch);
+            break;
+        case ChildTouch::Step::RELEASE:
+            swipeEnd(touch, true);
+            break;
+        case ChildTouch::Step::CANCEL:
+            swipeEnd(touch, false);
+            break;
+        case ChildTouch::Step::NONE:
+            break;
+    }
+}
+
+void PageView::stopStageWork() {
+    Layout::stopStageWork();
+    _childTouch.forget();
+    if (!_swiping) return;
+    _swiping = false;
+    _swipeOffset = 0;
+    placePages();
+}
+
+void PageView::swipeFrom(Touch* touch) {
+    _swiping = true;
+    _swipeStart = convertToNodeSpace(touch->getLocation()).x;
+}
+
+void PageView::swipeAlong(Touch* touch) {
+    if (!_swiping) return;
+    _swipeOffset = convertToNodeSpace(touch->getLocation()).x - _swipeStart;
+    placePages();
+}
+
+void PageView::swipeEnd(Touch* touch, bool turn) {
+    if (!_swiping) return;
+    _swiping = false;
+    // Where it was let go, whether or not it was followed there.
+    const float swiped = turn ? convertToNodeSpace(touch->getLocation()).x - _swipeStart : 0;
+    const float threshold = _usingCustomScrollThreshold ? _customScrollThreshold : getContentSize().width / 2;
+    ssize_t index = _curPageIndex;
+    // A swipe to the left brings the next page in, one to the right the one before.
+    if (swiped < -threshold && index + 1 < static_cast<ssize_t>(_pages.size()))
+        ++index;
+    else if (swiped > threshold && index > 0)
+        --index;
+    turnTo(index);
 }
 
 void PageView::onSizeChanged() {
@@ -112,7 +200,7 @@ void PageView::onSizeChanged() {
 void PageView::placePages(size_t first) {
     const float width = getContentSize().width;
     for (auto i = static_cast<ssize_t>(first); i < static_cast<ssize_t>(_pages.size()); ++i)
-        _pages.at(i)->setPosition(Vec2(width * static_cast<float>(i - _curPageIndex), 0));
+        _pages.at(i)->setPosition(Vec2(width * static_cast<float>(i - _curPageIndex) + _swipeOffset, 0));
 }
 
 Widget* PageView::createCloneInstance() { return PageView::create(); }

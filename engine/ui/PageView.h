@@ -3,11 +3,18 @@
 // indexes do nothing. A page is a child of the view from the moment it joins
 // it until it leaves it: one the view refuses (it has a parent, or would nest
 // too deep) is no page.
+//
+// A touch on the view swipes it: the pages follow the finger sideways, and
+// as it lets go a swipe across more than half a page (or the custom
+// threshold, when used) turns to the page beside, none past the first or
+// the last; a shorter one, or a cancelled touch, goes back. A touch a widget
+// in a page claimed swipes once the view takes it over (ChildTouch.h).
 #pragma once
 
 #include <functional>
 
 #include "engine/base/Vector.h"
+#include "engine/ui/ChildTouch.h"
 #include "engine/ui/IndexedItems.h"
 #include "engine/ui/Layout.h"
 
@@ -51,7 +58,15 @@ public:
 
     void copyClonedState(const Widget& model) override;
 
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+
 protected:
+    // Off the stage the view hears no more of its touch: the pages go back.
+    void stopStageWork() override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
     // A page that leaves the view, by whatever path, is no longer a page.
@@ -64,11 +79,24 @@ private:
     // one: those before it have not moved.
     void placePages(size_t first = 0);
     void forgetPage(Layout* page);
+    // Shows the page at `index` (an index within the pages).
+    void turnTo(ssize_t index);
+    // A touch swipes the pages: from where it begins, along, and let go
+    // (`turn`: it may turn the page; a cancelled one goes back).
+    void swipeFrom(Touch* touch);
+    void swipeAlong(Touch* touch);
+    void swipeEnd(Touch* touch, bool turn);
 
     IndexedItems<Layout> _pages;
     ssize_t _curPageIndex = 0;
     float _customScrollThreshold = 0;
     bool _usingCustomScrollThreshold = false;
+    // While a touch swipes: where it began along the view, and how far the
+    // pages follow it.
+    bool _swiping = false;
+    float _swipeStart = 0;
+    float _swipeOffset = 0;
+    ChildTouch _childTouch;
 };
 
 }  // namespace ui

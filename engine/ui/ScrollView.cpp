@@ -4,8 +4,29 @@
 #include <cmath>
 #include <new>
 
+#include "engine/base/Scheduler.h"
+#include "engine/base/Touch.h"
+
 namespace veng {
 namespace ui {
+
+namespace {
+
+const char* const kMotionKey = "ScrollView::motion";
+// A drag past an end (bounce on) moves the container at this share of the
+// finger's pace.
+constexpr float kPastEndPace = 0.5f;
+// How long the container takes to come back into its range.
+constexpr float kBounceBackTime = 0.3f;
+// The speed a let-go drag carries on at is its moves' over their time: the
+// last few, and only if they took less than the span (a slow drag, or a
+// finger that rested, carries nothing on).
+constexpr size_t kMovesForSpeed = 5;
+constexpr float kSpeedSpan = 0.5f;
+// The carried move slows down steadily, in points per second per second.
+constexpr float kInertiaDeceleration = 2000;
+
+}  // namespace
 
 // The inner container tells its view of each child that leaves it.
 class ScrollViewContainer : public Layout {
@@ -127,14 +148,16 @@ void ScrollView::scrollContainer(const Vec2& position) {
     const auto stillAt = [this, after] { return _innerContainer && _innerContainer->getPosition() == after; };
     report(_scrollViewEventCallback, EventType::SCROLLING);
     // The top shows at the lowest container y, the bottom at 0; the left at
-    // x 0, the right at the lowest x.
-    if (stillAt() && after.y != before.y && after.y == minContainerY())
+    // x 0, the right at the lowest x. An end is reached from within the
+    // range, at it or (bounce on) past it.
+    const float minY = minContainerY(), minX = minContainerX();
+    if (stillAt() && before.y > minY && after.y <= minY)
         report(_scrollViewEventCallback, EventType::SCROLL_TO_TOP);
-    if (stillAt() && after.y != before.y && after.y == 0.0f)
+    if (stillAt() && before.y < 0.0f && after.y >= 0.0f)
         report(_scrollViewEventCallback, EventType::SCROLL_TO_BOTTOM);
-    if (stillAt() && after.x != before.x && after.x == 0.0f)
+    if (stillAt() && before.x < 0.0f && after.x >= 0.0f)
         report(_scrollViewEventCallback, EventType::SCROLL_TO_LEFT);
-    if (stillAt() && after.x != before.x && after.x == minContainerX())
+    if (stillAt() && before.x > minX && after.x <= minX)
         report(_scrollViewEventCallback, EventType::SCROLL_TO_RIGHT);
 }
 
@@ -145,10 +168,11 @@ Vec2 ScrollView::percentPosition(const Vec2& percent) const {
                 std::isnan(percent.y) ? current.y : minContainerY() * (1.0f - percent.y / 100.0f));
 }
 
-void ScrollView::startAutoScroll(const Vec2& destination, float time, bool attenuated) {
+void ScrollView::startAutoScroll(const Vec2& destination, float time, bool attenuated, bool carried) {
     if (!_innerContainer) return;
-    const Vec2 target = clampToRange(destination);
+    const Vec2 target = carried ? destination : clampToRange(destination);
     _autoScrollDestination = target;
+    _autoScrollCarried = carried;
     if (!(time > 0.0f)) {
         _autoScrolling = false;
         scrollContainer(target);
@@ -159,19 +183,186 @@ void ScrollView::startAutoScroll(const Vec2& destination, float time, bool atten
     _autoScrollDuration = time;
     _autoScrollElapsed = 0.0f;
     _autoScrollStart = _innerContainer->getPosition();
+    keepStepping();
+}
+
+void ScrollView::keepStepping() {
+    // An update of its own, stepped from the next frame on; off the stage,
+    // entering starts it.
+    if (isRunning() && _scheduler)
+        _scheduler->scheduleUpdate([this](float delta) { update(delta); }, this, 0, false, kMotionKey);
+}
+
+void ScrollView::startStageWork() {
+    if (_autoScrolling) keepStepping();
+}
+
+void ScrollView::stopStageWork() {
+    // Off the stage the view hears no more of its touch.
+    _pressed = false;
+    _childTouch.forget();
+    unschedule(kMotionKey);
 }
 
 void ScrollView::update(float delta) {
-    if (!_autoScrolling || !_innerContainer) return;
+    if (_pressed) _sinceLastMove += std::max(delta, 0.0f);
+    if (_autoScrolling && _innerContainer) stepAutoScroll(delta);
+    // Idle, the view adds nothing to the frames.
+    if (!_pressed && !_autoScrolling) unschedule(kMotionKey);
+}
+
+void ScrollView::stepAutoScroll(float delta) {
     _autoScrollElapsed += std::max(delta, 0.0f);
     float t = std::min(_autoScrollElapsed / _autoScrollDuration, 1.0f);
     if (_autoScrollAttenuated) t = 1.0f - (1.0f - t) * (1.0f - t);  // eases out
-    if (_autoScrollElapsed >= _autoScrollDuration) {
-        _autoScrolling = false;
-        scrollContainer(_autoScrollDestination);
+    bool done = _autoScrollElapsed >= _autoScrollDuration;
+    Vec2 position =
+        done ? _autoScrollDestination : _autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t;
+    const bool carried = _autoScrollCarried;
+    if (carried && clampToRange(position) != position) {
+        // A carried move stops at the end it reaches: there, or just past
+        // it to come back.
+        done = true;
+        if (!_bounceEnabled) position = clampToRange(position);
+    }
+    if (done) _autoScrolling = false;
+    scrollContainer(position);
+    // Unless a handler of the move started another, or took hold.
+    if (done && carried && !_autoScrolling && !_pressed) startBounceBack();
+}
+
+// ---- the drag ----
+
+bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
+    const bool claimed = Layout::onTouchBegan(touch, event);
+    if (claimed && _childTouch.ownBegan(touch)) pressed();
+    return claimed;
+}
+
+void ScrollView::onTouchMoved(Touch* touch, Event* event) {
+    Layout::onTouchMoved(touch, event);
+    if (!_childTouch.is(touch)) dragged(touch);
+}
+
+void ScrollView::onTouchEnded(Touch* touch, Event* event) {
+    Layout::onTouchEnded(touch, event);
+    if (_childTouch.ownEnded(touch)) released(touch);
+}
+
+void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
+    Layout::onTouchCancelled(touch, event);
+    if (_childTouch.ownEnded(touch)) released(touch);
+}
+
+void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
+    // A view that takes no touches leaves its children's to the widgets above.
+    if (!_touchEnabled) {
+        Layout::interceptTouchEvent(type, sender, touch);
         return;
     }
-    scrollContainer(_autoScrollStart + (_autoScrollDestination - _autoScrollStart) * t);
+    if (_direction == Direction::NONE) return;
+    switch (_childTouch.stepOf(type, sender, touch, alongDirection(Vec2(1, 1)))) {
+        case ChildTouch::Step::PRESS:
+            pressed();
+            break;
+        case ChildTouch::Step::DRAG:
+            dragged(touch);
+            break;
+        case ChildTouch::Step::RELEASE:
+        case ChildTouch::Step::CANCEL:
+            released(touch);
+            break;
+        case ChildTouch::Step::NONE:
+            break;
+    }
+}
+
+void ScrollView::pressed() {
+    _pressed = true;
+    _autoScrolling = false;
+    _recentMoves.clear();
+    _sinceLastMove = 0;
+    keepStepping();
+}
+
+Vec2 ScrollView::alongDirection(const Vec2& move) const {
+    switch (_direction) {
+        case Direction::VERTICAL:
+            return Vec2(0, move.y);
+        case Direction::HORIZONTAL:
+            return Vec2(move.x, 0);
+        case Direction::BOTH:
+            return move;
+        default:
+            return Vec2::ZERO;
+    }
+}
+
+Vec2 ScrollView::touchMove(Touch* touch) const {
+    return alongDirection(convertToNodeSpace(touch->getLocation()) -
+                          convertToNodeSpace(touch->getPreviousLocation()));
+}
+
+void ScrollView::noteMove(const Vec2& move) {
+    if (_recentMoves.size() == kMovesForSpeed) _recentMoves.pop_front();
+    _recentMoves.push_back({move, _sinceLastMove});
+    _sinceLastMove = 0;
+}
+
+void ScrollView::dragged(Touch* touch) {
+    if (!_pressed || !_innerContainer) return;
+    Vec2 move = touchMove(touch);
+    noteMove(move);
+    const Vec2 position = _innerContainer->getPosition();
+    if (!_bounceEnabled) {
+        scrollContainer(clampToRange(position + move));
+        return;
+    }
+    const Vec2 inRange = clampToRange(position);
+    if (inRange.x != position.x) move.x *= kPastEndPace;
+    if (inRange.y != position.y) move.y *= kPastEndPace;
+    scrollContainer(position + move);
+}
+
+void ScrollView::released(Touch* touch) {
+    if (!_pressed) return;
+    _pressed = false;
+    // The last stretch counts for the speed, with the time the finger
+    // rested before it let go; a touch that never dragged carries nothing.
+    const bool dragged = !_recentMoves.empty();
+    noteMove(touchMove(touch));
+    if (!startBounceBack() && dragged && _inertiaScrollEnabled) startInertia();
+    if (!_autoScrolling && !_pressed) unschedule(kMotionKey);
+}
+
+bool ScrollView::startBounceBack() {
+    if (!_bounceEnabled || !_innerContainer) return false;
+    const Vec2 position = _innerContainer->getPosition();
+    const Vec2 inRange = clampToRange(position);
+    if (inRange == position) return false;
+    startAutoScroll(inRange, kBounceBackTime, true);
+    // Past the top the container lies below its lowest y, past the bottom
+    // above 0; past the left above x 0, past the right below its lowest x.
+    if (position.y < inRange.y) report(_scrollViewEventCallback, EventType::BOUNCE_TOP);
+    if (position.y > inRange.y) report(_scrollViewEventCallback, EventType::BOUNCE_BOTTOM);
+    if (position.x > inRange.x) report(_scrollViewEventCallback, EventType::BOUNCE_LEFT);
+    if (position.x < inRange.x) report(_scrollViewEventCallback, EventType::BOUNCE_RIGHT);
+    return true;
+}
+
+void ScrollView::startInertia() {
+    Vec2 moved;
+    float time = 0;
+    for (const Move& move : _recentMoves) {
+        moved += move.by;
+        time += move.after;
+    }
+    if (!(time > 0) || time >= kSpeedSpan) return;
+    const Vec2 velocity = moved / time;
+    const float duration = velocity.length() / kInertiaDeceleration;
+    // Eased out, the move starts at the drag's speed and slows down evenly.
+    if (duration > 0 && _innerContainer)
+        startAutoScroll(_innerContainer->getPosition() + velocity * (duration / 2), duration, true, true);
 }
 
 #define VENG_SCROLL_JUMP(name, px, py)                                                         \

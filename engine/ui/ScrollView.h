@@ -7,16 +7,27 @@
 // (top) to 100 (bottom). Horizontally x runs from 0 (left shown) to
 // (view width - container width) (right shown), percent 0 to 100.
 //
-// Scrolls (scrollTo*) move the container over the given time, stepped by
-// update() each frame; jumps (jumpTo*) move it at once. Each move of a scroll
-// or jump is reported as scrolling, and a move that reaches an edge of the
-// container as that edge's event. Inertia and bounce are kept as settings:
-// the stand-in does not drag.
+// Scrolls (scrollTo*) move the container over the given time; jumps
+// (jumpTo*) move it at once. A touch on the view drags the container in the
+// view's direction(s): within its range, or with bounce on past its ends at
+// half the finger's pace, coming back (bouncing) once let go. Let go while
+// moving, with inertia on, the container goes on in the drag's direction,
+// slowing to a stop within its range (with bounce on it stops at an end it
+// passes, and comes back). A touch a child widget claimed drags the
+// container once the view takes it over (ChildTouch.h): a drag on a button
+// scrolls and clicks nothing, a tap clicks.
+//
+// Each move of the container is reported as scrolling; a move that brings
+// it to an end from within its range as that end's event; a bounce back as
+// the bounce event of each end it comes back from. The view steps its
+// moves in the frames (update) only while one runs or a touch holds it.
 #pragma once
 
+#include <deque>
 #include <functional>
 
 #include "engine/base/RefPtr.h"
+#include "engine/ui/ChildTouch.h"
 #include "engine/ui/Layout.h"
 
 namespace veng {
@@ -95,6 +106,13 @@ public:
     // Where the running (or last) scroll ends, as the container's position.
     const Vec2& getAutoScrollDestination() const { return _autoScrollDestination; }
 
+    // The drag: the view's own touches, and those of the widgets in it.
+    bool onTouchBegan(Touch* touch, Event* event) override;
+    void onTouchMoved(Touch* touch, Event* event) override;
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+    void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
+
     // Child operations reach the inner container.
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
@@ -114,9 +132,9 @@ protected:
     // Told once a child has left the inner container, by whatever path:
     // views that keep records of the container's children drop theirs.
     virtual void containerChildLeft(Node* /*child*/) {}
-    // On the stage the view steps its scrolls every frame.
-    void startStageWork() override { scheduleUpdate(); }
-    void stopStageWork() override { unscheduleUpdate(); }
+    // On the stage the view steps a move under way; off it, no touch holds it.
+    void startStageWork() override;
+    void stopStageWork() override;
     void onSizeChanged() override;
     Widget* createCloneInstance() override;
 
@@ -128,7 +146,27 @@ private:
     void moveContainer(const Vec2& position);
     // A move of a scroll or jump, reported to the listener.
     void scrollContainer(const Vec2& position);
-    void startAutoScroll(const Vec2& destination, float time, bool attenuated);
+    // A move to `destination` (within the range, unless it carries on a
+    // drag) over `time`, at once when there is none.
+    void startAutoScroll(const Vec2& destination, float time, bool attenuated, bool carried = false);
+    // The frames step the view while a move runs or a touch holds it.
+    void keepStepping();
+    void stepAutoScroll(float delta);
+
+    // A touch holds the container (the view's own, or a child's), drags it
+    // and lets it go.
+    void pressed();
+    void dragged(Touch* touch);
+    void released(Touch* touch);
+    // The touch's last move in the view's space, along its direction(s).
+    Vec2 touchMove(Touch* touch) const;
+    Vec2 alongDirection(const Vec2& move) const;
+    void noteMove(const Vec2& move);
+    // Starts the container back into its range when it lies past an end
+    // (bounce on), and reports each end it comes back from.
+    bool startBounceBack();
+    // Carries the container on after a quick drag (inertia on).
+    void startInertia();
 
     // A child of this view, held: a script may take it off the view, which
     // still scrolls it.
@@ -143,6 +181,23 @@ private:
     float _autoScrollElapsed = 0;
     Vec2 _autoScrollStart;
     Vec2 _autoScrollDestination;
+    // The running move carries on a drag: its destination may lie past an
+    // end, where it stops.
+    bool _autoScrollCarried = false;
+
+    // A touch holds the container.
+    bool _pressed = false;
+    // The child's touch the view follows (its own listener, hearing it too
+    // when the child lets it through, leaves it alone).
+    ChildTouch _childTouch;
+    // The touch's latest moves, each with the frames' time since the one
+    // before, for the speed it is let go at.
+    struct Move {
+        Vec2 by;
+        float after;
+    };
+    std::deque<Move> _recentMoves;
+    float _sinceLastMove = 0;
     Vector<Node*> _noChildren;  // what a view without a container reports
 
 protected:

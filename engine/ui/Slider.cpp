@@ -78,7 +78,18 @@ void Slider::setCapInsets(const Rect& capInsets) { _capInsetsBar = _capInsetsPro
 
 void Slider::pushDownEvent() {
     Widget::pushDownEvent();
+    report(_eventCallback, EventType::ON_SLIDEBALL_DOWN);
     setPercentFromTouch(_touchBeganPosition);
+}
+
+void Slider::onTouchEnded(Touch* touch, Event* event) {
+    Widget::onTouchEnded(touch, event);
+    report(_eventCallback, EventType::ON_SLIDEBALL_UP);
+}
+
+void Slider::onTouchCancelled(Touch* touch, Event* event) {
+    Widget::onTouchCancelled(touch, event);
+    report(_eventCallback, EventType::ON_SLIDEBALL_CANCEL);
 }
 
 void Slider::moveEvent() {

@@ -63,10 +63,16 @@ public:
 
     void copyClonedState(const Widget& model) override;
 
+    // The ball is pressed (ON_SLIDEBALL_DOWN, after the touch's BEGAN) and
+    // released as the touch ends (ON_SLIDEBALL_UP, after its ENDED or
+    // CANCELED), or its touch is cancelled (ON_SLIDEBALL_CANCEL).
+    void onTouchEnded(Touch* touch, Event* event) override;
+    void onTouchCancelled(Touch* touch, Event* event) override;
+
 protected:
     Widget* createCloneInstance() override;
     // A touch sets the percent from where it lies along the bar, and the
-    // change is reported.
+    // change is reported, the press first.
     void pushDownEvent() override;
     void moveEvent() override;
 

@@ -296,9 +296,17 @@ void Widget::onTouchMoved(Touch* touch, Event*) {
 
 void Widget::onTouchEnded(Touch* touch, Event*) {
     _touchEndPosition = touch->getLocation();
-    _highlighted = false;
+    // Where it ends counts as a last move, and a parent that took the touch
+    // over has left the widget unhighlighted: only a highlighted release is
+    // one the widget ends (and a click).
+    _highlighted = _highlighted && hitTest(_touchEndPosition);
     if (_propagateTouchEvents) propagateTouchEvent(TouchEventType::ENDED, this, touch);
-    releaseUpEvent(hitTest(_touchEndPosition));
+    const bool highlighted = _highlighted;
+    _highlighted = false;
+    if (highlighted)
+        releaseUpEvent(true);
+    else
+        cancelUpEvent();
 }
 
 void Widget::onTouchCancelled(Touch* touch, Event*) {

@@ -126,7 +126,10 @@ public:
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
 
     // The listeners of the touches the widget claims: each step reports its
-    // touch event type, and a touch that ends inside the widget is a click.
+    // touch event type. The widget is highlighted while the touch is on it
+    // (a scrolling parent that takes the touch over unhighlights it): a
+    // touch that ends highlighted reports ENDED, then a click; one that ends
+    // off the widget or taken over reports CANCELED, and no click.
     // An empty callback removes the listener; a clone has none.
     void addTouchEventListener(const ccWidgetTouchCallback& callback) { _touchEventCallback = callback; }
     void addClickEventListener(const ccWidgetClickCallback& callback) { _clickEventCallback = callback; }
@@ -174,7 +177,8 @@ protected:
     // with their own events add them here.
     virtual void pushDownEvent();
     virtual void moveEvent();
-    // `inside`: the touch ended on the widget.
+    // `inside`: the touch ended on the widget, highlighted (a release off
+    // it, or taken over, is a cancel).
     virtual void releaseUpEvent(bool inside);
     virtual void cancelUpEvent();
     // Calls a copy of a listener with this widget first (a listener may

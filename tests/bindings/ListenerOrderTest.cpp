@@ -177,6 +177,9 @@ TEST_F(ListenerOrderTest, ATransitionsIncomingSceneIsOverItsOutgoingOneAndItsOwn
                       "director:replaceScene(out) frame()\n"
                       "local incoming = cc.Scene:create()\n"
                       "director:replaceScene(cc.TransitionFade:create(10, incoming)) frame()\n"
+                      // It turns input off; turned on by hand, its scenes'
+                      // listeners hear in this order.
+                      "d:setEnabled(true)\n"
                       "local transition = director:getRunningScene()\n"
                       "inHandler(function() node('in', incoming) node('over', transition) end)\n"
                       "local answer = table.concat(log, ' ')\n"

@@ -4,6 +4,7 @@
 // nothing the walk still touches is freed under it.
 #include <gtest/gtest.h>
 
+#include "bindings/auto/core/node_variants.h"
 #include "engine/2d/Node.h"
 #include "engine/director/Director.h"
 #include "tests/bindings/LuaCallTable.h"

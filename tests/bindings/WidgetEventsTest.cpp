@@ -12,76 +12,22 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/platform/GLViewImpl.h"
-#include "tests/bindings/UiModuleTest.h"
-#include "tests/support/HeadlessStage.h"
+#include "tests/bindings/PointerStageTest.h"
 
 namespace {
 
 // seen: what the listeners heard, "tag type-or-value ..." per call.
-const char* kWidgetEventsPrelude =
-    "seen = seen or {}\n"
-    "local scene = cc.Director:getInstance():getRunningScene()\n"
+const char* kWidgetEventsPrelude = BINDINGS_TEST_POINTER
     "local d = cc.Director:getInstance():getEventDispatcher()\n" BINDINGS_TEST_STORED_FUNCTIONS
-    "local function note(tag)\n"
-    "  return function(...)\n"
-    "    local out = {tag}\n"
-    "    for i = 1, select('#', ...) do\n"
-    "      local v = select(i, ...)\n"
-    "      out[#out + 1] = type(v) == 'userdata' and tolua.type(v) or tostring(v)\n"
-    "    end\n"
-    "    seen[#seen + 1] = table.concat(out, ' ')\n"
-    "  end\n"
-    "end\n"
-    // A widget of `size` centred on (x, y) in the running scene.
-    "local function placed(w, x, y, width, height)\n"
-    "  w:ignoreContentAdaptWithSize(false)\n"
-    "  w:setContentSize({width = width or 100, height = height or 100}):setPosition(x, y)\n"
-    "  scene:addChild(w)\n"
-    "  return w\n"
-    "end\n"
     "local function margin(p)\n"
     "  local m = p:getMargin()\n"
     "  return m.left .. ' ' .. m.top .. ' ' .. m.right .. ' ' .. m.bottom\n"
     "end\n";
 
-class WidgetEventsTest : public bindings_test::UiModuleTest, protected test_support::HeadlessStage {
+class WidgetEventsTest : public bindings_test::PointerStageTest {
 protected:
-    WidgetEventsTest() : UiModuleTest(kWidgetEventsPrelude) {}
+    WidgetEventsTest() : PointerStageTest(kWidgetEventsPrelude, "widgets") {}
 
-    void SetUp() override {
-        UiModuleTest::SetUp();
-        ASSERT_TRUE(openStage("widgets"));
-    }
-
-    void TearDown() override {
-        run("seen = {} cc.Director:getInstance():getRunningScene():removeAllChildren()");
-        UiModuleTest::TearDown();
-    }
-
-    // What the listeners heard since the last call, joined with "; ".
-    std::string heard() { return run("local s = table.concat(seen, '; ') seen = {} return s"); }
-
-    // Each input leaves the Lua stack where it was.
-    template <class Input>
-    void input(Input&& deliver) {
-        const int top = lua_gettop(L);
-        deliver();
-        ASSERT_EQ(top, lua_gettop(L));
-    }
-    // Scene coordinates (origin bottom left) to the window's (top left).
-    void press(float x, float y) {
-        input([&] { view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, true, x, 540 - y); });
-    }
-    void move(float x, float y) {
-        input([&] { view->handleMouseMove(x, 540 - y); });
-    }
-    void release(float x, float y) {
-        input([&] { view->handleMouseButton(veng::EventMouse::BUTTON_LEFT, false, x, 540 - y); });
-    }
-    void tap(float x, float y) {
-        press(x, y);
-        release(x, y);
-    }
     void type(const char* text) {
         for (const char* c = text; *c; ++c) input([&] { view->handleChar(static_cast<unsigned char>(*c)); });
     }
@@ -152,17 +98,64 @@ TEST_F(WidgetEventsTest, TouchesAndClicksReachTheWidgetsFunctions) {
     move(210, 205);
     release(220, 210);
     EXPECT_EQ("touch ccui.Widget 0; touch ccui.Widget 1; touch ccui.Widget 2; click ccui.Widget", heard());
-    // Ended outside: no click; a cancelled touch reports 3.
+    // Released off the widget: cancelled, no click; a cancelled touch reports 3.
     press(200, 200);
     release(400, 400);
     press(200, 200);
     input([&] { view->cancelTouches(); });
-    EXPECT_EQ("touch ccui.Widget 0; touch ccui.Widget 2; touch ccui.Widget 0; touch ccui.Widget 3", heard());
+    EXPECT_EQ("touch ccui.Widget 0; touch ccui.Widget 3; touch ccui.Widget 0; touch ccui.Widget 3", heard());
     // A click on a button passes exactly the button.
     run("placed(ccui.Button:create(), 500, 200):addClickEventListener(note('click'))");
     tap(500, 200);
     EXPECT_EQ("click ccui.Button", heard());
     run("w = nil");
+}
+
+TEST_F(WidgetEventsTest, AReleaseEndsTheTouchOnlyWhileTheWidgetIsHighlighted) {
+    const std::string button =
+        "local b = placed(ccui.Button:create(), 200, 200)\n"
+        "b:addTouchEventListener(note('touch')) b:addClickEventListener(note('click'))\n";
+    expectEach({
+        // Pressed, moved off and released off: cancelled, no click.
+        {button + "press(200, 200) move(300, 300) local off = b:isHighlighted() release(300, 300)\n"
+                  "return off, table.concat(seen, '; ')",
+         "false, touch ccui.Button 0; touch ccui.Button 1; touch ccui.Button 3"},
+        // Moved off and back on: ended, then the click.
+        {button + "press(200, 200) move(300, 300) move(210, 210) release(210, 210)\n"
+                  "return b:isHighlighted(), table.concat(seen, '; ')",
+         "false, touch ccui.Button 0; touch ccui.Button 1; touch ccui.Button 1; touch ccui.Button 2; "
+         "click ccui.Button"},
+        // Released off with no move before: cancelled.
+        {button + "press(200, 200) release(300, 300) return table.concat(seen, '; ')",
+         "touch ccui.Button 0; touch ccui.Button 3"},
+        // A check box released off keeps its state.
+        {"local c = placed(ccui.CheckBox:create(), 200, 200) c:addEventListener(note('box'))\n"
+         "press(200, 200) move(300, 300) release(300, 300) tap(200, 200)\n"
+         "return c:isSelected(), table.concat(seen, '; ')",
+         "true, box ccui.CheckBox 0"},
+    });
+}
+
+TEST_F(WidgetEventsTest, ASlidersBallIsPressedAndReleasedOrItsTouchCancelled) {
+    // The bar runs from 400 to 600; the ball is pressed (1), the percent
+    // changes (0), and the ball is released (2) however the touch ends, or
+    // its touch is cancelled (3).
+    expectEach({
+        {"local s = placed(ccui.Slider:create(), 500, 200, 200, 20) s:addEventListener(note('slider'))\n"
+         "s:addTouchEventListener(note('touch'))\n"
+         "press(450, 200) move(500, 300) release(500, 300) return s:getPercent(), table.concat(seen, '; ')",
+         "50, touch ccui.Slider 0; slider ccui.Slider 1; slider ccui.Slider 0; touch ccui.Slider 1; "
+         "slider ccui.Slider 0; touch ccui.Slider 3; slider ccui.Slider 2"},
+        {"local s = placed(ccui.Slider:create(), 500, 200, 200, 20) s:addEventListener(note('slider'))\n"
+         "press(550, 200) cancel() return s:getPercent(), table.concat(seen, '; ')",
+         "75, slider ccui.Slider 1; slider ccui.Slider 0; slider ccui.Slider 3"},
+        // A listener that takes the slider off as its ball is pressed.
+        {"local s = placed(ccui.Slider:create(), 500, 200, 200, 20)\n"
+         "s:addEventListener(function(_, e) seen[#seen + 1] = e if e == 1 then s:removeFromParent() end "
+         "end)\n"
+         "press(550, 200) release(550, 200) return table.concat(seen, ' ')",
+         "1 0"},
+    });
 }
 
 TEST_F(WidgetEventsTest, AListenerThatReplacesAnotherReleasesItsFunction) {
@@ -185,13 +178,15 @@ TEST_F(WidgetEventsTest, CheckBoxesAndSlidersReportTheirChanges) {
     tap(200, 200);
     EXPECT_EQ("box ccui.CheckBox 0; box ccui.CheckBox 1", heard());
     // Three quarters along the bar (400 to 600); a drag sets the percent at
-    // every step, down to 0 past the bar's start.
+    // every step, down to 0 past the bar's start. The ball is pressed (1)
+    // and released (2) around them.
     tap(550, 200);
-    EXPECT_EQ("slider ccui.Slider 0, 75", heard() + ", " + run("return s:getPercent()"));
+    EXPECT_EQ("slider ccui.Slider 1; slider ccui.Slider 0; slider ccui.Slider 2, 75",
+              heard() + ", " + run("return s:getPercent()"));
     press(450, 200);
     move(390, 200);
     release(390, 200);
-    EXPECT_EQ("slider ccui.Slider 0; slider ccui.Slider 0, 0",
+    EXPECT_EQ("slider ccui.Slider 1; slider ccui.Slider 0; slider ccui.Slider 0; slider ccui.Slider 2, 0",
               heard() + ", " + run("local p = s:getPercent() s = nil return p"));
 }
 

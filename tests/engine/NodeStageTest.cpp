@@ -698,16 +698,22 @@ TEST_F(NodeStageTest, AParallaxNodePlacesOnlyItsPresentChildren) {
     });
 }
 
-// The armature and the scrolling view step every frame while they are on
-// the stage, and only then: a handler that takes one off as it enters
-// leaves it unscheduled, one that puts it back as it leaves, scheduled.
+// The armature, and the scrolling view while it scrolls, step every frame
+// while they are on the stage, and only then: a handler that takes one off
+// as it enters leaves it unscheduled, one that puts it back as it leaves,
+// scheduled.
 TEST_F(NodeStageTest, ArmaturesAndScrollViewsUpdateOnlyOnTheStage) {
     const char* kStageWork =
-        "local key = '__veng_node_update'\n"
-        "local make = {armature = function() return ccs.Armature:create() end,\n"
-        "              view = function() return ccui.ScrollView:create() end}\n"
+        "local keys = {armature = '__veng_node_update', view = 'ScrollView::motion'}\n"
+        "local function scrolling()\n"
+        "  local v = ccui.ScrollView:create() v:setInnerContainerSize({width = 100, height = 400})\n"
+        "  v:scrollToBottom(100, false)\n"
+        "  return v\n"
+        "end\n"
+        "local make = {armature = function() return ccs.Armature:create() end, view = scrolling}\n"
         "local out = {}\n"
         "for _, kind in ipairs({'armature', 'view'}) do\n"
+        "  local key = keys[kind]\n"
         "  local on, off = watch(make[kind](), kind .. 'On'), watch(make[kind](), kind .. 'Off')\n"
         "  local kept, back = watch(make[kind](), kind .. 'Kept'), watch(make[kind](), kind .. 'Back')\n"
         "  kept:retain()\n"

@@ -506,19 +506,34 @@ local function pageViewMake()
   v:addPage(ccui.Layout:create())
   return v
 end
+-- A drag from (x, y), `dx` and `dy` a frame, let go at once, and the frames
+-- that carry it on or bounce it back.
+local function drag(x, y, dx, dy)
+  probe.press(x, y, true)
+  for i = 1, 3 do
+    probe.frame()
+    probe.move(x + dx * i, y + dy * i)
+  end
+  probe.press(x + dx * 3, y + dy * 3, false)
+  for _ = 1, 3 do probe.frame() end
+end
 local function pageViewFire(v, ctx)
   call(ctx, v, 'scrollToPage', 1)
   call(ctx, v, 'scrollToPage', 0)
+  drag(330, 300, -30, 0)
 end
 local function scrollViewMake()
   local v = ccui.ScrollView:create()
   v:setInnerContainerSize({ width = 100, height = 400 })
+  v:setBounceEnabled(true)
   return v
 end
 local function scrollViewFire(v, ctx)
   call(ctx, v, 'jumpToBottom')
   call(ctx, v, 'jumpToTop')
   probe.frame()
+  drag(300, 300, 0, -20)
+  drag(300, 300, 0, 20)
 end
 local function listViewMake()
   local l = ccui.ListView:create()
@@ -535,6 +550,7 @@ local function listViewFire(l, ctx)
   tap(300, 305)
   call(ctx, l, 'scrollToBottom', 1, false)
   call(ctx, l, 'update', 0.5)
+  drag(300, 305, 0, 10)
 end
 
 local function listViewScroll(ctx)

@@ -1,0 +1,56 @@
+// A scrolling container's hold on the touch one of its widgets claimed (a
+// scroll view's, a page view's): the widget keeps the touch until it moves
+// kTakeOverDistance from where it began, counted along the axes the
+// container scrolls; the container then takes it over for good, and the
+// widget is unhighlighted at each move after, so its release is a cancel
+// and clicks nothing. A tap stays the widget's.
+//
+// A widget that lets its touches through has them heard by the container's
+// own listener too: that listener leaves the touch followed here alone, and
+// its end ends the following.
+#pragma once
+
+#include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
+#include "engine/math/Vec2.h"
+#include "engine/ui/Widget.h"
+
+namespace veng {
+namespace ui {
+
+class ChildTouch {
+public:
+    // In points.
+    static constexpr float kTakeOverDistance = 5;
+
+    // What a step of a widget's touch asks of the container.
+    enum class Step { NONE, PRESS, DRAG, RELEASE, CANCEL };
+    // A step of a widget's touch (interceptTouchEvent), `axes` 1 where the
+    // container scrolls and 0 elsewhere: the press of a touch it follows
+    // from then on, a move it has taken over, or the end.
+    Step stepOf(Widget::TouchEventType type, Widget* sender, Touch* touch, const Vec2& axes);
+
+    // The container's own listener hears a touch begin, or end: whether the
+    // touch is the container's own (a widget's whose end never came is over
+    // once another begins).
+    bool ownBegan(Touch* touch) {
+        if (is(touch)) return false;
+        _touch = nullptr;
+        return true;
+    }
+    bool ownEnded(Touch* touch) {
+        if (!is(touch)) return true;
+        _touch = nullptr;
+        return false;
+    }
+    // Whether `touch` is the one followed (a null one never is).
+    bool is(const Touch* touch) const { return touch && touch == _touch.get(); }
+    void forget() { _touch = nullptr; }
+
+private:
+    RefPtr<Touch> _touch;  // held: compared with the touches that come
+    bool _takenOver = false;
+};
+
+}  // namespace ui
+}  // namespace veng

@@ -1,0 +1,145 @@
+// No input reaches a scene while a transition runs: the dispatcher is off
+// from the transition's entering to its leaving, so neither scene's
+// listeners nor the fixed ones hear a touch, a mouse event or a key in
+// between, and a touch begun before is heard again by its claimer after.
+// Each case works the view's mouse through frames of a chosen time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/bindings/PointerStageTest.h"
+
+namespace {
+
+// listen(tag[, node]): touch listeners noting "tag began" and so on, on the
+// node, or at a fixed priority without one; mouse and key listeners at a
+// fixed priority note "mouse" (any mouse event) and "key". key() dispatches
+// a key; heard()
+// joins what was noted with blanks, and forgets it. scenes(): the running
+// scene and a fresh one, each with a node that listens ("a" and "b").
+const char* kTransitionPrelude = BINDINGS_TEST_POINTER
+    "local director = cc.Director:getInstance()\n"
+    "local d = director:getEventDispatcher()\n"
+    "local function listen(tag, node)\n"
+    "  local l = cc.EventListenerTouchOneByOne:create()\n"
+    "  for kind, step in pairs({[40] = 'began', [41] = 'moved', [42] = 'ended', [43] = 'cancelled'}) do\n"
+    "    l:registerScriptHandler(function() seen[#seen + 1] = tag .. ' ' .. step return true end, kind)\n"
+    "  end\n"
+    "  if node then d:addEventListenerWithSceneGraphPriority(l, node)\n"
+    "  else d:addEventListenerWithFixedPriority(l, 1) end\n"
+    "end\n"
+    "local function listenToMouseAndKeys()\n"
+    "  local m = cc.EventListenerMouse:create()\n"
+    "  for kind = 48, 51 do m:registerScriptHandler(function() seen[#seen + 1] = 'mouse' end, kind) end\n"
+    "  d:addEventListenerWithFixedPriority(m, 2)\n"
+    "  local k = cc.EventListenerKeyboard:create()\n"
+    "  k:registerScriptHandler(function() seen[#seen + 1] = 'key' end, 38)\n"
+    "  d:addEventListenerWithFixedPriority(k, 2)\n"
+    "end\n"
+    "local function key() d:dispatchEvent(cc.EventKeyboard:new(65, true)) end\n"
+    "local function heard()\n"
+    "  local s = table.concat(seen, ' ') seen = {} return s\n"
+    "end\n"
+    "local function scenes()\n"
+    "  local a, b = director:getRunningScene(), cc.Scene:create()\n"
+    "  local nodeA, nodeB = cc.Node:create(), cc.Node:create()\n"
+    "  a:addChild(nodeA) b:addChild(nodeB)\n"
+    "  listen('a', nodeA) listen('b', nodeB)\n"
+    "  return a, b\n"
+    "end\n";
+
+class TransitionInputTest : public bindings_test::PointerStageTest {
+protected:
+    TransitionInputTest() : PointerStageTest(kTransitionPrelude, "transitions") {}
+};
+
+TEST_F(TransitionInputTest, NoListenerHearsInputWhileATransitionOfAnyKindRuns) {
+    const char* const kinds[] = {
+        "cc.TransitionFade:create(0.5, b)",
+        "cc.TransitionFade:create(0.5, b, {r = 1, g = 2, b = 3})",
+        "cc.TransitionCrossFade:create(0.5, b)",
+        "cc.TransitionSlideInL:create(0.5, b)",
+        "cc.TransitionSlideInB:create(0.5, b)",
+        "cc.TransitionMoveInR:create(0.5, b)",
+        "cc.TransitionFlipX:create(0.5, b)",
+        "cc.TransitionZoomFlipY:create(0.5, b, 1)",
+        "cc.TransitionPageTurn:create(0.5, b, true)",
+        "cc.TransitionProgressRadialCW:create(0.5, b)",
+        "cc.TransitionSplitRows:create(0.5, b)",
+        "cc.TransitionFadeUp:create(0.5, b)",
+        "cc.TransitionTurnOffTiles:create(0.5, b)",
+        "cc.TransitionShrinkGrow:create(0.5, b)",
+        "cc.TransitionRotoZoom:create(0.5, b)",
+        "cc.TransitionJumpZoom:create(0.5, b)",
+        "cc.TransitionScene:create(0.5, b)",
+    };
+    for (const char* kind : kinds) {
+        // A touch begun before the transition: its claimers are the first
+        // scene's node and the fixed listener, which alone still runs after.
+        // Then a tap during a second transition.
+        EXPECT_EQ(
+            "true false true, a began fixed began mouse, , fixed ended mouse b began fixed began mouse "
+            "b ended fixed ended mouse key, ",
+            run(std::string("local a, b = scenes() listen('fixed') listenToMouseAndKeys()\n"
+                            "local function make(b) return ") +
+                kind +
+                " end\n"
+                "local before = d:isEnabled()\n"
+                "press(100, 100)\n"
+                "director:replaceScene(make(b)) stepFrames(1)\n"
+                "local during = d:isEnabled()\n"
+                "local early = heard()\n"
+                "move(110, 110) key() stepFrames(20) move(120, 120) key()\n"
+                "local quiet = heard()\n"
+                "stepFrames(20)\n"
+                "local after = d:isEnabled()\n"
+                "release(100, 100) tap(300, 300) key()\n"
+                "local heardAfter = heard()\n"
+                "director:replaceScene(make(cc.Scene:create())) stepFrames(1)\n"
+                "tap(300, 300) key() local second = heard() stepFrames(40)\n"
+                "return table.concat({tostring(before), tostring(during), tostring(after)}, ' '),\n"
+                "  early, quiet, heardAfter, second"))
+            << kind;
+        run("cc.Director:getInstance():getRunningScene():removeAllChildren()\n"
+            "cc.Director:getInstance():getEventDispatcher():removeAllEventListeners()");
+    }
+}
+
+TEST_F(TransitionInputTest, InputStaysOffUntilTheLastRunningTransitionLeaves) {
+    expectEach({
+        // A transition given as another's incoming scene runs after it:
+        // input comes back when it hands over in turn.
+        {"local a, b = scenes()\n"
+         "director:replaceScene(cc.TransitionFade:create(0.25, cc.TransitionSlideInL:create(0.25, b)))\n"
+         "stepFrames(1) local first = d:isEnabled()\n"
+         "stepFrames(20) local handedOver = d:isEnabled() tap(300, 300)\n"
+         "stepFrames(20) local last = d:isEnabled() tap(300, 300)\n"
+         "return first, handedOver, last, heard()",
+         "false, false, true, b began b ended"},
+        // Replaced before it ends, it turns input on as it leaves.
+        {"local a, b = scenes()\n"
+         "director:replaceScene(cc.TransitionFade:create(10, b)) stepFrames(2)\n"
+         "local during = d:isEnabled()\n"
+         "local c = cc.Scene:create() local nodeC = cc.Node:create() c:addChild(nodeC) listen('c', nodeC)\n"
+         "director:replaceScene(c) stepFrames(2) tap(300, 300)\n"
+         "return during, d:isEnabled(), heard()",
+         "false, true, c began c ended"},
+        // Pushed and popped: off while each transition runs.
+        {"local a, b = scenes()\n"
+         "director:pushScene(cc.TransitionSlideInR:create(0.2, b)) stepFrames(2) local pushing = "
+         "d:isEnabled()\n"
+         "stepFrames(20) local pushed = d:isEnabled() tap(300, 300)\n"
+         "director:popScene() stepFrames(2) local popped = d:isEnabled() tap(300, 300)\n"
+         "return pushing, pushed, popped, heard()",
+         "false, true, true, b began b ended a began a ended"},
+        // A transition that finishes at once lets input through in the frame
+        // after the switch.
+        {"local a, b = scenes()\n"
+         "director:replaceScene(cc.TransitionFade:create(0.5, b)) stepFrames(1)\n"
+         "director:getRunningScene():finish() stepFrames(1) tap(300, 300)\n"
+         "return d:isEnabled(), heard()",
+         "true, b began b ended"},
+    });
+}
+
+}  // namespace
