@@ -1,7 +1,9 @@
-// The extension's controls under the pointer, from Lua, on a running scene:
-// the left button of the stage's view is the touch, pressed, moved, released
-// or cancelled at scene points. The controls take their sizes from their
-// images, raise their touch events and move their values.
+// The extension's controls and scroll views under the pointer, from Lua, on a
+// running scene: the left button of the stage's view is the touch, pressed,
+// moved, released or cancelled at scene points. The controls take their
+// sizes from their images, raise their touch events and move their values;
+// scroll and table views carry a flick on, frame by frame, to a stop or an
+// end (a bounceable one comes back within its ends).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -336,6 +338,131 @@ TEST_F(ExtensionTouchesTest, HandlersThatDisableOrRemoveTheirControlAreSafe) {
             scene = veng::Director::getInstance()->getRunningScene();
             pushGlobal(scene, "scene");
         }
+    }
+}
+
+// A view 100 x 100 at (100, 100) over a container 1000 x 1000 whose offset
+// starts at (-450, -450), between -900 and 0 on each axis. After the flick
+// the frames run out: where the container stopped, how far it went past an
+// end, and how many moves the delegate heard (the drag's one among them).
+// Then nothing moves any more.
+TEST_F(ExtensionTouchesTest, AScrollViewCarriesAFlick) {
+    struct Case {
+        const char* setup;
+        const char* strokes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // 10 a frame, slowing to 1 or less: about 180 on, short of the end.
+        {"", "press(150, 150) move(150, 160) release(150, 160)", "-450,-260 past 0"},
+        {"", "press(150, 150) move(150, 140) release(150, 140)", "-450,-640 past 0"},
+        {"", "press(150, 150) move(140, 150) release(140, 150)", "-640,-450 past 0"},
+        {"", "press(150, 150) move(160, 150) release(160, 150)", "-260,-450 past 0"},
+        // The last move counts, and only along the view's direction.
+        {"v:setDirection(1)", "press(150, 150) move(190, 190) move(200, 200) release(200, 200)",
+         "-450,-220 past 0"},
+        // To an end: it stops there, or, bounceable, goes a fifth of the view
+        // past it and comes back.
+        {"v:setBounceable(false)", "press(150, 150) move(150, 180) release(150, 180)", "-450,0 past 0"},
+        {"v:setBounceable(false)", "press(150, 150) move(120, 150) release(120, 150)", "-900,-450 past 0"},
+        {"", "press(150, 150) move(150, 180) release(150, 180)", "-450,0 past 20"},
+        {"", "press(150, 150) move(120, 150) release(120, 150)", "-900,-450 past 20"},
+        // A release that did not move, or a cancelled touch, carries nothing on.
+        {"", "press(150, 150) release(150, 150)", "-450,-450 past 0"},
+        {"", "press(150, 150) move(150, 160) cancel()", "-450,-440 past 0"},
+        // A touch stops the flick where it is.
+        {"",
+         "press(150, 150) move(150, 160) release(150, 160) stepFrames(3) press(150, 150) stepFrames(50) "
+         "release(150, 150)",
+         "-450,-411 past 0"},
+        // Off the stage it stops; back on, it does not go on.
+        {"",
+         "press(150, 150) move(150, 160) release(150, 160) stepFrames(3) v:removeFromParent()\n"
+         "stepFrames(50) scene:addChild(v)",
+         "-450,-411 past 0"},
+        // A bounceable view taken off past its end comes back when it is back.
+        {"",
+         "press(150, 150) move(150, 180) release(150, 180) stepFrames(26) v:removeFromParent()\n"
+         "heard[1] = v:getContentOffset().y stepFrames(50) scene:addChild(v)",
+         "-450,0 past 20 taken off at 20"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            c.expected,
+            run(std::string("local content = cc.Node:create()\n"
+                            "content:setContentSize({width = 1000, height = 1000})\n"
+                            "local v = cc.ScrollView:create({width = 100, height = 100}, content)\n"
+                            "v:retain() v:setPosition(100, 100) scene:addChild(v)\n"
+                            "v:setContentOffset({x = -450, y = -450})\n"
+                            "local moves, past = 0, 0\n"
+                            "v:setDelegate() v:registerScriptHandler(function()\n"
+                            "  local o = v:getContentOffset() moves = moves + 1\n"
+                            "  past = math.max(past, o.x, o.y, -900 - o.x, -900 - o.y)\n"
+                            "end, 0)\n") +
+                c.setup + "\n" + c.strokes +
+                "\nstepFrames(300) local settled = moves stepFrames(10)\n"
+                "local o = v:getContentOffset() v:removeFromParent() v:release()\n"
+                "return math.floor(o.x + 0.5) .. ',' .. math.floor(o.y + 0.5) .. ' past ' .. past .. "
+                "(heard[1] and ' taken off at ' .. heard[1] or '') .. (moves == settled and '' or ' still "
+                "moving')"))
+            << c.setup << " " << c.strokes;
+    }
+}
+
+// The delegate hears every frame's move: 10 a frame, kept to 95% each frame,
+// is 45 frames down to 1 or less, and one move more for the drag.
+TEST_F(ExtensionTouchesTest, AFlickTellsTheDelegateOfEveryFrame) {
+    EXPECT_EQ("46, 46, 45",
+              run("local content = cc.Node:create() content:setContentSize({width = 1000, height = 1000})\n"
+                  "local v = cc.ScrollView:create({width = 100, height = 100}, content)\n"
+                  "v:setPosition(100, 100) scene:addChild(v) v:setContentOffset({x = -450, y = -450})\n"
+                  "local moves, frames = 0, 0 v:setDelegate()\n"
+                  "v:registerScriptHandler(function() moves = moves + 1 end, 0)\n"
+                  "press(150, 150) move(150, 160) release(150, 160)\n"
+                  "local last = 0\n"
+                  "for i = 1, 100 do stepFrames(1) if moves > last then last, frames = moves, i end end\n"
+                  "local counted = moves\n"
+                  "v:removeFromParent() return moves, counted, frames"));
+}
+
+// A table view is a scroll view: a flick carries its cells along, asking for
+// the ones it shows. Fifty cells 40 x 10 in a 40 x 30 view, from the offset
+// halfway down; horizontally, cells 10 x 30.
+TEST_F(ExtensionTouchesTest, ATableViewCarriesAFlick) {
+    struct Case {
+        const char* setup;
+        const char* strokes;
+        const char* expected;  // offset, cells shown
+    };
+    const Case cases[] = {
+        {"", "press(110, 110) move(110, 115) release(110, 115)", "0,-149 14 15 16 17"},
+        {"", "press(110, 110) move(110, 105) release(110, 105)", "0,-321 32 33 34 35"},
+        {"", "press(110, 110) move(110, 140) release(110, 140)", "0,0 0 1 2"},
+        {"", "press(110, 110) move(110, 80) release(110, 80)", "0,-470 47 48 49"},
+        {"t:setDirection(0)", "press(110, 110) move(105, 110) release(105, 110)", "-321,0 32 33 34 35 36"},
+        {"t:setDirection(0)", "press(110, 110) move(115, 110) release(115, 110)", "-149,0 14 15 16 17 18"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            c.expected,
+            run(std::string("local t = cc.TableView:create({width = 40, height = 30})\n") + c.setup +
+                "\nt:setPosition(100, 100) scene:addChild(t)\n"
+                "local horizontal = t:getDirection() == 0\n"
+                "t:registerScriptHandler(function() return 50 end, 8)\n"
+                "t:registerScriptHandler(function() if horizontal then return 10, 30 end return 40, 10 end, "
+                "6)\n"
+                "t:registerScriptHandler(function(v) return v:dequeueCell() or cc.TableViewCell:new() end, "
+                "7)\n"
+                "t:reloadData()\n"
+                "t:setContentOffset(horizontal and {x = -235, y = 0} or {x = 0, y = -235})\n" +
+                c.strokes +
+                "\nstepFrames(300)\n"
+                "local o, shown = t:getContentOffset(), {}\n"
+                "for i = 0, 49 do if t:cellAtIndex(i) then shown[#shown + 1] = i end end\n"
+                "t:removeFromParent()\n"
+                "return math.floor(o.x + 0.5) .. ',' .. math.floor(o.y + 0.5) .. ' ' .. "
+                "table.concat(shown, ' ')"))
+            << c.setup << " " << c.strokes;
     }
 }
 
