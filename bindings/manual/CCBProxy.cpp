@@ -12,11 +12,9 @@
 #include "engine/builder/NodeLoaderLibrary.h"
 #include "engine/deprecated/String.h"
 #include "engine/extension/Control.h"
+#include "engine/extension/ControlButton.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "script/ScriptHandlerMgr.h"
-
-// The control button is a stand-in class the extension's description declares.
-#include "bindings/auto/extension/controls.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 #include "engine/extension/Control.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/2d/Sprite.h"
 #include "engine/base/Creation.h"
-#include "engine/base/RefPtr.h"
 #include "engine/base/ScriptEvents.h"
 #include "engine/base/ScriptSupport.h"
-#include "engine/base/Touch.h"
+#include "engine/extension/TouchListening.h"
 
 namespace veng {
 namespace extension {
@@ -24,11 +27,23 @@ bool Control::init() {
     return true;
 }
 
+void Control::listenForTouches() {
+    if (!_touchListener)
+        _touchListener = listenToTouches(this, &Control::onTouchBegan, &Control::onTouchMoved,
+                                         &Control::onTouchEnded, &Control::onTouchCancelled);
+}
+
+void Control::placeByCentre() {
+    setIgnoreAnchorPointForPosition(false);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
+
 std::string Control::getDescription() const { return "Control"; }
 
 void Control::setEnabled(bool enabled) {
     _enabled = enabled;
     updateState();
+    if (!enabled) letGoOfTouch();
 }
 
 void Control::setSelected(bool selected) {
@@ -76,6 +91,83 @@ bool Control::hasVisibleParents() const {
     for (Node* parent = getParent(); parent; parent = parent->getParent())
         if (!parent->isVisible()) return false;
     return true;
+}
+
+// The dispatcher holds the control while these run; each step checks after
+// the event's handlers that the control still follows the touch, and that
+// no step began inside them (that one did the work).
+bool Control::onTouchBegan(Touch* touch, Event* /*event*/) {
+    if (!touch || !_enabled || !isVisible() || !hasVisibleParents() || !isTouchInside(touch)) return false;
+    // One touch at a time: one whose end never came is forgotten.
+    letGoOfTouch();
+    const Turns::Turn step = _touchSteps.begin();
+    _followed = touch;
+    _touchInside = true;
+    showTouch(TouchStep::Press, touch, true);
+    sendActionsForControlEvents(EventType::TOUCH_DOWN);
+    if (!step.overtaken() && follows(touch)) moveValue(TouchStep::Press, touch, true);
+    return true;
+}
+
+void Control::onTouchMoved(Touch* touch, Event* /*event*/) {
+    if (!follows(touch)) return;
+    const Turns::Turn step = _touchSteps.begin();
+    const bool inside = isTouchInside(touch);
+    EventType event;
+    if (inside)
+        event = _touchInside ? EventType::DRAG_INSIDE : EventType::DRAG_ENTER;
+    else
+        event = _touchInside ? EventType::DRAG_EXIT : EventType::DRAG_OUTSIDE;
+    _touchInside = inside;
+    showTouch(TouchStep::Move, touch, inside);
+    sendActionsForControlEvents(event);
+    if (!step.overtaken() && follows(touch)) moveValue(TouchStep::Move, touch, inside);
+}
+
+void Control::onTouchEnded(Touch* touch, Event* /*event*/) {
+    if (!follows(touch)) return;
+    const Turns::Turn step = _touchSteps.begin();
+    const bool inside = isTouchInside(touch);
+    // Followed until the value has moved: a handler that disables the
+    // control meanwhile keeps it where it is.
+    showTouch(TouchStep::Release, touch, inside);
+    sendActionsForControlEvents(inside ? EventType::TOUCH_UP_INSIDE : EventType::TOUCH_UP_OUTSIDE);
+    if (!step.overtaken() && follows(touch)) moveValue(TouchStep::Release, touch, inside);
+    // The touch has ended, whatever the handlers did with it meanwhile.
+    if (follows(touch)) letGoOfTouch();
+}
+
+void Control::onTouchCancelled(Touch* touch, Event* /*event*/) {
+    if (!follows(touch)) return;
+    _touchSteps.begin();
+    _followed = nullptr;
+    showTouch(TouchStep::Cancel, touch, false);
+    sendActionsForControlEvents(EventType::TOUCH_CANCEL);
+}
+
+void Control::letGoOfTouch() {
+    if (!_followed) return;
+    _touchSteps.begin();
+    const RefPtr<Touch> touch = std::move(_followed);
+    showTouch(TouchStep::Cancel, touch, false);
+}
+
+float Control::shareOf(float value, float low, float high) {
+    const float share = (value - low) / (high - low);
+    return std::isfinite(share) ? std::max(0.0f, std::min(share, 1.0f)) : 0.0f;
+}
+
+void Control::centrePart(Node* part, float x, float y) {
+    if (!part) return;
+    part->setAnchorPoint(Vec2(0.5f, 0.5f));
+    part->setPosition(x, y);
+}
+
+Sprite* Control::spriteFromFile(const char* file) { return file ? Sprite::create(file) : nullptr; }
+
+void Control::stopStageWork() {
+    Layer::stopStageWork();
+    letGoOfTouch();
 }
 
 }  // namespace extension

@@ -2,13 +2,33 @@
 // and highlighted, with the state those give, and that reports its events
 // to the installed script engine as control script events carrying the
 // event mask, so the Lua handlers filed per event bit are called.
+//
+// The kinds answer the pointer (a plain control, whose size is the window's,
+// and the colour pickers claim nothing). Once initialised a kind listens for
+// touches (one at a time, swallowing those it claims) and claims one that
+// begins inside it while it is enabled and shown, its ancestors too. It raises
+// TOUCH_DOWN at the press; DRAG_INSIDE or DRAG_OUTSIDE at each move, or
+// DRAG_ENTER and DRAG_EXIT at the move that crosses its edge; TOUCH_UP_INSIDE
+// or TOUCH_UP_OUTSIDE at the release; TOUCH_CANCEL when the touch is
+// cancelled. Each kind shows the touch before the event is raised (a button
+// lights up while it is inside) and moves its value after it, raising
+// VALUE_CHANGED when the value changed. A control that is disabled or
+// leaves the stage while it follows a touch lets go of it quietly: nothing
+// more is raised for that touch.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/2d/Layer.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
+#include "engine/base/Turns.h"
 
 namespace veng {
 
-class Touch;
+class Sprite;
 
 namespace extension {
 
@@ -33,6 +53,7 @@ public:
     bool init() override;
     std::string getDescription() const override;
 
+    // Disabling lets go of the touch the control follows.
     virtual void setEnabled(bool enabled);
     virtual bool isEnabled() const { return _enabled; }
     virtual void setSelected(bool selected);
@@ -45,19 +66,103 @@ public:
     virtual void sendActionsForControlEvents(EventType controlEvents);
     // The touch's location in this control's space (zero for a null touch).
     virtual Vec2 getTouchLocation(Touch* touch);
+    // Whether the touch lies on the control: its content rectangle here.
     virtual bool isTouchInside(Touch* touch);
     bool hasVisibleParents() const;
     virtual void needsLayout() {}
 
 protected:
+    // What a followed touch does, step by step.
+    enum class TouchStep { Press, Move, Release, Cancel };
+
     // The state the flags give: disabled, else highlighted, else selected,
     // else normal.
     void updateState();
+
+    // Starts listening for touches (once, however often it is called): a
+    // kind's initialiser does.
+    void listenForTouches();
+    // Positions the control by its centre, as the kinds are.
+    void placeByCentre();
+    // The listener's callbacks: claim, follow and end the touch, raising
+    // the events above around the kind's two steps below.
+    bool onTouchBegan(Touch* touch, Event* event);
+    void onTouchMoved(Touch* touch, Event* event);
+    void onTouchEnded(Touch* touch, Event* event);
+    void onTouchCancelled(Touch* touch, Event* event);
+    // The kind's part in a step of its touch. showTouch runs before the
+    // step's event and changes only what the control shows; it runs no
+    // script (Cancel also comes when the control lets go of the touch
+    // quietly). moveValue runs after the event while the control still
+    // follows the touch (the event's handlers may have disabled or removed
+    // it, or followed another touch) and moves the value (never on Cancel).
+    // `inside` tells whether the touch lies on the control.
+    virtual void showTouch(TouchStep /*step*/, Touch* /*touch*/, bool /*inside*/) {}
+    virtual void moveValue(TouchStep /*step*/, Touch* /*touch*/, bool /*inside*/) {}
+    // Whether the control follows `touch` now.
+    bool follows(const Touch* touch) const { return touch && _followed == touch; }
+    // Ends the touch followed, if any, with no event.
+    void letGoOfTouch();
+    // The stage work of a control: it follows no touch off the stage.
+    void stopStageWork() override;
+
+    // A sprite of the image file, or none (a missing or unreadable file, no name).
+    static Sprite* spriteFromFile(const char* file);
+    // The value kinds' rules. A value is held within its bounds; setting it
+    // lays the control out, and raises VALUE_CHANGED when it changed.
+    template <class V>
+    void takeValue(V& value, V given, V low, V high) {
+        if (std::isnan(given)) return;
+        given = std::max(low, std::min(given, high));
+        const bool changed = given != value;
+        value = given;
+        needsLayout();
+        if (changed) sendActionsForControlEvents(EventType::VALUE_CHANGED);
+    }
+    // Sets the lower (or upper) bound; the other goes one past it where they
+    // would meet or cross. False, and nothing set, for NaN.
+    template <class V>
+    static bool takeBound(V& bound, V& other, V given, bool lower) {
+        if (std::isnan(given)) return false;
+        bound = given;
+        if (lower ? other <= bound : other >= bound) other = lower ? bound + 1 : bound - 1;
+        return true;
+    }
+    // Where `value` lies from `low` to `high`, 0 to 1 (0 for a range that
+    // is empty or has no end).
+    static float shareOf(float value, float low, float high);
+    // Centres a part, if any, on (x, y).
+    static void centrePart(Node* part, float x, float y);
+    // A part's size: zero for none.
+    static Size sizeOf(const Node* part) { return part ? part->getContentSize() : Size::ZERO; }
+    // Shows `part` in `slot` as the control's child at `z`: the part there
+    // leaves the control first, and the new one is recorded as it joins,
+    // before its handlers run. One the control refuses as a child (it has
+    // a parent, the depth bound) is none. False, and nothing shown, when
+    // the leaving part's handlers put it back or showed another meanwhile.
+    template <class T>
+    bool showPart(RefPtr<T>& slot, T* part, int z = 0) {
+        if (part && part == slot && isListedUnder(part, this)) return true;
+        // The leaving part's handlers may let go of the control or the new part.
+        const RefPtr<Control> hold(this);
+        const RefPtr<T> incoming(part);
+        if (!tookOffShown(this, slot, true, [&slot] { return slot.get(); })) return false;
+        slot = nullptr;
+        if (part)
+            addRecorded(this, part, [&] { addChild(part, z); }, [&] { slot = part; });
+        return true;
+    }
 
     bool _enabled = true;
     bool _selected = false;
     bool _highlighted = false;
     State _state = State::NORMAL;
+
+private:
+    RefPtr<EventListenerTouchOneByOne> _touchListener;
+    RefPtr<Touch> _followed;    // the touch the control claimed, until it ends
+    bool _touchInside = false;  // whether the followed touch was last on the control
+    Turns _touchSteps;          // so a step knows that a handler began another
 };
 
 }  // namespace extension

@@ -1,6 +1,7 @@
 #include "engine/extension/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/CallObserver.h"
 #include "engine/base/Creation.h"
@@ -8,9 +9,22 @@
 #include "engine/base/EventListener.h"
 #include "engine/base/RefPtr.h"
 #include "engine/base/Touch.h"
+#include "engine/extension/TouchListening.h"
 
 namespace veng {
 namespace extension {
+
+namespace {
+const char* const kScrollViewFlickKey = "__veng_scroll_view_flick";
+// Each frame of a flick keeps this share of the distance moved the frame before.
+constexpr float kScrollViewFlickSlowing = 0.95f;
+// A flick moving this little a frame, or less, on both axes has stopped.
+constexpr float kScrollViewFlickStop = 1.0f;
+// How far past an end a bounceable view lets a flick go, as a share of the
+// view's size, and how long the container takes to come back.
+constexpr float kScrollViewBounceShare = 0.2f;
+constexpr float kScrollViewBounceTime = 0.15f;
+}  // namespace
 
 ScrollView::ScrollView() = default;
 
@@ -35,16 +49,9 @@ bool ScrollView::initWithViewSize(Size size, Node* container) {
     _viewSize = size;
     setContentSize(size);
     setContainer(container);
-    if (!_touchListener) {
-        // Registered with this view, so the dispatcher drops it when the view goes.
-        _touchListener = EventListenerTouchOneByOne::create();
-        _touchListener->setSwallowTouches(true);
-        _touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-        _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-        _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-        _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
-    }
+    if (!_touchListener)
+        _touchListener = listenToTouches(this, &ScrollView::onTouchBegan, &ScrollView::onTouchMoved,
+                                         &ScrollView::onTouchEnded, &ScrollView::onTouchCancelled);
     return true;
 }
 
@@ -79,15 +86,19 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
     moveContainer(offset);
 }
 
-void ScrollView::moveContainer(Vec2 offset) {
+void ScrollView::moveContainer(Vec2 offset) { placeContainer(withinLimits(offset)); }
+
+void ScrollView::placeContainer(Vec2 offset) {
     if (!_container) return;
     // The delegate's handlers may let go of the view while they hear of the move.
     const RefPtr<ScrollView> hold(this);
-    const Vec2 low = minContainerOffset(), high = maxContainerOffset();
-    offset.x = std::clamp(offset.x, low.x, high.x);
-    offset.y = std::clamp(offset.y, low.y, high.y);
     getContainer()->setPosition(offset.x, offset.y);
     didScroll();
+}
+
+Vec2 ScrollView::withinLimits(Vec2 offset) const {
+    const Vec2 low = minContainerOffset(), high = maxContainerOffset();
+    return Vec2(std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y));
 }
 
 Vec2 ScrollView::getContentOffset() const { return _container ? getContainer()->getPosition() : Vec2::ZERO; }
@@ -170,6 +181,8 @@ bool ScrollView::onTouchBegan(Touch* touch, Event* /*event*/) {
     _touchPoint = touch->getLocation();
     _dragging = true;
     _touchMoved = false;
+    _scrollDistance = Vec2::ZERO;
+    stopFlick();
     return true;
 }
 
@@ -182,12 +195,109 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/) {
     if (_direction == Direction::NONE) return;
     if (_direction == Direction::HORIZONTAL) delta.y = 0;
     if (_direction == Direction::VERTICAL) delta.x = 0;
+    _scrollDistance = delta;
     moveContainer(getContentOffset() + delta);
 }
 
-void ScrollView::onTouchEnded(Touch* /*touch*/, Event* /*event*/) { _dragging = false; }
+void ScrollView::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
+    if (!_dragging) return;
+    _dragging = false;
+    if (_touchMoved && !(_scrollDistance == Vec2::ZERO)) {
+        _returning = false;
+        scheduleFlick();
+    } else {
+        startReturn(getContentOffset());
+    }
+}
 
-void ScrollView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) { _dragging = false; }
+void ScrollView::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
+    if (!_dragging) return;
+    _dragging = false;
+    startReturn(getContentOffset());
+}
+
+void ScrollView::startStageWork() {
+    Layer::startStageWork();
+    startReturn(getContentOffset());
+}
+
+void ScrollView::stopStageWork() {
+    Layer::stopStageWork();
+    // The touch's end will not reach a view off the stage.
+    _dragging = false;
+    stopFlick();
+}
+
+void ScrollView::scheduleFlick() {
+    getScheduler()->scheduleUpdate([this](float dt) { flickStep(dt); }, this, 0, !isRunning(),
+                                   kScrollViewFlickKey);
+}
+
+bool ScrollView::startReturn(Vec2 from) {
+    if (withinLimits(from) == from) return false;
+    _returning = true;
+    _returnElapsed = 0;
+    _returnFrom = from;
+    scheduleFlick();
+    return true;
+}
+
+void ScrollView::stopFlick() {
+    _returning = false;
+    unschedule(kScrollViewFlickKey);
+}
+
+void ScrollView::flickStep(float dt) {
+    // The delegate's handlers may let go of the view while they hear of a move.
+    const RefPtr<ScrollView> hold(this);
+    if (!_container)
+        stopFlick();
+    else if (_returning)
+        returnStep(dt);
+    else
+        coastStep();
+}
+
+void ScrollView::coastStep() {
+    Vec2 low = minContainerOffset(), high = maxContainerOffset();
+    if (_bounceable) {
+        const Vec2 past(_viewSize.width * kScrollViewBounceShare, _viewSize.height * kScrollViewBounceShare);
+        low = low - past;
+        high = high + past;
+    }
+    Vec2 offset = getContentOffset() + _scrollDistance;
+    // An end is met along the way the container goes.
+    bool met = false;
+    auto stopAtEnd = [&met](float& at, float speed, float lowest, float highest) {
+        if (speed > 0 && at >= highest) {
+            at = highest;
+            met = true;
+        } else if (speed < 0 && at <= lowest) {
+            at = lowest;
+            met = true;
+        }
+    };
+    stopAtEnd(offset.x, _scrollDistance.x, low.x, high.x);
+    stopAtEnd(offset.y, _scrollDistance.y, low.y, high.y);
+    _scrollDistance = _scrollDistance * kScrollViewFlickSlowing;
+    const bool slow = std::abs(_scrollDistance.x) <= kScrollViewFlickStop &&
+                      std::abs(_scrollDistance.y) <= kScrollViewFlickStop;
+    // Decided before the handlers hear of the move: what they start or stop
+    // stands.
+    if ((met || slow) && !startReturn(offset)) stopFlick();
+    placeContainer(offset);
+}
+
+void ScrollView::returnStep(float dt) {
+    _returnElapsed += std::max(dt, 0.0f);
+    const Vec2 to = withinLimits(_returnFrom);
+    if (_returnElapsed >= kScrollViewBounceTime) {
+        stopFlick();
+        moveContainer(to);
+        return;
+    }
+    placeContainer(_returnFrom + (to - _returnFrom) * (_returnElapsed / kScrollViewBounceTime));
+}
 
 }  // namespace extension
 }  // namespace veng

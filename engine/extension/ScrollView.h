@@ -5,6 +5,17 @@
 // offset and zoom change. The stand-in draws nothing, so clipping shows
 // only in isNodeVisible; an offset or zoom asked over a duration is applied
 // at once.
+//
+// A touch that begins on the view drags the container along the direction,
+// held within its ends. A release after the touch moved flicks it: the
+// container goes on by the last move's distance each frame, slowing to 95%
+// of it every frame, until that distance is 1 or less on both axes or the
+// container meets an end. A bounceable view lets it pass an end by up to a
+// fifth of the view's size, and then brings it back within its ends over
+// 0.15 s. The delegate hears of every frame's move. A touch on the view
+// stops the flick where it is. Leaving the stage ends the drag and the
+// flick; a view that comes back on it with its container past an end brings
+// it back.
 #pragma once
 
 #include <string>
@@ -98,6 +109,10 @@ public:
 protected:
     // Sets the offset, kept within the limits, and tells of the move.
     void moveContainer(Vec2 offset);
+    // Sets the offset as given and tells of the move.
+    void placeContainer(Vec2 offset);
+    // The offset kept within the limits.
+    Vec2 withinLimits(Vec2 offset) const;
     // Tells the delegate (and a table view itself) that the offset moved.
     virtual void didScroll();
     // Tells the delegate that the zoom scale changed.
@@ -109,6 +124,9 @@ protected:
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
     virtual void onTouchCancelled(Touch* touch, Event* event);
+    // The flick runs only on the stage.
+    void startStageWork() override;
+    void stopStageWork() override;
 
     RefPtr<Node> _container;
     Size _viewSize;
@@ -124,6 +142,23 @@ protected:
     RefPtr<Ref> _delegateKeeper;  // the delegate when it is a Ref
     RefPtr<EventListenerTouchOneByOne> _touchListener;
     Vec2 _touchPoint;  // where the claimed touch was last, in world coordinates
+
+private:
+    // The flick's frames (scheduled only while it runs): coasting, then, for
+    // a container left past an end, the way back.
+    void scheduleFlick();
+    void stopFlick();
+    void flickStep(float dt);
+    void coastStep();
+    void returnStep(float dt);
+    // Brings a container placed at `from`, past an end, back within its
+    // ends; false when `from` is within them.
+    bool startReturn(Vec2 from);
+
+    Vec2 _scrollDistance;  // the touch's last move along the direction; the flick's speed per frame
+    bool _returning = false;
+    float _returnElapsed = 0;
+    Vec2 _returnFrom;
 };
 
 }  // namespace extension

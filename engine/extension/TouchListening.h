@@ -1,0 +1,33 @@
+// How the extension's nodes that follow a touch (its controls and scroll
+// views) listen for touches: one at a time, swallowing those they claim,
+// through their own callbacks (a view's overridden ones too). The listener is
+// registered with the node, so the dispatcher drops it when the node goes
+// and holds the node while a callback runs.
+#pragma once
+
+#include "engine/base/Event.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListener.h"
+#include "engine/base/RefPtr.h"
+#include "engine/base/Touch.h"
+
+namespace veng {
+namespace extension {
+
+template <class N>
+RefPtr<EventListenerTouchOneByOne> listenToTouches(N* node, bool (N::*began)(Touch*, Event*),
+                                                   void (N::*moved)(Touch*, Event*),
+                                                   void (N::*ended)(Touch*, Event*),
+                                                   void (N::*cancelled)(Touch*, Event*)) {
+    RefPtr<EventListenerTouchOneByOne> listener(EventListenerTouchOneByOne::create());
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [node, began](Touch* t, Event* e) { return (node->*began)(t, e); };
+    listener->onTouchMoved = [node, moved](Touch* t, Event* e) { (node->*moved)(t, e); };
+    listener->onTouchEnded = [node, ended](Touch* t, Event* e) { (node->*ended)(t, e); };
+    listener->onTouchCancelled = [node, cancelled](Touch* t, Event* e) { (node->*cancelled)(t, e); };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    return listener;
+}
+
+}  // namespace extension
+}  // namespace veng
